@@ -1,0 +1,50 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+# qv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program run under CTest; windows are drawn on the offscreen
+# platform so the tests need no display.
+function(qv_add_test name)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qv_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(qv_add_bench name)
+  if(NOT QV_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# qv_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+# A libFuzzer target when built with clang and QV_BUILD_FUZZ; in every build a
+# test replays its seed corpus through the same entry point, so the seeds stay
+# crash-free even where libFuzzer is not available.
+function(qv_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(QV_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+  if(QV_BUILD_TESTS)
+    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
+  endif()
+endfunction()

@@ -1,0 +1,82 @@
+// civil_date.h — calendar arithmetic shared by the libraries and the programs.
+// Header-only so that every library can use it without linking anything.
+// Day numbers are days since 30 December 1899 (day 0), the serial the stored
+// files use; the fraction of a serial date-time is the time of day.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+namespace civil {
+
+// Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) noexcept {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+struct Ymd { int year; int month; int day; };
+
+constexpr Ymd CivilFromDays(int64_t z) noexcept {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+// 1899-12-30 is 25569 days before 1970-01-01.
+inline constexpr int64_t kSerialEpochOffset = 25569;
+
+constexpr bool IsLeapYear(int y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+constexpr int DaysInMonth(int y, int m) noexcept {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (m == 2 && IsLeapYear(y)) ? 29 : (m >= 1 && m <= 12 ? kDays[m - 1] : 0);
+}
+
+constexpr bool IsValidDate(int y, int m, int d) noexcept {
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
+}
+
+// Serial day number of a calendar date (no validation: callers check first).
+constexpr int64_t SerialFromYmd(int y, int m, int d) noexcept {
+    return DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kSerialEpochOffset;
+}
+
+// Whole days of a serial date-time; negative serials count their time of day
+// backwards from the date, as the stored files do, so truncate toward zero.
+inline int64_t SerialDay(double serial) noexcept { return static_cast<int64_t>(std::trunc(serial)); }
+
+inline Ymd YmdFromSerial(double serial) noexcept { return CivilFromDays(SerialDay(serial) - kSerialEpochOffset); }
+
+// Day of the week, 1 = Sunday … 7 = Saturday (30 December 1899 was a Saturday).
+inline int DayOfWeek(double serial) noexcept {
+    int64_t d = SerialDay(serial) % 7;
+    if (d < 0) d += 7;
+    return static_cast<int>((d + 6) % 7) + 1;
+}
+
+// Time of day of a serial date-time, rounded to the millisecond.
+struct Hms { int hour; int minute; int second; int msec; };
+inline Hms HmsFromSerial(double serial) noexcept {
+    double frac = std::fabs(serial - std::trunc(serial));
+    int64_t ms = static_cast<int64_t>(std::llround(frac * 86400000.0));
+    if (ms >= 86400000) ms = 86399999;
+    return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+            static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+}
+
+constexpr double SerialTime(int h, int m, int s = 0, int ms = 0) noexcept {
+    return (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+}
+
+}  // namespace civil
