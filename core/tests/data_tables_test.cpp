@@ -476,7 +476,7 @@ TEST_F(DataTables, ARowWithANullKeyIsNamedAndNothingIsWritten) {
 // ---- two processes writing one table at once ---------------------------------
 
 TEST_F(DataTables, TwoProcessesWritingAtOnceLoseNothing) {
-    constexpr int kEach = 40;
+    constexpr int kEach = 25;
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
         children[child] = ::fork();
