@@ -473,6 +473,22 @@ TEST_F(DataTables, ARowWithANullKeyIsNamedAndNothingIsWritten) {
     EXPECT_EQ(Rows("Charts"), 1);
 }
 
+TEST_F(DataTables, AChartDeleteThatFailsLateLeavesEveryTableAsItWas) {
+    const int32_t chart = AddChart("C");
+    const int32_t set = AddSwingSet(chart, "s", 4);
+    // A histogram table from another tool holding a damaged row of the chart:
+    // the swing sets are already gone inside the transaction when it is met.
+    fs::remove(db_ / "HISTGRMS.cds");
+    RawSql(db_ / "HISTGRMS.cds", "CREATE TABLE HISTGRMS (HistogramNumber INTEGER, Name TEXT, ChartNo INTEGER, "
+                                 "ReportType INTEGER, CPPBinWidth DOUBLE);"
+                                 "INSERT INTO HISTGRMS VALUES (NULL, 'h', " + std::to_string(chart) + ", 0, 0)");
+    EXPECT_THROW(TChartRec::CreateByKey(db_, chart).Delete(db_), ETableError);
+    EXPECT_TRUE(ChartExists(db_, chart));
+    EXPECT_EQ(CountSwingSets(db_, chart), 1);
+    EXPECT_EQ(LoadSwingPivots(db_, set).size(), 4u);
+    EXPECT_EQ(Rows("HISTGRMS"), 1);
+}
+
 // ---- two processes writing one table at once ---------------------------------
 
 TEST_F(DataTables, TwoProcessesWritingAtOnceLoseNothing) {
