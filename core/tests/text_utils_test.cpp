@@ -1,0 +1,99 @@
+#include "core/text_utils.h"
+
+#include <gtest/gtest.h>
+
+struct AnySepCase { const char* text; double value; };
+const AnySepCase kAnySep[] = {
+    {"1.5", 1.5}, {"1,5", 1.5}, {"  2.25  ", 2.25}, {"-2", -2.0}, {"+3,75", 3.75},
+};
+
+TEST(Numbers, AcceptEitherDecimalSeparator) {
+    for (const auto& c : kAnySep)
+        EXPECT_DOUBLE_EQ(StrToFloatAnySep(c.text), c.value) << "text '" << c.text << "'";
+    for (const char* bad : {"1,234.5", "", "  ", "abc", "1.2.3", "1e"})
+        EXPECT_THROW(StrToFloatAnySep(bad), EConvertError) << "text '" << bad << "'";
+}
+
+TEST(Numbers, ExtractAndParseNumberText) {
+    EXPECT_EQ(ExtractNumberText("$1,234.50"), "1234.50");
+    EXPECT_EQ(ExtractNumberText("5-3"), "53");
+    EXPECT_EQ(ExtractNumberText("-"), "0");
+    EXPECT_EQ(ExtractNumberText(".5"), "0.5");
+    EXPECT_DOUBLE_EQ(ParseNumberText("-.5"), -0.5);
+    EXPECT_DOUBLE_EQ(ParseNumberText("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(ParseNumberText("7."), 7.0);
+}
+
+TEST(Text, TokensAndSplits) {
+    std::string text = "  12, 5", token;
+    NextToken(text, ",", token);
+    EXPECT_EQ(token, "12");
+    EXPECT_EQ(text, " 5");
+    NextToken(text, ",", token);
+    EXPECT_EQ(token, "5");
+    EXPECT_EQ(text, "");
+
+    EXPECT_EQ(SplitText("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitText(",a,", ","), (std::vector<std::string>{"", "a"}));
+    EXPECT_TRUE(SplitText("", ",").empty());
+    auto ht = SplitAtFirst("key=>value", "=>");
+    EXPECT_EQ(ht.head, "key");
+    EXPECT_EQ(ht.tail, ">value");  // the tail starts at the separator's second character
+
+    auto f = SplitFourFields("20090704\t Fourth ,Red");
+    EXPECT_EQ(f.a, "20090704");
+    EXPECT_EQ(f.b, "Fourth");
+    EXPECT_EQ(f.c, "Red");
+    EXPECT_EQ(f.d, "");
+
+    std::string line = "ab|cd|e";
+    EXPECT_EQ(SplitFirstField(line, '|'), "ab");
+    EXPECT_EQ(line, "cd|e");
+    std::string one = "|x";
+    EXPECT_EQ(SplitFirstField(one, '|'), "");
+    EXPECT_EQ(one, "|x");
+
+    EXPECT_EQ(CompareTextPrefix("Daily", "DAI"), 0);
+    EXPECT_NE(CompareTextPrefix("Weekly", "DAI"), 0);
+    EXPECT_EQ(FileNameNoExt("c:\\qv\\sets\\fib.v2.TCR"), "fib");
+    EXPECT_EQ(ByteToStr(257), "1");
+    EXPECT_EQ(CommaIfNotEmpty("  "), "");
+    EXPECT_EQ(RemoveSpaces(" a b "), "ab");
+}
+
+TEST(Dates, PartsAndFormats) {
+    const double d = EncodeDate(2009, 7, 4) + EncodeTime(15, 30);
+    EXPECT_EQ(YearOfDate(d), 2009);
+    EXPECT_EQ(MonthOfDate(d), 7);
+    EXPECT_EQ(DayOfDate(d), 4);
+    EXPECT_EQ(QuarterOfDate(d), 3);
+    EXPECT_EQ(MinutesOfDay(d), 930);
+    EXPECT_EQ(WeekIndex(0.0), 0);
+    EXPECT_EQ(WeekIndex(EncodeDate(1900, 1, 6)), 1);
+    EXPECT_EQ(MinutesToTimeStr(545), "9:05");
+    EXPECT_THROW(MinutesToTimeStr(1440), EConvertError);
+    EXPECT_EQ(DateSeparatorOf("dd.MM.yyyy"), '.');
+    EXPECT_EQ(DateSeparatorOf("ddMMyy"), '/');
+    EXPECT_EQ(FourDigitYearFormat("M/d/yy"), "M/d/yyyy");
+    EXPECT_EQ(FourDigitYearFormat("yy-MM-dd"), "yyyy-MM-dd");
+}
+
+TEST(Dates, ParseDigitDate) {
+    EXPECT_DOUBLE_EQ(ParseDigitDate("07042009", "MMddyyyy"), EncodeDate(2009, 7, 4));
+    for (const char* bad : {"7/4/2009", "0704200", "13012009"}) {
+        try {
+            ParseDigitDate(bad, bad[1] == '/' ? "M/d/yyyy" : "MMddyyyy");
+            ADD_FAILURE() << bad;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalide Date Time Format: ") + bad);
+        }
+    }
+}
+
+TEST(Intervals, CompareOrdersMinutesThenDailyToMonthly) {
+    std::vector<std::string> v = {"60", "15", "MONTHLY", "DAILY", "WEEKLY"};
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return CompareIntervals(a, b) < 0; });
+    EXPECT_EQ(v, (std::vector<std::string>{"15", "60", "DAILY", "WEEKLY", "MONTHLY"}));
+    EXPECT_TRUE(InRangeInt(5, 10, 1));
+    EXPECT_FALSE(InRangeFloat(10.5, 1, 10));
+}

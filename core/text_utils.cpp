@@ -1,0 +1,271 @@
+// text_utils.cpp — see text_utils.h.
+#include "core/text_utils.h"
+
+#include "common/civil_date.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#ifndef QV_VERSION_TEXT
+#define QV_VERSION_TEXT "6.0.0.0"
+#endif
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Converts a text whose decimal separator is already "."; the whole text
+// (blanks aside) must be the number.
+bool ToDouble(std::string_view s, double& out) {
+    std::string t = Trim(s);
+    if (t.empty()) return false;
+    const char* first = t.data();
+    const char* last = t.data() + t.size();
+    if (*first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && std::isfinite(out);
+}
+
+}  // namespace
+
+double StrToFloatAnySep(std::string_view text) {
+    std::string t(text);
+    if (t.find('.') == std::string::npos && t.find(',') != std::string::npos)
+        std::replace(t.begin(), t.end(), ',', '.');
+    double v = 0;
+    if (!ToDouble(t, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return v;
+}
+
+std::string ExtractNumberText(std::string_view text) {
+    std::string out;
+    bool dot = false;
+    for (char c : text) {
+        if (IsDigit(c)) {
+            out += c;
+        } else if (c == '-' && out.empty()) {
+            out += c;
+        } else if (c == '.' && !dot) {
+            dot = true;
+            if (out.empty() || out == "-") out += '0';
+            out += c;
+        }
+    }
+    if (out.empty() || out == "-") return "0";
+    return out;
+}
+
+double ParseNumberText(std::string_view text) {
+    std::string t = ExtractNumberText(text);
+    if (t.back() == '.') t.pop_back();
+    double v = 0;
+    if (!ToDouble(t, v)) return 0;
+    return v;
+}
+
+std::string RemoveSpaces(std::string_view text) { return RemoveChar(text, ' '); }
+
+std::string RemoveChar(std::string_view text, char c) {
+    std::string out;
+    for (char x : text)
+        if (x != c) out += x;
+    return out;
+}
+
+std::string ReplaceChar(std::string_view text, char c, char replacement) {
+    std::string out(text);
+    std::replace(out.begin(), out.end(), c, replacement);
+    return out;
+}
+
+std::string Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
+void NextToken(std::string& text, std::string_view separators, std::string& token) {
+    text = Trim(text);
+    size_t pos = text.find_first_of(separators);
+    if (pos == std::string::npos) {
+        token = text;
+        text.clear();
+        return;
+    }
+    token = text.substr(0, pos);
+    text.erase(0, pos + 1);
+}
+
+FourFields SplitFourFields(std::string_view line) {
+    std::string rest(line);
+    FourFields f;
+    for (std::string* field : {&f.a, &f.b, &f.c, &f.d}) {
+        NextToken(rest, "\t,", *field);
+        *field = Trim(*field);
+    }
+    return f;
+}
+
+HeadTail SplitAtFirst(std::string_view text, std::string_view separator) {
+    size_t pos = separator.empty() ? std::string_view::npos : text.find(separator);
+    if (pos == std::string_view::npos) return {std::string(text), {}};
+    // The tail starts at the separator's second character: for a
+    // one-character separator, just after it.
+    return {std::string(text.substr(0, pos)), std::string(text.substr(pos + 1))};
+}
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+    std::vector<std::string> items;
+    std::string rest(text);
+    while (!rest.empty()) {
+        HeadTail ht = SplitAtFirst(rest, separator);
+        items.push_back(std::move(ht.head));
+        rest = std::move(ht.tail);
+    }
+    return items;
+}
+
+std::string SplitFirstField(std::string& text, char separator) {
+    if (text.size() < 2) return {};
+    size_t pos = text.find(separator, 1);
+    if (pos == std::string::npos) return {};
+    std::string head = text.substr(0, pos);
+    text.erase(0, pos + 1);
+    return head;
+}
+
+int CompareTextPrefix(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(a[i]) != Lower(b[i])) return Lower(a[i]) < Lower(b[i]) ? -1 : 1;
+    return 0;
+}
+
+std::string CommaIfNotEmpty(std::string_view text) { return Trim(text).empty() ? std::string() : std::string(","); }
+
+std::string FileNameNoExt(std::string_view path) {
+    size_t slash = path.find_last_of("\\/");
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return std::string(name.substr(0, name.find('.')));
+}
+
+std::string ByteToStr(int value) { return std::to_string(value & 0xFF); }
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareTextPrefix(a, b) == 0;
+}
+
+std::string GetVersionText() { return std::string("ver ") + QV_VERSION_TEXT; }
+
+bool InRangeInt(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+bool InRangeFloat(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+void SwapInts(int& a, int& b) { std::swap(a, b); }
+void SwapDoubles(double& a, double& b) { std::swap(a, b); }
+double LnOf(double x) { return std::log(x); }
+double ExpOf(double x) { return std::exp(x); }
+
+double EncodeDate(int year, int month, int day) {
+    if (!civil::IsValidDate(year, month, day))
+        throw EConvertError("Invalid argument to date encode");
+    return static_cast<double>(civil::SerialFromYmd(year, month, day));
+}
+
+double EncodeTime(int hour, int minute, int second, int msec) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
+        throw EConvertError("Invalid argument to time encode");
+    return civil::SerialTime(hour, minute, second, msec);
+}
+
+int MinutesOfDay(double date_time) {
+    auto t = civil::HmsFromSerial(date_time);
+    return t.hour * 60 + t.minute;
+}
+
+int YearOfDate(double date_time) { return civil::YmdFromSerial(date_time).year; }
+int MonthOfDate(double date_time) { return civil::YmdFromSerial(date_time).month; }
+int DayOfDate(double date_time) { return civil::YmdFromSerial(date_time).day; }
+int QuarterOfDate(double date_time) { return (MonthOfDate(date_time) - 1) / 3 + 1; }
+int WeekIndex(double date_time) { return static_cast<int>(std::trunc(date_time) / 7); }
+
+std::string MinutesToTimeStr(int minutes) {
+    if (minutes < 0 || minutes >= 1440)
+        throw EConvertError("Invalid argument to time encode");
+    std::string mm = std::to_string(minutes % 60);
+    if (mm.size() < 2) mm.insert(0, "0");
+    return std::to_string(minutes / 60) + ":" + mm;
+}
+
+char DateSeparatorOf(std::string_view date_format) {
+    for (char c : date_format) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter) return c;
+    }
+    return '/';
+}
+
+std::string FourDigitYearFormat(std::string_view date_format) {
+    std::string out;
+    bool done = false;
+    for (char c : date_format) {
+        if (c == 'y' || c == 'Y') {
+            if (!done) out += "yyyy";
+            done = true;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+double ParseDigitDate(std::string_view text, std::string_view short_date_format) {
+    const auto fail = [&]() { return EConvertError("Invalide Date Time Format: " + std::string(text)); };
+    if (text.size() != short_date_format.size()) throw fail();
+    int day = 0, month = 0, year = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsDigit(text[i])) throw fail();
+        int digit = text[i] - '0';
+        switch (Lower(short_date_format[i])) {
+            case 'd': day = day * 10 + digit; break;
+            case 'm': month = month * 10 + digit; break;
+            case 'y': year = year * 10 + digit; break;
+            default: break;
+        }
+    }
+    if (!civil::IsValidDate(year, month, day)) throw fail();
+    return static_cast<double>(civil::SerialFromYmd(year, month, day));
+}
+
+int CompareIntervals(std::string_view a, std::string_view b) {
+    const auto minutes = [](std::string_view s, long& out) {
+        if (s.empty()) return false;
+        for (char c : s)
+            if (!IsDigit(c)) return false;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    };
+    const auto rank = [](std::string_view s) {
+        if (SameText(s, "DAILY")) return 0;
+        if (SameText(s, "MONTHLY")) return 2;
+        return 1;
+    };
+    long x = 0, y = 0;
+    bool xn = minutes(a, x), yn = minutes(b, y);
+    if (xn && yn) return x < y ? -1 : (x > y ? 1 : 0);
+    if (xn) return -1;
+    if (yn) return 1;
+    if (a == b) return 0;
+    return rank(a) - rank(b);
+}

@@ -1,0 +1,96 @@
+// text_utils.h — small text, number and date helpers shared by every part of
+// the main program. Numbers in settings, XML attributes and set files are read
+// here without regard to the user's locale: "." or "," may be the decimal
+// separator, so files written under any locale read back the same.
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A text that is not the number, date or time it should be. The message is
+// what the user sees.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Line break used inside message texts: a line feed, then a carriage return.
+inline constexpr const char* kLineBreak = "\n\r";
+
+// ---- numbers ----
+// "." is the decimal separator when present, otherwise ","; surrounding blanks
+// are skipped; anything else (thousands separators, an empty text) throws.
+double StrToFloatAnySep(std::string_view text);
+// Keeps digits, a leading "-" and the first "." ("0" put before a leading ".");
+// an empty result or a lone "-" gives "0". "$1,234.50" gives "1234.50".
+std::string ExtractNumberText(std::string_view text);
+// ExtractNumberText, then converted with "." as separator.
+double ParseNumberText(std::string_view text);
+
+// ---- text ----
+std::string RemoveSpaces(std::string_view text);
+std::string RemoveChar(std::string_view text, char c);
+std::string ReplaceChar(std::string_view text, char c, char replacement);
+inline std::string RemoveCharacter(std::string_view text, char c) { return RemoveChar(text, c); }
+inline std::string DeleteSpaces(std::string_view text) { return RemoveSpaces(text); }
+std::string Trim(std::string_view text);
+// Trims `text`, then moves its front into `token` up to the first character of
+// `separators` (dropped); the rest of `text` is left untrimmed. Without a
+// separator the token is the whole trimmed text and `text` becomes empty.
+void NextToken(std::string& text, std::string_view separators, std::string& token);
+struct FourFields { std::string a, b, c, d; };
+// Four NextToken calls with tab and comma; missing fields are empty.
+FourFields SplitFourFields(std::string_view line);
+struct HeadTail { std::string head, tail; };
+HeadTail SplitAtFirst(std::string_view text, std::string_view separator);
+// Repeated SplitAtFirst: a trailing separator adds no empty item, a leading one
+// adds an empty first item, an empty text gives an empty list.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// When the text has 2+ characters and `separator` occurs after the first:
+// returns the part before it and leaves the rest in `text`; else "" and `text`
+// unchanged.
+std::string SplitFirstField(std::string& text, char separator);
+// 0 when the shorter text equals the start of the longer, ignoring ASCII case.
+int CompareTextPrefix(std::string_view a, std::string_view b);
+std::string CommaIfNotEmpty(std::string_view text);
+// File name without its folder ("\" or "/") and without everything from its first ".".
+std::string FileNameNoExt(std::string_view path);
+std::string ByteToStr(int value);
+std::string UpperCase(std::string_view text);
+bool SameText(std::string_view a, std::string_view b);
+// "ver " and the four parts of the program's version joined by ".".
+std::string GetVersionText();
+
+// ---- ranges ----
+bool InRangeInt(int value, int a, int b);
+bool InRangeFloat(double value, double a, double b);
+void SwapInts(int& a, int& b);
+void SwapDoubles(double& a, double& b);
+double LnOf(double x);
+double ExpOf(double x);
+
+// ---- dates (days since 30 December 1899, time of day as the fraction) ----
+double EncodeDate(int year, int month, int day);  // throws EConvertError on an invalid date
+double EncodeTime(int hour, int minute, int second = 0, int msec = 0);
+int MinutesOfDay(double date_time);
+int YearOfDate(double date_time);
+int MonthOfDate(double date_time);
+int DayOfDate(double date_time);
+int QuarterOfDate(double date_time);
+// Whole days / 7, truncated: a running week number, weeks Saturday to Friday.
+int WeekIndex(double date_time);
+// "h:mm" on the 24-hour clock; 1440 or more throws EConvertError.
+std::string MinutesToTimeStr(int minutes);
+// First character of the format that is not an ASCII letter, else "/".
+char DateSeparatorOf(std::string_view date_format);
+// The run of year letters replaced by one "yyyy" where the first stood.
+std::string FourDigitYearFormat(std::string_view date_format);
+// A date from a text of digits laid out like `short_date_format`: equal
+// lengths, a digit at every position; digits under D, M and Y (any case) form
+// day, month and year. Throws EConvertError "Invalide Date Time Format: <text>".
+double ParseDigitDate(std::string_view text, std::string_view short_date_format);
+
+// Order of interval texts: numbers of minutes by value first, then DAILY,
+// other words, MONTHLY last. <0, 0, >0 like strcmp.
+int CompareIntervals(std::string_view a, std::string_view b);

@@ -1,0 +1,97 @@
+// xml_attr.cpp — see xml_attr.h.
+#include "core/xml_attr.h"
+
+#include "core/text_utils.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The attribute's text, or empty when the element or attribute is missing.
+std::string Attr(const pugi::xml_node& element, const char* name) {
+    if (!element) return {};
+    return element.attribute(name).as_string();
+}
+
+}  // namespace
+
+std::string ReadXmlString(const pugi::xml_node& element, const char* name, const std::string& def) {
+    std::string v = Attr(element, name);
+    return v.empty() ? def : v;
+}
+
+int ReadXmlInt(const pugi::xml_node& element, const char* name, int def) {
+    std::string v = Trim(Attr(element, name));
+    if (v.empty()) return def;
+    const char* first = v.data();
+    if (*first == '+') ++first;
+    int out = 0;
+    auto [p, ec] = std::from_chars(first, v.data() + v.size(), out);
+    return (ec == std::errc() && p == v.data() + v.size()) ? out : def;
+}
+
+bool ReadXmlBool(const pugi::xml_node& element, const char* name, bool def) {
+    std::string v = Trim(Attr(element, name));
+    if (v.empty()) return def;
+    if (SameText(v, "True")) return true;
+    if (SameText(v, "False")) return false;
+    try {
+        return StrToFloatAnySep(v) != 0.0;
+    } catch (const EConvertError&) {
+        return def;
+    }
+}
+
+double ReadXmlFloat(const pugi::xml_node& element, const char* name, double def) {
+    std::string v = Attr(element, name);
+    if (v.empty()) return def;
+    try {
+        return StrToFloatAnySep(v);
+    } catch (const EConvertError&) {
+        return def;
+    }
+}
+
+char ReadXmlChar(const pugi::xml_node& element, const char* name, char def) {
+    std::string v = Attr(element, name);
+    return v.empty() ? def : v[0];
+}
+
+void WriteXmlFloat(pugi::xml_node element, const char* name, double value) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) p = buf;
+    element.append_attribute(name) = std::string(buf, p).c_str();
+}
+
+void WriteXmlBool(pugi::xml_node element, const char* name, bool value) {
+    element.append_attribute(name) = value ? "1" : "0";
+}
+
+std::unique_ptr<pugi::xml_document> NewXmlDocument() {
+    auto doc = std::make_unique<pugi::xml_document>();
+    auto decl = doc->append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    return doc;
+}
+
+bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string tmp = path + ".~" + std::to_string(::getpid());
+    if (!doc.save_file(tmp.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8)) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
