@@ -90,8 +90,8 @@ int StochasticK(const MktBars& bars, MArray& y, Idx L, Idx start) {
     if (L < 1 || start < 0) return MKT_INVALID;
     const Idx end = std::min(bars.Count(), y.Length());
     for (Idx i = start + L - 1; i < end; ++i) {
-        const double hh = HighestOf(bars.high, i - L + 1, i);
-        const double ll = LowestOf(bars.low, i - L + 1, i);
+        const Extremes e = ExtremesOf(bars.high, bars.low, i - L + 1, i);
+        const double hh = e.highest, ll = e.lowest;
         y.Set(i, hh != ll ? static_cast<float>(100.0 * (bars.close[i] - ll) / (hh - ll)) : 0.0f);
     }
     return MKT_OK;

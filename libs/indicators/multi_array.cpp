@@ -40,8 +40,34 @@ int DynamicAverage(const MArray& a, MArray& b, Idx p, float f, Idx start) {
     return MKT_OK;
 }
 
+// All three averages exponential: the same values in one pass, with no work arrays.
+int ExponentialConvergenceDivergence(const MArray& a, MArray& line, MArray& signal, Idx fast_p, Idx slow_p,
+                                     Idx signal_p, Idx start) {
+    if (fast_p < 1 || slow_p < 1 || signal_p < 1) return MKT_INVALID;
+    const Idx end = EndOf({&a, &line, &signal});
+    if (start >= end) return MKT_OK;
+    auto factor = [](Idx p) { return static_cast<double>(static_cast<float>(2.0 / static_cast<double>(p + 1))); };
+    const double kf = factor(fast_p), ks = factor(slow_p), kg = factor(signal_p);
+    const double keep_f = 1.0 - kf, keep_s = 1.0 - ks, keep_g = 1.0 - kg;
+    float fast = a[start], slow = a[start];
+    float sig = static_cast<float>(static_cast<double>(fast) - slow);
+    line.Set(start, sig);
+    signal.Set(start, sig);
+    for (Idx i = start + 1; i < end; ++i) {
+        const double x = a[i];
+        fast = static_cast<float>(static_cast<double>(fast) * keep_f + kf * x);
+        slow = static_cast<float>(static_cast<double>(slow) * keep_s + ks * x);
+        const float l = static_cast<float>(static_cast<double>(fast) - slow);
+        line.Set(i, l);
+        sig = static_cast<float>(static_cast<double>(sig) * keep_g + kg * l);
+        signal.Set(i, sig);
+    }
+    return MKT_OK;
+}
+
 int ConvergenceDivergence(const MArray& a, MArray& line, MArray& signal, int type, Idx p2, Idx p3,
                           Idx p4, Idx start) {
+    if (type == 0) return ExponentialConvergenceDivergence(a, line, signal, std::min(p2, p3), std::max(p2, p3), p4, start);
     MArray fast, slow;
     AllocateOrFail(fast, a.Length());
     AllocateOrFail(slow, a.Length());
@@ -189,8 +215,8 @@ int MidpointStochastic(const MArray& high, const MArray& low, MArray& line, MArr
     MidPrice(s_high, s_low, mid, start);
     const Idx end = std::min(n, line.Length());
     for (Idx i = start + p1 - 1; i < end; ++i) {
-        const double ll = LowestOf(s_low, i - p1 + 1, i);
-        const double hh = HighestOf(s_high, i - p1 + 1, i);
+        const Extremes e = ExtremesOf(s_high, s_low, i - p1 + 1, i);
+        const double hh = e.highest, ll = e.lowest;
         line.Set(i, static_cast<float>(mid[i] - ll));
         range.Set(i, static_cast<float>(hh - ll));
     }

@@ -121,14 +121,46 @@ int Deviation(const MArray& x, MArray& y, Idx w, Idx start) {
 
 }  // namespace
 
+// The Wilder averages of the gains and the losses are kept together in one
+// pass, and the index is stored as they go. The index begins at p itself:
+// where the averages have not begun (below start and through their warm-up)
+// they are 0, and the index there is 100.
 int RelativeStrength(const MArray& x, MArray& y, Idx p, Idx start) {
-    MArray gain, loss;
-    AllocateOrFail(gain, x.Length());
-    AllocateOrFail(loss, x.Length());
-    int rc = GainLossAverage(x, gain, p, start, true);
-    if (rc == MKT_OK) rc = GainLossAverage(x, loss, p, start, false);
-    if (rc != MKT_OK) return rc;
-    RelativeStrengthStage(gain, loss, y, p);
+    if (p < 1 || start < 0) return MKT_INVALID;
+    const Idx end = EndOf({&x, &y});
+    auto store = [&y, p](Idx i, double gain, double loss) {
+        if (i >= p) y.Set(i, loss != 0.0 ? static_cast<float>(100.0 - 100.0 / (gain / loss + 1.0)) : 100.0f);
+    };
+    for (Idx i = p; i < std::min<Idx>(start, end); ++i) store(i, 0.0, 0.0);
+    if (start >= end) return MKT_OK;
+    const Idx last_warm = std::min(end - 1, start + p);   // the first averages land here
+    const double dp = static_cast<double>(p);
+    float gain_sum = 0.0f, loss_sum = 0.0f;
+    for (Idx i = start; i < last_warm; ++i) {
+        if (i > start) {
+            const float move = x[i] - x[i - 1];
+            gain_sum += move > 0.0f ? move : 0.0f;
+            loss_sum += move < 0.0f ? -move : 0.0f;
+        }
+        store(i, 0.0, 0.0);
+    }
+    if (last_warm == start) {
+        store(start, 0.0, 0.0);
+        return MKT_OK;
+    }
+    const float last_move = x[last_warm] - x[last_warm - 1];
+    gain_sum += last_move > 0.0f ? last_move : 0.0f;
+    loss_sum += last_move < 0.0f ? -last_move : 0.0f;
+    const double added = static_cast<double>(last_warm - start);
+    float gain = static_cast<float>(static_cast<double>(gain_sum) / added);
+    float loss = static_cast<float>(static_cast<double>(loss_sum) / added);
+    store(last_warm, gain, loss);
+    for (Idx i = last_warm + 1; i < end; ++i) {
+        const float move = x[i] - x[i - 1];
+        gain = static_cast<float>((static_cast<double>(gain) * (dp - 1.0) + (move > 0.0f ? move : 0.0f)) / dp);
+        loss = static_cast<float>((static_cast<double>(loss) * (dp - 1.0) + (move < 0.0f ? -move : 0.0f)) / dp);
+        store(i, gain, loss);
+    }
     return MKT_OK;
 }
 

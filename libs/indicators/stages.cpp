@@ -203,33 +203,13 @@ void RelativeStrengthStage(const MArray& gain, const MArray& loss, MArray& y, Id
     }
 }
 
-float HighestOf(const MArray& a, Idx from, Idx to) {
-    from = std::max<Idx>(from, 0);
-    to = std::min<Idx>(to, a.Length() - 1);
-    if (from > to) return 0.0f;
-    float best = a[from];
-    for (Idx i = from + 1; i <= to; ++i)
-        if (a[i] > best) best = a[i];
-    return best;
-}
-
-float LowestOf(const MArray& a, Idx from, Idx to) {
-    from = std::max<Idx>(from, 0);
-    to = std::min<Idx>(to, a.Length() - 1);
-    if (from > to) return 0.0f;
-    float best = a[from];
-    for (Idx i = from + 1; i <= to; ++i)
-        if (a[i] < best) best = a[i];
-    return best;
-}
-
 int StochasticCore(const MArray& high, const MArray& low, const MArray& value, MArray& raw,
                    MArray& range, Idx L, Idx start) {
     if (L < 1 || start < 0) return MKT_INVALID;
     const Idx end = EndOf({&high, &low, &value, &raw, &range});
     for (Idx i = start + L - 1; i < end; ++i) {
-        const double ll = LowestOf(low, i - L + 1, i);
-        const double hh = HighestOf(high, i - L + 1, i);
+        const Extremes e = ExtremesOf(high, low, i - L + 1, i);
+        const double hh = e.highest, ll = e.lowest;
         raw.Set(i, static_cast<float>(static_cast<double>(value[i]) - ll));
         range.Set(i, static_cast<float>(hh - ll));
     }

@@ -10,6 +10,7 @@
 #pragma once
 #include "libs/indicators/m_array.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace indicalc {
@@ -39,9 +40,23 @@ int GainLossSum(const MArray& x, MArray& y, Idx p, Idx start, bool gains);
 // 100 - 100 / (G / L + 1), or 100 where L is 0, from index p itself.
 void RelativeStrengthStage(const MArray& gain, const MArray& loss, MArray& y, Idx p);
 
-// Highest and lowest of a[from .. to], the range clamped to the array.
-float HighestOf(const MArray& a, Idx from, Idx to);
-float LowestOf(const MArray& a, Idx from, Idx to);
+// The highest of high[from .. to] and the lowest of low[from .. to], the
+// range clamped to the arrays; scanned together in one pass.
+struct Extremes {
+    float highest;
+    float lowest;
+};
+inline Extremes ExtremesOf(const MArray& high, const MArray& low, Idx from, Idx to) {
+    from = std::max<Idx>(from, 0);
+    to = std::min<Idx>(to, std::min(high.Length(), low.Length()) - 1);
+    if (from > to) return {0.0f, 0.0f};
+    float hh = high[from], ll = low[from];
+    for (Idx i = from + 1; i <= to; ++i) {
+        hh = std::max(hh, high[i]);
+        ll = std::min(ll, low[i]);
+    }
+    return {hh, ll};
+}
 // raw[i] = value[i] - lowest low, range[i] = highest high - lowest low, from start + L - 1.
 int StochasticCore(const MArray& high, const MArray& low, const MArray& value, MArray& raw,
                    MArray& range, Idx L, Idx start);

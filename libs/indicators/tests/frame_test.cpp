@@ -76,14 +76,14 @@ TEST(IndicatorFrame, StoresPastTheEndFail) {
 TEST(IndicatorFrame, WorkArraysThatCannotBeHadGiveACode) {
     indicalc::SetWorkArrayLimitForThread(0);
     Series in = kClose, out = Untouched(6);
-    EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, 12, 2, 0, 0, 0), MKT_NO_MEMORY) << "strength index";
-    ExpectSeries(out, Untouched(6), "strength index");
+    EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, 9, 2, 1, 2, 0), MKT_NO_MEMORY) << "average oscillator";
+    ExpectSeries(out, Untouched(6), "average oscillator");
     Series h = kHigh, l = kLow, c = kClose, d = Untouched(6), e = Untouched(6);
     EXPECT_EQ(MktIndicatorD(h.data(), l.data(), c.data(), d.data(), e.data(), 6, 2, 2, 0, 0, 0, 0), MKT_CAUGHT)
         << "directional lines";
     EXPECT_EQ(MktFormFill(h.data(), l.data(), c.data(), out.data(), 6, 0, 3, 0), MKT_NO_MEMORY) << "bar flags";
     indicalc::SetWorkArrayLimitForThread(-1);
-    EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, 12, 2, 0, 0, 0), MKT_OK) << "limit lifted";
+    EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, 9, 2, 1, 2, 0), MKT_OK) << "limit lifted";
 }
 
 TEST(IndicatorFrame, WorkArraysAreZeroedAndAllocatedOnce) {

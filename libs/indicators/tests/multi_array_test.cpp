@@ -55,6 +55,8 @@ const Row<3> kB[] = {
      {kWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
     {"2 convergence-divergence, periods in either order", 2, {2, 2, 1, 2}, 0, {kWave, kU6, kU6},
      {kWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
+    {"2 convergence-divergence, all exponential, start 1", 2, {0, 3, 1, 3}, 1, {kWave, kU6, kU6},
+     {kWave, Series{U, 0, -0.5, 0.75, -0.125, 0.9375}, Series{U, 0, -0.25, 0.25, 0.0625, 0.5}}},
     {"2 convergence-divergence, unknown average type fails", 2, {6, 1, 2, 2}, 0, {kWave, kU6, kU6},
      {kWave, kU6, kU6}, MKT_INVALID},
     {"3 strength index and its average", 3, {2, 3, 0, 0}, 0, {kWave, Series(6, 0.0f), kU6},
