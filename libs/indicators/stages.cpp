@@ -93,6 +93,7 @@ int RegressionForecastStage(const MArray& x, MArray& y, Idx p, Idx start) {
     if (p < 2 || start < 0) return MKT_INVALID;
     const Idx end = EndOf({&x, &y});
     for (Idx i = start; i < end && i < start + p - 1; ++i) y.Set(i, 0.0f);
+    if (start + p - 1 >= end) return MKT_OK;
     const double n = static_cast<double>(p);
     double st = 0.0, stt = 0.0;
     for (Idx t = 1; t <= p; ++t) {

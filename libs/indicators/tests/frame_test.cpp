@@ -72,6 +72,33 @@ TEST(IndicatorFrame, StoresPastTheEndFail) {
         << "envelope zeroes below period plus start";
 }
 
+// Periods far beyond the data cost no more than the data: warm-up zeros to
+// the end, or the bounds code where a stage zeroes a fixed stretch.
+TEST(IndicatorFrame, HugePeriodsEndAtTheData) {
+    const int huge = 2147483647;
+    struct Case {
+        const char* what;
+        int selector, p1, p2, start;
+        Series expected;
+    };
+    const Case cases[] = {
+        {"simple average", 13, huge, 0, 1, {U, 0, 0, 0, 0, 0}},
+        {"regression forecast", 8, 1, huge, 1, {U, 0, 0, 0, 0, 0}},
+        {"weighted average", 8, 3, huge, 1, {U, 0, 0, 0, 0, 0}},
+        {"sum of losses, stored where the data end", 3, huge, 0, 0, {0, 0, 0, 0, 0, 1}},
+        {"standard deviation", 14, huge, 0, 2, {U, U, 0, 0, 0, 0}},
+        {"momentum", 10, huge, 0, 0, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Series in = kClose, out = Untouched(6);
+        EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, c.selector, c.p1, c.p2, 0, c.start), MKT_OK) << c.what;
+        ExpectSeries(out, c.expected, c.what);
+    }
+    Series h = kHigh, l = kLow, c = kClose, out = Untouched(6);
+    EXPECT_EQ(MktIndicatorC(h.data(), l.data(), c.data(), out.data(), 6, 2, huge, 0, 0, 0), MKT_OUT_OF_BOUNDS);
+    EXPECT_EQ(MktHVR(c.data(), out.data(), 6, huge, huge, 0), MKT_OK);
+}
+
 // Work arrays that cannot be allocated give a code, never a crash.
 TEST(IndicatorFrame, WorkArraysThatCannotBeHadGiveACode) {
     indicalc::SetWorkArrayLimitForThread(0);
