@@ -13,9 +13,13 @@
  * are set to 0, and later elements are computed in increasing index order.
  *
  * Arithmetic inside one expression is carried in double precision; a value
- * is rounded to single precision where it is stored into an array or into a
- * single-precision running value (sums, smoothed values), and where a
- * computation names a rounding point of its own. */
+ * is rounded to single precision where it is stored into an array, where it
+ * is kept as a single-precision quantity of its own (running sums, means,
+ * smoothed values, price moves, ratios and factors), and at the points a
+ * computation names: the exponential factor 2 / (p + 1) is a float, and the
+ * running sum of the simple average is rounded after the newest value is
+ * added and before the oldest is taken off. Sums of the least-squares fits
+ * are kept in double precision. */
 #ifndef INDICALC4_H
 #define INDICALC4_H
 

@@ -84,7 +84,7 @@ int HistoricalVolatility(const MArray& x, MArray& y, Idx w, Idx start) {
     if (w < 1 || w > x.Length()) return MKT_INVALID;
     MArray changes;
     AllocateOrFail(changes, w);
-    for (Idx i = start; i < w; ++i) changes.Set(i, LogChange(x, i));
+    for (Idx i = start; i < w; ++i) changes.Set(i, static_cast<float>(LogChange(x, i)));
     y.Set(0, static_cast<float>(WindowDeviation(changes, 0, w, true)));
     return MKT_OK;
 }

@@ -22,7 +22,7 @@ void ElementWise(const MArray& a, const MArray& b, MArray& out, Idx start, F op)
 // Fills `changes` with the log changes of the count values ending at i and
 // gives their sample deviation.
 double ChangeDeviation(const MArray& in, MArray& changes, Idx i, Idx count) {
-    for (Idx k = 0; k < count; ++k) changes.Set(k, LogChange(in, i - count + 1 + k));
+    for (Idx k = 0; k < count; ++k) changes.Set(k, static_cast<float>(LogChange(in, i - count + 1 + k)));
     return WindowDeviation(changes, 0, count, true);
 }
 

@@ -239,10 +239,10 @@ double WindowDeviation(const MArray& a, Idx from, Idx count, bool sample) {
     return std::sqrt(static_cast<double>(squares) / static_cast<double>(sample ? count - 1 : count));
 }
 
-float LogChange(const MArray& x, Idx i) {
+double LogChange(const MArray& x, Idx i) {
     const double before = x[i - 1];
-    if (before == 0.0) return 1.0f;
-    return static_cast<float>(std::log(static_cast<double>(x[i]) / before));
+    if (before == 0.0) return 1.0;
+    return std::log(static_cast<double>(x[i]) / before);
 }
 
 }  // namespace indicalc
