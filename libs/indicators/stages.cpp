@@ -38,16 +38,18 @@ int SimpleAverageStage(const MArray& x, MArray& y, Idx p, Idx start) {
     const Idx end = EndOf({&x, &y});
     const double dp = static_cast<double>(p);
     float sum = 0.0f;
+    // A single float addition or subtraction rounds exactly as the same
+    // operation in double rounded to float, so the running sum uses them.
     for (Idx i = start; i < end && i < start + p; ++i) {
-        sum = static_cast<float>(static_cast<double>(sum) + x[i]);
+        sum += x[i];
         y.Set(i, 0.0f);
     }
     if (start + p - 1 >= end) return MKT_OK;
     y.Set(start + p - 1, static_cast<float>(sum / dp));
     for (Idx i = start + p; i < end; ++i) {
         // The addition is rounded to a float before the leaving value is taken off.
-        const float added = static_cast<float>(static_cast<double>(sum) + x[i]);
-        sum = static_cast<float>(static_cast<double>(added) - x[i - p]);
+        const float added = sum + x[i];
+        sum = added - x[i - p];
         y.Set(i, static_cast<float>(sum / dp));
     }
     return MKT_OK;

@@ -40,6 +40,13 @@ const Bars& Data() {
 
 using Out = std::vector<float>;
 
+// Periods reach the plain loops as run-time values, as they reach the
+// library: a period the compiler could see would let it unroll the windows.
+int Runtime(int period) {
+    benchmark::DoNotOptimize(period);
+    return period;
+}
+
 // ---- plain loops ----
 
 void PlainSimple(const float* x, float* y, int n, int p) {
@@ -188,26 +195,26 @@ float* Low() { return const_cast<float*>(Data().low.data()); }
 
 const Pair kPairs[] = {
     {"Simple20", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 13, 20, 0, 0, 0); },
-     [](Out* o) { PlainSimple(In(), o[0].data(), kCount, 20); }},
+     [](Out* o) { PlainSimple(In(), o[0].data(), kCount, Runtime(20)); }},
     {"Exponential20", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 6, 20, 0, 0, 0); },
-     [](Out* o) { PlainExponential(In(), o[0].data(), kCount, 20); }},
+     [](Out* o) { PlainExponential(In(), o[0].data(), kCount, Runtime(20)); }},
     {"Wilder14", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 8, 4, 14, 0, 0); },
-     [](Out* o) { PlainWilder(In(), o[0].data(), kCount, 14); }},
+     [](Out* o) { PlainWilder(In(), o[0].data(), kCount, Runtime(14)); }},
     {"Rsi14", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 12, 14, 0, 0, 0); },
-     [](Out* o) { PlainRsi(In(), o[0].data(), kCount, 14); }},
+     [](Out* o) { PlainRsi(In(), o[0].data(), kCount, Runtime(14)); }},
     {"Atr14", 1, [](Out* o) { MktIndicatorC(High(), Low(), In(), o[0].data(), kCount, 1, 4, 14, 0, 0); },
-     [](Out* o) { PlainAtr(Data(), o[0].data(), kCount, 14); }},
+     [](Out* o) { PlainAtr(Data(), o[0].data(), kCount, Runtime(14)); }},
     {"Stochastic14", 1, [](Out* o) { MktIndicatorC(High(), Low(), In(), o[0].data(), kCount, 7, 14, 0, 0, 0); },
-     [](Out* o) { PlainStochastic(Data(), o[0].data(), kCount, 14); }},
+     [](Out* o) { PlainStochastic(Data(), o[0].data(), kCount, Runtime(14)); }},
     {"Macd12_26_9", 2,
      [](Out* o) { MktIndicatorB(In(), o[0].data(), o[1].data(), kCount, 2, 0, 12, 26, 9, 0); },
-     [](Out* o) { PlainMacd(In(), o[0].data(), o[1].data(), kCount, 12, 26, 9); }},
+     [](Out* o) { PlainMacd(In(), o[0].data(), o[1].data(), kCount, Runtime(12), Runtime(26), Runtime(9)); }},
     {"Bollinger20", 5,
      [](Out* o) {
          MktBollinger(High(), Low(), In(), o[0].data(), o[1].data(), o[2].data(), o[3].data(), o[4].data(), kCount, 0,
                       2, 20, 2.0f, 2.0f, 20, 0);
      },
-     [](Out* o) { PlainBollinger(Data(), o, kCount, 20, 2.0f, 2.0f); }},
+     [](Out* o) { PlainBollinger(Data(), o, kCount, Runtime(20), 2.0f, 2.0f); }},
 };
 
 // Runs both sides once on outputs prefilled alike and compares every element.
