@@ -10,9 +10,8 @@ bash scripts/build.sh
 
 mkdir -p "$base/bin"
 cp -a build-release/bin/. "$base/bin/"
-if [ -x "$base/bin/qvsetup" ]; then
-  "$base/bin/qvsetup" "$base"
-fi
+"$base/bin/qvsetup" "$base"
+"$base/bin/qvmaketables" "$base/db"
 if [ -x "$base/bin/QV6" ]; then
   exec "$base/bin/QV6"
 fi
