@@ -9,7 +9,7 @@
 #include "shell/ui/about_box.h"
 #include "shell/ui/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
-#include "shell/ui/shell_log.h"
+#include "shell/ui/shell_start.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +52,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // Opened, never taken here: it guards the bridge table of the trading
     // platform. A second copy of the program opens the same one and starts.
-    mutex_fd_ = platform::OpenNamedMutex("QV_TS");
+    bridge_mutex_ = std::make_unique<platform::TNamedMutex>("QV_TS");
 
     screen_manager_ = new TScreenManager(this, tab_bar_);
     CreateMenus();
@@ -76,7 +76,6 @@ TQuovaneMainForm::~TQuovaneMainForm() {
             // The rest of the shutdown must run.
         }
     }
-    platform::CloseNamedMutex(mutex_fd_);
 }
 
 void TQuovaneMainForm::CreateMenus() {
@@ -102,7 +101,7 @@ void TQuovaneMainForm::CreateMenus() {
 
     QMenu* window = menuBar()->addMenu("&Window");
     log_action_ = window->addAction("&Log");
-    connect(log_action_, &QAction::triggered, this, [] { ShowShellLog(); });
+    connect(log_action_, &QAction::triggered, this, [] { ShowLogWindow(); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("&About QV..."), &QAction::triggered, this, &TQuovaneMainForm::ShowAbout);

@@ -17,6 +17,7 @@ class QMdiArea;
 class QTabBar;
 class TQvChartBox;
 class TScreenManager;
+namespace platform { class TNamedMutex; }
 
 // Program-wide services of other subsystems that the main window starts and
 // stops. Each is filled by its own subsystem; an empty one is skipped.
@@ -90,5 +91,5 @@ private:
     int snap_weight_ = 5;
     int bars_to_show_ = 263;
     bool request_by_days_ = false;
-    int mutex_fd_ = -1;
+    std::unique_ptr<platform::TNamedMutex> bridge_mutex_;
 };

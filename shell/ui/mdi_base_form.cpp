@@ -3,7 +3,7 @@
 
 #include "core/xml_attr.h"
 #include "shell/ui/screen_manager.h"
-#include "shell/ui/shell_log.h"
+#include "core/log.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -31,7 +31,7 @@ void TQVMDIBaseForm::WriteElement(pugi::xml_node parent) {
         WritePlacement(element);
         WriteContent(element);
     } catch (const std::exception&) {
-        ShellLogError("Error saving window\"" + windowTitle().toStdString() + "\" ");
+        Log().LogError("Error saving window\"" + windowTitle().toStdString() + "\" ");
         parent.remove_child(element);
     }
 }
@@ -58,11 +58,11 @@ void TQVMDIBaseForm::WritePlacement(pugi::xml_node element) {
 void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
     const int left = ReadXmlInt(element, "left", 0);
     const int top = ReadXmlInt(element, "top", 0);
-    const int width = ReadXmlInt(element, "width", widget() ? widget()->width() : width());
-    const int height = ReadXmlInt(element, "height", widget() ? widget()->height() : height());
+    const int w = ReadXmlInt(element, "width", widget() ? widget()->width() : width());
+    const int h = ReadXmlInt(element, "height", widget() ? widget()->height() : height());
     const int status = ReadXmlInt(element, "windowStatus", 0);
     const std::string title = ReadXmlString(element, "userTitle", "");
-    SetPlacement(left, width, title, status, height, top);
+    SetPlacement(left, w, title, status, h, top);
 }
 
 bool TQVMDIBaseForm::LoadFromElement(const pugi::xml_node& element) {

@@ -2,7 +2,8 @@
 #include "shell/ui/screen_manager.h"
 
 #include "core/ini_access.h"
-#include "core/message_boxes.h"
+#include "core/message_dialogs.h"
+#include "core/prompt.h"
 #include "core/text_utils.h"
 #include "shell/main_caption.h"
 #include "shell/ui/main_form.h"
