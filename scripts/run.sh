@@ -12,7 +12,4 @@ mkdir -p "$base/bin"
 cp -a build-release/bin/. "$base/bin/"
 "$base/bin/qvsetup" "$base"
 "$base/bin/qvmaketables" "$base/db"
-if [ -x "$base/bin/QV6" ]; then
-  exec "$base/bin/QV6"
-fi
-echo "Base folder laid out at $base; the main program is not built yet."
+exec "$base/bin/QV6"
