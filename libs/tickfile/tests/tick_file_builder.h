@@ -184,14 +184,15 @@ inline Bytes PartHeader(const Part& p, uint8_t flags) {
 }
 
 // A part from its ticks: header fields from the ticks, blocks of at most 16000.
+// `open` (units) when the session opened at another price than its first tick.
 inline Part MakePart(const std::vector<Tick>& ticks, bool volumes, int denominator = 100,
-                     const StreamOptions& opt = {}) {
+                     const StreamOptions& opt = {}, std::optional<int64_t> open = std::nullopt) {
     Part p;
     p.ticks = static_cast<int32_t>(ticks.size());
     p.denominator = denominator;
     if (ticks.empty()) return p;
     p.first_time = ticks[0].minute / 60 * 100 + ticks[0].minute % 60;
-    p.open = ticks[0].units;
+    p.open = open ? *open : ticks[0].units;
     int64_t hi = p.open, lo = p.open, vol = 0;
     for (const Tick& t : ticks) { hi = std::max(hi, t.units); lo = std::min(lo, t.units); vol += t.volume; }
     p.high_delta = hi - p.open;
