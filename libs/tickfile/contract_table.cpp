@@ -106,9 +106,12 @@ bool ReadContractTable(const std::string& native_path, std::vector<TContractReco
 int LookupContract(const std::string& table_path, std::string_view symbol, char month, TContractRecord& out) {
     std::string sym(symbol);
     if (sym.size() > 5) {
+        // A tick-file name; a longer name that is none is looked up as it is.
         const TTickName name = ParseTickName(sym);
-        sym = name.symbol;
-        month = name.kind == 'C' ? name.month : 0;
+        if (name.valid) {
+            sym = name.symbol;
+            month = name.kind == 'C' ? name.month : 0;
+        }
     }
     sym = Upper(sym);
     const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(month)));

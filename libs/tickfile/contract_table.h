@@ -33,7 +33,7 @@ bool ReadContractTable(const std::string& native_path, std::vector<TContractReco
 
 // Looks a symbol up in the table at `table_path` (the caller's path text
 // followed directly by "COMCONS.XTC"): a symbol longer than five characters
-// is read as a tick-file name for its symbol and month. The month matches
+// is read as a tick-file name for its symbol and month when it is one. The month matches
 // when it is '?', 'Y', 0 or one of the record's letters. Returns the record's
 // position + 1, or 0.
 int LookupContract(const std::string& table_path, std::string_view symbol, char month, TContractRecord& out);

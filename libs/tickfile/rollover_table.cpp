@@ -110,7 +110,10 @@ int BuildRollover(const char* symbol_in, const char* folder_in, int mode, int ru
 
     TContractRecord record;
     if (!LookupContract(table_path_in ? table_path_in : "", symbol, '?', record)) return TT_ROLL_NO_SYMBOL;
-    if (symbol.size() > 5) symbol = ParseTickName(symbol).symbol;
+    if (symbol.size() > 5) {
+        const TTickName name = ParseTickName(symbol);
+        if (name.valid) symbol = name.symbol;
+    }
     const std::string& letters = record.months;
     if (letters.empty()) return TT_ROLL_NO_CONTRACT;
 
