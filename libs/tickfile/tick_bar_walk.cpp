@@ -143,14 +143,20 @@ int FillTickBars(char* path, int first, int last, TickBarSet& set, TickDayHeader
         if (table) PutContract(path, length, table[entry]);
     }
 
+    // A per-year file is read from the first date's year on, so its header
+    // is that year's file's.
+    const size_t first_digits = PerYearDigits(std::string_view(path, length));
+    if (first_digits != std::string_view::npos) PutTwoDigits(path, first_digits, first / 10000);
     TickFileHeader header{};
-    const bool header_read = ReadFileHeader(path, header);
-    if (type <= 10000) {
+    bool header_read = ReadFileHeader(path, header);
+    auto fill_sessions = [&] {
+        if (type > 10000) return;
         if (set.dayStart == 0) set.dayStart = header.dayStart;
         if (set.dayEnd == 0) set.dayEnd = header.dayEnd;
         if (set.eveningStart == 0) set.eveningStart = header.eveningStart;
         if (set.eveningEnd == 0) set.eveningEnd = header.eveningEnd;
-    }
+    };
+    if (header_read) fill_sessions();
 
     bool walk = true;
     if (IsContractMonthFile(path) && first != last) {
@@ -182,6 +188,7 @@ int FillTickBars(char* path, int first, int last, TickBarSet& set, TickDayHeader
                 date = AddDays(year * 10000 + 1231, 1, true);
                 continue;
             }
+            if (!header_read && (header_read = ReadFileHeader(path, header))) fill_sessions();
         }
         if (table) {
             while (table[entry].date < date && table[entry + 1].date != kEndDate) {

@@ -216,6 +216,20 @@ TEST_F(DayBars, ASessionLeftOutIsNotInTheDailyBar) {
     EXPECT_EQ(none.s.dates[0], 19980317);
 }
 
+TEST_F(TickBars, APerYearFileTakesItsSessionFromTheYearRead) {
+    Header h;
+    h.day_start = 1000;
+    h.day_end = 1100;
+    WriteFile(dir / "IBM___99.XT", BuildFile(h, {DayOf(19990104, Ticks({{1000, 1000}, {1030, 1010}}))}));
+    Set set(400, 10);
+    char path[256];
+    std::snprintf(path, sizeof path, "%s", (dir / "IBM___97.XT").c_str());
+    ASSERT_EQ(GetTickBars(path, 19980105, 19990105, &set.s, nullptr), 6);  // 10:10 .. 11:00
+    EXPECT_EQ(set.s.dayStart, 1000);
+    EXPECT_EQ(set.s.times[0], 1010);
+    EXPECT_STREQ(path + std::strlen(path) - 11, "IBM___99.XT");
+}
+
 TEST_F(TickBars, ANegativeFilledCountKeepsBarsAndAppends) {
     WriteFile(dir / "SP_98M.XT", BuildFile(Header{}, {DayOf(19980316, Ticks({{930, 1000}, {1000, 1010}})),
                                                       DayOf(19980317, Ticks({{930, 2000}, {1000, 2010}}))}));
