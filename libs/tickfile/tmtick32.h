@@ -132,16 +132,16 @@ typedef struct RolloverEntry {
 
 #define TT_ROLL_END_DATE 99999999
 
-/* A caller's set of bars. The fields keep the order of the original 60-byte
- * layout; the array pointers are native pointers, so on a 64-bit system the
- * set is 104 bytes:
+/* A caller's set of bars. The fields keep the order of the 60-byte layout of
+ * 32-bit builds; the array pointers are native pointers, so on a 64-bit
+ * system the set is 104 bytes:
  *   +0 barType, +2 mergePercent, +4 dayStart, +6 dayEnd, +8 eveningStart,
  *   +10 eveningEnd, +12 mode, +14 capacity (all int16),
  *   +16 dates, +24 times, +32 opens, +40 highs, +48 lows, +56 closes,
  *   +64 upTicks, +72 downTicks, +80 volumes (pointers),
  *   +88 filled, +90 lastSide (int16), +92 padding, +96 rollover (pointer).
- * On a 32-bit system the pointers are 4 bytes and the set is 60 bytes with
- * the original offsets (+16 .. +48 arrays, +52 filled, +54 side, +56 table). */
+ * On a 32-bit system the pointers are 4 bytes and the set is 60 bytes
+ * (+16 .. +48 arrays, +52 filled, +54 side, +56 table). */
 typedef struct TickBarSet {
     int16_t  barType;           /* TT_BARS_* or minutes (1..10000) or -ticks per bar */
     int16_t  mergePercent;      /* a short last bar of a session is merged when it holds at most this % of a bar */
