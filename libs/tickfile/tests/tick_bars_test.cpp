@@ -216,6 +216,32 @@ TEST_F(DayBars, ASessionLeftOutIsNotInTheDailyBar) {
     EXPECT_EQ(none.s.dates[0], 19980317);
 }
 
+TEST_F(TickBars, EveningBarsComeFirstAndRunPastMidnight) {
+    Header h;
+    h.evening_start = 1800;
+    h.evening_end = 200;
+    Part evening = MakePart({{Minute(2358), 1000, 100}, {1440 + 1, 1005, 100}}, true);
+    Part day = MakePart(Ticks({{930, 1010}}), true);
+    WriteFile(dir / "SP_98M.XT", BuildFile(h, {DayOf(19980316, evening, day, true)}));
+    Set set(400, 30);
+    ASSERT_EQ(Bars(dir / "SP_98M.XT", 19980316, 19980316, set.s), 16 + 13);  // 18:30 .. 02:00, 10:00 .. 16:00
+    EXPECT_EQ(set.s.times[0], 1830);
+    EXPECT_FLOAT_EQ(set.s.closes[0], 10.00f);  // flat at the evening's open
+    EXPECT_EQ(set.s.times[11], 0);             // 23:30 .. 00:00 holds the 23:58 tick
+    EXPECT_EQ(set.s.upTicks[11] + set.s.downTicks[11], 1);
+    EXPECT_EQ(set.s.times[12], 30);
+    EXPECT_FLOAT_EQ(set.s.closes[12], 10.05f);
+    EXPECT_EQ(set.s.times[15], 200);
+    EXPECT_EQ(set.s.times[16], 1000);
+    EXPECT_FLOAT_EQ(set.s.opens[16], 10.10f);
+    set.s.filled = 0;
+    set.s.mode = TT_MODE_MINUTES;  // raw price units and minute times
+    ASSERT_EQ(Bars(dir / "SP_98M.XT", 19980316, 19980316, set.s), 29);
+    EXPECT_EQ(set.s.times[12], 1440 + 30);
+    EXPECT_FLOAT_EQ(set.s.closes[12], 1005.0f);
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(set.s.dates[i], 19980316) << i;
+}
+
 TEST_F(TickBars, APerYearFileTakesItsSessionFromTheYearRead) {
     Header h;
     h.day_start = 1000;
