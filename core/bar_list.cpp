@@ -1,0 +1,277 @@
+// bar_list.cpp — loading, spreads, live appends and extremes of TBarList.
+// Interval conversion and future bars are in bar_list_convert.cpp.
+#include "core/bar_list.h"
+
+#include "common/civil_date.h"
+#include "core/bar_reader.h"
+#include "core/chart.h"
+#include "core/holiday_check.h"
+#include "core/log_sink.h"
+#include "core/session_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <exception>
+
+namespace {
+
+double NowAsSerial() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<double>(civil::SerialFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) +
+           civil::SerialTime(local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+}  // namespace
+
+const TBar& PlaceholderBar() {
+    static const TBar placeholder = [] {
+        TBar b;
+        b.Date = NowAsSerial();
+        return b;
+    }();
+    return placeholder;
+}
+
+// Made when the program starts, as the callers expect it to exist from then.
+static const TBar& g_placeholder_at_start = PlaceholderBar();
+
+TBarList::TBarList() = default;
+
+TBarList::~TBarList() { ClearBars(); }
+
+std::unique_ptr<TBarList> TBarList::CreateForChart(TChart* owner, const TBarListSettings& settings,
+                                                   bool& loaded) {
+    auto list = std::make_unique<TBarList>();
+    list->owner_ = owner;
+    list->settings_ = settings;
+    list->tick_data_ = owner && owner->GetVendor() == "XT";
+    loaded = list->LoadBars(settings.LoadMode, settings.BarCount, settings.StartDate);
+    return list;
+}
+
+std::unique_ptr<TBarList> TBarList::CreateFromBar(char interval, double date, float open, float high,
+                                                  float low, float close, float volume,
+                                                  float open_interest) {
+    auto list = std::make_unique<TBarList>();
+    list->interval_ = interval;
+    TBar b;
+    b.Date = date;
+    b.Open = open;
+    b.High = high;
+    b.Low = low;
+    b.Close = close;
+    b.Volume = volume;
+    b.OpenInterest = open_interest;
+    for (int n = 1; n <= 2; ++n) {
+        b.Number = n;
+        list->bars_.push_back(std::make_unique<TBar>(b));
+    }
+    list->AfterLoad();
+    return list;
+}
+
+const THolidayCheck* TBarList::Holidays() const {
+    return holidays_ ? holidays_ : GetDefaultHolidayCheck();
+}
+
+bool TBarList::ReloadStored() {
+    return Reload(settings_.LoadMode, settings_.BarCount, settings_.StartDate);
+}
+
+bool TBarList::ReloadCount(int32_t n) { return Reload(0, n, settings_.StartDate); }
+
+bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date) {
+    if (!owner_) return false;
+    const int32_t read = ReadBarsIntoList(*this, owner_->GetDataDirectory(), owner_->GetDataFileName(),
+                                          bar_count, start_date, load_mode, owner_->GetVendor());
+    if (read < 1) return false;
+    tick_data_ = owner_->GetVendor() == "XT";
+    if (settings_.Spread) {
+        TBarList partner;
+        partner.settings_ = settings_;
+        partner.holidays_ = holidays_;
+        const int32_t got = ReadBarsIntoList(partner, settings_.SpreadFolder, settings_.SpreadFile, bar_count,
+                                             start_date, load_mode, settings_.SpreadVendor);
+        if (got < 1) {
+            ClearBars();
+            return false;
+        }
+        if (!MergeSpread(partner)) return false;
+    }
+    if (!bars_.empty()) settings_.StartDate = bars_.front()->Date;
+    try {
+        const char t = settings_.TargetLetter;
+        if (interval_ == 'D' && (t == 'W' || t == 'M' || t == 'Q')) ConvertTo(t, 0);
+        AfterLoad();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool TBarList::Reload(uint8_t load_mode, int32_t bar_count, double start_date) {
+    if (!owner_) return false;
+    ClearBars();
+    return LoadBars(load_mode, bar_count, start_date);
+}
+
+void TBarList::ClearBars() {
+    bars_.clear();
+    real_count_ = 0;
+    total_count_ = 0;
+}
+
+void TBarList::AfterLoad() {
+    real_count_ = EntryCount();
+    DropFutureBars();
+    AppendFutureBars();
+    total_count_ = EntryCount();
+    UpdateExtremes();
+}
+
+const TBar& TBarList::GetBar(int index) const {
+    if (index >= 1 && index <= EntryCount()) return *bars_[index - 1];
+    if (real_count_ >= 1) ModelLogError("Invalid bar request");
+    return PlaceholderBar();
+}
+
+TBar* TBarList::BarAt(int index) {
+    if (index >= 1 && index <= EntryCount()) return bars_[index - 1].get();
+    return nullptr;
+}
+
+void TBarList::AddBar(const TBar& bar) {
+    bars_.push_back(std::make_unique<TBar>(bar));
+    real_count_ = total_count_ = EntryCount();
+}
+
+void TBarList::ReserveBars(int n) {
+    if (n > 0) bars_.reserve(static_cast<size_t>(n));
+}
+
+void TBarList::AppendBar(double date, float open, float high, float low, float close, float volume,
+                         float open_interest) {
+    const bool had_future = EntryCount() > real_count_;
+    if (!had_future) bars_.push_back(std::make_unique<TBar>());
+    TBar& b = *bars_[real_count_];
+    b.Number = real_count_ + 1;
+    b.Date = date;
+    b.Open = open;
+    b.High = high;
+    b.Low = low;
+    b.Close = close;
+    b.Volume = volume;
+    b.OpenInterest = open_interest;
+    ++real_count_;
+    // The number of future bars stays as it was; a list without them gets none.
+    if (had_future) bars_.push_back(std::make_unique<TBar>(MakeFutureBar(*bars_.back())));
+    total_count_ = EntryCount();
+    UpdateExtremes();
+}
+
+void TBarList::RemoveLastBar() {
+    if (real_count_ < 1 || bars_.empty()) return;
+    --real_count_;
+    bars_.pop_back();
+    total_count_ = EntryCount();
+    UpdateExtremes();
+}
+
+void TBarList::Renumber() {
+    for (int i = 0; i < EntryCount(); ++i) bars_[i]->Number = i + 1;
+}
+
+void TBarList::InsertBarsFrom(const TBarList& other) {
+    const int k = other.real_count_;
+    std::vector<std::unique_ptr<TBar>> copies;
+    copies.reserve(static_cast<size_t>(k) + bars_.size());
+    for (int i = 0; i < k && i < other.EntryCount(); ++i) copies.push_back(std::make_unique<TBar>(*other.bars_[i]));
+    for (auto& b : bars_) copies.push_back(std::move(b));
+    bars_.swap(copies);
+    Renumber();
+    interval_ = other.interval_;
+    real_count_ += k;
+    total_count_ += k;
+    UpdateExtremes();
+}
+
+void TBarList::SetFormat(char interval, int32_t price_type) {
+    interval_ = interval;
+    price_type_ = price_type;
+}
+
+void TBarList::UpdateExtremes() {
+    highest_high_ = 0;
+    lowest_low_ = 1e8f;
+    for (const auto& b : bars_) {
+        highest_high_ = std::max(highest_high_, b->High);
+        lowest_low_ = std::min(lowest_low_, b->Low);
+    }
+}
+
+float TBarList::SpreadValue(char op, float first, float second) const {
+    const float x = static_cast<float>(first * settings_.FirstFactor);
+    const float y = static_cast<float>(second * settings_.SecondFactor);
+    double r;
+    switch (op) {
+    case '*': r = static_cast<double>(x) * y; break;
+    case '+': r = static_cast<double>(x) + y; break;
+    case '-': r = static_cast<double>(x) - y; break;
+    case '/': r = y == 0 ? 0.0 : static_cast<double>(x) / y; break;
+    default: r = x;
+    }
+    if (!std::isfinite(r)) r = 0;
+    return static_cast<float>(r * settings_.ResultFactor);
+}
+
+bool TBarList::MergeSpread(TBarList& partner) {
+    const char op = settings_.SpreadOperator;
+    if (op == '*' || op == '/') price_type_ = 3;
+    auto& a = bars_;
+    auto& b = partner.bars_;
+    if (a.empty() || b.empty()) {
+        ClearBars();
+        return false;
+    }
+    const double start = std::max(a.front()->Date, b.front()->Date);
+    const double end = std::min(a.back()->Date, b.back()->Date);
+    // Bars of the two files pair only on identical date-times; a bar without
+    // a partner is dropped.
+    std::vector<std::unique_ptr<TBar>> merged;
+    size_t ia = 0, ib = 0;
+    while (ia < a.size() && a[ia]->Date < start) ++ia;
+    while (ib < b.size() && b[ib]->Date < start) ++ib;
+    while (ia < a.size() && ib < b.size()) {
+        TBar& x = *a[ia];
+        const TBar& y = *b[ib];
+        if (x.Date > end || y.Date > end) break;
+        if (x.Date < y.Date) {
+            ++ia;
+            continue;
+        }
+        if (y.Date < x.Date) {
+            ++ib;
+            continue;
+        }
+        const float o = SpreadValue(op, x.Open, y.Open);
+        const float h = SpreadValue(op, x.High, y.High);
+        const float l = SpreadValue(op, x.Low, y.Low);
+        const float c = SpreadValue(op, x.Close, y.Close);
+        x.Open = o;
+        x.Close = c;
+        x.High = std::max({h, l, o, c});
+        x.Low = std::min({h, l, o, c});
+        x.Number = static_cast<int32_t>(merged.size()) + 1;
+        x.Volume = 0;
+        x.OpenInterest = 0;
+        merged.push_back(std::move(a[ia]));
+        ++ia;
+        ++ib;
+    }
+    bars_.swap(merged);
+    real_count_ = total_count_ = EntryCount();
+    return !bars_.empty();
+}

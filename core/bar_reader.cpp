@@ -1,0 +1,200 @@
+// bar_reader.cpp — the load modes over the market-data library, the vendor
+// file lock and the result-code texts.
+#include "core/bar_reader.h"
+
+#include "core/bar_list.h"
+#include "core/text_utils.h"
+#include "platform/file_lookup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Stands in where the program is built without the market-data library.
+class TNoMarketSource final : public TMarketSource {
+public:
+    int32_t Open(const std::string&, const std::string&, const std::string&, TMarketOpenInfo&) override {
+        return -12;
+    }
+    bool ReadBar(TMarketBar&) override { return false; }
+    void Close() override {}
+};
+
+TMarketSource* g_source = nullptr;
+
+// Longest texts the library takes for the data-type code, folder and file.
+constexpr size_t kMaxVendor = 16;
+constexpr size_t kMaxFolder = 254;
+constexpr size_t kMaxFile = 60;
+
+}  // namespace
+
+// The market-data library's own source; defined beside the library binding,
+// or here when the build has no library.
+TMarketSource& LibraryMarketSource();
+#ifndef QV_HAVE_QUOTELINK4
+TMarketSource& LibraryMarketSource() {
+    static TNoMarketSource none;
+    return none;
+}
+#endif
+
+TMarketSource& GetMarketSource() { return g_source ? *g_source : LibraryMarketSource(); }
+
+void SetMarketSource(TMarketSource* source) { g_source = source; }
+
+void FillReadOptions(TMarketOpenInfo& info, bool day_session, bool evening_session, bool bars_per_day,
+                     int32_t bars, int32_t extend_percent) {
+    info.Bars = bars;
+    info.DaySession = day_session ? 1 : 0;
+    info.EveningSession = evening_session ? 1 : 0;
+    info.BarsPerDay = bars_per_day ? 1 : 0;
+    info.ExtendPercent = static_cast<uint8_t>(extend_percent & 0xFF);
+}
+
+void GetListReadOptions(const TBarList& list, TMarketOpenInfo& info) {
+    const TBarListSettings& s = list.Settings();
+    FillReadOptions(info, s.DaySession, s.EveningSession, s.BarsPerDay, s.Bars, s.ExtendPercent);
+}
+
+int32_t ReadBarsIntoList(TBarList& list, const std::string& folder, const std::string& file, int32_t n,
+                         double start_date, uint8_t load_mode, const std::string& vendor) {
+    TMarketOpenInfo info;
+    GetListReadOptions(list, info);
+    return ReadMarketBars(list, folder, file, n, start_date, load_mode, info, vendor);
+}
+
+int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, const std::string& file,
+                       TMarketOpenInfo& info) {
+    int32_t result;
+    // A text cut to the library's buffer would name another file.
+    if (vendor.size() > kMaxVendor || folder.size() > kMaxFolder || file.size() > kMaxFile) {
+        result = -1;
+    } else {
+        result = GetMarketSource().Open(vendor, folder, file, info);
+    }
+    if (info.PriceType == -10) info.PriceType = 32;
+    if (result < 0) info.Periodicity = 0;
+    if (info.Periodicity == 'T') info.Periodicity = 'I';
+    return result;
+}
+
+int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::string& file, int32_t n_asked,
+                       double start_date, uint8_t load_mode, TMarketOpenInfo& info,
+                       const std::string& vendor) {
+    double factor = 1.0;
+    bool scaled = false;
+    TVendorFileLock lock;
+    if (LockVendorFile(vendor, folder, file, lock) && lock.Handle() < 0) return -1;
+
+    TMarketSource& source = GetMarketSource();
+    const int32_t count = OpenMarketFile(vendor, folder, file, info);
+    if (count <= 0) {
+        // The library keeps a failed reader until it is closed; close it now.
+        source.Close();
+        return count;
+    }
+    if (info.PriceType == 15) {
+        factor = 100.0;
+        scaled = true;
+        info.PriceType = 3;
+    }
+    list.ClearBars();
+    list.SetFormat(static_cast<char>(info.Periodicity), info.PriceType);
+
+    const int32_t n = std::max(0, std::min(count, n_asked));
+    int32_t start = 0;
+    bool taking = true;
+    switch (load_mode) {
+    case 0: start = 1; break;
+    case 1: start = count - n + 1; break;
+    case 2:
+        start = count - n + 1;
+        taking = false;
+        break;
+    default: start = 0;
+    }
+    list.ReserveBars(n + std::min(n, kMaxFutureBars));
+
+    int32_t added = 0;
+    TMarketBar rec;
+    TBar bar;
+    for (int32_t i = 1; i <= count && added < n; ++i) {
+        if (!source.ReadBar(rec)) break;
+        bar.Date = rec.Date;
+        bool rounded = false;
+        if (!taking) {
+            SetBarNumberRoundTime(bar, 1);
+            rounded = true;
+            if (bar.Date >= start_date && i >= start) {
+                taking = true;
+                start = i;
+            }
+        }
+        if (taking && i >= start) {
+            ++added;
+            if (!rounded) SetBarNumberRoundTime(bar, added);
+            bar.Number = added;
+            bar.Open = scaled ? static_cast<float>(rec.Open * factor) : rec.Open;
+            bar.High = scaled ? static_cast<float>(rec.High * factor) : rec.High;
+            bar.Low = scaled ? static_cast<float>(rec.Low * factor) : rec.Low;
+            bar.Close = scaled ? static_cast<float>(rec.Close * factor) : rec.Close;
+            bar.Volume = rec.Volume;
+            bar.OpenInterest = rec.OpenInterest;
+            list.AddBar(bar);
+        }
+    }
+    source.Close();
+    return added;
+}
+
+TVendorFileLock::~TVendorFileLock() { Release(); }
+
+void TVendorFileLock::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool LockVendorFile(const std::string& vendor, const std::string& folder, const std::string& file,
+                    TVendorFileLock& lock, int retry_ms) {
+    const std::string code = UpperCase(vendor);
+    std::string stored;
+    if (code == "QLK") stored = folder + "\\" + file + ".csv";
+    else if (code == "QVI") stored = folder + "\\" + file;
+    else return false;
+    const std::string path = platform::ResolvePathNoCase(platform::NativeSeparators(stored)).string();
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            // A shared lock on the whole file keeps writers out while we read.
+            struct flock fl {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
+                lock.Adopt(fd);
+                return true;
+            }
+            ::close(fd);
+        }
+        if (attempt < 5) std::this_thread::sleep_for(std::chrono::milliseconds(retry_ms));
+    }
+    lock.Release();
+    return true;
+}
+
+std::string MarketErrorText(int32_t code) {
+    static const char* const kTexts[] = {
+        "Successful",         "Invalid Param",       "Can't access data file", "File Already Open",
+        "Mem Alloc Failed",   "File Read",           "File Write",             "File Seek",
+        "File Exists",        "Invalid Path",        "File Not Found",         "Record Not Found",
+        "Object Not Created", "Function Undefined",  "StackUnderflow",         "Item List Full",
+        "No Graphics Found",  "No Fonts Found",      "Charts Uninitialized",   "Max Lines Exceeded",
+        "Max Grids Exceeded", "Truncated Match Found"};
+    const uint32_t low = static_cast<uint32_t>(-static_cast<int64_t>(code)) & 0xFFu;
+    return low <= 21 ? kTexts[low] : "Unknown";
+}

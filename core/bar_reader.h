@@ -1,0 +1,84 @@
+// bar_reader.h — reading a chart's price history through the market-data
+// library: open the file for a data-type code, take the bars one by one into
+// a bar list according to a load mode, close it. Also the texts of the
+// libraries' result codes.
+// The library is reached through TMarketSource so that the load modes can be
+// driven from memory in tests; the program's source is the market-data
+// library itself.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TBarList;
+
+// What the reader hands in to and reads back from an open.
+struct TMarketOpenInfo {
+    // Before: the tick-bar options (only the tick-file reader reads them).
+    int32_t Bars = 0;
+    uint8_t DaySession = 0;
+    uint8_t EveningSession = 0;
+    uint8_t BarsPerDay = 0;
+    uint8_t ExtendPercent = 0;
+    // After: what the file reports.
+    int32_t PriceType = 0;
+    int32_t BarCount = 0;
+    int32_t Periodicity = 0;   // a character code
+};
+
+struct TMarketBar {
+    double Date = 0;
+    float Open = 0, High = 0, Low = 0, Close = 0, Volume = 0, OpenInterest = 0;
+};
+
+class TMarketSource {
+public:
+    virtual ~TMarketSource() = default;
+    // The bar count (0 or more) or a negative result code.
+    virtual int32_t Open(const std::string& vendor, const std::string& folder, const std::string& file,
+                         TMarketOpenInfo& info) = 0;
+    virtual bool ReadBar(TMarketBar& bar) = 0;
+    virtual void Close() = 0;
+};
+
+// The source the bar reader uses: the one set, else the market-data library
+// (or, in a build without it, a source whose opens give -12).
+TMarketSource& GetMarketSource();
+// The caller keeps ownership; nullptr goes back to the library.
+void SetMarketSource(TMarketSource* source);
+
+// Bars put into the list, 0 for a file without bars, or a negative code
+// (from the open, or -1 when the file lock could not be had).
+int32_t ReadBarsIntoList(TBarList& list, const std::string& folder, const std::string& file, int32_t n,
+                         double start_date, uint8_t load_mode, const std::string& vendor);
+int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::string& file, int32_t n,
+                       double start_date, uint8_t load_mode, TMarketOpenInfo& info,
+                       const std::string& vendor);
+void FillReadOptions(TMarketOpenInfo& info, bool day_session, bool evening_session, bool bars_per_day,
+                     int32_t bars, int32_t extend_percent);
+void GetListReadOptions(const TBarList& list, TMarketOpenInfo& info);
+int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, const std::string& file,
+                       TMarketOpenInfo& info);
+
+// Files that other programs write while a chart is open ("QLK", "QVI") are
+// locked against writers while they are read.
+class TVendorFileLock {
+public:
+    TVendorFileLock() = default;
+    ~TVendorFileLock();
+    TVendorFileLock(const TVendorFileLock&) = delete;
+    TVendorFileLock& operator=(const TVendorFileLock&) = delete;
+    int Handle() const { return fd_; }
+    void Release();
+    void Adopt(int fd) { Release(); fd_ = fd; }
+private:
+    int fd_ = -1;
+};
+// Whether the data type needs a lock; when it does, `lock` holds the file
+// (its handle negative when every try failed). `retry_ms` is the wait between
+// the five tries.
+bool LockVendorFile(const std::string& vendor, const std::string& folder, const std::string& file,
+                    TVendorFileLock& lock, int retry_ms = 500);
+
+// Text of a library result code, by the low byte of its negation.
+std::string MarketErrorText(int32_t code);

@@ -1,0 +1,389 @@
+// chart.cpp — TChart: bar access, searches by date, changes, live updates
+// and the texts of prices and dates.
+#include "core/chart.h"
+
+#include "common/civil_date.h"
+#include "core/log_sink.h"
+#include "core/price_format.h"
+#include "core/swing_source.h"
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Chart ids only need to be unique within a run: a random start, then counted.
+uint32_t NewChartId() {
+    static std::atomic<uint32_t> next{std::random_device{}()};
+    return next.fetch_add(1);
+}
+
+std::string Cut20(std::string s) {
+    if (s.size() > 20) s.resize(20);
+    return s;
+}
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+}  // namespace
+
+std::string MonthCode(int month) {
+    static const char* const kCodes[] = {"Ja", "Fb", "Mr", "Ap", "My", "Jn", "Jl", "Ag", "Sp", "Oc", "Nv", "Dc"};
+    return month >= 1 && month <= 12 ? kCodes[month - 1] : "";
+}
+
+std::string FormatDatePattern(const std::string& pattern, double date_time) {
+    const civil::Ymd d = civil::YmdFromSerial(date_time);
+    const civil::Hms t = civil::HmsFromSerial(date_time);
+    const int dow = civil::DayOfWeek(date_time);
+    auto two = [](int v) {
+        std::string s = std::to_string(v % 100);
+        return s.size() < 2 ? "0" + s : s;
+    };
+    std::string out;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
+        size_t run = 1;
+        while (i + run < pattern.size() &&
+               std::tolower(static_cast<unsigned char>(pattern[i + run])) == c)
+            ++run;
+        switch (c) {
+        case 'd':
+            if (run == 1) out += std::to_string(d.day);
+            else if (run == 2) out += two(d.day);
+            else if (run == 3) out += std::string(kDayNames[dow - 1]).substr(0, 3);
+            else out += kDayNames[dow - 1];
+            break;
+        case 'm':
+            if (run == 1) out += std::to_string(d.month);
+            else if (run == 2) out += two(d.month);
+            else if (run == 3) out += std::string(kMonthNames[d.month - 1]).substr(0, 3);
+            else out += kMonthNames[d.month - 1];
+            break;
+        case 'y':
+            if (run <= 2) out += two(d.year);
+            else out += std::to_string(d.year);
+            break;
+        case 'h': out += run == 1 ? std::to_string(t.hour) : two(t.hour); break;
+        case 'n': out += run == 1 ? std::to_string(t.minute) : two(t.minute); break;
+        default: out.append(run, pattern[i]);
+        }
+        i += run;
+    }
+    return out;
+}
+
+TChart::TChart() : chart_id_(NewChartId()) {}
+
+TChart::~TChart() = default;
+
+std::unique_ptr<TChart> TChart::CreateFromBar(char interval, double date, float open, float high, float low,
+                                              float close, float volume, float open_interest) {
+    auto chart = std::make_unique<TChart>();
+    chart->bar_list_ = TBarList::CreateFromBar(interval, date, open, high, low, close, volume, open_interest);
+    return chart;
+}
+
+std::unique_ptr<TChart> TChart::CreateFromBars(char interval, int32_t price_type, const std::vector<TBar>& bars,
+                                               const THolidayCheck* holidays) {
+    auto chart = std::make_unique<TChart>();
+    auto list = std::make_unique<TBarList>();
+    list->SetHolidayCheck(holidays);
+    list->SetFormat(interval, price_type);
+    list->ReserveBars(static_cast<int>(bars.size()) + kMaxFutureBars);
+    int n = 0;
+    for (TBar b : bars) {
+        b.Number = ++n;
+        list->AddBar(b);
+    }
+    if (!bars.empty()) list->Settings().StartDate = bars.front().Date;
+    list->AfterLoad();
+    chart->bar_list_ = std::move(list);
+    return chart;
+}
+
+// ---- the chart record ----
+
+char TChart::RecordType() const { return 0; }
+std::string TChart::GetName() const { return {}; }
+std::string TChart::GetVendor() const { return {}; }
+std::string TChart::GetDataDirectory() const { return {}; }
+std::string TChart::GetDataFileName() const { return {}; }
+
+// ---- virtual operations ----
+
+int TChart::GetIntervalMinutes() { return GetIntervalCode() == 'I' ? -1 : 0; }
+
+bool TChart::ReloadBars() { return bar_list_ && bar_list_->ReloadStored(); }
+
+bool TChart::IsLive() { return false; }
+
+std::string TChart::GetSymbol() { return GetName(); }
+
+std::string TChart::GetInterval() { return std::string(1, GetIntervalCode()); }
+
+std::string TChart::GetIntervalText() {
+    std::string s = GetInterval();
+    if (s == "I" && bar_list_) return std::to_string(bar_list_->FindBarMinutes());
+    return s;
+}
+
+bool TChart::GetAllSessions() { return false; }
+
+int TChart::GetDataFeed() { return 0; }
+
+bool TChart::MatchesRequest(const std::string& text) {
+    const std::string t = Trim(text);
+    long long v = 0;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (!t.empty() && (*b == '+' || *b == '-')) ++b;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (!t.empty() && ec == std::errc() && p == e) return false;
+    return UpperCase(GetName()).find(text) != std::string::npos;
+}
+
+void TChart::RequestMoreBars(int) {}
+
+double TChart::GetBarTime(const TBar& bar) { return bar.Date; }
+
+// ---- bars ----
+
+int TChart::LastBarIndex() const { return bar_list_ ? bar_list_->RealCount() : 0; }
+
+int TChart::TotalBarCount() const { return bar_list_ ? bar_list_->TotalCount() : 0; }
+
+const TBar& TChart::GetBar(int index) const {
+    if (!bar_list_ || bar_list_->EntryCount() == 0) return PlaceholderBar();
+    index = std::clamp(index, 1, bar_list_->EntryCount());
+    return bar_list_->GetBar(index);
+}
+
+const TBar& TChart::GetLastBar() const {
+    const int i = LastBarIndex();
+    if (bar_list_ && i >= 1 && i <= bar_list_->EntryCount()) return bar_list_->GetBar(i);
+    if (i >= 1) ModelLogError("Invalid last bar request");
+    return PlaceholderBar();
+}
+
+float TChart::GetHighestHigh() const { return bar_list_ ? bar_list_->HighestHigh() : 0; }
+float TChart::GetLowestLow() const { return bar_list_ ? bar_list_->LowestLow() : 0; }
+
+void TChart::GetHighLowBetween(int from, int to, float& high, float& low) const {
+    high = -1e8f;
+    low = 1e8f;
+    for (int i = from; i <= to; ++i) {
+        const TBar& b = GetBar(i);
+        high = std::max(high, b.High);
+        low = std::min(low, b.Low);
+    }
+}
+
+char TChart::GetIntervalCode() const { return bar_list_ ? bar_list_->IntervalLetter() : RecordType(); }
+
+int32_t TChart::GetPriceType() const { return bar_list_ ? bar_list_->PriceType() : 2; }
+int TChart::GetPriceScale() const { return PriceTypeDenominator(GetPriceType()); }
+bool TChart::HasFineFractions() const { return IsFineFraction(GetPriceType()); }
+double TChart::GetPriceStep() const { return PriceTypeStep(GetPriceType()); }
+
+double TChart::GetFirstBarDate() const { return bar_list_ ? bar_list_->StartDate() : 0; }
+
+double TChart::GetLastFutureDate() const { return GetBar(TotalBarCount()).Date; }
+
+int TChart::FindBarFrom(int start, double t) const {
+    int hi = TotalBarCount();
+    if (hi < 1) return 1;
+    start = std::clamp(start, 1, hi);
+    auto date = [this](int i) { return GetBar(i).Date; };
+    if (date(start) >= t) return start;
+    if (date(hi) <= t) return hi;
+    int lo = start;
+    int k = start;
+    for (int halvings = 0; hi - lo > 1 && halvings < 50; ++halvings) {
+        const int mid = (lo + hi) / 2;
+        k = mid;
+        if (date(mid) > t) {
+            hi = mid;
+        } else if (date(mid) == t) {
+            return mid;
+        } else {
+            lo = mid;
+        }
+    }
+    if (GetIntervalCode() == 'D') {
+        const int64_t day = civil::SerialDay(t);
+        if (civil::SerialDay(date(k + 1)) == day) return k + 1;
+        if (civil::SerialDay(date(k)) == day) return k;
+    }
+    const double d = t - date(k);
+    if (d > 0) return date(k + 1) - t < d ? k + 1 : k;
+    return std::fabs(date(k - 1) - t) < std::fabs(d) ? k - 1 : k;
+}
+
+const TBar* TChart::GetBarAtOrBefore(double t) const {
+    const int last = LastBarIndex();
+    if (last < 1) return nullptr;
+    const double last_date = GetBar(last).Date;
+    if (t > last_date) t = last_date;
+    int n = FindBarIndex(t);
+    if (n < last) ++n;
+    while (n > 1 && GetBar(n).Date > t) --n;
+    return &GetBar(n);
+}
+
+bool TChart::PriceBandTouched(double date1, float price1, double date2, float price2) const {
+    const double t1 = std::min(date1, date2);
+    const double t2 = std::max(date1, date2);
+    const float hi = std::max(price1, price2);
+    const float lo = std::min(price1, price2);
+    for (int i = FindBarIndex(t1); i < LastBarIndex() && GetBar(i).Date <= t2; ++i) {
+        const TBar& b = GetBar(i);
+        if (b.Low <= hi && b.High >= lo) return true;
+    }
+    return false;
+}
+
+float TChart::GetNetChange(int i) const {
+    if (i <= 1) return GetBar(1).Close - GetBar(1).Open;
+    if (bar_list_ && bar_list_->IntervalLetter() == 'I') {
+        const int64_t day = civil::SerialDay(GetBar(i).Date);
+        int j = i - 1;
+        while (j > 1 && civil::SerialDay(GetBar(j).Date) == day) --j;
+        return GetBar(i).Close - GetBar(j).Close;
+    }
+    return GetBar(i).Close - GetBar(i - 1).Close;
+}
+
+float TChart::GetUpClose(int i) const {
+    if (i <= 1) return 0;
+    const float d = GetBar(i).Close - GetBar(i - 1).Close;
+    return d >= 0 ? d : 0;
+}
+
+float TChart::GetDownClose(int i) const {
+    if (i <= 1) return 0;
+    const float d = GetBar(i).Close - GetBar(i - 1).Close;
+    return d > 0 ? 0 : std::fabs(d);
+}
+
+bool TChart::GetSwingAround(int degree, int index, int& next_pivot_bar, int& pivot_bar) const {
+    if (!swings_) {
+        next_pivot_bar = -1;
+        pivot_bar = -1;
+        return false;
+    }
+    return swings_->GetSwingAtBar(degree, index, next_pivot_bar, pivot_bar);
+}
+
+// ---- live updates ----
+
+void TChart::AppendBar(double date, float open, float high, float low, float close, float volume,
+                       float open_interest) {
+    if (bar_list_) bar_list_->AppendBar(date, open, high, low, close, volume, open_interest);
+}
+
+void TChart::AppendCopyOfLastBar() {
+    if (!bar_list_ || LastBarIndex() < 1) return;
+    const TBar last = GetLastBar();
+    const int first_future = LastBarIndex() + 1;
+    const double date = first_future <= bar_list_->EntryCount() ? bar_list_->GetBar(first_future).Date
+                                                                 : bar_list_->NextBarDate(last.Date);
+    bar_list_->AppendBar(date, last.Open, last.High, last.Low, last.Close, last.Volume, last.OpenInterest);
+}
+
+void TChart::ReplaceLastBar(const TBar& bar) {
+    TBar* last = bar_list_ ? bar_list_->BarAt(LastBarIndex()) : nullptr;
+    if (!last) return;
+    CopyBar(*last, bar);
+    last->Number = LastBarIndex();
+}
+
+void TChart::RemoveLastBar() {
+    if (bar_list_) bar_list_->RemoveLastBar();
+}
+
+bool TChart::AddProvisionalBar() {
+    if (provisional_) return false;
+    AppendCopyOfLastBar();
+    provisional_ = true;
+    return true;
+}
+
+void TChart::RemoveProvisionalBar() {
+    if (!provisional_) return;
+    RemoveLastBar();
+    provisional_ = false;
+}
+
+void TChart::UpdateLastBar(const TBar& s, bool take_prices, bool widen) {
+    TBar* b = bar_list_ ? bar_list_->BarAt(LastBarIndex()) : nullptr;
+    if (!b) return;
+    if (take_prices) {
+        if (s.Open != 0) b->Open = s.Open;
+        if (s.High != 0) b->High = s.High;
+        if (s.Low != 0) b->Low = s.Low;
+    }
+    if (widen) {
+        if (s.High > b->High) b->High = s.High;
+        if (s.Low < b->Low && s.Low > 0) b->Low = s.Low;
+    }
+    b->Close = s.Close;
+    if (b->Close < b->Low) b->Low = b->Close;
+    if (b->Close > b->High) b->High = b->Close;
+    b->Volume = s.Volume;
+}
+
+bool TChart::ReloadBarCount(int n) { return bar_list_ && bar_list_->ReloadCount(n); }
+
+// ---- texts ----
+
+std::string TChart::FormatPrice(bool keep_spaces, bool as_units, float value) const {
+    return Cut20(::FormatPrice(GetPriceType(), keep_spaces, as_units, value));
+}
+
+std::string TChart::FormatOpenText(int i) const { return Cut20("O " + FormatPrice(false, false, GetOpen(i))); }
+std::string TChart::FormatHighText(int i) const { return Cut20("H " + FormatPrice(false, false, GetHigh(i))); }
+std::string TChart::FormatLowText(int i) const { return Cut20("L " + FormatPrice(false, false, GetLow(i))); }
+std::string TChart::FormatCloseText(int i) const { return Cut20("C " + FormatPrice(false, false, GetClose(i))); }
+std::string TChart::FormatRangeText(int i) const { return Cut20("R " + FormatPrice(false, false, GetRange(i))); }
+std::string TChart::FormatNetChange(int i) const { return FormatPrice(false, false, GetNetChange(i)); }
+
+std::string TChart::FormatBarDate(int i) const { return Cut20(FormatDatePattern("dmmmyy", GetBar(i).Date)); }
+
+std::string TChart::FormatTimeLabel(double t) const {
+    const civil::Ymd d = civil::YmdFromSerial(t);
+    return Cut20(Trim(std::to_string(d.day) + MonthCode(d.month) + FormatDatePattern("h:nn", t)));
+}
+
+std::string TChart::FormatBarTimeLabel(int i) const { return FormatTimeLabel(GetBar(i).Date); }
+
+std::string TChart::FormatDateLabel(double t) const {
+    return IsIntraday() ? FormatTimeLabel(t) : Cut20(FormatDatePattern("dmmmyy", t));
+}
+
+std::string TChart::FormatBarDateLabel(int i) const { return FormatDateLabel(GetBar(i).Date); }
+
+std::string TChart::FormatBarDateTime(int i) const {
+    const double t = GetBar(i).Date;
+    // Short date, then the time unless it is exactly midnight.
+    std::string s = FormatDatePattern("m/d/yyyy", t);
+    if (t != std::trunc(t)) s += " " + FormatDatePattern("h:nn", t);
+    return Cut20(s);
+}
+
+std::string TChart::FormatLongDate(double t) const {
+    return Cut20(FormatDatePattern(IsIntraday() ? "d-mmm-yy ddd h:nn" : "ddd d-mmm-yyyy", t));
+}
+
+std::string TChart::FormatBarLongDate(int i) const { return FormatLongDate(GetBar(i).Date); }
+
+std::string TChart::FormatMediumDate(double t) const {
+    return Cut20(FormatDatePattern(IsIntraday() ? "d-mmm-yy h:nn" : "ddd d-mmm-yy", t));
+}

@@ -1,0 +1,308 @@
+// price_format.cpp — formatting and parsing of prices in every format code.
+#include "core/price_format.h"
+
+#include "core/text_utils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr char kFractionMark = '`';
+
+template <typename... Args>
+std::string Fmt(const char* format, Args... args) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+
+// A whole number with an optional sign and nothing else.
+std::optional<long long> ReadInteger(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+long long RequireInteger(std::string_view s, std::string_view whole_text) {
+    auto v = ReadInteger(s);
+    if (!v) throw EConvertError("'" + std::string(whole_text) + "' is not a valid price");
+    return *v;
+}
+
+// Whole part and sign of a run-together 32nds text: the sign belongs to the
+// whole price, not only to its whole part.
+struct WholePart { double magnitude; bool negative; };
+WholePart ReadWhole(std::string_view s, std::string_view text) {
+    bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    long long w = RequireInteger(s, text);
+    if (w < 0) throw EConvertError("'" + std::string(text) + "' is not a valid price");
+    return {static_cast<double>(w), negative};
+}
+
+// Number of whole 32nds in a fraction; a hair of tolerance so that a value
+// stored as 2.9999999 32nds counts as 3.
+int Whole32nds(double fraction) { return static_cast<int>(std::floor(fraction * 32 + 1e-6)); }
+
+void RemoveBlanksBeforeFirstDigit(std::string& s) {
+    std::string out;
+    bool seen_digit = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') seen_digit = true;
+        if (c == ' ' && !seen_digit) continue;
+        out += c;
+    }
+    s.swap(out);
+}
+
+}  // namespace
+
+int PriceTypeDenominator(int t) {
+    switch (t) {
+    case 0: return 1;
+    case 1: return 10;
+    case 2: return 100;
+    case 3: return 1000;
+    case 4: return 10000;
+    case 32: return 32;
+    case -1: return 2;
+    case -2: return 4;
+    case -3: return 8;
+    case -4: return 16;
+    case -5: return 32;
+    case -6: return 64;
+    case -7: return 128;
+    case -8: return 256;
+    default: return 10;
+    }
+}
+
+bool IsFineFraction(int t) { return t == -7 || t == -8; }
+
+double PriceTypeStep(int t) {
+    switch (t) {
+    case 0: return 1;
+    case 1: return 0.1;
+    case 2: return 0.01;
+    case 3: return 0.001;
+    case 4: return 0.0001;
+    case 100: return 100;
+    case 1000: return 1000;
+    case -24: return 2000;
+    default:
+        if (t >= -8 && t <= -1) return 1.0 / PriceTypeDenominator(t);
+        return 1;
+    }
+}
+
+void Format32nds(const std::string& sign, std::string& out, double fraction, double whole) {
+    int n = Whole32nds(fraction);
+    const int flag = std::fabs(fraction * 32 - n - 0.5) < 0.01 ? 5 : 0;
+    if (n >= 32) {
+        n = 0;
+        whole += 1;
+    }
+    out = sign + Fmt("%4.0f%.2d%d", whole, n, flag);
+}
+
+std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) {
+    const double v = std::round(static_cast<double>(value) * 1e5) / 1e5;
+    const std::string sign = v < 0 ? "-" : "";
+    const double a = std::fabs(v);
+    double whole, fraction;
+    if (as_units && type < 0 && !IsFineFraction(type)) {
+        whole = 0;
+        fraction = a;
+    } else {
+        whole = std::trunc(a);
+        fraction = a - whole;
+    }
+
+    std::string body;
+    if (type >= -6 && type <= -1) {
+        const int den = PriceTypeDenominator(type);
+        // Halves go to the even numerator.
+        long long num = std::llrint(std::nearbyint(fraction * den));
+        if (num == den) {
+            whole += 1;
+            num = 0;
+        }
+        if (type == kPrice64ths) {
+            std::string text;
+            Format32nds(sign, text, static_cast<double>(num) / den, whole);
+            body = text.substr(sign.size());
+        } else {
+            std::string digits = std::to_string(num);
+            const size_t width = type <= -4 ? 2 : 1;
+            if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+            body = Fmt("%4.0f", whole) + kFractionMark + digits;
+        }
+    } else {
+        switch (type) {
+        case 0: body = Fmt("%6.0f", a); break;
+        case 1: body = Fmt("%6.1f", a); break;
+        case 2: body = Fmt("%7.2f", a); break;
+        case 3: body = Fmt("%8.3f", a); break;
+        case 4: body = Fmt("%9.4f", a); break;
+        case 5: body = Fmt("%10.5f", a); break;
+        case 6: body = Fmt("%10.6f", a); break;
+        case 7: body = Fmt("%9.7f", a); break;
+        case 10: body = Fmt("%4.0f", a / 10); break;
+        case 100: body = Fmt("%4.0f", a / 100); break;
+        case 1000: body = Fmt("%4.0f", a / 1000); break;
+        case 10000: body = Fmt("%5.0f", a / 10000); break;
+        case kPrice32ndsHalf: {
+            std::string text;
+            Format32nds("", text, fraction, whole);
+            body = text;
+            break;
+        }
+        case kPrice32ndsTenths: {
+            int n = Whole32nds(fraction);
+            int tenths = static_cast<int>(std::lround((fraction - n / 32.0) * 320));
+            if (tenths >= 10) {  // rounding reached the next 32nd
+                tenths = 0;
+                ++n;
+            }
+            if (tenths < 0) tenths = 0;
+            if (n >= 32) {
+                n = 0;
+                whole += 1;
+            }
+            body = Fmt("%4.0f", whole) + Fmt("%.2d", n) + Fmt("%d", tenths);
+            break;
+        }
+        case kPrice128ths:
+        case kPrice256ths: {
+            if (v == 0) return "0";
+            int den = PriceTypeDenominator(type);
+            if (1.0 / den / 2 > fraction) {
+                body = Fmt("%4.0f", whole);
+                break;
+            }
+            int num = static_cast<int>(std::lround(fraction * den));
+            ReduceFraction(num, den);
+            if (num == den) {
+                num = 0;
+                whole += 1;
+            }
+            if (num != 0) {
+                body = whole != 0 ? Fmt("%.0f %d/%d", whole, num, den) : Fmt("%d/%d", num, den);
+            } else {
+                body = Fmt("%4.0f", whole);
+            }
+            break;
+        }
+        case -11: body = Fmt("%4.0f", whole) + kFractionMark; break;
+        case -24: body = Fmt("%4.0f", whole) + kFractionMark + Fmt("%4.0f", fraction * 2000); break;
+        default:
+            if (type >= 8) {
+                body = Fmt("%9.4f", a);
+            } else {
+                return "";
+            }
+        }
+    }
+    std::string text = sign + body;
+    if (!keep_spaces) RemoveBlanksBeforeFirstDigit(text);
+    return text;
+}
+
+double Parse32nds(std::string_view text) {
+    const std::string t = Trim(text);
+    if (t.size() < 4) throw EConvertError("'" + t + "' is not a valid price");
+    const WholePart w = ReadWhole(std::string_view(t).substr(0, t.size() - 3), t);
+    const long long n32 = RequireInteger(std::string_view(t).substr(t.size() - 3, 2), t);
+    const long long flag = RequireInteger(std::string_view(t).substr(t.size() - 1), t);
+    if (n32 < 0 || flag < 0) throw EConvertError("'" + t + "' is not a valid price");
+    double v = w.magnitude + n32 / 32.0 + (flag == 5 ? 1.0 / 64 : 0.0);
+    return w.negative ? -v : v;
+}
+
+double Parse32ndsTenths(std::string_view text) {
+    const std::string t = Trim(text);
+    if (t.size() < 4) throw EConvertError("'" + t + "' is not a valid price");
+    const WholePart w = ReadWhole(std::string_view(t).substr(0, t.size() - 3), t);
+    const long long n32 = RequireInteger(std::string_view(t).substr(t.size() - 3, 2), t);
+    const long long tenths = RequireInteger(std::string_view(t).substr(t.size() - 1), t);
+    if (n32 < 0 || tenths < 0) throw EConvertError("'" + t + "' is not a valid price");
+    double v = w.magnitude + (n32 + tenths / 10.0) / 32.0;
+    return w.negative ? -v : v;
+}
+
+double ParsePrice(std::string_view text, int type) {
+    if (type == kPrice64ths) return Parse32nds(text);
+    const std::string t = Trim(text);
+    if (t.empty()) return 0;
+    if (t.find('.') != std::string::npos) {
+        try {
+            return StrToFloatAnySep(RemoveSpaces(t));
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    // The run-together 32nds that FormatPrice writes for these codes.
+    if (type == kPrice32ndsHalf) return Parse32nds(t);
+    if (type == kPrice32ndsTenths) return Parse32ndsTenths(t);
+    size_t sep = t.find(' ');
+    if (sep == std::string::npos) sep = t.find(kFractionMark);
+    std::string whole_text = t.substr(0, sep);
+    std::string rest = sep == std::string::npos ? std::string() : RemoveSpaces(t.substr(sep + 1));
+    // 2000ths put a blank after the backquote ("5` 500").
+    if (!whole_text.empty() && whole_text.back() == kFractionMark) whole_text.pop_back();
+    // A fraction below one is written without a whole part ("1/4").
+    if (sep == std::string::npos && whole_text.find('/') != std::string::npos) {
+        const bool minus = whole_text.front() == '-';
+        rest = whole_text.substr(minus ? 1 : 0);
+        whole_text = minus ? "-0" : "0";
+    }
+    // The sign of the whole part is the sign of the whole price: "-97`16" is
+    // minus 97 and a half.
+    bool negative = !whole_text.empty() && whole_text.front() == '-';
+    if (negative) whole_text.erase(0, 1);
+    double whole = static_cast<double>(ReadInteger(whole_text).value_or(0));
+    if (whole < 0) {
+        whole = -whole;
+        negative = !negative;
+    }
+    double numerator, denominator;
+    const size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+        numerator = static_cast<double>(ReadInteger(rest.substr(0, slash)).value_or(0));
+        denominator = static_cast<double>(ReadInteger(rest.substr(slash + 1)).value_or(1));
+    } else {
+        numerator = static_cast<double>(ReadInteger(rest).value_or(0));
+        // 2000ths are written as a count of 2000ths.
+        denominator = type == -24 ? 2000 : PriceTypeDenominator(type);
+    }
+    if (denominator == 0) denominator = 1;
+    const double v = whole + numerator / denominator;
+    return negative ? -v : v;
+}
+
+std::string StripChar(char c, std::string_view text) { return RemoveChar(text, c); }
+
+int GreatestCommonDivisor(int a, int b) {
+    if (a == 0 || b == 0) return 1;
+    a = std::abs(a);
+    b = std::abs(b);
+    while (b != 0) {
+        const int r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+void ReduceFraction(int& numerator, int& denominator) {
+    const int g = GreatestCommonDivisor(numerator, denominator);
+    numerator /= g;
+    denominator /= g;
+}

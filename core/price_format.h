@@ -1,0 +1,43 @@
+// price_format.h — price-format codes: showing a price as text in a chart's
+// format and reading such text back. Fractions are written with a backquote
+// between the whole part and the numerator ("102`5" is 102 5/8 in eighths);
+// 32nds with a half flag run whole, two digits of 32nds and the flag together
+// ("101165" is 101 and 16.5/32). What FormatPrice writes in a decimal,
+// fraction or 32nds code, ParsePrice reads back to the same value, negative
+// prices included (the scaled codes 10 to 10000 write scaled text).
+#pragma once
+#include <string>
+#include <string_view>
+
+// Codes with a meaning of their own (others: see PriceTypeDenominator).
+inline constexpr int kPriceWhole = 0;
+inline constexpr int kPrice32ndsHalf = 32;     // 32nds with a half flag
+inline constexpr int kPrice32ndsTenths = 44;   // 32nds with tenths
+inline constexpr int kPrice64ths = -6;         // written as 32nds with a half flag
+inline constexpr int kPrice128ths = -7;
+inline constexpr int kPrice256ths = -8;
+
+// The price as text. `keep_spaces` keeps the blanks of the field width in
+// front of the first digit; `as_units` writes fractions (codes below 0 other
+// than -7 and -8) wholly in fraction units ("0`16" for 2.0 in eighths).
+std::string FormatPrice(int price_type, bool keep_spaces, bool as_units, float value);
+// Appends whole, two digits of 32nds and the half flag (5 or 0) to `sign`.
+void Format32nds(const std::string& sign, std::string& out, double fraction, double whole);
+
+// Reads text written in the price type. Parts that are not numbers count as
+// 0 (a denominator as 1). Codes 32, 44 and -6 read the run of digits their
+// format writes and throw EConvertError when its parts are not integers
+// (32 and 44 also take a decimal text with a point).
+double ParsePrice(std::string_view text, int price_type);
+// whole, two digits of 32nds and a half flag ("5" adds 1/64).
+double Parse32nds(std::string_view text);
+// whole, two digits of 32nds and one digit of tenths of a 32nd.
+double Parse32ndsTenths(std::string_view text);
+
+int PriceTypeDenominator(int price_type);
+bool IsFineFraction(int price_type);             // 1/128 and 1/256
+double PriceTypeStep(int price_type);            // smallest price change shown
+
+std::string StripChar(char c, std::string_view text);
+int GreatestCommonDivisor(int a, int b);         // 1 when either is 0
+void ReduceFraction(int& numerator, int& denominator);

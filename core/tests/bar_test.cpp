@@ -1,0 +1,93 @@
+#include "core/bar.h"
+
+#include "common/civil_date.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+double At(int y, int m, int d, int h, int n, int s = 0, int ms = 0) {
+    return Day(y, m, d) + civil::SerialTime(h, n, s, ms);
+}
+TBar MakeBar(double date, float o, float h, float l, float c, float v = 0, float oi = 0) {
+    TBar b;
+    b.Date = date;
+    b.Open = o;
+    b.High = h;
+    b.Low = l;
+    b.Close = c;
+    b.Volume = v;
+    b.OpenInterest = oi;
+    return b;
+}
+}  // namespace
+
+TEST(Bar, SelectorsReadTheNamedValueAndIgnoreBitSeven) {
+    const TBar b = MakeBar(Day(2009, 7, 6), 10, 14, 8, 12, 500, 70);
+    struct Case { int field; float value; };
+    const Case cases[] = {
+        {0, 10}, {1, 14}, {2, 8}, {3, 12}, {4, 70}, {5, 500},
+        {6, 11}, {7, 34.0f / 3}, {8, 2}, {9, 6},
+        {131, 12}, {128, 10}, {12, 12}, {127, 12},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(BarPrice(b, static_cast<TBarPriceField>(c.field)), c.value) << "field " << c.field;
+    EXPECT_FLOAT_EQ(BarPriceOr(b, 12, kFieldOpen), 10) << "array numbering reads the open for unlisted kinds";
+    EXPECT_FLOAT_EQ(BarRange(b), 6);
+}
+
+TEST(Bar, DatePartsAndMonthEnds) {
+    struct Case { double date; int day, month, year, quarter, dow; bool friday, month_end; };
+    const Case cases[] = {
+        {Day(2008, 2, 29), 29, 2, 2008, 1, 6, true, true},
+        {Day(2008, 2, 28), 28, 2, 2008, 1, 5, false, false},
+        {Day(2009, 2, 28), 28, 2, 2009, 1, 7, false, true},
+        {Day(2009, 10, 31) + 0.75, 31, 10, 2009, 4, 7, false, true},   // a Saturday 31st
+        {Day(2009, 11, 2), 2, 11, 2009, 4, 2, false, false},
+        {Day(2009, 12, 25), 25, 12, 2009, 4, 6, true, false},
+        {Day(2009, 4, 30), 30, 4, 2009, 2, 5, false, true},
+        {Day(2009, 7, 1), 1, 7, 2009, 3, 4, false, false},
+    };
+    for (const auto& c : cases) {
+        TBar b;
+        b.Date = c.date;
+        EXPECT_EQ(BarDay(b), c.day) << c.date;
+        EXPECT_EQ(BarMonth(b), c.month) << c.date;
+        EXPECT_EQ(BarYear(b), c.year) << c.date;
+        EXPECT_EQ(BarQuarter(b), c.quarter) << c.date;
+        EXPECT_EQ(BarDayOfWeek(b), c.dow) << c.date;
+        EXPECT_EQ(IsFridayBar(b), c.friday) << c.date;
+        EXPECT_EQ(IsMonthEndBar(b), c.month_end) << c.date;
+    }
+}
+
+TEST(Bar, RoundsTimeToTheMinuteWithoutLeavingTheDay) {
+    struct Case { double in, out; };
+    const Case cases[] = {
+        {At(2009, 7, 6, 10, 14, 29, 900), At(2009, 7, 6, 10, 14)},
+        {At(2009, 7, 6, 10, 14, 30), At(2009, 7, 6, 10, 15)},
+        {At(2009, 7, 6, 10, 59, 45), At(2009, 7, 6, 11, 0)},
+        {At(2009, 7, 6, 10, 14), At(2009, 7, 6, 10, 14)},
+        {At(2009, 7, 6, 23, 59, 29), At(2009, 7, 6, 23, 59)},
+        {At(2009, 7, 6, 23, 59, 45), At(2009, 7, 6, 23, 59)},
+        {Day(2009, 7, 6), Day(2009, 7, 6)},
+    };
+    for (const auto& c : cases) {
+        TBar b;
+        b.Date = c.in;
+        SetBarNumberRoundTime(b, 7);
+        EXPECT_EQ(b.Number, 7);
+        EXPECT_NEAR(b.Date, c.out, 1e-9) << c.in;
+    }
+}
+
+TEST(Bar, CopyBarTakesNumberDateAndValues) {
+    TBar src = MakeBar(Day(2009, 7, 6), 1, 2, 0.5f, 1.5f, 100, 9);
+    src.Number = 42;
+    TBar dst;
+    CopyBar(dst, src);
+    EXPECT_EQ(dst.Number, 42);
+    EXPECT_EQ(dst.Date, src.Date);
+    EXPECT_EQ(dst.Low, 0.5f);
+    EXPECT_EQ(dst.OpenInterest, 9);
+}

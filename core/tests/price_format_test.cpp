@@ -1,0 +1,133 @@
+#include "core/price_format.h"
+
+#include "core/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+std::string Q(const char* s) {  // ' stands for the backquote of fractions
+    std::string t(s);
+    for (char& c : t)
+        if (c == '\'') c = '`';
+    return t;
+}
+}  // namespace
+
+TEST(PriceFormat, ShowsEveryCode) {
+    struct Case { int type; bool keep; bool units; float value; const char* text; };
+    const Case cases[] = {
+        {0, false, false, 12.4f, "12"},
+        {1, false, false, 12.26f, "12.3"},
+        {2, false, false, 12.5f, "12.50"},
+        {2, true, false, 12.5f, "  12.50"},
+        {2, false, false, -0.5f, "-0.50"},
+        {3, false, false, 1.2346f, "1.235"},
+        {4, false, false, 1.5f, "1.5000"},
+        {5, false, false, 1.5f, "1.50000"},
+        {6, false, false, 1.5f, "1.500000"},
+        {7, false, false, 1.5f, "1.5000000"},
+        {9, false, false, 5, "5.0000"},
+        {10, false, false, 120, "12"},
+        {100, false, false, 1200, "12"},
+        {1000, false, false, 12000, "12"},
+        {10000, false, false, 120000, "12"},
+        {-9, false, false, 5, ""},
+        {-3, false, false, 102.625f, "102'5"},
+        {-5, false, false, 97.5f, "97'16"},
+        {-1, false, false, 3.5f, "3'1"},
+        {-2, false, false, 3.75f, "3'3"},
+        {-4, false, false, 3.0625f, "3'01"},
+        {-3, false, true, 2.0f, "0'16"},
+        {-3, false, false, 2.9999f, "3'0"},
+        {-5, false, false, -97.5f, "-97'16"},
+        {-8, false, false, 5.25f, "5 1/4"},
+        {-8, false, false, 0.25f, "1/4"},
+        {-8, false, false, 0, "0"},
+        {-8, false, false, 7.001f, "7"},
+        {-7, false, false, -2.375f, "-2 3/8"},
+        {-11, false, false, 5.7f, "5'"},
+        {-24, false, false, 5.25f, "5' 500"},
+        {32, false, false, 101.515625f, "101165"},
+        {32, false, false, 101.5f, "101160"},
+        {-6, false, false, 101.515625f, "101165"},
+        {-6, false, false, 0.03125f, "0010"},
+        {44, false, false, 101.515625f, "101165"},
+        {44, false, false, 101.0 + 7.3f / 32, "101073"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatPrice(c.type, c.keep, c.units, c.value), Q(c.text))
+            << "type " << c.type << " value " << c.value;
+}
+
+TEST(PriceFormat, ParsesWhatItShows) {
+    struct Case { const char* text; int type; double value; };
+    const Case cases[] = {
+        {"102 5", -3, 102.625},
+        {"102'5", -3, 102.625},
+        {"102 5/16", -3, 102.3125},
+        {"12,5", 2, 0},
+        {"12.5", 2, 12.5},
+        {" 1 234.5 ", 2, 1234.5},
+        {"", 2, 0},
+        {"abc", 2, 0},
+        {"7 x/y", -3, 7},
+        {"101165", -6, 101.515625},
+        {"101165", 32, 101.515625},
+        {"101.5", 32, 101.5},
+        {"101073", 44, 101.0 + 7.3 / 32},
+        {"-97'16", -5, -97.5},
+        {"1/4", -8, 0.25},
+        {"-1/4", -8, -0.25},
+        {"5' 500", -24, 5.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ParsePrice(Q(c.text), c.type), c.value, 1e-9) << "'" << c.text << "' type " << c.type;
+}
+
+TEST(PriceFormat, FractionsAnd32ndsRoundTrip) {
+    const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4};
+    for (int type : types) {
+        // A step of the format's own grid, so every value is exact in it.
+        const double step = type == 32 ? 1.0 / 64 : type == 44 ? 1.0 / 320 : PriceTypeStep(type);
+        for (double base : {0.0, 1.0, 97.0, -3.0, -101.0}) {
+            for (int k = 0; k < 12; ++k) {
+                const double v = base + (base < 0 ? -1 : 1) * k * step * 3;
+                const float f = static_cast<float>(v);
+                const std::string text = FormatPrice(type, false, false, f);
+                EXPECT_NEAR(ParsePrice(text, type), f, std::max(step / 100, 1e-4))
+                    << "type " << type << " value " << v << " text '" << text << "'";
+            }
+        }
+    }
+}
+
+TEST(PriceFormat, Bad32ndsAreConversionErrors) {
+    for (const char* text : {"12", "1a160", "10x5", "--1160"})
+        EXPECT_THROW(Parse32nds(text), EConvertError) << text;
+    EXPECT_THROW(ParsePrice("", -6), EConvertError);
+    EXPECT_DOUBLE_EQ(ParsePrice("", 32), 0);
+}
+
+TEST(PriceFormat, UnitsAndHelpers) {
+    struct Case { int type; int den; double step; bool fine; };
+    const Case cases[] = {
+        {0, 1, 1, false},       {2, 100, 0.01, false},   {4, 10000, 0.0001, false},
+        {32, 32, 1, false},     {44, 10, 1, false},      {-1, 2, 0.5, false},
+        {-5, 32, 1.0 / 32, false}, {-6, 64, 1.0 / 64, false}, {-7, 128, 1.0 / 128, true},
+        {-8, 256, 1.0 / 256, true}, {100, 10, 100, false}, {-11, 10, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PriceTypeDenominator(c.type), c.den) << c.type;
+        EXPECT_DOUBLE_EQ(PriceTypeStep(c.type), c.step) << c.type;
+        EXPECT_EQ(IsFineFraction(c.type), c.fine) << c.type;
+    }
+    EXPECT_EQ(GreatestCommonDivisor(12, 18), 6);
+    EXPECT_EQ(GreatestCommonDivisor(0, 18), 1);
+    int n = 64, d = 256;
+    ReduceFraction(n, d);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(d, 4);
+    EXPECT_EQ(StripChar('`', "1`2`3"), "123");
+}
