@@ -84,7 +84,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
         TSecRecord& r = records[s - 1];
         if (r.deleted) continue;
         keys.push_back(KeyOf(r));
-        highest = std::max(highest, r.file_number);
+        highest = MaxOf<uint32_t>(highest, r.file_number);
         ++live;
     }
     // Composites: find each component, chain the composite behind it.
@@ -136,7 +136,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     h.next_file = highest + 1;
     std::memcpy(h.text, kSecText, sizeof h.text);
     h.needed_version = needed;
-    for (const auto& r : records) h.needed_version = std::max(h.needed_version, RequiredVersion(r, live));
+    for (const auto& r : records) h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, live));
     std::vector<TSecRecord> all(n + 1);
     std::memcpy(&all[0], &h, sizeof h);
     std::copy(records.begin(), records.end(), all.begin() + 1);
@@ -298,7 +298,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
         return unlock(rc);
     }
     if (!reused) ++h.users;
-    h.records = std::max<uint16_t>(h.records, slot);
+    h.records = MaxOf<uint16_t>(h.records, slot);
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) {
         dir.flags &= ~kDirIndexed;
         return unlock(rc);
@@ -491,9 +491,15 @@ int32_t OpenDirectory(const char* path, uint8_t* number, uint32_t options) {
     if (drive == kDriveCdRom) {
         d->flags |= kDirReadOnly;
     } else {
+        // The write test: a scratch file made and removed. Another program may
+        // pick the same free name at the same moment; then take another.
         std::string probe;
-        if (int32_t rc = BuildFileName(*d, 0, kKindTemp | kNameTemporary, probe)) return rc;
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = -1;
+        for (int tries = 0; tries < 16; ++tries) {
+            if (int32_t rc = BuildFileName(*d, 0, kKindTemp | kNameTemporary, probe)) return rc;
+            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST) break;
+        }
         if (fd >= 0) {
             ::close(fd);
             ::unlink(probe.c_str());

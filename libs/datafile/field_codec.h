@@ -15,6 +15,10 @@ namespace kxdb {
 
 inline constexpr float kEmptyPrice = 32767.0f;
 
+// By value, so that fields of packed records can be compared safely.
+template <typename T> constexpr T MaxOf(T a, T b) noexcept { return a < b ? b : a; }
+template <typename T> constexpr T MinOf(T a, T b) noexcept { return b < a ? b : a; }
+
 int CountBits(uint32_t value) noexcept;
 // Record width in bytes of a fields mask: 4 per field.
 inline int RecordWidth(uint16_t mask) noexcept { return 4 * CountBits(mask); }

@@ -268,7 +268,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
     uint16_t highest = 0;
     while (count < masters.size() &&
            (masters[count].file_number || masters[count].width || masters[count].name[0])) {
-        highest = std::max<uint16_t>(highest, masters[count].file_number);
+        highest = MaxOf<uint16_t>(highest, masters[count].file_number);
         ++count;
     }
     masters.resize(count);
@@ -277,7 +277,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
 
     // EMASTER, or zero-filled entries when it is missing.
     std::vector<TEMasterEntry> emasters(count);
-    std::memset(emasters.data(), 0, emasters.size() * sizeof(TEMasterEntry));
+    if (count) std::memset(emasters.data(), 0, emasters.size() * sizeof(TEMasterEntry));
     std::vector<uint8_t> ebytes;
     bool have_emaster = FileExists(emaster_name);
     if (have_emaster) {
@@ -369,7 +369,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
             std::memcpy(&eh, &mh, sizeof mh);
             std::memcpy(eh.text, kHeaderText, sizeof eh.text);
             std::memcpy(out.data(), &eh, sizeof eh);
-            std::memcpy(out.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
+            if (count) std::memcpy(out.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
             if (int32_t rc = WriteWhole(emaster_name, out.data(), out.size())) return rc;
         }
         if (mbytes.size() != (count + 1) * sizeof(TMasterEntry) || std::memcmp(mbytes.data(), &mh, sizeof mh) != 0) {
@@ -582,7 +582,7 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
             const TEMasterEntry e = EMasterEntryOf(list[pos]);
             std::memcpy(mout.data() + (pos + 1) * sizeof m, &m, sizeof m);
             std::memcpy(eout.data() + (pos + 1) * sizeof e, &e, sizeof e);
-            highest = std::max<uint16_t>(highest, static_cast<uint16_t>(list[pos].file_number));
+            highest = MaxOf<uint16_t>(highest, static_cast<uint16_t>(list[pos].file_number));
         }
         TMasterHeader mh;
         std::memset(&mh, 0, sizeof mh);
@@ -602,7 +602,7 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         for (size_t k = 0; k < extra; ++k) {
             const TXMasterEntry x = XMasterEntryOf(list[255 + k]);
             std::memcpy(xout.data() + (k + 1) * sizeof x, &x, sizeof x);
-            xhighest = std::max(xhighest, list[255 + k].file_number);
+            xhighest = MaxOf<uint32_t>(xhighest, list[255 + k].file_number);
             wide |= HasWideDates(list[255 + k]);
         }
         TXMasterHeader xh;

@@ -366,7 +366,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (!reuse) ++h.slots;
     ++h.live;
     if (file_number == h.next_file) ++h.next_file;
-    h.needed_version = std::max(h.needed_version, RequiredVersion(r, h.live));
+    h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, h.live));
     if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
     MarkNewSecurityLocked(*dir, slot);
     if (!r.composite) {
@@ -472,7 +472,7 @@ int32_t UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate& u) {
     if (u.set_base_date) {
         if (r.composite) return kErrComposite;
         if (e->count == 0) r.base_date = r.first_date = r.last_date = u.base_date;
-        else r.base_date = std::min(u.base_date, r.first_date);
+        else r.base_date = MinOf<int32_t>(u.base_date, r.first_date);
     }
     if (int32_t rc = CheckRecord(r)) return rc;
     if (u.set_symbol) {
