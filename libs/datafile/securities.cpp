@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/datafile/data_file.h"
@@ -128,6 +129,32 @@ int32_t LookupSlot(TDirectory& dir, const TIndexEntry& key, uint32_t& slot) {
     slot = found.slot;
     return 0;
 }
+
+// Slots of the security file read on first use.
+class TSlotRecords {
+public:
+    TSlotRecords(int fd, uint32_t slots) : fd_(fd), slots_(slots) {}
+    TSecRecord& operator[](uint32_t slot) {
+        auto it = cache_.find(slot);
+        if (it != cache_.end()) return it->second;
+        TSecRecord& r = cache_[slot];
+        std::memset(&r, 0, sizeof r);
+        if (slot < 1 || slot > slots_ || ReadAt(fd_, static_cast<int64_t>(slot) * sizeof(TSecRecord), &r, sizeof r) != 0)
+            ok_ = false;
+        return r;
+    }
+    bool LoadAll() {
+        for (uint32_t s = 1; s <= slots_; ++s) (*this)[s];
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    int fd_;
+    uint32_t slots_;
+    bool ok_ = true;
+    std::unordered_map<uint32_t, TSecRecord> cache_;
+};
 
 }  // namespace
 
@@ -278,15 +305,16 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
         return rc;
     };
     if (h.live >= static_cast<uint32_t>(kMaxSecurities)) return release(kErrDirectoryFull);
+    // Records are read as they are needed: adding touches only a few.
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
-    std::vector<TSecRecord> all(h.slots + 1);
-    if (h.slots)
-        if (int32_t rc = ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return release(rc);
+    if (fd < 0) return release(fd);
+    TSlotRecords all(fd, h.slots);
     // File number.
     uint32_t file_number = 0;
     if (h.next_file >= 1 && h.next_file <= static_cast<uint32_t>(kMaxSecurities)) {
         file_number = h.next_file;
     } else {
+        if (!all.LoadAll()) return release(kErrRead);
         std::vector<bool> used(kMaxSecurities + 1, false);
         for (uint32_t s = 1; s <= h.slots; ++s)
             if (!all[s].deleted && all[s].file_number <= static_cast<uint32_t>(kMaxSecurities))
@@ -301,11 +329,13 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (h.slots < static_cast<uint32_t>(kMaxSecurities)) {
         slot = h.slots + 1;
     } else {
+        if (!all.LoadAll()) return release(kErrRead);
         for (uint32_t s = 1; s <= h.slots && !slot; ++s)
             if (all[s].deleted) slot = s;
         if (!slot) return release(kErrDirectoryFull);
         reuse = true;
     }
+    if (!all.ok()) return release(kErrRead);
     TSecRecord r;
     std::memset(&r, 0, sizeof r);
     RecordFromInfo(info, r);
@@ -339,7 +369,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
         else h.last = old.prev;
     }
     uint32_t next = 0;
-    if (before && HandleDirectory(before) == dir->number && HandleSlot(before) <= h.slots &&
+    if (before && HandleDirectory(before) == dir->number && HandleSlot(before) >= 1 && HandleSlot(before) <= h.slots &&
         HandleSlot(before) != slot && !all[HandleSlot(before)].deleted)
         next = HandleSlot(before);
     const uint32_t prev = next ? all[next].prev : h.last;
@@ -358,6 +388,10 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
                 s = link;
             }
         }
+    }
+    if (!all.ok()) {
+        RemoveIndexKey(*dir, KeyOf(r));
+        return release(kErrRead);
     }
     if (int32_t rc = WriteSecRecord(*dir, slot, r, kSecWhole, false)) {
         RemoveIndexKey(*dir, KeyOf(r));
