@@ -227,6 +227,67 @@ int32_t KXDB1_FormatTime(char* buffer, uint16_t buffer_length, int32_t time, int
 int32_t KXDB1_ParseDateString(int32_t* date, const char* text);
 int32_t KXDB1_ParseTimeString(int32_t* time, const char* text);
 
+/* Positioning, counting, finding and deleting records. Find modes: 0 at or
+ * before, 1 at or after, 2 exactly, 3 the current record. */
+int32_t KXDB1_SeekBeginData(KXDBSecurityHandle handle);
+int32_t KXDB1_SeekEndData(KXDBSecurityHandle handle);
+int32_t KXDB1_GetCurrentDataPos(KXDBSecurityHandle handle, int16_t* record_number, KXDBDateTime* at);
+int32_t KXDB1_GetDataRecordCount(KXDBSecurityHandle handle, uint16_t* count);
+int32_t KXDB1_GetRecordCountForDateRange(KXDBSecurityHandle handle, const KXDBDateTime* first,
+                                         const KXDBDateTime* last, uint16_t* count);
+int32_t KXDB1_FindDataDate(KXDBSecurityHandle handle, KXDBDateTime* at, uint16_t* record_number, int32_t find_mode);
+int32_t KXDB1_FindDataRec(KXDBSecurityHandle handle, uint16_t record_number, KXDBDateTime* at);
+int32_t KXDB1_DeleteDataRec(KXDBSecurityHandle handle);
+int32_t KXDB2_DeleteMultipleRecs(KXDBSecurityHandle handle, const KXDBDateTime* at, uint16_t count, int32_t find_mode);
+int32_t KXDB2_DeleteMultipleRecsByDates(KXDBSecurityHandle handle, const KXDBDateTime* first, int32_t first_mode,
+                                        const KXDBDateTime* last, int32_t last_mode);
+int32_t KXDB2_RemoveDuplicateDataRecs(KXDBSecurityHandle handle, int32_t keep_mode);
+
+/* Reading records. */
+int32_t KXDB1_ReadDataRec(KXDBSecurityHandle handle, KXDBPriceRecord* record);
+int32_t KXDB2_ReadDataRec(KXDBSecurityHandle handle, const KXDBDateTime* at, KXDBPriceRecord* record,
+                          int32_t find_mode);
+int32_t KXDB2_ReadMultipleRecs(KXDBSecurityHandle handle, KXDBPriceRecord* records, const KXDBDateTime* at,
+                               uint16_t* count, int32_t find_mode);
+int32_t KXDB2_ReadBackMultipleRecs(KXDBSecurityHandle handle, KXDBPriceRecord* records, const KXDBDateTime* at,
+                                   uint16_t* count, int32_t find_mode);
+int32_t KXDB2_ReadMultipleRecsByDates(KXDBSecurityHandle handle, KXDBPriceRecord* records, const KXDBDateTime* first,
+                                      const KXDBDateTime* last, uint16_t* count, int32_t find_mode);
+
+/* Writing and inserting records; records always stay in date order. */
+int32_t KXDB1_WriteDataRec(KXDBSecurityHandle handle, const KXDBPriceRecord* record);
+int32_t KXDB2_WriteDataRec(KXDBSecurityHandle handle, const KXDBPriceRecord* record, int32_t overwrite);
+int32_t KXDB2_WriteMultipleRecs(KXDBSecurityHandle handle, const KXDBPriceRecord* records, uint16_t count,
+                                int32_t find_mode);
+int32_t KXDB1_InsertDataRec(KXDBSecurityHandle handle, const KXDBPriceRecord* record);
+int32_t KXDB2_InsertMultipleRecs(KXDBSecurityHandle handle, const KXDBPriceRecord* records, uint16_t count,
+                                 int32_t find_mode);
+
+/* Rewriting a security's data file. */
+int32_t KXDB2_SortData(KXDBSecurityHandle handle);
+int32_t KXDB2_ChangeFieldsInData(KXDBSecurityHandle handle, uint16_t mask);
+
+/* Whole-security operations. The adjustment record is 36 bytes: 4 unused,
+ * operators for close, high, low, open, open interest and volume, 2 unused,
+ * then the six float values in the same order. Merge modes: 0 the source
+ * wins on equal dates, 1 the destination wins, other values keep both. */
+int32_t KXDB2_CopySecurity(KXDBSecurityHandle source, uint8_t directory, int32_t copy_charts, int32_t overwrite);
+int32_t KXDB2_AdjustData(KXDBSecurityHandle handle, const KXDBDateTime* first, const KXDBDateTime* last,
+                         const void* adjustment);
+int32_t KXDB2_MergeData(KXDBSecurityHandle source, KXDBSecurityHandle destination, int32_t mode);
+
+/* Reading converted into a longer periodicity: 'D', 'W', 'M', 'Q', 'Y', 'N'
+ * (bars of N minutes) or 'O' (bars of every N records). */
+int32_t KXDB2_ReadBackMultipleRecsAs(KXDBSecurityHandle handle, KXDBPriceRecord* records, const KXDBDateTime* at,
+                                     uint16_t* count, int32_t find_mode, char periodicity, int32_t interval,
+                                     int32_t fill);
+int32_t KXDB2_ReadMultipleRecsByDatesAs(KXDBSecurityHandle handle, KXDBPriceRecord* records,
+                                        const KXDBDateTime* first, const KXDBDateTime* last, uint16_t* count,
+                                        int32_t find_mode, char periodicity, int32_t interval, int32_t fill);
+int32_t KXDB2_GetIntradayBarTimes(int32_t trading_start, int32_t trading_end, int32_t interval,
+                                  const KXDBDateTime* record, KXDBDateTime* bar_start, KXDBDateTime* trading_end_out,
+                                  KXDBDateTime* bar_end, int32_t hour);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "libs/datafile/api_lock.h"
+#include "libs/datafile/composites.h"
 #include "libs/datafile/directory_open.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/disk_layouts.h"
@@ -86,6 +87,7 @@ int32_t KXDB1_Initialize(const char* application, const char* user, int32_t inte
         c.temp_folder = TempFolder();
         if (c.temp_folder.empty()) return kErrTempFolder;
         ClearLockTable();
+        ReleaseAllComposites();
         if (StartFileCache() != 0) return kErrMemory;
         Directories().clear();
         SetLibraryState(-399);
@@ -118,6 +120,7 @@ int32_t KXDB1_Shutdown(void) {
             return entry;
         }
         ClearLockTable();
+        ReleaseAllComposites();
         StopFileCache();
         Directories().clear();
         SetLibraryState(-400);

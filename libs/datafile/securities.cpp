@@ -382,10 +382,17 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
             uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
-            for (;;) {
-                uint32_t& link = k == 0 ? all[s].next_of_first : all[s].next_of_second;
-                if (!link) { link = slot; WriteSecRecord(*dir, s, all[s], kSecLinks); break; }
-                s = link;
+            for (uint32_t guard = 0; s && guard <= h.slots; ++guard) {
+                TSecRecord& c = all[s];
+                const uint32_t link = k == 0 ? c.next_of_first : c.next_of_second;
+                if (link) {
+                    s = link;
+                    continue;
+                }
+                if (k == 0) c.next_of_first = slot;
+                else c.next_of_second = slot;
+                WriteSecRecord(*dir, s, c, kSecLinks);
+                break;
             }
         }
     }
@@ -441,9 +448,10 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
             uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
             TSecRecord x;
             while (s && ReadSecRecord(*dir, s, x, false) == 0) {
-                uint32_t& link = k == 0 ? x.next_of_first : x.next_of_second;
+                const uint32_t link = k == 0 ? x.next_of_first : x.next_of_second;
                 if (link == slot) {
-                    link = k == 0 ? r.next_of_first : r.next_of_second;
+                    if (k == 0) x.next_of_first = r.next_of_first;
+                    else x.next_of_second = r.next_of_second;
                     WriteSecRecord(*dir, s, x, kSecLinks);
                     break;
                 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "libs/datafile/composites.h"
 #include "libs/datafile/data_file.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
@@ -312,6 +313,7 @@ int32_t ReleaseDirectoryLocks(TDirectory& dir) {
     for (auto& e : g_table) {
         if (!(e.flags & kEntryInUse) || e.directory != dir.number) continue;
         any = true;
+        if (e.rec.composite) ReleaseComposite(e.handle);
         if (!(dir.flags & kDirEvicted)) {
             e.nesting = 1;
             ReleaseOne(dir, e);
@@ -383,6 +385,13 @@ int32_t LockSecurity(KXDBSecurityHandle handle, int type) {
                 }
                 ce.flags |= k == 0 ? kEntryHoldsFirst : kEntryHoldsSecond;
             }
+            if (int32_t rc = SetUpComposite(*dir, ce)) {
+                for (int k = 0; k < 2; ++k)
+                    if (TLockEntry* c = FindLockEntry(ce.components[k])) ReleaseOne(*dir, *c);
+                ce.flags &= ~(kEntryHoldsFirst | kEntryHoldsSecond | kEntryRecordChanged);
+                ReleaseOne(*dir, ce);
+                return rc;
+            }
         }
         ce.flags |= kEntryByCaller;
         return 0;
@@ -409,6 +418,7 @@ int32_t UnlockSecurity(KXDBSecurityHandle handle) {
         }
     }
     const bool last = e->nesting < 2;
+    if (last && e->rec.composite) ReleaseComposite(handle);
     if (int32_t rc = ReleaseOne(*dir, *e)) return rc;
     if (!last) e->flags &= ~kEntryByCaller;
     return 0;
