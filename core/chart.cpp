@@ -218,9 +218,12 @@ int TChart::FindBarFrom(int start, double t) const {
         }
     }
     if (GetIntervalCode() == 'D') {
+        // Any time of a day with a bar finds that bar; the bisection may stop
+        // on either side of it.
         const int64_t day = civil::SerialDay(t);
         if (civil::SerialDay(date(k + 1)) == day) return k + 1;
         if (civil::SerialDay(date(k)) == day) return k;
+        if (k > start && civil::SerialDay(date(k - 1)) == day) return k - 1;
     }
     const double d = t - date(k);
     if (d > 0) return date(k + 1) - t < d ? k + 1 : k;
