@@ -1,0 +1,215 @@
+#include "core/ini_access.h"
+
+#include "core/folders.h"
+#include "core/global_options.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A base folder whose settings file is spelled "Qv.Ini" on disk.
+class IniAccess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("qv_ini_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        UseExeFolder((root_ / "bin").string());
+        Write("[Values]\n"
+              "dec= 42 \n"
+              "neg=-7\n"
+              "hex0x=0x1F\n"
+              "hexDollar=$ff\n"
+              "colour=$FF000000\n"
+              "huge=99999999999\n"
+              "text=abc\n"
+              "empty=\n"
+              "two=2\n"
+              "zero=0\n"
+              "comma=1,500\n"
+              "dot= 2.25 \n"
+              "x=X\n"
+              "quoted=\" spaced \"\n"
+              "path=C:\\QV6\\Data\\\n");
+    }
+    void TearDown() override {
+        UseExeFolder("");
+        fs::remove_all(root_);
+    }
+    void Write(const std::string& text) { std::ofstream(root_ / "Qv.Ini") << text; }
+    std::string Read() {
+        std::ifstream in(root_ / "Qv.Ini");
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path root_;
+};
+
+TEST_F(IniAccess, IntegersAndBooleansFallBackToTheDefault) {
+    struct Case { const char* key; int as_int; bool as_bool_default_false; };
+    const Case cases[] = {
+        {"dec", 42, true},     {"DEC", 42, true},      {"neg", -7, true},
+        {"hex0x", 31, true},   {"hexDollar", 255, true}, {"colour", static_cast<int>(0xFF000000u), true},
+        {"huge", -1, false},   {"text", -1, false},    {"empty", -1, false},
+        {"two", 2, true},      {"zero", 0, false},     {"missing", -1, false},
+        {"comma", -1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadIniInteger("QV.INI", "values", c.key, -1), c.as_int) << c.key;
+        EXPECT_EQ(ReadIniBool("qv.ini", "VALUES", c.key, false), c.as_bool_default_false) << c.key;
+    }
+    EXPECT_TRUE(ReadIniBool("QV.INI", "Values", "text", true));
+    EXPECT_EQ(ReadMainIniInteger("Values", "dec", 0), 42);
+    EXPECT_EQ(ReadIniInteger("QV.INI", "Nowhere", "dec", 5), 5);
+    EXPECT_EQ(ReadIniInteger("NOFILE.INI", "Values", "dec", 5), 5);
+}
+
+TEST_F(IniAccess, TextsAreTrimmedUnquotedAndCapped) {
+    EXPECT_EQ(ReadIniString("QV.INI", "Values", "quoted", "d"), " spaced ");
+    EXPECT_EQ(ReadIniString("QV.INI", "Values", "empty", "d"), "");
+    EXPECT_EQ(ReadIniString("QV.INI", "Values", "missing", "d"), "d");
+    ASSERT_TRUE(WriteIniString("QV.INI", "Values", "long", std::string(3000, 'a')));
+    EXPECT_EQ(ReadIniString("QV.INI", "Values", "long", "").size(), 2047u);
+    EXPECT_EQ(ReadIniPath("missing"), "");
+    ASSERT_TRUE(WriteIniString("QV.INI", "Paths", "Data", "C:\\QV6\\Data\\"));
+    EXPECT_EQ(ReadIniPath("data"), "C:/QV6/Data/");
+    EXPECT_FALSE(fs::exists(root_ / "QV.INI")) << "the file on disk is the one written";
+}
+
+TEST_F(IniAccess, FloatsReadEitherSeparatorAndAreWrittenWithADot) {
+    const TIniFile ini(GetMainIniPath());
+    struct Case { const char* key; double value; };
+    const Case cases[] = {
+        {"comma", 1.5}, {"dot", 2.25}, {"dec", 42}, {"x", -1}, {"missing", -1}, {"text", -1}, {"empty", -1},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadIniFloat(ini, "Values", c.key, -1), c.value) << c.key;
+
+    // Whatever numeric locale the process runs under.
+    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_TRUE(WriteIniFloat(ini, "Values", "f", 1.5));
+    EXPECT_TRUE(WriteDeskFloat("Tools", "Width", -0.0625));
+    std::setlocale(LC_NUMERIC, old.c_str());
+    EXPECT_EQ(ReadIniString("QV.INI", "Values", "f", ""), "1.500");
+    EXPECT_EQ(ReadIniString("qvdesk.ini", "Tools", "Width", ""), "-0.062");
+    EXPECT_DOUBLE_EQ(ReadDeskFloat("tools", "width", 0), -0.062);
+    EXPECT_EQ(FormatIniFloat(1234567.0), "1234567.000");
+}
+
+TEST_F(IniAccess, ListsKeepTheirOrderAndTheNewestItemFirst) {
+    ASSERT_TRUE(WriteIniList("Recent", {"a", "b", "c"}, true));
+    TIniList list = ReadIniList("recent");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(list.sorted);
+
+    ASSERT_TRUE(AddToIniList("Recent", "d"));
+    list = ReadIniList("Recent");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"d", "a", "b", "c"}));
+    EXPECT_TRUE(list.sorted) << "Sorted is kept";
+    EXPECT_EQ(ReadMainIniInteger("Recent", "last item", 0), 3);
+
+    ASSERT_TRUE(AddToIniList("Recent", "B"));  // already third, in another case
+    list = ReadIniList("Recent");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"B", "d", "a", "c"}));
+    EXPECT_EQ(ReadMainIniInteger("Recent", "last item", 0), 3);
+
+    std::vector<std::string> items{"x"};
+    EXPECT_TRUE(AppendIniList("Recent", items));
+    EXPECT_EQ(items, (std::vector<std::string>{"x", "B", "d", "a", "c"}));
+
+    ASSERT_TRUE(WriteIniList("Recent", {}, false));
+    const TIniFile ini(GetMainIniPath());
+    const std::vector<platform::ProfileEntry> only{{"last item", "-1"}, {"Sorted", "0"}};
+    EXPECT_EQ(ini.ReadSection("Recent"), only);
+    EXPECT_TRUE(ReadIniList("Recent").items.empty());
+    EXPECT_NE(Read().find("[Values]"), std::string::npos) << "other sections stay";
+}
+
+TEST_F(IniAccess, ListReadingStopsAtTheFirstMissingItem) {
+    Write("[L]\n0=first\n1= second \n3=fourth\nlast item=2147483647\nSorted=yes\n");
+    const TIniList list = ReadIniList("L");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(list.sorted);
+    Write("[L]\n0=first\nlast item=garbled\n");
+    EXPECT_TRUE(ReadIniList("L").items.empty());
+}
+
+TEST_F(IniAccess, FontsTakeTheirKeysWithoutRegardToCase) {
+    Write("[chart font]\nFontName=Courier\nfontSize=9\nfontcolor=255\nBOLD=1\n[other font]\nitalic=1\n");
+    TFontSpec font;
+    font.color = 0x123456;
+    font.italic = true;
+    LoadFontFromIni(font, "Chart Font");
+    EXPECT_EQ(font.name, "Courier");
+    EXPECT_EQ(font.size, 9);
+    EXPECT_EQ(font.color, 255);
+    EXPECT_TRUE(font.bold);
+    EXPECT_FALSE(font.italic) << "the style is cleared first";
+
+    TFontSpec other;
+    other.name = "Arial";
+    other.size = 12;
+    other.color = 0x123456;
+    LoadFontFromIni(other, "other font");
+    EXPECT_EQ(other.name, "Tahoma");
+    EXPECT_EQ(other.size, 7);
+    EXPECT_EQ(other.color, 0x123456) << "a missing colour keeps the current one";
+    EXPECT_TRUE(other.italic);
+    EXPECT_FALSE(other.bold);
+}
+
+TEST_F(IniAccess, GlobalOptionsComeFromTheMainIniWithDefaults) {
+    Write("[livedata]\nbarcount=250\nMaxBars=garbled\n[OPTIONS]\nTimerVisible=0\n");
+    ReadGlobalOptions();
+    const TGlobalOptions& o = GlobalOptions();
+    EXPECT_EQ(o.BarCount, 250);
+    EXPECT_EQ(o.MaxBars, 100);
+    EXPECT_FALSE(o.TimerVisible);
+    EXPECT_TRUE(o.AlertPopUp) << "no [Alerts]: alerts pop up";
+    EXPECT_FALSE(o.LineValueHints);
+    EXPECT_EQ(o.MessageQueueSize, 4000);
+
+    // Turning the hints on and starting again leaves the pop-up flag alone.
+    GlobalOptions().LineValueHints = true;
+    SaveLineValueHints();
+    SetLiveBarCount(300);
+    SetTimerVisible(true);
+    GlobalOptions() = TGlobalOptions{};
+    ReadGlobalOptions();
+    EXPECT_TRUE(o.LineValueHints);
+    EXPECT_TRUE(o.AlertPopUp);
+    EXPECT_EQ(o.BarCount, 300);
+    EXPECT_TRUE(o.TimerVisible);
+    GlobalOptions().AlertPopUp = false;
+    SaveAlertPopUp();
+    ReadGlobalOptions();
+    EXPECT_FALSE(o.AlertPopUp);
+    EXPECT_TRUE(o.LineValueHints);
+}
+
+TEST_F(IniAccess, TheDefaultMainIniReadsBackAsTheDefaults) {
+    Write(DefaultMainIniText());
+    GlobalOptions().BarCount = 1;
+    GlobalOptions().UseSnap = false;
+    GlobalOptions().AlertPopUp = false;
+    ReadGlobalOptions();
+    const TGlobalOptions d;
+    const TGlobalOptions& o = GlobalOptions();
+    EXPECT_EQ(o.BarCount, d.BarCount);
+    EXPECT_EQ(o.UseSnap, d.UseSnap);
+    EXPECT_EQ(o.AlertPopUp, d.AlertPopUp);
+    EXPECT_EQ(o.CPUSharing, d.CPUSharing);
+    EXPECT_TRUE(ReadMainIniBool("log", "stayOnTop", false));
+}
+
+}  // namespace

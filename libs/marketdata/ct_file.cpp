@@ -1,0 +1,206 @@
+// ct_file.cpp — see ct_file.h.
+#include "libs/marketdata/ct_file.h"
+
+#include "libs/marketdata/vendor_numbers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace mkt {
+
+namespace {
+
+constexpr const char* kKindNames[CTFile::kKinds] = {"DATE", "TIME", "OPEN", "HIGH", "LOW", "CLOSE", "VOL", "OI"};
+
+// Default column of each field kind by number of fields 5 to 8.
+constexpr int kDefaultColumns[4][CTFile::kKinds] = {
+    {1, 0, 0, 2, 3, 4, 5, 0},
+    {1, 0, 0, 2, 3, 4, 5, 6},
+    {1, 0, 2, 3, 4, 5, 6, 7},
+    {1, 2, 3, 4, 5, 6, 7, 8},
+};
+
+using Entry = std::array<uint8_t, CTFile::kEntrySize>;
+
+std::string Text(const Entry& e, size_t offset, size_t width) {
+    return std::string(reinterpret_cast<const char*>(e.data()) + offset, width);
+}
+
+bool IsSubFolder(const Entry& e) { return Text(e, 18, 5) == "<DIR>" && e[7] != ' '; }
+
+// MASTER, entry by entry after its header.
+class MasterReader : public File {
+public:
+    int32_t Open(std::string_view folder) {
+        if (OpenInFolder(folder, "MASTER") != 0) return -1;
+        uint8_t header[CTFile::kEntrySize];
+        if (!ReadExact(header, sizeof header)) return -1;
+        remaining_ = U16At(header);
+        return 0;
+    }
+    bool Next(Entry& e) {
+        if (remaining_ <= 0) return false;
+        --remaining_;
+        return ReadExact(e.data(), e.size());
+    }
+
+private:
+    int32_t remaining_ = 0;
+};
+
+// A C-string view of a fixed field: the text stops at its first zero byte.
+std::string UpToZero(const std::string& s) { return s.substr(0, std::min(s.find('\0'), s.size())); }
+
+}  // namespace
+
+// The symbol field (or, for CT and KX, the name field of an intraday security
+// or one without a symbol), 16 characters, then the periodicity letter. A field
+// with leading blanks gives only its text.
+std::string CTFile::Key(const Entry& e) const {
+    const bool is_kxa = TypeEntry().index == 13;
+    const char periodicity = static_cast<char>(e[33]);
+    std::string field = Text(e, 36, 16);
+    const bool blank_symbol = TrimRight(UpToZero(Text(e, 36, 14))).empty();
+    if (!is_kxa && (periodicity == 'I' || blank_symbol)) field = Text(e, 7, 16);
+    const std::string trimmed = TrimLeft(field);
+    if (trimmed.size() != field.size()) return UpToZero(trimmed);
+    return UpToZero(field + periodicity);
+}
+
+int32_t CTFile::Find(std::string_view folder, std::string_view name) {
+    MasterReader master;
+    if (master.Open(folder) != 0) return MKT_ERR_NOT_FOUND;
+    const std::string_view wanted = name.substr(0, 17);
+    Entry e;
+    while (master.Next(e)) {
+        if (IsSubFolder(e)) continue;
+        if (EqualNoCase(Key(e).substr(0, 17), wanted)) {
+            entry_ = e;
+            return 0;
+        }
+    }
+    return MKT_ERR_NOT_FOUND;
+}
+
+void CTFile::LoadColumns(std::string_view folder) {
+    const int fields = entry_[4];
+    for (int k = 0; k < kKinds; ++k) {
+        columns_[k] = fields >= 5 && fields <= 8 ? kDefaultColumns[fields - 5][k] : 0;
+        second_numbers_[k] = 0;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.DOP", entry_[0]);
+    TextFile dop;
+    if (dop.OpenInFolder(folder, name) != 0) return;
+    std::string line;
+    int next_column = 1;
+    while (dop.ReadLine(line, 80)) {
+        if (static_cast<uint8_t>(line[0]) == 0x1A) break;
+        std::vector<std::string> tokens;
+        size_t start = 0;
+        for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+            tokens.push_back(line.substr(start, comma - start));
+        tokens.push_back(line.substr(start));
+        if (tokens.size() < 3 || tokens[0].empty()) continue;
+        const std::string_view field_name = std::string_view(tokens[0]).substr(1);  // after the opening quote
+        for (int k = 0; k < kKinds; ++k) {
+            if (StartsWithNoCase(field_name, kKindNames[k])) {
+                columns_[k] = next_column++;
+                second_numbers_[k] = LeadingInt(tokens[2]);
+                break;
+            }
+        }
+    }
+}
+
+float CTFile::Field(const uint8_t* record, int column) const noexcept {
+    // A column the record is too narrow for reads as 0, never past the record.
+    if (column <= 0 || column * 4 > width_) return 0.0f;
+    return MbfToSingle(record + 4 * (column - 1));
+}
+
+int32_t CTFile::Open(std::string_view folder, std::string_view name) {
+    if (IsOpen()) return MKT_ERR_ALREADY_OPEN;
+    const int32_t found = Find(folder, name);
+    if (found < 0) return found;
+    LoadColumns(folder);
+    char file_name[32];
+    std::snprintf(file_name, sizeof file_name, "F%d.DAT", entry_[0]);
+    const int32_t opened = OpenInFolder(folder, file_name);
+    if (opened != 0) return opened;
+    width_ = entry_[3] != 0 ? entry_[3] : 4 * entry_[4];
+    if (width_ < 4) return MKT_ERR_BAD_TYPE;
+    record_size_ = width_;
+    uint8_t header[4];
+    if (!ReadRecord(header, sizeof header)) return MKT_ERR_SHORT_FILE;
+    // The header's count, but never more records than the file holds.
+    int64_t count = static_cast<int64_t>(U16At(header + 2)) - 1;
+    const int64_t length = Length();
+    const int64_t in_file = length >= 0 ? length / width_ - 1 : 0;
+    count = std::max<int64_t>(0, std::min(count, in_file));
+    bar_count_ = static_cast<int32_t>(count);
+    data_start_ = width_;
+
+    MktFileInfo& info = Info();
+    info.BarCount = bar_count_;
+    info.FirstDate = static_cast<float>(YmdToDayWindowed(MbfToSingle(entry_.data() + 25)));
+    info.LastDate = static_cast<float>(YmdToDayWindowed(MbfToSingle(entry_.data() + 29)));
+    for (int k = 0; k < kKinds; ++k) info.FieldFlags[k] = columns_[k] > 0 ? 1 : 0;
+
+    int q = columns_[kHigh];
+    for (int k : {kOpen, kHigh, kLow, kClose})
+        if (q <= 0 && columns_[k] > 0) q = columns_[k];
+    float largest = 0.0f;
+    std::vector<uint8_t> record(static_cast<size_t>(width_));
+    if (!Rewind()) return MKT_ERR_SEEK;
+    for (int64_t i = 0; i < count && ReadRecord(record.data(), record.size()); ++i)
+        largest = std::max(largest, Field(record.data(), q));
+    info.LargestValue = largest;
+
+    int32_t requested = 0;
+    for (int k : {kOpen, kHigh, kLow, kClose})
+        if (columns_[k] > 0) requested = second_numbers_[k];
+    info.PriceFormat = requested < 0 ? requested : AutoPriceCode(largest);
+    info.Periodicity = entry_[33];
+    if (!Rewind()) return MKT_ERR_SEEK;
+    records_read_ = 0;
+    return bar_count_;
+}
+
+bool CTFile::ReadBar(MktBarRec& bar) {
+    uint8_t buffer[256];
+    if (records_read_ >= bar_count_) return false;
+    if (!ReadRecord(buffer, static_cast<size_t>(width_))) return false;
+    if (width_ >= 8 && MbfToSingle(buffer + 4) == 32767.0f) return false;  // the end marker
+    ++records_read_;
+    bar.DateTime = YmdToDayWindowed(Field(buffer, columns_[kDate]));
+    if (columns_[kTime] > 0) {
+        const int64_t hhmmss = static_cast<int64_t>(std::max(0.0f, std::min(Field(buffer, columns_[kTime]), 1e9f)));
+        const int64_t units = TwoSecondUnits(hhmmss / 10000, (hhmmss % 10000) / 100, hhmmss % 100);
+        bar.DateTime += static_cast<double>(units) / 43200.0;
+    }
+    bar.Open = Field(buffer, columns_[kOpen]);
+    bar.High = Field(buffer, columns_[kHigh]);
+    bar.Low = Field(buffer, columns_[kLow]);
+    bar.Close = Field(buffer, columns_[kClose]);
+    bar.Volume = Field(buffer, columns_[kVolume]);
+    bar.OpenInterest = Field(buffer, columns_[kOpenInterest]);
+    return true;
+}
+
+int32_t CTFile::GetItemList(std::string_view folder) {
+    MasterReader master;
+    if (master.Open(folder) != 0) return 0;
+    const bool is_kxa = TypeEntry().index == 13;
+    Entry e;
+    while (master.Next(e)) {
+        if (IsSubFolder(e)) continue;
+        const std::string key = Key(e);
+        const std::string display = is_kxa ? key.substr(0, 17) : Text(e, 7, 16) + " " + static_cast<char>(e[33]);
+        Report(display, key);  // this list always runs to its end
+    }
+    return 0;
+}
+
+}  // namespace mkt

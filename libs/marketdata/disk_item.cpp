@@ -1,0 +1,169 @@
+// disk_item.cpp — see disk_item.h.
+#include "libs/marketdata/disk_item.h"
+
+#include "libs/marketdata/vendor_numbers.h"
+#include "platform/file_lookup.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace mkt {
+
+bool IsSeparator(char c) noexcept { return c == '/' || c == '\\'; }
+
+bool DiskItem::SetPath(std::string_view text) {
+    path_.clear();
+    return AppendText(text);
+}
+
+bool DiskItem::AppendText(std::string_view text) {
+    if (path_.size() + text.size() > kMaxPath) return false;
+    path_.append(text);
+    return true;
+}
+
+bool DiskItem::AppendName(std::string_view name) {
+    const bool needs_separator = !path_.empty() && !IsSeparator(path_.back());
+    if (path_.size() + (needs_separator ? 1 : 0) + name.size() > kMaxPath) return false;
+    if (needs_separator) path_.push_back('/');
+    path_.append(name);
+    return true;
+}
+
+bool DiskItem::AppendExtension(std::string_view extension) {
+    if (path_.size() + 1 + extension.size() > kMaxPath) return false;
+    path_.push_back('.');
+    path_.append(extension);
+    return true;
+}
+
+bool DiskItem::CutLastFolder() {
+    size_t pos = path_.size();
+    while (pos > 0 && !IsSeparator(path_[pos - 1])) --pos;
+    if (pos == 0 || pos == path_.size()) return false;  // no separator, or a trailing one
+    const size_t separator = pos - 1;
+    if (separator == 0) {
+        if (path_.size() == 1) return false;
+        path_.resize(1);  // the root is the last folder above any other
+        return true;
+    }
+    path_.resize(separator);
+    return true;
+}
+
+File::~File() { Close(); }
+
+int32_t File::OpenStream() {
+    if (stream_) return -3;
+    if (path_.empty()) return -9;
+    const fs::path found = platform::ResolvePathNoCase(fs::path(platform::NativeSeparators(path_)));
+    std::error_code ec;
+    if (!fs::is_regular_file(found, ec)) return -2;
+    stream_ = std::fopen(found.c_str(), "rb");
+    return stream_ ? 0 : -2;
+}
+
+int32_t File::OpenInFolder(std::string_view folder, std::string_view name) {
+    if (stream_) return -3;
+    if (name.empty()) return -9;
+    if (!SetPath(folder) || !AppendName(name)) return -2;
+    return OpenStream();
+}
+
+void File::Close() noexcept {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+}
+
+size_t File::Read(void* buffer, size_t size) noexcept {
+    if (!stream_ || size == 0) return 0;
+    return std::fread(buffer, 1, size, stream_);
+}
+
+bool File::Seek(int64_t offset) noexcept {
+    if (!stream_ || offset < 0) return false;
+    return fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+int64_t File::Length() noexcept {
+    if (!stream_) return -1;
+    const off_t here = ftello(stream_);
+    if (here < 0 || fseeko(stream_, 0, SEEK_END) != 0) return -1;
+    const off_t end = ftello(stream_);
+    fseeko(stream_, here, SEEK_SET);
+    return end;
+}
+
+int64_t File::Position() noexcept { return stream_ ? static_cast<int64_t>(ftello(stream_)) : -1; }
+
+bool TextFile::ReadLine(std::string& line, size_t max_length) {
+    if (!stream_) return false;
+    for (;;) {
+        line.clear();
+        int c;
+        bool any = false;
+        while ((c = std::fgetc(stream_)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() < max_length) line.push_back(static_cast<char>(c));
+        }
+        if (!any) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) return true;
+        if (c == EOF) return false;
+    }
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) noexcept {
+    if (mask == "*.*" || mask == "*") return true;
+    // Iterative wildcard match with one backtrack point for the last '*'.
+    size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || UpperAscii(mask[m]) == UpperAscii(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask) {
+    std::vector<DirEntry> entries;
+    if (mask.empty()) return entries;
+    const std::string native = platform::NativeSeparators(folder.empty() ? std::string_view(".") : folder);
+    const fs::path dir = platform::ResolvePathNoCase(fs::path(native));
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!MatchesMask(name, mask)) continue;
+        std::error_code type_ec;
+        entries.push_back({name, it->is_directory(type_ec)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string NameWithoutExtension(std::string_view name) {
+    return std::string(name.substr(0, std::min(name.find('.'), name.size())));
+}
+
+std::string ExtensionOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot - 1 > 3) return {};
+    return std::string(name.substr(dot + 1));
+}
+
+}  // namespace mkt

@@ -1,0 +1,85 @@
+// disk_item.h — paths, binary and text streams and folder listings shared by
+// the readers. Vendors name their files and folders in any case and store
+// paths with backslashes; every open here resolves the path without regard to
+// case and accepts either separator. A path is at most 255 characters, as the
+// vendors' own programs allow; a longer one is refused, never cut.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mkt {
+
+// A path being built: a folder, a name appended, a folder cut off.
+class DiskItem {
+public:
+    static constexpr size_t kMaxPath = 255;
+
+    const std::string& Path() const noexcept { return path_; }
+    bool SetPath(std::string_view text);
+    // Adds a separator unless the path is empty or ends with one, then the name;
+    // false (path unchanged) when the result would be too long.
+    bool AppendName(std::string_view name);
+    bool AppendText(std::string_view text);
+    bool AppendExtension(std::string_view extension);
+    // Removes the last component: "/data/csi" becomes "/data", "/data" becomes "/".
+    // False when nothing can be cut (a bare name, the root, a trailing separator).
+    bool CutLastFolder();
+
+protected:
+    std::string path_;
+};
+
+bool IsSeparator(char c) noexcept;
+
+// A stream opened on the path of its DiskItem.
+class File : public DiskItem {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    virtual ~File();
+
+    // 0, or -3 when already open, -9 for an empty path, -2 when it cannot be opened
+    // (missing, a folder, unreadable).
+    int32_t OpenStream();
+    // The path is the folder and, after a separator, the name; -9 for an empty name.
+    int32_t OpenInFolder(std::string_view folder, std::string_view name);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return stream_ != nullptr; }
+
+    // Bytes actually read (fewer at the end of the file).
+    size_t Read(void* buffer, size_t size) noexcept;
+    bool ReadExact(void* buffer, size_t size) noexcept { return Read(buffer, size) == size; }
+    bool Seek(int64_t offset) noexcept;
+    int64_t Length() noexcept;  // -1 when unknown
+    int64_t Position() noexcept;
+
+protected:
+    std::FILE* stream_ = nullptr;
+};
+
+// A text file read line by line. Line ends (LF or CR LF) are dropped, empty
+// lines are passed over and a line longer than the limit is cut to it.
+class TextFile : public File {
+public:
+    bool ReadLine(std::string& line, size_t max_length = 255);
+};
+
+// The entries of a folder that match a mask such as "*.dta" or "*.tt?", without
+// regard to case, sorted by name so every listing is repeatable.
+struct DirEntry {
+    std::string name;
+    bool is_folder = false;
+};
+std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask);
+bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
+
+// The name up to its first "."; the text after the last "." (empty when that is
+// longer than three characters or there is no ".").
+std::string NameWithoutExtension(std::string_view name);
+std::string ExtensionOf(std::string_view name);
+
+}  // namespace mkt

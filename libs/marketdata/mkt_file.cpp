@@ -1,0 +1,36 @@
+// mkt_file.cpp — see mkt_file.h.
+#include "libs/marketdata/mkt_file.h"
+
+#include <cstring>
+
+namespace mkt {
+
+MktFile::MktFile(const DataTypeEntry& type) : type_(type) {
+    if (type.extension && std::strlen(type.extension) <= 60) file_mask_ = std::string("*.") + type.extension;
+}
+
+int32_t MktFile::GetItemList(std::string_view folder) { return ListFolder(folder, false, false); }
+
+bool MktFile::ReadBar(MktBarRec&) { return false; }
+
+void MktFile::SetFieldFlags(bool date, bool time, bool open, bool high, bool low, bool close, bool volume,
+                            bool open_interest) noexcept {
+    const bool flags[8] = {date, time, open, high, low, close, volume, open_interest};
+    for (int i = 0; i < 8; ++i) info_->FieldFlags[i] = flags[i] ? 1 : 0;
+}
+
+int32_t MktFile::ListFolder(std::string_view folder, bool strip_first, bool strip_second) {
+    for (const DirEntry& entry : ListDirectory(folder, file_mask_)) {
+        if (entry.is_folder) continue;
+        const std::string bare = NameWithoutExtension(entry.name);
+        if (!Report(strip_first ? bare : entry.name, strip_second ? bare : entry.name)) return MKT_ERR_LIST_STOPPED;
+    }
+    return 0;
+}
+
+bool MktFile::Report(const std::string& display_text, const std::string& item_name) {
+    if (!callback_) return true;
+    return callback_(display_text.c_str(), item_name.c_str()) != 0;
+}
+
+}  // namespace mkt

@@ -1,0 +1,94 @@
+// quotelink4.cpp — the exports of the market-data library and its one current
+// reader. Callers make one call at a time from their main thread, so the
+// current reader needs no lock. Nothing thrown inside ever leaves an export.
+#include "libs/marketdata/quotelink4.h"
+
+#include "libs/marketdata/csi_file.h"
+#include "libs/marketdata/data_type_table.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<mkt::MktFile> CurrentReader;
+
+const char* OrEmpty(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const char* name,
+                                          MktFileInfo* info) {
+    try {
+        std::unique_ptr<mkt::MktFile> reader;
+        const int32_t created = mkt::CreateReader(data_type, reader);
+        if (created < 0) return created;  // an unknown code leaves the current reader alone
+        CurrentReader = std::move(reader);
+        CurrentReader->SetInfo(info);
+        const int32_t result = CurrentReader->Open(OrEmpty(folder), OrEmpty(name));
+        // A failed open keeps nothing: its reader and any file it opened go now.
+        if (result < 0) CurrentReader.reset();
+        return result;
+    } catch (...) {
+        CurrentReader.reset();
+        return MKT_ERR_NO_READER;
+    }
+}
+
+extern "C" QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar) {
+    try {
+        if (!CurrentReader || !bar) return 0;
+        return CurrentReader->ReadBar(*bar) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" QL4_EXPORT uint8_t MktFileClose(void) {
+    if (!CurrentReader) return 0;
+    CurrentReader.reset();
+    return 1;
+}
+
+extern "C" QL4_EXPORT int32_t MktGetItemList(const char* data_type, const char* folder, ItemListCallback callback) {
+    try {
+        std::unique_ptr<mkt::MktFile> reader;
+        const int32_t created = mkt::CreateReader(data_type, reader);
+        if (created < 0) return created;
+        CurrentReader = std::move(reader);
+        CurrentReader->SetItemCallback(callback);
+        const int32_t result = CurrentReader->GetItemList(OrEmpty(folder));
+        CurrentReader.reset();
+        return result;
+    } catch (...) {
+        CurrentReader.reset();
+        return MKT_ERR_NO_READER;
+    }
+}
+
+extern "C" QL4_EXPORT int32_t MktGetCSISymbolMatches(const char* folder, const char* name, char* out,
+                                                     int32_t out_size) {
+    if (!out || out_size <= 0) return 0;
+    out[0] = '\0';
+    try {
+        std::unique_ptr<mkt::MktFile> reader;
+        if (mkt::CreateReader("CSIS", reader) < 0) return 0;
+        CurrentReader = std::move(reader);
+        const std::string matches =
+            static_cast<mkt::CSIFile&>(*CurrentReader).SymbolMatches(OrEmpty(folder), OrEmpty(name));
+        CurrentReader.reset();
+        // Only whole matches go out, as many as the caller's buffer holds.
+        size_t fits = 0;
+        for (size_t end = matches.find(';'); end != std::string::npos; end = matches.find(';', end + 1)) {
+            if (end + 1 > static_cast<size_t>(out_size) - 1) break;
+            fits = end + 1;
+        }
+        std::memcpy(out, matches.data(), fits);
+        out[fits] = '\0';
+    } catch (...) {
+        CurrentReader.reset();
+        out[0] = '\0';
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+// Tests of the vendor number and date encodings every reader shares.
+#include "libs/marketdata/vendor_numbers.h"
+
+#include "common/civil_date.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int32_t Serial(int y, int m, int d) { return static_cast<int32_t>(civil::SerialFromYmd(y, m, d)); }
+
+TEST(VendorNumbers, MbfToSingle) {
+    struct Case { uint8_t bytes[4]; float value; };
+    const Case kCases[] = {
+        {{0x00, 0x00, 0x00, 0x81}, 1.0f},
+        {{0x00, 0x00, 0x80, 0x81}, -1.0f},
+        {{0x00, 0x00, 0x20, 0x84}, 10.0f},       // 1.25 x 2^3
+        {{0x00, 0x00, 0x00, 0x80}, 0.5f},
+        {{0x12, 0x34, 0x56, 0x00}, 0.0f},        // exponent 0 is zero whatever the mantissa
+        {{0x00, 0x00, 0x00, 0x01}, 0x1p-128f},   // below the normal IEEE range
+        {{0x00, 0x40, 0x1C, 0x8F}, 20000.0f},
+    };
+    for (const auto& c : kCases)
+        EXPECT_FLOAT_EQ(mkt::MbfToSingle(c.bytes), c.value) << "exponent " << int(c.bytes[3]);
+}
+
+TEST(VendorNumbers, DateEncodings) {
+    struct Case { double number; bool windowed; int32_t day; };
+    const Case kCases[] = {
+        {991231, true, Serial(1999, 12, 31)},
+        {1231, true, Serial(2000, 12, 31)},
+        {91231, true, Serial(2009, 12, 31)},
+        {91231, false, Serial(1909, 12, 31)},
+        {50105, true, Serial(2005, 1, 5)},
+        {1050105, true, Serial(2005, 1, 5)},
+        {19050105, true, Serial(2005, 1, 5)},     // 1905 as a year means 2005
+        {20240229, false, Serial(2024, 2, 29)},
+        {1231.9, false, Serial(1900, 12, 31)},    // the fraction is cut
+        {0, true, 0},
+        {-50105, true, 0},
+        {1e300, true, 0},
+        {1001301, false, Serial(2001, 1, 1)},     // month 13 rolls into the next year
+    };
+    for (const auto& c : kCases) {
+        const int32_t got = c.windowed ? mkt::YmdToDayWindowed(c.number) : mkt::YmdToDay(c.number);
+        EXPECT_EQ(got, c.day) << c.number << (c.windowed ? " windowed" : "");
+    }
+    EXPECT_EQ(mkt::YmdToDayWindowed(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST(VendorNumbers, ScaleByFactor) {
+    struct Case { double value; int32_t factor; double scaled; };
+    const Case kCases[] = {
+        {1234, 0, 1234},
+        {1234, 2, 12.34},
+        {12345, 2, 123.45},
+        {1234, -1, 123.5},
+        {12331, -3, 123.0 + 31.0 / 32},
+        {123255, -6, 123.0 + 255.0 / 256},
+        {10131, -3, 101.0 + 31.0 / 32},
+        {12300, -3, 123},
+    };
+    for (const auto& c : kCases)
+        EXPECT_DOUBLE_EQ(mkt::ScaleByFactor(c.value, c.factor), c.scaled) << c.value << " factor " << c.factor;
+    EXPECT_TRUE(std::isfinite(mkt::ScaleByFactor(123, INT32_MIN)));
+}
+
+TEST(VendorNumbers, PriceCodesAndTimes) {
+    EXPECT_EQ(mkt::FactorToPriceCode(2), 2);
+    EXPECT_EQ(mkt::FactorToPriceCode(-1), -3);
+    EXPECT_EQ(mkt::FactorToPriceCode(-6), -8);
+    EXPECT_EQ(mkt::AutoPriceCode(10500), 1);
+    EXPECT_EQ(mkt::AutoPriceCode(1450.5), 2);
+    EXPECT_EQ(mkt::AutoPriceCode(95.5), 3);
+    EXPECT_EQ(mkt::AutoPriceCode(10), 4);
+    EXPECT_DOUBLE_EQ(mkt::HhmmToDayFraction(1330), (13 * 1800 + 30 * 30) / 43200.0 + 1 / 864000.0);
+    EXPECT_EQ(mkt::TwoSecondUnits(10, 30, 15), 10 * 1800 + 30 * 30 + 8);
+    EXPECT_EQ(mkt::LeadingInt(" -2x"), -2);
+    EXPECT_EQ(mkt::LeadingInt("abc"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// vendor_numbers.h — the number, date and time encodings of the vendors' files,
+// in one place so every reader converts them alike.
+// Day numbers are days since 30 December 1899. Every routine accepts any input
+// (a hostile file may hold NaN, huge or negative values) and never traps.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mkt {
+
+// Little-endian fields read from a byte buffer the caller has checked is long enough.
+inline uint16_t U16At(const uint8_t* p) noexcept { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline int16_t I16At(const uint8_t* p) noexcept { return static_cast<int16_t>(U16At(p)); }
+inline uint32_t U32At(const uint8_t* p) noexcept {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline int32_t I32At(const uint8_t* p) noexcept { return static_cast<int32_t>(U32At(p)); }
+float F32At(const uint8_t* p) noexcept;
+
+// A Microsoft Binary Format single (byte 3 the exponent biased by 129, 0 for
+// zero; bit 7 of byte 2 the sign; 23-bit mantissa below an implied 1) as an
+// IEEE single of the same value.
+float MbfToSingle(const uint8_t* p) noexcept;
+
+// Day number of a Gregorian date; a year below 1700 has 1900 added. Months and
+// days outside their range roll over into the next ones, so a damaged date
+// still gives a number.
+int32_t DayNumber(int64_t year, int64_t month, int64_t day) noexcept;
+
+// A date written YYYYMMDD (or YYMMDD with the 1900s implied). Zero, negative or
+// unreadable values give day 0.
+int32_t YmdToDay(double number) noexcept;
+
+// As YmdToDay, but a two-digit year below 10 (or a year 1900 to 1909) is moved
+// a century on: 50105 and 1050105 are both 5 January 2005.
+int32_t YmdToDayWindowed(double number) noexcept;
+
+// Time of day written HHMM as a fraction of a day, with the tenth of a second
+// that keeps a later split into hours and minutes from falling short.
+double HhmmToDayFraction(int32_t hhmm) noexcept;
+
+// Time written HHMMSS in two-second units, and two-second units as a day fraction.
+int64_t TwoSecondUnits(int64_t hours, int64_t minutes, int64_t seconds) noexcept;
+double UnitsToDayFraction(int64_t units) noexcept;
+
+// A price stored as an integer with a conversion factor: 0 unchanged, 1 to 99
+// decimal places, otherwise a whole part and a binary fraction (-1 eighths of
+// tenths, -3 thirty-seconds of hundredths, -6 two-hundred-fifty-sixths ...).
+double ScaleByFactor(double value, int32_t factor) noexcept;
+
+// The price-format code of a conversion factor (negative factors move by 2).
+int32_t FactorToPriceCode(int32_t factor) noexcept;
+
+// The price-format code that suits the size of the prices.
+int32_t AutoPriceCode(double largest) noexcept;
+
+// Reads a decimal integer the way the vendors' text fields hold it: leading
+// blanks, an optional sign, digits; anything else ends it. No digits gives 0.
+int32_t LeadingInt(std::string_view text) noexcept;
+
+std::string TrimRight(std::string_view text);
+std::string TrimLeft(std::string_view text);
+
+// ASCII comparisons without regard to case.
+bool EqualNoCase(std::string_view a, std::string_view b) noexcept;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept;
+char UpperAscii(char c) noexcept;
+
+}  // namespace mkt
