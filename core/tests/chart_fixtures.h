@@ -29,13 +29,13 @@ inline TBar Bar(double date, float o, float h, float l, float c, float v = 0, fl
     return b;
 }
 
-// Weekday bars from `first` on, prices rising by one a bar.
-inline std::vector<TBar> Weekdays(double first, int count, float base = 100) {
+// Weekday bars from `first` on, prices rising by `step` a bar.
+inline std::vector<TBar> Weekdays(double first, int count, float base = 100, float step = 1) {
     std::vector<TBar> out;
     for (double d = first; static_cast<int>(out.size()) < count; d += 1) {
         const int dow = civil::DayOfWeek(d);
         if (dow == 1 || dow == 7) continue;
-        const float p = base + static_cast<float>(out.size());
+        const float p = base + step * static_cast<float>(out.size());
         out.push_back(Bar(d, p, p + 2, p - 1, p + 1, 10, 5));
     }
     return out;

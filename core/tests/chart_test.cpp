@@ -1,6 +1,6 @@
 #include "core/chart.h"
 
-#include "core/log_sink.h"
+#include "core/log.h"
 #include "core/swing_source.h"
 #include "core/tests/chart_fixtures.h"
 
@@ -10,11 +10,16 @@ using namespace fixtures;
 
 namespace {
 
-class TRecordingLog : public TLogSink {
+class TRecordingLog : public TLog {
 public:
-    std::vector<std::string> errors, debug;
-    void LogError(const std::string& t) override { errors.push_back(t); }
-    void LogDebug(const std::string& t) override { debug.push_back(t); }
+    TRecordingLog() : previous_(SetLog(this)) {}
+    ~TRecordingLog() override { SetLog(previous_); }
+    void AddLine(int level, std::string_view text, bool) override {
+        if (level == kLogError) errors.emplace_back(text);
+    }
+    std::vector<std::string> errors;
+private:
+    TLog* previous_;
 };
 
 class TFixedSwings : public TSwingSource {
@@ -32,7 +37,6 @@ std::unique_ptr<TChart> Daily(int n) { return TChart::CreateFromBars('D', 2, Wee
 
 TEST(Chart, BarAccessClampsAndLogsOnlyRealFailures) {
     TRecordingLog log;
-    SetLogSink(&log);
     auto chart = Daily(10);
     EXPECT_EQ(chart->LastBarIndex(), 10);
     EXPECT_EQ(chart->TotalBarCount(), 20);
@@ -49,7 +53,6 @@ TEST(Chart, BarAccessClampsAndLogsOnlyRealFailures) {
     EXPECT_TRUE(log.errors.empty()) << "nothing to report without bars";
     EXPECT_EQ(&chart->BarList()->GetBar(21), &PlaceholderBar());
     EXPECT_EQ(log.errors, std::vector<std::string>{"Invalid bar request"});
-    SetLogSink(nullptr);
 }
 
 TEST(Chart, FindsBarsByDate) {
