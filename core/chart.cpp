@@ -417,7 +417,10 @@ std::string TChart::FormatBarDateTime(int i) const {
     const double t = GetBar(i).Date;
     // Short date, then the time unless it is exactly midnight.
     std::string s = FormatDatePattern("m/d/yyyy", t);
-    if (t != std::trunc(t)) s += " " + FormatDatePattern("h:nn", t);
+    if (t != std::trunc(t)) {
+        s += ' ';
+        s += FormatDatePattern("h:nn", t);
+    }
     return Cut20(s);
 }
 
