@@ -93,6 +93,8 @@ TEST_F(ChartLoad, EachLoadModeOnAThousandBars) {
         EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, bars_[c.first + c.count - 2].Date);
         EXPECT_DOUBLE_EQ(chart->GetFirstBarDate(), first.Date);
         EXPECT_EQ(chart->GetName(), "First");
+        EXPECT_TRUE(chart->MatchesRequest("FIR"));
+        EXPECT_FALSE(chart->MatchesRequest("fir")) << "the request itself is not upper-cased";
         EXPECT_EQ(chart->GetPriceType(), 2);
         EXPECT_EQ(chart->GetIntervalCode(), 'D');
         EXPECT_TRUE(chart->LoadErrorText().empty());
@@ -157,6 +159,7 @@ TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
         EXPECT_EQ(chart->BarList(), nullptr);
         EXPECT_EQ(chart->LastBarIndex(), 0);
         ASSERT_NE(chart->ChartRecord(), nullptr);
+        EXPECT_EQ(chart->GetIntervalCode(), 'D') << "the record's letter without a bar list";
     }
     EXPECT_EQ(FileBytes(db_ / "Charts.cds"), before);
 }
