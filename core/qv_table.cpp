@@ -1,14 +1,13 @@
 // qv_table.cpp — connections over the table files of the data folder.
 #include "core/qv_table.h"
 
+#include "core/log.h"
 #include "platform/file_lookup.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -57,9 +56,6 @@ int DeclaredSize(const std::string& type) {
     }
     return size;
 }
-
-std::mutex g_log_mutex;
-TTableLogFn g_log;
 
 }  // namespace
 
@@ -398,17 +394,4 @@ void TTableDb::CheckNoNullKey(const TTableRef& table, std::string_view keyColumn
 
 // ---- error log ------------------------------------------------------------
 
-void SetTableErrorLog(TTableLogFn log) {
-    std::lock_guard<std::mutex> lock(g_log_mutex);
-    g_log = std::move(log);
-}
-
-void LogTableError(const std::string& text) {
-    TTableLogFn log;
-    {
-        std::lock_guard<std::mutex> lock(g_log_mutex);
-        log = g_log;
-    }
-    if (log) log(text);
-    else std::fprintf(stderr, "%s\n", text.c_str());
-}
+void LogTableError(const std::string& text) { Log().LogError(text); }

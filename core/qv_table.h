@@ -12,7 +12,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -184,10 +183,8 @@ private:
 // regard to case, or the name as written with ".cds" appended.
 std::filesystem::path TableFilePath(const std::filesystem::path& folder, std::string_view name);
 
-// Where operations that log rather than raise send their error lines; the log
-// window sets it at start-up. Until then the lines go to standard error.
-using TTableLogFn = std::function<void(const std::string&)>;
-void SetTableErrorLog(TTableLogFn log);
+// Writes the error line of an operation that logs rather than raises, at the
+// log's error level.
 void LogTableError(const std::string& text);
 
 // How long a writer waits for another process's write to end.

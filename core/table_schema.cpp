@@ -183,8 +183,18 @@ std::vector<std::string> CreateInstallationTables(const fs::path& dbFolder) {
         }
         // link() fails when the name exists, so a table made meanwhile by
         // someone else is kept and ours dropped.
-        const int linked = ::link(temp.c_str(), target.c_str());
-        const int err = errno;
+        int linked = ::link(temp.c_str(), target.c_str());
+        int err = errno;
+        if (linked != 0 && (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS)) {
+            // A file system without hard links: move it in unless the name
+            // appeared meanwhile.
+            err = EEXIST;
+            if (!platform::FindInFolderNoCase(folder, fileName)) {
+                fs::rename(temp, target, ec);
+                linked = ec ? -1 : 0;
+                err = ec ? ec.value() : 0;
+            }
+        }
         fs::remove(temp, ec);
         if (linked == 0) made.push_back(fileName);
         else if (err != EEXIST) throw ETableError(target.string() + ": cannot make the table file");

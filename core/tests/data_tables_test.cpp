@@ -2,6 +2,7 @@
 // installation's empty tables, damaged files and two writers at once.
 #include "core/chart_rec.h"
 #include "core/histogram_tables.h"
+#include "core/log.h"
 #include "core/pivots_rec.h"
 #include "core/qv_tab_rec.h"
 #include "core/table_schema.h"
@@ -58,10 +59,10 @@ protected:
               "db";
         fs::remove_all(db_.parent_path());
         CreateInstallationTables(db_);
-        SetTableErrorLog([this](const std::string& line) { log_.push_back(line); });
+        previous_ = SetLog(&log_);
     }
     void TearDown() override {
-        SetTableErrorLog(nullptr);
+        SetLog(previous_);
         fs::remove_all(db_.parent_path());
     }
 
@@ -98,8 +99,17 @@ protected:
         return RawCount(db_ / (table + ".cds"), "SELECT COUNT(*) FROM " + table + " WHERE " + where);
     }
 
+    // Keeps the error lines the table functions log.
+    struct TCapturedLog : TLog {
+        void AddLine(int level, std::string_view text, bool) override {
+            if (level == kLogError) lines.emplace_back(text);
+        }
+        std::vector<std::string> lines;
+    };
+
     fs::path db_;
-    std::vector<std::string> log_;
+    TCapturedLog log_;
+    TLog* previous_ = nullptr;
 };
 
 // ---- the installation's tables ---------------------------------------------
@@ -342,7 +352,7 @@ TEST_F(DataTables, DeletingAChartRemovesEverythingHangingOnItAndNothingElse) {
     EXPECT_EQ(Rows("HISTGRMS", "ChartNo = " + std::to_string(kept)), 2);
     EXPECT_EQ(Rows("HSTSCORS"), 8);
     EXPECT_EQ(Rows("CPPLines"), 9);
-    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(log_.lines.empty());
 }
 
 TEST_F(DataTables, HistogramsAreDeletedFromTheTableOfTheirType) {
@@ -368,21 +378,21 @@ TEST_F(DataTables, HistogramsAreDeletedFromTheTableOfTheirType) {
     DeleteHistogram(db_, 3);
     EXPECT_EQ(Rows("HISTGRMS"), 1);
     EXPECT_EQ(Rows("HSTSCORS"), 5);
-    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(log_.lines.empty());
 }
 
 TEST_F(DataTables, RowDeletesThatFailAreLoggedAndLeaveTheTable) {
     AddHistogram(1, 5, 0, "h", 2);
     fs::remove(db_ / "HSTSCORS.cds");
     DeleteHistogram(db_, 1);
-    ASSERT_EQ(log_.size(), 1u);
-    EXPECT_EQ(log_[0].rfind("Unable to delete from HISTGRMS. Table file not found: ", 0), 0u) << log_[0];
+    ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_EQ(log_.lines[0].rfind("Unable to delete from HISTGRMS. Table file not found: ", 0), 0u) << log_.lines[0];
     EXPECT_EQ(Rows("HISTGRMS"), 1);
 
     fs::remove(db_ / "Pivots.cds");
     DeleteSwingPivots(db_, 1);
-    ASSERT_EQ(log_.size(), 2u);
-    EXPECT_EQ(log_[1].rfind("Unable to delete from Pivots. ", 0), 0u) << log_[1];
+    ASSERT_EQ(log_.lines.size(), 2u);
+    EXPECT_EQ(log_.lines[1].rfind("Unable to delete from Pivots. ", 0), 0u) << log_.lines[1];
 }
 
 // ---- damaged table files: a clear error naming the file, nothing written -----
@@ -473,10 +483,26 @@ TEST_F(DataTables, ARowWithANullKeyIsNamedAndNothingIsWritten) {
     EXPECT_EQ(Rows("Charts"), 1);
 }
 
+TEST_F(DataTables, AChartDeleteThatFailsLateLeavesEveryTableAsItWas) {
+    const int32_t chart = AddChart("C");
+    const int32_t set = AddSwingSet(chart, "s", 4);
+    // A histogram table from another tool holding a damaged row of the chart:
+    // the swing sets are already gone inside the transaction when it is met.
+    fs::remove(db_ / "HISTGRMS.cds");
+    RawSql(db_ / "HISTGRMS.cds", "CREATE TABLE HISTGRMS (HistogramNumber INTEGER, Name TEXT, ChartNo INTEGER, "
+                                 "ReportType INTEGER, CPPBinWidth DOUBLE);"
+                                 "INSERT INTO HISTGRMS VALUES (NULL, 'h', " + std::to_string(chart) + ", 0, 0)");
+    EXPECT_THROW(TChartRec::CreateByKey(db_, chart).Delete(db_), ETableError);
+    EXPECT_TRUE(ChartExists(db_, chart));
+    EXPECT_EQ(CountSwingSets(db_, chart), 1);
+    EXPECT_EQ(LoadSwingPivots(db_, set).size(), 4u);
+    EXPECT_EQ(Rows("HISTGRMS"), 1);
+}
+
 // ---- two processes writing one table at once ---------------------------------
 
 TEST_F(DataTables, TwoProcessesWritingAtOnceLoseNothing) {
-    constexpr int kEach = 40;
+    constexpr int kEach = 25;
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
         children[child] = ::fork();

@@ -1,0 +1,212 @@
+// message_forms.cpp — see message_forms.h.
+#include "core/ui/message_forms.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr int kClientWidth = 360;
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 10;
+constexpr int kMaxTextWidth = kClientWidth - 2 * kMargin - 24;
+
+// The arrow cursor while a box is up; the cursor before it comes back even
+// when an exception passes through.
+class TArrowCursor {
+public:
+    TArrowCursor() {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        QCoreApplication::processEvents();
+    }
+    ~TArrowCursor() {
+        QGuiApplication::restoreOverrideCursor();
+        QCoreApplication::processEvents();
+    }
+    TArrowCursor(const TArrowCursor&) = delete;
+    TArrowCursor& operator=(const TArrowCursor&) = delete;
+};
+
+// Window flags of a box without system menu or close box.
+constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+QLabel* MakeMessageLabel(const QString& message, QWidget* parent) {
+    // Message texts break lines with a line feed and a carriage return; the
+    // label needs only the line feed.
+    QString text = message;
+    text.replace("\n\r", "\n").remove('\r');
+    auto* label = new QLabel(text, parent);
+    label->setObjectName("MessageLabel");
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet("color: navy;");
+    label->setTextFormat(Qt::PlainText);
+    const int width = std::min(label->sizeHint().width(), kMaxTextWidth);
+    label->resize(width, label->heightForWidth(width) > 0 ? label->heightForWidth(width) : label->sizeHint().height());
+    return label;
+}
+
+QFrame* MakeBevel(QWidget* parent, const QLabel* label, int extra_height) {
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName("Bevel1");
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin, std::max(64, label->height() + 24 + extra_height));
+    bevel->lower();
+    return bevel;
+}
+
+// The message label centred inside the bevel, halves truncated toward zero.
+void CentreInBevel(QLabel* label, const QFrame* bevel) {
+    label->move(bevel->x() + (bevel->width() - label->width()) / 2,
+                bevel->y() + (bevel->height() - label->height()) / 2);
+}
+
+// Centred on the program's active window when there is one.
+void CentreOnActiveWindow(QWidget* box) {
+    QWidget* main = QApplication::activeWindow();
+    if (main && main != box) box->move(main->frameGeometry().center() - box->rect().center());
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const char* colour) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setStyleSheet(QString("color: %1;").arg(colour));
+    b->resize(kButtonWidth, kButtonHeight);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+// ---- message box ----
+
+TQVMessageBox::TQVMessageBox(const QString& message, const QString& link, QWidget* parent)
+    : QDialog(parent, kBoxFlags) {
+    setWindowTitle("Ostrand");
+    MessageLabel = MakeMessageLabel(message, this);
+    URLLabel = new QLabel(link, this);
+    URLLabel->setObjectName("URLLabel");
+    URLLabel->setTextFormat(Qt::PlainText);
+    URLLabel->setStyleSheet("color: navy; text-decoration: underline;");
+    URLLabel->setCursor(Qt::PointingHandCursor);
+    URLLabel->setAlignment(Qt::AlignCenter);
+    URLLabel->setVisible(!link.isEmpty());
+    URLLabel->installEventFilter(this);
+    Bevel1 = MakeBevel(this, MessageLabel, 0);
+    int y = Bevel1->geometry().bottom() + 1 + kMargin;
+    if (!link.isEmpty()) {
+        URLLabel->setGeometry(kMargin, y, kClientWidth - 2 * kMargin, URLLabel->sizeHint().height());
+        y += URLLabel->height() + kMargin;
+    }
+    cmdOK = MakeButton(this, "cmdOK", "Ok", "black");
+    cmdOK->setDefault(true);
+    cmdOK->move((kClientWidth - kButtonWidth) / 2, y);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { done(kMrOk); });
+    setFixedSize(kClientWidth, y + kButtonHeight + kMargin);
+}
+
+void TQVMessageBox::showEvent(QShowEvent* event) {
+    CentreInBevel(MessageLabel, Bevel1);
+    QDialog::showEvent(event);
+}
+
+void TQVMessageBox::reject() { done(kMrOk); }
+
+bool TQVMessageBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == URLLabel && event->type() == QEvent::MouseButtonRelease) URLLabelClick();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TQVMessageBox::URLLabelClick() { OpenUrl(URLLabel->text()); }
+
+void TQVMessageBox::Execute(const QString& message, const QString& link) {
+    TArrowCursor arrow;
+    TQVMessageBox box(message, link);
+    CentreOnActiveWindow(&box);
+    box.exec();
+}
+
+// ---- question dialog ----
+
+TQVMessageDialogForm::TQVMessageDialogForm(const QString& message, uint16_t buttons, QWidget* parent)
+    : QDialog(parent, kBoxFlags) {
+    setWindowTitle("Quovane");
+    MessageLabel = MakeMessageLabel(message, this);
+    Bevel1 = MakeBevel(this, MessageLabel, 0);
+    const int y = Bevel1->geometry().bottom() + 1 + kMargin;
+    OKButton = MakeButton(this, "OKButton", "Ok", "#008000");
+    YesButton = MakeButton(this, "YesButton", "&Yes", "#008000");
+    NoButton = MakeButton(this, "NoButton", "&No", "black");
+    CancelButton = MakeButton(this, "CancelButton", "&Cancel", "#800000");
+    const struct { QPushButton* button; uint16_t bit; int result; } all[] = {
+        {OKButton, kBtnOk, kMrOk}, {YesButton, kBtnYes, kMrYes}, {NoButton, kBtnNo, kMrNo},
+        {CancelButton, kBtnCancel, kMrCancel}};
+    const bool none = (buttons & (kBtnOk | kBtnYes | kBtnNo | kBtnCancel)) == 0;
+    for (const auto& b : all) {
+        b.button->move(b.button->x(), y);
+        b.button->setVisible((buttons & b.bit) != 0 || (none && b.bit == kBtnOk));
+        const int result = b.result;
+        connect(b.button, &QPushButton::clicked, this, [this, result] { done(result); });
+    }
+    setFixedSize(kClientWidth, y + kButtonHeight + kMargin);
+}
+
+void TQVMessageDialogForm::showEvent(QShowEvent* event) {
+    CentreInBevel(MessageLabel, Bevel1);
+    // The shown buttons in one row in creation order, as wide as OKButton and
+    // 10 pixels apart, the row centred (halves truncated toward zero).
+    QPushButton* order[] = {OKButton, YesButton, NoButton, CancelButton};
+    int n = 0;
+    for (auto* b : order) n += b->isVisibleTo(this) ? 1 : 0;
+    const int w = OKButton->width();
+    int left = (width() + kButtonGap - n * w - n * kButtonGap) / 2;
+    for (auto* b : order) {
+        if (!b->isVisibleTo(this)) continue;
+        b->setGeometry(left, b->y(), w, b->height());
+        left += w + kButtonGap;
+    }
+    QDialog::showEvent(event);
+}
+
+void TQVMessageDialogForm::reject() {
+    if (CancelButton->isVisibleTo(this)) done(kMrCancel);
+}
+
+int TQVMessageDialogForm::Execute(const QString& message, uint16_t buttons) {
+    TArrowCursor arrow;
+    TQVMessageDialogForm dialog(message, buttons);
+    CentreOnActiveWindow(&dialog);
+    return dialog.exec();
+}
+
+// ---- links and the prompt ----
+
+void OpenUrl(const QString& target) {
+    const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
+    int error = 0;
+    if (!url.isValid() || target.trimmed().isEmpty()) {
+        error = 2;  // nothing to open: file not found
+    } else if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        error = 2;  // the document is missing
+    } else if (!QDesktopServices::openUrl(url)) {
+        error = 31;  // no program is associated with it
+    }
+    if (error) TQVMessageBox::Execute(QString("Unabled to launch browser. Error code #%1").arg(error), QString());
+}
+
+void TQtPrompt::ShowMessage(const std::string& text, const std::string& link) {
+    TQVMessageBox::Execute(QString::fromStdString(text), QString::fromStdString(link));
+}
+
+int TQtPrompt::AskButtons(const std::string& text, uint16_t buttons) {
+    return TQVMessageDialogForm::Execute(QString::fromStdString(text), buttons);
+}

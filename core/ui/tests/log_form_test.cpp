@@ -1,0 +1,116 @@
+#include "core/ui/log_form.h"
+
+#include "core/ini_access.h"
+#include "qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+class LogForm : public ::testing::Test, protected TTestBase {
+protected:
+    static QTextEdit* Text(TLogForm& f) { return f.findChild<QTextEdit*>("LogText"); }
+    // The colour and text of each line as shown.
+    static std::vector<std::pair<QColor, QString>> Lines(TLogForm& f) {
+        std::vector<std::pair<QColor, QString>> out;
+        const QTextDocument* doc = Text(f)->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (!b.text().isEmpty()) out.emplace_back(b.begin().fragment().charFormat().foreground().color(), b.text());
+        return out;
+    }
+};
+
+TEST_F(LogForm, LevelsHaveTheirColoursAndOnlyNoticesShowTheWindow) {
+    struct Case { int level; QColor colour; bool shows; };
+    const Case cases[] = {
+        {kLogError, QColor(255, 0, 0), true},
+        {kLogWarning, QColor(0, 0, 0), true},
+        {kLogInfo, QColor(0, 0, 0), true},
+        {kLogDebug, QColor(128, 0, 0), false},
+        {kLogTrace, QColor(192, 192, 192), false},
+    };
+    TLogForm form(QStringList{"QV6", "debug"});
+    ASSERT_TRUE(form.DebugMode());
+    EXPECT_EQ(form.windowTitle(), "QV Log");
+    for (const auto& c : cases) {
+        form.hide();
+        switch (c.level) {
+            case kLogError: form.LogError("line"); break;
+            case kLogWarning: form.LogWarning("line"); break;
+            case kLogInfo: form.LogInfo("line"); break;
+            case kLogDebug: form.LogDebug("line"); break;
+            default: form.LogTrace("line"); break;
+        }
+        const auto lines = Lines(form);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().first, c.colour) << "level " << c.level;
+        EXPECT_TRUE(lines.back().second.endsWith("\tline")) << lines.back().second.toStdString();
+        EXPECT_GT(lines.back().second.indexOf('\t'), 0) << "a date and time come first";
+        EXPECT_EQ(form.isVisible(), c.shows) << "level " << c.level;
+    }
+}
+
+TEST_F(LogForm, WithoutDebugTheDebugLevelsChangeNothing) {
+    TLogForm form(QStringList{"QV6", "DEBUGGING"});
+    EXPECT_FALSE(form.DebugMode());
+    for (int i = 0; i < 501; ++i) form.AddLine(kLogInfo, "x", false);
+    form.LogDebug("d");
+    form.LogTrace("t");
+    EXPECT_EQ(form.LineCount(), 501) << "no debug line, and no clearing by them";
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(LogForm, MoreThanFiveHundredLinesAreClearedWhole) {
+    TLogForm form(QStringList{"QV6"});
+    for (int i = 0; i < 500; ++i) form.AddLine(kLogInfo, "x", false);
+    form.AddLine(kLogInfo, "x", false);
+    EXPECT_EQ(form.LineCount(), 501);
+    form.LogError("after");
+    EXPECT_EQ(form.LineCount(), 1);
+    ASSERT_EQ(Lines(form).size(), 1u);
+    EXPECT_TRUE(Lines(form)[0].second.endsWith("\tafter"));
+}
+
+TEST_F(LogForm, CommandsFollowWhatTheLogHolds) {
+    TLogForm form(QStringList{"QV6"});
+    EXPECT_FALSE(form.ClearLogAction.isEnabled());
+    EXPECT_FALSE(form.CopyAction.isEnabled());
+    form.LogWarning("to copy");
+    EXPECT_TRUE(form.ClearLogAction.isEnabled());
+    EXPECT_FALSE(form.CopyAction.isEnabled());
+    Text(form)->selectAll();
+    EXPECT_TRUE(form.CopyAction.isEnabled());
+    QTest::mouseClick(form.findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
+    EXPECT_EQ(form.LineCount(), 0);
+    EXPECT_FALSE(form.ClearLogAction.isEnabled());
+    form.LogWarning("again");
+    ASSERT_TRUE(form.isVisible());
+    QTest::mouseClick(form.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.LineCount(), 1) << "closing only hides";
+}
+
+TEST_F(LogForm, StayOnTopIsReadAndThePinWritesIt) {
+    {
+        TLogForm form(QStringList{"QV6"});  // no [log] stayOnTop: stay on top
+        EXPECT_TRUE(form.StaysOnTop());
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+        auto* pin = form.findChild<QToolButton*>("PinButton");
+        EXPECT_TRUE(pin->isChecked());
+        QTest::mouseClick(pin, Qt::LeftButton);
+        EXPECT_FALSE(form.StaysOnTop());
+        EXPECT_FALSE(pin->isChecked());
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    EXPECT_EQ(ReadIniString("QV.INI", "log", "stayOnTop", ""), "0");
+    TLogForm again(QStringList{"QV6"});
+    EXPECT_FALSE(again.StaysOnTop());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "core/ui/message_forms.h"
+
+#include "core/message_dialogs.h"
+#include "qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class MessageForms : public ::testing::Test, protected TTestBase {
+protected:
+    TQtPrompt prompt_;
+};
+
+QPushButton* Button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); }
+
+TEST_F(MessageForms, TheDialogShowsTheAskedButtonsCentredInOneRow) {
+    struct Case { uint16_t buttons; std::vector<const char*> shown; };
+    const Case cases[] = {
+        {kBtnYes | kBtnNo, {"YesButton", "NoButton"}},
+        {kBtnYes | kBtnNo | kBtnCancel, {"YesButton", "NoButton", "CancelButton"}},
+        {kBtnOk | kBtnYes | kBtnNo | kBtnCancel, {"OKButton", "YesButton", "NoButton", "CancelButton"}},
+        {kBtnCancel | kBtnOk, {"OKButton", "CancelButton"}},
+        {0, {"OKButton"}},       // nothing asked: Ok, so the dialog can be closed
+        {0xFFF0, {"OKButton"}},  // higher bits show nothing
+    };
+    const struct { const char* name; int result; } results[] = {
+        {"OKButton", kMrOk}, {"YesButton", kMrYes}, {"NoButton", kMrNo}, {"CancelButton", kMrCancel}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<const char*, int>> seen;  // name, left edge
+        int client_width = 0, w = 0;
+        const char* press = c.shown.back();
+        WhenModalShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Quovane");
+            client_width = dialog->width();
+            w = Button(dialog, "OKButton")->width();
+            for (const auto& r : results)
+                if (Button(dialog, r.name)->isVisible()) seen.emplace_back(r.name, Button(dialog, r.name)->x());
+            QTest::mouseClick(Button(dialog, press), Qt::LeftButton);
+        });
+        const int result = ShowMessageDialog("Question?", TMsgDlgType::mtConfirmation, c.buttons);
+        ASSERT_EQ(seen.size(), c.shown.size()) << c.buttons;
+        const int n = static_cast<int>(seen.size());
+        for (int i = 0; i < n; ++i) {
+            EXPECT_STREQ(seen[i].first, c.shown[i]) << c.buttons;
+            EXPECT_EQ(seen[i].second, (client_width + 10 - n * w - n * 10) / 2 + i * (w + 10)) << c.buttons;
+        }
+        int want = 0;
+        for (const auto& r : results)
+            if (std::string(r.name) == press) want = r.result;
+        EXPECT_EQ(result, want) << c.buttons;
+    }
+}
+
+TEST_F(MessageForms, EscapePressesCancelOnlyWhileItIsShown) {
+    WhenModalShown([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_EQ(AskSaveWorkspace(), kMrCancel);
+
+    bool still_open = false;
+    WhenModalShown([&](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        still_open = dialog->isVisible();
+        QTest::mouseClick(Button(dialog, "NoButton"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(ConfirmCloseWithoutSaving());
+    EXPECT_TRUE(still_open);
+}
+
+TEST_F(MessageForms, ConfirmDeleteShowsTwoLines) {
+    QString shown;
+    WhenModalShown([&](QWidget* dialog) {
+        shown = dialog->findChild<QLabel*>("MessageLabel")->text();
+        QTest::mouseClick(Button(dialog, "YesButton"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(ConfirmDelete("abc"));
+    EXPECT_EQ(shown, "Are you sure you want to\ndelete abc?");
+}
+
+TEST_F(MessageForms, TheMessageBoxPutsTheCursorBackAndHidesAnEmptyLink) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Qt::CursorShape during = Qt::BlankCursor;
+    bool link_visible = true;
+    QString title;
+    WhenModalShown([&](QWidget* box) {
+        during = QGuiApplication::overrideCursor()->shape();
+        link_visible = box->findChild<QLabel*>("URLLabel")->isVisible();
+        title = box->windowTitle();
+        QTest::mouseClick(Button(box, "cmdOK"), Qt::LeftButton);
+    });
+    ShowMessageBox("Done.");
+    EXPECT_EQ(during, Qt::ArrowCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_FALSE(link_visible);
+    EXPECT_EQ(title, "Ostrand");
+}
+
+// Receives the addresses the message box's link opens.
+class TLinkCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+
+public:
+    std::vector<QUrl> opened;
+};
+
+TEST_F(MessageForms, ClickingTheLinkOpensIt) {
+    TLinkCatcher catcher;
+    QDesktopServices::setUrlHandler("qvtest", &catcher, "open");
+    WhenModalShown([](QWidget* box) {
+        auto* link = box->findChild<QLabel*>("URLLabel");
+        EXPECT_TRUE(link->isVisible());
+        EXPECT_EQ(link->text(), "qvtest://owners/guide");
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::mouseClick(Button(box, "cmdOK"), Qt::LeftButton);
+    });
+    ShowMessageBox("See the guide", "qvtest://owners/guide");
+    QDesktopServices::unsetUrlHandler("qvtest");
+    ASSERT_EQ(catcher.opened.size(), 1u);
+    EXPECT_EQ(catcher.opened[0], QUrl("qvtest://owners/guide"));
+}
+
+TEST_F(MessageForms, AMissingDocumentIsTold) {
+    QString shown;
+    WhenModalShown([&](QWidget* box) {
+        shown = box->findChild<QLabel*>("MessageLabel")->text();
+        QTest::mouseClick(Button(box, "cmdOK"), Qt::LeftButton);
+    });
+    OpenUrl(QString::fromStdString((root_ / "no such guide.pdf").string()));
+    EXPECT_EQ(shown, "Unabled to launch browser. Error code #2");
+}
+
+}  // namespace
+
+#include "message_forms_test.moc"
