@@ -105,7 +105,7 @@ double PriceTypeStep(int t) {
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole) {
     int n = Whole32nds(fraction);
     const int flag = std::fabs(fraction * 32 - n - 0.5) < 0.01 ? 5 : 0;
-    if (n >= 32) {
+    if (n == 32) {
         n = 0;
         whole += 1;
     }

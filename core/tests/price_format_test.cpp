@@ -53,6 +53,7 @@ TEST(PriceFormat, ShowsEveryCode) {
         {32, false, false, 101.5f, "101160"},
         {-6, false, false, 101.515625f, "101165"},
         {-6, false, false, 0.03125f, "0010"},
+        {-6, false, true, 2.0f, "0640"},
         {44, false, false, 101.515625f, "101165"},
         {44, false, false, 101.0 + 7.3f / 32, "101073"},
     };
