@@ -72,6 +72,7 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     if (dh == source) return kErrSameSecurity;
     if ((rc = LockSecurity(dh, 128))) return rc;
     TLockEntry* de = FindLockEntry(dh);
+    de->ForgetReadAhead();
     TSecRecord r = de->rec;
     if (overwrite) {
         std::memcpy(r.name, se->rec.name, sizeof r.name);
@@ -121,6 +122,7 @@ int32_t AdjustData(KXDBSecurityHandle h, const KXDBDateTime& first, const KXDBDa
     TLockEntry* e = nullptr;
     if (int32_t rc = RequireLock(h, 32, e)) return rc;
     if (e->rec.composite) return kErrComposite;
+    e->ForgetReadAhead();
     KXDBDateTime fa = first, fb = last;
     uint16_t ra = 0, rb = 0;
     int32_t rc = FindDate(h, fa, ra, kFindAtOrAfter, false);
@@ -146,6 +148,7 @@ int32_t AdjustData(KXDBSecurityHandle h, const KXDBDateTime& first, const KXDBDa
     for (uint32_t i = 0; i < n; ++i) EncodeRecord(recs[i], m, raw.data() + static_cast<size_t>(i) * static_cast<size_t>(w));
     const int fd = OpenDataFile(*dir, e->rec);
     if (fd < 0) return fd;
+    e->ForgetReadAhead();
     return WriteAt(fd, static_cast<int64_t>(ra) * w, raw.data(), raw.size());
 }
 
@@ -157,6 +160,7 @@ int32_t MergeData(KXDBSecurityHandle source, KXDBSecurityHandle destination, int
     TLockEntry *se = nullptr, *de = nullptr;
     if (int32_t rc = RequireLock(source, 16, se)) return rc;
     if (int32_t rc = RequireLock(destination, 32, de)) return rc;
+    de->ForgetReadAhead();
     if (se->rec.composite || de->rec.composite) return kErrComposite;
     if (se->rec.mask != de->rec.mask || se->rec.periodicity != de->rec.periodicity ||
         (se->rec.periodicity == 'I' && se->rec.interval != de->rec.interval))

@@ -109,11 +109,11 @@ TIndexEntry KeyFor(const char* symbol, char periodicity, int16_t interval, bool 
                    char op) {
     TIndexEntry k;
     std::memset(&k, 0, sizeof k);
-    std::strncpy(k.symbol, symbol, 14);
+    std::memcpy(k.symbol, symbol, strnlen(symbol, 14));
     k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(periodicity)));
     k.interval = k.periodicity == 'I' ? static_cast<uint16_t>(interval) : 0;
     if (composite) {
-        std::strncpy(k.second_symbol, second, 14);
+        std::memcpy(k.second_symbol, second, strnlen(second, 14));
         k.op = op;
     }
     return k;
