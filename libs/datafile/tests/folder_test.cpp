@@ -478,4 +478,30 @@ TEST_F(Folder, ACallerWhoseRegistrationWasRemovedIsEvicted) {
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
 }
 
+TEST_F(Folder, DuplicateSecuritiesAreRefusedOrMergedWhenAsked) {
+    WriteAll(dir_ / "MASTER", MasterFile({{1, 5, "DUP ONE", 20050103, 20050105, 'D', "DUP"},
+                                          {2, 5, "DUP TWO", 20050104, 20050105, 'D', "DUP"}}));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, {20050103, 20050105}));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, {20050104, 20050105}));
+    uint8_t n = 0;
+    EXPECT_EQ(-199, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    n = Open(KXDB_OPEN_MERGE_DUPLICATES);
+    int32_t count = 0;
+    KXDB1_GetSecurityCount(n, &count);
+    EXPECT_EQ(1, count);
+    KXDBSecurityInfo info;
+    ASSERT_EQ(6, KXDB1_GetFirstSecurityInfo(n, &info));
+    EXPECT_STREQ("DUP ONE", info.name);
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 16));
+    KXDBPriceRecord recs[4];
+    uint16_t got = 4;
+    EXPECT_EQ(52, KXDB2_ReadMultipleRecs(info.handle, recs, nullptr, &got, 3));
+    ASSERT_EQ(3, got);
+    EXPECT_EQ(20050103, recs[0].date);
+    EXPECT_EQ(20050104, recs[1].date);
+    EXPECT_EQ(20050105, recs[2].date);
+    EXPECT_EQ(11.0f, recs[2].close);             // the kept security's record of the 5th
+}
+
 }  // namespace
