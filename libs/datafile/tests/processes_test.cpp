@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "libs/datafile/tests/fixture.h"
@@ -268,6 +269,19 @@ TEST_F(Processes, AJoinerNeverRebuildsWhileOthersAreRegistered) {
     EXPECT_EQ(master, ReadAll(dir_ / "MASTER"));
     a.Send('C');
     EXPECT_EQ(0, a.Wait());
+}
+
+TEST_F(Processes, AProgramEndingWithoutShutdownLeavesTheFolderClean) {
+    Child a([this](Child&) {
+        if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) return 2;
+        if (KXDB1_LockSecurity(Handle(n), KXDB_LOCK_WRITE) != 0) return 3;
+        std::exit(0);  // the library is unloaded with the process and shuts itself down
+    });
+    EXPECT_EQ(0, a.Wait());
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
 }  // namespace
