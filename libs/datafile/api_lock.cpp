@@ -8,38 +8,46 @@
 namespace kxdb {
 namespace {
 
-std::mutex g_mutex;
-std::condition_variable g_free;
-std::thread::id g_owner;
-int g_nesting = 0;
-int32_t g_state = -400;
+// Never destroyed: the library shuts itself down while the process exits,
+// after other objects of static duration may already be gone.
+struct TLockState {
+    std::mutex mutex;
+    std::condition_variable free;
+    std::thread::id owner;
+    int nesting = 0;
+    int32_t state = -400;
+};
+TLockState& L() {
+    static TLockState* s = new TLockState;
+    return *s;
+}
 
 }  // namespace
 
 int32_t ApiLock(int32_t mode) noexcept {
     const auto me = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lk(g_mutex);
+    std::unique_lock<std::mutex> lk(L().mutex);
     switch (mode) {
         case 1:
-            if (g_nesting > 0 && g_owner == me) {
-                ++g_nesting;
+            if (L().nesting > 0 && L().owner == me) {
+                ++L().nesting;
                 return 0;
             }
-            g_free.wait(lk, [] { return g_nesting == 0; });
-            g_owner = me;
-            g_nesting = 1;
+            L().free.wait(lk, [] { return L().nesting == 0; });
+            L().owner = me;
+            L().nesting = 1;
             return 0;
         case 0:
-            if (g_nesting > 0 && g_owner == me && --g_nesting == 0) {
-                g_owner = {};
-                g_free.notify_one();
+            if (L().nesting > 0 && L().owner == me && --L().nesting == 0) {
+                L().owner = {};
+                L().free.notify_one();
             }
             return 0;
         case 2:
-            if (g_nesting > 0 && g_owner == me) {
-                g_nesting = 0;
-                g_owner = {};
-                g_free.notify_one();
+            if (L().nesting > 0 && L().owner == me) {
+                L().nesting = 0;
+                L().owner = {};
+                L().free.notify_one();
             }
             return 0;
         default:
@@ -47,11 +55,11 @@ int32_t ApiLock(int32_t mode) noexcept {
     }
 }
 
-int32_t LibraryState() noexcept { return g_state; }
+int32_t LibraryState() noexcept { return L().state; }
 
 void SetLibraryState(int32_t state) noexcept {
-    if (g_state == -398) return;
-    g_state = state;
+    if (L().state == -398) return;
+    L().state = state;
 }
 
 }  // namespace kxdb

@@ -21,11 +21,14 @@ struct TCompositeSlot {
     std::vector<std::pair<uint16_t, uint16_t>> pairs;  // record numbers in component 1 and 2
 };
 
-TCompositeSlot g_slots[kCompositeSlots];
+TCompositeSlot* Slots() {
+    static auto* slots = new TCompositeSlot[kCompositeSlots];  // never destroyed, see api_lock.cpp
+    return slots;
+}
 
 TCompositeSlot* SlotOf(KXDBSecurityHandle h) {
-    for (auto& s : g_slots)
-        if (s.handle == h) return &s;
+    for (TCompositeSlot* s = Slots(); s != Slots() + kCompositeSlots; ++s)
+        if (s->handle == h) return s;
     return nullptr;
 }
 
@@ -135,9 +138,9 @@ void ReleaseComposite(KXDBSecurityHandle handle) noexcept {
 }
 
 void ReleaseAllComposites() noexcept {
-    for (auto& s : g_slots) {
-        s.handle = 0;
-        s.pairs.clear();
+    for (TCompositeSlot* s = Slots(); s != Slots() + kCompositeSlots; ++s) {
+        s->handle = 0;
+        s->pairs.clear();
     }
 }
 

@@ -31,6 +31,7 @@ int32_t Target(KXDBSecurityHandle h, int level, TTarget& t) {
     t.dir = FindDirectory(HandleDirectory(h));
     if (!t.dir) return kErrDirNotOpen;
     if (int32_t rc = RequireLock(h, level, t.e)) return rc;
+    if (level >= 32) t.e->ForgetReadAhead();
     return 0;
 }
 
@@ -137,6 +138,7 @@ int32_t CheckBatch(TDirectory& dir, const TLockEntry& e, uint32_t p, const KXDBP
 }
 
 int32_t EncodeAndWrite(TDirectory& dir, const TLockEntry& e, uint32_t p, const KXDBPriceRecord* recs, uint32_t n) {
+    e.ForgetReadAhead();
     const int w = RecordWidth(e.rec.mask);
     const int fd = OpenDataFile(dir, e.rec);
     if (fd < 0) return fd;
@@ -152,6 +154,7 @@ int32_t EncodeAndWrite(TDirectory& dir, const TLockEntry& e, uint32_t p, const K
 // Moves records [from, count] by `by` records (up when positive) in blocks,
 // the last block first when moving up.
 int32_t MoveRecords(TDirectory& dir, const TLockEntry& e, uint32_t from, uint32_t count, int64_t by) {
+    e.ForgetReadAhead();
     if (from > count) return 0;
     const int w = RecordWidth(e.rec.mask);
     const int fd = OpenDataFile(dir, e.rec);
@@ -171,6 +174,7 @@ int32_t MoveRecords(TDirectory& dir, const TLockEntry& e, uint32_t from, uint32_
 }
 
 int32_t SetLength(TDirectory& dir, const TLockEntry& e, uint32_t records) {
+    e.ForgetReadAhead();
     const int fd = OpenDataFile(dir, e.rec);
     if (fd < 0) return fd;
     return SetFileLength(fd, (static_cast<int64_t>(records) + 1) * RecordWidth(e.rec.mask));
@@ -276,11 +280,28 @@ int32_t ReadRange(TDirectory& dir, const TLockEntry& e, uint32_t first, uint32_t
     if (e.rec.composite) return ReadCompositeRange(dir, e, first, n, out);
     const int w = RecordWidth(e.rec.mask);
     if (w < 8 || w > 32) return kErrFieldsMask;
-    const int fd = OpenDataFile(dir, e.rec);
-    if (fd < 0) return fd;
     auto* bytes = reinterpret_cast<uint8_t*>(out);
-    if (int32_t rc = ReadAt(fd, static_cast<int64_t>(first) * w, bytes, static_cast<size_t>(n) * static_cast<size_t>(w)))
-        return rc;
+    const size_t uw = static_cast<size_t>(w);
+    if (n <= 16) {
+        // Small reads go through a block read ahead, so reading one record at a
+        // time costs one file read per block rather than one per record.
+        if (first < e.ahead_first || first + n > e.ahead_first + e.ahead_count) {
+            const int fd = OpenDataFile(dir, e.rec);
+            if (fd < 0) return fd;
+            const uint32_t room = static_cast<uint32_t>(kBlock / uw);
+            const uint32_t take = std::max(n, std::min(room, e.count >= first ? e.count - first + 1 : 0u));
+            e.ahead.resize(static_cast<size_t>(take) * uw);
+            e.ahead_count = 0;
+            if (int32_t rc = ReadAt(fd, static_cast<int64_t>(first) * w, e.ahead.data(), e.ahead.size())) return rc;
+            e.ahead_first = first;
+            e.ahead_count = take;
+        }
+        std::memcpy(bytes, e.ahead.data() + static_cast<size_t>(first - e.ahead_first) * uw, static_cast<size_t>(n) * uw);
+    } else {
+        const int fd = OpenDataFile(dir, e.rec);
+        if (fd < 0) return fd;
+        if (int32_t rc = ReadAt(fd, static_cast<int64_t>(first) * w, bytes, static_cast<size_t>(n) * uw)) return rc;
+    }
     // Expand in place, the last record first, so no raw record is overwritten unread.
     for (uint32_t i = n; i-- > 0;) {
         KXDBPriceRecord r;
@@ -291,6 +312,7 @@ int32_t ReadRange(TDirectory& dir, const TLockEntry& e, uint32_t first, uint32_t
 }
 
 int32_t ReplaceDataFile(TDirectory& dir, TLockEntry& e, const KXDBPriceRecord* records, uint32_t n, uint16_t mask) {
+    e.ForgetReadAhead();
     const int w = RecordWidth(mask);
     TSecRecord r = e.rec;
     r.mask = mask;

@@ -1,6 +1,7 @@
 // data_transfer.cpp — copy, adjust and merge.
 #include "libs/datafile/data_transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -72,6 +73,7 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     if (dh == source) return kErrSameSecurity;
     if ((rc = LockSecurity(dh, 128))) return rc;
     TLockEntry* de = FindLockEntry(dh);
+    de->ForgetReadAhead();
     TSecRecord r = de->rec;
     if (overwrite) {
         std::memcpy(r.name, se->rec.name, sizeof r.name);
@@ -121,6 +123,7 @@ int32_t AdjustData(KXDBSecurityHandle h, const KXDBDateTime& first, const KXDBDa
     TLockEntry* e = nullptr;
     if (int32_t rc = RequireLock(h, 32, e)) return rc;
     if (e->rec.composite) return kErrComposite;
+    e->ForgetReadAhead();
     KXDBDateTime fa = first, fb = last;
     uint16_t ra = 0, rb = 0;
     int32_t rc = FindDate(h, fa, ra, kFindAtOrAfter, false);
@@ -146,6 +149,7 @@ int32_t AdjustData(KXDBSecurityHandle h, const KXDBDateTime& first, const KXDBDa
     for (uint32_t i = 0; i < n; ++i) EncodeRecord(recs[i], m, raw.data() + static_cast<size_t>(i) * static_cast<size_t>(w));
     const int fd = OpenDataFile(*dir, e->rec);
     if (fd < 0) return fd;
+    e->ForgetReadAhead();
     return WriteAt(fd, static_cast<int64_t>(ra) * w, raw.data(), raw.size());
 }
 
@@ -157,6 +161,7 @@ int32_t MergeData(KXDBSecurityHandle source, KXDBSecurityHandle destination, int
     TLockEntry *se = nullptr, *de = nullptr;
     if (int32_t rc = RequireLock(source, 16, se)) return rc;
     if (int32_t rc = RequireLock(destination, 32, de)) return rc;
+    de->ForgetReadAhead();
     if (se->rec.composite || de->rec.composite) return kErrComposite;
     if (se->rec.mask != de->rec.mask || se->rec.periodicity != de->rec.periodicity ||
         (se->rec.periodicity == 'I' && se->rec.interval != de->rec.interval))
@@ -207,6 +212,45 @@ int32_t MergeData(KXDBSecurityHandle source, KXDBSecurityHandle destination, int
     } else {
         de->rec.additional_value = additional_value;
     }
+    return 0;
+}
+
+int32_t MergeDuplicateSecurity(TDirectory& dir, TSecRecord& keep, const TSecRecord& duplicate) {
+    if (dir.flags & kDirReadOnly) return kErrDuplicate;
+    TLockEntry a, b;
+    a.rec = keep;
+    b.rec = duplicate;
+    bool repaired = false, made_new = false;
+    if (int32_t rc = LoadRecordCount(dir, a.rec, a.count, repaired, made_new)) return rc;
+    if (int32_t rc = LoadRecordCount(dir, b.rec, b.count, repaired, made_new)) return rc;
+    std::vector<KXDBPriceRecord> x(a.count), y(b.count);
+    if (a.count)
+        if (int32_t rc = ReadRange(dir, a, 1, a.count, x.data())) return rc;
+    if (b.count)
+        if (int32_t rc = ReadRange(dir, b, 1, b.count, y.data())) return rc;
+    const bool intraday = keep.periodicity == 'I';
+    auto before = [intraday](const KXDBPriceRecord& l, const KXDBPriceRecord& r) {
+        return CompareRecords(l, r, intraday) < 0;
+    };
+    std::stable_sort(x.begin(), x.end(), before);
+    std::stable_sort(y.begin(), y.end(), before);
+    const uint16_t mask = static_cast<uint16_t>(keep.mask | duplicate.mask);
+    if (mask != StandardMask(CountBits(mask), intraday)) return kErrDiffer;
+    std::vector<KXDBPriceRecord> out;
+    out.reserve(x.size() + y.size());
+    size_t i = 0, j = 0;
+    while (i < x.size() || j < y.size()) {
+        if (j >= y.size() || (i < x.size() && CompareRecords(x[i], y[j], intraday) <= 0)) {
+            if (j < y.size() && CompareRecords(x[i], y[j], intraday) == 0) ++j;
+            out.push_back(x[i++]);
+        } else {
+            out.push_back(y[j++]);
+        }
+        if (out.size() > static_cast<size_t>(kMaxRecords)) return kErrResultTooLarge;
+    }
+    if (int32_t rc = ReplaceDataFile(dir, a, out.data(), static_cast<uint32_t>(out.size()), mask)) return rc;
+    std::memcpy(&keep, &a.rec, kSecLinkOffset);
+    keep.large_file = out.size() > 32766 ? 1 : 0;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "libs/datafile/disk_layouts.h"
 #include "libs/datafile/kxdb91.h"
 
 namespace kxdb {
@@ -21,5 +22,11 @@ static_assert(sizeof(TAdjustment) == 36);
 int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, bool overwrite);
 int32_t AdjustData(KXDBSecurityHandle h, const KXDBDateTime& first, const KXDBDateTime& last, const TAdjustment& adj);
 int32_t MergeData(KXDBSecurityHandle source, KXDBSecurityHandle destination, int mode);
+
+struct TDirectory;
+// Merges the data of a duplicate security into the one kept (both sorted,
+// both widened to the union of their fields, the kept one's records winning
+// on equal dates); used while a folder's index is built. `keep` is updated.
+int32_t MergeDuplicateSecurity(TDirectory& dir, TSecRecord& keep, const TSecRecord& duplicate);
 
 }  // namespace kxdb

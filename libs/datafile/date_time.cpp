@@ -15,8 +15,14 @@
 namespace kxdb {
 namespace {
 
-std::mutex g_settings_mutex;
-TRegionalSettings g_settings;
+struct TSettingsStore {
+    std::mutex mutex;
+    TRegionalSettings settings;
+};
+TSettingsStore& Store() {
+    static auto* s = new TSettingsStore;  // never destroyed, see api_lock.cpp
+    return *s;
+}
 
 constexpr int64_t kDayNumberOffset = 719540;  // DaysFromCivil(2000,1,1) + 719540 == 730497
 
@@ -67,12 +73,12 @@ const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "T
 }  // namespace
 
 TRegionalSettings RegionalSettings() {
-    std::lock_guard<std::mutex> g(g_settings_mutex);
-    return g_settings;
+    std::lock_guard<std::mutex> g(Store().mutex);
+    return Store().settings;
 }
 void SetRegionalSettings(const TRegionalSettings& settings) {
-    std::lock_guard<std::mutex> g(g_settings_mutex);
-    g_settings = settings;
+    std::lock_guard<std::mutex> g(Store().mutex);
+    Store().settings = settings;
 }
 void ResetRegionalSettings() { SetRegionalSettings(TRegionalSettings{}); }
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "libs/datafile/data_transfer.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/field_codec.h"
@@ -69,8 +71,20 @@ void RestoreMasterAttributes(TDirectory& dir) {
 // Links the records in slot order, chains composites to their components
 // and writes the security file, the lock file's size check and the index.
 int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge) {
-    (void)merge;
     const uint32_t n = static_cast<uint32_t>(records.size());
+    if (merge) {
+        // A plain security whose key repeats an earlier one's is merged into it.
+        auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
+        std::map<TIndexEntry, uint32_t, decltype(less)> first(less);
+        for (uint32_t s = 1; s <= n; ++s) {
+            TSecRecord& r = records[s - 1];
+            if (r.deleted || r.composite) continue;
+            const auto [it, fresh] = first.emplace(KeyOf(r), s);
+            if (fresh) continue;
+            if (int32_t rc = MergeDuplicateSecurity(dir, records[it->second - 1], r)) return rc;
+            r.deleted = 1;
+        }
+    }
     std::vector<TIndexEntry> keys;
     uint32_t highest = 0, live = 0;
     for (uint32_t s = 1; s <= n; ++s) {

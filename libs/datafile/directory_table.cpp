@@ -15,13 +15,13 @@
 namespace kxdb {
 
 TCaller& Caller() {
-    static TCaller caller;
-    return caller;
+    static auto* caller = new TCaller;  // never destroyed, see api_lock.cpp
+    return *caller;
 }
 
 std::vector<std::unique_ptr<TDirectory>>& Directories() {
-    static std::vector<std::unique_ptr<TDirectory>> list;
-    return list;
+    static auto* list = new std::vector<std::unique_ptr<TDirectory>>;  // never destroyed
+    return *list;
 }
 
 TDirectory* FindDirectory(uint8_t number) noexcept {

@@ -35,8 +35,10 @@ void FloatToMbf(uint8_t* mbf, float value) noexcept {
 }
 
 float ValidateFloat(float value, int clamp_mode) noexcept {
-    if (std::isnan(value) || std::fpclassify(value) == FP_SUBNORMAL) value = 0.0f;
-    if (std::isinf(value)) value = std::numeric_limits<float>::max();
+    if (!std::isnormal(value)) {
+        if (std::isinf(value)) value = std::numeric_limits<float>::max();
+        else value = 0.0f;  // NaN, subnormal or zero
+    }
     if (clamp_mode == 1) {
         if (value < -2147483648.0f) value = -2147483648.0f;
         if (value > 2147483647.0f) value = 2147483647.0f;
@@ -87,16 +89,27 @@ int32_t TimeToDiskTime(int32_t time) noexcept {
     return (time / 1000) * 100 + ticks % 100 + (ticks / 100) * 1000000;
 }
 
+namespace {
+// An MBF single whose exponent byte is 3 or more is always a normal IEEE
+// single, so reading it needs no further checks.
+inline float PlainMbf(const uint8_t* p) noexcept {
+    if (p[3] < 3) return 0.0f;
+    const uint32_t bits = (static_cast<uint32_t>(p[2] >> 7) << 31) | (static_cast<uint32_t>(p[3] - 2) << 23) |
+                          (static_cast<uint32_t>(p[2] & 0x7F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+    return std::bit_cast<float>(bits);
+}
+}  // namespace
+
 void DecodeRecord(const uint8_t* disk, uint16_t mask, KXDBPriceRecord& out) noexcept {
     std::memset(&out, 0, sizeof out);
     const uint8_t* p = disk;
-    out.date = DiskDateToDate(MbfToFloat(p, 1));
+    out.date = DiskDateToDate(ValidateFloat(PlainMbf(p), 1));
     p += 4;
     if (mask & KXDB_FIELD_TIME) {
-        out.time = DiskTimeToTime(ToInt32(MbfToFloat(p, 1)));
+        out.time = DiskTimeToTime(ToInt32(ValidateFloat(PlainMbf(p), 1)));
         p += 4;
     }
-    auto next = [&p]() { float v = MbfToFloat(p, 0); p += 4; return v; };
+    auto next = [&p]() { float v = PlainMbf(p); p += 4; return v; };
     if (mask & KXDB_FIELD_OPEN) out.open = next();
     if (mask & KXDB_FIELD_HIGH) out.high = next();
     if (mask & KXDB_FIELD_LOW) out.low = next();

@@ -41,34 +41,41 @@ struct TRangeLock {
     int64_t length = 0;
 };
 
-std::recursive_mutex g_cache_mutex;
-std::vector<TCacheEntry> g_cache;          // front is the newest
-TRangeLock g_ranges[kRangeTableSize];
-std::thread g_flusher;
-std::condition_variable_any g_flush_event;
-bool g_stop_flusher = false;
-int g_lock_wait_ms = 10000;
+// Never destroyed, see api_lock.cpp.
+struct TCacheState {
+    std::recursive_mutex mutex;
+    std::vector<TCacheEntry> cache;        // front is the newest
+    TRangeLock ranges[kRangeTableSize];
+    std::thread flusher;
+    std::condition_variable_any flush_event;
+    bool stop_flusher = false;
+    int lock_wait_ms = 10000;
+};
+TCacheState& C() {
+    static auto* s = new TCacheState;
+    return *s;
+}
 
 bool HoldsRange(int fd) {
-    for (const auto& r : g_ranges)
+    for (const auto& r : C().ranges)
         if (r.count > 0 && r.fd == fd) return true;
     return false;
 }
 
 bool InCache(int fd) {
-    for (const auto& e : g_cache)
+    for (const auto& e : C().cache)
         if (e.fd == fd) return true;
     return false;
 }
 
 void MarkDirty(int fd) {
-    for (auto& e : g_cache)
+    for (auto& e : C().cache)
         if (e.fd == fd) e.dirty = true;
 }
 
 int32_t CloseEntry(TCacheEntry& e) {
     if (e.fd < 0) return 0;
-    for (auto& r : g_ranges)
+    for (auto& r : C().ranges)
         if (r.fd == e.fd) r = TRangeLock{};
     const int rc = ::close(e.fd);
     e.fd = -1;
@@ -80,11 +87,11 @@ int32_t CloseEntry(TCacheEntry& e) {
 }
 
 void FlushLoop() {
-    std::unique_lock<std::recursive_mutex> lk(g_cache_mutex);
-    while (!g_stop_flusher) {
-        g_flush_event.wait_for(lk, std::chrono::milliseconds(15000));
-        if (g_stop_flusher) break;
-        for (auto& e : g_cache) {
+    std::unique_lock<std::recursive_mutex> lk(C().mutex);
+    while (!C().stop_flusher) {
+        C().flush_event.wait_for(lk, std::chrono::milliseconds(15000));
+        if (C().stop_flusher) break;
+        for (auto& e : C().cache) {
             if (e.dirty && e.fd >= 0) {
                 ::fdatasync(e.fd);
                 e.dirty = false;
@@ -111,7 +118,7 @@ int32_t SystemLock(int fd, int64_t offset, int64_t length, bool lock, bool wait)
         const bool violation = err == EAGAIN || err == EACCES;
         if (err == EINTR) continue;
         if (!violation) return CodeFromErrno(err, kErrRangeLock);
-        if (!wait || std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(g_lock_wait_ms))
+        if (!wait || std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(C().lock_wait_ms))
             return kErrLockViolation;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -121,11 +128,11 @@ int32_t SystemLock(int fd, int64_t offset, int64_t length, bool lock, bool wait)
 
 int32_t StartFileCache() noexcept {
     try {
-        std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
-        g_cache.clear();
-        for (auto& r : g_ranges) r = TRangeLock{};
-        g_stop_flusher = false;
-        g_flusher = std::thread(FlushLoop);
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        C().cache.clear();
+        for (auto& r : C().ranges) r = TRangeLock{};
+        C().stop_flusher = false;
+        C().flusher = std::thread(FlushLoop);
         return 0;
     } catch (...) {
         return kErrMemory;
@@ -134,37 +141,37 @@ int32_t StartFileCache() noexcept {
 
 void StopFileCache() noexcept {
     {
-        std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
-        g_stop_flusher = true;
-        g_flush_event.notify_all();
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        C().stop_flusher = true;
+        C().flush_event.notify_all();
     }
-    if (g_flusher.joinable()) g_flusher.join();
-    std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
-    for (auto& e : g_cache) CloseEntry(e);
-    g_cache.clear();
-    for (auto& r : g_ranges) r = TRangeLock{};
+    if (C().flusher.joinable()) C().flusher.join();
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
+    for (auto& e : C().cache) CloseEntry(e);
+    C().cache.clear();
+    for (auto& r : C().ranges) r = TRangeLock{};
 }
 
-void SetLockWait(int milliseconds) noexcept { g_lock_wait_ms = milliseconds; }
+void SetLockWait(int milliseconds) noexcept { C().lock_wait_ms = milliseconds; }
 
 int OpenCached(uint8_t directory, const std::string& path, int flags, int file_number) noexcept {
     try {
-        std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
-        for (size_t i = 0; i < g_cache.size(); ++i) {
-            auto& e = g_cache[i];
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        for (size_t i = 0; i < C().cache.size(); ++i) {
+            auto& e = C().cache[i];
             if (e.directory == directory && (e.flags & kOpenReadOnly) == (flags & kOpenReadOnly) &&
                 ::strcasecmp(e.path.c_str(), path.c_str()) == 0) {
                 TCacheEntry hit = e;
-                g_cache.erase(g_cache.begin() + static_cast<long>(i));
+                C().cache.erase(C().cache.begin() + static_cast<long>(i));
                 if (flags & kOpenTruncate) {
                     if (::ftruncate(hit.fd, 0) != 0) {
                         const int32_t code = CodeFromErrno(errno, kErrFileOp);
-                        g_cache.insert(g_cache.begin(), hit);
+                        C().cache.insert(C().cache.begin(), hit);
                         return code;
                     }
                 }
                 if (file_number && !hit.file_number) hit.file_number = file_number;
-                g_cache.insert(g_cache.begin(), hit);
+                C().cache.insert(C().cache.begin(), hit);
                 return hit.fd;
             }
         }
@@ -177,14 +184,14 @@ int OpenCached(uint8_t directory, const std::string& path, int flags, int file_n
             if (S_ISDIR(st.st_mode)) return kErrAccess;
             if (!(flags & kOpenReadOnly) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return kErrAccess;
         }
-        if (g_cache.size() >= kCacheSize) {
+        if (C().cache.size() >= kCacheSize) {
             // Reuse the oldest entry that holds no byte-range lock.
-            size_t victim = g_cache.size();
-            for (size_t i = g_cache.size(); i-- > 0;)
-                if (!HoldsRange(g_cache[i].fd)) { victim = i; break; }
-            if (victim == g_cache.size()) return kErrTooManyFiles;
-            const int32_t rc = CloseEntry(g_cache[victim]);
-            g_cache.erase(g_cache.begin() + static_cast<long>(victim));
+            size_t victim = C().cache.size();
+            for (size_t i = C().cache.size(); i-- > 0;)
+                if (!HoldsRange(C().cache[i].fd)) { victim = i; break; }
+            if (victim == C().cache.size()) return kErrTooManyFiles;
+            const int32_t rc = CloseEntry(C().cache[victim]);
+            C().cache.erase(C().cache.begin() + static_cast<long>(victim));
             if (rc) return rc;
         }
         int oflags = O_CLOEXEC | ((flags & kOpenReadOnly) ? O_RDONLY : O_RDWR);
@@ -198,7 +205,7 @@ int OpenCached(uint8_t directory, const std::string& path, int flags, int file_n
         e.fd = fd;
         e.flags = flags;
         e.file_number = file_number;
-        g_cache.insert(g_cache.begin(), e);
+        C().cache.insert(C().cache.begin(), e);
         return fd;
     } catch (...) {
         return kErrMemory;
@@ -206,17 +213,17 @@ int OpenCached(uint8_t directory, const std::string& path, int flags, int file_n
 }
 
 int32_t CloseCached(int mode, uint8_t directory, int fd, int file_number) noexcept {
-    std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
     int32_t result = 0;
-    for (size_t i = 0; i < g_cache.size();) {
-        auto& e = g_cache[i];
+    for (size_t i = 0; i < C().cache.size();) {
+        auto& e = C().cache[i];
         const bool match = mode == 1 || (mode == 2 && e.directory == directory && e.fd != fd) ||
                            (mode == 3 && e.directory == directory && e.file_number == file_number) ||
                            (mode == 4 && e.fd == fd);
         if (match) {
             const int32_t rc = CloseEntry(e);
             if (rc && !result) result = rc;
-            g_cache.erase(g_cache.begin() + static_cast<long>(i));
+            C().cache.erase(C().cache.begin() + static_cast<long>(i));
         } else {
             ++i;
         }
@@ -226,11 +233,11 @@ int32_t CloseCached(int mode, uint8_t directory, int fd, int file_number) noexce
 
 int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
     if (mode < 0 || mode > 2) return kErrLockType;
-    std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
     if (!InCache(fd)) return kErrBadHandle;
     TRangeLock* same = nullptr;
     TRangeLock* free_entry = nullptr;
-    for (auto& r : g_ranges) {
+    for (auto& r : C().ranges) {
         if (r.count > 0 && r.fd == fd) {
             if (r.offset == offset && r.length == length) same = &r;
             else if (mode != 0 && Overlaps(r.offset, r.length, offset, length)) return kErrLockViolation;
@@ -273,7 +280,7 @@ int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept {
 }
 
 int32_t WriteAt(int fd, int64_t offset, const void* buffer, size_t bytes) noexcept {
-    std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
     const auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < bytes) {
@@ -297,7 +304,7 @@ int64_t FileLength(int fd) noexcept {
 }
 
 int32_t SetFileLength(int fd, int64_t length) noexcept {
-    std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
     if (::ftruncate(fd, length) != 0) return CodeFromErrno(errno, kErrFileOp);
     MarkDirty(fd);
     return 0;
@@ -397,8 +404,8 @@ namespace kxdb {
 
 void RenameCachedEntry(int fd, const std::string& new_path) noexcept {
     try {
-        std::lock_guard<std::recursive_mutex> g(g_cache_mutex);
-        for (auto& e : g_cache)
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        for (auto& e : C().cache)
             if (e.fd == fd) e.path = new_path;
     } catch (...) {
     }

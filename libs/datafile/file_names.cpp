@@ -39,7 +39,9 @@ std::string Compose(const std::string& folder, int kind, int flags, const std::s
     std::string ext = (flags & kNameTemporary) ? std::string(".TMP") : std::string(k.ext);
     std::string prefix = k.prefix;
     if (kind == kKindTemp && (flags & kNameWildcard)) prefix.clear();
-    std::string name = folder + k.sub + prefix + number + ext;
+    std::string name;
+    name.reserve(folder.size() + 32);
+    name.append(folder).append(k.sub).append(prefix).append(number).append(ext);
     if (name.size() > 260) name.resize(260);
     return name;
 }
@@ -87,12 +89,12 @@ int32_t BuildFileName(TDirectory& dir, uint32_t number, int kind_and_flags, std:
         std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(number));
         num = buf;
     }
-    int eff_kind = kind;
-    if (flags & kNameWildcard) num = "*";
-    std::string ext_kind_name = Compose(folder, eff_kind, flags, num);
+    if (flags & kNameWildcard) num.assign(1, '*');
+    std::string ext_kind_name = Compose(folder, kind, flags, num);
     // Data files of 256 and above are ".MWD".
     if ((kind >= kKindData1 && kind <= kKindData) && !(flags & kNameTemporary) && number >= 256) {
-        ext_kind_name.replace(ext_kind_name.size() - 4, 4, ".MWD");
+        ext_kind_name.resize(ext_kind_name.size() - 4);
+        ext_kind_name.append(".MWD");
     }
     // Master files written by other programs may differ in case.
     if ((kind == kKindMaster || kind == kKindEMaster || kind == kKindXMaster) && !(flags & ~0x1FFF)) {

@@ -114,11 +114,7 @@ int32_t KXDB1_Shutdown(void) {
                 }
             }
         }
-        if (entry != -399 && entry != -398) {
-            ApiLock(2);
-            ApiLock(1);  // balanced by the guard
-            return entry;
-        }
+        if (entry != -399 && entry != -398) return entry;
         ClearLockTable();
         ReleaseAllComposites();
         StopFileCache();

@@ -47,8 +47,8 @@ std::string NormalizeSymbol(const char* text, size_t width) {
 
 // The record to report: the caller's locked copy (its pending changes) with
 // the link part from the file.
-int32_t CurrentRecord(TDirectory& dir, uint32_t slot, TSecRecord& r) {
-    if (int32_t rc = ReadSecRecord(dir, slot, r)) return rc;
+int32_t CurrentRecord(TDirectory& dir, uint32_t slot, TSecRecord& r, bool check = true) {
+    if (int32_t rc = ReadSecRecord(dir, slot, r, check)) return rc;
     for (bool composite : {false, true})
         if (TLockEntry* e = FindLockEntry(MakeHandle(dir.number, slot, composite))) {
             std::memcpy(&r, &e->rec, kSecLinkOffset);
@@ -109,11 +109,11 @@ TIndexEntry KeyFor(const char* symbol, char periodicity, int16_t interval, bool 
                    char op) {
     TIndexEntry k;
     std::memset(&k, 0, sizeof k);
-    std::strncpy(k.symbol, symbol, 14);
+    std::memcpy(k.symbol, symbol, strnlen(symbol, 14));
     k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(periodicity)));
     k.interval = k.periodicity == 'I' ? static_cast<uint16_t>(interval) : 0;
     if (composite) {
-        std::strncpy(k.second_symbol, second, 14);
+        std::memcpy(k.second_symbol, second, strnlen(second, 14));
         k.op = op;
     }
     return k;
@@ -244,13 +244,15 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         slot = direction == 0 ? h.first : h.last;
     } else {
         if (HandleSlot(handle) == 0) return kErrNotFound;
-        if (int32_t rc = ReadSecRecord(*dir, HandleSlot(handle), r)) return rc;
+        if (HandleSlot(handle) > h.slots) return kErrNotFound;
+        if (int32_t rc = ReadSecRecord(*dir, HandleSlot(handle), r, false)) return rc;
         slot = forward ? r.next : r.prev;
     }
     uint32_t guard = 0;
     for (;;) {
         if (slot == 0 || slot > h.slots || ++guard > h.slots + 1) return kErrNotFound;
-        if (int32_t rc = CurrentRecord(*dir, slot, r)) return rc;
+        // The header was checked above; the slots are read without checking it again.
+        if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
         if (!r.deleted && r.in_use) break;
         slot = forward ? r.next : r.prev;
     }
@@ -261,7 +263,7 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         TSecRecord x = r;
         uint32_t g = 0;
         for (s = fwd ? x.next : x.prev; s && s <= h.slots && ++g <= h.slots; s = fwd ? x.next : x.prev) {
-            if (ReadSecRecord(*dir, s, x) != 0) return false;
+            if (ReadSecRecord(*dir, s, x, false) != 0) return false;
             if (!x.deleted && x.in_use) return true;
         }
         return false;

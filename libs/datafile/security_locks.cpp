@@ -15,7 +15,15 @@
 namespace kxdb {
 namespace {
 
-TLockEntry g_table[kLockTableSize];
+struct TLockTable {
+    TLockEntry entries[kLockTableSize];
+    TLockEntry* begin() { return entries; }
+    TLockEntry* end() { return entries + kLockTableSize; }
+};
+TLockTable& Table() {
+    static auto* t = new TLockTable;  // never destroyed, see api_lock.cpp
+    return *t;
+}
 
 constexpr int64_t kLockRecSize = sizeof(TLockRecord);
 
@@ -202,11 +210,11 @@ int32_t ReleaseOne(TDirectory& dir, TLockEntry& e) {
 }  // namespace
 
 void ClearLockTable() noexcept {
-    for (auto& e : g_table) FreeEntry(e);
+    for (auto& e : Table()) FreeEntry(e);
 }
 
 TLockEntry* FindLockEntry(KXDBSecurityHandle handle) noexcept {
-    for (auto& e : g_table)
+    for (auto& e : Table())
         if ((e.flags & kEntryInUse) && e.handle == handle) return &e;
     return nullptr;
 }
@@ -279,7 +287,7 @@ int32_t CheckRegistration(TDirectory& dir) {
     if (rc) return rc;
     if (evicted) {
         dir.flags |= kDirEvicted;
-        for (auto& e : g_table)
+        for (auto& e : Table())
             if ((e.flags & kEntryInUse) && e.directory == dir.number) FreeEntry(e);
         return kErrEvicted;
     }
@@ -310,7 +318,7 @@ int32_t ClearCallerLockBits(TDirectory& dir) {
 
 int32_t ReleaseDirectoryLocks(TDirectory& dir) {
     bool any = false;
-    for (auto& e : g_table) {
+    for (auto& e : Table()) {
         if (!(e.flags & kEntryInUse) || e.directory != dir.number) continue;
         any = true;
         if (e.rec.composite) ReleaseComposite(e.handle);
@@ -341,7 +349,7 @@ int32_t LockSecurity(KXDBSecurityHandle handle, int type) {
         return kErrLockedByOther;
     }
     TLockEntry* free_entry = nullptr;
-    for (auto& e : g_table)
+    for (auto& e : Table())
         if (!(e.flags & kEntryInUse)) {
             free_entry = &e;
             break;
@@ -368,7 +376,7 @@ int32_t LockSecurity(KXDBSecurityHandle handle, int type) {
                     }
                 } else {
                     TLockEntry* slot_entry = nullptr;
-                    for (auto& e : g_table)
+                    for (auto& e : Table())
                         if (!(e.flags & kEntryInUse)) {
                             slot_entry = &e;
                             break;
@@ -470,7 +478,7 @@ int32_t AddLockEntry(TDirectory& dir, KXDBSecurityHandle handle, const TSecRecor
     if (dir.flags & kDirEvicted) return kErrEvicted;
     if (dir.flags & kDirReadOnly) return kErrReadOnly;
     if (FindLockEntry(handle)) return kErrExists;
-    for (auto& e : g_table) {
+    for (auto& e : Table()) {
         if (e.flags & kEntryInUse) continue;
         e = TLockEntry{};
         e.flags = kEntryInUse | kEntryByCaller;

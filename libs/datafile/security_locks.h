@@ -6,6 +6,7 @@
 // security record; changes are written back when the lock is released.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "libs/datafile/disk_layouts.h"
 
@@ -32,6 +33,11 @@ struct TLockEntry {
     uint16_t composite_start[2] = {0, 0};
     uint16_t current[2] = {0, 0};
     TSecRecord rec{};
+    // Raw records read ahead for record-by-record reading; forgotten on any change.
+    mutable std::vector<uint8_t> ahead;
+    mutable uint32_t ahead_first = 0;
+    mutable uint32_t ahead_count = 0;
+    void ForgetReadAhead() const noexcept { ahead_count = 0; }
 };
 
 inline constexpr int kLockTableSize = 24;

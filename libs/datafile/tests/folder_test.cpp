@@ -425,4 +425,83 @@ TEST_F(Folder, StatusOfOpenAndClosedFolders) {
     EXPECT_EQ(-124, KXDB2_GetSecurityFileName(info.handle, name, 16));
 }
 
+TEST_F(Folder, ThreeHundredSecuritiesSpillIntoXMasterAndFileNumbersFitTheirMaster) {
+    uint8_t n = Open(KXDB_OPEN_CREATE_MASTER, 3);
+    KXDBSecurityHandle first = 0;
+    for (int i = 0; i < 300; ++i) {
+        KXDBSecurityInfo info = DailyInfo("X" + std::to_string(i), "x");
+        ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0)) << i;
+        if (i == 0) first = info.handle;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "F300.MWD"));
+    // Free file number 1, then put a new security (file number 301) at the head of the list.
+    ASSERT_EQ(0, KXDB1_DeleteSecurity(first, 0));
+    KXDBSecurityInfo head = DailyInfo("HEAD", "head");
+    KXDBSecurityInfo second;
+    ASSERT_EQ(0, KXDB1_GetFirstSecurityInfo(n, &second));
+    ASSERT_EQ(0, KXDB1_AddSecurity(n, &head, second.handle));
+    EXPECT_TRUE(fs::exists(dir_ / "F301.MWD"));
+    ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    const Bytes master = ReadAll(dir_ / "MASTER");
+    EXPECT_EQ(255, U16(master, 0));
+    EXPECT_EQ(1, master[53]);                    // HEAD now has file number 1 ...
+    EXPECT_EQ("HEAD          ", std::string(master.begin() + 53 + 36, master.begin() + 53 + 50));
+    EXPECT_TRUE(fs::exists(dir_ / "F1.DAT"));    // ... and its data file moved there
+    EXPECT_FALSE(fs::exists(dir_ / "F301.MWD"));
+    const Bytes x = ReadAll(dir_ / "XMASTER");
+    ASSERT_EQ(46u * 150, x.size());
+    EXPECT_EQ(0x4D58FE5Du, U32(x, 0));
+    EXPECT_EQ(45u, U32(x, 10));
+    for (int k = 1; k <= 45; ++k) EXPECT_GE(U32(x, k * 150 + 65), 256u) << k;
+    // Everything comes back on the next open.
+    n = Open();
+    int32_t count = 0;
+    KXDB1_GetSecurityCount(n, &count);
+    EXPECT_EQ(300, count);
+}
+
+TEST_F(Folder, ACallerWhoseRegistrationWasRemovedIsEvicted) {
+    const uint8_t n = Open(KXDB_OPEN_CREATE_MASTER, 3);
+    KXDBSecurityInfo info = DailyInfo("A", "A");
+    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+    // Another program's clean-up zeroes this caller's user record.
+    Bytes users = ReadAll(dir_ / "~KXDB.USR");
+    std::fill(users.begin() + 71, users.begin() + 142, 0);
+    WriteAll(dir_ / "~KXDB.USR", users);
+    const KXDBSecurityHandle h = info.handle;
+    EXPECT_EQ(-363, KXDB1_GetFirstSecurityInfo(n, &info));
+    EXPECT_EQ(-363, KXDB1_LockSecurity(h, 16));
+    KXDBDirectoryStatus st;
+    KXDB1_GetDirectoryStatus(n, nullptr, &st);
+    EXPECT_EQ(1u, st.evicted);
+    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
+}
+
+TEST_F(Folder, DuplicateSecuritiesAreRefusedOrMergedWhenAsked) {
+    WriteAll(dir_ / "MASTER", MasterFile({{1, 5, "DUP ONE", 20050103, 20050105, 'D', "DUP"},
+                                          {2, 5, "DUP TWO", 20050104, 20050105, 'D', "DUP"}}));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, {20050103, 20050105}));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, {20050104, 20050105}));
+    uint8_t n = 0;
+    EXPECT_EQ(-199, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    n = Open(KXDB_OPEN_MERGE_DUPLICATES);
+    int32_t count = 0;
+    KXDB1_GetSecurityCount(n, &count);
+    EXPECT_EQ(1, count);
+    KXDBSecurityInfo info;
+    ASSERT_EQ(6, KXDB1_GetFirstSecurityInfo(n, &info));
+    EXPECT_STREQ("DUP ONE", info.name);
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 16));
+    KXDBPriceRecord recs[4];
+    uint16_t got = 4;
+    EXPECT_EQ(52, KXDB2_ReadMultipleRecs(info.handle, recs, nullptr, &got, 3));
+    ASSERT_EQ(3, got);
+    EXPECT_EQ(20050103, recs[0].date);
+    EXPECT_EQ(20050104, recs[1].date);
+    EXPECT_EQ(20050105, recs[2].date);
+    EXPECT_EQ(11.0f, recs[2].close);             // the kept security's record of the 5th
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "libs/datafile/tests/fixture.h"
@@ -242,6 +243,45 @@ TEST_F(Processes, ManyProgramsOpeningAndClosingAtOnceLoseNothing) {
     for (auto& k : kids) EXPECT_EQ(0, k->Wait());
     EXPECT_FALSE(HasWorkingFiles(dir_));
     EXPECT_EQ(1 + kPrograms, U16(ReadAll(dir_ / "MASTER"), 0));
+}
+
+TEST_F(Processes, AJoinerNeverRebuildsWhileOthersAreRegistered) {
+    Child a([this](Child& self) {
+        if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) return 2;
+        self.Send('O');
+        if (self.Receive() != 'C') return 3;
+        KXDB1_Shutdown();
+        return 0;
+    });
+    ASSERT_EQ('O', a.Receive());
+    // The security file disappears while A is registered: B must not make a new one
+    // from the master files behind A's back.
+    fs::remove(dir_ / "~KXDB.SEC");
+    const Bytes master = ReadAll(dir_ / "MASTER");
+    ASSERT_EQ(0, KXDB1_Initialize("ProgB", "bob", 9100));
+    uint8_t n = 0;
+    EXPECT_EQ(-296, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+    EXPECT_FALSE(fs::exists(dir_ / "~KXDB.SEC"));
+    EXPECT_EQ("ProgA:alice", UserId(1));
+    EXPECT_EQ(2u * 71, ReadAll(dir_ / "~KXDB.USR").size());  // B's record was taken back
+    EXPECT_EQ(master, ReadAll(dir_ / "MASTER"));
+    a.Send('C');
+    EXPECT_EQ(0, a.Wait());
+}
+
+TEST_F(Processes, AProgramEndingWithoutShutdownLeavesTheFolderClean) {
+    Child a([this](Child&) {
+        if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) return 2;
+        if (KXDB1_LockSecurity(Handle(n), KXDB_LOCK_WRITE) != 0) return 3;
+        std::exit(0);  // the library is unloaded with the process and shuts itself down
+    });
+    EXPECT_EQ(0, a.Wait());
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
 }  // namespace

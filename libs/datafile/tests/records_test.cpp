@@ -319,6 +319,11 @@ TEST_F(DataRecords, CompositeOfTwoSecurities) {
     EXPECT_EQ(-319, KXDB2_WriteDataRec(info.handle, &w, 1));
     EXPECT_EQ(0, KXDB1_UnlockSecurity(info.handle));
     EXPECT_EQ(-195, KXDB1_DeleteSecurity(alpha_, 0));
+    EXPECT_EQ(0, KXDB1_DeleteSecurity(alpha_, 1));   // the composite goes first
+    KXDBSecurityInfo gone;
+    EXPECT_EQ(-191, KXDB1_GetSecurityInfo(info.handle, &gone));
+    EXPECT_EQ(-191, KXDB1_GetSecurityInfo(alpha_, &gone));
+    EXPECT_EQ(0, KXDB1_GetSecurityInfo(beta_, &gone));
 }
 
 TEST_F(DataRecords, ANinthCompositeIsRefusedAndTheLibraryCarriesOn) {
