@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 using namespace fixtures;
@@ -104,6 +105,14 @@ TEST_F(BarReader, PassesTickOptionsAndFailures) {
     short_file.announced = 50;
     source_.files["SHORT"] = short_file;
     EXPECT_EQ(Read(list, "SHORT", 100, 0, 0), 5);
+
+    // Bars dated outside the calendar are dropped.
+    TMemoryFile damaged = FileOf(Weekdays(Day(2009, 1, 5), 4));
+    damaged.bars[1].Date = std::numeric_limits<double>::quiet_NaN();
+    damaged.bars[2].Date = 1e300;
+    source_.files["DAMAGED"] = damaged;
+    ASSERT_EQ(Read(list, "DAMAGED", 100, 0, 0), 2);
+    EXPECT_DOUBLE_EQ(list.GetBar(2).Date, Day(2009, 1, 8));
 
     TMemoryFile empty;
     source_.files["EMPTY"] = empty;
