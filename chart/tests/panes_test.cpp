@@ -4,9 +4,12 @@
 // texts, the last-price label, a label at a date, the cross-hair drawn and
 // removed by exclusive or, printing into a page rectangle.
 #include "chart/ui/chart_box.h"
+#include "chart/chart_scale_context.h"
+#include "chart/ui/point_drawing.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "core/global_options.h"
+#include "core/log.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "fake_pane.h"
 
@@ -199,6 +202,41 @@ TEST_F(PanesTest, PrintingDrawsIntoThePageRectangleAtThePrintersResolution) {
     const int y = 100 + price_box->PriceToPixel(120);
     EXPECT_EQ(At(page, 212, y), QColor(Qt::black)) << "axis line at twice 6 pixels right of the page's left";
     EXPECT_EQ(At(page, 6, y), QColor(Qt::white));
+}
+
+// Keeps the lines written to the log, in debug mode.
+class TCapturedLog : public TLog {
+public:
+    TCapturedLog() {
+        SetDebugMode(true);
+        previous_ = SetLog(this);
+    }
+    ~TCapturedLog() override { SetLog(previous_); }
+    void AddLine(int level, std::string_view text, bool) override {
+        lines.push_back(std::to_string(level) + " " + std::string(text));
+    }
+    std::vector<std::string> lines;
+
+private:
+    TLog* previous_ = nullptr;
+};
+
+TEST_F(PanesTest, PointsBeyond32000PixelsAreLoggedAndNotDrawn) {
+    Load(40, 1, 40);
+    TCapturedLog log;
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TCanvas canvas(painter, price_box->ScreenContext());
+    // In the price axis an x value is a pixel column.
+    EXPECT_FALSE(price_box->MoveToTimePrice(canvas, 32001, 120));
+    EXPECT_TRUE(price_box->MoveToTimePrice(canvas, -32000, 120));
+    EXPECT_EQ(canvas.PenPos().x(), -32000);
+    EXPECT_FALSE(price_box->TextOutAt(canvas, "x", 40000, 120, 1));
+    TChartScaleContext overlay;
+    overlay.Init(400, 280, 0, 7, 41, 10, 0, 110, false, 0, 0);
+    EXPECT_FALSE(LineToPoint(canvas, overlay, 33000, 105));
+    EXPECT_TRUE(MoveToPoint(canvas, overlay, 20, 105));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"3 Out of range", "3 Out of range", "3 Out of range"}));
 }
 
 }  // namespace
