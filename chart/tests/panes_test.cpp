@@ -204,6 +204,48 @@ TEST_F(PanesTest, PrintingDrawsIntoThePageRectangleAtThePrintersResolution) {
     EXPECT_EQ(At(page, 6, y), QColor(Qt::white));
 }
 
+TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground) {
+    struct TLabels : TPriceLabelPainter {
+        void PaintPriceLabels(TCanvas& canvas, int left, int top) override {
+            canvas.pen = QPen(Qt::blue, 1);
+            canvas.MoveTo(left + 2, top + 50);
+            canvas.LineTo(left + 20, top + 50);
+        }
+    } labels;
+    auto* label_box = new TQvPriceLabelBox(&window);
+    auto* study_box = new TQvPriceStudyBox(&window);
+    label_box->setGeometry(400, 0, 40, 300);
+    study_box->setGeometry(440, 0, 40, 300);
+    price_box->hide();
+    label_box->SetChartBox(chart_box);
+    study_box->SetChartBox(chart_box);
+    label_box->SetLabelPainter(&labels);
+    chart_box->SetPriceLabelBox(label_box);
+    chart_box->SetPriceStudyBox1(study_box);
+    label_box->show();
+    study_box->show();
+    chart_box->SetColors(0x00E0FFFF, 0, 0, 0, 0, 0, 0, 0);  // light yellow background
+    Load(40, 1, 40);
+    const QColor bg = chart_box->BackgroundColor();
+    EXPECT_EQ(At(label_box->Image(), 10, 50), QColor(Qt::blue));
+    EXPECT_EQ(At(label_box->Image(), 10, 60), bg);
+    EXPECT_EQ(CountColor(study_box->Image(), QRect(0, 0, 39, 299), bg), 39 * 299)
+        << "no analysis: only the background";
+
+    struct TStripe : TPriceStudyAnalysis {
+        void Paint(TCanvas& canvas, TQVGraphBox& column) override {
+            canvas.pen = QPen(Qt::green, 1);
+            const int y = column.PriceToPixel(130);
+            canvas.MoveTo(0, y);
+            canvas.LineTo(30, y);
+        }
+    };
+    study_box->SetAnalysis(std::make_unique<TStripe>());
+    chart_box->RepaintNow();
+    EXPECT_EQ(At(study_box->Image(), 15, chart_box->PriceToPixel(130)), QColor(Qt::green))
+        << "the analysis draws on the chart's price rows";
+}
+
 // Keeps the lines written to the log, in debug mode.
 class TCapturedLog : public TLog {
 public:
