@@ -189,7 +189,7 @@ TEST_F(PanesTest, CrosshairDrawnTwiceLeavesThePictureAsItWas) {
 TEST_F(PanesTest, PrintingDrawsIntoThePageRectangleAtThePrintersResolution) {
     Load(40, 1, 40);
     QImage page(600, 500, QImage::Format_RGB32);
-    page.fill(Qt::white);
+    page.fill(Qt::cyan);
     TPaintContext printer;
     printer.target = TPaintContext::kPrinter;
     printer.dpi_x = printer.dpi_y = 2 * chart_box->logicalDpiX();
@@ -201,7 +201,8 @@ TEST_F(PanesTest, PrintingDrawsIntoThePageRectangleAtThePrintersResolution) {
     EXPECT_FALSE(price_box->Printing());
     const int y = 100 + price_box->PriceToPixel(120);
     EXPECT_EQ(At(page, 212, y), QColor(Qt::black)) << "axis line at twice 6 pixels right of the page's left";
-    EXPECT_EQ(At(page, 6, y), QColor(Qt::white));
+    EXPECT_EQ(At(page, 6, y), QColor(Qt::cyan)) << "nothing drawn outside the page rectangle";
+    EXPECT_EQ(At(page, 205, y), QColor(Qt::white)) << "the pane's background inside it";
 }
 
 TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground) {

@@ -36,7 +36,10 @@ void TQVGraphBox::PrepareCanvas(TCanvas& canvas) {
         const QColor bg = chart_box_->BackgroundColor();
         canvas.brush = QBrush(bg);
         canvas.pen = QPen(bg, 1);
-        canvas.Rectangle(0, 0, ControlWidth(), ControlHeight());
+        // The pane's own rectangle: on a printer page the pane covers its print
+        // rectangle, and painting the control's size at the page's corner would
+        // wipe what other panes printed there.
+        canvas.Rectangle(GetDrawLeft(), GetDrawTop(), GetDrawLeft() + GetDrawWidth(), GetDrawTop() + GetDrawHeight());
         canvas.pen = QPen(chart_box_->ForegroundColor(), 1);
         canvas.brush = QBrush(Qt::NoBrush);
     }
