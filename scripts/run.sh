@@ -10,10 +10,6 @@ bash scripts/build.sh
 
 mkdir -p "$base/bin"
 cp -a build-release/bin/. "$base/bin/"
-if [ -x "$base/bin/qvsetup" ]; then
-  "$base/bin/qvsetup" "$base"
-fi
-if [ -x "$base/bin/QV6" ]; then
-  exec "$base/bin/QV6"
-fi
-echo "Base folder laid out at $base; the main program is not built yet."
+"$base/bin/qvsetup" "$base"
+"$base/bin/qvmaketables" "$base/db"
+exec "$base/bin/QV6"

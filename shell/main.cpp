@@ -1,0 +1,29 @@
+// main.cpp — the charting program: splash, main window, event loop.
+#include "shell/ui/about_box.h"
+#include "shell/ui/application.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/shell_start.h"
+
+#include <QCursor>
+
+int main(int argc, char** argv) {
+    TQvApplication app(argc, argv);
+    app.setApplicationDisplayName("Quovane");
+
+    // The about box serves as the splash while the windows are made.
+    auto splash = std::make_unique<TAboutQV>();
+    splash->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    StartProgramServices(argc, argv);
+    TQuovaneMainForm main_form;
+    CreateStartupForms(main_form);
+
+    splash.reset();
+    QApplication::restoreOverrideCursor();
+    main_form.show();
+    const int result = app.exec();
+    StopProgramServices();
+    return result;
+}

@@ -1,0 +1,89 @@
+#include "shell/main_caption.h"
+#include "shell/undo_manager.h"
+#include "shell/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(MainCaption, GroupAndWorkspaceOrUntitled) {
+    EXPECT_EQ(MainCaption("ver 6.0.0.0", ""), "Quovane ver 6.0.0.0 - Untitled");
+    EXPECT_EQ(MainCaption("ver 6.0.0.0", "/qv/Groups/Metals/Gold.v2.qvw"),
+              "Quovane ver 6.0.0.0 - (Metals) - Gold");
+}
+
+struct PlacementCase {
+    const char* name;
+    TSavedPlacement saved;
+    TPlacementResult expected;
+};
+
+TEST(WindowPlacement, AlwaysOpensOnAScreen) {
+    const std::vector<TRect> screens = {{0, 0, 1920, 1080}};
+    const TRect design{378, 184, 1163, 712};
+    const PlacementCase cases[] = {
+        {"nothing saved", {}, {TWindowState::Normal, design}},
+        {"maximized ignores bounds", {.state = 2, .left = 10, .top = 10, .width = 50, .height = 50},
+         {TWindowState::Maximized, design}},
+        {"left beyond the screen", {.state = 0, .left = 5000, .top = 20, .width = 800, .height = 600},
+         {TWindowState::Normal, {0, 20, 800, 600}}},
+        {"forced without keys", {.force_position = true}, {TWindowState::Normal, {0, 0, 1920, 1080}}},
+        {"far above and left", {.state = 0, .left = -30000, .top = -30000, .width = 800, .height = 600},
+         {TWindowState::Normal, {0, 0, 800, 600}}},
+        {"garbage sizes", {.state = 0, .left = 100, .top = 100, .width = 0, .height = 99999},
+         {TWindowState::Normal, {100, 0, 200, 1080}}},
+        {"overflowing values", {.state = 0, .left = 2147483647, .top = -2147483647 - 1, .width = 2147483647, .height = 5},
+         {TWindowState::Normal, {0, 0, 1920, 200}}},
+        {"unknown state", {.state = 7}, {TWindowState::Normal, design}},
+    };
+    for (const auto& c : cases) {
+        const auto r = ComputeWindowPlacement(c.saved, design, screens);
+        EXPECT_EQ(r.state, c.expected.state) << c.name;
+        EXPECT_EQ(r.bounds, c.expected.bounds) << c.name << ": " << r.bounds.left << "," << r.bounds.top << " "
+                                               << r.bounds.width << "x" << r.bounds.height;
+    }
+}
+
+TEST(UndoManager, CountsCopiesAndKeepsWindowsApart) {
+    const fs::path temp = fs::temp_directory_path() / ("qv_undo_test_" + std::to_string(::getpid()));
+    fs::create_directories(temp);
+    TUndoManager a(temp), b(temp);
+    EXPECT_NE(a.Stem(), b.Stem());
+    EXPECT_FALSE(a.CanUndo());
+    EXPECT_EQ(a.PreviousFile(), "");
+    const std::string f0 = a.NextFile();
+    const std::string f1 = a.NextFile();
+    EXPECT_EQ(f0, a.FileName(0));
+    EXPECT_EQ(f1.substr(f1.size() - 5), "1.~#~");
+    EXPECT_EQ(a.PreviousFile(), f1);
+    EXPECT_EQ(a.NextFile(), f1);  // the next copy writes over the one taken back
+    EXPECT_TRUE(a.CanUndo());
+    fs::remove_all(temp);
+}
+
+TEST(UndoManager, StartUpRemovesOnlyFoldersOfEndedProcesses) {
+    const fs::path temp = fs::temp_directory_path() / ("qv_undo_clean_" + std::to_string(::getpid()));
+    fs::create_directories(temp);
+    // A process that has ended: a child that exits at once.
+    pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const fs::path ended = temp / ("QVUndo-" + std::to_string(child));
+    const fs::path running = temp / ("QVUndo-" + std::to_string(::getppid()));
+    const fs::path other = temp / "QVUndo-notapid";
+    for (const auto& d : {ended, running, other}) {
+        fs::create_directories(d);
+        std::ofstream(d / "QV1Undo0.~#~") << "<QV4UNDO/>";
+    }
+    DeleteUndoFiles(temp);
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(running / "QV1Undo0.~#~"));
+    EXPECT_TRUE(fs::exists(other));
+    fs::remove_all(temp);
+}

@@ -1,0 +1,186 @@
+// Drives the main window, the screen manager and the base form on the
+// offscreen platform as a user would.
+#include "core/folders.h"
+#include "core/scripted_prompt.h"
+#include "shell/ui/application.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/mdi_base_form.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TQvApplication& App() {
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static TQvApplication* app = new TQvApplication(argc, argv);
+    return *app;
+}
+
+// A window whose state is one number, edited by the test.
+class TTestWindow : public TQVMDIBaseForm {
+public:
+    explicit TTestWindow(std::string title, int type = 0) : title_(std::move(title)), type_(type) { UpdateCaption(); }
+    std::string DefaultTitle() const override { return title_; }
+    int WindowType() const override { return type_; }
+    std::string ElementName() const override { return "chart"; }
+    bool IsModified() const override { return modified; }
+    void WriteUndo(pugi::xml_node e) override { e.append_attribute("value") = value; }
+    void ReadUndo(const pugi::xml_node& e) override { value = e.attribute("value").as_int(-1); }
+    void Edit(int v) {
+        SaveUndoSnapshot();
+        value = v;
+    }
+    int value = 0;
+    bool modified = false;
+
+private:
+    std::string title_;
+    int type_;
+};
+
+class ShellUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        base_ = fs::temp_directory_path() / ("qv_shell_" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "bin");
+        UseExeFolder((base_ / "bin").string() + "/");
+    }
+    void TearDown() override {
+        UseExeFolder("");
+        fs::remove_all(base_);
+    }
+    void WriteIni(const std::string& text) { std::ofstream(base_ / "QV.INI") << text; }
+    std::string ReadIni() {
+        std::stringstream s;
+        s << std::ifstream(base_ / "QV.INI").rdbuf();
+        return s.str();
+    }
+    TTestWindow* Open(TQuovaneMainForm& main, const std::string& title, int type = 0) {
+        auto* w = new TTestWindow(title, type);
+        main.ScreenManager()->AdoptWindow(w);
+        main.ScreenManager()->AddWindowTab(w);
+        return w;
+    }
+    fs::path base_;
+};
+
+TEST_F(ShellUi, StartsWithThePlacementOfTheSettingsFile) {
+    WriteIni("[window]\nstate=0\nLEFT=10\ntop=20\nwidth=600\nheight=400\n[Open]\nOpenLast=0\n");
+    TQuovaneMainForm main;
+    main.show();
+    EXPECT_EQ(main.geometry(), QRect(10, 20, 600, 400));
+    EXPECT_TRUE(main.windowTitle().endsWith(" - Untitled")) << main.windowTitle().toStdString();
+    QTRY_VERIFY(main.DeferredStartDone());
+}
+
+TEST_F(ShellUi, GarbagePlacementStillOpensOnScreen) {
+    WriteIni("[Window]\nState=0\nleft=-99999\ntop=banana\nwidth=99999999999\nHeight=-5\n");
+    TQuovaneMainForm main;
+    main.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(main.geometry())) << main.geometry().x() << "," << main.geometry().y();
+}
+
+TEST_F(ShellUi, TabBarFollowsTheWindows) {
+    TQuovaneMainForm main;
+    main.show();
+    QTabBar* tabs = main.ChartTabBar();
+    TTestWindow* a = Open(main, "Gold-D");
+    EXPECT_FALSE(tabs->isVisible());
+    TTestWindow* b = Open(main, "Corn-W");
+    TTestWindow* c = Open(main, "Bonds-M");
+    EXPECT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Gold-D");
+    EXPECT_EQ(main.ScreenManager()->CurrentTabWindow(), c);
+
+    // Dragging a tab changes the order the workspace is kept in.
+    tabs->moveTab(2, 0);
+    auto order = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], c);
+    EXPECT_EQ(order[1], a);
+
+    // Clicking a tab activates its window.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), a);
+
+    b->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->count(), 2);
+    c->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(main.ScreenManager()->WindowOfTab(5), nullptr);
+}
+
+TEST_F(ShellUi, UndoCopiesRestoreEachEditInReverse) {
+    TQuovaneMainForm main;
+    main.show();
+    TTestWindow* w = Open(main, "Gold-D");
+    main.MdiArea()->setActiveSubWindow(w);
+    w->Edit(1);
+    w->Edit(2);
+    w->Edit(3);
+    main.UpdateCommandStates();
+    EXPECT_TRUE(main.UndoAction()->isEnabled());
+    for (int expected : {2, 1, 0}) {
+        main.UndoAction()->trigger();
+        EXPECT_EQ(w->value, expected);
+    }
+    main.UndoAction()->trigger();  // nothing left to take back
+    EXPECT_EQ(w->value, 0);
+    EXPECT_FALSE(main.UndoAction()->isEnabled());
+}
+
+TEST_F(ShellUi, CloseAnsweredWithCancelKeepsTheProgramRunning) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TTestWindow* w = Open(main, "Gold-D");
+    w->modified = true;
+
+    prompt.Answer(kMrCancel);
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.ChartTabBar()->count(), 1);
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "Do you want to save your current workspace first?");
+    EXPECT_EQ(ReadIni().find("State"), std::string::npos) << "placement written on a refused close";
+
+    prompt.Answer(kMrNo);
+    EXPECT_TRUE(main.close());
+    EXPECT_NE(ReadIni().find("State="), std::string::npos);
+}
+
+TEST_F(ShellUi, AnExceptionReachingTheEventLoopIsShownAndTheProgramGoesOn) {
+    TScriptedPrompt prompt;
+    struct Thrower : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::runtime_error("Cannot access data file. Check symbol and try again.");
+            return QObject::event(e);
+        }
+    } thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "Cannot access data file. Check symbol and try again.");
+}
+
+}  // namespace

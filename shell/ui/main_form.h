@@ -1,0 +1,95 @@
+// main_form.h — the main window of the charting program: an MDI frame whose
+// children are the chart, alerts and quotes windows, kept by the screen
+// manager. It owns the program-wide lists for the program's life, places
+// itself from the main settings file, and runs the deferred start once it is
+// on screen.
+#pragma once
+#include "shell/window_placement.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QMdiArea;
+class QTabBar;
+class TQvChartBox;
+class TScreenManager;
+namespace platform { class TNamedMutex; }
+
+// Program-wide services of other subsystems that the main window starts and
+// stops. Each is filled by its own subsystem; an empty one is skipped.
+struct TMainFormServices {
+    std::function<bool()> confirm_feed_connection;       // connect the selected live feed
+    std::function<void(bool connected)> create_alert_list;
+    std::function<void()> create_quote_list;
+    std::function<void(bool connected)> open_last_workspace;
+    std::function<bool()> save_workspace;                // Yes to "save your current workspace first?"
+    std::function<void()> free_lists;                    // alert and quote lists, on destroy
+};
+TMainFormServices& MainFormServices();
+
+class TQuovaneMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TQuovaneMainForm(QWidget* parent = nullptr);
+    ~TQuovaneMainForm() override;
+
+    QMdiArea* MdiArea() const { return mdi_area_; }
+    QTabBar* ChartTabBar() const { return tab_bar_; }
+    TScreenManager* ScreenManager() const { return screen_manager_; }
+
+    TQvChartBox* ActiveChartBox() const { return active_chart_box_; }
+    void SetActiveChartBox(TQvChartBox* box) { active_chart_box_ = box; }
+    bool ChartsLocked() const { return charts_locked_; }
+
+    int SnapWeight() const { return snap_weight_; }
+    int BarsToShow() const { return bars_to_show_; }
+    bool RequestByDays() const { return request_by_days_; }
+
+    void UpdateCommandStates();
+    void SyncChartButtons();
+    void SetTabSeparatorVisible(bool visible);
+    bool SaveWorkspace();
+
+    void LoadWindowPlacement();
+    void SaveWindowPlacement();
+    bool DeferredStartDone() const { return deferred_start_done_; }
+
+    QAction* NewChartAction() const { return new_chart_action_; }
+    QAction* OpenLastWorkspaceAction() const { return open_last_action_; }
+    QAction* UndoAction() const { return undo_action_; }
+    QAction* ExitAction() const { return exit_action_; }
+
+public slots:
+    void DeferredStart();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ShowAbout();
+
+    QMdiArea* mdi_area_ = nullptr;
+    QTabBar* tab_bar_ = nullptr;
+    QFrame* tab_separator_ = nullptr;
+    TScreenManager* screen_manager_ = nullptr;
+    TQvChartBox* active_chart_box_ = nullptr;
+    QAction* new_chart_action_ = nullptr;
+    QAction* open_last_action_ = nullptr;
+    QAction* undo_action_ = nullptr;
+    QAction* exit_action_ = nullptr;
+    QAction* log_action_ = nullptr;
+    bool charts_locked_ = false;
+    bool shown_once_ = false;
+    bool deferred_start_done_ = false;
+    int snap_weight_ = 5;
+    int bars_to_show_ = 263;
+    bool request_by_days_ = false;
+    std::unique_ptr<platform::TNamedMutex> bridge_mutex_;
+};

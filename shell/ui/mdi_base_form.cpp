@@ -1,0 +1,118 @@
+// mdi_base_form.cpp — see mdi_base_form.h.
+#include "shell/ui/mdi_base_form.h"
+
+#include "core/xml_attr.h"
+#include "shell/ui/screen_manager.h"
+#include "core/log.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include <exception>
+
+quint64 TQVMDIBaseForm::next_handle_ = 1;
+
+TQVMDIBaseForm::TQVMDIBaseForm(QWidget* parent)
+    : QMdiSubWindow(parent), handle_(next_handle_++), undo_(std::make_unique<TUndoManager>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(532, 322);
+    undo_->Clear();
+}
+
+TQVMDIBaseForm::~TQVMDIBaseForm() = default;
+
+void TQVMDIBaseForm::UpdateCaption() {
+    setWindowTitle(QString::fromStdString(user_title_.empty() ? DefaultTitle() : user_title_));
+}
+
+void TQVMDIBaseForm::WriteElement(pugi::xml_node parent) {
+    pugi::xml_node element = parent.append_child(ElementName().c_str());
+    try {
+        WritePlacement(element);
+        WriteContent(element);
+    } catch (const std::exception&) {
+        Log().LogError("Error saving window\"" + windowTitle().toStdString() + "\" ");
+        parent.remove_child(element);
+    }
+}
+
+void TQVMDIBaseForm::WritePlacement(pugi::xml_node element) {
+    const int status = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    // A minimized or maximized window keeps its normal bounds for the next start.
+    QRect r = (status == 0) ? geometry() : normalGeometry();
+    if (!r.isValid()) r = geometry();
+    int left = r.left(), top = r.top();
+    if (status == 1) {
+        left = geometry().left();
+        top = geometry().top();
+    }
+    element.append_attribute("windowType") = WindowType();
+    element.append_attribute("windowStatus") = status;
+    element.append_attribute("left") = left;
+    element.append_attribute("top") = top;
+    element.append_attribute("width") = r.width();
+    element.append_attribute("height") = r.height();
+    element.append_attribute("userTitle") = user_title_.c_str();
+}
+
+void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
+    const int left = ReadXmlInt(element, "left", 0);
+    const int top = ReadXmlInt(element, "top", 0);
+    const int w = ReadXmlInt(element, "width", widget() ? widget()->width() : width());
+    const int h = ReadXmlInt(element, "height", widget() ? widget()->height() : height());
+    const int status = ReadXmlInt(element, "windowStatus", 0);
+    const std::string title = ReadXmlString(element, "userTitle", "");
+    SetPlacement(left, w, title, status, h, top);
+}
+
+bool TQVMDIBaseForm::LoadFromElement(const pugi::xml_node& element) {
+    ReadPlacement(element);
+    return true;
+}
+
+void TQVMDIBaseForm::SetPlacement(int left, int width, const std::string& user_title, int status, int height,
+                                  int top) {
+    user_title_ = user_title;
+    QRect r = geometry();
+    r.moveTo(left, top);
+    if (width >= 0) r.setWidth(width);
+    if (height >= 0) r.setHeight(height);
+    if (status == 1) {
+        setGeometry(r);
+        showMinimized();
+        move(left, top);
+        return;
+    }
+    setGeometry(r);
+    if (isMaximized()) return;
+    if (status == 2) showMaximized();
+}
+
+void TQVMDIBaseForm::SaveUndoSnapshot() {
+    auto doc = NewXmlDocument();
+    auto root = doc->append_child("QV4UNDO");
+    WriteUndo(root);
+    SaveXmlDocument(*doc, undo_->NextFile());
+}
+
+void TQVMDIBaseForm::UndoLast() {
+    const std::string file = undo_->PreviousFile();
+    if (file.empty()) return;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) return;
+    pugi::xml_node root = doc.document_element();
+    if (root) ReadUndo(root);
+}
+
+void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
+    const bool workspace_closing = screen_manager_ && screen_manager_->IsClosingWorkspace();
+    if (!workspace_closing && !CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (screen_manager_ && !tab_removed_) {
+        tab_removed_ = true;
+        screen_manager_->RemoveWindowTab(this);
+    }
+    QMdiSubWindow::closeEvent(event);
+}

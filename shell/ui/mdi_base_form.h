@@ -1,0 +1,70 @@
+// mdi_base_form.h — the base of every window inside the main window (chart,
+// alerts and quotes windows): its tie to the screen manager, its title, its
+// element of the workspace file and its undo copies.
+#pragma once
+#include "shell/undo_manager.h"
+
+#include <QMdiSubWindow>
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+
+class TScreenManager;
+
+class TQVMDIBaseForm : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TQVMDIBaseForm(QWidget* parent = nullptr);
+    ~TQVMDIBaseForm() override;
+
+    // A number that identifies the window for its tab while it lives.
+    quint64 Handle() const { return handle_; }
+
+    void SetScreenManager(TScreenManager* manager) { screen_manager_ = manager; }
+    TScreenManager* ScreenManager() const { return screen_manager_; }
+
+    const std::string& UserTitle() const { return user_title_; }
+    void SetUserTitle(const std::string& title) { user_title_ = title; }
+    // The caption is the user's title when there is one, else the default title.
+    void UpdateCaption();
+
+    // ---- what each kind of window overrides ----
+    virtual std::string DefaultTitle() const { return {}; }
+    virtual void ReadPlacement(const pugi::xml_node& element);
+    virtual void AlertsChanged() {}
+    virtual int WindowType() const { return -1; }
+    virtual std::string ElementName() const { return {}; }
+    virtual void Refresh() {}
+    // Adds this window's element to `parent`; a failure is logged and the
+    // element left out, so one bad window never costs the others.
+    virtual void WriteElement(pugi::xml_node parent);
+    virtual void WritePlacement(pugi::xml_node element);
+    virtual void WriteContent(pugi::xml_node /*element*/) {}
+    virtual bool LoadFromElement(const pugi::xml_node& element);
+    virtual void WriteUndo(pugi::xml_node /*element*/) {}
+    virtual void ReadUndo(const pugi::xml_node& /*element*/) {}
+    // True when the window holds changes the workspace has not saved.
+    virtual bool IsModified() const { return false; }
+
+    // status: 0 normal, 1 minimized, 2 maximized; a width or height below 0 keeps the current one.
+    void SetPlacement(int left, int width, const std::string& user_title, int status, int height, int top);
+
+    void SaveUndoSnapshot();
+    void UndoLast();
+    bool CanUndo() const { return undo_ && undo_->CanUndo(); }
+    TUndoManager& UndoManager() { return *undo_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Asked before the window closes by the user; false keeps it open.
+    virtual bool CloseQuery() { return true; }
+
+private:
+    static quint64 next_handle_;
+    quint64 handle_;
+    TScreenManager* screen_manager_ = nullptr;
+    std::string user_title_;
+    std::unique_ptr<TUndoManager> undo_;
+    bool tab_removed_ = false;
+};

@@ -1,0 +1,308 @@
+// screen_manager.cpp — see screen_manager.h.
+#include "shell/ui/screen_manager.h"
+
+#include "core/ini_access.h"
+#include "core/message_dialogs.h"
+#include "core/prompt.h"
+#include "core/text_utils.h"
+#include "shell/main_caption.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/mdi_base_form.h"
+#include "shell/ui/window_kinds.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTabBar>
+
+namespace {
+constexpr int kChartWindowType = 0;
+constexpr int kQuotesWindowType = 1;
+constexpr int kAlertsWindowType = 3;
+}  // namespace
+
+TWindowKinds& WindowKinds() {
+    static TWindowKinds kinds;
+    return kinds;
+}
+
+TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
+    : QObject(main_form), main_form_(main_form), tab_bar_(tab_bar) {
+    last_bar_display_ = ReadMainIniBool("Workspace", "Last bar display", true);
+    auto_flip_interval_ = ReadMainIniInteger("Workspace", "AutoFlipInterval", 7);
+    flipping_enabled_ = ReadMainIniBool("Workspace", "Flipping", false);
+    if (flipping_enabled_) WriteMainIniBool("Workspace", "Flipping", true);
+
+    QObject::connect(main_form_->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* form = qobject_cast<TQVMDIBaseForm*>(w)) SelectWindowTab(form);
+    });
+    QObject::connect(tab_bar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (TQVMDIBaseForm* w = WindowOfTab(index); w && main_form_->MdiArea()->activeSubWindow() != w)
+            main_form_->MdiArea()->setActiveSubWindow(w);
+    });
+    UpdateTabBarVisibility();
+    UpdateMainCaption();
+}
+
+TScreenManager::~TScreenManager() = default;
+
+void TScreenManager::UpdateMainCaption() {
+    main_form_->setWindowTitle(QString::fromStdString(MainCaption(GetVersionText(), workspace_file_)));
+}
+
+void TScreenManager::UpdateMainCommands() { main_form_->UpdateCommandStates(); }
+
+void TScreenManager::ClearActiveChartBox() { main_form_->SetActiveChartBox(nullptr); }
+
+void TScreenManager::SetWorkspaceFile(const std::string& file) {
+    workspace_file_ = file;
+    UpdateMainCaption();
+}
+
+void TScreenManager::ForgetWorkspaceFile() {
+    workspace_file_.clear();
+    UpdateMainCaption();
+}
+
+void TScreenManager::ToggleLastBarDisplay() {
+    last_bar_display_ = !last_bar_display_;
+    WriteMainIniBool("Workspace", "Last Bar Display", last_bar_display_);
+}
+
+bool TScreenManager::CloseWorkspace(bool ask) {
+    if (ask && HasModifiedCharts()) {
+        const int answer = AskSaveWorkspace();
+        if (answer == kMrCancel) return false;
+        if (answer == kMrYes && !main_form_->SaveWorkspace()) return false;
+    }
+    closing_workspace_ = true;
+    for (TQVMDIBaseForm* w : WindowsInTabOrder()) w->close();
+    // Windows that are not in the tab bar (never registered) go too.
+    for (TQVMDIBaseForm* w : Windows()) w->close();
+    closing_workspace_ = false;
+    ForgetWorkspaceFile();
+    UpdateMainCommands();
+    return true;
+}
+
+// ---- tab bar ----
+
+int TScreenManager::TabOf(const TQVMDIBaseForm* window) const {
+    for (int i = 0; i < tab_bar_->count(); ++i)
+        if (tab_bar_->tabData(i).toULongLong() == window->Handle()) return i;
+    return -1;
+}
+
+void TScreenManager::UpdateTabBarVisibility() {
+    const bool visible = tab_bar_->count() >= 2;
+    tab_bar_->setVisible(visible);
+    main_form_->SetTabSeparatorVisible(visible);
+}
+
+void TScreenManager::AddWindowTab(TQVMDIBaseForm* window) {
+    if (TabOf(window) >= 0) return;
+    const QSignalBlocker block(tab_bar_);
+    const int index = tab_bar_->addTab(window->windowTitle());
+    tab_bar_->setTabData(index, QVariant::fromValue<qulonglong>(window->Handle()));
+    tab_bar_->setCurrentIndex(index);
+    UpdateTabBarVisibility();
+}
+
+void TScreenManager::RemoveWindowTab(TQVMDIBaseForm* window) {
+    const int index = TabOf(window);
+    if (index >= 0) {
+        const QSignalBlocker block(tab_bar_);
+        tab_bar_->removeTab(index);
+    }
+    UpdateTabBarVisibility();
+    UpdateMainCommands();
+    main_form_->SyncChartButtons();
+}
+
+void TScreenManager::SelectWindowTab(TQVMDIBaseForm* window) {
+    const int index = TabOf(window);
+    if (index < 0) return;
+    const QSignalBlocker block(tab_bar_);
+    tab_bar_->setCurrentIndex(index);
+}
+
+std::vector<TQVMDIBaseForm*> TScreenManager::Windows() const {
+    std::vector<TQVMDIBaseForm*> out;
+    for (QMdiSubWindow* w : main_form_->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+        if (auto* form = qobject_cast<TQVMDIBaseForm*>(w)) out.push_back(form);
+    return out;
+}
+
+TQVMDIBaseForm* TScreenManager::WindowOfTab(int index) const {
+    if (index < 0 || index >= tab_bar_->count()) return nullptr;
+    const quint64 handle = tab_bar_->tabData(index).toULongLong();
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->Handle() == handle) return w;
+    return nullptr;
+}
+
+TQVMDIBaseForm* TScreenManager::CurrentTabWindow() const { return WindowOfTab(tab_bar_->currentIndex()); }
+
+std::vector<TQVMDIBaseForm*> TScreenManager::WindowsInTabOrder() const {
+    std::vector<TQVMDIBaseForm*> out;
+    for (int i = 0; i < tab_bar_->count(); ++i)
+        if (TQVMDIBaseForm* w = WindowOfTab(i)) out.push_back(w);
+    return out;
+}
+
+void TScreenManager::BringWindowToFront(quint64 handle) {
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->Handle() == handle) {
+            w->showNormal();
+            main_form_->MdiArea()->setActiveSubWindow(w);
+            w->raise();
+        }
+}
+
+void TScreenManager::SetWindowTitle(quint64 handle, const std::string& title) {
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->Handle() == handle) {
+            w->SetUserTitle(title);
+            w->UpdateCaption();
+            if (const int index = TabOf(w); index >= 0) tab_bar_->setTabText(index, w->windowTitle());
+        }
+}
+
+// ---- opening windows ----
+
+void TScreenManager::AdoptWindow(TQVMDIBaseForm* window) {
+    window->SetScreenManager(this);
+    main_form_->MdiArea()->addSubWindow(window);
+    window->show();
+}
+
+void TScreenManager::NewChart() {
+    const auto& kinds = WindowKinds();
+    if (!kinds.new_chart) return;
+    if (TQVMDIBaseForm* w = kinds.new_chart(*this, main_form_)) {
+        AddWindowTab(w);
+        UpdateMainCaption();
+    }
+}
+
+TQVMDIBaseForm* TScreenManager::ToggleWindowOfType(int type, bool create_alerts) {
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->WindowType() == type) {
+            w->close();
+            return w;
+        }
+    const auto& kinds = WindowKinds();
+    const auto& create = create_alerts ? kinds.create_alerts_window : kinds.create_quotes_window;
+    if (!create) return nullptr;
+    TQVMDIBaseForm* w = create(*this);
+    if (w) AddWindowTab(w);
+    return w;
+}
+
+TQVMDIBaseForm* TScreenManager::ToggleAlertsWindow() { return ToggleWindowOfType(kAlertsWindowType, true); }
+TQVMDIBaseForm* TScreenManager::ToggleQuotesWindow() { return ToggleWindowOfType(kQuotesWindowType, false); }
+
+// ---- queries ----
+
+TQVMDIBaseForm* TScreenManager::GetActiveChild() const {
+    return qobject_cast<TQVMDIBaseForm*>(main_form_->MdiArea()->activeSubWindow());
+}
+
+bool TScreenManager::IsChildMaximized() const {
+    const auto windows = Windows();
+    return !windows.empty() && windows.front()->isMaximized();
+}
+
+bool TScreenManager::HasWindows() const { return !Windows().empty(); }
+
+bool TScreenManager::HasUnsavedSwings() const {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w); chart && chart->HasUnsavedSwings()) return true;
+    return false;
+}
+
+bool TScreenManager::HasModifiedCharts() const {
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->WindowType() == kChartWindowType && w->IsModified()) return true;
+    return HasUnsavedSwings();
+}
+
+bool TScreenManager::HasChartWindow(const std::string& symbol, const std::string& interval) const {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w);
+            chart && chart->ChartSymbol() == symbol && chart->ChartIntervalText() == interval)
+            return true;
+    return false;
+}
+
+bool TScreenManager::HasChartWindowWithId(const std::string& id) const {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w); chart && chart->ChartId() == id) return true;
+    return false;
+}
+
+bool TScreenManager::ShowChartWindowWithId(const std::string& id) {
+    bool shown = false;
+    for (TQVMDIBaseForm* w : Windows()) {
+        auto* chart = dynamic_cast<IChartWindow*>(w);
+        if (!chart || chart->ChartId() != id) continue;
+        if (w->isHidden()) break;
+        if (w->isMinimized()) w->showNormal();
+        main_form_->MdiArea()->setActiveSubWindow(w);
+        w->raise();
+        shown = true;
+    }
+    return shown;
+}
+
+void TScreenManager::NotifyAlertsChanged() {
+    for (TQVMDIBaseForm* w : Windows()) w->AlertsChanged();
+}
+
+bool TScreenManager::CanBackup(std::string& message) const {
+    if (!HasWindows()) {
+        message.clear();
+        return true;
+    }
+    message = "Please close workspace first.";
+    return false;
+}
+
+void TScreenManager::DisableInactiveWindows() {
+    TQVMDIBaseForm* active = GetActiveChild();
+    for (TQVMDIBaseForm* w : Windows())
+        if (w != active) w->setEnabled(false);
+}
+
+void TScreenManager::EnableAllWindows() {
+    for (TQVMDIBaseForm* w : Windows()) w->setEnabled(true);
+}
+
+// ---- forwarders ----
+
+void TScreenManager::ArrangeActiveChart() {
+    if (auto* chart = dynamic_cast<IChartWindow*>(GetActiveChild())) chart->ArrangePanes();
+}
+
+void TScreenManager::RepaintActiveChart() {
+    if (auto* chart = dynamic_cast<IChartWindow*>(GetActiveChild())) chart->RepaintChart();
+}
+
+void TScreenManager::RepaintAllCharts() {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w)) chart->RepaintChart();
+}
+
+void TScreenManager::RefreshAllCharts() {
+    for (TQVMDIBaseForm* w : Windows())
+        if (w->WindowType() == kChartWindowType) w->Refresh();
+}
+
+void TScreenManager::UndoActiveWindow() {
+    if (TQVMDIBaseForm* w = GetActiveChild()) w->UndoLast();
+    UpdateMainCommands();
+}
+
+bool TScreenManager::CanUndoActiveWindow() const {
+    TQVMDIBaseForm* w = GetActiveChild();
+    return w && w->CanUndo();
+}
