@@ -15,6 +15,7 @@ public:
     virtual ~TXorFigures() = default;
     // A line between two pixels, both ends included.
     virtual void XorLine(int x1, int y1, int x2, int y2, int32_t color, bool dotted) = 0;
-    // The outline of the rectangle with these corners (in either order).
+    // The outline of the rectangle with these corners (in either order);
+    // nothing for a rectangle without width or height.
     virtual void XorRect(int x1, int y1, int x2, int y2, int32_t color, bool dotted) = 0;
 };

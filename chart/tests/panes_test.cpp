@@ -4,6 +4,7 @@
 // texts, the last-price label, a label at a date, the cross-hair drawn and
 // removed by exclusive or, printing into a page rectangle.
 #include "chart/ui/chart_box.h"
+#include "chart/zoom_tool.h"
 #include "chart/chart_scale_context.h"
 #include "chart/ui/point_drawing.h"
 #include "chart/ui/price_box.h"
@@ -183,6 +184,18 @@ TEST_F(PanesTest, CrosshairDrawnTwiceLeavesThePictureAsItWas) {
     chart_box->Overlay().XorRect(10, 10, 50, 40, kXorInvert, true);
     EXPECT_NE(chart_box->Image(), before);
     chart_box->Overlay().XorRect(10, 10, 50, 40, kXorInvert, true);
+    EXPECT_EQ(chart_box->Image(), before);
+}
+
+TEST_F(PanesTest, ZoomFrameFollowsTheMouseWithoutLeavingTraces) {
+    Load(40, 1, 40);
+    const QImage before = chart_box->Image().copy();
+    TZoomTool tool(chart_box->View());
+    tool.MouseDown(chart_box->BarToX(10), 5);
+    EXPECT_EQ(chart_box->Image(), before) << "nothing drawn before the mouse moves";
+    for (int bar : {14, 20, 17}) tool.MouseMove(chart_box->BarToX(bar), 5);
+    EXPECT_NE(chart_box->Image(), before);
+    tool.Redraw();  // the last frame drawn again: gone
     EXPECT_EQ(chart_box->Image(), before);
 }
 

@@ -36,7 +36,10 @@ void TXorOverlay::XorLine(int x1, int y1, int x2, int y2, int32_t color, bool do
     });
 }
 
+// An empty rectangle draws nothing, so a frame that starts with no width
+// (the zoom frame before the mouse moves) leaves no trace when drawn again.
 void TXorOverlay::XorRect(int x1, int y1, int x2, int y2, int32_t color, bool dotted) {
+    if (x1 == x2 || y1 == y2) return;
     Draw([&](QPainter& p) {
         p.setPen(FigurePen(color, dotted));
         p.setBrush(Qt::NoBrush);
