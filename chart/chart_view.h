@@ -14,7 +14,7 @@ class TChart;
 class TQvState;
 class TGraphScale;
 class TXorFigures;
-struct TBar;
+class TBar;
 
 // What the view asks of the pane that owns it.
 class TChartViewHost {
