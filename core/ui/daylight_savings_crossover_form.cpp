@@ -180,7 +180,7 @@ TDaylightSavingsCrossoverForm::TDaylightSavingsCrossoverForm(QWidget* parent) : 
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addLayout(closeRow);
-    resize(760, 380);
+    resize(880, 380);
 
     connect(RuleGrid, &QListWidget::currentRowChanged, this, [this] {
         if (!loading_) ShowCurrent();

@@ -123,7 +123,7 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addLayout(buttons);
-    resize(820, 520);
+    resize(820, 600);
 
     connect(GroupGrid, &QListWidget::currentRowChanged, this, [this] {
         if (!loading_) ShowCurrent();
