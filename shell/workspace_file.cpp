@@ -27,16 +27,16 @@ pugi::xml_node FindFirstElement(const pugi::xml_node& node, const char* name) {
 }
 
 std::unique_ptr<TLoadedWorkspace> LoadWorkspaceFile(const std::string& path) {
-    auto out = std::make_unique<TLoadedWorkspace>();
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::make_unique<TLoadedWorkspace>();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return LoadWorkspaceText(all.str());
+}
+
+std::unique_ptr<TLoadedWorkspace> LoadWorkspaceText(const std::string& text) {
+    auto out = std::make_unique<TLoadedWorkspace>();
     const pugi::xml_parse_result result = out->doc.load_buffer(text.data(), text.size());
     out->workspace = FindFirstElement(out->doc, "Workspace");
     if (!result) out->problem = std::string(result.description()) + " at byte " + std::to_string(result.offset);

@@ -38,6 +38,8 @@ struct TLoadedWorkspace {
 // breaks part way; the windows before the break are kept and the window
 // element the break fell in is dropped, since its content may be cut short.
 std::unique_ptr<TLoadedWorkspace> LoadWorkspaceFile(const std::string& path);
+// The same from the file's bytes.
+std::unique_ptr<TLoadedWorkspace> LoadWorkspaceText(const std::string& text);
 
 // The first element named `name` below `node`, depth-first.
 pugi::xml_node FindFirstElement(const pugi::xml_node& node, const char* name);
