@@ -3,7 +3,7 @@
 // small a pane, log), margins and the zoom tool.
 #include "chart/chart_view.h"
 #include "chart/zoom_tool.h"
-#include "fake_pane.h"
+#include "chart/tests/fake_pane.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // room each bar has. Text widths are those of a font of 6 pixels a character.
 #include "chart/time_axis_planner.h"
 #include "chart/graph_scale.h"
-#include "fake_pane.h"
+#include "chart/tests/fake_pane.h"
 
 #include <gtest/gtest.h>
 

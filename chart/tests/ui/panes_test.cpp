@@ -12,7 +12,7 @@
 #include "core/global_options.h"
 #include "core/log.h"
 #include "core/ui/tests/qt_test_support.h"
-#include "fake_pane.h"
+#include "chart/tests/fake_pane.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
