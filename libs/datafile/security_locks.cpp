@@ -282,7 +282,8 @@ int32_t CheckRegistration(TDirectory& dir) {
             }
         }
         LockRange(fd, 0, sizeof(TUserHeader), 0);
-        CloseCached(4, dir.number, fd);
+        // The file must still be the folder's user file, not one removed meanwhile.
+        if (!IsLiveFile(fd, name)) evicted = true;
     }
     if (rc) return rc;
     if (evicted) {
