@@ -504,4 +504,28 @@ TEST_F(Folder, DuplicateSecuritiesAreRefusedOrMergedWhenAsked) {
     EXPECT_EQ(11.0f, recs[2].close);             // the kept security's record of the 5th
 }
 
+TEST_F(Folder, AHundredAndTwentyFiveDirectoriesAtOnce) {
+    std::vector<uint8_t> numbers;
+    // The first 25 with working files (each keeps its user file open and locked),
+    // the others plain folders without master files.
+    for (int i = 0; i < 125; ++i) {
+        const fs::path sub = dir_ / ("d" + std::to_string(i));
+        uint8_t n = 0;
+        const bool build = i < 25;
+        ASSERT_EQ(build ? 4 : 1, KXDB1_OpenDirectory(sub.c_str(), &n, KXDB_OPEN_CREATE_FOLDER |
+                                                                     (build ? KXDB_OPEN_CREATE_MASTER : 0)))
+            << i;
+        numbers.push_back(n);
+    }
+    uint8_t n = 0;
+    EXPECT_EQ(-369, KXDB1_OpenDirectory((dir_ / "one-more").c_str(), &n, KXDB_OPEN_CREATE_FOLDER));
+    // Every directory is still usable with all of them open.
+    KXDBSecurityInfo info = DailyInfo("A", "A");
+    EXPECT_EQ(0, KXDB1_AddSecurity(numbers[0], &info, 0));
+    EXPECT_EQ(0, KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE));
+    ASSERT_EQ(0, KXDB1_CloseDirectory(numbers[6]));
+    EXPECT_EQ(0, KXDB1_OpenDirectory((dir_ / "d6").c_str(), &n, 0));
+    EXPECT_EQ(numbers[6], n);
+}
+
 }  // namespace
