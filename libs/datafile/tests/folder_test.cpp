@@ -294,9 +294,26 @@ TEST_F(Folder, DataFileShorterThanItsHeaderCountIsRepaired) {
     Bytes f1 = ReadAll(dir_ / "F1.DAT");
     ASSERT_EQ(3u * 20, f1.size());              // both records kept
     EXPECT_EQ(3, U16(f1, 2));                   // count 2, stored plus one
+    // Shorter than its header: no records, and the file is not touched.
     KXDB1_GetNextSecurityInfo(info.handle, &info);
-    EXPECT_EQ(0, KXDB1_LockSecurity(info.handle, 16));
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 32));
+    uint16_t count = 9;
+    EXPECT_EQ(0, KXDB1_GetDataRecordCount(info.handle, &count));
+    EXPECT_EQ(0, count);
+    KXDBPriceRecord r;
+    EXPECT_EQ(-300, KXDB1_ReadDataRec(info.handle, &r));
     EXPECT_EQ(0, KXDB1_UnlockSecurity(info.handle));
+    EXPECT_EQ((Bytes{0x00, 0x00}), ReadAll(dir_ / "F2.DAT"));
+    // A first write gives it a header again.
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 32));
+    KXDBPriceRecord w{};
+    w.date = 20050103;
+    w.close = 5;
+    ASSERT_EQ(0, KXDB2_WriteDataRec(info.handle, &w, 0));
+    ASSERT_EQ(0, KXDB1_UnlockSecurity(info.handle));
+    const Bytes f2 = ReadAll(dir_ / "F2.DAT");
+    ASSERT_EQ(2u * 20, f2.size());
+    EXPECT_EQ(2, U16(f2, 2));
 }
 
 struct BadMaster { const char* what; Bytes master; Bytes xmaster; int32_t rc; };
