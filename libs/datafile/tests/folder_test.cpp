@@ -395,11 +395,24 @@ TEST(FolderRights, FoldersWithoutRightsAreRefusedOrReadOnly) {
         return rc == -294 ? 0 : 2;
     }));
     // Readable but not writable: opened read-only, changes refused, nothing written.
+    // Its working files then live in the library's temporary folder.
     ::chmod(dir.c_str(), 0755);
+    const fs::path temp = NewFolder("rights-temp");
+    ::chmod(temp.c_str(), 0777);
+    auto working_in_temp = [&temp] {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(temp)) {
+            const std::string name = e.path().filename().string();
+            n += name.size() == 12 && name.rfind("~KXDB", 0) == 0;  // ~KXDB + 3 hex digits + extension
+        }
+        return n;
+    };
     EXPECT_EQ(0, AsNobody([&] {
+        ::setenv("TMPDIR", temp.c_str(), 1);
         if (KXDB1_Initialize("QV3", "nobody", 9100) != 0) return 1;
         uint8_t n = 0;
         if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) return 2;
+        if (working_in_temp() != 4) return 7;
         KXDBDirectoryStatus st;
         if (KXDB1_GetDirectoryStatus(n, nullptr, &st) != 0 || st.read_only != 1) return 3;
         KXDBSecurityInfo info = DailyInfo("NEW", "new");
@@ -408,12 +421,13 @@ TEST(FolderRights, FoldersWithoutRightsAreRefusedOrReadOnly) {
         if (KXDB1_LockSecurity(info.handle, 32) != -361) return 5;
         if (KXDB1_LockSecurity(info.handle, 16) != 0) return 6;
         KXDB1_Shutdown();
-        return 0;
+        return working_in_temp() == 0 ? 0 : 8;
     }));
     EXPECT_EQ(master, ReadAll(dir / "MASTER"));
     EXPECT_FALSE(fs::exists(dir / "EMASTER"));
     EXPECT_FALSE(HasWorkingFiles(dir));
     RemoveFolder(dir);
+    RemoveFolder(temp);
 }
 
 TEST_F(Folder, StatusOfOpenAndClosedFolders) {
