@@ -111,6 +111,9 @@ TEST_F(DataRecords, ReadForwardsBackwardsAndBetweenDates) {
     ASSERT_EQ(3, count);
     EXPECT_EQ(20050103, recs[0].date);
     EXPECT_EQ(20050105, recs[2].date);
+    count = 5;                                   // nothing is left before them
+    EXPECT_EQ(52, KXDB2_ReadBackMultipleRecs(beta_, recs, nullptr, &count, 3));
+    EXPECT_EQ(0, count);
     // Between dates: the end falls between two records.
     KXDBDateTime first{20050104, 0}, last{20050107, 0};
     count = 10;
