@@ -83,7 +83,7 @@ public:
     }
     void ArrangePanes() override {}
     void RepaintChart() override {}
-    bool HasUnsavedSwings() const override { return false; }
+    bool HasUnsavedSwings() const override { return swings; }
     std::string ChartSymbol() const override { return Symbol(); }
     std::string ChartIntervalText() const override { return "D"; }
     std::string ChartId() const override { return content.id; }
@@ -98,6 +98,7 @@ public:
 
     TChartElement content;
     bool modified = false;
+    bool swings = false;
     QRect printed;
 };
 
@@ -450,6 +451,99 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     save_as("Gold");
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+}
+
+TEST_F(Workspaces, SaveQuestionsDecideWhetherTheWorkspaceCloses) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+    TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
+    gold->modified = true;
+
+    // Yes on an untitled workspace runs Save As; cancelling it keeps everything open.
+    prompt.Answer(kMrYes);
+    WhenModalShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(sm.CloseWorkspace());
+    EXPECT_EQ(Charts(main).size(), 1u);
+
+    // Unsaved swings: Yes to the question cancels the save and writes nothing.
+    const fs::path file = groups_ / "Swings.qvw";
+    sm.SetWorkspaceFile(file.string());
+    gold->swings = true;
+    prompt.Answer(kMrYes);
+    sm.SaveWorkspace();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(prompt.questions.back().text,
+              " One or more of the charts in this workspace\n\rcontain swings that have not been saved.\n\r"
+              "Do you want to cancel the current save operation\n\rso you can save the swing file(s)?");
+    gold->swings = false;
+
+    // Yes on a titled workspace saves it and closes.
+    prompt.Answer(kMrYes);
+    EXPECT_TRUE(sm.CloseWorkspace());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(Charts(main).empty());
+}
+
+TEST_F(Workspaces, OpenAndDeleteThroughTheDialog) {
+    TScriptedPrompt prompt;
+    const fs::path metals = groups_ / "Metals";
+    Write(metals / "a.qvw", WorkspaceText({"GOLD"}));
+    Write(metals / "b.qvw", WorkspaceText({"CORN", "WHEAT"}));
+    Write(metals / "junk.qvw", "not a workspace");
+    Write(base_ / "QV.INI", "[Open]\nDefaultWorkspace=" + (metals / "b.qvw").string() + "\n");
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+
+    auto open = [&](const char* name) {
+        WhenModalShown([name, &metals](QWidget* w) {
+            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Open Workspace");
+            EXPECT_FALSE(d->NameEdit->isVisible());
+            EXPECT_EQ(d->Folder(), metals.string());
+            d->FileList->SelectName(name);
+            QListWidgetItem* item = d->FileList->currentItem();
+            ASSERT_NE(item, nullptr);
+            emit d->FileList->itemDoubleClicked(item);
+        });
+        sm.OpenWorkspace();
+    };
+    open("a.qvw");
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD"}));
+    EXPECT_NE(Read(base_ / "QV.INI").find("DefaultWorkspace=" + (metals / "a.qvw").string()), std::string::npos);
+    open("junk.qvw");
+    EXPECT_TRUE(Charts(main).empty());
+    EXPECT_EQ(prompt.messages.back(), "Unable to open \"" + (metals / "junk.qvw").string() + "\"");
+    EXPECT_NE(Read(base_ / "QV.INI").find("DefaultWorkspace=\n"), std::string::npos) << Read(base_ / "QV.INI");
+
+    // Deleting a workspace and then its group, each after a Yes.
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Delete Workspace");
+        EXPECT_FALSE(d->NewGroupButton->isVisible());
+        EXPECT_EQ(d->Folder(), groups_.string());
+        d->SetFolder(metals.string());
+        d->FileList->SelectName("b.qvw");
+        prompt.Answer(kMrNo);
+        d->DeleteWorkspaceButton->click();
+        EXPECT_TRUE(fs::exists(metals / "b.qvw"));
+        prompt.Answer(kMrYes);
+        d->DeleteWorkspaceButton->click();
+        EXPECT_FALSE(fs::exists(metals / "b.qvw"));
+        EXPECT_EQ(d->FileList->count(), 2);
+        prompt.Answer(kMrYes);
+        d->DeleteGroupButton->click();
+        EXPECT_FALSE(fs::exists(metals));
+        EXPECT_EQ(d->Folder(), groups_.string());
+        EXPECT_FALSE(d->DeleteGroupButton->isEnabled());
+        d->reject();
+    });
+    sm.DeleteWorkspaceDialog();
+    EXPECT_TRUE(fs::is_directory(groups_));
 }
 
 TEST_F(Workspaces, GroupsDialogStaysInsideTheGroupsFolder) {
