@@ -7,7 +7,7 @@
 #include "shell/chart_element.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
-#include "shell/ui/application.h"
+#include "shell/tests/shell_test_app.h"
 #include "shell/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -39,13 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TQvApplication& App() {
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    static TQvApplication* app = new TQvApplication(argc, argv);
-    return *app;
-}
+TQvApplication& App() { return ShellTestApp(); }
 
 // The charts that exist on disk for the stand-in chart window.
 std::set<std::string> g_existing_charts;
@@ -335,6 +329,18 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
     EXPECT_TRUE(Charts(main).empty());
     EXPECT_EQ(log.lines.size(), 4u);
+
+    // Placements no screen could show are brought within bounds.
+    WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
+    main.ScreenManager()->CloseWorkspace();
+    std::string huge = WorkspaceText({"GOLD"});
+    huge.replace(huge.find("left=\"0\""), 8, "left=\"-2147483648\"");
+    huge.replace(huge.find("width=\"300\""), 11, "width=\"999999999\"");
+    Write(groups_ / "huge.qvw", huge);
+    main.ScreenManager()->ReadWorkspaceFile((groups_ / "huge.qvw").string(), true);
+    ASSERT_EQ(Charts(main).size(), 1u);
+    EXPECT_LE(Charts(main)[0]->width(), 10000);
+    EXPECT_GE(Charts(main)[0]->x(), -10000);
 
     // A missing file does nothing at all.
     main.ScreenManager()->ReadWorkspaceFile((groups_ / "none.qvw").string(), true);
