@@ -154,6 +154,7 @@ void TQuovaneMainForm::CreateMenus() {
     auto_flip_action_ = ws->addAction("Auto Flip");
     auto_flip_action_->setCheckable(true);
     auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(auto_flip_action_);  // F8 still works while its menu is hidden by auto-flip
     connect(auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
     connect(ws->addAction("Set Auto Flip Interval..."), &QAction::triggered, this,
             &TQuovaneMainForm::SetAutoFlipIntervalItemClick);
@@ -199,6 +200,7 @@ void TQuovaneMainForm::UpdateCommandStates() {
         auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
     }
     if (print_action_) print_action_->setEnabled(screen_manager_->GetActiveChild() != nullptr);
+    if (flipping_action_) flipping_action_->setChecked(screen_manager_->FlippingEnabled());
 }
 
 void TQuovaneMainForm::SyncChartButtons() {
