@@ -42,6 +42,7 @@ int32_t AIQFile::Open(std::string_view folder, std::string_view name) {
         case 'I': price_code_ = 0; break;
         default: price_code_ = header[45]; break;
     }
+    file_length_ = Length();
     first_day_ = DecodeDay(header[72], header[73]);
     last_day_ = DecodeDay(header[74], header[75]);
 
@@ -72,6 +73,7 @@ bool AIQFile::ReadDay(int32_t day, Prices& prices) {
     const size_t offset = static_cast<size_t>(w % static_cast<int64_t>(records_per_block_)) * record_size_bytes_;
     if (block != block_held_) {
         block_held_ = -1;
+        if (block * static_cast<int64_t>(kBlockSize) > file_length_) return false;  // past the end: no days
         if (!Seek((block - 1) * static_cast<int64_t>(kBlockSize)) || !ReadRecord(block_.data(), kBlockSize))
             return false;  // a block past the end of the file holds no days
         block_held_ = block;

@@ -41,6 +41,7 @@ private:
     int32_t first_day_ = 0;
     int32_t last_day_ = 0;
     int32_t current_day_ = 0;
+    int64_t file_length_ = 0;
     int64_t block_held_ = -1;  // the block in block_, -1 none
     std::array<uint8_t, kBlockSize> block_{};
 };

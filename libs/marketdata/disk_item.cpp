@@ -4,7 +4,10 @@
 #include "libs/marketdata/vendor_numbers.h"
 #include "platform/file_lookup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -63,7 +66,11 @@ int32_t File::OpenStream() {
     std::error_code ec;
     if (!fs::is_regular_file(found, ec)) return -2;
     stream_ = std::fopen(found.c_str(), "rb");
-    return stream_ ? 0 : -2;
+    if (!stream_) return -2;
+    buffer_.resize(kBufferSize);
+    buffer_pos_ = buffer_len_ = 0;
+    buffer_start_ = 0;
+    return 0;
 }
 
 int32_t File::OpenInFolder(std::string_view folder, std::string_view name) {
@@ -76,36 +83,56 @@ int32_t File::OpenInFolder(std::string_view folder, std::string_view name) {
 void File::Close() noexcept {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
+    buffer_pos_ = buffer_len_ = 0;
+    buffer_start_ = 0;
+}
+
+bool File::Refill() noexcept {
+    if (!stream_) return false;
+    buffer_start_ += static_cast<int64_t>(buffer_len_);
+    buffer_pos_ = 0;
+    buffer_len_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    return buffer_len_ > 0;
 }
 
 size_t File::Read(void* buffer, size_t size) noexcept {
-    if (!stream_ || size == 0) return 0;
-    return std::fread(buffer, 1, size, stream_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        if (buffer_pos_ == buffer_len_ && !Refill()) break;
+        const size_t take = std::min(size - done, buffer_len_ - buffer_pos_);
+        std::memcpy(out + done, buffer_.data() + buffer_pos_, take);
+        buffer_pos_ += take;
+        done += take;
+    }
+    return done;
 }
 
 bool File::Seek(int64_t offset) noexcept {
     if (!stream_ || offset < 0) return false;
-    return fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (offset >= buffer_start_ && offset <= buffer_start_ + static_cast<int64_t>(buffer_len_)) {
+        buffer_pos_ = static_cast<size_t>(offset - buffer_start_);
+        return true;
+    }
+    if (fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+    buffer_start_ = offset;
+    buffer_pos_ = buffer_len_ = 0;
+    return true;
 }
 
 int64_t File::Length() noexcept {
-    if (!stream_) return -1;
-    const off_t here = ftello(stream_);
-    if (here < 0 || fseeko(stream_, 0, SEEK_END) != 0) return -1;
-    const off_t end = ftello(stream_);
-    fseeko(stream_, here, SEEK_SET);
-    return end;
+    struct stat st;
+    if (!stream_ || fstat(fileno(stream_), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
 }
 
-int64_t File::Position() noexcept { return stream_ ? static_cast<int64_t>(ftello(stream_)) : -1; }
-
 bool TextFile::ReadLine(std::string& line, size_t max_length) {
-    if (!stream_) return false;
+    if (!IsOpen()) return false;
     for (;;) {
         line.clear();
         int c;
         bool any = false;
-        while ((c = std::fgetc(stream_)) != EOF) {
+        while ((c = GetByte()) != EOF) {
             any = true;
             if (c == '\n') break;
             if (line.size() < max_length) line.push_back(static_cast<char>(c));

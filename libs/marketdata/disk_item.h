@@ -16,6 +16,7 @@ namespace mkt {
 class DiskItem {
 public:
     static constexpr size_t kMaxPath = 255;
+    static constexpr size_t kBufferSize = 64 * 1024;
 
     const std::string& Path() const noexcept { return path_; }
     bool SetPath(std::string_view text);
@@ -34,7 +35,8 @@ protected:
 
 bool IsSeparator(char c) noexcept;
 
-// A stream opened on the path of its DiskItem.
+// A file opened for reading on the path of its DiskItem. Reads go through a
+// buffer of its own: the readers take records of a few bytes at a time.
 class File : public DiskItem {
 public:
     File() = default;
@@ -55,10 +57,20 @@ public:
     bool ReadExact(void* buffer, size_t size) noexcept { return Read(buffer, size) == size; }
     bool Seek(int64_t offset) noexcept;
     int64_t Length() noexcept;  // -1 when unknown
-    int64_t Position() noexcept;
+    int64_t Position() const noexcept { return buffer_start_ + static_cast<int64_t>(buffer_pos_); }
+    int GetByte() noexcept {  // the next byte, or EOF
+        if (buffer_pos_ == buffer_len_ && !Refill()) return EOF;
+        return buffer_[buffer_pos_++];
+    }
 
-protected:
+private:
+    bool Refill() noexcept;
+
     std::FILE* stream_ = nullptr;
+    std::vector<uint8_t> buffer_;
+    size_t buffer_pos_ = 0;
+    size_t buffer_len_ = 0;
+    int64_t buffer_start_ = 0;  // file offset of buffer_[0]
 };
 
 // A text file read line by line. Line ends (LF or CR LF) are dropped, empty

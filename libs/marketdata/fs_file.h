@@ -53,7 +53,6 @@ private:
     bool wide_ = false;             // 32-bit price values
     bool companion_wide_ = false;
     size_t view_size_ = FSDaily16::kSize;
-    int64_t companion_start_ = 0;
     File companion_;
     bool has_companion_ = false;
     std::array<uint8_t, kFractionRecordSize> fraction_{};

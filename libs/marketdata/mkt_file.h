@@ -31,6 +31,8 @@ public:
     // True when a bar was written; false at the end or on a read failure.
     virtual bool ReadBar(MktBarRec& bar);
     virtual int32_t PriceFormatCode() const { return 0; }
+    // A stored price as the caller sees it; readers whose files scale prices override it.
+    virtual double ConvertPrice(double value) const { return value; }
 
     void SetInfo(MktFileInfo* info) noexcept { info_ = info ? info : &scratch_info_; }
     void SetItemCallback(ItemListCallback callback) noexcept { callback_ = callback; }

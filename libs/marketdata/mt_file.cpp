@@ -92,7 +92,7 @@ int32_t MTFile::GetItemList(std::string_view folder) {
         const std::string item = NameWithoutExtension(entry.name);
         std::string display = item;
         if (const std::string* line = ContractLine(item); line && line->size() > 4)
-            display += " " + TrimRight(std::string_view(*line).substr(4, 32));
+            display.append(" ").append(TrimRight(std::string_view(*line).substr(4, 32)));
         if (!Report(display, item)) return MKT_ERR_LIST_STOPPED;
     }
     return 0;

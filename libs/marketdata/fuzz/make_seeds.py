@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the reader fuzz targets: small well-formed vendor
+folders built from the file layouts, plus a few damaged variants. Each seed is
+the fuzz input layout: every file but the last as a 16-bit length and its
+bytes, the last file as the rest. Run from this folder; the seeds are kept in
+the repository and replayed by the tests."""
+import os
+import struct
+
+
+def mbf(v):
+    if v == 0:
+        return b"\0\0\0\0"
+    bits = struct.unpack("<I", struct.pack("<f", v))[0]
+    sign, exponent, mantissa = bits >> 31, (bits >> 23) & 0xFF, bits & 0x7FFFFF
+    return bytes([mantissa & 0xFF, (mantissa >> 8) & 0xFF, ((mantissa >> 16) & 0x7F) | (sign << 7), exponent + 2])
+
+
+def text(s, width, pad=b" "):
+    s = s.encode() if isinstance(s, str) else s
+    return (s + pad * width)[:width]
+
+
+def seed(*files):
+    out = b""
+    for f in files[:-1]:
+        out += struct.pack("<H", len(f)) + f
+    return out + files[-1]
+
+
+def write(target, name, data):
+    os.makedirs(os.path.join("corpus", target), exist_ok=True)
+    with open(os.path.join("corpus", target, name), "wb") as f:
+        f.write(data)
+
+
+def csi():
+    rec = text("1", 4) + text("INTL BUSINESS MACH", 20) + b"D" + b"    " + b" 2" + text("", 5) + b"  " + b"S" + b"N" \
+        + text("", 5) + text("IBM", 6) + b"0" + text("", 12)
+    master = rec + text("9999", 64)
+    header = mbf(0) + bytes([3, 0, 0, 0x81]) + mbf(150.25) + mbf(0) + mbf(1050103) + mbf(1050104) + bytes(8)
+    def record(date, dow, price):
+        return mbf(date) + bytes([dow]) + struct.pack("<HHHH", price, price + 50, price - 50, price) + bytes(4) \
+            + struct.pack("<HB", 7000, 1) + struct.pack("<HB", 5, 0) + bytes(6) + bytes([0x40, 0, 0x01])
+    data = header + record(1050103, 1, 12345) + record(1050104, 2, 12400) + record(1050105, 6, 100)
+    write("csi", "folder", seed(master, data))
+    write("csi", "no_end_record", seed(rec, data[:40]))
+
+
+def aiq():
+    header = text("IBM", 8) + text("INTL", 35) + b"\0" + b"D" + b"D" + bytes(26) + struct.pack("<HHH", 9135, 9145, 9145)
+    header = header.ljust(512, b"\0")
+    block = b""
+    for i in range(8):
+        block += struct.pack("<HBHBHBHBI", 123, 45, 124, 0, 122, 50, 123, 10, 1000 + i)
+    write("aiq", "format_d", header + bytes(512) + block.ljust(512, b"\0"))
+    header_i = bytearray(header)
+    header_i[44] = ord("I")
+    header_i[74:76] = struct.pack("<H", 32767)
+    write("aiq", "format_i_long", bytes(header_i) + bytes(512) + (struct.pack("<IIIII", 1, 2, 3, 4, 5) * 3).ljust(512, b"\0"))
+
+
+def ct():
+    master = struct.pack("<HH", 2, 2) + bytes(45) + struct.pack("<I", 0)
+    for number, fields, name, period, symbol in ((1, 7, "INTL BUS MACH", b"D", "IBM"), (2, 8, "ES MINI", b"I", "")):
+        master += bytes([number]) + struct.pack("<H", 101) + bytes([4 * fields, fields]) + bytes(2) + text(name, 16) \
+            + bytes(2) + mbf(1050103) + mbf(1050104) + period + bytes(2) + text(symbol, 14) + b"  \0"
+    data = struct.pack("<HH", 0, 3) + bytes(24)
+    for date in (1050103, 1050104):
+        data += mbf(date) + mbf(10) + mbf(10500) + mbf(9) + mbf(10.5) + mbf(1000) + mbf(77)
+    dop = b'"DATE",0,0\r\n"OPEN",5,5\r\n"HIGH",5,5\r\n"LOW",5,5\r\n"CLOSE",5,-3\r\n"VOL",0,0\r\n"OI",0,0\r\n\x1a'
+    write("ct", "seven_fields", seed(dop, master, data))
+    write("ct", "no_description", seed(b"", master, data[:40]))
+
+
+def dj():
+    mapinfo = bytes(45) + struct.pack("<h", 1)
+    mapinfo = mapinfo.ljust(71, b"\0")
+    entry = text("IBM", 8) + b"S" + b" " + b"3" + b" " + struct.pack("<HH", 100, 200) + bytes(4) + text("INTL BUS", 15) \
+        + bytes(12) + b"D" + text("NYS", 3) + bytes(17) + struct.pack("<h", 1)
+    mapinfo += entry.ljust(71, b"\0")
+    records = b"".join(struct.pack("<h", d) + bytes(12) for d in (17000, 17001, 17004))
+    write("dj", "one_item", seed(mapinfo, records))
+    write("dj", "count_past_end", seed(mapinfo[:45] + struct.pack("<h", 300) + mapinfo[47:], records[:20]))
+
+
+def tc():
+    basename = b"TC lists\nAITEM\nBOTHER\n"
+    header = text("ALPHA CORP", 22) + bytes(2) + struct.pack("<h", 300) + bytes([7])
+    header = header.ljust(48, b"\0")
+    records = b""
+    for date in (105, 1050105):
+        records += mbf(date) + mbf(12.5) + mbf(11.5) + mbf(12.25) + mbf(1000) + mbf(12) + mbf(99)
+    write("tc", "seven_fields", seed(basename, header + records))
+    old = text("OLD", 22) + bytes(2) + struct.pack("<h", 100) + bytes([0])
+    write("tc", "old_format", seed(basename, old.ljust(48, b"\0") + records[:30]))
+
+
+def es():
+    hours = (bytes([2]) + text("ES", 10, b"\0") + bytes([7])).ljust(48, b"\0")
+    records = b""
+    for date in (1050103, 50104):
+        records += struct.pack("<iffffii", date, 10131, 10200, 10100, 10131, 500, 930)
+    write("es", "fractions", seed(hours, records))
+    write("es", "partial_record", seed(hours[:30], records[:40]))
+
+
+def tt():
+    data = struct.pack("<h", -13) + bytes(14)
+    for date in (36200, 36300):
+        data += struct.pack("<HHHHHHBHB", date, 809, 1000, 800, 900, 7000, 1, 5, 0)
+    write("tt", "eighths", data)
+    write("tt", "header_only", struct.pack("<h", 2) + bytes(14))
+
+
+def mt():
+    line = b"CL  CRUDE OIL".ljust(48) + b"-1  " + b" 3"
+    ccmaster = b"\n" + line + b"\r\nSB  SUGAR\n"
+    data = b"".join(struct.pack("<hffffff", 8400 + i, 10, 12, 9, 11, 500, 70) for i in range(3))
+    write("mt", "contract_line", seed(ccmaster, data))
+    write("mt", "no_list", seed(b"", data[:30]))
+
+
+def fs():
+    def header(start, size, fraction, flags):
+        return (struct.pack("<iI", 0, start) + bytes(14) + bytes([size]) + bytes(15) + bytes([fraction]) + bytes(2)
+                + bytes([flags])).ljust(164, b"\0")
+    data = header(164, 16, 1, 1) + b"".join(bytes(4) + struct.pack("<H", 38355 + i) + bytes(2)
+                                            + struct.pack("<HHHH", 100, 110, 90, 105) for i in range(2))
+    companion = header(164, 16, 0, 2) + b"".join(bytes(4) + struct.pack("<H", 38355 + i) + bytes(2)
+                                                 + struct.pack("<II", 100000, 7) for i in range(2))
+    fractions = struct.pack("<ii", 2, 80) + bytes(3 * 80)
+    write("fs", "with_companion", seed(fractions, companion, data))
+    wide = header(164, 24, 0, 2) + bytes(4) + struct.pack("<H", 38355) + bytes(2) + struct.pack("<IIII", 7, 8, 6, 7)
+    write("fs", "wide_no_companion", seed(b"", b"", wide))
+
+
+if __name__ == "__main__":
+    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs):
+        make()

@@ -1,0 +1,160 @@
+// Kalvexion folders read natively: MASTER, F<n>.DAT and the optional F<n>.DOP.
+#include "fixture_bytes.h"
+#include "libs/marketdata/quotelink4.h"
+
+#include "common/civil_date.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::Bytes;
+
+float Serial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
+
+struct Entry {
+    uint8_t file_number, fields;
+    std::string name;
+    char periodicity;
+    std::string symbol;
+    uint8_t width = 0;  // 0: 4 x fields
+};
+
+Bytes Master(const std::vector<Entry>& entries) {
+    Bytes b;
+    b.u16(static_cast<uint32_t>(entries.size())).u16(static_cast<uint32_t>(entries.size())).zeros(45).u32(0);
+    for (const auto& e : entries) {
+        b.u8(e.file_number).u16(101).u8(e.width ? e.width : 4 * e.fields).u8(e.fields).zeros(2).text(e.name, 16)
+            .zeros(2).mbf(1050103).mbf(1050104).u8(e.periodicity).u16(0).text(e.symbol, 14).u8(' ').u8(' ').u8(0);
+    }
+    return b;
+}
+
+// A data file: the header record with the count plus one, then the records.
+Bytes DataFile(int fields, const std::vector<std::vector<float>>& records, int header_count = -1) {
+    Bytes b;
+    b.u16(0).u16(header_count >= 0 ? header_count : static_cast<int>(records.size()) + 1).zeros(4 * fields - 4);
+    for (const auto& r : records)
+        for (float v : r) b.mbf(v);
+    return b;
+}
+
+class CtFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::Write(dir.path() / "MASTER", Master({
+            {1, 7, "INTL BUS MACH", 'D', "IBM"},
+            {2, 8, "ES MINI", 'I', "ES"},
+            {3, 7, "SUBFOLDER  <DIR>", 'D', "SUB"},
+            {4, 7, "GOLD", 'D', "GC"},
+            {5, 5, "NO SYMBOL", 'D', ""},
+        }));
+        // Seven fields without a description file: date, open, high, low, close, volume, open interest.
+        fixture::Write(dir.path() / "F1.DAT", DataFile(7, {
+            {1050103, 10, 10500, 9, 10.5f, 1000, 77},
+            {1050104, 11, 10400, 10, 11, 2000, 78},
+        }));
+        fixture::Write(dir.path() / "F2.DAT", DataFile(8, {{1050103, 103000, 1, 2, 0.5f, 1.5f, 10, 0}}));
+        fixture::WriteText(dir.path() / "F2.DOP",
+                           "\"DATE\",0,0\r\n\"TIME\",5,5\r\n\"OPEN\",5,5\r\n\"HIGH\",5,5\r\n\"LOW\",5,5\r\n"
+                           "\"CLOSE\",5,-3\r\n\"VOL\",0,0\r\n\"OI\",0,0\r\n\x1A");
+        // A description that names only four fields: they take columns 1 to 4, OPEN keeps its default.
+        fixture::Write(dir.path() / "F4.DAT", DataFile(7, {{1050103, 95.5f, 90, 92, 91, 5, 6}}));
+        fixture::WriteText(dir.path() / "f4.dop", "\"DATE\",0,0\n\"HIGH\",5,5\n\"LOW\",5,5\n\"CLOSE\",5,5\n");
+        fixture::Write(dir.path() / "F5.DAT", DataFile(5, {{1050103, 3, 2, 2.5f, 100}, {1050104, 32767, 2, 2, 1}}));
+    }
+    fixture::TempFolder dir;
+};
+
+TEST_F(CtFolder, SevenFieldsByDefault) {
+    const std::string key = std::string("IBM") + std::string(13, ' ') + "D";
+    const auto item = fixture::ReadItem("CT", dir.str(), key);
+    ASSERT_EQ(item.result, 2);
+    EXPECT_EQ(item.info.BarCount, 2);
+    EXPECT_EQ(item.info.FirstDate, Serial(2005, 1, 3));
+    EXPECT_EQ(item.info.LastDate, Serial(2005, 1, 4));
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(item.info.Periodicity, 'D');
+    EXPECT_FLOAT_EQ(item.info.LargestValue, 10500.0f);
+    EXPECT_EQ(item.info.PriceFormat, 1);  // largest high above 10000
+    ASSERT_EQ(item.bars.size(), 2u);
+    EXPECT_EQ(item.bars[0].DateTime, Serial(2005, 1, 3));
+    EXPECT_EQ(item.bars[0].Open, 10.0f);
+    EXPECT_EQ(item.bars[0].High, 10500.0f);
+    EXPECT_EQ(item.bars[0].Close, 10.5f);
+    EXPECT_EQ(item.bars[0].Volume, 1000.0f);
+    EXPECT_EQ(item.bars[0].OpenInterest, 77.0f);
+    // The key is compared without regard to case, over 17 characters.
+    EXPECT_EQ(fixture::ReadItem("KX", dir.str(), "ibm" + std::string(13, ' ') + "d and more").result, 2);
+}
+
+TEST_F(CtFolder, IntradayWithADescriptionFile) {
+    const auto item = fixture::ReadItem("CT", dir.str(), std::string("ES MINI") + std::string(9, ' ') + "I");
+    ASSERT_EQ(item.result, 1);
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(item.info.PriceFormat, -3);  // CLOSE's second number
+    EXPECT_EQ(item.info.Periodicity, 'I');
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Serial(2005, 1, 3) + (10 * 1800 + 30 * 30) / 43200.0);
+    EXPECT_EQ(item.bars[0].Low, 0.5f);
+}
+
+TEST_F(CtFolder, DescriptionNamingSomeFields) {
+    const auto item = fixture::ReadItem("CT", dir.str(), "GC" + std::string(14, ' ') + "D");
+    ASSERT_EQ(item.result, 1);
+    EXPECT_EQ(item.info.PriceFormat, 3);  // largest high 95.5
+    EXPECT_EQ(item.bars[0].High, 95.5f);  // column 2
+    EXPECT_EQ(item.bars[0].Open, 95.5f);  // OPEN keeps its default column 2
+    EXPECT_EQ(item.bars[0].Close, 92.0f);
+    EXPECT_EQ(item.bars[0].Volume, 5.0f);
+}
+
+TEST_F(CtFolder, AnEndMarkerInTheSecondColumnEndsTheReading) {
+    const auto item = fixture::ReadItem("CT", dir.str(), "NO SYMBOL" + std::string(7, ' ') + "D");
+    ASSERT_EQ(item.result, 2);
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 0, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(item.bars.size(), 1u);
+}
+
+TEST_F(CtFolder, KeysAndLists) {
+    // KXA keys every security by its symbol, intraday or not.
+    EXPECT_EQ(fixture::ReadItem("KXA", dir.str(), "ES" + std::string(14, ' ') + "I").result, 1);
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "ES" + std::string(14, ' ') + "I").result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "SUB" + std::string(13, ' ') + "D").result, MKT_ERR_NOT_FOUND);
+
+    ASSERT_EQ(fixture::List("CT", dir.str(), 1), 0);  // this list cannot be stopped
+    ASSERT_EQ(fixture::Listed().size(), 4u);
+    EXPECT_EQ(fixture::Listed()[0], (std::pair<std::string, std::string>{"INTL BUS MACH    D",
+                                                                        "IBM" + std::string(13, ' ') + "D"}));
+    EXPECT_EQ(fixture::Listed()[1].second, "ES MINI" + std::string(9, ' ') + "I");
+    for (const auto& [display, item] : fixture::Listed())
+        EXPECT_EQ(fixture::ReadItem("CT", dir.str(), item).result > 0, true) << item;
+    ASSERT_EQ(fixture::List("KXA", dir.str()), 0);
+    EXPECT_EQ(fixture::Listed()[1].first, "ES" + std::string(14, ' ') + "I");
+}
+
+TEST(CtBadInput, MissingAndDamagedFiles) {
+    fixture::TempFolder dir;
+    const std::string key = "IBM" + std::string(13, ' ') + "D";
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_NOT_FOUND);  // no MASTER
+    EXPECT_EQ(fixture::List("CT", dir.str()), 0);
+    fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_OPEN);  // no F1.DAT
+    fixture::Write(dir.path() / "F1.DAT", Bytes().u16(0));
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_SHORT_FILE);
+    // A header claiming more records than the file holds: the records there are.
+    fixture::Write(dir.path() / "F1.DAT", DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}}, 500));
+    const auto item = fixture::ReadItem("CT", dir.str(), key);
+    EXPECT_EQ(item.result, 1);
+    EXPECT_EQ(item.bars.size(), 1u);
+    // A MASTER whose count runs past its end, and entries with odd field counts.
+    Bytes master = Master({{1, 9, "WIDE", 'D', "W", 12}, {1, 0, "ZERO", 'D', "Z", 0}});
+    master[0] = 200;
+    fixture::Write(dir.path() / "MASTER", master);
+    // Nine fields in 12-byte records: columns past the record read as 0; 56 bytes hold 3 records.
+    const auto wide = fixture::ReadItem("CT", dir.str(), "W" + std::string(15, ' ') + "D");
+    EXPECT_EQ(wide.result, 3);
+    EXPECT_EQ(wide.bars.size(), 3u);
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "Z" + std::string(15, ' ') + "D").result, MKT_ERR_BAD_TYPE);
+}
+
+}  // namespace

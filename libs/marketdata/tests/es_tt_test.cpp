@@ -1,0 +1,187 @@
+// ES files (28-byte records, price code from a symbol file above) and TT files
+// (16-byte records of 16-bit prices with a price code in the header).
+#include "fixture_bytes.h"
+#include "libs/marketdata/es_file.h"
+#include "libs/marketdata/quotelink4.h"
+#include "libs/marketdata/tt_file.h"
+
+#include "common/civil_date.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::Bytes;
+
+float Serial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
+
+Bytes HoursRecord(const std::string& symbol, uint8_t code) {
+    Bytes b;
+    b.u8(static_cast<uint32_t>(symbol.size())).text(symbol, 10, '\0').u8(code);
+    return b.pad_to(48);
+}
+
+Bytes EsRecord(int32_t date, float o, float h, float l, float c, int32_t volume, int32_t last) {
+    Bytes b;
+    b.i32(date).f32(o).f32(h).f32(l).f32(c).i32(volume).i32(last);
+    return b;
+}
+
+class EsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::Write(dir.path() / "HOURSNEW.DAT", HoursRecord("NQ", 2).append(HoursRecord("ES", 7)));
+        fixture::Write(dir.path() / "data" / "ESH7.D",
+                       EsRecord(1050103, 10131, 10200, 10100, 10131, 500, 42).append(EsRecord(50104, 10200, 10200, 10200, 10200, 1, 43)));
+        fixture::Write(dir.path() / "data" / "ES.60", EsRecord(1050103, 10131, 10131, 10131, 10131, 5, 930).zeros(1));
+    }
+    fixture::TempFolder dir;
+};
+
+TEST_F(EsFolder, DailyFileWithFractionsFromTheSymbolFile) {
+    const auto item = fixture::ReadItem("ES", dir / "data", "ESH7.D");
+    ASSERT_EQ(item.result, 2);
+    EXPECT_EQ(item.info.PriceFormat, -5);  // byte 7: thirty-seconds
+    EXPECT_EQ(item.info.FirstDate, Serial(2005, 1, 3));
+    EXPECT_EQ(item.info.LastDate, Serial(2005, 1, 4));
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(item.info.Periodicity, 'D');
+    EXPECT_FLOAT_EQ(item.bars[0].Open, 101.0f + 31.0f / 32);
+    EXPECT_FLOAT_EQ(item.bars[0].Low, 101.0f);
+    EXPECT_EQ(item.bars[0].Volume, 500.0f);
+    EXPECT_EQ(item.bars[0].OpenInterest, 42.0f);
+    EXPECT_EQ(item.bars[0].DateTime, Serial(2005, 1, 3));
+}
+
+TEST_F(EsFolder, IntradayFileTakesItsTimeFromTheLastField) {
+    const auto item = fixture::ReadItem("ES", dir / "data/", "ES.60");  // a trailing separator is the same folder
+    ASSERT_EQ(item.result, 1);                                          // 29 bytes: one whole record
+    EXPECT_EQ(item.info.Periodicity, 'I');
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 0}));
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Serial(2005, 1, 3) + (9 * 1800 + 30 * 30) / 43200.0 + 1 / 864000.0);
+    EXPECT_EQ(item.bars[0].OpenInterest, 0.0f);
+}
+
+TEST_F(EsFolder, TextSymbolFileAndMissingSymbols) {
+    fixture::TempFolder other;
+    fixture::WriteText(other.path() / "symb.es", "\"GC\",Gold,COMEX,100,x,4\n\"ZB\",Bonds,CBT,1,x,-3\n");
+    fixture::Write(other.path() / "d" / "GCZ5.W", EsRecord(1050107, 45025, 1, 1, 1, 1, 1));
+    fixture::Write(other.path() / "d" / "ZBH6.M", EsRecord(1050107, 10131, 1, 1, 1, 1, 1));
+    fixture::Write(other.path() / "d" / "CLZ5.D", EsRecord(1050107, 5012, 1, 1, 1, 1, 1));
+    struct Case { const char* name; int32_t code; char periodicity; float open; };
+    const Case kCases[] = {
+        {"GCZ5.W", 4, 'W', 4.5025f},
+        {"ZBH6.M", -5, 'M', 101.0f + 31.0f / 32},
+        {"CLZ5.D", 2, 'D', 50.12f},  // not in the symbol file
+    };
+    for (const auto& c : kCases) {
+        const auto item = fixture::ReadItem("ES", other / "d", c.name);
+        ASSERT_EQ(item.result, 1) << c.name;
+        EXPECT_EQ(item.info.PriceFormat, c.code) << c.name;
+        EXPECT_EQ(item.info.Periodicity, c.periodicity) << c.name;
+        EXPECT_FLOAT_EQ(item.bars[0].Open, c.open) << c.name;
+    }
+}
+
+TEST(Es, PriceCodesOfTheBinarySymbolFile) {
+    struct Case { uint8_t stored; int32_t code; };
+    const Case kCases[] = {{0, 0}, {4, 4}, {5, -1}, {7, -3}, {10, -6}, {11, 2}, {255, 2}};
+    for (const auto& c : kCases) EXPECT_EQ(mkt::ESFile::HoursPriceCode(c.stored), c.code) << int(c.stored);
+}
+
+TEST(Es, BadInputAndLists) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "d" / "ESH7.D", EsRecord(1050103, 1, 1, 1, 1, 1, 1));
+    EXPECT_EQ(fixture::ReadItem("ES", dir / "d", "ESH7.D").result, MKT_ERR_NOT_FOUND);  // no symbol file anywhere above
+    fixture::Write(dir.path() / "hoursnew.dat", HoursRecord("ES", 2));
+    EXPECT_EQ(fixture::ReadItem("ES", dir / "d", "MISSING.D").result, MKT_ERR_OPEN);
+    fixture::Write(dir.path() / "d" / "EMPTY.D", Bytes());
+    EXPECT_EQ(fixture::ReadItem("ES", dir / "d", "EMPTY.D").result, 0);
+    for (const char* name : {"A.5", "A.X", "B.w", "C.60", "D.0", "E.1234", "hoursnew.dat", "symb.es"})
+        fixture::Write(dir.path() / "d" / name, Bytes().zeros(28));
+    ASSERT_EQ(fixture::List("ES", dir / "d"), 0);
+    std::vector<std::string> names;
+    for (const auto& [display, item] : fixture::Listed()) names.push_back(item);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.5", "B.w", "C.60", "EMPTY.D", "ESH7.D"}));
+    EXPECT_EQ(fixture::List("ES", dir / "d", 2), MKT_ERR_LIST_STOPPED);
+}
+
+Bytes TtRecord(uint16_t date, uint16_t o, uint16_t h, uint16_t l, uint16_t c, uint32_t volume, uint32_t oi) {
+    Bytes b;
+    b.u16(date).u16(o).u16(h).u16(l).u16(c).u16(volume).u8(volume >> 16).u16(oi).u8(oi >> 16);
+    return b;
+}
+
+Bytes TtFile(int16_t code, const std::vector<Bytes>& records) {
+    Bytes b;
+    b.i16(code).zeros(14);
+    for (const auto& r : records) b.append(r);
+    return b;
+}
+
+TEST(Tt, HalfCentClass) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "LC_DEC.TTD", TtFile(2, {TtRecord(38355, 6543, 6540, 6500, 6541, 70000, 3),
+                                                        TtRecord(38356, 1, 1, 1, 1, 1, 1)}));
+    const auto item = fixture::ReadItem("TT", dir.str(), "lc_dec.ttd");
+    ASSERT_EQ(item.result, 2);
+    EXPECT_EQ(item.info.PriceFormat, 2);
+    EXPECT_EQ(item.info.FirstDate, 38355.0f);
+    EXPECT_EQ(item.info.LastDate, 38356.0f);
+    EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(item.info.Periodicity, 'D');
+    EXPECT_FLOAT_EQ(item.bars[0].Open, 65.435f);
+    EXPECT_FLOAT_EQ(item.bars[0].High, 65.40f);
+    EXPECT_EQ(item.bars[0].Volume, 70000.0f);
+    EXPECT_EQ(item.bars[0].OpenInterest, 3.0f);
+    EXPECT_EQ(item.bars[0].DateTime, 38355.0);
+}
+
+TEST(Tt, IndexValuesAbove65535) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "$OEX.TTW", TtFile(0, {TtRecord(36200, 1000, 1, 1, 1, 0, 0),
+                                                       TtRecord(36300, 1000, 40000, 1, 1, 0, 0)}));
+    fixture::Write(dir.path() / "NQ_M.TTD", TtFile(0, {TtRecord(36496, 1000, 1, 1, 1, 0, 0),
+                                                       TtRecord(36497, 1000, 1, 1, 1, 0, 0)}));
+    const auto oex = fixture::ReadItem("TT", dir.str(), "$OEX.TTW");
+    ASSERT_EQ(oex.result, 2);
+    EXPECT_EQ(oex.info.Periodicity, 'W');
+    EXPECT_EQ(oex.bars[0].Open, 1000.0f);
+    EXPECT_EQ(oex.bars[1].Open, 66536.0f);
+    EXPECT_EQ(oex.bars[1].High, 40000.0f);  // 32768 and above are taken as they stand
+    const auto nq = fixture::ReadItem("TT", dir.str(), "NQ_M.TTD");
+    EXPECT_EQ(nq.bars[0].Open, 1000.0f);
+    EXPECT_EQ(nq.bars[1].Open, 66536.0f);
+}
+
+TEST(Tt, PriceCodes) {
+    struct Case { uint32_t stored; int32_t code; double price; };
+    const Case kCases[] = {
+        {809, -13, 101.125}, {10015, -4, 100 + 15.0 / 16}, {1231, -1, 123.5}, {123255, -8, 123 + 255.0 / 256},
+        {100, 1, 10}, {100, 5, 0.001}, {7, 10, 70}, {20, -22, 1}, {40, -24, 1}, {50, -25, 1},
+        {200, -32, 1}, {400, -34, 1}, {500, -35, 1}, {3, -11, 1.5}, {512, -19, 1}, {5, 77, -1}, {5, -10, -1},
+    };
+    for (const auto& c : kCases)
+        EXPECT_DOUBLE_EQ(mkt::TTFile::PriceOf(c.stored, c.code, false), c.price) << c.stored << " code " << c.code;
+    struct Format { int32_t code, format; };
+    const Format kFormats[] = {{33, 3}, {-13, -3}, {-25, 2}, {-35, 3}, {-8, -8}, {2, 2}, {-45, -45}, {99, 99}};
+    for (const auto& f : kFormats) EXPECT_EQ(mkt::TTFile::PriceFormatOf(f.code), f.format) << f.code;
+}
+
+TEST(Tt, BadInputAndLists) {
+    fixture::TempFolder dir;
+    EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "NONE.TTD").result, MKT_ERR_OPEN);
+    fixture::Write(dir.path() / "HDR.TTD", TtFile(2, {}));
+    EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "HDR.TTD").result, MKT_ERR_SHORT_FILE);
+    fixture::Write(dir.path() / "TINY.TTD", Bytes().zeros(5));
+    EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "TINY.TTD").result, MKT_ERR_SHORT_FILE);
+    fixture::Write(dir.path() / "ABCDE000.TTD", TtFile(2, {TtRecord(1, 1, 1, 1, 1, 1, 1)}));
+    fixture::Write(dir.path() / "ABCDE001.TTW", TtFile(2, {TtRecord(1, 1, 1, 1, 1, 1, 1)}));
+    fixture::Write(dir.path() / "OTHER.DAT", Bytes().zeros(16));
+    ASSERT_EQ(fixture::List("TT", dir.str()), 0);
+    std::vector<std::string> names;
+    for (const auto& [display, item] : fixture::Listed()) names.push_back(item);
+    EXPECT_EQ(names, (std::vector<std::string>{"ABCDE001.TTW", "HDR.TTD", "TINY.TTD"}));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+/* The public header compiles as C, with its layout checks, and its functions
+ * can be named from C. */
+#include "libs/marketdata/quotelink4.h"
+
+int32_t QuoteLinkFromC(const char* folder) {
+    MktFileInfo info = {0};
+    MktBarRec bar = {0};
+    int32_t count = MktFileOpen("MT", folder, "GCZ", &info);
+    int32_t read = 0;
+    while (count > 0 && MktReadBar(&bar)) ++read;
+    MktFileClose();
+    return count == read ? count : -1;
+}

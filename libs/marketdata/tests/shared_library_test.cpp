@@ -1,0 +1,21 @@
+// The built libQuotelink4.so: its exports answer from C and C++ callers alike.
+#include "fixture_bytes.h"
+#include "libs/marketdata/quotelink4.h"
+
+#include <gtest/gtest.h>
+
+extern "C" int32_t QuoteLinkFromC(const char* folder);
+
+TEST(SharedLibrary, ExportsWorkThroughTheLibrary) {
+    fixture::TempFolder dir;
+    fixture::Bytes b;
+    for (int i = 0; i < 3; ++i) b.i16(8400 + i).f32(1).f32(2).f32(0.5f).f32(1.5f).f32(100).f32(7);
+    fixture::Write(dir.path() / "GCZ.pro", b);
+    EXPECT_EQ(QuoteLinkFromC(dir.str().c_str()), 3);
+    EXPECT_EQ(MktFileOpen("ABCDEFGHIJKLMNOPQRSTU", dir.str().c_str(), "GCZ", nullptr), MKT_ERR_BAD_TYPE);
+    EXPECT_EQ(MktFileOpen("TXT", dir.str().c_str(), "GCZ", nullptr), MKT_ERR_NO_READER);
+    EXPECT_EQ(MktFileClose(), 0);
+    char out[8];
+    EXPECT_EQ(MktGetCSISymbolMatches(dir.str().c_str(), "X", out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
+}
