@@ -347,6 +347,52 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     EXPECT_EQ(prompt.messages.size(), 2u);
 }
 
+// The alerts or quotes window of the test: one of a kind, placement only.
+class TTestListWindow : public TQVMDIBaseForm {
+public:
+    explicit TTestListWindow(int type) : type_(type) { UpdateCaption(); }
+    std::string DefaultTitle() const override { return type_ == 3 ? "Alerts" : "Quotes"; }
+    int WindowType() const override { return type_; }
+    std::string ElementName() const override { return type_ == 3 ? "alertGrid" : "quoteList"; }
+
+private:
+    int type_;
+};
+
+TEST_F(Workspaces, AlertsAndQuotesWindowsComeBackWithTheirPlacement) {
+    WindowKinds().create_alerts_window = [](TScreenManager&) { return new TTestListWindow(3); };
+    WindowKinds().create_quotes_window = [](TScreenManager&) { return new TTestListWindow(1); };
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+    const std::string list = "<QV6><Workspace>"
+                             "<quoteList windowType=\"1\" left=\"30\" top=\"40\" width=\"210\" height=\"120\" userTitle=\"Q\"/>"
+                             "<unknownWindow/>"
+                             "<alertGrid windowType=\"3\" left=\"5\" top=\"6\" width=\"200\" height=\"100\"/>"
+                             "</Workspace></QV6>";
+    Write(groups_ / "lists.qvw", list);
+    sm.ReadWorkspaceFile((groups_ / "lists.qvw").string(), true);
+    auto windows = sm.WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->geometry(), QRect(30, 40, 210, 120));
+    EXPECT_EQ(main.ChartTabBar()->tabText(0), "Q");
+    EXPECT_EQ(windows[1]->geometry(), QRect(5, 6, 200, 100));
+    ASSERT_TRUE(sm.WriteWorkspaceFile((groups_ / "lists.qvw").string()));
+    const std::string saved = Read(groups_ / "lists.qvw");
+    EXPECT_NE(saved.find("<quoteList windowType=\"1\" windowStatus=\"0\" left=\"30\" top=\"40\" width=\"210\" "
+                         "height=\"120\" userTitle=\"Q\" />"),
+              std::string::npos)
+        << saved;
+
+    // A second alerts element closes the window the first one opened.
+    sm.CloseWorkspace();
+    Write(groups_ / "twice.qvw", "<QV6><Workspace><alertGrid/><alertGrid/></Workspace></QV6>");
+    sm.ReadWorkspaceFile((groups_ / "twice.qvw").string(), true);
+    EXPECT_TRUE(sm.WindowsInTabOrder().empty());
+    WindowKinds().create_alerts_window = nullptr;
+    WindowKinds().create_quotes_window = nullptr;
+}
+
 TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
     TScriptedPrompt prompt;
     const fs::path g = groups_ / "Grains";

@@ -72,6 +72,7 @@ void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
 
 bool TQVMDIBaseForm::LoadFromElement(const pugi::xml_node& element) {
     ReadPlacement(element);
+    UpdateCaption();
     return true;
 }
 

@@ -168,7 +168,10 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
             OpenChartElement(element, connected);
         } else if (name == "alertGrid" || name == "quoteList") {
             TQVMDIBaseForm* w = name == "alertGrid" ? ToggleAlertsWindow() : ToggleQuotesWindow();
-            if (w && !w->IsClosed()) w->LoadFromElement(element);
+            if (w && !w->IsClosed()) {
+                w->LoadFromElement(element);
+                SetWindowTitle(w->Handle(), w->UserTitle());  // the tab shows the stored title
+            }
         }
     }
     main_form_->PdlAction()->setChecked(header.pdl);
@@ -203,6 +206,7 @@ TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, 
         Log().LogError("Unable to open chart: " + reason);
         return nullptr;
     }
+    w->UpdateCaption();
     AddWindowTab(w);
     return w;
 }
