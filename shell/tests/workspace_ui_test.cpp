@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -243,7 +244,10 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
 
     // The next start opens it again when asked to.
     main.ScreenManager()->CloseWorkspace();
-    std::ofstream(base_ / "QV.INI", std::ios::app) << "[Open]\nOpenLast=1\n";
+    // Stored with other separators and case, as a carried-over installation may have it.
+    std::string stored = (groups_ / "METALS" / "morning.QVW").string();
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    Write(base_ / "QV.INI", "[Open]\nOpenLast=1\nDefaultWorkspace=" + stored + "\n");
     TQuovaneMainForm next;
     next.show();
     QTRY_COMPARE(Charts(next).size(), size_t(3));
@@ -429,6 +433,27 @@ TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
     EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD"}));
+
+    // A flip arriving while the save question is up is dropped too.
+    struct TFlipDuringQuestion final : TPrompt {
+        TScreenManager* sm = nullptr;
+        TPrompt* previous = SetPrompt(this);
+        ~TFlipDuringQuestion() override { SetPrompt(previous); }
+        void ShowMessage(const std::string&, const std::string&) override {}
+        int AskButtons(const std::string&, uint16_t) override {
+            sm->FlipNext();
+            return kMrNo;
+        }
+    };
+    {
+        TFlipDuringQuestion asking;
+        asking.sm = &sm;
+        Charts(main)[0]->modified = true;
+        sm.FlipNext();
+    }
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "B.qvw").string());
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"CORN", "WHEAT"}));
+    sm.FlipPrevious();
 
     // A modified workspace whose save question is cancelled stays.
     Charts(main)[0]->modified = true;

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/xml_attr.h"
+#include "platform/file_lookup.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/mdi_base_form.h"
@@ -33,7 +34,12 @@ bool FileExists(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string DefaultWorkspace() { return ReadIniString(GetMainIniName(), "Open", "DefaultWorkspace", ""); }
+// The stored path may carry another system's separators or case; converted at use only.
+std::string DefaultWorkspace() {
+    const std::string stored = ReadIniString(GetMainIniName(), "Open", "DefaultWorkspace", "");
+    if (stored.empty()) return {};
+    return platform::ResolvePathNoCase(fs::path(platform::NativeSeparators(stored))).string();
+}
 void SetDefaultWorkspace(const std::string& path) { WriteIniString(GetMainIniName(), "Open", "DefaultWorkspace", path); }
 
 // Restores the cursor and the drawing of a widget whatever happens.
