@@ -295,7 +295,8 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     TRecordingLog log;
     TQuovaneMainForm main;
     main.show();
-    const std::string whole = WorkspaceText({"GOLD", "CORN", "BONDS"});
+    // Four windows or more bring up the progress window while they load.
+    const std::string whole = WorkspaceText({"GOLD", "CORN", "BONDS", "SILVER"});
 
     // Truncated inside the third window.
     const fs::path cut = groups_ / "cut.qvw";
@@ -321,8 +322,8 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     const fs::path gone = groups_ / "gone.qvw";
     Write(gone, whole);
     main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
-    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS"}));
-    EXPECT_EQ(main.ChartTabBar()->count(), 2);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS", "SILVER"}));
+    EXPECT_EQ(main.ChartTabBar()->count(), 3);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Unable to open chart: no chart CORN");
     EXPECT_EQ(prompt.messages.size(), 2u);
@@ -332,7 +333,7 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     WindowKinds().create_chart_window = nullptr;
     main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
     EXPECT_TRUE(Charts(main).empty());
-    EXPECT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines.size(), 5u);
 
     // Placements no screen could show are brought within bounds.
     WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
