@@ -127,7 +127,7 @@ void TQuovaneMainForm::CreateMenus() {
     a->setToolTip("Open workspace [Ctrl]+[O]");
     connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
     save_workspace_action_ = ws->addAction("&Save Workspace");
-    connect(save_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->SaveWorkspace(); });
+    connect(save_workspace_action_, &QAction::triggered, this, &TQuovaneMainForm::SaveWorkspaceMenuItemClick);
     connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
             [this] { screen_manager_->SaveWorkspaceAs(); });
     close_workspace_action_ = ws->addAction("&Close Workspace");
@@ -209,6 +209,8 @@ void TQuovaneMainForm::SyncChartButtons() {
 }
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
+
+void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
 
 void TQuovaneMainForm::LockToActiveChart() {
     charts_locked_ = true;
