@@ -138,7 +138,7 @@ void TQuovaneMainForm::CreateMenus() {
     a->setToolTip("Open workspace [Ctrl]+[O]");
     connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
     save_workspace_action_ = ws->addAction("&Save Workspace");
-    connect(save_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->SaveWorkspace(); });
+    connect(save_workspace_action_, &QAction::triggered, this, &TQuovaneMainForm::SaveWorkspaceMenuItemClick);
     connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
             [this] { screen_manager_->SaveWorkspaceAs(); });
     close_workspace_action_ = ws->addAction("&Close Workspace");
@@ -165,6 +165,7 @@ void TQuovaneMainForm::CreateMenus() {
     auto_flip_action_ = ws->addAction("Auto Flip");
     auto_flip_action_->setCheckable(true);
     auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(auto_flip_action_);  // F8 still works while its menu is hidden by auto-flip
     connect(auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
     connect(ws->addAction("Set Auto Flip Interval..."), &QAction::triggered, this,
             &TQuovaneMainForm::SetAutoFlipIntervalItemClick);
@@ -210,6 +211,7 @@ void TQuovaneMainForm::UpdateCommandStates() {
         auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
     }
     if (print_action_) print_action_->setEnabled(screen_manager_->GetActiveChild() != nullptr);
+    if (flipping_action_) flipping_action_->setChecked(screen_manager_->FlippingEnabled());
 }
 
 void TQuovaneMainForm::SyncChartButtons() {
@@ -218,6 +220,8 @@ void TQuovaneMainForm::SyncChartButtons() {
 }
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
+
+void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
 
 void TQuovaneMainForm::LockToActiveChart() {
     charts_locked_ = true;
