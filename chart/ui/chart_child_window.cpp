@@ -439,7 +439,7 @@ void TChartChildWindow::SetTrainingMode(bool on) {
             TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
         if (answer == kMrCancel) return;
         if (answer == kMrYes) {
-            if (TScreenManager* sm = ScreenManager()) sm->SaveWorkspace();
+            if (TQuovaneMainForm* main = MainForm()) main->SaveWorkspaceMenuItemClick();
             if (IsModified()) return;
         }
     }

@@ -1,0 +1,204 @@
+// qvdemo — lays out a demo base folder: the installation's folders, tables and
+// settings, price files of a few made-up stocks and a "Demo" portfolio of
+// charts over them, so that "New Chart..." has something to open. What is
+// already there is never overwritten: an existing price folder or a portfolio
+// named "Demo" is left as it is.
+//
+// The price files are written in the vendor layout the market-data library
+// reads (a master file of 64-byte records and one data file per item of a
+// 32-byte header and 32-byte daily records) from prices made by a seeded
+// random walk, so every run makes the same bars.
+#include "chart/chart_catalog.h"
+#include "common/civil_date.h"
+#include "core/base_layout.h"
+#include "core/chart_rec.h"
+#include "core/table_schema.h"
+#include "platform/file_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TDemoBar {
+    double date;
+    float open, high, low, close, volume;
+};
+
+struct TBytes {
+    std::vector<uint8_t> b;
+    TBytes& u8(uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    TBytes& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+    TBytes& zeros(size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    TBytes& text(const std::string& s, size_t width) {
+        for (size_t i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(i < s.size() ? s[i] : ' '));
+        return *this;
+    }
+    // A single in the old four-byte floating-point layout (exponent last).
+    TBytes& mbf(float v) {
+        if (v == 0.0f) return zeros(4);
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        const uint32_t sign = bits >> 31, exponent = (bits >> 23) & 0xFF, mantissa = bits & 0x7FFFFF;
+        return u8(mantissa).u8(mantissa >> 8).u8(((mantissa >> 16) & 0x7F) | (sign << 7)).u8(exponent + 2);
+    }
+};
+
+// Years since 1900, month and day as one number.
+float DateCode(double serial) {
+    const civil::Ymd d = civil::YmdFromSerial(serial);
+    return static_cast<float>((d.year - 1900) * 10000 + d.month * 100 + d.day);
+}
+
+uint32_t Hundredths(float p) { return static_cast<uint32_t>(std::lround(p * 100)); }
+
+TBytes MasterRecord(int number, const std::string& name, const std::string& symbol) {
+    TBytes b;
+    b.text(std::to_string(number), 4).text(name, 20).text("D", 1).text("", 2).text("", 2).text("2", 2).text("", 5)
+        .text("", 2).text("S", 1).text("N", 1).text("", 5).text(symbol, 6).text("0", 1).text("", 12);
+    return b;
+}
+
+TBytes DataFile(const std::vector<TDemoBar>& bars) {
+    TBytes b;
+    b.mbf(0).u8(3).u8(0).u8(0).u8(0x81).mbf(600).mbf(0).mbf(DateCode(bars.front().date))
+        .mbf(DateCode(bars.back().date)).zeros(8);
+    for (const TDemoBar& bar : bars) {
+        const uint32_t vol = static_cast<uint32_t>(bar.volume);
+        b.mbf(DateCode(bar.date)).u8(static_cast<uint32_t>(civil::DayOfWeek(bar.date) - 1))
+            .u16(Hundredths(bar.open)).u16(Hundredths(bar.high)).u16(Hundredths(bar.low)).u16(Hundredths(bar.close))
+            .zeros(4).u16(vol).u8(vol >> 16).u16(0).u8(0).zeros(9);
+    }
+    return b;
+}
+
+bool WriteFile(const fs::path& path, const TBytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.b.data()), static_cast<std::streamsize>(bytes.b.size()));
+    return static_cast<bool>(out);
+}
+
+// Weekday bars up to today from a seeded walk, kept between 5 and 600.
+std::vector<TDemoBar> Walk(uint32_t seed, float start, int count) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> step(0.0f, 0.012f);
+    std::uniform_real_distribution<float> spread(0.002f, 0.02f);
+    const double today = static_cast<double>(civil::SerialFromYmd(2026, 12, 11));
+    std::vector<double> days;
+    for (double d = today; static_cast<int>(days.size()) < count; d -= 1) {
+        const int dow = civil::DayOfWeek(d);
+        if (dow != 1 && dow != 7) days.insert(days.begin(), d);
+    }
+    std::vector<TDemoBar> bars;
+    float close = start;
+    for (double d : days) {
+        const float open = close;
+        close = std::clamp(open * (1.0f + step(rng)), 5.0f, 600.0f);
+        const float high = std::min(std::max(open, close) * (1.0f + spread(rng)), 650.0f);
+        const float low = std::max(std::min(open, close) * (1.0f - spread(rng)), 1.0f);
+        const float volume = static_cast<float>(10000 + rng() % 90000);
+        auto cents = [](float p) { return std::round(p * 100) / 100; };
+        bars.push_back({d, cents(open), cents(high), cents(low), cents(close), volume});
+    }
+    return bars;
+}
+
+struct TDemoItem {
+    const char* chart;
+    const char* item;
+    const char* symbol;
+    uint32_t seed;
+    float start;
+};
+
+const TDemoItem kItems[] = {
+    {"Acme Industries", "ACME INDUSTRIES", "ACME", 11, 42.0f},
+    {"Bolt Motors", "BOLT MOTORS", "BOLT", 23, 118.0f},
+    {"Cobalt Mining", "COBALT MINING", "CBLT", 37, 12.5f},
+    {"Delta Foods", "DELTA FOODS", "DLTA", 41, 260.0f},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '\0') {
+        std::fprintf(stderr, "usage: qvdemo <base folder>\n");
+        return 2;
+    }
+    const TLayoutResult layout = LayOutBaseFolder(argv[1]);
+    for (const auto& c : layout.created) std::printf("created %s\n", c.c_str());
+    if (!layout.ok) {
+        std::fprintf(stderr, "qvdemo: %s\n", layout.error.c_str());
+        return 1;
+    }
+    const fs::path base = platform::ResolvePathNoCase(platform::NativeSeparators(argv[1]));
+    const fs::path db = platform::ResolvePathNoCase(base / "db");
+    try {
+        for (const auto& made : CreateInstallationTables(db)) std::printf("created %s\n", made.c_str());
+
+        const fs::path prices = base / "demo" / "prices";
+        std::error_code ec;
+        if (fs::exists(prices, ec)) {
+            std::printf("kept %s\n", prices.string().c_str());
+        } else {
+            fs::create_directories(prices);
+            TBytes master;
+            int n = 0;
+            for (const TDemoItem& item : kItems) {
+                const TBytes r = MasterRecord(++n, item.item, item.symbol);
+                master.b.insert(master.b.end(), r.b.begin(), r.b.end());
+                char file[16];
+                std::snprintf(file, sizeof file, "f%03d.dta", n);
+                if (!WriteFile(prices / file, DataFile(Walk(item.seed, item.start, 1500)))) {
+                    std::fprintf(stderr, "qvdemo: cannot write %s\n", (prices / file).string().c_str());
+                    return 1;
+                }
+            }
+            master.text("9999", 64);
+            if (!WriteFile(prices / "qmaster", master)) {
+                std::fprintf(stderr, "qvdemo: cannot write the master file\n");
+                return 1;
+            }
+            std::printf("created %s\n", prices.string().c_str());
+        }
+
+        const TChartCatalog catalog = TChartCatalog::Read(db);
+        for (const TPortfolioRow& p : catalog.Portfolios())
+            if (p.name == "Demo") {
+                std::printf("kept portfolio Demo (%d charts)\n", static_cast<int>(catalog.ChartsOf(p.number).size()));
+                return 0;
+            }
+        const int32_t portfolio = AddPortfolio(db, "Demo");
+        for (const TDemoItem& item : kItems) {
+            TChartRec rec;
+            rec.SetName(item.chart);
+            rec.Type = 'D';
+            rec.PortfolioNo = portfolio;
+            rec.Vendor = "CSI";
+            rec.Dir = prices.string();
+            rec.File = item.item;
+            rec.Insert(db);
+        }
+        std::printf("created portfolio Demo with %zu charts\n", std::size(kItems));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qvdemo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
