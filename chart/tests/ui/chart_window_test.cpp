@@ -318,3 +318,98 @@ TEST_F(ChartWindow, LiveBarsAppendAndScrollIntoSight) {
     EXPECT_EQ(chart->LastBarIndex(), 402);
     main.ScreenManager()->CloseWorkspace(false);
 }
+
+namespace {
+
+// An analysis that only knows its tag, for rebuilding panes from XML.
+class TTagOnly : public TTimeStudyAnalysis {
+public:
+    explicit TTagOnly(std::string tag) : tag_(std::move(tag)) {}
+    std::string Tag() const override { return tag_; }
+    void Recompute() override {}
+    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child(tag_.c_str()); }
+
+private:
+    std::string tag_;
+};
+
+}  // namespace
+
+TEST_F(ChartWindow, TimeStudyPanesRebuiltFromTheirElement) {
+    EXPECT_EQ(TTimeStudyManager::PaneHeightFor(3, 900), 98);   // 97.5 rounds to even
+    EXPECT_EQ(TTimeStudyManager::PaneHeightFor(0, 600), 20);
+
+    SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
+        return std::make_unique<TTagOnly>(tag);
+    });
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    pugi::xml_document doc;
+    doc.load_string("<timeStudies selectedIndex='1'><storchRsi/><rsi><timeBand name='x' timeF='45000'/></rsi>"
+                    "<unknownThing/></timeStudies>");
+    TTimeStudyManager& panes = w->TimeStudies();
+    panes.RestoreXml(doc.document_element(), w->ChartBox()->View());
+    EXPECT_EQ(panes.SizeCode(), 0) << "no size: tiny panes";
+    ASSERT_EQ(panes.PaneCount(), 3);
+    EXPECT_EQ(panes.PaneAt(1)->Analysis()->Tag(), "qvOscillator");
+    EXPECT_FALSE(panes.PaneAt(2)->TimeBand().shown) << "a chart without swings takes no time band";
+    EXPECT_EQ(panes.PaneAt(3)->Analysis(), nullptr) << "an unknown tag leaves its pane empty";
+    EXPECT_EQ(w->IndicatorTabControl()->currentIndex(), 1);
+
+    // Saved again: the panes' analyses in pane order, the size and the selected tab.
+    pugi::xml_document out;
+    panes.WriteXml(out);
+    const pugi::xml_node saved = out.child("timeStudies");
+    EXPECT_STREQ(saved.attribute("timeStudySize").value(), "0");
+    EXPECT_STREQ(saved.attribute("selectedIndex").value(), "1");
+    EXPECT_STREQ(saved.first_child().name(), "qvOscillator");
+    EXPECT_STREQ(saved.first_child().next_sibling().name(), "rsi");
+
+    // Nine panes at most: a restore into six more stops at the limit.
+    pugi::xml_document many;
+    many.load_string("<timeStudies><rsi/><rsi/><rsi/><rsi/><rsi/><rsi/><rsi/><rsi/></timeStudies>");
+    panes.RestoreXml(many.document_element(), w->ChartBox()->View());
+    EXPECT_EQ(panes.PaneCount(), TTimeStudyManager::kMaxPanes);
+    EXPECT_EQ(panes.AddPane(), nullptr);
+    SetTimeStudyAnalysisMaker(nullptr);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ChartWindow, SavedInTheWorkspaceAndOpenedAgain) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    main.ScreenManager()->AddWindowTab(w);
+    w->ChartBox()->View().SetRange(100, 200);
+    w->SetNotes("watch the gap");
+    w->TimeStudies().AddPane();
+    const std::string id = w->ChartId();
+    const std::string path = (fs::path(GetGroupsFolder()) / "road.qvw").string();
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
+    EXPECT_FALSE(w->IsModified());
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
+    QApplication::processEvents();
+
+    main.ScreenManager()->ReadWorkspaceFile(path, false);
+    QApplication::processEvents();
+    const auto windows = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->GetChart(), nullptr);
+    EXPECT_EQ(again->GetChart()->GetName(), "Beta");
+    EXPECT_EQ(again->windowTitle().toStdString(), "Beta-D");
+    EXPECT_EQ(again->Notes(), "watch the gap");
+    EXPECT_EQ(again->ChartId(), id);
+    EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
+    EXPECT_FALSE(again->IsModified());
+    main.ScreenManager()->CloseWorkspace(false);
+}
