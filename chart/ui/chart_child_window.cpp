@@ -189,6 +189,23 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     retry_timer_->setInterval(1000);
     retry_timer_->setSingleShot(true);
     connect(retry_timer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+    // Activation makes this chart pane the main window's; leaving the window
+    // ends its cross-hair and the current tool.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
+        if (is && !was) {
+            if (TQuovaneMainForm* main = MainForm()) {
+                main->SetActiveChartBox(chart_box_);
+                if (ready_) {
+                    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
+                    main->SyncChartButtons();
+                }
+            }
+        } else if (was && !is) {
+            if (cross_hair_) ToggleCrossHairMode();
+            if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
+        }
+    });
     resize(640, 420);
 }
 

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -411,5 +412,44 @@ TEST_F(ChartWindow, SavedInTheWorkspaceAndOpenedAgain) {
     EXPECT_EQ(again->ChartId(), id);
     EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
     EXPECT_FALSE(again->IsModified());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;   // Beta, 400 bars
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    w->SetAutoUpdate(true);
+    EXPECT_TRUE(w->IsAutoUpdateOn());
+    EXPECT_EQ(w->AutoUpdate().TimerMs(), 10000);   // QV.INI defaults: 10 units of a second
+
+    const auto more = Weekdays(Day(2022, 1, 3), 410, 80, 0.05f);
+    csi::WriteFolder(data_, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
+                             {"BETA CO", "BETA", more},
+                             {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
+    w->UpdateFromFile();
+    ASSERT_EQ(w->GetChart()->LastBarIndex(), 410);
+    EXPECT_DOUBLE_EQ(w->GetChart()->GetLastBar().Date, more.back().Date);
+    EXPECT_EQ(w->ChartBox()->View().LastVisibleBar, 410) << "the new bars are scrolled into sight";
+
+    // Training mode refuses automatic update.
+    w->SetAutoUpdate(false);
+    w->SetChanged(false);   // nothing to save first
+    w->SetTrainingMode(true);
+    ASSERT_TRUE(w->IsTrainingMode());
+    w->AutoUpdateButton()->setChecked(true);
+    w->UpdateTimerAction();
+    EXPECT_FALSE(w->AutoUpdateButton()->isChecked());
+    EXPECT_FALSE(w->IsAutoUpdateOn());
+    // A training step back from the first bar changes nothing.
+    w->TrainingCut(1);
+    EXPECT_EQ(w->TrainingLastBar(), 1);
+    EXPECT_TRUE(w->TrainingStepBack());
+    EXPECT_EQ(w->TrainingLastBar(), 1);
+    EXPECT_TRUE(w->TrainingStepForward());
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), 2);
     main.ScreenManager()->CloseWorkspace(false);
 }
