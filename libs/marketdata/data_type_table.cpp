@@ -9,6 +9,7 @@
 #include "libs/marketdata/fs_file.h"
 #include "libs/marketdata/mt_file.h"
 #include "libs/marketdata/tc_file.h"
+#include "libs/marketdata/text_vendor_files.h"
 #include "libs/marketdata/tt_file.h"
 #include "libs/marketdata/vendor_numbers.h"
 
@@ -35,14 +36,14 @@ std::unique_ptr<MktFile> Make(const DataTypeEntry& entry) {
     return std::make_unique<Reader>(entry);
 }
 
-// The reader of each row. The text formats (CAN, CQG, CSF, QVI, QLK, TXT), the
-// tick files (XT), the data-file library (KXDB, KXDBS) and the charting
-// product's server (TC4, TC4S) have no reader in this build yet.
+// The reader of each row. The tick files (XT), the data-file library (KXDB,
+// KXDBS) and the charting product's server (TC4, TC4S) have no reader in this
+// build yet.
 constexpr ReaderMaker kMakers[kDataTypeCount] = {
-    Make<AIQFile>, nullptr,       nullptr,       nullptr,      Make<CSIFile>, Make<CSIFile>,
-    Make<CTFile>,  Make<DJFile>,  nullptr,       Make<ESFile>, Make<FSFile>,  nullptr,
-    Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,      Make<MTFile>,  nullptr,
-    Make<TCFile>,  nullptr,       nullptr,       Make<TTFile>, nullptr,
+    Make<AIQFile>, Make<CANFile>, Make<CQGFile>, Make<CSFFile>, Make<CSIFile>, Make<CSIFile>,
+    Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  nullptr,
+    Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,       Make<MTFile>,  Make<QLKFile>,
+    Make<TCFile>,  nullptr,       nullptr,       Make<TTFile>,  Make<TXTFile>,
 };
 
 bool IsBySymbolIndex(int index) noexcept { return index == 5 || index == 13 || index == 15 || index == 20; }

@@ -62,6 +62,15 @@ public:
         if (buffer_pos_ == buffer_len_ && !Refill()) return EOF;
         return buffer_[buffer_pos_++];
     }
+    int PeekByte() noexcept {  // the next byte, left to be read, or EOF
+        const int c = GetByte();
+        if (c != EOF) --buffer_pos_;
+        return c;
+    }
+    // Gives back the byte GetByte just returned.
+    void UngetByte() noexcept {
+        if (buffer_pos_ > 0) --buffer_pos_;
+    }
 
 private:
     bool Refill() noexcept;
