@@ -12,6 +12,7 @@
 #include "libs/marketdata/text_vendor_files.h"
 #include "libs/marketdata/tt_file.h"
 #include "libs/marketdata/vendor_numbers.h"
+#include "libs/marketdata/xt_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,12 +37,11 @@ std::unique_ptr<MktFile> Make(const DataTypeEntry& entry) {
     return std::make_unique<Reader>(entry);
 }
 
-// The reader of each row. The tick files (XT), the data-file library (KXDB,
-// KXDBS) and the charting product's server (TC4, TC4S) have no reader in this
-// build yet.
+// The reader of each row. The data-file library (KXDB, KXDBS) and the charting
+// product's server (TC4, TC4S) have no reader in this build yet.
 constexpr ReaderMaker kMakers[kDataTypeCount] = {
     Make<AIQFile>, Make<CANFile>, Make<CQGFile>, Make<CSFFile>, Make<CSIFile>, Make<CSIFile>,
-    Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  nullptr,
+    Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  Make<XTFile>,
     Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,       Make<MTFile>,  Make<QLKFile>,
     Make<TCFile>,  nullptr,       nullptr,       Make<TTFile>,  Make<TXTFile>,
 };
