@@ -8,6 +8,7 @@
 #include "libs/marketdata/es_file.h"
 #include "libs/marketdata/fs_file.h"
 #include "libs/marketdata/mt_file.h"
+#include "libs/marketdata/tc4_file.h"
 #include "libs/marketdata/tc_file.h"
 #include "libs/marketdata/text_vendor_files.h"
 #include "libs/marketdata/tt_file.h"
@@ -37,13 +38,13 @@ std::unique_ptr<MktFile> Make(const DataTypeEntry& entry) {
     return std::make_unique<Reader>(entry);
 }
 
-// The reader of each row. The data-file library (KXDB, KXDBS) and the charting
-// product's server (TC4, TC4S) have no reader in this build yet.
+// The reader of each row. The data-file library's codes (KXDB, KXDBS) have
+// no reader in this build yet.
 constexpr ReaderMaker kMakers[kDataTypeCount] = {
     Make<AIQFile>, Make<CANFile>, Make<CQGFile>, Make<CSFFile>, Make<CSIFile>, Make<CSIFile>,
     Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  Make<XTFile>,
     Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,       Make<MTFile>,  Make<QLKFile>,
-    Make<TCFile>,  nullptr,       nullptr,       Make<TTFile>,  Make<TXTFile>,
+    Make<TCFile>,  Make<TC4File>, Make<TC4File>, Make<TTFile>,  Make<TXTFile>,
 };
 
 bool IsBySymbolIndex(int index) noexcept { return index == 5 || index == 13 || index == 15 || index == 20; }

@@ -42,7 +42,7 @@ TEST_F(OneItem, CodesAreLookedUpCutAtABlankWithoutRegardToCase) {
 }
 
 TEST_F(OneItem, CodesWithoutAReaderInThisBuildAnswerNoReader) {
-    for (const char* code : {"KXDB", "KXDBS", "TC4", "TC4S"}) {
+    for (const char* code : {"KXDB", "KXDBS"}) {
         EXPECT_LT(mkt::FindDataType(code), mkt::kDataTypeCount) << code;  // listed in the table
         EXPECT_EQ(MktFileOpen(code, folder.c_str(), "GCZ", &info), MKT_ERR_NO_READER) << code;
         EXPECT_EQ(MktGetItemList(code, folder.c_str(), fixture::Collect), MKT_ERR_NO_READER) << code;
