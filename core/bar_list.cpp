@@ -6,7 +6,7 @@
 #include "core/bar_reader.h"
 #include "core/chart.h"
 #include "core/holiday_check.h"
-#include "core/log_sink.h"
+#include "core/log.h"
 #include "core/session_template.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ std::unique_ptr<TBarList> TBarList::CreateFromBar(char interval, double date, fl
 }
 
 const THolidayCheck* TBarList::Holidays() const {
-    return holidays_ ? holidays_ : GetDefaultHolidayCheck();
+    return holidays_ ? holidays_ : &ProgramHolidayCheck();
 }
 
 bool TBarList::ReloadStored() {
@@ -84,10 +84,14 @@ bool TBarList::ReloadStored() {
 bool TBarList::ReloadCount(int32_t n) { return Reload(0, n, settings_.StartDate); }
 
 bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date) {
+    load_error_.clear();
     if (!owner_) return false;
     const int32_t read = ReadBarsIntoList(*this, owner_->GetDataDirectory(), owner_->GetDataFileName(),
                                           bar_count, start_date, load_mode, owner_->GetVendor());
-    if (read < 1) return false;
+    if (read < 1) {
+        load_error_ = read == 0 ? "The data file holds no bars" : MarketErrorText(read);
+        return false;
+    }
     tick_data_ = owner_->GetVendor() == "XT";
     if (settings_.Spread) {
         TBarList partner;
@@ -97,16 +101,21 @@ bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date)
                                              start_date, load_mode, settings_.SpreadVendor);
         if (got < 1) {
             ClearBars();
+            load_error_ = got == 0 ? "The data file holds no bars" : MarketErrorText(got);
             return false;
         }
-        if (!MergeSpread(partner)) return false;
+        if (!MergeSpread(partner)) {
+            load_error_ = "The two charts of the spread have no date in common";
+            return false;
+        }
     }
     if (!bars_.empty()) settings_.StartDate = bars_.front()->Date;
     try {
         const char t = settings_.TargetLetter;
         if (interval_ == 'D' && (t == 'W' || t == 'M' || t == 'Q')) ConvertTo(t, 0);
         AfterLoad();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        load_error_ = e.what();
         return false;
     }
     return true;
@@ -134,7 +143,7 @@ void TBarList::AfterLoad() {
 
 const TBar& TBarList::GetBar(int index) const {
     if (index >= 1 && index <= EntryCount()) return *bars_[index - 1];
-    if (real_count_ >= 1) ModelLogError("Invalid bar request");
+    if (real_count_ >= 1) Log().LogError("Invalid bar request");
     return PlaceholderBar();
 }
 

@@ -88,6 +88,9 @@ public:
     bool LoadBars(uint8_t load_mode, int32_t bar_count, double start_date);
     bool Reload(uint8_t load_mode, int32_t bar_count, double start_date);
     void ClearBars();
+    // Why the last load failed: the text of the library's result code, or
+    // the reason a spread could not be made; empty after a success.
+    const std::string& LoadError() const { return load_error_; }
     // Real count := entries; new future bars; extremes recomputed.
     void AfterLoad();
 
@@ -140,7 +143,7 @@ public:
     std::unique_ptr<TVirBarTemplate> BuildSessionTemplate();
     const TVirBarTemplate* SessionTemplate() const { return template_.get(); }
 
-    // The holiday check of this list; the default check when none was set.
+    // The holiday check of this list; the program's holiday list when none was set.
     void SetHolidayCheck(const THolidayCheck* check) { holidays_ = check; }
     const THolidayCheck* Holidays() const;
 
@@ -181,4 +184,5 @@ private:
     double session_start_ = 0;
     double session_end_ = 0;
     const THolidayCheck* holidays_ = nullptr;
+    std::string load_error_;
 };

@@ -35,6 +35,9 @@ double MinuteOfDay(double t) {
     return std::round(frac * 1440.0);
 }
 
+// The day a bar's session began, with a hair of tolerance at the start time.
+double SessionDay(double t, double session_start) { return std::floor(t - session_start + 1e-9); }
+
 }  // namespace
 
 bool TBarList::IsNewBar(TNewBarRule rule, const TBar& entry, const TBar& current, int bar_minutes) const {
@@ -44,7 +47,7 @@ bool TBarList::IsNewBar(TNewBarRule rule, const TBar& entry, const TBar& current
         // Bars of two session days never share a slot, even when a gap
         // makes their times of day fall into the same one.
         return BarSlotOfDay(bar_minutes, entry.Date) != BarSlotOfDay(bar_minutes, current.Date) ||
-               std::floor(entry.Date - session_start_) != std::floor(current.Date - session_start_);
+               SessionDay(entry.Date, session_start_) != SessionDay(current.Date, session_start_);
     case TNewBarRule::WeekChanged: return WeekOf(entry.Date) != WeekOf(current.Date);
     case TNewBarRule::MonthChanged: return MonthKey(entry.Date) != MonthKey(current.Date);
     case TNewBarRule::QuarterChanged: return QuarterKey(entry.Date) != QuarterKey(current.Date);
@@ -174,8 +177,11 @@ void TBarList::AppendConverted(const TBarList& source, int first_index, int bar_
 int TBarList::BarSlotOfDay(int bar_minutes, double t) const {
     if (bar_minutes <= 0) return 0;
     const double d = t - session_start_;
-    const double f = d - std::trunc(d);
-    const double q = std::round(f * 1440.0 / bar_minutes * 1e8) / 1e8;
+    // Minutes into the session day, to a microsecond of a minute, so that a
+    // bar at the session start is slot 0 and not the last slot of the day before.
+    double minutes = std::round((d - std::floor(d)) * 1440.0 * 1e6) / 1e6;
+    if (minutes >= 1440.0) minutes -= 1440.0;
+    const double q = std::round(minutes / bar_minutes * 1e8) / 1e8;
     return static_cast<int>(std::trunc(q));
 }
 

@@ -32,6 +32,10 @@ constexpr size_t kMaxVendor = 16;
 constexpr size_t kMaxFolder = 254;
 constexpr size_t kMaxFile = 60;
 
+// Serial dates of 1 January 1 and of the day after 31 December 9999.
+constexpr double kFirstSerial = -693593;
+constexpr double kLastSerial = 2958466;
+
 }  // namespace
 
 // The market-data library's own source; defined beside the library binding,
@@ -126,6 +130,8 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     TBar bar;
     for (int32_t i = 1; i <= count && added < n; ++i) {
         if (!source.ReadBar(rec)) break;
+        // A date outside the calendar (a damaged file) makes no bar.
+        if (!(rec.Date >= kFirstSerial && rec.Date < kLastSerial)) continue;
         bar.Date = rec.Date;
         bool rounded = false;
         if (!taking) {

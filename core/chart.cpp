@@ -3,7 +3,10 @@
 #include "core/chart.h"
 
 #include "common/civil_date.h"
-#include "core/log_sink.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/open_chart_dialog.h"
+#include "core/prompt.h"
 #include "core/price_format.h"
 #include "core/swing_source.h"
 #include "core/text_utils.h"
@@ -111,11 +114,48 @@ std::unique_ptr<TChart> TChart::CreateFromBars(char interval, int32_t price_type
 
 // ---- the chart record ----
 
-char TChart::RecordType() const { return 0; }
-std::string TChart::GetName() const { return {}; }
-std::string TChart::GetVendor() const { return {}; }
-std::string TChart::GetDataDirectory() const { return {}; }
-std::string TChart::GetDataFileName() const { return {}; }
+char TChart::RecordType() const { return rec_ ? rec_->Type : '\0'; }
+std::string TChart::GetName() const { return rec_ ? rec_->GetName() : std::string(); }
+std::string TChart::GetVendor() const { return rec_ ? rec_->Vendor : std::string(); }
+std::string TChart::GetDataDirectory() const { return rec_ ? rec_->Dir : std::string(); }
+std::string TChart::GetDataFileName() const { return rec_ ? rec_->File : std::string(); }
+
+std::unique_ptr<TChart> TChart::CreateFromRecord(int32_t chart_no, const TBarListSettings& settings, bool& loaded,
+                                                 const std::filesystem::path& db_folder) {
+    auto chart = std::make_unique<TChart>();
+    loaded = false;
+    for (;;) {
+        chart->chart_no_ = chart_no;
+        try {
+            chart->rec_ = std::make_unique<TChartRec>(TChartRec::CreateByKey(db_folder, chart_no));
+            break;
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            if (message.find("Unable to find record in") == std::string::npos) {
+                // A damaged or unreadable table: asking again would fail again.
+                chart->load_error_ = message;
+                Log().LogError(message);
+                return chart;
+            }
+            chart->load_error_ = message;
+            if (!ConfirmYesNo("Could not find specified chart in your current Portfolio database.\n"
+                              " Do you want to select a chart from your current portfolios?"))
+                return chart;
+            auto dialog = MakeOpenChartDialog();
+            if (!dialog || dialog->ShowModal() != kMrOk) return chart;
+            chart_no = dialog->GetChartNo();
+        }
+    }
+    chart->load_error_.clear();
+    chart->provisional_ = false;
+    chart->bar_list_ = TBarList::CreateForChart(chart.get(), settings, loaded);
+    if (!loaded) {
+        chart->load_error_ = chart->bar_list_->LoadError();
+        // A chart that could not load shows no bars at all.
+        chart->bar_list_.reset();
+    }
+    return chart;
+}
 
 // ---- virtual operations ----
 
@@ -169,7 +209,7 @@ const TBar& TChart::GetBar(int index) const {
 const TBar& TChart::GetLastBar() const {
     const int i = LastBarIndex();
     if (bar_list_ && i >= 1 && i <= bar_list_->EntryCount()) return bar_list_->GetBar(i);
-    if (i >= 1) ModelLogError("Invalid last bar request");
+    if (i >= 1) Log().LogError("Invalid last bar request");
     return PlaceholderBar();
 }
 
@@ -218,9 +258,12 @@ int TChart::FindBarFrom(int start, double t) const {
         }
     }
     if (GetIntervalCode() == 'D') {
+        // Any time of a day with a bar finds that bar; the bisection may stop
+        // on either side of it.
         const int64_t day = civil::SerialDay(t);
         if (civil::SerialDay(date(k + 1)) == day) return k + 1;
         if (civil::SerialDay(date(k)) == day) return k;
+        if (k > start && civil::SerialDay(date(k - 1)) == day) return k - 1;
     }
     const double d = t - date(k);
     if (d > 0) return date(k + 1) - t < d ? k + 1 : k;
@@ -374,7 +417,10 @@ std::string TChart::FormatBarDateTime(int i) const {
     const double t = GetBar(i).Date;
     // Short date, then the time unless it is exactly midnight.
     std::string s = FormatDatePattern("m/d/yyyy", t);
-    if (t != std::trunc(t)) s += " " + FormatDatePattern("h:nn", t);
+    if (t != std::trunc(t)) {
+        s += ' ';
+        s += FormatDatePattern("h:nn", t);
+    }
     return Cut20(s);
 }
 

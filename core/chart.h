@@ -6,8 +6,10 @@
 #pragma once
 #include "core/bar.h"
 #include "core/bar_list.h"
+#include "core/chart_rec.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,14 @@ public:
     TChart(const TChart&) = delete;
     TChart& operator=(const TChart&) = delete;
 
+    // Loads the chart record `chart_no` of Charts.cds in `db_folder`, then its
+    // bars with the settings. When the record is missing the user may choose
+    // another chart in the "Load a Data File" dialog. `loaded` is true only
+    // when the record and at least one bar were had; otherwise the chart has
+    // no bar list (and no record when none was found) and must not be shown.
+    // The tables are only read.
+    static std::unique_ptr<TChart> CreateFromRecord(int32_t chart_no, const TBarListSettings& settings, bool& loaded,
+                                                    const std::filesystem::path& db_folder);
     // A chart without record over two copies of one bar (used by alerts).
     static std::unique_ptr<TChart> CreateFromBar(char interval, double date, float open, float high, float low,
                                                  float close, float volume, float open_interest);
@@ -48,6 +58,9 @@ public:
     TBarList* BarList() const { return bar_list_.get(); }
     void SetBarList(std::unique_ptr<TBarList> list) { bar_list_ = std::move(list); }
     TSwingSource* SwingsManager() const { return swings_; }
+    const TChartRec* ChartRecord() const { return rec_.get(); }
+    // Why the last load of the bars failed (empty after a success).
+    std::string LoadErrorText() const { return load_error_; }
     void AttachSwings(TSwingSource* swings) { swings_ = swings; }
 
     // ---- bars ----
@@ -125,7 +138,9 @@ protected:
     bool provisional_ = false;
     int32_t chart_no_ = 0;
     std::unique_ptr<TBarList> bar_list_;
+    std::unique_ptr<TChartRec> rec_;
     TSwingSource* swings_ = nullptr;
+    std::string load_error_;
 };
 
 // "Ja", "Fb", ... "Dc" for months 1..12; empty otherwise.

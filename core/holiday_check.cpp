@@ -1,9 +1,16 @@
-// holiday_check.cpp — the default holiday check of bar lists.
+// holiday_check.cpp — the program-wide holiday list as the bar lists' check.
 #include "core/holiday_check.h"
 
-namespace {
-const THolidayCheck* g_default = nullptr;
-}
+#include "core/holidays.h"
 
-void SetDefaultHolidayCheck(const THolidayCheck* check) { g_default = check; }
-const THolidayCheck* GetDefaultHolidayCheck() { return g_default; }
+namespace {
+class TProgramHolidays final : public THolidayCheck {
+public:
+    bool IsHoliday(double date_time) const override { return Holidays().IsHoliday(date_time); }
+};
+}  // namespace
+
+const THolidayCheck& ProgramHolidayCheck() {
+    static const TProgramHolidays check;
+    return check;
+}

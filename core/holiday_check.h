@@ -1,6 +1,6 @@
 // holiday_check.h — the question the chart model asks of the holiday list:
 // is this date an exchange holiday? Future bars and month ends skip them. The
-// program's holiday list answers it; a list without a check has no holidays.
+// program-wide holiday list answers it unless a list is given a check of its own.
 #pragma once
 
 class THolidayCheck {
@@ -10,7 +10,6 @@ public:
     virtual bool IsHoliday(double date_time) const = 0;
 };
 
-// The check used by bar lists that were given none; none at start. The
-// caller keeps ownership.
-void SetDefaultHolidayCheck(const THolidayCheck* check);
-const THolidayCheck* GetDefaultHolidayCheck();
+// The check used by bar lists that were given none: the program-wide
+// holiday list.
+const THolidayCheck& ProgramHolidayCheck();

@@ -3,6 +3,11 @@
 #include "core/pivot.h"
 
 #include "core/chart.h"
+#include "core/pivots_rec.h"
+
+TPivot TPivot::CreateFromRecord(const TPivotsRec& row, const TChart& chart) {
+    return CreateFromRow(row.Date, row.Open, row.High, row.Low, row.Close, row.Type, row.PriceType, row.Price, chart);
+}
 
 TPivot TPivot::CreateFromRow(double date, float open, float high, float low, float close, char type,
                              char price_basis, float price, const TChart& chart) {

@@ -5,6 +5,7 @@
 #include "core/bar.h"
 
 class TChart;
+class TPivotsRec;
 
 class TPivot {
 public:
@@ -12,6 +13,7 @@ public:
     // price; the bar number is the index of the chart's bar nearest the date.
     static TPivot CreateFromRow(double date, float open, float high, float low, float close, char type,
                                 char price_basis, float price, const TChart& chart);
+    static TPivot CreateFromRecord(const TPivotsRec& row, const TChart& chart);
     static TPivot CreateHigh(const TBar& bar, bool use_close);
     static TPivot CreateLow(const TBar& bar, bool use_close);
 

@@ -47,9 +47,16 @@ WholePart ReadWhole(std::string_view s, std::string_view text) {
     return {static_cast<double>(w), negative};
 }
 
+// A double as an int, held inside the int range (fraction units of huge prices).
+int ClampToInt(double x) {
+    if (!(x > -2e9)) return -2000000000;
+    if (!(x < 2e9)) return 2000000000;
+    return static_cast<int>(x);
+}
+
 // Number of whole 32nds in a fraction; a hair of tolerance so that a value
 // stored as 2.9999999 32nds counts as 3.
-int Whole32nds(double fraction) { return static_cast<int>(std::floor(fraction * 32 + 1e-6)); }
+int Whole32nds(double fraction) { return ClampToInt(std::floor(fraction * 32 + 1e-6)); }
 
 void RemoveBlanksBeforeFirstDigit(std::string& s) {
     std::string out;
@@ -105,7 +112,7 @@ double PriceTypeStep(int t) {
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole) {
     int n = Whole32nds(fraction);
     const int flag = std::fabs(fraction * 32 - n - 0.5) < 0.01 ? 5 : 0;
-    if (n >= 32) {
+    if (n == 32) {
         n = 0;
         whole += 1;
     }
@@ -113,6 +120,8 @@ void Format32nds(const std::string& sign, std::string& out, double fraction, dou
 }
 
 std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) {
+    // A value that is no number (a damaged data file) has no text.
+    if (!std::isfinite(value)) return "";
     const double v = std::round(static_cast<double>(value) * 1e5) / 1e5;
     const std::string sign = v < 0 ? "-" : "";
     const double a = std::fabs(v);
@@ -129,7 +138,7 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
     if (type >= -6 && type <= -1) {
         const int den = PriceTypeDenominator(type);
         // Halves go to the even numerator.
-        long long num = std::llrint(std::nearbyint(fraction * den));
+        long long num = ClampToInt(std::nearbyint(fraction * den));
         if (num == den) {
             whole += 1;
             num = 0;
@@ -166,7 +175,7 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
         }
         case kPrice32ndsTenths: {
             int n = Whole32nds(fraction);
-            int tenths = static_cast<int>(std::lround((fraction - n / 32.0) * 320));
+            int tenths = ClampToInt(std::round((fraction - n / 32.0) * 320));
             if (tenths >= 10) {  // rounding reached the next 32nd
                 tenths = 0;
                 ++n;
@@ -187,7 +196,7 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
                 body = Fmt("%4.0f", whole);
                 break;
             }
-            int num = static_cast<int>(std::lround(fraction * den));
+            int num = ClampToInt(std::round(fraction * den));
             ReduceFraction(num, den);
             if (num == den) {
                 num = 0;

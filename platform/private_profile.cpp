@@ -2,6 +2,7 @@
 #include "platform/private_profile.h"
 
 #include "platform/file_lookup.h"
+#include "platform/range_lock.h"
 
 // Bytes are kept as they are: no wide-character conversion is wanted.
 #define SI_NO_CONVERSION
@@ -100,7 +101,10 @@ bool ReplaceFile(const fs::path& target_in, const std::string& data) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string tmpl = (dir / hidden).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     bool ok = true;
@@ -122,8 +126,37 @@ bool ReplaceFile(const fs::path& target_in, const std::string& data) {
 
 // One read-modify-write access: loads the file (an unreadable existing file
 // is left alone), lets `change` edit it and writes it back.
+// Holds an exclusive lock on the file now at `path` for one read-modify-write,
+// so two programs writing one ini file at once do not lose each other's
+// values. A writer replaces the file, so the lock is taken again when the
+// name has come to stand for a newer file meanwhile.
+class TWriteLock {
+public:
+    explicit TWriteLock(const fs::path& path) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd_ < 0) return;  // no file yet, or one we cannot write: nothing to hold
+            struct stat held {}, now {};
+            if (LockRangeWait(fd_, 0, 0, TLockKind::kExclusive, 5000) && ::fstat(fd_, &held) == 0 &&
+                ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TWriteLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 bool Modify(const fs::path& file, const std::function<bool(CSimpleIniA&)>& change) {
     const fs::path path = ResolvePathNoCase(file);
+    const TWriteLock lock(path);
     CSimpleIniA ini;
     if (Load(path, ini) == LoadResult::kFailed) return false;
     if (!change(ini)) return false;

@@ -1,6 +1,7 @@
 #include "core/pivot.h"
 
 #include "core/chart.h"
+#include "core/pivots_rec.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,24 @@ TEST(Pivot, FromARowTakesTheNearestChartBar) {
     const TPivot beyond = TPivot::CreateFromRow(40000 + 5000, 1, 2, 0.5f, 1.5f, 'H', 'C', 1.5f, *chart);
     EXPECT_EQ(beyond.GetBarNumber(), chart->TotalBarCount());
     EXPECT_TRUE(beyond.UsesClose());
+}
+
+TEST(Pivot, FromAPivotRecord) {
+    std::vector<TBar> bars;
+    for (int i = 0; i < 10; ++i) bars.push_back(B(10, 11, 9, 10, 40000 + i));
+    auto chart = TChart::CreateFromBars('D', 2, bars);
+    TPivotsRec row;
+    row.Date = 40006;
+    row.Open = 1;
+    row.High = 3;
+    row.Low = 0.5f;
+    row.Close = 2;
+    row.Type = 'H';
+    row.PriceType = 'H';
+    row.Price = 3;
+    const TPivot p = TPivot::CreateFromRecord(row, *chart);
+    EXPECT_EQ(p.GetBarNumber(), 7);
+    EXPECT_EQ(p.Bar().High, 3);
+    EXPECT_TRUE(p.IsHigh());
+    EXPECT_EQ(p.Price(), 3);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 std::string Q(const char* s) {  // ' stands for the backquote of fractions
@@ -53,6 +54,7 @@ TEST(PriceFormat, ShowsEveryCode) {
         {32, false, false, 101.5f, "101160"},
         {-6, false, false, 101.515625f, "101165"},
         {-6, false, false, 0.03125f, "0010"},
+        {-6, false, true, 2.0f, "0640"},
         {44, false, false, 101.515625f, "101165"},
         {44, false, false, 101.0 + 7.3f / 32, "101073"},
     };
@@ -130,4 +132,22 @@ TEST(PriceFormat, UnitsAndHelpers) {
     EXPECT_EQ(n, 1);
     EXPECT_EQ(d, 4);
     EXPECT_EQ(StripChar('`', "1`2`3"), "123");
+}
+
+TEST(PriceFormat, ExtremeValuesNeitherCrashNorLie) {
+    const int types[] = {0, 2, 7, 9, 10, 10000, 32, 44, -1, -5, -6, -7, -8, -11, -24, -9};
+    const float values[] = {1e30f, -1e30f, 3e9f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+    for (int type : types)
+        for (float v : values)
+            for (bool units : {false, true}) {
+                const std::string text = FormatPrice(type, false, units, v);
+                if (!std::isfinite(v)) {
+                    EXPECT_EQ(text, "") << type;
+                }
+                try {
+                    ParsePrice(text, type);
+                } catch (const EConvertError&) {
+                }
+            }
 }

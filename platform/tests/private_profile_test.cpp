@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::ProfileEntry;
@@ -141,6 +142,22 @@ TEST_F(PrivateProfile, AnUnreadableOrForeignFileIsNeverReplaced) {
     // No temporary file is left beside the ini files.
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrivateProfile, WritersAtTheSameTimeKeepEachOthersValues) {
+    auto write = [this](const char* prefix) {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(platform::WriteProfileString(file_, "Shared", prefix + std::to_string(i), "v"));
+    };
+    std::thread a(write, "a"), b(write, "b");
+    a.join();
+    b.join();
+    EXPECT_EQ(platform::ReadProfileSection(file_, "Shared").size(), 80u);
+    EXPECT_EQ(platform::ReadProfileString(file_, "Livedata", "BarCount"), "250");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/ini_access.h"
 #include "core/text_utils.h"
 #include "platform/named_mutex.h"
+#include "shell/print_layout.h"
 #include "shell/undo_manager.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/mdi_base_form.h"
@@ -15,6 +16,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QInputDialog>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -37,8 +43,16 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     tab_bar_ = new QTabBar(central);
     tab_bar_->setObjectName("ChartTabBar");
+    // Dragging a tab reorders the workspace: the tab order is the order of
+    // the windows in the file and in tiling.
     tab_bar_->setMovable(true);
     tab_bar_->setExpanding(false);
+    tab_bar_->setDrawBase(false);
+    tab_bar_->setToolTip("Select Chart");
+    tab_bar_->setStyleSheet(
+        "QTabBar::tab { background: palette(button); color: black; border: none; padding: 0 4px; }"
+        "QTabBar::tab:selected { background: palette(base); color: navy; }");
+    tab_bar_->installEventFilter(this);
     tab_separator_ = new QFrame(central);
     tab_separator_->setObjectName("TabSeparator");
     tab_separator_->setFixedHeight(2);
@@ -85,6 +99,10 @@ void TQuovaneMainForm::CreateMenus() {
     new_chart_action_->setToolTip("New Chart [Ctrl]+[N]");
     connect(new_chart_action_, &QAction::triggered, this, [this] { screen_manager_->NewChart(); });
     file->addSeparator();
+    connect(file->addAction("Print Set&up..."), &QAction::triggered, this, &TQuovaneMainForm::PrintSetup);
+    print_action_ = file->addAction("&Print Chart...");
+    connect(print_action_, &QAction::triggered, this, &TQuovaneMainForm::PrintChart);
+    file->addSeparator();
     open_last_action_ = file->addAction("Open Last Workspace on Startup");
     open_last_action_->setCheckable(true);
     open_last_action_->setChecked(ReadMainIniBool("Open", "OpenLast", false));
@@ -99,12 +117,71 @@ void TQuovaneMainForm::CreateMenus() {
     undo_action_->setShortcut(QKeySequence::Undo);
     connect(undo_action_, &QAction::triggered, this, [this] { screen_manager_->UndoActiveWindow(); });
 
+    QMenu* ws = menuBar()->addMenu("Wor&kspaces");
+    QAction* a = ws->addAction("&New Workspace...");
+    a->setShortcut(QKeySequence("Ctrl+W"));
+    a->setToolTip("New Workspace [Ctrl]+[W]");
+    connect(a, &QAction::triggered, this, [this] { screen_manager_->NewWorkspace(); });
+    a = ws->addAction("&Open Workspace...");
+    a->setShortcut(QKeySequence("Ctrl+O"));
+    a->setToolTip("Open workspace [Ctrl]+[O]");
+    connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
+    save_workspace_action_ = ws->addAction("&Save Workspace");
+    connect(save_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->SaveWorkspace(); });
+    connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
+            [this] { screen_manager_->SaveWorkspaceAs(); });
+    close_workspace_action_ = ws->addAction("&Close Workspace");
+    connect(close_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->CloseWorkspace(); });
+    ws->addSeparator();
+    copy_chart_action_ = ws->addAction("Copy Chart");
+    connect(copy_chart_action_, &QAction::triggered, this, [this] { screen_manager_->CopyChart(); });
+    paste_chart_action_ = ws->addAction("Paste Chart");
+    connect(paste_chart_action_, &QAction::triggered, this, [this] { screen_manager_->PasteChart(); });
+    ws->addSeparator();
+    connect(ws->addAction("New Group..."), &QAction::triggered, this,
+            [this] { screen_manager_->ChooseWorkspaceGroup(); });
+    connect(ws->addAction("Delete Workspace..."), &QAction::triggered, this,
+            [this] { screen_manager_->DeleteWorkspaceDialog(); });
+    ws->addSeparator();
+    flipping_action_ = ws->addAction("&Flipping Workspace");
+    flipping_action_->setCheckable(true);
+    flipping_action_->setChecked(screen_manager_->FlippingEnabled());
+    connect(flipping_action_, &QAction::triggered, this, [this](bool on) {
+        on ? screen_manager_->EnableFlipping() : screen_manager_->DisableFlipping();
+    });
+    connect(ws->addAction("Flip &Next"), &QAction::triggered, this, [this] { screen_manager_->FlipNext(); });
+    connect(ws->addAction("Flip &Previous"), &QAction::triggered, this, [this] { screen_manager_->FlipPrevious(); });
+    auto_flip_action_ = ws->addAction("Auto Flip");
+    auto_flip_action_->setCheckable(true);
+    auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
+    connect(ws->addAction("Set Auto Flip Interval..."), &QAction::triggered, this,
+            &TQuovaneMainForm::SetAutoFlipIntervalItemClick);
+
+    pdl_action_ = new QAction("PDL", this);
+    pdl_action_->setCheckable(true);
+    dpl_action_ = new QAction("DPL", this);
+    dpl_action_->setCheckable(true);
+
     QMenu* window = menuBar()->addMenu("&Window");
+    connect(window->addAction("Cascade"), &QAction::triggered, this, [this] { screen_manager_->Cascade(); });
+    connect(window->addAction("Arrange Icons"), &QAction::triggered, this,
+            [this] { screen_manager_->ArrangeIcons(); });
+    connect(window->addAction("Tile &Horizontal"), &QAction::triggered, this,
+            [this] { screen_manager_->TileHorizontal(); });
+    connect(window->addAction("Tile &Vertical"), &QAction::triggered, this,
+            [this] { screen_manager_->TileVertical(); });
+    window->addSeparator();
     log_action_ = window->addAction("&Log");
     connect(log_action_, &QAction::triggered, this, [] { ShowLogWindow(); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("&About QV..."), &QAction::triggered, this, &TQuovaneMainForm::ShowAbout);
+
+    // While auto-flip runs this is the only top-level item shown.
+    stop_auto_flip_action_ = menuBar()->addAction("Stop Auto Flip  -  F8");
+    stop_auto_flip_action_->setVisible(false);
+    connect(stop_auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
 }
 
 void TQuovaneMainForm::ShowAbout() {
@@ -113,7 +190,15 @@ void TQuovaneMainForm::ShowAbout() {
 }
 
 void TQuovaneMainForm::UpdateCommandStates() {
-    if (undo_action_) undo_action_->setEnabled(screen_manager_ && screen_manager_->CanUndoActiveWindow());
+    if (!screen_manager_) return;
+    if (undo_action_) undo_action_->setEnabled(screen_manager_->CanUndoActiveWindow());
+    if (copy_chart_action_) copy_chart_action_->setEnabled(screen_manager_->CanCopyChart());
+    if (paste_chart_action_) paste_chart_action_->setEnabled(screen_manager_->CanPasteChart());
+    if (auto_flip_action_) {
+        auto_flip_action_->setEnabled(screen_manager_->HasWorkspaceFile());
+        auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
+    }
+    if (print_action_) print_action_->setEnabled(screen_manager_->GetActiveChild() != nullptr);
 }
 
 void TQuovaneMainForm::SyncChartButtons() {
@@ -123,9 +208,93 @@ void TQuovaneMainForm::SyncChartButtons() {
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
 
-bool TQuovaneMainForm::SaveWorkspace() {
-    auto& save = MainFormServices().save_workspace;
-    return save ? save() : false;
+void TQuovaneMainForm::LockToActiveChart() {
+    charts_locked_ = true;
+    tab_bar_->setEnabled(false);
+    screen_manager_->DisableInactiveWindows();
+}
+
+void TQuovaneMainForm::UnlockCharts() {
+    charts_locked_ = false;
+    tab_bar_->setEnabled(true);
+    screen_manager_->EnableAllWindows();
+}
+
+void TQuovaneMainForm::SelectTab(int index) {
+    if (index < 0 || index >= tab_bar_->count()) return;
+    tab_bar_->setCurrentIndex(index);
+    if (TQVMDIBaseForm* w = screen_manager_->WindowOfTab(index)) screen_manager_->BringWindowToFront(w->Handle());
+}
+
+void TQuovaneMainForm::RenameSelectedTab() {
+    const int index = tab_bar_->currentIndex();
+    TQVMDIBaseForm* w = screen_manager_->WindowOfTab(index);
+    if (!w) return;
+    bool ok = false;
+    const QString title = QInputDialog::getText(this, "Title", "Enter title for this window", QLineEdit::Normal,
+                                                tab_bar_->tabText(index), &ok);
+    if (!ok) return;
+    screen_manager_->SetWindowTitle(w->Handle(), title.toStdString());
+}
+
+bool TQuovaneMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tab_bar_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        RenameSelectedTab();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TQuovaneMainForm::AutoFlipActionExecute() {
+    const bool start = !screen_manager_->AutoFlipRunning();
+    if (start && !screen_manager_->HasWorkspaceFile()) return;
+    if (start) {
+        LockToActiveChart();
+        for (QAction* a : menuBar()->actions()) a->setVisible(a == stop_auto_flip_action_);
+        screen_manager_->StartAutoFlip();
+    } else {
+        screen_manager_->StopAutoFlip();
+        UnlockCharts();
+        for (QAction* a : menuBar()->actions()) a->setVisible(a != stop_auto_flip_action_);
+    }
+    UpdateCommandStates();
+}
+
+void TQuovaneMainForm::SetAutoFlipIntervalItemClick() {
+    bool ok = false;
+    const int seconds = QInputDialog::getInt(this, "Auto Flipping", "Interval (seconds):",
+                                             screen_manager_->AutoFlipInterval(), 1, 60, 1, &ok);
+    if (ok) screen_manager_->SetAutoFlipInterval(seconds);
+}
+
+namespace {
+QPrinter& Printer() {
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+void SetPrinterOrientationFromIniFile(QPrinter& p) {
+    p.setPageOrientation(ReadPrintLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+void WritePrinterOrientationToIniFile(const QPrinter& p) {
+    WritePrintLandscape(p.pageLayout().orientation() == QPageLayout::Landscape);
+}
+}  // namespace
+
+void TQuovaneMainForm::PrintSetup() {
+    QPrinter& printer = Printer();
+    SetPrinterOrientationFromIniFile(printer);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) WritePrinterOrientationToIniFile(printer);
+}
+
+void TQuovaneMainForm::PrintChart() {
+    QPrinter& printer = Printer();
+    SetPrinterOrientationFromIniFile(printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    WritePrinterOrientationToIniFile(printer);
+    screen_manager_->PrintActiveChart(printer);
 }
 
 namespace {
@@ -197,8 +366,7 @@ void TQuovaneMainForm::DeferredStart() {
     const bool connected = services.confirm_feed_connection ? services.confirm_feed_connection() : false;
     if (services.create_alert_list) services.create_alert_list(connected);
     if (services.create_quote_list) services.create_quote_list();
-    if (ReadMainIniBool("Open", "OpenLast", false) && services.open_last_workspace)
-        services.open_last_workspace(connected);
+    if (ReadMainIniBool("Open", "OpenLast", false)) screen_manager_->OpenLastWorkspace(connected);
 }
 
 void TQuovaneMainForm::closeEvent(QCloseEvent* event) {

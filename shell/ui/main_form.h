@@ -25,8 +25,6 @@ struct TMainFormServices {
     std::function<bool()> confirm_feed_connection;       // connect the selected live feed
     std::function<void(bool connected)> create_alert_list;
     std::function<void()> create_quote_list;
-    std::function<void(bool connected)> open_last_workspace;
-    std::function<bool()> save_workspace;                // Yes to "save your current workspace first?"
     std::function<void()> free_lists;                    // alert and quote lists, on destroy
 };
 TMainFormServices& MainFormServices();
@@ -52,7 +50,25 @@ public:
     void UpdateCommandStates();
     void SyncChartButtons();
     void SetTabSeparatorVisible(bool visible);
-    bool SaveWorkspace();
+
+    // The "PDL" and "DPL" switches, kept with the workspace.
+    QAction* PdlAction() const { return pdl_action_; }
+    QAction* DplAction() const { return dpl_action_; }
+
+    // Confines the user to the active chart (tab bar and the other windows
+    // disabled) until UnlockCharts.
+    void LockToActiveChart();
+    void UnlockCharts();
+    // Selects the tab and brings its window to the front; an index out of range is ignored.
+    void SelectTab(int index);
+    // Asks for the title of the selected tab's window ("Title", "Enter title for this window").
+    void RenameSelectedTab();
+
+    // Starts or stops auto-flip with the window's panels and menus.
+    void AutoFlipActionExecute();
+    void SetAutoFlipIntervalItemClick();
+    void PrintSetup();
+    void PrintChart();
 
     void LoadWindowPlacement();
     void SaveWindowPlacement();
@@ -62,6 +78,10 @@ public:
     QAction* OpenLastWorkspaceAction() const { return open_last_action_; }
     QAction* UndoAction() const { return undo_action_; }
     QAction* ExitAction() const { return exit_action_; }
+    QAction* AutoFlipAction() const { return auto_flip_action_; }
+    QAction* StopAutoFlipAction() const { return stop_auto_flip_action_; }
+    QAction* CopyChartAction() const { return copy_chart_action_; }
+    QAction* PasteChartAction() const { return paste_chart_action_; }
 
 public slots:
     void DeferredStart();
@@ -70,6 +90,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -85,6 +106,16 @@ private:
     QAction* undo_action_ = nullptr;
     QAction* exit_action_ = nullptr;
     QAction* log_action_ = nullptr;
+    QAction* pdl_action_ = nullptr;
+    QAction* dpl_action_ = nullptr;
+    QAction* auto_flip_action_ = nullptr;
+    QAction* stop_auto_flip_action_ = nullptr;
+    QAction* copy_chart_action_ = nullptr;
+    QAction* paste_chart_action_ = nullptr;
+    QAction* flipping_action_ = nullptr;
+    QAction* save_workspace_action_ = nullptr;
+    QAction* close_workspace_action_ = nullptr;
+    QAction* print_action_ = nullptr;
     bool charts_locked_ = false;
     bool shown_once_ = false;
     bool deferred_start_done_ = false;

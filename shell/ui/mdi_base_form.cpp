@@ -110,6 +110,7 @@ void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    closed_ = true;
     if (screen_manager_ && !tab_removed_) {
         tab_removed_ = true;
         screen_manager_->RemoveWindowTab(this);

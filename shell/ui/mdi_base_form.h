@@ -18,6 +18,9 @@ public:
     explicit TQVMDIBaseForm(QWidget* parent = nullptr);
     ~TQVMDIBaseForm() override;
 
+    // True once the window has agreed to close (it is freed later).
+    bool IsClosed() const { return closed_; }
+
     // A number that identifies the window for its tab while it lives.
     quint64 Handle() const { return handle_; }
 
@@ -67,4 +70,5 @@ private:
     std::string user_title_;
     std::unique_ptr<TUndoManager> undo_;
     bool tab_removed_ = false;
+    bool closed_ = false;
 };

@@ -68,20 +68,35 @@ void TScreenManager::ToggleLastBarDisplay() {
     WriteMainIniBool("Workspace", "Last Bar Display", last_bar_display_);
 }
 
-bool TScreenManager::CloseWorkspace(bool ask) {
-    if (ask && HasModifiedCharts()) {
-        const int answer = AskSaveWorkspace();
-        if (answer == kMrCancel) return false;
-        if (answer == kMrYes && !main_form_->SaveWorkspace()) return false;
+bool TScreenManager::QueryCloseWorkspace() {
+    if (!HasModifiedCharts()) return true;
+    const int answer = AskSaveWorkspace();
+    if (answer == kMrCancel) return false;
+    if (answer == kMrYes) {
+        SaveWorkspace();
+        return !HasModifiedCharts();  // the user may have cancelled that save
     }
-    closing_workspace_ = true;
-    for (TQVMDIBaseForm* w : WindowsInTabOrder()) w->close();
-    // Windows that are not in the tab bar (never registered) go too.
-    for (TQVMDIBaseForm* w : Windows()) w->close();
-    closing_workspace_ = false;
-    ForgetWorkspaceFile();
-    UpdateMainCommands();
     return true;
+}
+
+bool TScreenManager::CloseWorkspace(bool ask) {
+    const bool may_close = !ask || QueryCloseWorkspace();
+    if (may_close) {
+        closing_workspace_ = true;
+        try {
+            // Last to first; each close frees its window.
+            const auto windows = Windows();
+            for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
+        } catch (...) {
+            closing_workspace_ = false;
+            throw;
+        }
+        closing_workspace_ = false;
+        workspace_file_.clear();
+    }
+    UpdateMainCaption();
+    UpdateMainCommands();
+    return may_close;
 }
 
 // ---- tab bar ----
@@ -128,7 +143,8 @@ void TScreenManager::SelectWindowTab(TQVMDIBaseForm* window) {
 std::vector<TQVMDIBaseForm*> TScreenManager::Windows() const {
     std::vector<TQVMDIBaseForm*> out;
     for (QMdiSubWindow* w : main_form_->MdiArea()->subWindowList(QMdiArea::CreationOrder))
-        if (auto* form = qobject_cast<TQVMDIBaseForm*>(w)) out.push_back(form);
+        // A closed window lingers until the event loop frees it; it no longer counts.
+        if (auto* form = qobject_cast<TQVMDIBaseForm*>(w); form && !form->IsClosed()) out.push_back(form);
     return out;
 }
 

@@ -3,15 +3,23 @@
 // workspace file and writes the main caption from it, and forwards the main
 // window's chart commands to the active chart window. It keeps no list of its
 // own: the MDI area's windows are the list and the tab bar gives their order.
+// The workspace file and its commands are in screen_manager_workspace.cpp;
+// tiling, flipping and printing in screen_manager_arrange.cpp.
 #pragma once
+#include "shell/window_placement.h"
+
 #include <QObject>
+#include <pugixml.hpp>
 
 #include <string>
 #include <vector>
 
 class QMdiSubWindow;
+class QPrinter;
 class QTabBar;
 class QTimer;
+class TManageWorkspacesForm;
+struct TWorkspaceHeader;
 class TQuovaneMainForm;
 class TQVMDIBaseForm;
 
@@ -39,6 +47,61 @@ public:
     // and `ask` is set, asks "Do you want to save your current workspace
     // first?"; Cancel keeps everything open and returns false.
     bool CloseWorkspace(bool ask = true);
+    // True when no chart window holds changes, or the user answered No, or
+    // answered Yes and the save left nothing unsaved.
+    bool QueryCloseWorkspace();
+
+    // ---- the workspace file ----
+    // Writes the workspace to `path` through a file beside it; on success it
+    // becomes the current workspace and [Open] DefaultWorkspace. A failure is
+    // told to the user and leaves the old file and the current workspace as
+    // they were. Returns whether the file was written.
+    bool WriteWorkspaceFile(const std::string& path);
+    // Opens the windows of a workspace file; a missing file does nothing.
+    void ReadWorkspaceFile(const std::string& path, bool connected);
+    void OpenLastWorkspace(bool connected);
+    void SaveWorkspace();
+    void SaveWorkspaceAs();
+    void OpenWorkspace();
+    void NewWorkspace();
+    // Creates a chart window from its element; nullptr (logged) when it fails.
+    TQVMDIBaseForm* OpenChartElement(const pugi::xml_node& element, bool connected);
+    void CopyChart();
+    void PasteChart();
+    bool CanCopyChart() const;
+    bool CanPasteChart() const;
+
+    // ---- the workspace dialogs ----
+    // The dialog at the default workspace's folder (else the groups folder)
+    // with the default workspace selected; the caller owns it.
+    TManageWorkspacesForm* CreateWorkspaceDialog();
+    // The group chosen in the groups dialog; empty when it was closed by its close box.
+    std::string ChooseWorkspaceGroup();
+    void DeleteWorkspaceDialog();
+
+    // ---- arrangement ----
+    TRect GetClientArea() const;
+    void TileVertical();
+    void TileHorizontal();
+    void Cascade();
+    void ArrangeIcons();
+
+    // ---- flipping ----
+    void FlipWorkspace(bool forward);
+    void FlipNext() { FlipWorkspace(true); }
+    void FlipPrevious() { FlipWorkspace(false); }
+    bool IsFlipping() const { return flip_in_progress_; }
+    void EnableFlipping();
+    void DisableFlipping();
+    void StartAutoFlip();
+    void StopAutoFlip();
+    bool AutoFlipRunning() const { return auto_flip_running_; }
+    // 1 to 60 seconds; a running timer takes it at once. Written to the settings.
+    void SetAutoFlipInterval(int seconds);
+
+    // ---- printing ----
+    // Prints the active chart window into the page less the margins of the settings.
+    void PrintActiveChart(QPrinter& printer);
 
     // ---- registration and the tab bar ----
     void AddWindowTab(TQVMDIBaseForm* window);
@@ -82,6 +145,10 @@ public:
     bool CanUndoActiveWindow() const;
 
 private:
+    void ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows, const TWorkspaceHeader& header,
+                              bool connected);
+    void AutoFlipTick();
+    void CloseFailedWindow(TQVMDIBaseForm* window);
     TQVMDIBaseForm* ToggleWindowOfType(int type, bool create_alerts);
     void UpdateTabBarVisibility();
     int TabOf(const TQVMDIBaseForm* window) const;
@@ -94,4 +161,7 @@ private:
     bool last_bar_display_ = true;
     int auto_flip_interval_ = 7;
     bool closing_workspace_ = false;
+    bool flip_in_progress_ = false;
+    bool auto_flip_running_ = false;
+    QTimer* auto_flip_timer_ = nullptr;
 };

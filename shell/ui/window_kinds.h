@@ -3,9 +3,13 @@
 // asks of them. Each subsystem registers its kind when it is built; until
 // then the screen manager finds no such kind and opens nothing.
 #pragma once
+#include <pugixml.hpp>
+
 #include <functional>
 #include <string>
 
+class QPainter;
+class QRect;
 class QWidget;
 class TQVMDIBaseForm;
 class TScreenManager;
@@ -20,6 +24,12 @@ public:
     virtual std::string ChartSymbol() const = 0;
     virtual std::string ChartIntervalText() const = 0;
     virtual std::string ChartId() const = 0;
+    // Restores the window from its workspace element (placement, title,
+    // notes, id and content). False when the chart could not be loaded, with
+    // the reason in `reason`; `connected` tells whether live charts may load.
+    virtual bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) = 0;
+    // Draws the chart into `rect` of the painter's device (a printer page).
+    virtual void PrintToRect(QPainter& painter, const QRect& rect) = 0;
 };
 
 struct TWindowKinds {
@@ -29,6 +39,10 @@ struct TWindowKinds {
     // Create the alerts or the quotes window, bound to its list.
     std::function<TQVMDIBaseForm*(TScreenManager&)> create_alerts_window;
     std::function<TQVMDIBaseForm*(TScreenManager&)> create_quotes_window;
+    // Creates an empty chart window for the workspace reader and for pasting
+    // a copied chart; the window must also be an IChartWindow. The screen
+    // manager adds it to the main window and then has it read its element.
+    std::function<TQVMDIBaseForm*(TScreenManager&, QWidget* owner)> create_chart_window;
 };
 
 // The program-wide registry; subsystems fill it at start-up.

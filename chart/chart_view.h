@@ -1,0 +1,153 @@
+// chart_view.h — the visible window of one chart pane: which bars are shown,
+// where the x axis begins and how wide it is (in bars, or in calendar days
+// when the display state says so), and how prices map to pixel rows, with
+// pixel margins kept free above and below the prices. Drawn objects, tools,
+// swings and overlays convert chart points to pixels through the view. Every
+// change of the visible range goes through SetRange or ScrollTo, which
+// recalculate the scale and remember the width; the caller repaints.
+// X values, prices and the scale fields are single-precision as stored.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TChart;
+class TQvState;
+class TGraphScale;
+class TXorFigures;
+class TBar;
+
+// What the view asks of the pane that owns it.
+class TChartViewHost {
+public:
+    virtual ~TChartViewHost() = default;
+    virtual TChart* GetChart() const = 0;
+    virtual TQvState& GetState() = 0;
+    // The pane's conversions and its control and draw sizes.
+    virtual TGraphScale& Scale() = 0;
+    // The low and high that the price scale spans for bars first..last.
+    virtual void GetPriceRange(int first, int last, float& low, float& high) = 0;
+    // The hot bar's number, 0 when the pane has none.
+    virtual int HotBarNumber() const = 0;
+    // The keyboard marker's bar, 0 when there is none.
+    virtual int MarkerBarNumber() const = 0;
+    virtual void Invalidate() = 0;
+    virtual void Beep() = 0;
+    virtual TXorFigures& XorFigures() = 0;
+};
+
+// The price range the scale spans for bars first..last: the frozen range when
+// the scale is frozen and both frozen values are above -1, else the lowest low
+// and highest high of the bars. Either way the result becomes the frozen
+// range, so that freezing keeps the range last shown.
+void TakePriceRange(const TChart& chart, int first, int last, bool freeze, float& frozen_low, float& frozen_high,
+                    float& low, float& high);
+
+class TChartView {
+public:
+    explicit TChartView(TChartViewHost& host);
+
+    TChartViewHost& Host() { return host_; }
+    TQvState& GetState() { return host_.GetState(); }
+    TChart* GetChart() const { return host_.GetChart(); }
+
+    // ---- range and scale ----
+    void SetRange(int first, int last);
+    void Recalculate();
+    void SetPriceScale(int height, float high, float low);
+    int VisibleBarCount() const;
+    std::string GetVisibleBarsText() const;
+    double GetFirstVisibleDate() const;
+    double GetLastVisibleDate() const;
+
+    // ---- conversions; the integer ones give 0 when they fail ----
+    double GetBarDate(int n) const;
+    float GetBarXValue(int n) const;
+    int DateToBar(double date) const;
+    const TBar& GetBarNearDate(double date) const;
+    float DateToXValue(double date) const;
+    int TimeToX(double x_value) const;
+    int BarToX(int n) const;
+    double BarToXF(int n) const;
+    int DateToX(double date) const;
+    double DateToXF(double date) const;
+    int PriceToY(double price) const;
+    double PriceToYF(double price) const;
+    double YToPrice(int y) const;
+    double PixelToXValue(int x) const;
+    double XToDate(int x) const;
+    // The bar under a pixel column; kind 'H', 'L', 'C' or another letter.
+    int XToBar(int x, int y, char kind) const;
+    double GetPixelsPerUnit() const;
+    int TopMarginPixels() const;
+    int BottomMarginPixels() const;
+
+    // ---- scrolling and zooming ----
+    void ScrollTo(int first);
+    void ScrollBack(int n);
+    void ScrollForward(int n);
+    void ScrollToEnd();
+    void ShowMoreBars(int n);
+    void ShowFewerBars(int n);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomTo(int first, int last);
+    void UnZoom();
+    void CycleRange();
+    void SetFirstToMarker();
+    void SetLastToMarker();
+
+    // ---- margins ----
+    void SetDefaultMargins();
+    void ResetMargins();
+    void ShiftBars(int d);
+    void ShiftBarsUp() { ShiftBars(4); }
+    void ShiftBarsDown() { ShiftBars(-4); }
+    void ShorterBarsStep();
+    // Beeps and changes nothing when the enlarged margins would reach the limit.
+    void ShorterBars(int limit);
+    void TallerBars();
+
+    // ---- resize and margin requests ----
+    void RememberWidth();
+    void AdjustToWidth();
+    void ClearMarginRequests();
+    // Slot 0: bar labels; slot 1: matrix-cycle bands. Margins only grow here.
+    void RequestMargins(int slot, int top, int bottom);
+    int SumTopRequests(int n) const;
+    int SumBottomRequests(int n) const;
+    void InvalidateIfMarginsGrew();
+
+    // ---- fields ----
+    float TopPrice = 0;
+    float PriceSpan = 0;
+    float LogTop = 0;
+    float LogSpan = 0;
+    int32_t TopMargin = 7;
+    int32_t BottomMargin = 4;
+    int32_t DefaultTopMargin = 6;
+    int32_t DefaultBottomMargin = 3;
+    float XOrigin = 0;
+    float XSpan = 0;
+    int32_t FirstVisibleBar = 0;
+    int32_t LastVisibleBar = 0;
+    int32_t SavedFirstBar = 0;
+    int32_t SavedLastBar = 0;
+    bool WidthRemembered = false;
+    int32_t RememberedWidth = 0;
+    int32_t RememberedFirst = 0;
+    int32_t RememberedLast = 0;
+    bool MarginsGrew = false;
+    struct TMarginRequest {
+        int32_t top = 0;
+        int32_t bottom = 0;
+    };
+    TMarginRequest MarginRequests[2];
+
+private:
+    int LastRealBar() const;
+    int TotalBars() const;
+    int ControlWidth() const;
+    int ControlHeight() const;
+
+    TChartViewHost& host_;
+};

@@ -1,0 +1,128 @@
+// graph_scale.cpp — pixel conversions and the price grid of a pane.
+#include "chart/graph_scale.h"
+
+#include "core/chart.h"
+#include "core/price_format.h"
+
+#include <climits>
+
+bool RoundToInt(double value, int& out) {
+    if (!std::isfinite(value) || value > INT_MAX || value < INT_MIN) return false;
+    out = static_cast<int>(std::nearbyint(value));  // default mode: halves to even
+    return true;
+}
+
+int RoundOr0(double value) {
+    int r = 0;
+    return RoundToInt(value, r) ? r : 0;
+}
+
+double TGraphScale::XToPixelF(double x) const {
+    if (x < 0.1) return 0;
+    const double span = GetXSpan();
+    if (span == 0) return 0;
+    const double r = (x - GetXOrigin()) * GetDrawWidth() / span + GetDrawLeft();
+    return std::isfinite(r) ? r : 0;
+}
+
+int TGraphScale::XToPixel(double x) const {
+    if (x < 0.1) return 0;
+    const double span = GetXSpan();
+    if (span == 0) return 0;
+    return RoundOr0((x - GetXOrigin()) * GetDrawWidth() / span) + GetDrawLeft();
+}
+
+double TGraphScale::PriceToPixelF(double price) const {
+    double a = 0, c = 0;
+    if (IsLogScale()) {
+        if (!(price > 0)) return 0;
+        a = GetLogTop() - std::log(price);
+        c = GetLogSpan();
+    } else {
+        a = GetTopPrice() - price;
+        c = GetPriceSpan();
+    }
+    if (c == 0) return 0;
+    const double r = GetDrawTop() + GetDrawHeight() * a / c - 1;
+    return std::isfinite(r) ? r : 0;
+}
+
+int TGraphScale::PriceToPixel(double price) const { return RoundOr0(PriceToPixelF(price)); }
+
+double TGraphScale::YToPrice(int y) const {
+    const int h = ControlHeight();
+    if (h == 0) return 0;
+    double r = 0;
+    if (IsLogScale())
+        r = std::exp(GetLogTop() - (y + 1.0) * GetLogSpan() / h);
+    else
+        r = GetTopPrice() - (y + 1.0) * GetPriceSpan() / h;
+    return std::isfinite(r) ? r : 0;
+}
+
+void TGraphScale::PointToPixel(double x, double price, int& px, int& py) const {
+    const double fx = XToPixelF(x);
+    if (std::fabs(fx) > kMaxPixelMagnitude) throw EOutOfRange();
+    px = RoundOr0(fx);
+    py = PriceToPixel(price);
+}
+
+bool TGraphScale::GetPriceGrid(int text_height, TPriceGrid& grid) const {
+    const TChart* chart = GetChart();
+    return ComputePriceGrid(GetTopPrice(), GetPriceSpan(), text_height, ControlHeight(),
+                            chart ? chart->GetPriceType() : 2, grid);
+}
+
+bool ComputePriceGrid(float top_price, float price_span, int text_height, int control_height, int price_type,
+                      TPriceGrid& grid) {
+    if (price_span == 0 || !std::isfinite(price_span) || !std::isfinite(top_price) || control_height == 0)
+        return false;
+    TPriceGrid g;
+    g.top = top_price;
+    g.bottom = top_price - price_span;
+    const float unit = static_cast<float>(std::pow(10.0, std::trunc(std::log10(std::fabs(price_span)))));
+    if (!(unit > 0) || !std::isfinite(unit)) return false;
+    int divisor = 50;
+    if (price_span > 5.5f * unit)
+        divisor = 1;
+    else if (price_span > 2.5f * unit)
+        divisor = 2;
+    else if (price_span > 1.5f * unit)
+        divisor = 5;
+    else if (price_span > 0.5f * unit)
+        divisor = 10;
+    else if (price_span > 0.25f * unit)
+        divisor = 20;
+    const double whole = std::trunc(static_cast<double>(g.bottom) / unit);
+    g.first = static_cast<float>(whole * unit);
+    if (g.bottom < 0) g.first -= unit;
+    g.step = unit / divisor;
+    g.label_offset = price_span * (text_height * 0.25f / control_height);
+
+    if (price_type <= 0 || price_type == kPrice32ndsHalf) {
+        const int denominator = PriceTypeDenominator(price_type);
+        const double smallest = denominator > 0 ? 1.0 / denominator : 1.0;
+        double step_unit = 1;
+        while (g.step < step_unit && step_unit > smallest) step_unit /= 2;
+        const double rounded = std::nearbyint(g.step / step_unit) * step_unit;
+        g.step = static_cast<float>(rounded == 0 ? step_unit : rounded);
+    }
+    if (!(g.step > 0) || !std::isfinite(g.first) || !std::isfinite(g.label_offset)) return false;
+    grid = g;
+    return true;
+}
+
+std::vector<float> GridPrices(const TPriceGrid& grid) {
+    std::vector<float> out;
+    if (!(grid.step > 0)) return out;
+    const double limit = static_cast<double>(grid.top) - grid.label_offset;
+    const double floor = static_cast<double>(grid.bottom) + grid.label_offset;
+    // A pane never shows more than a few hundred grid lines; the cap keeps a
+    // garbled scale from looping for long.
+    for (int i = 0; i < 10000; ++i) {
+        const double g = static_cast<double>(grid.first) + i * static_cast<double>(grid.step);
+        if (g > limit) break;
+        if (g >= floor) out.push_back(static_cast<float>(g));
+    }
+    return out;
+}

@@ -1,0 +1,105 @@
+// graph_scale.h — the scale every pane of a chart window converts through:
+// the price at the top row and the price span (linear or logarithmic), the
+// x value at the left edge and the x span, the pane's size and, while a page
+// is printed, the rectangle of the page it draws into. The chart pane answers
+// the scale getters from its chart view; the axis panes forward them to their
+// chart pane, so an axis and the pane beside it share one scale. The price
+// grid that the price axis and the chart pane's grid share is computed here.
+// Conversions never raise except PointToPixel, whose callers log and skip.
+#pragma once
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+class TChart;
+
+// Rounding to the nearest integer with halves to even, as the stored
+// programs round pixels; false for a value that is not finite or too large.
+bool RoundToInt(double value, int& out);
+int RoundOr0(double value);
+
+// A point too far outside the pane to draw.
+class EOutOfRange : public std::runtime_error {
+public:
+    EOutOfRange() : std::runtime_error("Out of range") {}
+};
+inline constexpr double kMaxPixelMagnitude = 32000.0;
+
+struct TPixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// The grid prices of a pane and the room their labels need.
+struct TPriceGrid {
+    float bottom = 0;        // price at the bottom edge
+    float top = 0;           // price at the top edge
+    float first = 0;         // first grid price, at or below the bottom
+    float step = 0;
+    float label_offset = 0;  // a quarter of a text line, in price units
+};
+
+class TGraphScale {
+public:
+    virtual ~TGraphScale() = default;
+
+    // ---- the scale; the base values give a neutral scale ----
+    virtual float GetTopPrice() const { return 0; }
+    virtual float GetPriceSpan() const { return 1; }
+    virtual float GetLogTop() const { return 0; }
+    virtual float GetLogSpan() const { return 1; }
+    virtual float GetXOrigin() const { return 0; }
+    virtual float GetXSpan() const { return 1; }
+    virtual TChart* GetChart() const { return nullptr; }
+    virtual bool IsLogScale() const { return false; }
+    virtual void SetLogScale(bool) {}
+
+    // ---- conversions ----
+    // 0 for an x value below 0.1, else Round((x - origin) * draw width / span) + draw left.
+    virtual int XToPixel(double x) const;
+    virtual double XToPixelF(double x) const;
+    virtual int PriceToPixel(double price) const;
+    // draw top + draw height * (top - p) / span - 1 (ln p in log scale); 0 on failure.
+    double PriceToPixelF(double price) const;
+    // The price at a pixel row over the control height (also while printing); 0 on failure.
+    double YToPrice(int y) const;
+    // Throws EOutOfRange when the x pixel lies more than 32000 pixels away.
+    void PointToPixel(double x, double price, int& px, int& py) const;
+
+    // The grid on this scale; false when the span is 0 or anything fails.
+    // `text_height` is the height of "0" in the pane's font.
+    bool GetPriceGrid(int text_height, TPriceGrid& grid) const;
+
+    // ---- size ----
+    void SetControlSize(int width, int height) {
+        control_width_ = width;
+        control_height_ = height;
+    }
+    int ControlWidth() const { return control_width_; }
+    int ControlHeight() const { return control_height_; }
+    void SetPrintRect(int left, int top, int right, int bottom) { print_rect_ = {left, top, right, bottom}; }
+    const TPixelRect& PrintRect() const { return print_rect_; }
+    // Set while this pane draws into a printer page; the draw size is then the print rectangle.
+    void SetPrinting(bool on) { printing_ = on; }
+    bool Printing() const { return printing_; }
+    int GetDrawWidth() const { return printing_ ? print_rect_.Width() : control_width_; }
+    int GetDrawHeight() const { return printing_ ? print_rect_.Height() : control_height_; }
+    int GetDrawLeft() const { return printing_ ? print_rect_.left : 0; }
+    int GetDrawTop() const { return printing_ ? print_rect_.top : 0; }
+
+private:
+    int control_width_ = 0;
+    int control_height_ = 0;
+    TPixelRect print_rect_;
+    bool printing_ = false;
+};
+
+// The prices at which grid lines and labels go: first, first + step, ...
+// while at most top - label offset, leaving out those below bottom + label offset.
+std::vector<float> GridPrices(const TPriceGrid& grid);
+
+// The grid arithmetic on its own: the step and first grid price of a span, with
+// fraction price types rounding the step to a power-of-two fraction.
+bool ComputePriceGrid(float top_price, float price_span, int text_height, int control_height, int price_type,
+                      TPriceGrid& grid);

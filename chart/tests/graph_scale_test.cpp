@@ -1,0 +1,104 @@
+// Tests of the pane scale: the price grid, the out-of-range limit of drawn
+// points and the free-standing overlay scale.
+#include "chart/chart_scale_context.h"
+#include "chart/graph_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct GridCase {
+    const char* name;
+    float top, span;
+    int price_type;
+    float step, first;
+};
+
+TEST(PriceGrid, StepAndFirstPriceFollowTheSpan) {
+    const GridCase cases[] = {
+        {"span 60: unit 10, divisor 1", 160, 60, 2, 10, 100},
+        {"span 37.5: divisor 2", 137.5f, 37.5f, 2, 5, 100},
+        {"span 12: divisor 10", 112, 12, 2, 1, 100},
+        {"span 2.2: unit 1, divisor 5", 12.7f, 2.2f, 2, 0.2f, 10},
+        {"span 0.4: unit 1, divisor 20", 10.9f, 0.4f, 2, 0.05f, 10},
+        {"span 0.2: divisor 50", 10.7f, 0.2f, 2, 0.02f, 10},
+        {"negative bottom starts a unit lower", -1.7f, 2, 2, 0.2f, -4},
+        {"eighths round 0.2 to a quarter", 12.7f, 2.2f, -3, 0.25f, 10},
+        {"whole prices never step below 1", 12.7f, 2.2f, 0, 1, 10},
+        {"32nds round 0.05 to 1/16", 10.9f, 0.4f, 32, 0.0625f, 10},
+    };
+    for (const GridCase& c : cases) {
+        TPriceGrid g;
+        ASSERT_TRUE(ComputePriceGrid(c.top, c.span, 12, 200, c.price_type, g)) << c.name;
+        EXPECT_NEAR(g.step, c.step, 1e-6) << c.name;
+        EXPECT_NEAR(g.first, c.first, 1e-5) << c.name;
+        EXPECT_FLOAT_EQ(g.bottom, c.top - c.span) << c.name;
+    }
+}
+
+TEST(PriceGrid, FailsOnAZeroSpanOrPaneHeight) {
+    TPriceGrid g;
+    EXPECT_FALSE(ComputePriceGrid(100, 0, 12, 200, 2, g));
+    EXPECT_FALSE(ComputePriceGrid(100, 10, 12, 0, 2, g));
+    EXPECT_FALSE(ComputePriceGrid(100, std::nanf(""), 12, 200, 2, g));
+}
+
+TEST(PriceGrid, LabelsKeepAQuarterLineFromTheEdges) {
+    TPriceGrid g;
+    ASSERT_TRUE(ComputePriceGrid(160, 60, 12, 200, 2, g));
+    EXPECT_FLOAT_EQ(g.label_offset, 0.9f);
+    EXPECT_EQ(GridPrices(g), (std::vector<float>{110, 120, 130, 140, 150}))
+        << "100 lies within the offset of the bottom, 160 of the top";
+}
+
+class TFixedScale : public TGraphScale {
+public:
+    float GetXOrigin() const override { return origin; }
+    float GetXSpan() const override { return span; }
+    float GetTopPrice() const override { return 100; }
+    float GetPriceSpan() const override { return 100; }
+    float origin = 0, span = 1;
+};
+
+TEST(GraphScale, PointsBeyond32000PixelsAreOutOfRange) {
+    TFixedScale s;
+    s.SetControlSize(1, 100);
+    int x = 0, y = 0;
+    EXPECT_THROW(s.PointToPixel(32001, 50, x, y), EOutOfRange);
+    s.origin = 32100;
+    EXPECT_NO_THROW(s.PointToPixel(100, 50, x, y));
+    EXPECT_EQ(x, -32000);
+    EXPECT_EQ(y, 49);
+}
+
+TEST(GraphScale, PrintingDrawsIntoThePrintRectangle) {
+    TFixedScale s;
+    s.SetControlSize(100, 100);
+    s.span = 10;
+    s.SetPrintRect(50, 20, 450, 420);
+    EXPECT_EQ(s.XToPixel(5), 50);
+    s.SetPrinting(true);
+    EXPECT_EQ(s.XToPixel(5), 250);
+    EXPECT_EQ(s.PriceToPixel(50), 20 + 200 - 1);
+    EXPECT_NEAR(s.YToPrice(49), 50, 1e-9) << "the inverse keeps the control height";
+}
+
+TEST(ChartScaleContext, MapsTheOverlayRangeBetweenTheMargins) {
+    TChartScaleContext c;
+    c.Init(100, 100, 10, 20, 10, 50, 0, 150, false, 0, 0);
+    int x = 0, y = 0;
+    c.PointToPixel(5, 150, x, y);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 19);
+    EXPECT_EQ(c.PriceToPixel(100), 119);
+    EXPECT_FLOAT_EQ(c.PricePerPixel(), 0.5f);
+    EXPECT_EQ(c.XToPixelF(0.05), 0);
+    EXPECT_THROW(c.PointToPixel(3300, 100, x, y), EOutOfRange);
+    c.Init(100, 100, 10, 20, 10, 50, 0, 150, true, std::log(150.0f), std::log(1.5f));
+    EXPECT_EQ(c.PriceToPixel(100), 119);
+    EXPECT_EQ(c.PriceToPixel(-5), 0) << "no logarithm of a negative price";
+}
+
+}  // namespace

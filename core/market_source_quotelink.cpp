@@ -1,0 +1,55 @@
+// market_source_quotelink.cpp — the bar reader's market source over the
+// market-data library's C interface (MktFileOpen, MktReadBar, MktFileClose).
+// The library holds one open item for the whole process; the bar reader
+// opens, reads and closes in one call on the main thread.
+#ifdef QV_HAVE_QUOTELINK4
+#include "core/bar_reader.h"
+#include "libs/marketdata/quotelink4.h"
+
+#include <cstring>
+
+namespace {
+
+class TQuotelinkSource final : public TMarketSource {
+public:
+    int32_t Open(const std::string& vendor, const std::string& folder, const std::string& file,
+                 TMarketOpenInfo& info) override {
+        // The library keeps a pointer to the record until the reader goes:
+        // it lives here, cleared and filled with the tick-bar options.
+        std::memset(&info_, 0, sizeof info_);
+        info_.BarCount = info.Bars;
+        info_.FieldFlags[0] = info.DaySession;
+        info_.FieldFlags[1] = info.EveningSession;
+        info_.FieldFlags[2] = info.BarsPerDay;
+        info_.FieldFlags[4] = info.ExtendPercent;
+        const int32_t result = MktFileOpen(vendor.c_str(), folder.c_str(), file.c_str(), &info_);
+        info.PriceType = info_.PriceFormat;
+        info.BarCount = info_.BarCount;
+        info.Periodicity = info_.Periodicity;
+        return result;
+    }
+    bool ReadBar(TMarketBar& bar) override {
+        MktBarRec rec{};
+        if (MktReadBar(&rec) == 0) return false;
+        bar.Date = rec.DateTime;
+        bar.Open = rec.Open;
+        bar.High = rec.High;
+        bar.Low = rec.Low;
+        bar.Close = rec.Close;
+        bar.Volume = rec.Volume;
+        bar.OpenInterest = rec.OpenInterest;
+        return true;
+    }
+    void Close() override { MktFileClose(); }
+
+private:
+    MktFileInfo info_{};
+};
+
+}  // namespace
+
+TMarketSource& LibraryMarketSource() {
+    static TQuotelinkSource source;
+    return source;
+}
+#endif

@@ -1,0 +1,151 @@
+#include "core/bar_reader.h"
+
+#include "core/bar_list.h"
+#include "core/tests/chart_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <fstream>
+
+using namespace fixtures;
+
+namespace {
+
+class BarReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bars_ = Weekdays(Day(2005, 1, 3), 1000);
+        source_.files["F1000"] = FileOf(bars_);
+    }
+    int32_t Read(TBarList& list, const std::string& file, int32_t n, double start, uint8_t mode) {
+        return ReadBarsIntoList(list, "/data", file, n, start, mode, "CSI");
+    }
+    std::vector<TBar> bars_;
+    TMemorySource source_;
+    TSourceScope scope_{&source_};
+};
+
+}  // namespace
+
+TEST_F(BarReader, LoadModesTakeTheBarsAsked) {
+    struct Case { uint8_t mode; int32_t n; int start_bar; int first; int count; };
+    // start_bar: the file bar whose date is the start date (0: none).
+    const Case cases[] = {
+        {0, 100, 0, 1, 100},
+        {1, 100, 0, 901, 100},
+        {2, 100, 500, 901, 100},
+        {2, 100, 950, 950, 51},
+        {2, 100, 1000, 1000, 1},
+        {0, 5000, 0, 1, 1000},
+        {1, 5000, 0, 1, 1000},
+        {7, 10, 0, 1, 10},
+    };
+    for (const auto& c : cases) {
+        TBarList list;
+        const double start = c.start_bar ? bars_[c.start_bar - 1].Date : 0;
+        EXPECT_EQ(Read(list, "F1000", c.n, start, c.mode), c.count) << "mode " << int(c.mode) << " n " << c.n;
+        ASSERT_EQ(list.EntryCount(), c.count);
+        EXPECT_EQ(list.GetBar(1).Date, bars_[c.first - 1].Date) << "mode " << int(c.mode);
+        EXPECT_EQ(list.GetBar(1).Close, bars_[c.first - 1].Close);
+        EXPECT_EQ(list.GetBar(c.count).Number, c.count);
+        EXPECT_EQ(list.GetBar(c.count).Date, bars_[c.first + c.count - 2].Date);
+        EXPECT_EQ(list.IntervalLetter(), 'D');
+        EXPECT_EQ(list.PriceType(), 2);
+    }
+    EXPECT_EQ(source_.opens, source_.closes);
+}
+
+TEST_F(BarReader, RoundsTimesScalesAndTranslatesCodes) {
+    TMemoryFile f;
+    TMarketBar m;
+    m.Date = At(2009, 7, 6, 10, 14) + 45.0 / 86400;
+    m.Open = 1.25f;
+    m.High = 1.5f;
+    m.Low = 1.0f;
+    m.Close = 1.375f;
+    m.Volume = 700;
+    f.bars = {m};
+    f.price_type = 15;
+    f.periodicity = 'T';
+    source_.files["SCALED"] = f;
+    TBarList list;
+    ASSERT_EQ(Read(list, "SCALED", 10, 0, 1), 1);
+    EXPECT_NEAR(list.GetBar(1).Date, At(2009, 7, 6, 10, 15), 1e-9);
+    EXPECT_FLOAT_EQ(list.GetBar(1).Open, 125);
+    EXPECT_FLOAT_EQ(list.GetBar(1).Close, 137.5f);
+    EXPECT_FLOAT_EQ(list.GetBar(1).Volume, 700) << "volume is not scaled";
+    EXPECT_EQ(list.PriceType(), 3);
+    EXPECT_EQ(list.IntervalLetter(), 'I');
+
+    f.price_type = -10;
+    f.periodicity = 'D';
+    source_.files["T32"] = f;
+    ASSERT_EQ(Read(list, "T32", 10, 0, 1), 1);
+    EXPECT_EQ(list.PriceType(), 32);
+}
+
+TEST_F(BarReader, PassesTickOptionsAndFailures) {
+    TBarList list;
+    list.Settings().DaySession = true;
+    list.Settings().BarsPerDay = true;
+    list.Settings().Bars = 12;
+    list.Settings().ExtendPercent = 0x1FF;
+    EXPECT_EQ(Read(list, "missing", 10, 0, 1), -10);
+    EXPECT_EQ(source_.last_info.Bars, 12);
+    EXPECT_EQ(source_.last_info.DaySession, 1);
+    EXPECT_EQ(source_.last_info.EveningSession, 0);
+    EXPECT_EQ(source_.last_info.BarsPerDay, 1);
+    EXPECT_EQ(source_.last_info.ExtendPercent, 0xFF);
+    EXPECT_EQ(source_.closes, 1) << "a failed open is closed";
+
+    // A file that ends before its announced count gives what it has.
+    TMemoryFile short_file = FileOf(Weekdays(Day(2009, 1, 5), 5));
+    short_file.announced = 50;
+    source_.files["SHORT"] = short_file;
+    EXPECT_EQ(Read(list, "SHORT", 100, 0, 0), 5);
+
+    // Bars dated outside the calendar are dropped.
+    TMemoryFile damaged = FileOf(Weekdays(Day(2009, 1, 5), 4));
+    damaged.bars[1].Date = std::numeric_limits<double>::quiet_NaN();
+    damaged.bars[2].Date = 1e300;
+    source_.files["DAMAGED"] = damaged;
+    ASSERT_EQ(Read(list, "DAMAGED", 100, 0, 0), 2);
+    EXPECT_DOUBLE_EQ(list.GetBar(2).Date, Day(2009, 1, 8));
+
+    TMemoryFile empty;
+    source_.files["EMPTY"] = empty;
+    TBarList untouched;
+    EXPECT_EQ(Read(untouched, "EMPTY", 100, 0, 1), 0);
+    EXPECT_EQ(untouched.EntryCount(), 0);
+
+    // Texts longer than the library takes are refused, not cut.
+    EXPECT_EQ(ReadBarsIntoList(list, "/data", std::string(61, 'F'), 10, 0, 1, "CSI"), -1);
+    EXPECT_EQ(ReadBarsIntoList(list, "/data", "F1000", 10, 0, 1, std::string(17, 'C')), -1);
+}
+
+TEST(BarReaderLock, LocksOnlyFilesOthersWrite) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qv_lock_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Feed.CSV") << "x\n";
+    TVendorFileLock lock;
+    EXPECT_FALSE(LockVendorFile("CSI", dir.string(), "Feed", lock, 1));
+    EXPECT_TRUE(LockVendorFile("qlk", dir.string(), "feed", lock, 1)) << "found without regard to case";
+    EXPECT_GE(lock.Handle(), 0);
+    TVendorFileLock missing;
+    EXPECT_TRUE(LockVendorFile("QVI", dir.string(), "absent", missing, 1));
+    EXPECT_LT(missing.Handle(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BarReaderText, ResultCodeTexts) {
+    struct Case { int32_t code; const char* text; };
+    const Case cases[] = {
+        {0, "Successful"},      {-1, "Invalid Param"},        {-2, "Can't access data file"},
+        {-10, "File Not Found"}, {-12, "Object Not Created"}, {-21, "Truncated Match Found"},
+        {-22, "Unknown"},       {5, "Unknown"},               {-257, "Invalid Param"},
+        {-256, "Successful"},   {INT32_MIN, "Successful"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MarketErrorText(c.code), c.text) << c.code;
+}

@@ -1,0 +1,209 @@
+// Charts loaded from their records through the market-data library, from a
+// CSI folder written byte by byte.
+#include "core/chart.h"
+
+#include "core/open_chart_dialog.h"
+#include "core/prompt.h"
+#include "core/scripted_prompt.h"
+#include "core/table_schema.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ChartLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("qv_chart_" + std::to_string(std::random_device{}()));
+        db_ = base_ / "db";
+        data_ = base_ / "data";
+        CreateInstallationTables(db_);
+        bars_ = Weekdays(Day(2005, 1, 3), 1000, 100, 0.25f);
+        std::vector<TBar> other = Weekdays(Day(2005, 1, 3), 1000, 50, 0.25f);
+        other.erase(other.begin() + 10);   // a day the second file lacks
+        csi::WriteFolder(data_, {{"FIRST CO", "FRST", bars_},
+                                 {"SECOND CO", "SCND", other},
+                                 {"EMPTY CO", "EMTY", {}},
+                                 {"LATER CO", "LATR", Weekdays(Day(2012, 1, 2), 30, 50)}});
+        csi::Write(data_ / "f003.dta", csi::Bytes{});   // no header at all
+        stock_ = AddChart("First", "CSI", data_.string(), "FIRST CO");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+    int32_t AddChart(const std::string& name, const std::string& vendor, const std::string& dir,
+                     const std::string& file) {
+        TChartRec rec;
+        rec.SetName(name);
+        rec.Type = 'D';
+        rec.Vendor = vendor;
+        rec.Dir = dir;
+        rec.File = file;
+        rec.Insert(db_);
+        return rec.GetKey();
+    }
+    std::unique_ptr<TChart> Open(int32_t chart_no, const TBarListSettings& s, bool& loaded) {
+        return TChart::CreateFromRecord(chart_no, s, loaded, db_);
+    }
+    static TBarListSettings Settings(uint8_t mode, int32_t n, double start = 0, char target = 0) {
+        TBarListSettings s;
+        s.LoadMode = mode;
+        s.BarCount = n;
+        s.StartDate = start;
+        s.TargetLetter = target;
+        return s;
+    }
+
+    fs::path base_, db_, data_;
+    std::vector<TBar> bars_;
+    int32_t stock_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ChartLoad, EachLoadModeOnAThousandBars) {
+    struct Case { uint8_t mode; int32_t n; int start_bar; int first; int count; };
+    const Case cases[] = {
+        {0, 100, 0, 1, 100},     {1, 100, 0, 901, 100},    {2, 100, 500, 901, 100},
+        {2, 100, 950, 950, 51},  {0, 5000, 0, 1, 1000},    {1, 5000, 0, 1, 1000},
+    };
+    for (const auto& c : cases) {
+        bool loaded = false;
+        const double start = c.start_bar ? bars_[c.start_bar - 1].Date : 0;
+        auto chart = Open(stock_, Settings(c.mode, c.n, start), loaded);
+        ASSERT_TRUE(loaded) << chart->LoadErrorText();
+        ASSERT_EQ(chart->LastBarIndex(), c.count) << "mode " << int(c.mode);
+        EXPECT_EQ(chart->TotalBarCount(), c.count + std::min(c.count, kMaxFutureBars));
+        const TBar& first = chart->GetBar(1);
+        EXPECT_DOUBLE_EQ(first.Date, bars_[c.first - 1].Date) << "mode " << int(c.mode);
+        EXPECT_FLOAT_EQ(first.Close, bars_[c.first - 1].Close);
+        EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, bars_[c.first + c.count - 2].Date);
+        EXPECT_DOUBLE_EQ(chart->GetFirstBarDate(), first.Date);
+        EXPECT_EQ(chart->GetName(), "First");
+        EXPECT_TRUE(chart->MatchesRequest("FIR"));
+        EXPECT_FALSE(chart->MatchesRequest("fir")) << "the request itself is not upper-cased";
+        EXPECT_EQ(chart->GetPriceType(), 2);
+        EXPECT_EQ(chart->GetIntervalCode(), 'D');
+        EXPECT_TRUE(chart->LoadErrorText().empty());
+    }
+}
+
+TEST_F(ChartLoad, ReloadsAndConvertsToWeekly) {
+    bool loaded = false;
+    auto chart = Open(stock_, Settings(1, 50, 0, 'W'), loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(chart->GetIntervalCode(), 'W');
+    EXPECT_EQ(chart->LastBarIndex(), 10);          // 50 weekdays from a Monday... to a Friday
+    EXPECT_TRUE(IsFridayBar(chart->GetLastBar()));
+    EXPECT_TRUE(chart->ReloadBarCount(20));
+    EXPECT_EQ(chart->LastBarIndex(), 4);
+    EXPECT_DOUBLE_EQ(chart->GetBar(1).Date, Day(2005, 1, 7));
+    EXPECT_TRUE(chart->ReloadBars());
+    EXPECT_EQ(chart->LastBarIndex(), 10);
+}
+
+TEST_F(ChartLoad, SpreadOfTwoFiles) {
+    TBarListSettings s = Settings(0, 20);
+    s.Spread = true;
+    s.SpreadVendor = "CSI";
+    s.SpreadFolder = data_.string();
+    s.SpreadFile = "SECOND CO";
+    s.SpreadOperator = '-';
+    bool loaded = false;
+    auto chart = Open(stock_, s, loaded);
+    ASSERT_TRUE(loaded) << chart->LoadErrorText();
+    ASSERT_EQ(chart->LastBarIndex(), 19);         // the day the second file lacks is dropped
+    for (int i = 1; i <= 19; ++i) EXPECT_FLOAT_EQ(chart->GetClose(i), 50) << "bar " << i;
+    EXPECT_DOUBLE_EQ(chart->GetBar(11).Date, bars_[11].Date);
+    EXPECT_EQ(chart->GetBar(11).Volume, 0);
+
+    // Two files with no date in common make no chart.
+    s.SpreadFile = "LATER CO";
+    chart = Open(stock_, s, loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(chart->BarList(), nullptr);
+    EXPECT_EQ(chart->LoadErrorText(), "The two charts of the spread have no date in common");
+}
+
+TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
+    const int32_t unknown = AddChart("Unknown", "NOPE", data_.string(), "FIRST CO");
+    const int32_t no_folder = AddChart("Gone", "CSI", (base_ / "missing").string(), "FIRST CO");
+    const int32_t empty = AddChart("Empty", "CSI", data_.string(), "EMPTY CO");
+    const int32_t no_item = AddChart("Nothing", "CSI", data_.string(), "NO SUCH CO");
+    const std::string before = FileBytes(db_ / "Charts.cds");
+    struct Case { int32_t chart; const char* text; };
+    const Case cases[] = {
+        {unknown, "Object Not Created"},
+        {no_folder, "Can't access data file"},
+        {empty, "File Read"},
+        {no_item, "File Not Found"},
+    };
+    for (const auto& c : cases) {
+        bool loaded = true;
+        auto chart = Open(c.chart, Settings(1, 100), loaded);
+        EXPECT_FALSE(loaded) << c.text;
+        EXPECT_EQ(chart->LoadErrorText(), c.text);
+        EXPECT_EQ(chart->BarList(), nullptr);
+        EXPECT_EQ(chart->LastBarIndex(), 0);
+        ASSERT_NE(chart->ChartRecord(), nullptr);
+        EXPECT_EQ(chart->GetIntervalCode(), 'D') << "the record's letter without a bar list";
+    }
+    EXPECT_EQ(FileBytes(db_ / "Charts.cds"), before);
+}
+
+TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {
+    struct TPick : TOpenChartDialog {
+        int result;
+        int32_t chart;
+        TPick(int r, int32_t c) : result(r), chart(c) {}
+        int ShowModal() override { return result; }
+        int32_t GetChartNo() override { return chart; }
+    };
+    const std::string before = FileBytes(db_ / "Charts.cds");
+    {
+        TScriptedPrompt prompt;
+        prompt.Answer(kMrNo);
+        bool loaded = true;
+        auto chart = Open(999, Settings(1, 10), loaded);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(chart->ChartRecord(), nullptr);
+        EXPECT_EQ(chart->BarList(), nullptr);
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_EQ(prompt.questions[0].text,
+                  "Could not find specified chart in your current Portfolio database.\n Do you want to select a "
+                  "chart from your current portfolios?");
+    }
+    {
+        TScriptedPrompt prompt;
+        prompt.Answer(kMrYes);
+        SetOpenChartDialogMaker([this] { return std::make_unique<TPick>(kMrOk, stock_); });
+        bool loaded = false;
+        auto chart = Open(999, Settings(1, 10), loaded);
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(chart->ChartNumber(), stock_);
+        EXPECT_EQ(chart->LastBarIndex(), 10);
+    }
+    {
+        TScriptedPrompt prompt;
+        prompt.Answer(kMrYes);
+        SetOpenChartDialogMaker([] { return std::make_unique<TPick>(kMrCancel, 1); });
+        bool loaded = true;
+        auto chart = Open(999, Settings(1, 10), loaded);
+        EXPECT_FALSE(loaded);
+    }
+    SetOpenChartDialogMaker(nullptr);
+    EXPECT_EQ(FileBytes(db_ / "Charts.cds"), before);
+}

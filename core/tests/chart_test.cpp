@@ -1,0 +1,177 @@
+#include "core/chart.h"
+
+#include "core/log.h"
+#include "core/swing_source.h"
+#include "core/tests/chart_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+class TRecordingLog : public TLog {
+public:
+    TRecordingLog() : previous_(SetLog(this)) {}
+    ~TRecordingLog() override { SetLog(previous_); }
+    void AddLine(int level, std::string_view text, bool) override {
+        if (level == kLogError) errors.emplace_back(text);
+    }
+    std::vector<std::string> errors;
+private:
+    TLog* previous_;
+};
+
+class TFixedSwings : public TSwingSource {
+public:
+    bool GetSwingAtBar(int degree, int bar, int& next, int& pivot) override {
+        next = bar + degree;
+        pivot = bar - 1;
+        return true;
+    }
+};
+
+std::unique_ptr<TChart> Daily(int n) { return TChart::CreateFromBars('D', 2, Weekdays(Day(2009, 3, 2), n)); }
+
+}  // namespace
+
+TEST(Chart, BarAccessClampsAndLogsOnlyRealFailures) {
+    TRecordingLog log;
+    auto chart = Daily(10);
+    EXPECT_EQ(chart->LastBarIndex(), 10);
+    EXPECT_EQ(chart->TotalBarCount(), 20);
+    EXPECT_EQ(chart->GetBar(0).Number, 1);
+    EXPECT_EQ(chart->GetBar(-5).Number, 1);
+    EXPECT_EQ(chart->GetBar(500).Number, 20);
+    EXPECT_EQ(chart->GetLastBar().Number, 10);
+    EXPECT_TRUE(log.errors.empty());
+
+    TChart empty;
+    EXPECT_EQ(empty.LastBarIndex(), 0);
+    EXPECT_EQ(&empty.GetBar(3), &PlaceholderBar());
+    EXPECT_EQ(&empty.GetLastBar(), &PlaceholderBar());
+    EXPECT_TRUE(log.errors.empty()) << "nothing to report without bars";
+    EXPECT_EQ(&chart->BarList()->GetBar(21), &PlaceholderBar());
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Invalid bar request"});
+}
+
+TEST(Chart, FindsBarsByDate) {
+    auto chart = Daily(10);   // 2 to 13 March 2009
+    struct Case { double t; int index; };
+    const Case cases[] = {
+        {Day(2009, 1, 1), 1},
+        {Day(2009, 3, 2), 1},
+        {Day(2009, 3, 4) + 0.99, 3},      // any time of a day with a bar
+        {Day(2009, 3, 10) + 0.2, 7},
+        {Day(2009, 3, 7), 5},            // Saturday: nearer the Friday
+        {Day(2009, 3, 8) + 0.6, 6},      // Sunday afternoon: nearer the Monday
+        {Day(2010, 1, 1), 20},           // beyond the future bars
+    };
+    for (const auto& c : cases) EXPECT_EQ(chart->FindBarIndex(c.t), c.index) << c.t;
+
+    const TBar* b = chart->GetBarAtOrBefore(Day(2009, 3, 7));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Number, 5);
+    EXPECT_EQ(chart->GetBarAtOrBefore(Day(2011, 1, 1))->Number, 10);
+    EXPECT_EQ(TChart().GetBarAtOrBefore(Day(2011, 1, 1)), nullptr);
+    EXPECT_DOUBLE_EQ(chart->GetBarNearDate(Day(2009, 3, 3)).Date, Day(2009, 3, 3));
+}
+
+TEST(Chart, ChangesExtremesAndBands) {
+    auto chart = Daily(10);   // close 101 + i, open 100 + i
+    EXPECT_FLOAT_EQ(chart->GetNetChange(1), 1);
+    EXPECT_FLOAT_EQ(chart->GetNetChange(5), 1);
+    EXPECT_FLOAT_EQ(chart->GetUpClose(5), 1);
+    EXPECT_FLOAT_EQ(chart->GetDownClose(5), 0);
+    EXPECT_FLOAT_EQ(chart->GetUpClose(1), 0);
+    float hi, lo;
+    chart->GetHighLowBetween(2, 4, hi, lo);
+    EXPECT_FLOAT_EQ(hi, 105);
+    EXPECT_FLOAT_EQ(lo, 100);
+    chart->GetHighLowBetween(4, 2, hi, lo);
+    EXPECT_FLOAT_EQ(hi, -1e8f);
+    EXPECT_FLOAT_EQ(lo, 1e8f);
+    EXPECT_FLOAT_EQ(chart->GetHighestHigh(), 111);
+    EXPECT_TRUE(chart->PriceBandTouched(Day(2009, 3, 2), 104.5f, Day(2009, 3, 6), 104.2f));
+    EXPECT_FALSE(chart->PriceBandTouched(Day(2009, 3, 2), 150, Day(2009, 3, 6), 140));
+
+    // Intraday: the change is against the last bar of the day before.
+    std::vector<TBar> bars = {Bar(At(2009, 3, 2, 10, 0), 1, 1, 1, 5), Bar(At(2009, 3, 2, 11, 0), 1, 1, 1, 7),
+                              Bar(At(2009, 3, 3, 10, 0), 1, 1, 1, 6), Bar(At(2009, 3, 3, 11, 0), 1, 1, 1, 9)};
+    auto intraday = TChart::CreateFromBars('I', 2, bars);
+    EXPECT_FLOAT_EQ(intraday->GetNetChange(4), 2);
+    EXPECT_FLOAT_EQ(intraday->GetNetChange(2), 2) << "all earlier bars share the day: against bar 1";
+}
+
+TEST(Chart, LiveUpdates) {
+    auto chart = Daily(10);
+    EXPECT_TRUE(chart->AddProvisionalBar());
+    EXPECT_FALSE(chart->AddProvisionalBar());
+    EXPECT_EQ(chart->LastBarIndex(), 11);
+    EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, Day(2009, 3, 16));
+    EXPECT_EQ(chart->TotalBarCount(), 21);
+    chart->RemoveProvisionalBar();
+    EXPECT_EQ(chart->LastBarIndex(), 10);
+    EXPECT_EQ(chart->TotalBarCount(), 20);
+
+    TBar src = Bar(0, 0, 0, 0, 200, 77);
+    chart->UpdateLastBar(src, false, false);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Close, 200);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().High, 200) << "a close above the high raises it";
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Volume, 77);
+    TBar wider = Bar(0, 0, 300, 50, 120);
+    chart->UpdateLastBar(wider, false, true);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().High, 300);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Low, 50);
+    TBar replacement = Bar(Day(2009, 3, 13), 1, 2, 0.5f, 1.5f);
+    replacement.Number = 99;
+    chart->ReplaceLastBar(replacement);
+    EXPECT_EQ(chart->GetLastBar().Number, 10);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Close, 1.5f);
+}
+
+TEST(Chart, IntervalNameAndRequests) {
+    auto chart = Daily(3);
+    EXPECT_EQ(chart->GetInterval(), "D");
+    EXPECT_EQ(chart->GetIntervalMinutes(), 0);
+    EXPECT_FALSE(chart->IsLive());
+    EXPECT_EQ(chart->GetDataFeed(), 0);
+    EXPECT_FALSE(chart->MatchesRequest("12"));
+    EXPECT_NE(chart->ChartId(), Daily(3)->ChartId());
+    auto intraday = TChart::CreateFromBars('I', 2, {Bar(At(2009, 3, 2, 10, 0), 1, 1, 1, 1),
+                                                    Bar(At(2009, 3, 2, 10, 15), 1, 1, 1, 1),
+                                                    Bar(At(2009, 3, 2, 10, 30), 1, 1, 1, 1)});
+    EXPECT_EQ(intraday->GetIntervalText(), "15");
+    EXPECT_EQ(intraday->GetIntervalMinutes(), -1);
+}
+
+TEST(Chart, SwingsAreAskedOnlyWhenAttached) {
+    auto chart = Daily(5);
+    int next = 0, pivot = 0;
+    EXPECT_FALSE(chart->GetSwingAround(1, 3, next, pivot));
+    EXPECT_EQ(next, -1);
+    EXPECT_EQ(pivot, -1);
+    TFixedSwings swings;
+    chart->AttachSwings(&swings);
+    EXPECT_TRUE(chart->HasSwings());
+    EXPECT_TRUE(chart->GetSwingAround(2, 3, next, pivot));
+    EXPECT_EQ(next, 5);
+    EXPECT_EQ(pivot, 2);
+    chart.reset();   // the swings are not the chart's to free
+}
+
+TEST(Chart, Texts) {
+    auto chart = TChart::CreateFromBars('D', -5, {Bar(Day(2009, 1, 5), 97.5f, 98, 97, 97.75f)});
+    EXPECT_EQ(chart->FormatCloseText(1), "C 97`24");
+    EXPECT_EQ(chart->FormatRangeText(1), "R 1`00");
+    EXPECT_EQ(chart->FormatBarDate(1), "5Jan09");
+    EXPECT_EQ(chart->FormatLongDate(Day(2009, 1, 5)), "Mon 5-Jan-2009");
+    EXPECT_EQ(chart->FormatMediumDate(Day(2009, 1, 5)), "Mon 5-Jan-09");
+    EXPECT_EQ(chart->FormatTimeLabel(At(2009, 1, 5, 9, 5)), "5Ja9:05");
+    EXPECT_EQ(chart->FormatBarDateTime(1), "1/5/2009");
+    EXPECT_EQ(MonthCode(8), "Ag");
+    EXPECT_EQ(MonthCode(13), "");
+    EXPECT_EQ(chart->GetPriceScale(), 32);
+    EXPECT_DOUBLE_EQ(chart->GetPriceStep(), 1.0 / 32);
+    EXPECT_LE(chart->FormatPrice(true, false, -1.0e9f).size(), 20u);
+}

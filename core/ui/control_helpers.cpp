@@ -1,0 +1,113 @@
+// control_helpers.cpp — helpers for panels, fields, grids and lists.
+#include "core/ui/control_helpers.h"
+
+#include "core/text_utils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <class T>
+QList<T*> DirectChildren(QWidget* panel) {
+    if (!panel) return {};
+    return panel->findChildren<T*>(Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void SetPanelButtonsDown(QWidget* panel, bool down) {
+    for (QToolButton* b : DirectChildren<QToolButton>(panel)) {
+        if (b->isCheckable()) b->setChecked(down);
+        else b->setDown(down);
+    }
+}
+
+void PressAllPanelButtons(QWidget* panel) { SetPanelButtonsDown(panel, true); }
+void ReleaseAllPanelButtons(QWidget* panel) { SetPanelButtonsDown(panel, false); }
+
+void DisablePanelButtons(QWidget* panel) {
+    for (QToolButton* b : DirectChildren<QToolButton>(panel)) b->setEnabled(false);
+}
+
+void LimitNumericField(int maximum, QSpinBox* field) {
+    if (!field) return;
+    const int value = field->value();
+    if (maximum < field->maximum()) {
+        field->setValue(field->minimum());
+        field->setMaximum(maximum);
+    }
+    field->setValue(std::min(value, maximum));
+}
+
+void LimitNumericField(double maximum, QDoubleSpinBox* field) {
+    if (!field || std::isnan(maximum)) return;
+    const double value = field->value();
+    if (maximum < field->maximum()) {
+        field->setValue(field->minimum());
+        field->setMaximum(maximum);
+    }
+    field->setValue(std::min(value, maximum));
+}
+
+void FitGridColumn(QTableView* grid, int column) {
+    if (!grid || !grid->model() || column < 0 || column >= grid->model()->columnCount()) return;
+    QHeaderView* header = grid->horizontalHeader();
+    int width = grid->width() - GetScrollBarWidth() - 4;
+    if (!grid->verticalHeader()->isHidden()) width -= grid->verticalHeader()->width() + 1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (c != column && !grid->isColumnHidden(c)) width -= header->sectionSize(c) + 1;
+    grid->setColumnWidth(column, std::max(0, width));
+}
+
+int GetScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+int GetCaptionHeight() { return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight); }
+
+int GetCaptionFontHeight() {
+    return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).height();
+}
+
+void CheckRatioBoxes(QWidget* panel, const std::vector<double>& ratios) {
+    for (QCheckBox* box : DirectChildren<QCheckBox>(panel)) {
+        box->setChecked(false);
+        double value = 0;
+        try {
+            value = StrToFloatAnySep(box->text().toStdString());
+        } catch (...) {
+            continue;  // a caption that is no number stays unchecked
+        }
+        for (double r : ratios)
+            if (std::fabs(value - r) < 0.001) box->setChecked(true);
+    }
+}
+
+void SortIntervalCombo(QComboBox* combo) {
+    if (!combo) return;
+    const QString current = combo->currentText();
+    std::vector<QString> items;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString t = combo->itemText(i);
+        const bool seen = std::any_of(items.begin(), items.end(),
+                                      [&](const QString& s) { return s.compare(t, Qt::CaseInsensitive) == 0; });
+        if (!seen) items.push_back(t);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return CompareIntervals(a.toStdString(), b.toStdString()) < 0;
+    });
+    combo->clear();
+    for (const QString& t : items) combo->addItem(t);
+    const int at = combo->findText(current, Qt::MatchFixedString);
+    if (at >= 0) combo->setCurrentIndex(at);
+    else if (combo->isEditable()) combo->setEditText(current);
+}

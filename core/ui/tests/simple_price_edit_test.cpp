@@ -1,0 +1,96 @@
+// Tests of the price edit: what typing leaves in it, what it shows for a
+// price in decimals, fractions and 32nds, and what it reads back.
+#include "core/ui/simple_price_edit.h"
+
+#include "core/price_format.h"
+#include "core/text_utils.h"
+#include "qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+class SimplePriceEdit : public ::testing::Test, protected TTestBase {
+protected:
+    QWidget dialog_;
+    TSimplePriceEdit* edit_ = new TSimplePriceEdit(&dialog_);
+};
+
+TEST_F(SimplePriceEdit, TypingKeepsOnlyWhatAPriceCanHold) {
+    const struct { const char* typed; const char* shown; } cases[] = {
+        {"1a2..3//4", "12.3/4"},
+        {"102 5", "102 5"},
+        {"102  5/8", "102 5/8"},
+        {"101165", "101165"},
+        {"-0.5", "-0.5"},
+        {"1-2", "12"},       // a minus only in front
+        {"12,5", "125"},
+        {"1e3", "13"},
+    };
+    for (const auto& c : cases) {
+        edit_->clear();
+        QTest::keyClicks(edit_, c.typed);
+        EXPECT_EQ(edit_->text(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(SimplePriceEdit, ACharacterDroppedInTheMiddleLeavesTheCaretWhereItWas) {
+    QTest::keyClicks(edit_, "1234");
+    edit_->setCursorPosition(2);
+    QTest::keyClicks(edit_, "x9");
+    EXPECT_EQ(edit_->text(), "12934");
+    EXPECT_EQ(edit_->cursorPosition(), 3);
+}
+
+TEST_F(SimplePriceEdit, ShowsAndReadsBackEachFormat) {
+    const struct { int type; double value; const char* shown; } cases[] = {
+        {2, 12.5, "12.50"},
+        {2, -0.5, "-0.50"},
+        {4, 1.2345, "1.2345"},
+        {-3, 102.625, "102 5"},     // eighths: a blank where the chart writes a backquote
+        {-5, 97.5, "97 16"},        // 32nds
+        {-8, 5.25, "5 1/4"},
+        {-6, 101.515625, "101165"}, // 64ths as 32nds with a half flag
+        {kPrice32ndsHalf, 101.515625, "101165"},
+    };
+    for (const auto& c : cases) {
+        edit_->SetPrice(c.type, c.value);
+        EXPECT_EQ(edit_->text(), c.shown) << c.type << " " << c.value;
+        EXPECT_EQ(edit_->PriceType(), c.type);
+        EXPECT_DOUBLE_EQ(edit_->GetPrice(), c.value) << c.type << " " << c.value;
+    }
+}
+
+TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
+    const struct { int type; const char* typed; double value; } cases[] = {
+        {2, "12.5", 12.5},
+        {-3, "102 5", 102.625},
+        {-3, "102 5/16", 102.3125},
+        {-5, "97 16", 97.5},
+        {-6, "101165", 101.515625},
+        {-6, "101160", 101.5},
+        {2, "", 0},
+    };
+    for (const auto& c : cases) {
+        edit_->SetPrice(c.type, 0);
+        edit_->clear();
+        QTest::keyClicks(edit_, c.typed);
+        EXPECT_DOUBLE_EQ(edit_->GetPrice(), c.value) << c.type << " '" << c.typed << "'";
+    }
+    edit_->SetPrice(-6, 0);
+    edit_->clear();
+    QTest::keyClicks(edit_, "1.");
+    EXPECT_THROW(edit_->GetPrice(), EConvertError);  // 32nds need their digits
+}
+
+TEST(SimplePriceEditNew, StartsEmptyInOneDecimal) {
+    TestApp();
+    TSimplePriceEdit edit;
+    EXPECT_TRUE(edit.text().isEmpty());
+    EXPECT_EQ(edit.PriceType(), 1);
+}
+
+}  // namespace

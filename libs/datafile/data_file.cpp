@@ -1,0 +1,109 @@
+// data_file.cpp — header record, record count and single records of a data file.
+#include "libs/datafile/data_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "libs/datafile/directory_table.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
+
+namespace kxdb {
+
+std::string DataFileName(TDirectory& dir, uint32_t file_number, int kind_flags) {
+    std::string name;
+    BuildFileName(dir, file_number, kind_flags, name);
+    return name;
+}
+
+int OpenDataFile(TDirectory& dir, const TSecRecord& r, int flags) {
+    if (r.file_number == 0) return kErrNotFound;
+    if (dir.flags & kDirReadOnly) flags |= kOpenReadOnly;
+    return OpenCached(dir.number, DataFileName(dir, r.file_number), flags, static_cast<int>(r.file_number));
+}
+
+int32_t MakeEmptyDataFile(TDirectory& dir, const TSecRecord& r) {
+    const int width = RecordWidth(r.mask);
+    if (width < 8) return kErrFieldsMask;
+    const int fd = OpenDataFile(dir, r, kOpenCreate | kOpenTruncate);
+    if (fd < 0) return fd;
+    std::vector<uint8_t> header(static_cast<size_t>(width), 0);
+    header[2] = 1;
+    if (int32_t rc = WriteAt(fd, 0, header.data(), header.size())) return rc;
+    for (int kind : {kKindChart, kKindChart2}) {
+        const std::string chart = DataFileName(dir, r.file_number, kind);
+        if (FileExists(chart)) DeleteFile(chart);
+    }
+    return 0;
+}
+
+int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, bool& repaired, bool& made_new) {
+    count = 0;
+    repaired = false;
+    made_new = false;
+    const int width = RecordWidth(r.mask);
+    if (width < 8) return kErrFieldsMask;
+    int fd = OpenDataFile(dir, r);
+    if (fd == kErrFileNotFound && !(dir.flags & kDirReadOnly)) {
+        made_new = true;
+        return MakeEmptyDataFile(dir, r);
+    }
+    if (fd < 0) return fd;
+    const int64_t size = FileLength(fd);
+    if (size < 0) return static_cast<int32_t>(size);
+    if (size < width) {
+        if (dir.flags & kDirReadOnly) return 0;
+        made_new = true;
+        return MakeEmptyDataFile(dir, r);
+    }
+    uint8_t head[4];
+    if (int32_t rc = ReadAt(fd, 0, head, sizeof head)) return rc;
+    const uint32_t stored = static_cast<uint32_t>(head[2] | (head[3] << 8));
+    int64_t n = stored > 0 ? static_cast<int64_t>(stored) - 1 : 0;
+    if (stored == 0) repaired = true;
+    if (size < static_cast<int64_t>(stored) * width) {
+        n = size / width - 1;
+        repaired = true;
+    }
+    if (n > kMaxRecords) {
+        n = kMaxRecords;
+        repaired = true;
+    }
+    count = static_cast<uint16_t>(n);
+    return 0;
+}
+
+int32_t WriteRecordCount(TDirectory& dir, const TSecRecord& r, uint32_t count) {
+    if (count > static_cast<uint32_t>(kMaxRecords)) return kErrCount;
+    const int fd = OpenDataFile(dir, r);
+    if (fd < 0) return fd;
+    uint8_t head[4];
+    if (int32_t rc = ReadAt(fd, 0, head, sizeof head)) return rc;
+    const uint32_t stored = count + 1;
+    head[2] = static_cast<uint8_t>(stored & 0xFF);
+    head[3] = static_cast<uint8_t>(stored >> 8);
+    return WriteAt(fd, 0, head, sizeof head);
+}
+
+int32_t ReadDataRecord(TDirectory& dir, const TSecRecord& r, uint32_t n, KXDBPriceRecord& out) {
+    const int width = RecordWidth(r.mask);
+    const int fd = OpenDataFile(dir, r);
+    if (fd < 0) return fd;
+    uint8_t buf[32];
+    if (width > static_cast<int>(sizeof buf) || width < 8) return kErrFieldsMask;
+    if (int32_t rc = ReadAt(fd, static_cast<int64_t>(n) * width, buf, static_cast<size_t>(width))) return rc;
+    DecodeRecord(buf, r.mask, out);
+    return 0;
+}
+
+int32_t WriteFieldText(TDirectory& dir, const TSecRecord& r) {
+    const std::string name = DataFileName(dir, r.file_number, kKindFieldText);
+    const int fd = OpenCached(dir.number, name, kOpenCreate | kOpenTruncate, static_cast<int>(r.file_number));
+    if (fd < 0) return fd;
+    const std::string text = FieldDescriptionText(r.mask);
+    return WriteAt(fd, 0, text.data(), text.size());
+}
+
+}  // namespace kxdb

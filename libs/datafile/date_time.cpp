@@ -1,0 +1,423 @@
+// date_time.cpp — date and time checks, arithmetic, and the exports that
+// build, split, format and parse dates and times.
+#include "libs/datafile/date_time.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "common/civil_date.h"
+#include "libs/datafile/api_lock.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/kxdb91.h"
+
+namespace kxdb {
+namespace {
+
+struct TSettingsStore {
+    std::mutex mutex;
+    TRegionalSettings settings;
+};
+TSettingsStore& Store() {
+    static auto* s = new TSettingsStore;  // never destroyed, see api_lock.cpp
+    return *s;
+}
+
+constexpr int64_t kDayNumberOffset = 719540;  // DaysFromCivil(2000,1,1) + 719540 == 730497
+
+std::string Upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWithNoCase(const char* text, const std::string& word) {
+    if (word.empty()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (text[i] == '\0') return false;
+        if (std::toupper(static_cast<unsigned char>(text[i])) !=
+            std::toupper(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    return true;
+}
+
+void SkipBlanks(const char*& p) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+}
+
+int ReadNumber(const char*& p) {
+    int v = 0;
+    int digits = 0;
+    while (*p && std::isdigit(static_cast<unsigned char>(*p)) && digits < 9) {
+        v = v * 10 + (*p - '0');
+        ++p;
+        ++digits;
+    }
+    while (*p && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    return v;
+}
+
+// After a number: the rest of the same letter and a following separator in
+// the format; a separator in the text.
+void SkipAfterField(const std::string& fmt, size_t& i, char letter, const std::string& sep, const char*& p) {
+    while (i < fmt.size() && fmt[i] == letter) ++i;
+    if (!sep.empty() && fmt.compare(i, sep.size(), sep) == 0) i += sep.size();
+    if (StartsWithNoCase(p, sep)) p += sep.size();
+}
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+}  // namespace
+
+TRegionalSettings RegionalSettings() {
+    std::lock_guard<std::mutex> g(Store().mutex);
+    return Store().settings;
+}
+void SetRegionalSettings(const TRegionalSettings& settings) {
+    std::lock_guard<std::mutex> g(Store().mutex);
+    Store().settings = settings;
+}
+void ResetRegionalSettings() { SetRegionalSettings(TRegionalSettings{}); }
+
+bool IsValidDate(int32_t date) noexcept {
+    if (date < 18000101 || date > 22001231) return false;
+    return civil::IsValidDate(date / 10000, date / 100 % 100, date % 100);
+}
+
+bool IsValidTime(int32_t time, bool with_ticks) noexcept {
+    if (time < 0) return false;
+    if (with_ticks) return time <= 2359999 && time / 1000 % 100 <= 59;
+    return time <= 235959 && time / 100 % 100 <= 59 && time % 100 <= 59;
+}
+
+int32_t WindowYear(int32_t y) {
+    const int max = RegionalSettings().two_digit_year_max;
+    const int pivot = (max >= 2000 && max <= 2099) ? max % 100 : 29;
+    return y <= pivot ? 2000 + y : 1900 + y;
+}
+
+int32_t DayNumber(int32_t date) noexcept {
+    return static_cast<int32_t>(civil::DaysFromCivil(date / 10000, static_cast<unsigned>(date / 100 % 100),
+                                                     static_cast<unsigned>(date % 100)) +
+                                kDayNumberOffset);
+}
+
+int32_t DateFromDayNumber(int32_t n) noexcept {
+    const auto ymd = civil::CivilFromDays(n - kDayNumberOffset);
+    return ymd.year * 10000 + ymd.month * 100 + ymd.day;
+}
+
+int DayOfWeek(int32_t date) noexcept {
+    const int r = DayNumber(date) % 7;
+    return r < 0 ? r + 7 : r;
+}
+
+void AddToDateTime(int32_t& date, int32_t& time, int32_t days, int32_t hours, int32_t minutes) noexcept {
+    int64_t add_days = days;
+    if (hours != 0 || minutes != 0) {
+        int64_t total = static_cast<int64_t>(time / 1000 % 100) + (time / 100000 + static_cast<int64_t>(hours)) * 60 + minutes;
+        int64_t whole = total / 1440;
+        int64_t rest = total % 1440;
+        if (rest < 0) { rest += 1440; --whole; }
+        add_days += whole;
+        time = static_cast<int32_t>((rest / 60) * 100000 + (rest % 60) * 1000 + time % 1000);
+    }
+    if (add_days != 0) date = DateFromDayNumber(static_cast<int32_t>(DayNumber(date) + add_days));
+}
+
+int64_t MinutesBetween(int32_t d1, int32_t t1, int32_t d2, int32_t t2) noexcept {
+    auto m = [](int32_t d, int32_t t) {
+        return static_cast<int64_t>(DayNumber(d)) * 1440 + (t / 100000) * 60 + t / 1000 % 100;
+    };
+    return m(d1, t1) - m(d2, t2);
+}
+
+namespace {
+
+// Formats by a pattern of the regional settings; false when the buffer is too small.
+bool FormatPattern(const std::string& fmt, int y, int mo, int d, int dow, int h, int mi, int s,
+                   const TRegionalSettings& rs, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < fmt.size();) {
+        const char c = fmt[i];
+        size_t n = 1;
+        while (i + n < fmt.size() && fmt[i + n] == c) ++n;
+        char buf[32];
+        switch (c) {
+            case 'd':
+                if (n == 1) std::snprintf(buf, sizeof buf, "%d", d), out += buf;
+                else if (n == 2) std::snprintf(buf, sizeof buf, "%02d", d), out += buf;
+                else if (n == 3) out += std::string(kDayNames[dow]).substr(0, 3);
+                else out += kDayNames[dow];
+                break;
+            case 'M':
+                if (n == 1) std::snprintf(buf, sizeof buf, "%d", mo), out += buf;
+                else if (n == 2) std::snprintf(buf, sizeof buf, "%02d", mo), out += buf;
+                else if (n == 3) out += rs.month_abbreviations[static_cast<size_t>(mo - 1)];
+                else out += kMonthNames[mo - 1];
+                break;
+            case 'y':
+                if (n <= 2) std::snprintf(buf, sizeof buf, "%02d", y % 100), out += buf;
+                else std::snprintf(buf, sizeof buf, "%04d", y), out += buf;
+                break;
+            case 'h': case 'H': {
+                int hh = h;
+                if (c == 'h') { hh = h % 12; if (hh == 0) hh = 12; }
+                std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", hh);
+                out += buf;
+                break;
+            }
+            case 'm': std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", mi), out += buf; break;
+            case 's': std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", s), out += buf; break;
+            case 't': {
+                const std::string& ampm = h < 12 ? rs.am : rs.pm;
+                out += n >= 2 ? ampm : ampm.substr(0, 1);
+                break;
+            }
+            case '\'': {
+                size_t j = i + 1;
+                while (j < fmt.size() && fmt[j] != '\'') out += fmt[j++];
+                i = j < fmt.size() ? j + 1 : j;
+                continue;
+            }
+            case '/': out += rs.date_separator; n = 1; break;
+            case ':': out += rs.time_separator; n = 1; break;
+            default: out.append(n, c); break;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The time pattern without its seconds (and the separator before them).
+std::string WithoutSeconds(const std::string& fmt) {
+    std::string r = fmt;
+    const size_t s = r.find('s');
+    if (s == std::string::npos) return r;
+    size_t e = s;
+    while (e < r.size() && r[e] == 's') ++e;
+    size_t b = s;
+    while (b > 0 && r[b - 1] != 'm' && r[b - 1] != 'h' && r[b - 1] != 'H') --b;
+    r.erase(b, e - b);
+    return r;
+}
+
+}  // namespace
+}  // namespace kxdb
+
+using namespace kxdb;
+
+extern "C" {
+
+int32_t KXDB2_ValidateDate(int32_t date, int32_t full_year) {
+    TApiLockGuard lock;
+    if (!full_year) {
+        if (date <= 0) return kErrDate;
+        date += 19000000;
+    }
+    return IsValidDate(date) ? 0 : kErrDate;
+}
+
+int32_t KXDB2_ValidateTime(int32_t time, int32_t with_ticks) {
+    TApiLockGuard lock;
+    return IsValidTime(time, with_ticks != 0) ? 0 : kErrTime;
+}
+
+int32_t KXDB1_MakeKXDBDate(int32_t* date, int32_t month, int32_t day, int32_t year) {
+    try {
+        TApiLockGuard lock;
+        if (!date) return kErrArgument;
+        *date = 0;
+        if (year >= 0 && year < 100) year = WindowYear(year);
+        if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1800 || year > 2200) return kErrDate;
+        const int32_t v = year * 10000 + month * 100 + day;
+        if (!IsValidDate(v)) return kErrDate;
+        *date = v;
+        return 0;
+    } catch (...) {
+        return kErrMemory;
+    }
+}
+
+int32_t KXDB1_MakeKXDBTime(int32_t* time, int32_t hour, int32_t minute, int32_t ticks) {
+    TApiLockGuard lock;
+    if (!time) return kErrArgument;
+    *time = 0;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || ticks < 0 || ticks > 999) return kErrTime;
+    *time = hour * 100000 + minute * 1000 + ticks;
+    return 0;
+}
+
+int32_t KXDB1_GetDayMonthYear(int16_t* day, int16_t* month, int16_t* year, int32_t date) {
+    TApiLockGuard lock;
+    if (!day || !month || !year) return kErrArgument;
+    *day = *month = *year = 0;
+    if (!IsValidDate(date)) return kErrDate;
+    *day = static_cast<int16_t>(date % 100);
+    *month = static_cast<int16_t>(date / 100 % 100);
+    *year = static_cast<int16_t>(date / 10000);
+    return 0;
+}
+
+int32_t KXDB1_GetHourMinTicks(int16_t* hour, int16_t* minute, int16_t* ticks, int32_t time) {
+    TApiLockGuard lock;
+    if (!hour || !minute || !ticks) return kErrArgument;
+    *hour = *minute = *ticks = 0;
+    if (!IsValidTime(time, true)) return kErrTime;
+    *hour = static_cast<int16_t>(time / 100000);
+    *minute = static_cast<int16_t>(time / 1000 % 100);
+    *ticks = static_cast<int16_t>(time % 1000);
+    return 0;
+}
+
+int32_t KXDB1_FormatDate(char* buffer, uint16_t length, int32_t date) {
+    try {
+        TApiLockGuard lock;
+        if (!buffer || length == 0) return kErrArgument;
+        buffer[0] = '\0';
+        if (!IsValidDate(date)) return kErrDate;
+        const auto rs = RegionalSettings();
+        std::string text;
+        FormatPattern(rs.short_date, date / 10000, date / 100 % 100, date % 100, (DayOfWeek(date) + 1) % 7, 0, 0,
+                      0, rs, text);
+        if (text.size() + 1 > length) return kTicksDoNotFit;  // the buffer is too small
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return 0;
+    } catch (...) {
+        return kErrMemory;
+    }
+}
+
+int32_t KXDB1_FormatTime(char* buffer, uint16_t length, int32_t time, int32_t show_ticks) {
+    try {
+        TApiLockGuard lock;
+        if (!buffer || length == 0) return kErrArgument;
+        buffer[0] = '\0';
+        if (!IsValidTime(time, true)) return kErrTime;
+        const auto rs = RegionalSettings();
+        const int h = time / 100000, m = time / 1000 % 100, ticks = time % 1000;
+        std::string text;
+        FormatPattern(show_ticks ? rs.time_format : WithoutSeconds(rs.time_format), 2000, 1, 1, 0, h, m, 0, rs,
+                      text);
+        if (text.size() + 1 > length) return kTicksDoNotFit;
+        int32_t result = 0;
+        if (show_ticks) {
+            const size_t sep = rs.time_separator.empty() ? std::string::npos : text.rfind(rs.time_separator);
+            if (text.size() + 1 + 1 >= length) {
+                result = kTicksDoNotFit;
+            } else if (sep != std::string::npos && sep + rs.time_separator.size() + 2 <= text.size()) {
+                char digits[8];
+                std::snprintf(digits, sizeof digits, "%03d", ticks);
+                text.replace(sep + rs.time_separator.size(), 2, digits);
+            }
+        }
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return result;
+    } catch (...) {
+        return kErrMemory;
+    }
+}
+
+int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
+    try {
+        TApiLockGuard lock;
+        if (!time || !text) return kErrArgument;
+        *time = 0;
+        const auto rs = RegionalSettings();
+        const std::string fmt = Upper(rs.time_format);
+        int hours = 0, minutes = 0, seconds = 0;
+        bool pm_seen = false, t_done = false;
+        const char* p = text;
+        for (size_t i = 0; i < fmt.size();) {
+            SkipBlanks(p);
+            const char c = fmt[i];
+            if (c == 'H') {
+                const int n = ReadNumber(p);
+                hours = pm_seen ? (n > 11 ? n : hours + n) : n;
+                SkipAfterField(fmt, i, c, rs.time_separator, p);
+            } else if (c == 'M') {
+                minutes = ReadNumber(p);
+                SkipAfterField(fmt, i, c, rs.time_separator, p);
+            } else if (c == 'S') {
+                seconds = ReadNumber(p);
+                SkipAfterField(fmt, i, c, rs.time_separator, p);
+            } else if (c == 'T') {
+                if (!t_done) {
+                    if (StartsWithNoCase(p, rs.pm)) {
+                        p += rs.pm.size();
+                        pm_seen = true;
+                        if (hours < 12) hours += 12;
+                    } else if (StartsWithNoCase(p, rs.am)) {
+                        p += rs.am.size();
+                    }
+                    t_done = true;
+                }
+                while (i < fmt.size() && fmt[i] == 'T') ++i;
+            } else {
+                ++i;
+            }
+        }
+        *time = seconds + (minutes + hours * 100) * 1000;
+        return IsValidTime(*time, true) ? 0 : kErrTime;
+    } catch (...) {
+        return kErrMemory;
+    }
+}
+
+int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
+    try {
+        TApiLockGuard lock;
+        if (!date || !text) return kErrArgument;
+        *date = 0;
+        const auto rs = RegionalSettings();
+        const std::string fmt = Upper(rs.short_date);
+        int day = 0, month = 0, year = 0;
+        const char* p = text;
+        for (size_t i = 0; i < fmt.size();) {
+            SkipBlanks(p);
+            const char c = fmt[i];
+            if (c == 'D') {
+                day = ReadNumber(p);
+                SkipAfterField(fmt, i, c, rs.date_separator, p);
+            } else if (c == 'M') {
+                size_t n = 0;
+                while (i + n < fmt.size() && fmt[i + n] == 'M') ++n;
+                if (n <= 2) {
+                    month = ReadNumber(p);
+                } else if (n == 3) {
+                    for (int k = 0; k < 12; ++k) {
+                        const std::string& name = rs.month_abbreviations[static_cast<size_t>(k)];
+                        const char* found = nullptr;
+                        for (const char* q = p; *q && !found; ++q)
+                            if (StartsWithNoCase(q, name)) found = q;
+                        if (found) {
+                            month = k + 1;
+                            p = found + name.size();
+                            break;
+                        }
+                    }
+                }
+                SkipAfterField(fmt, i, c, rs.date_separator, p);
+            } else if (c == 'Y') {
+                year = ReadNumber(p);
+                if (year <= 99) year = WindowYear(year);
+                SkipAfterField(fmt, i, c, rs.date_separator, p);
+            } else if (c == '(') {
+                while (i < fmt.size() && fmt[i] != ')') ++i;
+                if (i < fmt.size()) ++i;
+                if (const char* close = std::strchr(p, ')')) p = close + 1;
+            } else {
+                ++i;
+            }
+        }
+        *date = day + (month + year * 100) * 100;
+        return IsValidDate(*date) ? 0 : kErrDate;
+    } catch (...) {
+        return kErrMemory;
+    }
+}
+
+}  // extern "C"

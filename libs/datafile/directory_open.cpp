@@ -1,0 +1,591 @@
+// directory_open.cpp — open, attach, build and last close of a directory.
+#include "libs/datafile/directory_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "libs/datafile/data_transfer.h"
+#include "libs/datafile/directory_table.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
+#include "libs/datafile/master_files.h"
+#include "libs/datafile/security_file.h"
+#include "libs/datafile/security_locks.h"
+#include "libs/datafile/symbol_index.h"
+
+namespace kxdb {
+namespace {
+
+constexpr int64_t kUserRec = sizeof(TUserRecord);
+constexpr int32_t kRetry = 1000;  // internal: the user file changed under us, try again
+const char kSecText[44] = "Kalvexion securities";
+
+TUserHeader NewUserHeader(uint32_t folder_id) {
+    TUserHeader h;
+    std::memset(&h, 0, sizeof h);
+    h.magic = kUserMagic;
+    h.version = kFormatVersion;
+    h.folder_id = folder_id;
+    h.users = 1;
+    h.records = 1;
+    h.capacity = kMaxUsers;
+    std::snprintf(h.build_date, sizeof h.build_date, "%s", __DATE__);
+    std::memcpy(h.version_text, "v9.10", 6);
+    return h;
+}
+
+TUserRecord CallerRecord() {
+    TUserRecord u;
+    std::memset(&u, 0, sizeof u);
+    u.in_use = 1;
+    u.instance = Caller().instance;
+    std::snprintf(u.caller_id, sizeof u.caller_id, "%s", Caller().id.c_str());
+    return u;
+}
+
+void DeleteWorkingFiles(TDirectory& dir, bool with_users) {
+    if (with_users) DeleteFile(FileName(dir, kKindUsers));
+    DeleteFile(FileName(dir, kKindSecurities));
+    DeleteFile(FileName(dir, kKindIndex));
+    DeleteFile(FileName(dir, kKindLock));
+}
+
+void RestoreMasterAttributes(TDirectory& dir) {
+    if (dir.flags & kDirReadOnly) return;
+    for (int kind : {kKindMaster, kKindEMaster}) {
+        const std::string n = FileName(dir, kind);
+        if (FileExists(n)) SetReadOnlyAttribute(n, false);
+    }
+}
+
+// Links the records in slot order, chains composites to their components
+// and writes the security file, the lock file's size check and the index.
+int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge) {
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    if (merge) {
+        // A plain security whose key repeats an earlier one's is merged into it.
+        auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
+        std::map<TIndexEntry, uint32_t, decltype(less)> first(less);
+        for (uint32_t s = 1; s <= n; ++s) {
+            TSecRecord& r = records[s - 1];
+            if (r.deleted || r.composite) continue;
+            const auto [it, fresh] = first.emplace(KeyOf(r), s);
+            if (fresh) continue;
+            if (int32_t rc = MergeDuplicateSecurity(dir, records[it->second - 1], r)) return rc;
+            r.deleted = 1;
+        }
+    }
+    std::vector<TIndexEntry> keys;
+    uint32_t highest = 0, live = 0;
+    for (uint32_t s = 1; s <= n; ++s) {
+        TSecRecord& r = records[s - 1];
+        r.slot = s;
+        r.prev = s - 1;
+        r.next = s < n ? s + 1 : 0;
+        r.next_of_first = r.next_of_second = 0;
+    }
+    for (uint32_t s = 1; s <= n; ++s) {
+        TSecRecord& r = records[s - 1];
+        if (r.deleted) continue;
+        keys.push_back(KeyOf(r));
+        highest = MaxOf<uint32_t>(highest, r.file_number);
+        ++live;
+    }
+    // Composites: find each component, chain the composite behind it.
+    for (uint32_t s = 1; s <= n; ++s) {
+        TSecRecord& c = records[s - 1];
+        if (c.deleted || !c.composite) continue;
+        uint32_t comp[2] = {0, 0};
+        const uint32_t files[2] = {c.component1_file, c.component2_file};
+        for (int k = 0; k < 2; ++k)
+            for (uint32_t t = 1; t <= n; ++t) {
+                const TSecRecord& p = records[t - 1];
+                if (!p.deleted && !p.composite && p.file_number == files[k] && p.periodicity == c.periodicity) {
+                    comp[k] = t;
+                    if (k == 0) PutField(c.symbol, 15, TrimmedField(p.symbol, 14));
+                    else PutField(c.second_symbol, 15, TrimmedField(p.symbol, 14));
+                    break;
+                }
+            }
+        c.component1_slot = comp[0];
+        c.component2_slot = comp[1];
+    }
+    for (uint32_t s = 1; s <= n; ++s) {
+        TSecRecord& c = records[s - 1];
+        if (c.deleted || !c.composite) continue;
+        if (!c.component1_slot || !c.component2_slot) {
+            c.deleted = 1;
+            --live;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            uint32_t t = k == 0 ? c.component1_slot : c.component2_slot;
+            for (uint32_t guard = 0; guard <= n; ++guard) {
+                TSecRecord& p = records[t - 1];
+                const uint32_t link = k == 0 ? p.next_of_first : p.next_of_second;
+                if (!link) {
+                    if (k == 0) p.next_of_first = s;
+                    else p.next_of_second = s;
+                    break;
+                }
+                t = link;
+            }
+        }
+    }
+    keys.clear();
+    for (const auto& r : records)
+        if (!r.deleted) keys.push_back(KeyOf(r));
+    TSecHeader h;
+    std::memset(&h, 0, sizeof h);
+    h.magic = kSecMagic;
+    h.version = kFormatVersion;
+    h.folder_id = dir.folder_id;
+    h.slots = n;
+    h.live = live;
+    h.first = n ? 1 : 0;
+    h.last = n;
+    h.next_file = highest + 1;
+    std::memcpy(h.text, kSecText, sizeof h.text);
+    h.needed_version = needed;
+    for (const auto& r : records) h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, live));
+    std::vector<TSecRecord> all(n + 1);
+    std::memcpy(&all[0], &h, sizeof h);
+    std::copy(records.begin(), records.end(), all.begin() + 1);
+    const int fd = OpenWorkingFile(dir, kKindSecurities, kOpenCreate | kOpenTruncate);
+    if (fd < 0) return fd;
+    if (int32_t rc = WriteAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
+    return WriteWholeIndex(dir, keys);
+}
+
+// Builds ~KXDB.SEC, ~KXDB.LCK and ~KXDB.INX from the master files.
+int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
+    std::vector<TSecRecord> records;
+    int32_t rc = ReadMasterFiles(dir, records);
+    if (rc) return rc;
+    if (!(dir.flags & kDirReadOnly)) {
+        SetReadOnlyAttribute(FileName(dir, kKindMaster), true);
+        if (dir.flags & kDirEMaster) SetReadOnlyAttribute(FileName(dir, kKindEMaster), true);
+    }
+    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0))) return rc;
+    return CreateLockFile(dir, static_cast<uint32_t>(records.size()));
+}
+
+// Removes this caller's record from a locked user file.
+int32_t Unregister(int fd, TDirectory& dir, TUserHeader& h) {
+    if (dir.user_slot == 0 || dir.user_slot > h.records) return 0;
+    TUserRecord zero;
+    std::memset(&zero, 0, sizeof zero);
+    int32_t rc = 0;
+    if (dir.user_slot == h.records) {
+        --h.records;
+        rc = SetFileLength(fd, (static_cast<int64_t>(h.records) + 1) * kUserRec);
+    } else {
+        rc = WriteAt(fd, static_cast<int64_t>(dir.user_slot) * kUserRec, &zero, sizeof zero);
+    }
+    if (h.users > 0) --h.users;
+    if (!rc) rc = WriteAt(fd, 0, &h, sizeof h);
+    return rc;
+}
+
+// First user: makes the user file complete and locked under a private name,
+// then links it into place, so that no other program ever sees it half made.
+int32_t BuildFresh(TDirectory& dir, uint32_t options) {
+    const std::string users = FileName(dir, kKindUsers);
+    const std::string tmp = users + "." + std::to_string(::getpid()) + ".new";
+    dir.folder_id = NewFolderId();
+    const int fd = OpenCached(dir.number, tmp, kOpenCreate | kOpenTruncate);
+    if (fd < 0) return fd;
+    if (LockRange(fd, 0, sizeof(TUserHeader), 2) != 0) {
+        CloseCached(4, dir.number, fd);
+        DeleteFile(tmp);
+        return kErrUserLock;
+    }
+    const TUserHeader h = NewUserHeader(dir.folder_id);
+    const TUserRecord u = CallerRecord();
+    int32_t rc = WriteAt(fd, 0, &h, sizeof h);
+    if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
+    if (!rc && ::link(tmp.c_str(), users.c_str()) != 0) rc = errno == EEXIST ? kRetry : CodeFromErrno(errno, kErrFileOp);
+    DeleteFile(tmp);
+    if (rc) {
+        CloseCached(4, dir.number, fd);
+        return rc;
+    }
+    RenameCachedEntry(fd, users);
+    dir.user_slot = 1;
+    dir.flags |= kDirIndexed;
+    rc = BuildWorkingFiles(dir, options);
+    if (rc != 0) {
+        // Nothing half built stays behind; the master files get their attributes back.
+        CloseCached(2, dir.number, fd);
+        DeleteWorkingFiles(dir, true);
+        RestoreMasterAttributes(dir);
+        dir.flags &= ~kDirIndexed;
+        dir.user_slot = 0;
+    }
+    LockRange(fd, 0, sizeof(TUserHeader), 0);
+    CloseCached(4, dir.number, fd);
+    return rc;
+}
+
+// Joins a folder whose user file exists. Returns kRetry when the file was
+// removed or replaced while we waited for its lock.
+int32_t Attach(TDirectory& dir, uint32_t options) {
+    const std::string users = FileName(dir, kKindUsers);
+    const int fd = OpenCached(dir.number, users, 0);
+    if (fd == kErrFileNotFound) return kRetry;
+    if (fd < 0) return fd;
+    if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
+    auto unlock = [&](int32_t rc) {
+        LockRange(fd, 0, sizeof(TUserHeader), 0);
+        CloseCached(4, dir.number, fd);
+        return rc;
+    };
+    if (!IsLiveFile(fd, users)) return unlock(kRetry);
+    TUserHeader h;
+    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
+    if (rc == kErrEndOfFile || rc == kErrShortRead) return unlock(kErrUserMagic);
+    if (rc) return unlock(rc);
+    if (h.magic != kUserMagic) return unlock(kErrUserMagic);
+    if (h.version < 200 || h.version > kFormatVersion) return unlock(kErrNewerVersion);
+    const bool alone = h.users == 0 || h.records == 0;
+    if (alone) {
+        h.users = h.records = 0;
+        if (!FileExists(FileName(dir, kKindSecurities))) {
+            // Nobody uses the folder: build afresh over this locked user file.
+            dir.folder_id = NewFolderId();
+            h = NewUserHeader(dir.folder_id);
+            const TUserRecord u = CallerRecord();
+            rc = SetFileLength(fd, 0);
+            if (!rc) rc = WriteAt(fd, 0, &h, sizeof h);
+            if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
+            if (rc) return unlock(rc);
+            dir.user_slot = 1;
+            dir.flags |= kDirIndexed;
+            rc = BuildWorkingFiles(dir, options);
+            if (rc) {
+                CloseCached(2, dir.number, fd);
+                DeleteWorkingFiles(dir, true);
+                RestoreMasterAttributes(dir);
+                dir.flags &= ~kDirIndexed;
+                dir.user_slot = 0;
+            }
+            return unlock(rc);
+        }
+    }
+    if (h.users >= kMaxUsers) return unlock(kErrUsersFull);
+    dir.flags |= kDirIndexed;
+    dir.folder_id = h.folder_id;
+    // Register.
+    std::vector<TUserRecord> recs(h.records);
+    if (h.records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0) {
+        dir.flags &= ~kDirIndexed;
+        return unlock(rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc);
+    }
+    uint16_t slot = 0;
+    for (uint16_t s = 1; s <= h.records; ++s) {
+        const auto& u = recs[s - 1];
+        if (u.in_use == 1 && std::strncmp(u.caller_id, Caller().id.c_str(), sizeof u.caller_id) == 0) {
+            if (!(options & 0x04)) {
+                Caller().last_failed_open = Caller().id;
+                dir.flags &= ~kDirIndexed;
+                return unlock(kErrAlreadyRegistered);
+            }
+            slot = s;
+            break;
+        }
+    }
+    const bool reused = slot != 0;
+    if (!slot)
+        for (uint16_t s = 1; s <= h.records; ++s)
+            if (recs[s - 1].in_use != 1) {
+                slot = s;
+                break;
+            }
+    if (!slot) slot = static_cast<uint16_t>(h.records + 1);
+    const TUserRecord u = CallerRecord();
+    rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u);
+    if (rc) {
+        dir.flags &= ~kDirIndexed;
+        return unlock(rc);
+    }
+    if (!reused) ++h.users;
+    h.records = MaxOf<uint16_t>(h.records, slot);
+    if ((rc = WriteAt(fd, 0, &h, sizeof h))) {
+        dir.flags &= ~kDirIndexed;
+        return unlock(rc);
+    }
+    dir.user_slot = slot;
+    const uint16_t others = static_cast<uint16_t>(h.users - 1);
+
+    auto give_up = [&](int32_t code) {
+        Unregister(fd, dir, h);
+        dir.flags &= ~kDirIndexed;
+        dir.user_slot = 0;
+        return unlock(code);
+    };
+    // The working files we opened must be those of this user file.
+    TSecHeader sh;
+    const int sfd = OpenWorkingFile(dir, kKindSecurities);
+    rc = sfd < 0 ? sfd : ReadAt(sfd, 0, &sh, sizeof sh);
+    if (!rc) rc = CheckSecHeader(dir, sh);
+    int64_t size = rc ? 0 : FileLength(sfd);
+    if (!rc && size < 2 * static_cast<int64_t>(sizeof(TSecRecord))) rc = kErrEndOfFile;
+    if (rc == kErrFileNotFound || rc == kErrEndOfFile || rc == kErrShortRead || rc == kErrSecMagic) {
+        if (others > 0) return give_up(rc == kErrShortRead || rc == kErrEndOfFile ? kErrSecMagic : rc);
+        // Only this caller is registered: rebuild the working files from the masters.
+        CloseCached(2, dir.number, fd);
+        DeleteWorkingFiles(dir, false);
+        dir.folder_id = NewFolderId();
+        h.folder_id = dir.folder_id;
+        if ((rc = WriteAt(fd, 0, &h, sizeof h))) return give_up(rc);
+        rc = BuildWorkingFiles(dir, options);
+        if (rc) {
+            CloseCached(2, dir.number, fd);
+            DeleteWorkingFiles(dir, true);
+            RestoreMasterAttributes(dir);
+            dir.flags &= ~kDirIndexed;
+            dir.user_slot = 0;
+        }
+        return unlock(rc);
+    }
+    if (rc) return give_up(rc);
+    const int64_t records_in_file = size / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
+    if (records_in_file < static_cast<int64_t>(sh.slots)) {
+        sh.slots = static_cast<uint32_t>(records_in_file);
+        if (sh.live > sh.slots) sh.live = sh.slots;
+        if ((rc = WriteAt(sfd, 0, &sh, sizeof sh))) return give_up(rc);
+    }
+    TIndexHeader ih;
+    if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
+    TLockHeader lh;
+    if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
+    if (options & 0x04) ClearCallerLockBits(dir);
+    const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
+    if (!links_ok) {
+        std::vector<TSecRecord> all(sh.slots + 1);
+        if ((rc = LockRange(sfd, 0, sizeof(TSecHeader), 1))) return give_up(rc);
+        rc = ReadAt(sfd, 0, all.data(), all.size() * sizeof(TSecRecord));
+        if (!rc) {
+            std::vector<TSecRecord> records(all.begin() + 1, all.end());
+            rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0);
+        }
+        LockRange(sfd, 0, sizeof(TSecHeader), 0);
+        if (rc) return give_up(rc);
+    }
+    return unlock(0);
+}
+
+int32_t AttachOrBuild(TDirectory& dir, uint32_t options) {
+    Caller().last_failed_open.clear();
+    if (!FileExists(FileName(dir, kKindMaster))) return 1;
+    const std::string foreign = FileName(dir, kKindForeign);
+    if (FileExists(foreign)) {
+        char text[32] = {};
+        const int fd = ::open(foreign.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const ssize_t n = ::read(fd, text, 31);
+            ::close(fd);
+            (void)n;
+        }
+        char trimmed[31];
+        CopyTrimmed(trimmed, text, 30);
+        Caller().last_failed_open = trimmed;
+        return kErrForeignUse;
+    }
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int32_t rc = FileExists(FileName(dir, kKindUsers)) ? Attach(dir, options) : BuildFresh(dir, options);
+        if (rc != kRetry) return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + attempt));
+    }
+    return kErrUserLock;
+}
+
+void RemoveEntry(uint8_t number) {
+    auto& list = Directories();
+    list.erase(std::remove_if(list.begin(), list.end(), [number](const auto& d) { return d->number == number; }),
+               list.end());
+}
+
+// Leaves the directory: unregisters, and when this was the last user writes
+// the master files back and deletes the working files, all under the user
+// file's header lock so that no program joins meanwhile.
+int32_t LeaveDirectory(TDirectory& dir) {
+    const std::string users = FileName(dir, kKindUsers);
+    const int fd = OpenCached(dir.number, users, 0);
+    if (fd < 0) return fd;
+    if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
+    auto unlock = [&](int32_t rc) {
+        LockRange(fd, 0, sizeof(TUserHeader), 0);
+        CloseCached(4, dir.number, fd);
+        return rc;
+    };
+    TUserHeader h;
+    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
+    if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
+    if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
+    if (rc) return unlock(rc);
+    if (h.users > 1) return unlock(Unregister(fd, dir, h));
+    // The last user.
+    h.users = 0;
+    if ((rc = WriteAt(fd, 0, &h, sizeof h))) return unlock(rc);
+    bool regenerated = false;
+    TSecHeader sh{};
+    const bool have_header = ReadSecHeader(dir, sh, false) == 0;
+    if (!(dir.flags & kDirReadOnly)) {
+        rc = RegenerateMasterFiles(dir);
+        if (rc) {
+            CloseCached(2, dir.number, fd);
+            return unlock(rc);  // the working files stay for the next open
+        }
+        regenerated = true;
+    }
+    CloseCached(2, dir.number, fd);
+    DeleteFile(users);
+    if ((dir.flags & kDirRemoveWhenEmpty) && have_header && sh.live == 0) {
+        RemoveDirectoryFiles(dir);
+    } else if (regenerated && have_header && sh.live <= 255) {
+        DeleteFile(FileName(dir, kKindXMaster));
+    }
+    DeleteWorkingFiles(dir, false);
+    if (!regenerated) RestoreMasterAttributes(dir);
+    return unlock(0);
+}
+
+}  // namespace
+
+int32_t WriteIndexedSecurities(TDirectory& dir, std::vector<TSecRecord>& records) {
+    return LinkAndIndex(dir, records, 400, false);
+}
+
+int32_t OpenDirectory(const char* path, uint8_t* number, uint32_t options) {
+    if (number) *number = 0;
+    if (!path || !number) return kErrArgument;
+    Caller().last_failed_open.clear();
+    std::string folder;
+    uint16_t drive = 0;
+    if (int32_t rc = NormalizeFolder(path, folder, drive, (options & 0x01) != 0)) return rc;
+    bool created = false;
+    if (!FolderExists(folder)) {
+        if (!(options & 0x01)) return kErrPathNotFound;
+        const int32_t rc = CreateFolder(folder);
+        if (rc == kErrAccess) return kErrReadOnly;
+        if (rc) return rc;
+        created = true;
+    }
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) return kErrAccess;
+    if (TDirectory* open = FindDirectoryByPath(folder)) {
+        *number = open->number;
+        if (options & 0x40) {
+            ++open->open_count;
+            return 0;
+        }
+        return kErrDirOpen;
+    }
+    auto& list = Directories();
+    if (list.size() >= 125) return kErrTooManyDirs;
+    auto& c = Caller();
+    uint8_t n = 0;
+    if (c.directory_counter < 125) {
+        n = static_cast<uint8_t>(++c.directory_counter);
+        if (FindDirectory(n)) n = 0;
+    }
+    if (n == 0) {
+        for (int k = 1; k <= 125 && n == 0; ++k)
+            if (!FindDirectory(static_cast<uint8_t>(k))) n = static_cast<uint8_t>(k);
+    }
+    auto d = std::make_unique<TDirectory>();
+    d->number = n;
+    d->path = folder;
+    d->open_count = 1;
+    d->drive_kind = drive;
+    d->flags = kDirEMaster | ((options & 0x10) ? kDirRemoveWhenEmpty : 0) | ((options & 0x20) ? kDirFieldFiles : 0);
+    if (drive == kDriveCdRom) {
+        d->flags |= kDirReadOnly;
+    } else {
+        // The write test: a scratch file made and removed. Another program may
+        // pick the same free name at the same moment; then take another.
+        std::string probe;
+        int fd = -1;
+        for (int tries = 0; tries < 16; ++tries) {
+            if (int32_t rc = BuildFileName(*d, 0, kKindTemp | kNameTemporary, probe)) return rc;
+            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST) break;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            struct stat st;
+            if (::stat(folder.c_str(), &st) == 0 && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+                d->flags |= kDirReadOnly;
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            d->flags |= kDirReadOnly;
+        } else {
+            return CodeFromErrno(errno, kErrOpen);
+        }
+    }
+    TDirectory* dir = d.get();
+    list.push_back(std::move(d));
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->number < b->number; });
+    int32_t rc = AttachOrBuild(*dir, options);
+    if (rc == 1) {
+        if (options & 0x02) {
+            rc = BuildKalvexionDirectory(dir->number);
+            if (rc == 0) rc = kBuiltMaster;
+        } else if (FileExists(FileName(*dir, kKindXMaster))) {
+            rc = BuildKalvexionDirectory(dir->number);
+        }
+    }
+    if (rc < 0) {
+        CloseCached(2, n);
+        RemoveEntry(n);
+        return rc;
+    }
+    if (rc == kBuiltMaster && created) rc = kCreatedAndBuilt;
+    *number = n;
+    return rc;
+}
+
+int32_t BuildKalvexionDirectory(uint8_t number) {
+    TDirectory* dir = FindDirectory(number);
+    if (!dir) return kErrDirNotOpen;
+    if (dir->flags & kDirIndexed) return kErrAlreadyIndexed;
+    if (dir->flags & kDirReadOnly) return kErrReadOnly;
+    if (int32_t rc = CreateEmptyMasterFiles(*dir)) return rc;
+    CloseCached(2, number);
+    const int32_t rc = AttachOrBuild(*dir, 0);
+    return rc == 1 ? kErrDirNotOpen : rc;
+}
+
+int32_t CloseDirectory(uint8_t number) {
+    TDirectory* dir = FindDirectory(number);
+    if (!dir) return kErrDirNotOpen;
+    if (dir->open_count >= 2) {
+        --dir->open_count;
+        return 0;
+    }
+    if ((dir->flags & kDirIndexed) && !(dir->flags & kDirEvicted)) {
+        CheckRegistration(*dir);
+        ReleaseDirectoryLocks(*dir);
+    }
+    int32_t rc = 0;
+    if ((dir->flags & kDirIndexed) && !(dir->flags & kDirEvicted)) {
+        rc = LeaveDirectory(*dir);
+        if (rc == kErrUserLock || rc == kErrUserMagic || rc == kErrFolderId) return rc;  // still registered
+    }
+    ReleaseDirectoryLocks(*dir);
+    CloseCached(2, number);
+    RemoveEntry(number);
+    return rc;
+}
+
+}  // namespace kxdb

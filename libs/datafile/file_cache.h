@@ -1,0 +1,60 @@
+// file_cache.h — the thin file layer every part of the library uses: a cache
+// of 20 open files reused most-recently-used first, a flush thread that
+// writes dirty files to disk every 15 seconds, the caller's table of byte-range
+// locks, and record-addressed reads and writes that answer with library codes.
+// Byte-range locks are open-file-description locks: they belong to the cached
+// descriptor, survive other descriptors of the process being closed, and hold
+// across network file systems.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kxdb {
+
+inline constexpr int kOpenCreate = 0x01;
+inline constexpr int kOpenTruncate = 0x02;
+inline constexpr int kOpenReadOnly = 0x04;
+
+int32_t StartFileCache() noexcept;   // 0 or -394 when the flush thread cannot start
+void StopFileCache() noexcept;       // stops the thread, closes every cached file
+
+// Opens `path` through the cache; returns the descriptor (>= 0) or a code.
+int OpenCached(uint8_t directory, const std::string& path, int flags, int file_number = 0) noexcept;
+
+// Closes cached files: mode 1 all, 2 those of a directory, 3 those of a
+// directory's data-file number, 4 the one descriptor. With mode 2 a given
+// descriptor is kept open (the user file whose lock is still needed).
+int32_t CloseCached(int mode, uint8_t directory, int fd = -1, int file_number = 0) noexcept;
+
+// Byte-range lock of [offset, offset + length): mode 1 waits up to 10 seconds,
+// mode 2 tries once, mode 0 releases. Same range twice nests.
+int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept;
+void SetLockWait(int milliseconds) noexcept;  // how long mode 1 waits (10000)
+
+int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept;
+int32_t WriteAt(int fd, int64_t offset, const void* buffer, size_t bytes) noexcept;
+int64_t FileLength(int fd) noexcept;  // or a negative code
+int32_t SetFileLength(int fd, int64_t length) noexcept;
+int32_t FlushFile(int fd) noexcept;
+
+bool FileExists(const std::string& path) noexcept;    // a folder does not count
+bool FolderExists(const std::string& path) noexcept;
+int32_t DeleteFile(const std::string& path) noexcept; // missing counts as done? no: -296
+int32_t RenameFile(const std::string& from, const std::string& to) noexcept;
+int32_t CreateFolder(const std::string& path) noexcept;  // with missing parents
+int32_t RemoveFolder(const std::string& path) noexcept;
+// Deletes every file of `folder` whose name starts with `prefix` and ends
+// with `suffix` (case ignored); missing files and refused access are no error.
+int32_t DeleteMatching(const std::string& folder, const std::string& prefix, const std::string& suffix) noexcept;
+int32_t SetReadOnlyAttribute(const std::string& path, bool read_only) noexcept;
+bool HasReadOnlyAttribute(const std::string& path) noexcept;
+
+}  // namespace kxdb
+
+namespace kxdb {
+// Gives a cached descriptor a new name after its file was linked or renamed.
+void RenameCachedEntry(int fd, const std::string& new_path) noexcept;
+// Whether the descriptor's file is still the one the path names (not deleted or replaced).
+bool IsLiveFile(int fd, const std::string& path) noexcept;
+}  // namespace kxdb

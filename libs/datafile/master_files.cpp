@@ -1,0 +1,638 @@
+// master_files.cpp — reading, reconciling and regenerating the master files.
+#include "libs/datafile/master_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "libs/datafile/data_file.h"
+#include "libs/datafile/date_time.h"
+#include "libs/datafile/directory_table.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
+#include "libs/datafile/security_file.h"
+
+namespace kxdb {
+namespace {
+
+const char kHeaderText[44] = "Kalvexion data folder";
+
+float MbfField(const uint8_t* p) { return MbfToFloat(p, 0); }
+
+std::string BlankField(const char* f, size_t width) { return TrimmedField(f, width); }
+
+void PutBlank(char* f, size_t width, const std::string& s) {
+    std::memset(f, ' ', width);
+    std::memcpy(f, s.data(), std::min(width, s.size()));
+}
+
+std::string NormalizedSymbol(const std::string& s) {
+    std::string r = s.substr(0, 14);
+    if (r.empty()) {
+        auto& c = Caller();
+        c.invalid_symbol_counter = c.invalid_symbol_counter % 32000 + 1;
+        r = "INVALID" + std::to_string(c.invalid_symbol_counter);
+    }
+    return r;
+}
+
+// Normalized view of one MASTER entry, for comparing with EMASTER.
+struct TMasterView {
+    std::string symbol, name;
+    char periodicity = 0;
+    uint16_t interval = 0;
+    int fields = 0;
+    uint32_t file_number = 0;
+    float first_date = 0, last_date = 0;
+    char star = ' ';
+};
+
+TMasterView ViewOf(const TMasterEntry& m) {
+    TMasterView v;
+    v.symbol = NormalizedSymbol(BlankField(m.symbol, 14));
+    v.name = BlankField(m.name, 16);
+    v.periodicity = m.periodicity;
+    v.interval = m.interval;
+    v.fields = m.fields;
+    v.file_number = m.file_number;
+    v.first_date = MbfField(m.first_date);
+    v.last_date = MbfField(m.last_date);
+    v.star = m.star;
+    return v;
+}
+
+TMasterView ViewOf(const TEMasterEntry& e) {
+    TMasterView v;
+    v.symbol = TrimmedField(e.symbol, 14);
+    v.name = TrimmedField(e.name, 16);
+    v.periodicity = e.periodicity;
+    v.interval = e.interval;
+    v.fields = e.fields;
+    v.file_number = e.file_number;
+    v.first_date = e.first_date;
+    v.last_date = e.last_date;
+    v.star = e.star;
+    return v;
+}
+
+int Difference(const TMasterView& m, const TMasterView& e) {
+    int d = 0;
+    if (m.symbol != e.symbol) d |= 0x10;
+    if (m.periodicity != e.periodicity) d |= 0x80;
+    if (m.interval != e.interval) d |= 0x40;
+    if (m.fields != e.fields) d |= 0x20;
+    if (m.name != e.name) d |= 0x08;
+    if (m.file_number != e.file_number) d |= 0x04;
+    if (m.first_date != e.first_date) d |= 0x02;
+    if (m.last_date != e.last_date) d |= 0x01;
+    return d;
+}
+
+int IdentityCount(int d) { return ((d & 0x10) ? 1 : 0) + ((d & 0x08) ? 1 : 0) + ((d & 0x04) ? 1 : 0); }
+
+bool IsIntraday(char p) { return std::toupper(static_cast<unsigned char>(p)) == 'I'; }
+
+const char* MarkFor(bool intraday, bool large, int32_t first, int32_t last) {
+    return (!intraday && !large && first >= 19000101 && first <= 19991231 && last <= 19991231) ? "41" : "66";
+}
+
+void TakeMasterValues(TEMasterEntry& e, const TMasterEntry& m, const TMasterView& v) {
+    PutField(e.symbol, sizeof e.symbol, v.symbol);
+    if (TrimmedField(e.name, 16) != v.name) {
+        PutField(e.name, sizeof e.name, v.name);
+        std::memset(e.full_name, 0, sizeof e.full_name);
+    }
+    e.periodicity = m.periodicity;
+    e.fields = m.fields;
+    e.interval = m.interval;
+    e.first_date = v.first_date;
+    e.last_date = v.last_date;
+    e.file_number = m.file_number;
+    e.star = m.star == '*' ? '*' : ' ';
+}
+
+TEMasterEntry NewEMasterEntry(const TMasterEntry& m, const TMasterView& v) {
+    TEMasterEntry e;
+    std::memset(&e, 0, sizeof e);
+    e.file_number = m.file_number;
+    e.fields = m.fields;
+    const bool lower = std::islower(static_cast<unsigned char>(m.periodicity)) != 0;
+    const bool intraday = IsIntraday(m.periodicity);
+    e.mask = StandardMask(m.fields, intraday);
+    e.star = m.star == '*' ? '*' : ' ';
+    e.interval = m.interval;
+    PutField(e.symbol, sizeof e.symbol, v.symbol);
+    PutField(e.name, sizeof e.name, v.name);
+    e.periodicity = m.periodicity;
+    e.composite = lower ? 1 : 0;
+    e.first_date = v.first_date;
+    e.last_date = v.last_date;
+    const int32_t fd = DiskDateToDate(v.first_date);
+    e.base_date = fd;
+    std::memcpy(e.mark, MarkFor(intraday, false, fd, DiskDateToDate(v.last_date)), 2);
+    return e;
+}
+
+int32_t ReadWhole(const std::string& name, bool read_only, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CodeFromErrno(errno, kErrOpen);
+    (void)read_only;
+    const int64_t size = FileLength(fd);
+    int32_t rc = size < 0 ? static_cast<int32_t>(size) : 0;
+    if (!rc) {
+        bytes.resize(static_cast<size_t>(size));
+        if (size > 0) rc = ReadAt(fd, 0, bytes.data(), bytes.size());
+    }
+    ::close(fd);
+    return rc;
+}
+
+int32_t WriteWhole(const std::string& name, const void* data, size_t size) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return CodeFromErrno(errno, kErrOpen);
+    int32_t rc = size ? WriteAt(fd, 0, data, size) : 0;
+    if (!rc && ::fsync(fd) != 0) rc = CodeFromErrno(errno, kErrWrite);
+    if (::close(fd) != 0 && !rc) rc = CodeFromErrno(errno, kErrWrite);
+    return rc;
+}
+
+bool BadBuildError(int32_t rc) {
+    return rc == kErrMemory || rc == kErrDamaged || rc == kErrDiskFormat || (rc <= kErrSector && rc >= kErrNotReady);
+}
+
+}  // namespace
+
+int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r) {
+    std::memset(&r, 0, sizeof r);
+    const uint16_t mark = static_cast<uint16_t>(static_cast<uint8_t>(e.mark[0]) | (static_cast<uint8_t>(e.mark[1]) << 8));
+    if (mark > 0x3636) return kErrNewerVersion;
+    r.in_use = 1;
+    r.slot = slot;
+    PutField(r.symbol, 15, NormalizedSymbol(TrimmedField(e.symbol, 14)));
+    std::string name = TrimmedField(e.name, 16);
+    const std::string full = TrimmedField(e.full_name, 45);
+    if (full.size() > 16 && full.compare(0, 16, name) == 0) name = full;
+    PutField(r.name, 46, name.substr(0, 45));
+    r.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(e.periodicity)));
+    const bool intraday = r.periodicity == 'I';
+    r.file_number = e.file_number;
+    r.price_fraction = e.price_fraction > 128 ? 0 : e.price_fraction;
+    r.mask = StandardMask(e.fields, intraday);
+    r.composite = e.composite ? 1 : 0;
+    r.star = e.star == '*' ? 1 : 0;
+    r.first_date = DiskDateToDate(e.first_date);
+    r.last_date = DiskDateToDate(e.last_date);
+    r.base_date = (e.base_date < 18000101 || e.base_date > r.first_date) ? r.first_date : e.base_date;
+    if (e.additional_date != 0 && IsValidDate(e.additional_date)) {
+        r.additional_date = e.additional_date;
+        r.additional_value = e.additional_value;
+    }
+    if (intraday) {
+        r.interval = static_cast<int16_t>(e.interval);
+        r.first_time = DiskTimeToTime(static_cast<int32_t>(e.first_time));
+        r.last_time = DiskTimeToTime(static_cast<int32_t>(e.last_time));
+        r.session_start = DiskTimeToTime(static_cast<int32_t>(e.session_start));
+        r.session_end = DiskTimeToTime(static_cast<int32_t>(e.session_end));
+    }
+    if (r.composite) {
+        PutField(r.second_symbol, 15, TrimmedField(e.second_symbol, 14));
+        r.op = e.op;
+        r.factor1 = e.factor1;
+        r.factor2 = e.factor2;
+        r.component1_file = e.component1_file;
+        r.component2_file = e.component2_file;
+    }
+    r.large_file = e.large_file;
+    std::memcpy(r.carried, e.carried, 6);
+    if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
+    return 0;
+}
+
+void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) {
+    std::memset(&r, 0, sizeof r);
+    r.in_use = 1;
+    r.slot = slot;
+    PutField(r.symbol, 15, NormalizedSymbol(TrimmedField(e.symbol, 14)));
+    PutField(r.name, 46, TrimmedField(e.name, 45));
+    r.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(e.periodicity)));
+    r.interval = static_cast<int16_t>(e.interval);
+    r.file_number = e.file_number;
+    r.price_fraction = e.price_fraction;
+    r.mask = e.mask;
+    PutField(r.second_symbol, 15, TrimmedField(e.second_symbol, 14));
+    r.op = e.op;
+    r.factor1 = e.factor1;
+    r.factor2 = e.factor2;
+    r.component1_file = e.component1_file;
+    r.component2_file = e.component2_file;
+    r.base_date = e.base_date;
+    r.first_date = e.first_date;
+    r.first_time = DiskTimeToTime(e.first_time);
+    r.last_date = e.last_date;
+    r.last_time = DiskTimeToTime(e.last_time);
+    r.session_start = DiskTimeToTime(e.session_start);
+    r.session_end = DiskTimeToTime(e.session_end);
+    r.additional_date = e.additional_date;
+    r.additional_value = e.additional_value;
+    r.composite = e.composite ? 1 : 0;
+    r.star = e.star ? 1 : 0;
+    r.large_file = e.large_file;
+    std::memcpy(r.carried, e.carried, 6);
+    if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
+}
+
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+    records.clear();
+    const bool read_only = (dir.flags & kDirReadOnly) != 0;
+    const std::string master_name = FileName(dir, kKindMaster);
+    const std::string emaster_name = FileName(dir, kKindEMaster);
+    std::vector<uint8_t> mbytes;
+    if (!FileExists(master_name)) return 1;
+    if (int32_t rc = ReadWhole(master_name, read_only, mbytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
+    if (mbytes.size() < sizeof(TMasterHeader)) return kErrDirNotOpen;
+    TMasterHeader mh;
+    std::memcpy(&mh, mbytes.data(), sizeof mh);
+    int declared = static_cast<int16_t>(mh.count);
+    declared = std::clamp(declared, 0, 255);
+    if (mbytes.size() < (static_cast<size_t>(declared) + 1) * sizeof(TMasterEntry)) return kErrDirNotOpen;
+    std::vector<TMasterEntry> masters(static_cast<size_t>(declared));
+    if (declared) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
+    size_t count = 0;
+    uint16_t highest = 0;
+    while (count < masters.size() &&
+           (masters[count].file_number || masters[count].width || masters[count].name[0])) {
+        highest = MaxOf<uint16_t>(highest, masters[count].file_number);
+        ++count;
+    }
+    masters.resize(count);
+    mh.count = static_cast<uint16_t>(count);
+    mh.highest_file = highest;
+
+    // EMASTER, or zero-filled entries when it is missing.
+    std::vector<TEMasterEntry> emasters(count);
+    if (count) std::memset(emasters.data(), 0, emasters.size() * sizeof(TEMasterEntry));
+    std::vector<uint8_t> ebytes;
+    bool have_emaster = FileExists(emaster_name);
+    if (have_emaster) {
+        if (int32_t rc = ReadWhole(emaster_name, read_only, ebytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
+        const size_t available = ebytes.size() >= sizeof(TEMasterHeader)
+                                     ? ebytes.size() / sizeof(TEMasterEntry) - 1
+                                     : 0;
+        const size_t n = std::min(available, count);
+        if (n) std::memcpy(emasters.data(), ebytes.data() + sizeof(TEMasterEntry), n * sizeof(TEMasterEntry));
+    }
+
+    // Reconcile: MASTER is the truth of identity and dates; EMASTER keeps the
+    // extended fields of each security, matched even when reordered.
+    std::vector<TMasterView> mv(count), ev(count);
+    for (size_t i = 0; i < count; ++i) {
+        mv[i] = ViewOf(masters[i]);
+        ev[i] = ViewOf(emasters[i]);
+    }
+    std::vector<bool> done(count, false);
+    bool changed = !have_emaster;
+    for (size_t i = 0; i < count; ++i) {
+        const int d = Difference(mv[i], ev[i]);
+        if (d == 0) {
+            done[i] = true;
+        } else if ((d & ~0x03) == 0) {
+            emasters[i].first_date = mv[i].first_date;
+            emasters[i].last_date = mv[i].last_date;
+            done[i] = true;
+            changed = true;
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < count; ++i) {
+            if (done[i]) continue;
+            for (size_t j = 0; j < count; ++j) {
+                if (done[j] && j != i) continue;
+                const int d = Difference(mv[i], ViewOf(emasters[j]));
+                if (d > 0x10 && (d & 0xF0) != 0) continue;
+                if ((d & 0xE0) != 0) continue;
+                if (IdentityCount(d) != pass) continue;
+                std::swap(emasters[i], emasters[j]);
+                TakeMasterValues(emasters[i], masters[i], mv[i]);
+                done[i] = true;
+                changed = true;
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (done[i]) continue;
+        emasters[i] = NewEMasterEntry(masters[i], mv[i]);
+        changed = true;
+    }
+
+    // Convert to security records before anything is written back.
+    records.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        if (int32_t rc = SecRecordFromEMaster(emasters[i], static_cast<uint32_t>(i + 1), records[i])) return rc;
+
+    const std::string xmaster_name = FileName(dir, kKindXMaster);
+    if (FileExists(xmaster_name)) {
+        std::vector<uint8_t> xbytes;
+        if (int32_t rc = ReadWhole(xmaster_name, read_only, xbytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
+        if (xbytes.size() < sizeof(TXMasterHeader)) return kErrMasterDamaged;
+        TXMasterHeader xh;
+        std::memcpy(&xh, xbytes.data(), sizeof xh);
+        if (xh.magic != kXMasterMagic) return kErrMasterDamaged;
+        if (xh.version > kFormatVersion) return kErrNewerVersion;
+        if (xh.count_again != 0) {
+            const size_t available = xbytes.size() / sizeof(TXMasterEntry) - 1;
+            const size_t n = std::min<size_t>({available, xh.count, static_cast<size_t>(kMaxSecurities) - count});
+            for (size_t k = 0; k < n; ++k) {
+                TXMasterEntry xe;
+                std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
+                TSecRecord r;
+                SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
+                records.push_back(r);
+            }
+        }
+    }
+
+    if (!read_only) {
+        SetReadOnlyAttribute(master_name, false);
+        if (have_emaster) SetReadOnlyAttribute(emaster_name, false);
+        if (changed || !have_emaster) {
+            std::vector<uint8_t> out((count + 1) * sizeof(TEMasterEntry), 0);
+            TEMasterHeader eh;
+            std::memset(&eh, 0, sizeof eh);
+            std::memcpy(&eh, &mh, sizeof mh);
+            std::memcpy(eh.text, kHeaderText, sizeof eh.text);
+            std::memcpy(out.data(), &eh, sizeof eh);
+            if (count) std::memcpy(out.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
+            if (int32_t rc = WriteWhole(emaster_name, out.data(), out.size())) return rc;
+        }
+        if (mbytes.size() != (count + 1) * sizeof(TMasterEntry) || std::memcmp(mbytes.data(), &mh, sizeof mh) != 0) {
+            mbytes.resize((count + 1) * sizeof(TMasterEntry));
+            std::memcpy(mbytes.data(), &mh, sizeof mh);
+            if (int32_t rc = WriteWhole(master_name, mbytes.data(), mbytes.size())) return rc;
+        }
+    }
+    return 0;
+}
+
+int32_t CreateEmptyMasterFiles(TDirectory& dir) {
+    const std::string master_name = FileName(dir, kKindMaster);
+    const std::string emaster_name = FileName(dir, kKindEMaster);
+    if (!FileExists(master_name)) {
+        uint8_t zero[sizeof(TMasterHeader)] = {};
+        if (int32_t rc = WriteWhole(master_name, zero, sizeof zero)) return rc;
+    }
+    if (!FileExists(emaster_name)) {
+        uint8_t zero[sizeof(TEMasterHeader)] = {};
+        if (int32_t rc = WriteWhole(emaster_name, zero, sizeof zero)) return rc;
+    }
+    return 0;
+}
+
+namespace {
+
+TMasterEntry MasterEntryOf(const TSecRecord& r) {
+    TMasterEntry m;
+    std::memset(&m, 0, sizeof m);
+    const int fields = CountBits(r.mask);
+    m.file_number = static_cast<uint8_t>(r.file_number);
+    m.kind = 101;
+    m.width = static_cast<uint8_t>(4 * fields);
+    m.fields = static_cast<uint8_t>(fields);
+    const std::string name = TrimmedField(r.name, 45);
+    PutBlank(m.name, 16, name.substr(0, 16));
+    FloatToMbf(m.first_date, DateToDiskDate(r.first_date));
+    FloatToMbf(m.last_date, DateToDiskDate(r.last_date));
+    m.periodicity = r.composite ? static_cast<char>(std::tolower(static_cast<unsigned char>(r.periodicity)))
+                                : r.periodicity;
+    m.interval = static_cast<uint16_t>(r.interval);
+    const std::string symbol = TrimmedField(r.symbol, 14);
+    PutBlank(m.symbol, 14, symbol);
+    m.symbol_end = symbol.size() >= 14 ? 0 : ' ';
+    m.star = r.star ? '*' : ' ';
+    return m;
+}
+
+TEMasterEntry EMasterEntryOf(const TSecRecord& r) {
+    TEMasterEntry e;
+    std::memset(&e, 0, sizeof e);
+    std::memcpy(e.mark, MarkFor(r.periodicity == 'I', r.large_file != 0, r.first_date, r.last_date), 2);
+    e.file_number = static_cast<uint16_t>(r.file_number);
+    e.fields = static_cast<uint8_t>(CountBits(r.mask));
+    e.mask = r.mask;
+    e.star = r.star ? '*' : ' ';
+    PutField(e.symbol, sizeof e.symbol, TrimmedField(r.symbol, 14));
+    const std::string name = TrimmedField(r.name, 45);
+    PutField(e.name, 16, name.substr(0, 16));
+    e.periodicity = r.composite ? static_cast<char>(std::tolower(static_cast<unsigned char>(r.periodicity)))
+                                : r.periodicity;
+    e.interval = static_cast<uint16_t>(r.interval);
+    e.first_date = DateToDiskDate(r.first_date);
+    e.first_time = static_cast<float>(TimeToDiskTime(r.first_time));
+    e.last_date = DateToDiskDate(r.last_date);
+    e.last_time = static_cast<float>(TimeToDiskTime(r.last_time));
+    e.session_start = static_cast<float>(TimeToDiskTime(r.session_start));
+    e.session_end = static_cast<float>(TimeToDiskTime(r.session_end));
+    e.composite = r.composite;
+    if (r.composite) {
+        PutField(e.second_symbol, sizeof e.second_symbol, TrimmedField(r.second_symbol, 14));
+        e.op = r.op;
+        e.factor1 = r.factor1;
+        e.factor2 = r.factor2;
+        e.component1_file = static_cast<uint16_t>(r.component1_file);
+        e.component2_file = static_cast<uint16_t>(r.component2_file);
+    }
+    e.base_date = r.base_date;
+    e.price_fraction = r.price_fraction;
+    e.additional_date = r.additional_date;
+    e.additional_value = r.additional_value;
+    if (name.size() > 16) PutField(e.full_name, 46, name);
+    e.large_file = r.large_file;
+    std::memcpy(e.carried, r.carried, 6);
+    return e;
+}
+
+TXMasterEntry XMasterEntryOf(const TSecRecord& r) {
+    TXMasterEntry x;
+    std::memset(&x, 0, sizeof x);
+    x.in_use = 1;
+    std::memcpy(x.symbol, r.symbol, 15);
+    std::memcpy(x.name, r.name, 46);
+    x.periodicity = r.periodicity;
+    x.interval = static_cast<uint16_t>(r.interval);
+    x.file_number = r.file_number;
+    x.price_fraction = r.price_fraction;
+    x.mask = r.mask;
+    std::memcpy(x.second_symbol, r.second_symbol, 15);
+    x.op = r.op;
+    x.factor1 = r.factor1;
+    x.factor2 = r.factor2;
+    x.component1_file = r.component1_file;
+    x.component2_file = r.component2_file;
+    x.base_date = r.base_date;
+    x.first_date = r.first_date;
+    x.first_time = TimeToDiskTime(r.first_time);
+    x.last_date = r.last_date;
+    x.last_time = TimeToDiskTime(r.last_time);
+    x.session_start = TimeToDiskTime(r.session_start);
+    x.session_end = TimeToDiskTime(r.session_end);
+    x.additional_date = r.additional_date;
+    x.additional_value = r.additional_value;
+    x.composite = r.composite;
+    x.star = r.star;
+    x.large_file = r.large_file;
+    std::memcpy(x.carried, r.carried, 6);
+    return x;
+}
+
+// Moves a security's data and field-description files to a new number.
+int32_t MoveDataFiles(TDirectory& dir, uint32_t from, uint32_t to) {
+    for (int kind : {kKindData, kKindFieldText}) {
+        const std::string a = DataFileName(dir, from, kind);
+        const std::string b = DataFileName(dir, to, kind);
+        if (!FileExists(a)) continue;
+        if (FileExists(b)) DeleteFile(b);
+        if (int32_t rc = RenameFile(a, b)) return rc;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t RegenerateMasterFiles(TDirectory& dir) {
+    try {
+        TSecHeader h;
+        if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
+        const int fd = OpenWorkingFile(dir, kKindSecurities);
+        if (fd < 0) return fd;
+        std::vector<TSecRecord> all(h.slots + 1);
+        if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
+        // Walk the list, skipping deleted slots.
+        std::vector<TSecRecord> list;
+        std::vector<bool> seen(all.size(), false);
+        for (uint32_t s = h.first; s >= 1 && s <= h.slots && !seen[s]; s = all[s].next) {
+            seen[s] = true;
+            if (!all[s].deleted && all[s].in_use) list.push_back(all[s]);
+        }
+        const size_t n = list.size();
+        std::bitset<6256> used;
+        for (const auto& r : list)
+            if (r.file_number < used.size()) used.set(r.file_number);
+        auto lowest_free = [&used](uint32_t from, uint32_t to) -> uint32_t {
+            for (uint32_t k = from; k <= to; ++k)
+                if (!used.test(k)) return k;
+            return 0;
+        };
+        bool renumbered = false;
+        auto renumber = [&](size_t pos, uint32_t to) -> int32_t {
+            renumbered = true;
+            const uint32_t from = list[pos].file_number;
+            CloseCached(3, dir.number, -1, static_cast<int>(from));
+            if (int32_t rc = MoveDataFiles(dir, from, to)) return rc;
+            used.reset(from);
+            used.set(to);
+            list[pos].file_number = to;
+            for (auto& c : list) {
+                if (!c.composite) continue;
+                if (c.component1_file == from) c.component1_file = to;
+                if (c.component2_file == from) c.component2_file = to;
+            }
+            return 0;
+        };
+        for (size_t pos = 255; pos < n; ++pos)
+            if (list[pos].file_number <= 255) {
+                const uint32_t to = lowest_free(256, 6255);
+                if (!to) return kErrDirectoryFull;
+                if (int32_t rc = renumber(pos, to)) return rc;
+            }
+        for (size_t pos = 0; pos < std::min<size_t>(n, 255); ++pos)
+            if (list[pos].file_number > 255) {
+                const uint32_t to = lowest_free(1, 255);
+                if (!to) return kErrDirectoryFull;
+                if (int32_t rc = renumber(pos, to)) return rc;
+            }
+        bool above = false;
+        for (size_t pos = 255; pos < n; ++pos) above |= list[pos].file_number > 6000;
+        if (above)
+            for (size_t pos = 255; pos < n; ++pos)
+                if (list[pos].file_number > 6000) {
+                    const uint32_t to = lowest_free(256, 6000);
+                    if (!to) return kErrDirectoryFull;
+                    if (int32_t rc = renumber(pos, to)) return rc;
+                }
+
+        // Keep the security file in step with the moved data files, so that a
+        // failure below leaves working files that still find their data.
+        if (renumbered)
+            for (const auto& r : list)
+                if (int32_t rc = WriteSecRecord(dir, r.slot, r, kSecBody, false)) return rc;
+
+        const size_t first_part = std::min<size_t>(n, 255);
+        std::vector<uint8_t> mout((first_part + 1) * sizeof(TMasterEntry), 0);
+        std::vector<uint8_t> eout((first_part + 1) * sizeof(TEMasterEntry), 0);
+        uint16_t highest = 0;
+        for (size_t pos = 0; pos < first_part; ++pos) {
+            const TMasterEntry m = MasterEntryOf(list[pos]);
+            const TEMasterEntry e = EMasterEntryOf(list[pos]);
+            std::memcpy(mout.data() + (pos + 1) * sizeof m, &m, sizeof m);
+            std::memcpy(eout.data() + (pos + 1) * sizeof e, &e, sizeof e);
+            highest = MaxOf<uint16_t>(highest, static_cast<uint16_t>(list[pos].file_number));
+        }
+        TMasterHeader mh;
+        std::memset(&mh, 0, sizeof mh);
+        mh.count = static_cast<uint16_t>(first_part);
+        mh.highest_file = highest;
+        std::memcpy(mout.data(), &mh, sizeof mh);
+        TEMasterHeader eh;
+        std::memset(&eh, 0, sizeof eh);
+        std::memcpy(&eh, &mh, sizeof mh);
+        std::memcpy(eh.text, kHeaderText, sizeof eh.text);
+        std::memcpy(eout.data(), &eh, sizeof eh);
+
+        const size_t extra = n > 255 ? n - 255 : 0;
+        std::vector<uint8_t> xout((extra + 1) * sizeof(TXMasterEntry), 0);
+        uint32_t xhighest = 0;
+        bool wide = false;
+        for (size_t k = 0; k < extra; ++k) {
+            const TXMasterEntry x = XMasterEntryOf(list[255 + k]);
+            std::memcpy(xout.data() + (k + 1) * sizeof x, &x, sizeof x);
+            xhighest = MaxOf<uint32_t>(xhighest, list[255 + k].file_number);
+            wide |= HasWideDates(list[255 + k]);
+        }
+        TXMasterHeader xh;
+        std::memset(&xh, 0, sizeof xh);
+        xh.magic = kXMasterMagic;
+        xh.version = n > 2000 ? 800 : (wide ? 651 : 200);
+        xh.folder_id = dir.folder_id;
+        xh.count = xh.count_again = static_cast<uint32_t>(extra);
+        xh.next_file = xhighest + 1;
+        std::memcpy(xh.text, kHeaderText, sizeof xh.text);
+        std::memcpy(xout.data(), &xh, sizeof xh);
+
+        struct TOut { int kind; const std::vector<uint8_t>* bytes; };
+        const TOut outs[] = {{kKindMaster, &mout}, {kKindEMaster, &eout}, {kKindXMaster, &xout}};
+        for (const auto& o : outs) {
+            std::string tmp;
+            BuildFileName(dir, 0, o.kind | kNameTemporary, tmp);
+            if (int32_t rc = WriteWhole(tmp, o.bytes->data(), o.bytes->size())) return rc;
+        }
+        for (const auto& o : outs) {
+            std::string tmp, real;
+            BuildFileName(dir, 0, o.kind | kNameTemporary, tmp);
+            BuildFileName(dir, 0, o.kind, real);
+            if (FileExists(real)) SetReadOnlyAttribute(real, false);
+            if (int32_t rc = RenameFile(tmp, real)) return rc;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kErrMemory;
+    }
+}
+
+}  // namespace kxdb

@@ -1,0 +1,32 @@
+// master_files.h — the folder's master files MASTER, EMASTER and XMASTER:
+// reading and reconciling them into security records when the first user
+// builds the working files, and writing them afresh from the security file
+// when the last user leaves.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "libs/datafile/disk_layouts.h"
+
+namespace kxdb {
+
+struct TDirectory;
+
+// Reads MASTER (and EMASTER, XMASTER) into security records in slot order.
+// Reconciles EMASTER with MASTER and rewrites both unless the directory is
+// read-only. Returns 1 when MASTER cannot be opened.
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records);
+
+// Writes MASTER, EMASTER and XMASTER from the security file's list, renumbering
+// data files whose numbers do not fit their master file. The real files are
+// replaced only after all three temporary files are complete.
+int32_t RegenerateMasterFiles(TDirectory& dir);
+
+// Creates an empty MASTER and EMASTER where they are missing.
+int32_t CreateEmptyMasterFiles(TDirectory& dir);
+
+// The security record of an EMASTER entry (-247 for a newer mark).
+int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r);
+void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r);
+
+}  // namespace kxdb

@@ -1,0 +1,596 @@
+// securities.cpp — security information, walks and maintenance.
+#include "libs/datafile/securities.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "libs/datafile/data_file.h"
+#include "libs/datafile/date_time.h"
+#include "libs/datafile/directory_table.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
+#include "libs/datafile/security_file.h"
+#include "libs/datafile/security_locks.h"
+#include "libs/datafile/symbol_index.h"
+
+namespace kxdb {
+namespace {
+
+int32_t UsableDirectory(uint8_t number, TDirectory*& dir) {
+    dir = FindDirectory(number);
+    if (!dir) return kErrDirNotOpen;
+    if (!(dir->flags & kDirIndexed)) return kErrNotIndexed;
+    if (dir->flags & kDirEvicted) return kErrEvicted;
+    return 0;
+}
+
+std::string NormalizeSymbol(const char* text, size_t width) {
+    std::string s;
+    for (size_t i = 0; i < width && text[i] && s.size() < 14; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x20) s += text[i];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (s.empty()) {
+        auto& c = Caller();
+        c.invalid_symbol_counter = c.invalid_symbol_counter % 32000 + 1;
+        s = "INVALID" + std::to_string(c.invalid_symbol_counter);
+    }
+    return s;
+}
+
+// The record to report: the caller's locked copy (its pending changes) with
+// the link part from the file.
+int32_t CurrentRecord(TDirectory& dir, uint32_t slot, TSecRecord& r, bool check = true) {
+    if (int32_t rc = ReadSecRecord(dir, slot, r, check)) return rc;
+    for (bool composite : {false, true})
+        if (TLockEntry* e = FindLockEntry(MakeHandle(dir.number, slot, composite))) {
+            std::memcpy(&r, &e->rec, kSecLinkOffset);
+            break;
+        }
+    return 0;
+}
+
+// Fills and checks a record from an information record.
+int32_t RecordFromInfo(const KXDBSecurityInfo& info, TSecRecord& r) {
+    r.in_use = 1;
+    PutField(r.symbol, 15, NormalizeSymbol(info.symbol, sizeof info.symbol));
+    char name[46];
+    CopyTrimmed(name, std::string(info.name, strnlen(info.name, sizeof info.name)).c_str(), 45);
+    PutField(r.name, 46, name);
+    r.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(info.periodicity)));
+    const bool intraday = r.periodicity == 'I';
+    r.interval = intraday ? info.interval : 0;
+    r.first_time = info.first_time;
+    r.last_time = info.last_time;
+    r.session_start = info.session_start;
+    r.session_end = info.session_end;
+    r.price_fraction = info.price_fraction;
+    r.mask = info.fields;
+    r.composite = info.composite ? 1 : 0;
+    r.star = info.star ? 1 : 0;
+    r.first_date = info.first_date;
+    r.last_date = info.last_date;
+    r.base_date = info.base_date;
+    r.additional_date = info.additional_date;
+    r.additional_value = info.additional_value;
+    if (r.composite) {
+        r.op = info.op;
+        r.factor1 = info.factor1;
+        r.factor2 = info.factor2;
+        PutField(r.second_symbol, 15, NormalizeSymbol(info.second_symbol, sizeof info.second_symbol));
+    }
+    return 0;
+}
+
+int32_t CheckRecord(TSecRecord& r) {
+    if (std::strchr("IDWM", r.periodicity) == nullptr || r.periodicity == 0) return kErrField172;
+    if (r.interval < 0 || r.interval > 60) return kErrInterval;
+    if (r.composite && (r.op == 0 || std::strchr("+-*/", r.op) == nullptr)) return kErrField171;
+    if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
+    if (r.price_fraction > 128) return kErrPriceFraction;
+    const int fields = CountBits(r.mask);
+    if (fields < 4 || fields > 8 || r.mask != StandardMask(fields, r.periodicity == 'I')) return kErrFieldsMask;
+    if (!IsValidDate(r.first_date) || !IsValidDate(r.last_date)) return kErrDate;
+    for (int32_t t : {r.first_time, r.last_time, r.session_start, r.session_end})
+        if (!IsValidTime(t, true)) return kErrTime;
+    if (!IsValidDate(r.base_date) || r.base_date > r.first_date) r.base_date = r.first_date;
+    if (r.additional_date == 0 || !IsValidDate(r.additional_date)) r.additional_date = r.additional_value = 0;
+    return 0;
+}
+
+TIndexEntry KeyFor(const char* symbol, char periodicity, int16_t interval, bool composite, const char* second,
+                   char op) {
+    TIndexEntry k;
+    std::memset(&k, 0, sizeof k);
+    std::memcpy(k.symbol, symbol, strnlen(symbol, 14));
+    k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(periodicity)));
+    k.interval = k.periodicity == 'I' ? static_cast<uint16_t>(interval) : 0;
+    if (composite) {
+        std::memcpy(k.second_symbol, second, strnlen(second, 14));
+        k.op = op;
+    }
+    return k;
+}
+
+int32_t LookupSlot(TDirectory& dir, const TIndexEntry& key, uint32_t& slot) {
+    TIndexHeader h;
+    if (int32_t rc = ReadIndexHeader(dir, h, false)) return rc;
+    if (h.count == 0) return kErrNotFound;
+    uint32_t pos = 0;
+    TIndexEntry found;
+    if (int32_t rc = SearchIndex(dir, key, h.count, pos, &found)) return rc;
+    slot = found.slot;
+    return 0;
+}
+
+// Slots of the security file read on first use.
+class TSlotRecords {
+public:
+    TSlotRecords(int fd, uint32_t slots) : fd_(fd), slots_(slots) {}
+    TSecRecord& operator[](uint32_t slot) {
+        auto it = cache_.find(slot);
+        if (it != cache_.end()) return it->second;
+        TSecRecord& r = cache_[slot];
+        std::memset(&r, 0, sizeof r);
+        if (slot < 1 || slot > slots_ || ReadAt(fd_, static_cast<int64_t>(slot) * sizeof(TSecRecord), &r, sizeof r) != 0)
+            ok_ = false;
+        return r;
+    }
+    bool LoadAll() {
+        for (uint32_t s = 1; s <= slots_; ++s) (*this)[s];
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    int fd_;
+    uint32_t slots_;
+    bool ok_ = true;
+    std::unordered_map<uint32_t, TSecRecord> cache_;
+};
+
+}  // namespace
+
+void InfoFromRecord(const TSecRecord& r, uint8_t directory, KXDBSecurityInfo& info) noexcept {
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    info.handle = MakeHandle(directory, r.slot, r.composite != 0);
+    std::memcpy(info.name, r.name, sizeof info.name);
+    info.name[45] = '\0';
+    std::memcpy(info.symbol, r.symbol, sizeof info.symbol);
+    info.symbol[14] = '\0';
+    info.periodicity = r.periodicity;
+    info.interval = r.interval;
+    info.composite = r.composite;
+    info.star = r.star;
+    info.price_fraction = r.price_fraction;
+    std::memcpy(info.second_symbol, r.second_symbol, sizeof info.second_symbol);
+    info.second_symbol[14] = '\0';
+    info.op = r.op;
+    info.factor1 = r.factor1;
+    info.factor2 = r.factor2;
+    info.first_date = r.first_date;
+    info.last_date = r.last_date;
+    info.first_time = r.first_time;
+    info.last_time = r.last_time;
+    info.session_start = r.session_start;
+    info.session_end = r.session_end;
+    info.base_date = r.base_date;
+    info.additional_date = r.additional_date;
+    info.additional_value = r.additional_value;
+    info.fields = r.mask;
+}
+
+int32_t GetSecurityHandle(const KXDBSecurityID& id, KXDBSecurityHandle& handle) {
+    handle = 0;
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(id.directory, dir)) return rc;
+    char symbol[15] = {}, second[15] = {};
+    std::memcpy(symbol, id.symbol, 14);
+    std::memcpy(second, id.second_symbol, 14);
+    const TIndexEntry key = KeyFor(symbol, id.periodicity, id.interval, id.composite != 0, second, id.op);
+    uint32_t slot = 0;
+    if (int32_t rc = LookupSlot(*dir, key, slot)) return rc;
+    handle = MakeHandle(dir->number, slot, id.composite != 0);
+    return 0;
+}
+
+int32_t GetSecurityCount(uint8_t directory, int32_t& count) {
+    count = 0;
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(directory, dir)) return rc;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    count = static_cast<int32_t>(h.live);
+    return 0;
+}
+
+int32_t GetSecurityInfo(KXDBSecurityHandle handle, KXDBSecurityInfo& info) {
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(HandleDirectory(handle), dir)) return rc;
+    if (HandleSlot(handle) == 0) return kErrNotFound;
+    TSecRecord r;
+    if (int32_t rc = CurrentRecord(*dir, HandleSlot(handle), r)) return rc;
+    if (r.deleted || !r.in_use) return kErrNotFound;
+    InfoFromRecord(r, dir->number, info);
+    return 0;
+}
+
+int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int direction, KXDBSecurityInfo& info) {
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    if (direction >= 2) {
+        if (handle == 0) handle = Caller().current_security;
+        directory = HandleDirectory(handle);
+    }
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(directory, dir)) return rc;
+    if (int32_t rc = CheckRegistration(*dir)) return rc;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    const bool forward = direction == 0 || direction == 2;
+    uint32_t slot = 0;
+    TSecRecord r;
+    if (direction <= 1) {
+        slot = direction == 0 ? h.first : h.last;
+    } else {
+        if (HandleSlot(handle) == 0) return kErrNotFound;
+        if (HandleSlot(handle) > h.slots) return kErrNotFound;
+        if (int32_t rc = ReadSecRecord(*dir, HandleSlot(handle), r, false)) return rc;
+        slot = forward ? r.next : r.prev;
+    }
+    uint32_t guard = 0;
+    for (;;) {
+        if (slot == 0 || slot > h.slots || ++guard > h.slots + 1) return kErrNotFound;
+        // The header was checked above; the slots are read without checking it again.
+        if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
+        if (!r.deleted && r.in_use) break;
+        slot = forward ? r.next : r.prev;
+    }
+    InfoFromRecord(r, dir->number, info);
+    Caller().current_security = info.handle;
+    // Is there a live security beyond it, and one before it?
+    auto live_beyond = [&](uint32_t s, bool fwd) {
+        TSecRecord x = r;
+        uint32_t g = 0;
+        for (s = fwd ? x.next : x.prev; s && s <= h.slots && ++g <= h.slots; s = fwd ? x.next : x.prev) {
+            if (ReadSecRecord(*dir, s, x, false) != 0) return false;
+            if (!x.deleted && x.in_use) return true;
+        }
+        return false;
+    };
+    if (!live_beyond(slot, forward)) return forward ? kLastOfWalk : kFirstOfWalk;
+    if (direction >= 2 && !live_beyond(slot, !forward)) return forward ? kFirstOfWalk : kLastOfWalk;
+    return 0;
+}
+
+int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t maximum, KXDBSecurityHandle* out,
+                           int32_t& count) {
+    count = 0;
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(directory, dir)) return rc;
+    if (!out || maximum < 0) return kErrArgument;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    const int fd = OpenWorkingFile(*dir, kKindSecurities);
+    if (fd < 0) return fd;
+    std::vector<TSecRecord> all(h.slots + 1);
+    if (h.slots)
+        if (int32_t rc = ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
+    uint32_t slot = start ? HandleSlot(start) : h.first;
+    uint32_t guard = 0;
+    while (slot && slot <= h.slots && count < maximum && ++guard <= h.slots) {
+        const TSecRecord& r = all[slot];
+        if (!r.deleted && r.in_use) out[count++] = MakeHandle(dir->number, slot, r.composite != 0);
+        slot = r.next;
+    }
+    return 0;
+}
+
+int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandle before) {
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(directory, dir)) return rc;
+    if (dir->flags & kDirReadOnly) return kErrReadOnly;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    auto release = [&](int32_t rc) {
+        ReleaseSecHeader(*dir);
+        return rc;
+    };
+    if (h.live >= static_cast<uint32_t>(kMaxSecurities)) return release(kErrDirectoryFull);
+    // Records are read as they are needed: adding touches only a few.
+    const int fd = OpenWorkingFile(*dir, kKindSecurities);
+    if (fd < 0) return release(fd);
+    TSlotRecords all(fd, h.slots);
+    // File number.
+    uint32_t file_number = 0;
+    if (h.next_file >= 1 && h.next_file <= static_cast<uint32_t>(kMaxSecurities)) {
+        file_number = h.next_file;
+    } else {
+        if (!all.LoadAll()) return release(kErrRead);
+        std::vector<bool> used(kMaxSecurities + 1, false);
+        for (uint32_t s = 1; s <= h.slots; ++s)
+            if (!all[s].deleted && all[s].file_number <= static_cast<uint32_t>(kMaxSecurities))
+                used[all[s].file_number] = true;
+        for (uint32_t k = 1; k <= static_cast<uint32_t>(kMaxSecurities) && !file_number; ++k)
+            if (!used[k]) file_number = k;
+        if (!file_number) return release(kErrDirectoryFull);
+    }
+    // Slot: a new one at the end, else the first deleted one.
+    uint32_t slot = 0;
+    bool reuse = false;
+    if (h.slots < static_cast<uint32_t>(kMaxSecurities)) {
+        slot = h.slots + 1;
+    } else {
+        if (!all.LoadAll()) return release(kErrRead);
+        for (uint32_t s = 1; s <= h.slots && !slot; ++s)
+            if (all[s].deleted) slot = s;
+        if (!slot) return release(kErrDirectoryFull);
+        reuse = true;
+    }
+    if (!all.ok()) return release(kErrRead);
+    TSecRecord r;
+    std::memset(&r, 0, sizeof r);
+    RecordFromInfo(info, r);
+    r.slot = slot;
+    r.file_number = file_number;
+    const KXDBSecurityHandle handle = MakeHandle(dir->number, slot, r.composite != 0);
+    if (r.composite) {
+        uint32_t cs[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const TIndexEntry key = KeyFor(k == 0 ? r.symbol : r.second_symbol, r.periodicity, r.interval, false, "", 0);
+            if (LookupSlot(*dir, key, cs[k]) != 0) return release(k == 0 ? kErrFirstMissing : kErrSecondMissing);
+        }
+        if (cs[0] == cs[1]) return release(kErrSameComponents);
+        r.component1_slot = cs[0];
+        r.component2_slot = cs[1];
+        r.component1_file = all[cs[0]].file_number;
+        r.component2_file = all[cs[1]].file_number;
+        r.first_date = all[cs[0]].first_date;
+        r.last_date = all[cs[0]].last_date;
+        r.mask = all[cs[0]].mask & all[cs[1]].mask;
+    }
+    if (int32_t rc = CheckRecord(r)) return release(rc);
+    if (FindLockEntry(handle)) return release(kErrExists);
+    if (int32_t rc = InsertIndexKey(*dir, KeyOf(r))) return release(rc);
+    // Link into the list.
+    if (reuse) {
+        TSecRecord& old = all[slot];
+        if (old.prev) { all[old.prev].next = old.next; WriteSecRecord(*dir, old.prev, all[old.prev], kSecLinks); }
+        else h.first = old.next;
+        if (old.next) { all[old.next].prev = old.prev; WriteSecRecord(*dir, old.next, all[old.next], kSecLinks); }
+        else h.last = old.prev;
+    }
+    uint32_t next = 0;
+    if (before && HandleDirectory(before) == dir->number && HandleSlot(before) >= 1 && HandleSlot(before) <= h.slots &&
+        HandleSlot(before) != slot && !all[HandleSlot(before)].deleted)
+        next = HandleSlot(before);
+    const uint32_t prev = next ? all[next].prev : h.last;
+    r.prev = prev;
+    r.next = next;
+    if (prev) { all[prev].next = slot; WriteSecRecord(*dir, prev, all[prev], kSecLinks); }
+    else h.first = slot;
+    if (next) { all[next].prev = slot; WriteSecRecord(*dir, next, all[next], kSecLinks); }
+    else h.last = slot;
+    if (r.composite) {
+        for (int k = 0; k < 2; ++k) {
+            uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
+            for (uint32_t guard = 0; s && guard <= h.slots; ++guard) {
+                TSecRecord& c = all[s];
+                const uint32_t link = k == 0 ? c.next_of_first : c.next_of_second;
+                if (link) {
+                    s = link;
+                    continue;
+                }
+                if (k == 0) c.next_of_first = slot;
+                else c.next_of_second = slot;
+                WriteSecRecord(*dir, s, c, kSecLinks);
+                break;
+            }
+        }
+    }
+    if (!all.ok()) {
+        RemoveIndexKey(*dir, KeyOf(r));
+        return release(kErrRead);
+    }
+    if (int32_t rc = WriteSecRecord(*dir, slot, r, kSecWhole, false)) {
+        RemoveIndexKey(*dir, KeyOf(r));
+        return release(rc);
+    }
+    if (!reuse) ++h.slots;
+    ++h.live;
+    if (file_number == h.next_file) ++h.next_file;
+    h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, h.live));
+    if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
+    MarkNewSecurityLocked(*dir, slot);
+    if (!r.composite) {
+        MakeEmptyDataFile(*dir, r);
+        if (dir->flags & kDirFieldFiles) WriteFieldText(*dir, r);
+    }
+    TLockEntry* e = nullptr;
+    if (AddLockEntry(*dir, handle, r, e) == 0) UnlockSecurity(handle);
+    InfoFromRecord(r, dir->number, info);
+    return 0;
+}
+
+int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(HandleDirectory(handle), dir)) return rc;
+    if (dir->flags & kDirReadOnly) return kErrReadOnly;
+    const uint32_t slot = HandleSlot(handle);
+    TSecRecord r;
+    if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
+    if (r.deleted) return kErrNotFound;
+    if (!r.composite && (r.next_of_first || r.next_of_second)) {
+        if (!delete_composites) return kErrIsComponent;
+        while (r.next_of_first || r.next_of_second) {
+            const uint32_t c = r.next_of_first ? r.next_of_first : r.next_of_second;
+            if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
+            if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
+        }
+    }
+    const bool was_locked = FindLockEntry(handle) != nullptr;
+    if (!was_locked)
+        if (int32_t rc = LockSecurity(handle, r.composite ? 127 : 128)) return rc;
+    TLockEntry* e = FindLockEntry(handle);
+    if (!e || e->type < 127) return kErrLockTooLow;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    if (r.composite) {
+        for (int k = 0; k < 2; ++k) {
+            uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
+            TSecRecord x;
+            while (s && ReadSecRecord(*dir, s, x, false) == 0) {
+                const uint32_t link = k == 0 ? x.next_of_first : x.next_of_second;
+                if (link == slot) {
+                    if (k == 0) x.next_of_first = r.next_of_first;
+                    else x.next_of_second = r.next_of_second;
+                    WriteSecRecord(*dir, s, x, kSecLinks);
+                    break;
+                }
+                s = link;
+            }
+        }
+    } else {
+        CloseCached(3, dir->number, -1, static_cast<int>(r.file_number));
+        for (int kind : {kKindChart, kKindChart2, kKindFieldText, kKindData}) {
+            const std::string n = DataFileName(*dir, r.file_number, kind);
+            if (FileExists(n)) DeleteFile(n);
+        }
+    }
+    e->rec.deleted = 1;
+    e->flags |= kEntryRecordChanged;
+    e->flags &= ~kEntryCountChanged;
+    RemoveIndexKey(*dir, KeyOf(r));
+    if (h.live > 0) --h.live;
+    if (h.live == 0) {
+        h.slots = h.first = h.last = 0;
+        h.next_file = 1;
+    } else if (r.file_number + 1 == h.next_file) {
+        h.next_file = r.file_number;
+    }
+    if (h.live == 0) {
+        // No security remains: empty the security and lock files with the list.
+        e->flags &= ~kEntryRecordChanged;
+        e->nesting = 1;
+        UnlockSecurity(handle);
+        const int fd = OpenWorkingFile(*dir, kKindSecurities);
+        if (fd >= 0) SetFileLength(fd, sizeof(TSecHeader));
+        return WriteSecHeader(*dir, h);
+    }
+    if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
+    e->nesting = 1;
+    return UnlockSecurity(handle);
+}
+
+int32_t UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate& u) {
+    TLockEntry* e = nullptr;
+    if (int32_t rc = RequireLock(handle, 127, e)) return rc;
+    TDirectory* dir = FindDirectory(HandleDirectory(handle));
+    if (!dir) return kErrDirNotOpen;
+    TSecRecord r = e->rec;
+    if (u.set_name) {
+        char name[46];
+        CopyTrimmed(name, std::string(u.name, strnlen(u.name, sizeof u.name)).c_str(), 45);
+        PutField(r.name, 46, name);
+    }
+    if (u.set_star) r.star = u.star ? 1 : 0;
+    if (u.set_price_fraction) r.price_fraction = u.price_fraction;
+    if (u.set_session_start) r.session_start = u.session_start;
+    if (u.set_session_end) r.session_end = u.session_end;
+    if (u.set_additional_date) r.additional_date = u.additional_date;
+    if (u.set_additional_value) r.additional_value = u.additional_value;
+    if (r.composite) {
+        if (u.set_factor1) r.factor1 = u.factor1;
+        if (u.set_factor2) r.factor2 = u.factor2;
+    }
+    if (u.set_base_date) {
+        if (r.composite) return kErrComposite;
+        if (e->count == 0) r.base_date = r.first_date = r.last_date = u.base_date;
+        else r.base_date = MinOf<int32_t>(u.base_date, r.first_date);
+    }
+    if (int32_t rc = CheckRecord(r)) return rc;
+    if (u.set_symbol) {
+        if (r.composite) return kErrComposite;
+        const std::string symbol = NormalizeSymbol(u.symbol, sizeof u.symbol);
+        if (symbol != TrimmedField(r.symbol, 14)) {
+            TSecRecord moved = r;
+            PutField(moved.symbol, 15, symbol);
+            if (int32_t rc = InsertIndexKey(*dir, KeyOf(moved), true)) return rc;
+            if (int32_t rc = RemoveIndexKey(*dir, KeyOf(r))) {
+                RemoveIndexKey(*dir, KeyOf(moved));
+                return rc;
+            }
+            r = moved;
+        }
+    }
+    if (std::memcmp(&r, &e->rec, kSecLinkOffset) != 0) {
+        std::memcpy(&e->rec, &r, kSecLinkOffset);
+        e->flags |= kEntryRecordChanged;
+    }
+    return 0;
+}
+
+int32_t SortSecurities(KXDBSecurityHandle first, KXDBSecurityHandle last) {
+    if (HandleDirectory(first) != HandleDirectory(last)) return kErrArgument;
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(HandleDirectory(first), dir)) return rc;
+    if (first == last) return 0;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    auto release = [&](int32_t rc) {
+        ReleaseSecHeader(*dir);
+        return rc;
+    };
+    const int fd = OpenWorkingFile(*dir, kKindSecurities);
+    std::vector<TSecRecord> all(h.slots + 1);
+    if (h.slots)
+        if (int32_t rc = ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return release(rc);
+    std::vector<uint32_t> stretch;
+    uint32_t s = HandleSlot(first);
+    for (uint32_t guard = 0; s && s <= h.slots && guard <= h.slots; ++guard, s = all[s].next) {
+        stretch.push_back(s);
+        if (s == HandleSlot(last)) break;
+    }
+    if (stretch.empty() || stretch.back() != HandleSlot(last)) return release(kErrNotFound);
+    const uint32_t before = all[stretch.front()].prev;
+    const uint32_t after = all[stretch.back()].next;
+    std::stable_sort(stretch.begin(), stretch.end(), [&](uint32_t a, uint32_t b) {
+        if (all[a].deleted != all[b].deleted) return all[a].deleted < all[b].deleted;
+        return ::strncasecmp(all[a].name, all[b].name, 46) < 0;
+    });
+    for (size_t i = 0; i < stretch.size(); ++i) {
+        TSecRecord& r = all[stretch[i]];
+        r.prev = i == 0 ? before : stretch[i - 1];
+        r.next = i + 1 == stretch.size() ? after : stretch[i + 1];
+        if (int32_t rc = WriteSecRecord(*dir, stretch[i], r, kSecLinks)) return release(rc);
+    }
+    if (before) { all[before].next = stretch.front(); WriteSecRecord(*dir, before, all[before], kSecLinks); }
+    else h.first = stretch.front();
+    if (after) { all[after].prev = stretch.back(); WriteSecRecord(*dir, after, all[after], kSecLinks); }
+    else h.last = stretch.back();
+    return WriteSecHeader(*dir, h);
+}
+
+int32_t GetDirectoryVersion(uint8_t directory, KXDBDirectoryVersion& v) {
+    std::memset(&v, 0, sizeof v);
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(directory, dir)) return rc;
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    v.size = 8;
+    v.needed = static_cast<int16_t>(h.needed_version);
+    v.newest = 800;
+    return 0;
+}
+
+}  // namespace kxdb

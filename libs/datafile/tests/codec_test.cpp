@@ -1,0 +1,199 @@
+// codec_test.cpp — MBF numbers, disk dates and times, fields masks, text
+// helpers and the date and time exports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "libs/datafile/date_time.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/kxdb91.h"
+
+namespace {
+
+struct MbfCase { float value; uint8_t bytes[4]; };
+const MbfCase kMbf[] = {
+    {1.0f, {0x00, 0x00, 0x00, 0x81}},
+    {-1.0f, {0x00, 0x00, 0x80, 0x81}},
+    {0.5f, {0x00, 0x00, 0x00, 0x80}},
+    {10.0f, {0x00, 0x00, 0x20, 0x84}},
+    {0.0f, {0x00, 0x00, 0x00, 0x00}},
+    {1050103.0f, {0xB8, 0x2F, 0x00, 0x95}},
+};
+
+TEST(Mbf, ConvertsBothWays) {
+    for (const auto& c : kMbf) {
+        uint8_t out[4];
+        KXDB2_FloatToMbf(out, c.value);
+        EXPECT_EQ(0, std::memcmp(out, c.bytes, 4)) << c.value;
+        float back = -7;
+        KXDB2_MbfToFloat(&back, c.bytes, 0);
+        EXPECT_EQ(back, c.value) << c.value;
+    }
+}
+
+TEST(Mbf, OutOfRangeValuesBecomeZeroAndClampingLimits) {
+    uint8_t out[4];
+    KXDB2_FloatToMbf(out, INFINITY);
+    EXPECT_EQ(0u, out[0] | out[1] | out[2] | out[3]);
+    KXDB2_FloatToMbf(out, NAN);
+    EXPECT_EQ(0u, out[3]);
+    const uint8_t tiny[4] = {0xFF, 0xFF, 0x7F, 0x02};
+    float v = 5;
+    KXDB2_MbfToFloat(&v, tiny, 0);
+    EXPECT_EQ(0.0f, v);
+    struct { float in; int mode; float out; } cases[] = {
+        {INFINITY, 0, 3.4028235e38f}, {5e9f, 1, 2147483647.0f}, {5e9f, 2, 4294967295.0f},
+        {-5.0f, 2, 0.0f}, {NAN, 0, 0.0f}, {1e-40f, 0, 0.0f},
+    };
+    for (auto& c : cases) {
+        float x = c.in;
+        KXDB2_ValidateFloat(&x, c.mode);
+        EXPECT_EQ(c.out, x) << c.in << " mode " << c.mode;
+    }
+}
+
+TEST(DiskForms, TimesAndDatesRoundTrip) {
+    struct { int32_t time; int32_t disk; } times[] = {
+        {930123, 1093023}, {1030123, 1103023}, {1030000, 103000}, {0, 0}, {2359999, 9235999},
+    };
+    for (auto& c : times) {
+        EXPECT_EQ(c.disk, kxdb::TimeToDiskTime(c.time)) << c.time;
+        EXPECT_EQ(c.time, kxdb::DiskTimeToTime(c.disk)) << c.disk;
+    }
+    struct { int32_t date; float disk; } dates[] = {{19991231, 991231.0f}, {20000103, 1000103.0f}, {18991231, -8769.0f}};
+    for (auto& c : dates) {
+        EXPECT_EQ(c.disk, kxdb::DateToDiskDate(c.date));
+        EXPECT_EQ(c.date, kxdb::DiskDateToDate(c.disk));
+    }
+}
+
+TEST(Records, IntradayRecordEncodesEveryFieldInOrder) {
+    KXDBPriceRecord r{};
+    r.date = 20050404;
+    r.time = 1030123;
+    r.open = 1; r.high = 4; r.low = 0.5f; r.close = 2; r.volume = 1000; r.open_interest = 10;
+    uint8_t disk[32];
+    kxdb::EncodeRecord(r, 0xFF, disk);
+    float first;
+    KXDB2_MbfToFloat(&first, disk, 0);
+    EXPECT_EQ(1050404.0f, first);
+    KXDB2_MbfToFloat(&first, disk + 4, 0);
+    EXPECT_EQ(1103023.0f, first);
+    KXDBPriceRecord back{};
+    kxdb::DecodeRecord(disk, 0xFF, back);
+    EXPECT_EQ(r.date, back.date);
+    EXPECT_EQ(r.time, back.time);
+    EXPECT_EQ(r.low, back.low);
+    EXPECT_EQ(r.open_interest, back.open_interest);
+    EXPECT_EQ(0xFF, back.fields);
+}
+
+TEST(Masks, StandardMaskByFieldsAndPeriodicity) {
+    struct { int n; uint16_t daily, intraday; } cases[] = {
+        {4, 0x0F, 0x87}, {5, 0x1F, 0x8F}, {6, 0x3F, 0x9F}, {7, 0x7F, 0xBF}, {8, 0x7F, 0xFF}, {3, 0, 0}, {9, 0, 0}};
+    for (auto& c : cases) {
+        EXPECT_EQ(c.daily, kxdb::StandardMask(c.n, false)) << c.n;
+        EXPECT_EQ(c.intraday, kxdb::StandardMask(c.n, true)) << c.n;
+    }
+    EXPECT_EQ(8, KXDB2_CountFieldBits(0xFF));
+}
+
+TEST(Records, EmptyPriceRecords) {
+    struct { float open, high, low, close; int empty; } cases[] = {
+        {0, 32767, 32767, 32767, 1}, {32767, 0, 0, 5, 1}, {32767, 5, 4, 5, 0}, {1, 2, 0.5f, 1.5f, 0}};
+    for (auto& c : cases) {
+        KXDBPriceRecord r{};
+        r.open = c.open; r.high = c.high; r.low = c.low; r.close = c.close;
+        EXPECT_EQ(c.empty, KXDB2_IsEmptyPriceRecord(&r)) << c.open << " " << c.high;
+    }
+}
+
+TEST(Text, TrimPadAndSplit) {
+    char out[16];
+    KXDB2_CopyTrimmedText(out, "AB\tC  ", 6);
+    EXPECT_STREQ("ABC", out);
+    char padded[8] = "AB";
+    KXDB2_PadText(padded, '*', 5);
+    EXPECT_STREQ("AB***", padded);
+    char a[16], b[16], op;
+    EXPECT_EQ(0, KXDB2_SplitCompositeSymbol(a, b, &op, "\xDB" "IBM\xB3" "MSFT-"));
+    EXPECT_STREQ("IBM", a);
+    EXPECT_STREQ("MSFT", b);
+    EXPECT_EQ('-', op);
+    EXPECT_EQ(0, KXDB2_SplitCompositeSymbol(a, b, &op, "IBM"));
+    EXPECT_STREQ("IBM", a);
+    EXPECT_EQ(-224, KXDB2_SplitCompositeSymbol(a, b, &op, "ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(-224, KXDB2_SplitCompositeSymbol(a, b, &op, "\xDB" "IBM\xB3" "MSFT="));
+}
+
+TEST(Dates, ValidityAndArithmetic) {
+    struct { int32_t date; int full; int rc; } dates[] = {
+        {20000229, 1, 0}, {19000229, 1, -175}, {22010101, 1, -175}, {18000101, 1, 0}, {1000101, 0, 0}, {0, 0, -175}};
+    for (auto& c : dates) EXPECT_EQ(c.rc, KXDB2_ValidateDate(c.date, c.full)) << c.date;
+    struct { int32_t time; int ticks; int rc; } times[] = {{2359999, 1, 0}, {235959, 0, 0}, {1060000, 1, -174}};
+    for (auto& c : times) EXPECT_EQ(c.rc, KXDB2_ValidateTime(c.time, c.ticks)) << c.time;
+    EXPECT_EQ(730497, kxdb::DayNumber(20000101));
+    EXPECT_EQ(0, kxdb::DayOfWeek(20050404));
+    int32_t d = 20051231, t = 2330000;
+    kxdb::AddToDateTime(d, t, 0, 0, 90);
+    EXPECT_EQ(20060101, d);
+    EXPECT_EQ(100000, t);
+    d = 20050404; t = 0;
+    kxdb::AddToDateTime(d, t, 0, 0, -1440);
+    EXPECT_EQ(20050403, d);
+    EXPECT_EQ(0, t);
+}
+
+TEST(Dates, TwoDigitYearsFollowTheWindow) {
+    kxdb::ResetRegionalSettings();
+    int32_t d = 0;
+    EXPECT_EQ(0, KXDB1_MakeKXDBDate(&d, 4, 4, 30));
+    EXPECT_EQ(19300404, d);
+    EXPECT_EQ(0, KXDB1_MakeKXDBDate(&d, 4, 4, 29));
+    EXPECT_EQ(20290404, d);
+    auto s = kxdb::RegionalSettings();
+    s.two_digit_year_max = 2049;
+    kxdb::SetRegionalSettings(s);
+    EXPECT_EQ(0, KXDB1_MakeKXDBDate(&d, 4, 4, 30));
+    EXPECT_EQ(20300404, d);
+    kxdb::ResetRegionalSettings();
+    EXPECT_EQ(-175, KXDB1_MakeKXDBDate(&d, 2, 30, 2005));
+    EXPECT_EQ(0, d);
+}
+
+TEST(Dates, ParseAndFormatByRegionalSettings) {
+    kxdb::ResetRegionalSettings();
+    auto s = kxdb::RegionalSettings();
+    s.time_format = "h:mm tt";
+    s.short_date = "dd/MMM/yy";
+    kxdb::SetRegionalSettings(s);
+    struct { const char* text; int32_t time; } times[] = {{"2:15 PM", 1415000}, {"12:30 PM", 1230000}, {"12:30 AM", 1230000}};
+    for (auto& c : times) {
+        int32_t t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, c.text)) << c.text;
+        EXPECT_EQ(c.time, t) << c.text;
+    }
+    int32_t d = 0;
+    EXPECT_EQ(0, KXDB1_ParseDateString(&d, "04/Apr/05"));
+    EXPECT_EQ(20050404, d);
+    char buf[32];
+    EXPECT_EQ(0, KXDB1_FormatDate(buf, sizeof buf, 20050404));
+    EXPECT_STREQ("04/Apr/05", buf);
+    kxdb::ResetRegionalSettings();
+    EXPECT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1030045, 1));
+    EXPECT_STREQ("10:30:045 AM", buf);
+    EXPECT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1430000, 0));
+    EXPECT_STREQ("2:30 PM", buf);
+    EXPECT_EQ(-124, KXDB1_ParseDateString(&d, nullptr));
+}
+
+TEST(Messages, CodesHaveTextsAndBuffersAreCut) {
+    char buf[128];
+    EXPECT_STREQ("The directory is not open.", KXDB1_GetErrorMessage(-370, buf, sizeof buf - 1));
+    EXPECT_STREQ("Unknown error.", KXDB1_GetErrorMessage(-12345, buf, sizeof buf - 1));
+    KXDB1_GetErrorMessage(-370, buf, 10);
+    EXPECT_EQ(10u, std::strlen(buf));
+}
+
+}  // namespace

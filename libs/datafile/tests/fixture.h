@@ -1,0 +1,132 @@
+// fixture.h — helpers of the data-file tests: a scratch folder, byte-built
+// master files, raw reads of the files the library writes.
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "libs/datafile/kxdb91.h"
+
+namespace kxtest {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+inline fs::path NewFolder(const std::string& tag) {
+    std::string templ = (fs::temp_directory_path() / ("kxdb-" + tag + "-XXXXXX")).string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char* made = ::mkdtemp(buf.data());
+    return made ? fs::path(made) : fs::path();
+}
+
+inline void RemoveFolder(const fs::path& p) {
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(p, ec)) ::chmod(e.path().c_str(), 0755);
+    ::chmod(p.c_str(), 0755);
+    fs::remove_all(p, ec);
+}
+
+inline Bytes ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const fs::path& p, const Bytes& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline void PutU16(Bytes& b, uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
+inline void PutU32(Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); }
+inline void PutZeros(Bytes& b, size_t n) { b.insert(b.end(), n, 0); }
+inline void PutText(Bytes& b, const std::string& s, size_t width, char pad) {
+    for (size_t i = 0; i < width; ++i) b.push_back(i < s.size() ? static_cast<uint8_t>(s[i]) : static_cast<uint8_t>(pad));
+}
+inline uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline uint32_t U32(const Bytes& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+
+// MBF bytes of a float, worked out from the IEEE layout by hand.
+inline void PutMbf(Bytes& b, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    const uint32_t e = (bits >> 23) & 0xFF;
+    if (v == 0.0f) { PutZeros(b, 4); return; }
+    b.push_back(bits & 0xFF);
+    b.push_back((bits >> 8) & 0xFF);
+    b.push_back(static_cast<uint8_t>(((bits >> 31) << 7) | ((bits >> 16) & 0x7F)));
+    b.push_back(static_cast<uint8_t>(e + 2));
+}
+
+struct MasterRow { uint8_t file; uint8_t fields; std::string name; int32_t first, last; char per; std::string symbol; };
+
+// A MASTER file: 53-byte header, one 53-byte entry per row.
+inline Bytes MasterFile(const std::vector<MasterRow>& rows, int declared = -1) {
+    Bytes b;
+    PutU16(b, static_cast<uint16_t>(declared < 0 ? rows.size() : declared));
+    uint16_t highest = 0;
+    for (auto& r : rows) highest = std::max<uint16_t>(highest, r.file);
+    PutU16(b, highest);
+    PutZeros(b, 45);
+    PutU32(b, 0);
+    for (auto& r : rows) {
+        b.push_back(r.file);
+        PutU16(b, 101);
+        b.push_back(static_cast<uint8_t>(4 * r.fields));
+        b.push_back(r.fields);
+        PutZeros(b, 2);
+        PutText(b, r.name, 16, ' ');
+        PutZeros(b, 2);
+        PutMbf(b, static_cast<float>(r.first - 19000000));
+        PutMbf(b, static_cast<float>(r.last - 19000000));
+        b.push_back(static_cast<uint8_t>(r.per));
+        PutU16(b, 0);
+        PutText(b, r.symbol, 14, ' ');
+        b.push_back(r.symbol.size() >= 14 ? 0 : ' ');
+        b.push_back(' ');
+        b.push_back(0);
+    }
+    return b;
+}
+
+// A data file of width 4 x fields holding `count` daily records (date, close, volume, high, ...).
+inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_count = -1) {
+    Bytes b;
+    PutU16(b, 0);
+    PutU16(b, static_cast<uint16_t>((stored_count < 0 ? dates.size() : stored_count) + 1));
+    PutZeros(b, static_cast<size_t>(4 * fields - 4));
+    for (size_t i = 0; i < dates.size(); ++i) {
+        PutMbf(b, static_cast<float>(dates[i] - 19000000));
+        for (int f = 1; f < fields; ++f) PutMbf(b, 10.0f + static_cast<float>(i));
+    }
+    return b;
+}
+
+inline bool HasWorkingFiles(const fs::path& dir) {
+    for (const char* n : {"~KXDB.SEC", "~KXDB.INX", "~KXDB.LCK", "~KXDB.USR"})
+        if (fs::exists(dir / n)) return true;
+    return false;
+}
+
+inline KXDBSecurityInfo DailyInfo(const std::string& symbol, const std::string& name, uint16_t mask = 0x3F) {
+    KXDBSecurityInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    std::strncpy(info.symbol, symbol.c_str(), 14);
+    std::strncpy(info.name, name.c_str(), 45);
+    info.periodicity = 'D';
+    info.fields = mask;
+    info.first_date = 20050103;
+    info.last_date = 20050103;
+    return info;
+}
+
+}  // namespace kxtest

@@ -1,0 +1,92 @@
+// chart_element.cpp — see chart_element.h.
+#include "shell/chart_element.h"
+
+#include "core/xml_attr.h"
+
+#include <cstdint>
+#include <random>
+#include <string_view>
+
+TXmlFragment& TXmlFragment::operator=(const TXmlFragment& other) {
+    if (this == &other) return *this;
+    Set(other.Node());
+    return *this;
+}
+
+void TXmlFragment::Set(const pugi::xml_node& element) {
+    if (!element) {
+        doc_.reset();
+        return;
+    }
+    auto doc = std::make_unique<pugi::xml_document>();
+    doc->append_copy(element);
+    doc_ = std::move(doc);
+}
+
+void TXmlFragment::AppendTo(pugi::xml_node parent, const char* empty_name) const {
+    if (Has()) parent.append_copy(Node());
+    else if (empty_name) parent.append_child(empty_name);
+}
+
+void TIndicatorSet::Read(const pugi::xml_node& indicators) {
+    for (pugi::xml_node child : indicators.children()) {
+        if (child.type() != pugi::node_element) continue;
+        for (size_t i = 0; i < kIndicatorTags.size(); ++i)
+            if (std::string_view(child.name()) == kIndicatorTags[i]) slots[i].Set(child);
+    }
+}
+
+void TIndicatorSet::Write(pugi::xml_node parent) const {
+    pugi::xml_node e = parent.append_child("indicators");
+    for (const TXmlFragment& slot : slots) slot.AppendTo(e);
+}
+
+bool TIndicatorSet::Empty() const {
+    for (const TXmlFragment& slot : slots)
+        if (slot.Has()) return false;
+    return true;
+}
+
+TChartUpdate TChartElement::ReadUpdate(const pugi::xml_node& update) {
+    TChartUpdate u;
+    u.auto_update = ReadXmlBool(update, "autoUpdate", false);
+    u.frequency = ReadXmlInt(update, "frequency", 1);
+    u.interval = ReadXmlInt(update, "interval", 1);
+    return u;
+}
+
+void TChartElement::WriteUpdate(pugi::xml_node parent, const TChartUpdate& update) {
+    pugi::xml_node e = parent.append_child("update");
+    WriteXmlBool(e, "autoUpdate", update.auto_update);
+    e.append_attribute("frequency") = update.frequency;
+    e.append_attribute("interval") = update.interval;
+}
+
+void TChartElement::WriteContent(pugi::xml_node element) const {
+    element.append_attribute("notes") = notes.c_str();
+    element.append_attribute("id") = id.c_str();
+    chartbox.AppendTo(element);
+    time_studies.AppendTo(element, "timeStudies");
+    indicators.Write(element);
+    cpp.AppendTo(element);
+    WriteUpdate(element, update);
+    state.SaveToXml(element);
+}
+
+TChartElement TChartElement::Read(const pugi::xml_node& element, const std::string& fresh_id) {
+    TChartElement c;
+    c.notes = ReadXmlString(element, "notes", "");
+    c.id = ReadXmlString(element, "id", fresh_id);
+    c.chartbox.Set(element.child("chartbox"));
+    c.time_studies.Set(element.child("timeStudies"));
+    if (pugi::xml_node ind = element.child("indicators")) c.indicators.Read(ind);
+    c.cpp.Set(element.child("cpp"));
+    if (pugi::xml_node u = element.child("update")) c.update = ReadUpdate(u);
+    if (pugi::xml_node s = element.child("state")) c.state.LoadFromXml(s);
+    return c;
+}
+
+std::string NewChartWindowId() {
+    static std::mt19937 gen{std::random_device{}()};
+    return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(gen())));
+}

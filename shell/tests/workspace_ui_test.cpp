@@ -1,0 +1,593 @@
+// Workspaces driven through the main window on the offscreen platform: a
+// stand-in chart window kind whose content is a chart element, saved, closed
+// and reopened; damaged files; flipping; the dialogs; tiling; printing.
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/scripted_prompt.h"
+#include "shell/chart_element.h"
+#include "shell/window_tiling.h"
+#include "shell/workspace_folders.h"
+#include "shell/ui/application.h"
+#include "shell/ui/file_list_boxes.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/manage_workspaces_form.h"
+#include "shell/ui/mdi_base_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/window_kinds.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TQvApplication& App() {
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static TQvApplication* app = new TQvApplication(argc, argv);
+    return *app;
+}
+
+// The charts that exist on disk for the stand-in chart window.
+std::set<std::string> g_existing_charts;
+// Runs inside a chart window's loading, as a key press or a timer could.
+std::function<void()> g_while_loading;
+
+// A chart window whose whole content is a chart element; its chart is the
+// "symbol" of its chart pane, and it fails to load a chart that does not exist.
+class TTestChart : public TQVMDIBaseForm, public IChartWindow {
+public:
+    TTestChart() { content.id = NewChartWindowId(); }
+    std::string DefaultTitle() const override { return Symbol(); }
+    int WindowType() const override { return 0; }
+    std::string ElementName() const override { return "chart"; }
+    bool IsModified() const override { return modified; }
+    void WriteContent(pugi::xml_node e) override {
+        content.WriteContent(e);
+        modified = false;
+    }
+    bool LoadChartElement(const pugi::xml_node& e, bool, std::string& reason) override {
+        ReadPlacement(e);
+        content = TChartElement::Read(e, content.id);
+        if (g_while_loading) g_while_loading();
+        if (!g_existing_charts.count(Symbol())) {
+            reason = "no chart " + Symbol();
+            return false;
+        }
+        UpdateCaption();
+        return true;
+    }
+    void PrintToRect(QPainter& painter, const QRect& rect) override {
+        printed = rect;
+        painter.drawRect(rect);
+        painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(Symbol()));
+    }
+    void ArrangePanes() override {}
+    void RepaintChart() override {}
+    bool HasUnsavedSwings() const override { return false; }
+    std::string ChartSymbol() const override { return Symbol(); }
+    std::string ChartIntervalText() const override { return "D"; }
+    std::string ChartId() const override { return content.id; }
+
+    std::string Symbol() const { return content.chartbox.Node().attribute("symbol").value(); }
+    void SetSymbol(const std::string& symbol) {
+        pugi::xml_document d;
+        d.append_child("chartbox").append_attribute("symbol") = symbol.c_str();
+        content.chartbox.Set(d.first_child());
+        UpdateCaption();
+    }
+
+    TChartElement content;
+    bool modified = false;
+    QRect printed;
+};
+
+class TRecordingLog final : public TLog {
+public:
+    TRecordingLog() : previous_(SetLog(this)) {}
+    ~TRecordingLog() override { SetLog(previous_); }
+    void AddLine(int, std::string_view text, bool) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+
+private:
+    TLog* previous_;
+};
+
+// Runs `act` on the modal dialog once the event loop shows it.
+void WhenModalShown(std::function<void(QWidget*)> act, int tries = 400) {
+    QTimer::singleShot(5, [act, tries] {
+        QWidget* w = QApplication::activeModalWidget();
+        if ((w && w->isVisible()) || tries <= 0) act(w);
+        else WhenModalShown(act, tries - 1);
+    });
+}
+
+class Workspaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        base_ = fs::temp_directory_path() / ("qv_ws_" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "bin");
+        fs::create_directories(base_ / "tmp");
+        UseExeFolder((base_ / "bin").string() + "/");
+        const char* tmp = std::getenv("TMPDIR");
+        old_tmp_ = tmp ? tmp : "";
+        ::setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
+        groups_ = fs::path(GetGroupsFolder());
+        g_existing_charts = {"GOLD", "CORN", "BONDS", "SILVER", "WHEAT"};
+        g_while_loading = nullptr;
+        WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
+    }
+    void TearDown() override {
+        WindowKinds().create_chart_window = nullptr;
+        g_while_loading = nullptr;
+        if (old_tmp_.empty()) ::unsetenv("TMPDIR");
+        else ::setenv("TMPDIR", old_tmp_.c_str(), 1);
+        UseExeFolder("");
+        fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(base_);
+    }
+    TTestChart* OpenChart(TQuovaneMainForm& main, const std::string& symbol, QRect at = {},
+                          const std::string& title = "") {
+        auto* w = new TTestChart;
+        w->SetSymbol(symbol);
+        main.ScreenManager()->AdoptWindow(w);
+        if (!at.isNull()) w->setGeometry(at);
+        if (!title.empty()) w->SetUserTitle(title);
+        w->UpdateCaption();
+        main.ScreenManager()->AddWindowTab(w);
+        return w;
+    }
+    std::vector<TTestChart*> Charts(TQuovaneMainForm& main) {
+        std::vector<TTestChart*> out;
+        for (TQVMDIBaseForm* w : main.ScreenManager()->WindowsInTabOrder()) out.push_back(dynamic_cast<TTestChart*>(w));
+        return out;
+    }
+    std::vector<std::string> Symbols(TQuovaneMainForm& main) {
+        std::vector<std::string> out;
+        for (TTestChart* c : Charts(main)) out.push_back(c ? c->Symbol() : "?");
+        return out;
+    }
+    static std::string Read(const fs::path& p) {
+        std::stringstream s;
+        s << std::ifstream(p, std::ios::binary).rdbuf();
+        return s.str();
+    }
+    static void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    // A workspace file of one chart window per symbol.
+    static std::string WorkspaceText(const std::vector<std::string>& symbols) {
+        std::string t = "<?xml version=\"1.0\"?>\n<QV6 version=\"6.01\">\n  <Workspace selectedIndex=\"-1\">\n";
+        int left = 0;
+        for (const auto& s : symbols) {
+            t += "    <chart windowType=\"0\" windowStatus=\"0\" left=\"" + std::to_string(left) +
+                 "\" top=\"10\" width=\"300\" height=\"200\" userTitle=\"\" notes=\"\" id=\"7\">"
+                 "<chartbox symbol=\"" + s + "\"/></chart>\n";
+            left += 20;
+        }
+        return t + "  </Workspace>\n</QV6>\n";
+    }
+    fs::path base_, groups_;
+    std::string old_tmp_;
+};
+
+TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TTestChart* gold = OpenChart(main, "GOLD", {10, 20, 300, 200});
+    OpenChart(main, "CORN", {40, 60, 320, 180}, "My corn");
+    TTestChart* bonds = OpenChart(main, "BONDS", {70, 5, 250, 240});
+    gold->content.notes = "watch the gap";
+    bonds->content.update = {true, 5, 15};
+    main.ChartTabBar()->moveTab(2, 0);  // dragged to the front
+    main.SelectTab(1);
+    main.PdlAction()->setChecked(true);
+
+    const fs::path file = groups_ / "Metals" / "Morning.qvw";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+    const std::string first = Read(file);
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+    EXPECT_EQ(Read(file), first) << "a second save of an unchanged workspace";
+    EXPECT_TRUE(main.windowTitle().endsWith(" - (Metals) - Morning")) << main.windowTitle().toStdString();
+
+    struct Seen { std::string symbol, tab, id, notes; QRect geometry; };
+    std::vector<Seen> before;
+    for (TTestChart* c : Charts(main))
+        before.push_back({c->Symbol(), "", c->ChartId(), c->content.notes, c->geometry()});
+    for (int i = 0; i < 3; ++i) before[i].tab = main.ChartTabBar()->tabText(i).toStdString();
+
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace());
+    EXPECT_TRUE(Charts(main).empty());
+    EXPECT_TRUE(main.windowTitle().endsWith(" - Untitled"));
+    main.PdlAction()->setChecked(false);
+
+    main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+    const auto after = Charts(main);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(after[i]->Symbol(), before[i].symbol) << i;
+        EXPECT_EQ(main.ChartTabBar()->tabText(static_cast<int>(i)).toStdString(), before[i].tab) << i;
+        EXPECT_EQ(after[i]->ChartId(), before[i].id) << i;
+        EXPECT_EQ(after[i]->content.notes, before[i].notes) << i;
+        EXPECT_EQ(after[i]->geometry(), before[i].geometry) << i;
+    }
+    EXPECT_EQ(before[0].symbol, "BONDS");
+    EXPECT_EQ(before[2].tab, "My corn");
+    EXPECT_EQ(after[0]->content.update, (TChartUpdate{true, 5, 15}));
+    EXPECT_EQ(main.ChartTabBar()->currentIndex(), 1);
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), after[1]);
+    EXPECT_TRUE(main.PdlAction()->isChecked());
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), file.string());
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+    EXPECT_EQ(Read(file), first) << "reopened and saved again";
+    EXPECT_TRUE(prompt.messages.empty());
+
+    // The next start opens it again when asked to.
+    main.ScreenManager()->CloseWorkspace();
+    std::ofstream(base_ / "QV.INI", std::ios::app) << "[Open]\nOpenLast=1\n";
+    TQuovaneMainForm next;
+    next.show();
+    QTRY_COMPARE(Charts(next).size(), size_t(3));
+    EXPECT_EQ(Symbols(next), (std::vector<std::string>{"BONDS", "GOLD", "CORN"}));
+}
+
+TEST_F(Workspaces, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    OpenChart(main, "GOLD", {10, 20, 300, 200});
+    const fs::path folder = groups_ / "Locked";
+    const fs::path file = folder / "Day.qvw";
+    fs::create_directories(folder);
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+    const std::string old = Read(file);
+
+    OpenChart(main, "CORN", {40, 60, 320, 180});
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // Rights do not stop the superuser; a file-size limit stops every writer.
+    const bool superuser = ::geteuid() == 0;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (superuser) {
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const bool written = main.ScreenManager()->WriteWorkspaceFile(file.string());
+    if (superuser) ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Read(file), old);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("Unable to save the workspace \"" + file.string() + "\""), std::string::npos)
+        << prompt.messages[0];
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no file left beside";
+}
+
+TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
+    TScriptedPrompt prompt;
+    TRecordingLog log;
+    TQuovaneMainForm main;
+    main.show();
+    const std::string whole = WorkspaceText({"GOLD", "CORN", "BONDS"});
+
+    // Truncated inside the third window.
+    const fs::path cut = groups_ / "cut.qvw";
+    Write(cut, whole.substr(0, whole.find("BONDS")));
+    main.ScreenManager()->ReadWorkspaceFile(cut.string(), true);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "CORN"}));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind("The workspace \"" + cut.string() + "\" is damaged", 0), 0u)
+        << prompt.messages[0];
+    main.ScreenManager()->CloseWorkspace();
+
+    // Not XML at all: nothing opens, the workspace stays untitled.
+    const fs::path junk = groups_ / "junk.qvw";
+    Write(junk, std::string("\x89PNG\r\n\x1a\n\0\0binary", 16));
+    main.ScreenManager()->ReadWorkspaceFile(junk.string(), true);
+    EXPECT_TRUE(Charts(main).empty());
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[1], "Unable to open \"" + junk.string() + "\"");
+    EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+
+    // A chart that no longer exists is logged; the others open.
+    g_existing_charts.erase("CORN");
+    const fs::path gone = groups_ / "gone.qvw";
+    Write(gone, whole);
+    main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS"}));
+    EXPECT_EQ(main.ChartTabBar()->count(), 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Unable to open chart: no chart CORN");
+    EXPECT_EQ(prompt.messages.size(), 2u);
+
+    // Without a chart window kind the charts are logged and skipped.
+    main.ScreenManager()->CloseWorkspace();
+    WindowKinds().create_chart_window = nullptr;
+    main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
+    EXPECT_TRUE(Charts(main).empty());
+    EXPECT_EQ(log.lines.size(), 4u);
+
+    // A missing file does nothing at all.
+    main.ScreenManager()->ReadWorkspaceFile((groups_ / "none.qvw").string(), true);
+    EXPECT_EQ(prompt.messages.size(), 2u);
+}
+
+TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
+    TScriptedPrompt prompt;
+    const fs::path g = groups_ / "Grains";
+    Write(g / "a.qvw", WorkspaceText({"GOLD"}));
+    Write(g / "B.qvw", WorkspaceText({"CORN", "WHEAT"}));
+    Write(g / "c.qvw", WorkspaceText({"BONDS"}));
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+    sm.FlipNext();  // no workspace open: nothing to flip from
+    EXPECT_TRUE(Charts(main).empty());
+
+    sm.ReadWorkspaceFile((g / "a.qvw").string(), true);
+    struct Step { bool forward; const char* file; std::vector<std::string> symbols; };
+    const Step steps[] = {
+        {true, "B.qvw", {"CORN", "WHEAT"}}, {true, "c.qvw", {"BONDS"}}, {true, "a.qvw", {"GOLD"}},
+        {false, "c.qvw", {"BONDS"}},
+    };
+    for (const auto& s : steps) {
+        s.forward ? sm.FlipNext() : sm.FlipPrevious();
+        EXPECT_EQ(sm.WorkspaceFile(), (g / s.file).string());
+        EXPECT_EQ(Symbols(main), s.symbols) << s.file;
+    }
+    EXPECT_TRUE(sm.FlippingEnabled());
+
+    // A flip arriving while a workspace is being read is dropped before it closes anything.
+    int nested = 0;
+    g_while_loading = [&] {
+        ++nested;
+        sm.FlipNext();
+    };
+    sm.FlipNext();
+    g_while_loading = nullptr;
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD"}));
+
+    // A modified workspace whose save question is cancelled stays.
+    Charts(main)[0]->modified = true;
+    prompt.Answer(kMrCancel);
+    sm.FlipNext();
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+    Charts(main)[0]->modified = false;
+
+    // Auto flip: the timer moves on by itself; only the stop item stays in the menu.
+    sm.SetAutoFlipInterval(1);
+    main.AutoFlipAction()->trigger();
+    EXPECT_TRUE(sm.AutoFlipRunning());
+    EXPECT_TRUE(main.StopAutoFlipAction()->isVisible());
+    EXPECT_FALSE(main.ChartTabBar()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(sm.WorkspaceFile()), QString::fromStdString((g / "B.qvw").string()),
+                              3000);
+    main.StopAutoFlipAction()->trigger();
+    EXPECT_FALSE(sm.AutoFlipRunning());
+    EXPECT_FALSE(main.StopAutoFlipAction()->isVisible());
+    EXPECT_TRUE(main.ChartTabBar()->isEnabled());
+}
+
+TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
+    TQuovaneMainForm main;
+    main.show();
+    for (int bad : {0, 61, -5}) main.ScreenManager()->SetAutoFlipInterval(bad);
+    EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 7);
+    WhenModalShown([](QWidget* w) {
+        auto* input = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->intMaximum(), 60);
+        EXPECT_EQ(input->intMinimum(), 1);
+        input->setIntValue(12);
+        input->accept();
+    });
+    main.SetAutoFlipIntervalItemClick();
+    EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 12);
+    EXPECT_NE(Read(base_ / "QV.INI").find("AutoFlipInterval=12"), std::string::npos);
+}
+
+TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    OpenChart(main, "GOLD", {0, 0, 200, 100});
+    fs::create_directories(groups_ / "Metals");
+    auto save_as = [&](const std::string& name) {
+        WhenModalShown([this, name](QWidget* w) {
+            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Save Workspace");
+            d->SetFolder((groups_ / "Metals").string());
+            d->NameEdit->setText(QString::fromStdString(name));
+            d->ActionButton->click();
+            if (d->isVisible()) d->reject();
+        });
+        main.ScreenManager()->SaveWorkspace();  // untitled: runs Save As
+    };
+    save_as("../../escape");
+    EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "\"../../escape\" is not a valid workspace name");
+
+    save_as("Gold.txt");
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "Gold.qvw").string());
+    EXPECT_TRUE(fs::exists(groups_ / "Metals" / "Gold.qvw"));
+    EXPECT_FALSE(fs::exists(groups_ / "Metals" / "Gold.txt"));
+
+    // Replacing asks first; No keeps the dialog open (and the test cancels it).
+    main.ScreenManager()->ForgetWorkspaceFile();
+    prompt.Answer(kMrNo);
+    save_as("Gold");
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+}
+
+TEST_F(Workspaces, GroupsDialogStaysInsideTheGroupsFolder) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    fs::create_directories(groups_ / "Metals");
+    fs::create_directories(base_ / "Groups2");
+    Write(base_ / "QV.INI", "[Open]\nDefaultWorkspace=" + (groups_ / "Metals" / "x.qvw").string() + "\n");
+    std::string chosen = "unset";
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Folder(), groups_.string());  // the default workspace is gone
+        EXPECT_FALSE(d->ActionButton->isVisible());
+        EXPECT_EQ(d->CancelButton->text(), "Close");
+        EXPECT_FALSE(d->DeleteGroupButton->isEnabled()) << "the groups folder itself";
+        // Leaving the tree, even for a folder whose name starts the same, jumps back.
+        d->SetFolder((base_ / "Groups2").string());
+        EXPECT_EQ(d->Folder(), groups_.string());
+        d->SetFolder(base_.string());
+        EXPECT_EQ(d->Folder(), groups_.string());
+        d->SetFolder((groups_ / "Metals").string());
+        EXPECT_TRUE(d->DeleteGroupButton->isEnabled());
+        // New groups: an existing name and a name leading out are refused.
+        for (const char* name : {"..", "Sub/../../x", "Gold"}) {
+            WhenModalShown([name](QWidget* g) {
+                ASSERT_NE(g, nullptr);
+                g->findChild<QLineEdit*>("NameEdit")->setText(name);
+                g->findChild<QPushButton*>("OKButton")->click();
+                if (g->isVisible()) qobject_cast<QDialog*>(g)->reject();
+            });
+            d->NewGroupButton->click();
+        }
+        d->CancelButton->click();
+    });
+    Write(groups_ / "Metals" / "Gold" / "keep.qvw", "x");  // "Gold" exists beforehand
+    chosen = main.ScreenManager()->ChooseWorkspaceGroup();
+    EXPECT_EQ(chosen, (groups_ / "Metals").string());
+    EXPECT_EQ(prompt.messages, (std::vector<std::string>{".. is in use, or is not valid",
+                                                         "Sub/../../x is in use, or is not valid",
+                                                         "Gold is in use, or is not valid"}));
+    EXPECT_FALSE(fs::exists(base_ / "x"));
+
+    // A new group is made and the list moves into it.
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        WhenModalShown([](QWidget* g) {
+            g->findChild<QLineEdit*>("NameEdit")->setText("  Softs ");
+            g->findChild<QPushButton*>("OKButton")->click();
+        });
+        d->NewGroupButton->click();
+        d->reject();  // the close box returns nothing
+    });
+    EXPECT_EQ(main.ScreenManager()->ChooseWorkspaceGroup(), "");
+    EXPECT_TRUE(fs::is_directory(groups_ / "Softs"));
+}
+
+TEST_F(Workspaces, TabRenamedByRightClickAndTilingFollowsTabOrder) {
+    TQuovaneMainForm main;
+    main.show();
+    TTestChart* a = OpenChart(main, "GOLD", {5, 5, 100, 100});
+    TTestChart* b = OpenChart(main, "CORN", {15, 15, 100, 100});
+    TTestChart* c = OpenChart(main, "BONDS", {25, 25, 100, 100});
+    QTabBar* tabs = main.ChartTabBar();
+    main.SelectTab(1);
+    main.SelectTab(9);  // ignored
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    WhenModalShown([](QWidget* w) {
+        auto* input = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), "Title");
+        EXPECT_EQ(input->labelText(), "Enter title for this window");
+        EXPECT_EQ(input->textValue(), "CORN");
+        input->setTextValue("Corn, the big picture");
+        input->accept();
+    });
+    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(tabs->tabText(1), "Corn, the big picture");
+    EXPECT_EQ(b->UserTitle(), "Corn, the big picture");
+
+    tabs->moveTab(0, 2);  // GOLD dragged to the end
+    main.ScreenManager()->TileVertical();
+    const TRect area = main.ScreenManager()->GetClientArea();
+    const auto rects = TileVerticalRects(3, area.width, area.height);
+    const std::vector<TTestChart*> order = {b, c, a};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i]->geometry(), QRect(rects[i].left, rects[i].top, rects[i].width, rects[i].height)) << i;
+    c->close();
+    main.ScreenManager()->TileHorizontal();
+    const auto two = TileHorizontalRects(2, area.width, area.height);
+    EXPECT_EQ(a->geometry(), QRect(two[1].left, two[1].top, two[1].width, two[1].height));
+}
+
+TEST_F(Workspaces, CopiedChartPastesAtTheCornerWithItsOwnId) {
+    TRecordingLog log;
+    TQuovaneMainForm main;
+    main.show();
+    main.ScreenManager()->PasteChart();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Copied chart not found");
+    EXPECT_FALSE(main.PasteChartAction()->isEnabled());
+
+    TTestChart* gold = OpenChart(main, "GOLD", {50, 60, 300, 200}, "Gold weekly");
+    main.UpdateCommandStates();
+    EXPECT_TRUE(main.CopyChartAction()->isEnabled());
+    main.CopyChartAction()->trigger();
+    const std::string file = CopyChartFilePath();
+    EXPECT_EQ(fs::path(file).parent_path().parent_path(), base_ / "tmp");
+    EXPECT_TRUE(main.PasteChartAction()->isEnabled());
+    main.PasteChartAction()->trigger();
+    const auto charts = Charts(main);
+    ASSERT_EQ(charts.size(), 2u);
+    EXPECT_EQ(charts[1]->Symbol(), "GOLD");
+    EXPECT_EQ(charts[1]->pos(), QPoint(0, 0));
+    EXPECT_EQ(charts[1]->UserTitle(), "");
+    EXPECT_NE(charts[1]->ChartId(), gold->ChartId());
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(Workspaces, PrintsTheActiveChartInsideTheMarginsToPdf) {
+    Write(base_ / "QV.INI", "[PrintMarginsPortrait]\nLeft=10\nTop=10\nRight=5\nBottom=5\n");
+    TQuovaneMainForm main;
+    main.show();
+    TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
+    main.MdiArea()->setActiveSubWindow(gold);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    const fs::path pdf = base_ / "chart.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    main.ScreenManager()->PrintActiveChart(printer);
+    // Letter at 600 pixels per inch: 5100 by 6600.
+    EXPECT_EQ(gold->printed, QRect(600, 600, 5100 - 600 - 300, 6600 - 600 - 300));
+    EXPECT_EQ(Read(pdf).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

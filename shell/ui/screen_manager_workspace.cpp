@@ -1,0 +1,315 @@
+// screen_manager_workspace.cpp — the screen manager's workspace file: writing
+// and reading it, the workspace commands, copying and pasting a chart, and
+// the roads into the workspace dialog. See screen_manager.h.
+#include "shell/ui/screen_manager.h"
+
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/xml_attr.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/manage_workspaces_form.h"
+#include "shell/ui/mdi_base_form.h"
+#include "shell/ui/window_kinds.h"
+#include "shell/workspace_file.h"
+#include "shell/workspace_folders.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QProgressDialog>
+#include <QTabBar>
+
+#include <exception>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kChartWindowType = 0;
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::string DefaultWorkspace() { return ReadIniString(GetMainIniName(), "Open", "DefaultWorkspace", ""); }
+void SetDefaultWorkspace(const std::string& path) { WriteIniString(GetMainIniName(), "Open", "DefaultWorkspace", path); }
+
+// Restores the cursor and the drawing of a widget whatever happens.
+class TBusyScope {
+public:
+    explicit TBusyScope(QWidget* frozen) : frozen_(frozen) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        if (frozen_) frozen_->setUpdatesEnabled(false);
+    }
+    ~TBusyScope() {
+        if (frozen_) frozen_->setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    QWidget* frozen_;
+};
+
+const char* kUnsavedSwingsQuestion =
+    " One or more of the charts in this workspace\n\r"
+    "contain swings that have not been saved.\n\r"
+    "Do you want to cancel the current save operation\n\r"
+    "so you can save the swing file(s)?";
+}  // namespace
+
+// ---- writing ----
+
+bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
+    TWorkspaceHeader header;
+    header.last_bars = last_bar_display_;
+    header.pdl = main_form_->PdlAction()->isChecked();
+    header.dpl = main_form_->DplAction()->isChecked();
+    header.selected_index = tab_bar_->currentIndex();
+    pugi::xml_node workspace;
+    auto doc = NewWorkspaceDocument(header, workspace);
+    for (int i = 0; i < tab_bar_->count(); ++i) {
+        TQVMDIBaseForm* w = WindowOfTab(i);
+        if (!w) continue;
+        try {
+            w->WriteElement(workspace);
+        } catch (const std::exception&) {
+            Log().LogError("Error saving window\"" + w->UserTitle() + "\" ");
+        }
+    }
+    if (!SaveXmlDocument(*doc, path)) {
+        ShowMessageBox("Unable to save the workspace \"" + path +
+                       "\". The folder may be read-only or the disk full; the file as it was is kept.");
+        return false;
+    }
+    workspace_file_ = path;
+    SetDefaultWorkspace(path);
+    UpdateMainCaption();
+    return true;
+}
+
+void TScreenManager::SaveWorkspace() {
+    if (workspace_file_.empty()) {
+        SaveWorkspaceAs();
+        UpdateMainCommands();
+        return;
+    }
+    if (HasUnsavedSwings() && ShowMessageDialog(kUnsavedSwingsQuestion, TMsgDlgType::mtConfirmation,
+                                                kBtnYes | kBtnNo) == kMrYes)
+        return;
+    WriteWorkspaceFile(workspace_file_);
+    UpdateMainCommands();
+}
+
+void TScreenManager::SaveWorkspaceAs() {
+    if (HasUnsavedSwings() && ShowMessageDialog(kUnsavedSwingsQuestion, TMsgDlgType::mtConfirmation,
+                                                kBtnYes | kBtnNo) == kMrYes)
+        return;
+    const std::string start = workspace_file_.empty() ? GetGroupsFolder()
+                                                      : fs::path(workspace_file_).parent_path().string();
+    std::string path;
+    {
+        TManageWorkspacesForm dialog(main_form_);
+        dialog.SetSaveMode();
+        dialog.SetFolder(start);
+        dialog.SelectFile(workspace_file_);
+        if (dialog.exec() == QDialog::Accepted) path = dialog.SavePath();
+    }
+    if (!path.empty()) WriteWorkspaceFile(path);
+    UpdateMainCommands();
+}
+
+// ---- reading ----
+
+void TScreenManager::ReadWorkspaceFile(const std::string& path, bool connected) {
+    if (!FileExists(path)) return;
+    std::unique_ptr<TLoadedWorkspace> loaded;
+    {
+        TBusyScope busy(nullptr);
+        loaded = LoadWorkspaceFile(path);
+    }
+    if (loaded->status == TLoadedWorkspace::Status::Unreadable) {
+        ShowMessageBox("Unable to open \"" + path + "\"");
+        return;
+    }
+    {
+        TBusyScope busy(main_form_->MdiArea());
+        if (loaded->workspace) ReadWorkspaceElement(loaded->windows, loaded->header, connected);
+        workspace_file_ = path;
+        UpdateMainCaption();
+    }
+    QCoreApplication::processEvents();
+    if (loaded->status == TLoadedWorkspace::Status::Damaged)
+        ShowMessageBox("The workspace \"" + path + "\" is damaged (" + loaded->problem +
+                       "); the windows stored before the damage have been opened.");
+}
+
+void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows,
+                                          const TWorkspaceHeader& header, bool connected) {
+    std::unique_ptr<QProgressDialog> progress;
+    if (windows.size() >= 4) {
+        progress = std::make_unique<QProgressDialog>("Loading...", QString(), 0, static_cast<int>(windows.size()),
+                                                     main_form_);
+        progress->setMinimumDuration(0);
+        const QRect main = main_form_->geometry();
+        progress->move(main.left() + (main.width() - progress->width()) / 2, main.top() + 5);
+        progress->show();
+        QCoreApplication::processEvents();
+    }
+    int step = 0;
+    for (const pugi::xml_node& element : windows) {
+        if (progress) progress->setValue(++step);
+        const std::string_view name = element.name();
+        if (name == "chart") {
+            OpenChartElement(element, connected);
+        } else if (name == "alertGrid" || name == "quoteList") {
+            TQVMDIBaseForm* w = name == "alertGrid" ? ToggleAlertsWindow() : ToggleQuotesWindow();
+            if (w && !w->IsClosed()) w->LoadFromElement(element);
+        }
+    }
+    main_form_->PdlAction()->setChecked(header.pdl);
+    main_form_->DplAction()->setChecked(header.dpl);
+    if (header.selected_index >= 0 && header.selected_index < tab_bar_->count()) {
+        tab_bar_->setCurrentIndex(header.selected_index);
+        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) BringWindowToFront(w->Handle());
+    }
+    NotifyAlertsChanged();
+    UpdateMainCommands();
+}
+
+TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, bool connected) {
+    const auto& create = WindowKinds().create_chart_window;
+    TQVMDIBaseForm* w = create ? create(*this, main_form_) : nullptr;
+    auto* chart = dynamic_cast<IChartWindow*>(w);
+    if (!chart) {
+        delete w;
+        Log().LogError("Unable to open chart: chart windows are not available");
+        return nullptr;
+    }
+    AdoptWindow(w);
+    std::string reason;
+    bool ok = false;
+    try {
+        ok = chart->LoadChartElement(element, connected, reason);
+    } catch (const std::exception& e) {
+        if (reason.empty()) reason = e.what();
+    }
+    if (!ok) {
+        CloseFailedWindow(w);
+        Log().LogError("Unable to open chart: " + reason);
+        return nullptr;
+    }
+    AddWindowTab(w);
+    return w;
+}
+
+void TScreenManager::CloseFailedWindow(TQVMDIBaseForm* window) {
+    // A window that never loaded has nothing to ask about.
+    const bool was_closing = closing_workspace_;
+    closing_workspace_ = true;
+    window->close();
+    closing_workspace_ = was_closing;
+}
+
+void TScreenManager::OpenLastWorkspace(bool connected) {
+    const std::string path = DefaultWorkspace();
+    if (!path.empty()) ReadWorkspaceFile(path, connected);
+}
+
+void TScreenManager::OpenWorkspace() {
+    if (!CloseWorkspace()) return;
+    std::string path;
+    {
+        std::unique_ptr<TManageWorkspacesForm> dialog(CreateWorkspaceDialog());
+        dialog->SetOpenMode();
+        if (dialog->exec() == QDialog::Accepted) path = dialog->SelectedPath();
+    }
+    if (!path.empty()) {
+        ReadWorkspaceFile(path, true);
+        SetDefaultWorkspace(workspace_file_);
+    }
+    UpdateMainCommands();
+}
+
+void TScreenManager::NewWorkspace() {
+    if (CloseWorkspace()) StartNewWorkspace();
+}
+
+// ---- copy and paste ----
+
+bool TScreenManager::CanCopyChart() const {
+    TQVMDIBaseForm* w = CurrentTabWindow();
+    return w && dynamic_cast<IChartWindow*>(w);
+}
+
+bool TScreenManager::CanPasteChart() const { return FileExists(CopyChartFilePath()); }
+
+void TScreenManager::CopyChart() {
+    pugi::xml_node copy;
+    auto doc = NewCopyChartDocument(copy);
+    TQVMDIBaseForm* w = CurrentTabWindow();
+    if (!w || !dynamic_cast<IChartWindow*>(w)) return;
+    try {
+        w->WriteElement(copy);
+    } catch (const std::exception&) {
+        Log().LogError("Error while copying chart");
+    }
+    const std::string path = CopyChartFilePath();
+    if (path.empty() || !SaveXmlDocument(*doc, path)) Log().LogError("Unable to write \"" + path + "\"");
+    UpdateMainCommands();
+}
+
+void TScreenManager::PasteChart() {
+    const std::string path = CopyChartFilePath();
+    if (!FileExists(path)) {
+        Log().LogError("Copied chart not found");
+        return;
+    }
+    pugi::xml_document doc;
+    if (!doc.load_file(path.c_str())) {
+        Log().LogError("Unable to open \"" + path + "\"");
+        return;
+    }
+    const pugi::xml_node copy = FindFirstElement(doc, "copy");
+    const pugi::xml_node element = copy.first_child().type() == pugi::node_element ? copy.first_child() : pugi::xml_node();
+    if (!element) {
+        Log().LogError("Copied chart not found");
+        return;
+    }
+    // The content without the copied window's attributes: the pasted window
+    // opens at the corner in its own size, untitled, with its own new id.
+    pugi::xml_document pasted;
+    pugi::xml_node chart = pasted.append_child("chart");
+    for (pugi::xml_node child : element.children()) chart.append_copy(child);
+    OpenChartElement(chart, true);
+    UpdateMainCommands();
+}
+
+// ---- dialogs ----
+
+TManageWorkspacesForm* TScreenManager::CreateWorkspaceDialog() {
+    std::string name = DefaultWorkspace();
+    if (!FileExists(name)) name.clear();
+    const std::string start = name.empty() ? GetGroupsFolder() : fs::path(name).parent_path().string();
+    auto* dialog = new TManageWorkspacesForm(main_form_);
+    dialog->SetFolder(start);
+    dialog->SelectFile(name);
+    return dialog;
+}
+
+std::string TScreenManager::ChooseWorkspaceGroup() {
+    std::unique_ptr<TManageWorkspacesForm> dialog(CreateWorkspaceDialog());
+    dialog->SetGroupsMode();
+    return dialog->exec() == QDialog::Accepted ? dialog->Folder() : std::string();
+}
+
+void TScreenManager::DeleteWorkspaceDialog() {
+    TManageWorkspacesForm dialog(main_form_);
+    dialog.SetFolder(GetGroupsFolder());
+    dialog.SetDeleteMode();
+    dialog.exec();
+}

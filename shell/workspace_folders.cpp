@@ -1,0 +1,107 @@
+// workspace_folders.cpp — see workspace_folders.h.
+#include "shell/workspace_folders.h"
+
+#include "core/folders.h"
+#include "core/text_utils.h"
+#include "platform/file_lookup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+fs::path Resolved(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) p = fs::absolute(fs::path(path), ec).lexically_normal();
+    // A trailing separator leaves an empty last component; drop it.
+    if (!p.empty() && p.filename().empty()) p = p.parent_path();
+    return p;
+}
+}  // namespace
+
+bool IsInsideFolder(const std::string& path, const std::string& root, bool allow_root) {
+    if (path.empty() || root.empty()) return false;
+    const fs::path p = Resolved(path);
+    const fs::path r = Resolved(root);
+    auto pi = p.begin();
+    for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi)
+        if (pi == p.end() || *pi != *ri) return false;
+    return pi != p.end() || allow_root;
+}
+
+bool IsValidEntryName(const std::string& name) {
+    const std::string t = Trim(name);
+    if (t.empty() || t == "." || t == "..") return false;
+    for (unsigned char c : t)
+        if (c == '/' || c == '\\' || c < 0x20) return false;
+    return true;
+}
+
+std::string WorkspaceSavePath(const std::string& folder, const std::string& name) {
+    fs::path file(Trim(name));
+    file.replace_extension(".qvw");
+    std::string out = folder;
+    if (!out.empty() && out.back() != '/') out += '/';
+    return out + file.string();
+}
+
+std::vector<std::string> ListWorkspaceFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (Upper(it->path().extension().string()) == ".QVW") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string ua = Upper(a), ub = Upper(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
+}
+
+std::string FlipTarget(const std::string& current_file, bool forward) {
+    const fs::path current(current_file);
+    const fs::path folder = current.parent_path();
+    const auto names = ListWorkspaceFiles(folder.string());
+    if (names.empty()) return {};
+    const int n = static_cast<int>(names.size());
+    int index = -1;
+    const std::string name = current.filename().string();
+    for (int i = 0; i < n; ++i)
+        if (platform::EqualsNoCase(names[i], name)) {
+            index = i;
+            break;
+        }
+    int next;
+    if (forward) next = index + 1 >= n ? 0 : index + 1;
+    else next = index <= 0 ? n - 1 : index - 1;
+    return (folder / names[next]).string();
+}
+
+std::string UserTempFolder() {
+    const std::string dir = GetTempFolder() + "qv-user-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    // Someone else's folder (or a link) of that name must never receive our files.
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+    if ((st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
+    return dir + "/";
+}
+
+std::string CopyChartFilePath() {
+    const std::string dir = UserTempFolder();
+    return dir.empty() ? std::string() : dir + "QVCopyChart.xml";
+}
