@@ -7,6 +7,7 @@
 #include "libs/marketdata/dj_file.h"
 #include "libs/marketdata/es_file.h"
 #include "libs/marketdata/fs_file.h"
+#include "libs/marketdata/kxdb_file.h"
 #include "libs/marketdata/mt_file.h"
 #include "libs/marketdata/tc4_file.h"
 #include "libs/marketdata/tc_file.h"
@@ -38,12 +39,11 @@ std::unique_ptr<MktFile> Make(const DataTypeEntry& entry) {
     return std::make_unique<Reader>(entry);
 }
 
-// The reader of each row. The data-file library's codes (KXDB, KXDBS) have
-// no reader in this build yet.
+// The reader of each row.
 constexpr ReaderMaker kMakers[kDataTypeCount] = {
     Make<AIQFile>, Make<CANFile>, Make<CQGFile>, Make<CSFFile>, Make<CSIFile>, Make<CSIFile>,
     Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  Make<XTFile>,
-    Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,       Make<MTFile>,  Make<QLKFile>,
+    Make<CTFile>,  Make<CTFile>,  Make<KXDBFile>, Make<KXDBFile>, Make<MTFile>, Make<QLKFile>,
     Make<TCFile>,  Make<TC4File>, Make<TC4File>, Make<TTFile>,  Make<TXTFile>,
 };
 
