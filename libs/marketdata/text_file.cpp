@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace mkt {
@@ -39,31 +40,38 @@ bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool
     if (ended) return false;
     bool any = false;
     for (;;) {
-        const int c = file.GetByte();
-        if (c == EOF || c == kCtrlZ) {
+        const std::string_view ahead = file.Ahead();
+        if (ahead.empty()) {
             ended = true;
-            break;
+            return any;
         }
-        any = true;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if (file.PeekByte() == '\n') file.GetByte();
-            break;
+        size_t end = 0;
+        while (end < ahead.size() && ahead[end] != '\n' && ahead[end] != '\r' && ahead[end] != kCtrlZ) ++end;
+        if (end > 0) any = true;
+        const size_t take = std::min(end, max - length);
+        std::memcpy(buffer + length, ahead.data(), take);
+        length += take;
+        if (take < end && !drop_rest) {
+            file.Take(take);  // the rest is the next line
+            return true;
         }
-        if (length == max) {
-            if (drop_rest) continue;
-            file.UngetByte();  // the rest is the next line
-            break;
+        file.Take(end);
+        if (end == ahead.size()) continue;  // the line goes on past the bytes read ahead
+        const char c = ahead[end];
+        if (c == kCtrlZ) {
+            ended = true;
+            return any;
         }
-        buffer[length++] = static_cast<char>(c);
+        file.Take(1);
+        if (c == '\r' && file.PeekByte() == '\n') file.Take(1);
+        return true;
     }
-    return any;
 }
 
 bool ReadLayoutFile(File& file) {
     Layout& layout = TextLayout();
     layout.price_code = kPriceCodeNotGiven;
-    layout.delimiters = " ";
+    layout.delimiters.assign(1, ' ');
     char buffer[256];
     size_t length = 0;
     bool ended = false, any = false;
@@ -104,6 +112,8 @@ void TextData::PrepareDelimiters() {
         is_delimiter_[static_cast<unsigned char>(c)] = true;
         if (c != ' ') blank_delimited_ = false;
     }
+    const std::string& delimiters = TextLayout().delimiters;
+    single_delimiter_ = delimiters.size() == 1 && delimiters[0] != ' ' ? delimiters[0] : '\0';
 }
 
 int32_t TextData::Open(std::string_view folder, std::string_view name) {
@@ -112,6 +122,7 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     Layout& layout = TextLayout();
     layout.Reset();
     ended_ = false;
+    date_cached_ = false;
     const int32_t prepared = Prepare(folder, name);
     if (prepared < 0) return prepared;
     PrepareDelimiters();
@@ -201,7 +212,7 @@ bool TextData::AcceptLine() {
 void TextData::ParseLine(std::string_view line) {
     const Layout& layout = TextLayout();
     // The columns of the line, up to the highest the layout uses.
-    std::array<std::string_view, kMaxColumn> tokens;
+    std::array<std::string_view, kMaxColumn>& tokens = tokens_;
     const size_t wanted = static_cast<size_t>(std::clamp(layout.column_count, 0, kMaxColumn));
     size_t count = 0;
     size_t at = 0;
@@ -221,7 +232,12 @@ void TextData::ParseLine(std::string_view line) {
         const bool blank_pads = is_delimiter_[' '];
         while (count < wanted && at <= size) {
             const size_t start = at;
-            while (at < size && !(is_delimiter_[static_cast<unsigned char>(line[at])] && line[at] != ' ')) ++at;
+            if (single_delimiter_) {
+                const void* found = std::memchr(line.data() + at, single_delimiter_, size - at);
+                at = found ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : size;
+            } else {
+                while (at < size && !(is_delimiter_[static_cast<unsigned char>(line[at])] && line[at] != ' ')) ++at;
+            }
             std::string_view token = line.substr(start, at - start);
             if (blank_pads) token = TrimBlanks(token);
             tokens[count++] = token;
@@ -246,8 +262,18 @@ void TextData::ParseLine(std::string_view line) {
                 }
                 text = std::string_view(joined, length);
             }
-            slots_[static_cast<size_t>(field)] = field == 0 ? DateTextToDay(text, layout.date_format)
-                                                            : TimeTextToFraction(text, layout.time_format);
+            if (field == 1) {
+                slots_[1] = TimeTextToFraction(text, layout.time_format);
+            } else if (date_cached_ && text == std::string_view(last_date_text_, last_date_length_)) {
+                slots_[0] = last_day_;  // lines of one day repeat its date
+            } else {
+                slots_[0] = last_day_ = DateTextToDay(text, layout.date_format);
+                date_cached_ = text.size() <= sizeof last_date_text_;
+                if (date_cached_) {
+                    last_date_length_ = text.size();
+                    std::memcpy(last_date_text_, text.data(), last_date_length_);
+                }
+            }
         } else {
             slots_[static_cast<size_t>(field)] = ConvertPrice(NumberOf(tokens[index]));
         }

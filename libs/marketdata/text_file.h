@@ -88,9 +88,16 @@ protected:
 private:
     void PrepareDelimiters();
 
+    std::array<std::string_view, kMaxColumn> tokens_{};  // the columns of the line being parsed
     int32_t reported_price_code_ = 0;
+    // The date text of the last line and its day number.
+    char last_date_text_[32] = {};
+    size_t last_date_length_ = 0;
+    bool date_cached_ = false;
+    double last_day_ = 0;
     std::array<bool, 256> is_delimiter_{};
     bool blank_delimited_ = true;  // runs of blanks part the columns
+    char single_delimiter_ = '\0';  // the one delimiter, when there is only one and it is no blank
 };
 
 }  // namespace mkt

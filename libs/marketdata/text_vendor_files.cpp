@@ -34,7 +34,7 @@ int32_t CANFile::Prepare(std::string_view folder, std::string_view name) {
     const int32_t opened = OpenInFolder(folder, name);
     if (opened != 0) return opened;
     Layout& layout = TextLayout();
-    layout.delimiters = " ";
+    layout.delimiters.assign(1, ' ');
     ConsumeKeyLine();
     layout.SetColumns(kCanColumns);
     ClearSlots();
@@ -65,7 +65,7 @@ int32_t CQGFile::Prepare(std::string_view folder, std::string_view name) {
         if (code != std::string_view::npos) TextLayout().ApplyKeyLine(header.substr(code), 39);
     }
     Layout& layout = TextLayout();
-    layout.delimiters = ",";
+    layout.delimiters.assign(1, ',');
     layout.skip = 1;
     layout.date_format = FindDateFormat("MM_DD_CCYY");
     layout.time_format = FindTimeFormat("HH_MM");
@@ -126,7 +126,7 @@ int32_t CSFFile::Prepare(std::string_view folder, std::string_view name) {
     const int32_t opened = OpenInFolder(folder, name);
     if (opened != 0) return opened;
     Layout& layout = TextLayout();
-    layout.delimiters = ",";
+    layout.delimiters.assign(1, ',');
     layout.skip = 0;
     layout.SetColumns(kCsfColumns);
     ClearSlots();
@@ -147,7 +147,7 @@ int32_t QVIFile::Prepare(std::string_view folder, std::string_view name) {
     const int32_t opened = OpenInFolder(folder, name);
     if (opened != 0) return opened;
     Layout& layout = TextLayout();
-    layout.delimiters = " ";
+    layout.delimiters.assign(1, ' ');
     ConsumeKeyLine();
     ConsumeKeyLine();
     layout.skip = 1;
@@ -177,7 +177,9 @@ int32_t QVIFile::GetItemList(std::string_view folder) {
             bool ended = false;
             for (int i = 0; i < 2 && ReadTextModeLine(item, buffer, kKeyLineLength, length, true, ended); ++i)
                 layout.ApplyKeyLine(std::string_view(buffer, length));
-            display += " " + std::to_string(kind == 'I' ? layout.minutes : layout.ticks) + (kind == 'I' ? "min" : "tks");
+            display.push_back(' ');
+            display.append(std::to_string(kind == 'I' ? layout.minutes : layout.ticks));
+            display.append(kind == 'I' ? "min" : "tks");
         }
         Report(display, entry.name);
     }

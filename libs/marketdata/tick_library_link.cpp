@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <string_view>
 
 namespace mkt {
 
@@ -15,9 +16,9 @@ namespace {
 std::string OwnFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LoadTickLibrary), &info) == 0 || !info.dli_fname) return {};
-    std::string path = info.dli_fname;
+    const std::string_view path(info.dli_fname);
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
 // The load held from the loading of Quotelink4 to its unloading.
@@ -39,9 +40,10 @@ TickLibraryHold Hold;
 
 void* LoadTickLibrary() noexcept {
     try {
-        const std::string folder = OwnFolder();
-        if (!folder.empty()) {
-            if (void* own = dlopen((folder + TT_LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL)) return own;
+        std::string path = OwnFolder();
+        if (!path.empty()) {
+            path.append(TT_LIBRARY_NAME);
+            if (void* own = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return own;
         }
     } catch (...) {
     }

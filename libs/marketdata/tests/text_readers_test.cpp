@@ -3,6 +3,7 @@
 // damaged input, all through the library's exports.
 #include "fixture_bytes.h"
 #include "common/civil_date.h"
+#include "libs/marketdata/text_file.h"
 #include "libs/marketdata/text_layout.h"
 #include "libs/marketdata/text_vendor_files.h"
 #include "libs/marketdata/quotelink4.h"
@@ -70,6 +71,37 @@ TEST_F(TextReaders, ALayoutFileGivesTheInfoRecordAndTheBars) {
     EXPECT_FLOAT_EQ(item.bars[1].Close, 12);
     EXPECT_FLOAT_EQ(item.bars[1].Volume, 1300);
     EXPECT_FLOAT_EQ(item.bars[1].OpenInterest, 6);
+}
+
+// Every line of `text` as ReadTextModeLine hands it out, at most `max` characters a line.
+std::vector<std::string> TextModeLines(const fixture::TempFolder& dir, const std::string& text, size_t max,
+                                       bool drop_rest) {
+    WriteText(dir.path() / "lines.txt", text);
+    mkt::File file;
+    std::vector<std::string> lines;
+    if (file.OpenInFolder(dir.str(), "lines.txt") != 0) return lines;
+    char buffer[300];
+    size_t length = 0;
+    bool ended = false;
+    while (mkt::ReadTextModeLine(file, buffer, max, length, drop_rest, ended)) lines.emplace_back(buffer, length);
+    return lines;
+}
+
+TEST_F(TextReaders, WindowsTextModeLines) {
+    using Lines = std::vector<std::string>;
+    struct Case { std::string text; size_t max; bool drop_rest; Lines lines; };
+    const Case kCases[] = {
+        {"a\r\nb\nc", 254, false, {"a", "b", "c"}},
+        {"a\r\n\r\nb\r\n", 254, false, {"a", "", "b"}},
+        {"a\rb\r\n", 254, false, {"a", "b"}},
+        {"ab\x1A\r\ncd\r\n", 254, false, {"ab"}},       // Ctrl-Z ends the text
+        {"\x1A", 254, false, {}},
+        {"abcdef\nxy\n", 4, false, {"abcd", "ef", "xy"}},  // the rest of a long line is the next line
+        {"abcdef\nxy\n", 4, true, {"abcd", "xy"}},         // or is dropped
+        {std::string(300, 'x') + "\n", 254, false, {std::string(254, 'x'), std::string(46, 'x')}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(TextModeLines(dir, c.text, c.max, c.drop_rest), c.lines) << c.text.substr(0, 20);
 }
 
 TEST_F(TextReaders, TheItemsOwnLayoutComesBeforeTxtinfoAndTheFolderAbove) {
