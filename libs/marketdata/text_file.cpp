@@ -131,7 +131,8 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     SetFieldFlags(layout.HasField(0), layout.HasField(1), layout.HasField(2), layout.HasField(3), layout.HasField(4),
                   layout.HasField(5), layout.HasField(6), layout.HasField(7));
     std::string_view line;
-    for (int32_t i = 0; i < layout.skip && ReadRawLine(line, kSkipLineLength, false); ++i) {
+    // A skipped line is passed over whole, however long.
+    for (int32_t i = 0; i < layout.skip && ReadRawLine(line, kSkipLineLength, true); ++i) {
     }
     data_start_ = Position();
 

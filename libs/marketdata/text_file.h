@@ -75,7 +75,7 @@ protected:
     bool AcceptLine();
     void ParseLine(std::string_view line);
     void FillBar(MktBarRec& bar) const;
-    // Sets the delimiters and every slot to 0, as a preset does.
+    // Sets every field slot to 0, as a preset does.
     void ClearSlots() noexcept { slots_.fill(0.0); }
     // Consumes one line as a key line of the shared layout.
     void ConsumeKeyLine(size_t limit = 83);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 extern "C" int32_t QuoteLinkFromC(const char* folder);
+extern "C" int32_t TC2000FromC(void);
 
 TEST(SharedLibrary, ExportsWorkThroughTheLibrary) {
     fixture::TempFolder dir;
@@ -18,4 +19,5 @@ TEST(SharedLibrary, ExportsWorkThroughTheLibrary) {
     char out[8];
     EXPECT_EQ(MktGetCSISymbolMatches(dir.str().c_str(), "X", out, sizeof out), 0);
     EXPECT_STREQ(out, "");
+    EXPECT_EQ(TC2000FromC(), 1);
 }
