@@ -209,8 +209,10 @@ bool TXTFile::FindLayout(std::string_view folder, std::string_view name, bool fo
             break;
         }
     if (!found) {
+        std::string_view path = folder;
+        while (path.size() > 1 && IsSeparator(path.back())) path.remove_suffix(1);  // "A/" names the folder A too
         DiskItem above;
-        if (above.SetPath(folder) && above.CutLastFolder() && layout_file.OpenInFolder(above.Path(), "txtinfo.inf") == 0)
+        if (above.SetPath(path) && above.CutLastFolder() && layout_file.OpenInFolder(above.Path(), "txtinfo.inf") == 0)
             found = true;
     }
     if (!found) return false;

@@ -112,6 +112,7 @@ TEST_F(TextReaders, TheItemsOwnLayoutComesBeforeTxtinfoAndTheFolderAbove) {
     WriteText(base.path() / "data" / "A.txt", daily);
     auto a = ReadItem("TXT", data, "A");
     ASSERT_EQ(a.result, 2);  // the layout of the folder above
+    EXPECT_EQ(ReadItem("TXT", data + "/", "A").result, 2);
     EXPECT_FLOAT_EQ(a.bars[1].Close, 5);
     EXPECT_EQ(a.info.PriceFormat, 2);
 
