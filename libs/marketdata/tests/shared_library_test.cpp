@@ -1,6 +1,7 @@
 // The built libQuotelink4.so: its exports answer from C and C++ callers alike.
 #include "fixture_bytes.h"
 #include "libs/marketdata/quotelink4.h"
+#include "libs/tickfile/tests/tick_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,4 +21,20 @@ TEST(SharedLibrary, ExportsWorkThroughTheLibrary) {
     EXPECT_EQ(MktGetCSISymbolMatches(dir.str().c_str(), "X", out, sizeof out), 0);
     EXPECT_STREQ(out, "");
     EXPECT_EQ(TC2000FromC(), 1);
+}
+
+// The tick-file library is found beside libQuotelink4.so, where it was built.
+TEST(SharedLibrary, TickFilesReadThroughTheTickLibraryBesideIt) {
+    ticktest::TempFolder dir;
+    ticktest::WriteFile(dir / "SP_98M.xt",
+                        ticktest::BuildFile(ticktest::Header{},
+                                            {ticktest::DayOf(19980316, ticktest::Ticks({{931, 1000}, {1000, 1010}}))}));
+    MktFileInfo info{};
+    info.FieldFlags[0] = 1;
+    info.BarCount = 10001;  // daily bars
+    EXPECT_EQ(MktFileOpen("XT", dir.path().c_str(), "SP_98M", &info), 1);
+    MktBarRec bar{};
+    EXPECT_EQ(MktReadBar(&bar), 1);
+    EXPECT_FLOAT_EQ(bar.Close, 10.10f);
+    EXPECT_EQ(MktFileClose(), 1);
 }
