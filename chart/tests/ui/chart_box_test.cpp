@@ -3,6 +3,7 @@
 // type with pixels read at a known bar's high, low and close; the hot bar's
 // highlight; the keyboard marker stepping through bars and pivots and
 // telling its listeners; the paint order with its gates; loading failures.
+#include "chart/chart_scale_context.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/markee.h"
@@ -18,6 +19,8 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -395,6 +398,98 @@ TEST_F(ChartBoxTest, SpreadCaptions) {
     }
     box->Request.spread.is_spread = false;
     EXPECT_EQ(box->GetChartCaption(), "First");
+}
+
+}  // namespace
+
+namespace {
+
+// Hits at bars given with their marker kinds.
+class THitsAt : public TStudyHits {
+public:
+    explicit THitsAt(std::map<int, int> kinds) : kinds_(std::move(kinds)) {}
+    bool FindBar(int bar, int& kind) const override {
+        auto it = kinds_.find(bar);
+        if (it == kinds_.end()) return false;
+        kind = it->second;
+        return true;
+    }
+
+private:
+    std::map<int, int> kinds_;
+};
+
+TEST_F(ChartBoxTest, StudyHitMarkersByKind) {
+    box->SetStudyHits(std::make_unique<THitsAt>(std::map<int, int>{{5, 0}, {9, 1}, {13, 3}, {17, 4}, {21, 7}}));
+    Open();
+    const QImage& img = box->Image();
+    struct Case { int bar; bool above; QColor color; };
+    const Case cases[] = {
+        {5, true, kHotBarColor}, {9, false, kHotBarColor}, {13, false, kBlue}, {17, true, kBlue},
+    };
+    for (const Case& c : cases) {
+        const TPixels p = PixelsOf(c.bar);
+        const QRect zone = c.above ? QRect(p.x - 3, p.high - 8, 7, 7) : QRect(p.x - 3, p.low + 1, 7, 7);
+        EXPECT_GT(CountColor(img, zone, c.color), 2) << "bar " << c.bar;
+    }
+    const TPixels p = PixelsOf(21);
+    EXPECT_EQ(CountColor(img, QRect(p.x - 3, p.high - 8, 7, 7), kHotBarColor) +
+                  CountColor(img, QRect(p.x - 3, p.low + 1, 7, 7), kBlue),
+              0)
+        << "kind 7 draws nothing";
+}
+
+TEST_F(ChartBoxTest, DayLinesOnIntradayChartsAndWhiteFutureCloses) {
+    // Hourly bars of three days: 9:00 .. 15:00, seven a day.
+    std::vector<TBar> bars;
+    for (int day = 0; day < 3; ++day)
+        for (int h = 9; h <= 15; ++h) {
+            TBar b;
+            b.Date = civil::SerialFromYmd(2024, 3, 4 + day) + h / 24.0;
+            b.Open = b.Close = 120 + h;
+            b.High = b.Close + 1;
+            b.Low = b.Close - 1;
+            bars.push_back(b);
+        }
+    box->SetChart(TChart::CreateFromBars('I', 2, bars));
+    box->GetState().SetBarType(kBarCloseLine);
+    box->GetState().ShowDayLines();
+    box->View().SetRange(8, 25);  // from the second day's first bar into the future
+    box->RepaintNow();
+    const QImage& img = box->Image();
+    const int top = 20;
+    EXPECT_NE(At(img, box->BarToX(8), top), kSilver) << "the first visible bar gets no day line";
+    EXPECT_EQ(At(img, box->BarToX(15), top), kSilver) << "the third day's first bar does";
+    EXPECT_EQ(At(img, box->BarToX(14), top), kWhite);
+    // Past the last real bar (21) the line through the closes is white.
+    const int y = box->PriceToPixel(box->GetChart()->GetClose(22));
+    EXPECT_EQ(At(img, (box->BarToX(22) + box->BarToX(23)) / 2, y), kWhite);
+    const int y20 = box->PriceToPixel(box->GetChart()->GetClose(20));
+    EXPECT_EQ(At(img, box->BarToX(20), y20), kBlack);
+}
+
+TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
+    Open();
+    // The same chart shifted by 50 in a scale from 150 to 250 over the pane.
+    std::unique_ptr<TChart> other = TChart::CreateFromBars('D', 2, FixtureBars());
+    TChartScaleContext scale;
+    scale.Init(400, 289, 0, 7, box->GetXSpan(), 100, box->GetXOrigin(), 250, false, 0, 0);
+    TOverlayBars overlay;
+    overlay.chart = other.get();
+    overlay.scale = &scale;
+    overlay.bar_type = kBarOHLC;
+    overlay.price_offset = 50;
+    overlay.first = 1;
+    overlay.last = 40;
+    box->SetPaintStep(TPaintStage::kOverlays, [&](TCanvas& canvas) { box->DrawOverlay(canvas, overlay); });
+    box->GetState().SetBarsMode(TQvState::kBarsHidden);
+    box->RepaintNow();
+    const TBar& b = other->GetBar(21);
+    const int x = box->BarToX(21);
+    EXPECT_EQ(At(box->Image(), x, scale.PriceToPixel(b.High + 50)), kBlack);
+    EXPECT_EQ(At(box->Image(), x, scale.PriceToPixel(b.Low + 50)), kBlack);
+    EXPECT_EQ(At(box->Image(), x + 3, scale.PriceToPixel(b.Close + 50)), kBlack);
+    EXPECT_EQ(At(box->Image(), x, box->PriceToPixel(b.High)), kWhite) << "not in the pane's own scale";
 }
 
 }  // namespace
