@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TMainFormServices& MainFormServices() {
@@ -98,6 +100,15 @@ void TQuovaneMainForm::CreateMenus() {
     new_chart_action_->setShortcut(QKeySequence("Ctrl+N"));
     new_chart_action_->setToolTip("New Chart [Ctrl]+[N]");
     connect(new_chart_action_, &QAction::triggered, this, [this] { screen_manager_->NewChart(); });
+    // The "New Chart" tool button of the basic button panel runs the same command.
+    auto* basic_buttons = addToolBar("BasicButtonPanel");
+    basic_buttons->setObjectName("BasicButtonPanel");
+    auto* new_button = new QToolButton(basic_buttons);
+    new_button->setObjectName("xcmdNew");
+    new_button->setDefaultAction(new_chart_action_);
+    new_button->setText("New");
+    new_button->setToolTip("New Chart [Ctrl]+[N]");
+    basic_buttons->addWidget(new_button);
     file->addSeparator();
     connect(file->addAction("Print Set&up..."), &QAction::triggered, this, &TQuovaneMainForm::PrintSetup);
     print_action_ = file->addAction("&Print Chart...");
