@@ -132,9 +132,15 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     return AfterLoad(std::move(chart), loaded);
 }
 
+// A failed load leaves the pane without a chart, as a chart it could not
+// read would be one it cannot show either.
 int TQvChartBox::AfterLoad(std::unique_ptr<TChart> chart, bool loaded) {
-    if (!chart || !loaded) return -1;
     if (swings_) swings_->AttachChart(nullptr);
+    if (!chart || !loaded) {
+        chart_.reset();
+        Invalidate();
+        return -1;
+    }
     chart_ = std::move(chart);
     AttachChart();
     Invalidate();
@@ -273,6 +279,12 @@ std::string TQvChartBox::GetChartCaption() const {
     const char* kind = sp.operation == '*' ? "Product" : sp.operation == '-' ? "Spread" : "Ratio";
     return std::string(kind) + " - " + factor(sp.factor1) + "(" + factor(sp.factor2) + name + ", " +
            factor(sp.factor3) + sp.chart_name + ")";
+}
+
+float TQvChartBox::PointXValue(double date) const {
+    if (!chart_ || date < chart_->GetFirstBarDate()) return -1;
+    if (state_.IsCalendarDays()) return static_cast<float>(date);
+    return static_cast<float>(chart_->FindBarIndex(date));
 }
 
 // ---- swings, hot bar, marker ----

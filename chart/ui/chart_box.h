@@ -232,6 +232,9 @@ public:
     float BarXValue(int bar) const { return view_.GetBarXValue(bar); }
     int BarToX(int bar) const { return view_.BarToX(bar); }
     double BarToXF(int bar) const { return view_.BarToXF(bar); }
+    // The x value of a dated point: -1 before the first bar, its date in
+    // calendar-day mode, else the index of the bar at that date.
+    float PointXValue(double date) const;
     // Bars of the first whole day after bar 2; 1 unless intraday.
     int BarsPerDay() const;
     // 60 / the interval's minutes; 1 when the interval is no whole number of minutes.

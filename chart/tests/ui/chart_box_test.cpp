@@ -363,6 +363,21 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     EXPECT_EQ(box->GetChart()->LastBarIndex(), 10);
     EXPECT_TRUE(box->StepTraining(100));
     EXPECT_EQ(box->GetTrainingLastBar(), 60) << "lowered to the last real bar";
+
+    // Reloading a chart whose record went away leaves the pane without a chart.
+    box->Request.chart_number = chart_no + 50;
+    EXPECT_EQ(box->LoadBars(0), -1);
+    EXPECT_EQ(box->GetChart(), nullptr);
+}
+
+TEST_F(ChartBoxTest, PointXValues) {
+    Open();
+    const TChart& chart = *box->GetChart();
+    const double d5 = chart.GetBar(5).Date;
+    EXPECT_EQ(box->PointXValue(chart.GetFirstBarDate() - 1), -1);
+    EXPECT_EQ(box->PointXValue(d5), 5);
+    box->GetState().SetCountMode(TQvState::kCalendarDays);
+    EXPECT_FLOAT_EQ(box->PointXValue(d5), static_cast<float>(d5));
 }
 
 TEST_F(ChartBoxTest, BarsUpdatedMovesTheHotBarAndRecomputes) {
