@@ -508,3 +508,43 @@ TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartBoxTest, ColourByPeriodIsBlackOnWeeklyCharts) {
+    std::vector<TBar> bars = FixtureBars();
+    for (size_t i = 0; i < bars.size(); ++i) bars[i].Date += 7.0 * static_cast<double>(i);
+    box->SetChart(TChart::CreateFromBars('W', 2, bars));
+    box->GetState().SetBarType(kBarPeriod);
+    box->View().SetRange(1, 40);
+    box->RepaintNow();
+    for (int n : {20, 21}) {
+        const TPixels p = PixelsOf(n);
+        EXPECT_EQ(At(box->Image(), p.x, (p.high + p.low) / 2), kBlack) << "bar " << n;
+    }
+}
+
+TEST_F(ChartBoxTest, PrintedBarsKeepTheirProportions) {
+    Open();
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TPaintContext printer;
+    printer.target = TPaintContext::kPrinter;
+    printer.dpi_x = printer.dpi_y = 2 * box->logicalDpiX();
+    box->SetPrintRect(0, 0, 800, 600);
+    {
+        QPainter painter(&page);
+        box->PrintTo(painter, printer);
+    }
+    box->SetPrintRect(0, 0, 0, 0);
+    box->SetPrinting(true);  // the page's conversions
+    box->SetPrintRect(0, 0, 800, 600);
+    const TBar& b = box->GetChart()->GetBar(21);
+    const int x = box->BarToX(21), y = box->PriceToPixel(b.Close);
+    box->SetPrinting(false);
+    // The close tick is twice 3 pixels long in a pen twice as wide.
+    EXPECT_EQ(At(page, x + 5, y), kBlack);
+    EXPECT_EQ(At(page, x + 9, y), kWhite);
+}
+
+}  // namespace
