@@ -442,7 +442,12 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
     WaveType = 0;
     PivotOffset = 0;
     run(TPaintStage::kWaveBands);
-    if (ShowBacktestHits) run(TPaintStage::kBacktestHits);
+    if (ShowBacktestHits) {
+        if (has(TPaintStage::kBacktestHits))
+            run(TPaintStage::kBacktestHits);
+        else
+            PaintBacktestHits(canvas);
+    }
     if (state_.SwingsShown()) run(TPaintStage::kSwings);
     if (ShowOverlayAnalyses) run(TPaintStage::kAnalyses);
     run(TPaintStage::kDrawnObjects);
@@ -470,6 +475,35 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
         if (box) box->RepaintNow();
     if (time_box_) time_box_->RepaintNow();
     view_.InvalidateIfMarginsGrew();
+}
+
+// Each hit: its target from its bar to the end of the holding period, a
+// triangle over that line pointing the hit's way (up for long hits), and its
+// bar's close over the same bars; green when the target was reached, red
+// when the period ended without it, silver while it runs.
+void TQvChartBox::PaintBacktestHits(TCanvas& canvas) {
+    if (!backtest_hits_ || !chart_) return;
+    const QPen saved = canvas.pen;
+    const int last_real = chart_->LastBarIndex();
+    for (int i = 0; i < backtest_hits_->Count(); ++i) {
+        TBacktestHitView hit;
+        if (!backtest_hits_->GetHit(i, hit)) continue;
+        const QColor color = hit.reached ? QColor(0, 0x80, 0) : hit.complete ? QColor(Qt::red) : QColor(0xC0, 0xC0, 0xC0);
+        canvas.pen = QPen(color, 1);
+        const int b1 = hit.bar;
+        const int b2 = std::min(b1 + backtest_hits_->HoldingBars(), last_real);
+        const int x1 = BarToX(b1), x2 = BarToX(b2);
+        const int y = PriceToPixel(hit.target);
+        const int lift = hit.direction == 1 ? -(x2 - x1) : x2 - x1;
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        canvas.LineTo((x1 + x2) / 2, y + lift);
+        canvas.LineTo(x1, y);
+        const int yc = PriceToPixel(chart_->GetClose(b1));
+        canvas.MoveTo(x1, yc);
+        canvas.LineTo(x2, yc);
+    }
+    canvas.pen = saved;
 }
 
 void TQvChartBox::DrawGrid(TCanvas& canvas) {

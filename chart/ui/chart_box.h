@@ -10,6 +10,7 @@
 // The cross-hair and the keyboard marker are transient figures drawn
 // through the pane's overlay; the hot bar is highlighted through it too.
 #pragma once
+#include "chart/backtest_hits.h"
 #include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
 #include "chart/live_chart_factory.h"
@@ -300,6 +301,9 @@ public:
     void DrawHitMarker(TCanvas& canvas, const TBar& bar, int kind);
     // Red while the chart's last real bar is provisional and `bar` is it (never over the highlight).
     void ApplyLastBarColor(QPen& pen, int bar) const;
+    // The backtest hits shown at their stage unless replaced (nullptr: none).
+    void SetBacktestHits(std::unique_ptr<TBacktestHits> hits) { backtest_hits_ = std::move(hits); }
+    void PaintBacktestHits(TCanvas& canvas);
     // The day study's hits (nullptr: none).
     void SetStudyHits(std::unique_ptr<TStudyHits> hits) { study_hits_ = std::move(hits); }
     QColor CurrentPeriodColor;
@@ -338,6 +342,7 @@ private:
     std::unique_ptr<THotBar> hot_bar_;
     std::unique_ptr<TMarkee> marker_;
     std::unique_ptr<TStudyHits> study_hits_;
+    std::unique_ptr<TBacktestHits> backtest_hits_;
     std::array<std::function<void()>, 4> bars_updated_;
     TQvState state_;
     TChartView view_{*this};

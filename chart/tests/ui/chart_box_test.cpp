@@ -548,3 +548,49 @@ TEST_F(ChartBoxTest, PrintedBarsKeepTheirProportions) {
 }
 
 }  // namespace
+
+namespace {
+
+class THitList : public TBacktestHits {
+public:
+    std::vector<TBacktestHitView> hits;
+    int Count() const override { return static_cast<int>(hits.size()); }
+    bool GetHit(int i, TBacktestHitView& hit) const override {
+        if (i < 0 || i >= Count()) return false;
+        hit = hits[i];
+        return true;
+    }
+    int HoldingBars() const override { return 4; }
+};
+
+TEST_F(ChartBoxTest, BacktestHitsByOutcome) {
+    auto list = std::make_unique<THitList>();
+    list->hits = {{8, 1, 125, true, true}, {20, 2, 114, false, true}, {30, 1, 118, false, false}, {58, 1, 150, true, true}};
+    box->SetBacktestHits(std::move(list));
+    box->GetState().SetBarsMode(TQvState::kBarsHidden);
+    Open();
+    const QImage& img = box->Image();
+    struct Case { int b1, b2; float target; int lift; QColor color; };
+    const Case cases[] = {
+        {8, 12, 125, -1, QColor(0, 0x80, 0)},  // long, reached: green, pointing up
+        {20, 24, 114, 1, kRed},                // short, missed: red, pointing down
+        {30, 34, 118, -1, kSilver},            // still running: silver
+    };
+    for (const Case& c : cases) {
+        const int x1 = box->BarToX(c.b1), x2 = box->BarToX(c.b2);
+        const int y = box->PriceToPixel(c.target);
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y), c.color) << "target line of bar " << c.b1;
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y + c.lift * (x2 - x1)), c.color) << "apex of bar " << c.b1;
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y - c.lift * 3), kWhite) << "nothing on the other side of bar " << c.b1;
+        const int yc = box->PriceToPixel(box->GetChart()->GetClose(c.b1));
+        EXPECT_EQ(At(img, x1 + 1, yc), c.color) << "close line of bar " << c.b1;
+    }
+    // A hit near the end stops at the last real bar.
+    box->View().SetRange(41, 70);
+    box->RepaintNow();
+    const int y = box->PriceToPixel(150);
+    EXPECT_EQ(At(box->Image(), box->BarToX(60), y), QColor(0, 0x80, 0));
+    EXPECT_EQ(At(box->Image(), box->BarToX(60) + 2, y), kWhite);
+}
+
+}  // namespace
