@@ -292,6 +292,9 @@ public:
     // One bar in the current bar type with the canvas's pen (nothing for the close line).
     void DrawBarInStyle(TCanvas& canvas, int bar);
     void DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay);
+    // An overlay's own price scale in this pane: its high at the top margin,
+    // its low at the bottom margin, on the pane's x axis.
+    void InitOverlayScale(TChartScaleContext& scale, float high, float low) const;
     void DrawOHLCBar(TCanvas& canvas, const TBar& bar);
     void DrawCandle(TCanvas& canvas, const TBar& bar);
     void DrawColorBar(TCanvas& canvas, const TBar& bar);

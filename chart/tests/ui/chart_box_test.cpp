@@ -488,7 +488,9 @@ TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
     // The same chart shifted by 50 in a scale from 150 to 250 over the pane.
     std::unique_ptr<TChart> other = TChart::CreateFromBars('D', 2, FixtureBars());
     TChartScaleContext scale;
-    scale.Init(400, 289, 0, 7, box->GetXSpan(), 100, box->GetXOrigin(), 250, false, 0, 0);
+    box->InitOverlayScale(scale, 250, 150);
+    EXPECT_EQ(scale.PriceToPixel(250), 7 - 1) << "the high at the top margin";
+    EXPECT_EQ(scale.PriceToPixel(150), 300 - 4 - 1) << "the low at the bottom margin";
     TOverlayBars overlay;
     overlay.chart = other.get();
     overlay.scale = &scale;
