@@ -54,9 +54,9 @@ int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, b
     const int64_t size = FileLength(fd);
     if (size < 0) return static_cast<int32_t>(size);
     if (size < width) {
-        if (dir.flags & kDirReadOnly) return 0;
-        made_new = true;
-        return MakeEmptyDataFile(dir, r);
+        // Too short to hold even its header: no records. The file is left as it
+        // is; a first write gives it a header again.
+        return 0;
     }
     uint8_t head[4];
     if (int32_t rc = ReadAt(fd, 0, head, sizeof head)) return rc;

@@ -18,7 +18,8 @@ int OpenDataFile(TDirectory& dir, const TSecRecord& r, int flags = 0);
 
 // The record count as the lock finds it: from the header, corrected to the
 // file's size and capped at 65500; `repaired` when it had to be corrected.
-// A missing or too short file is made anew (empty).
+// A missing file is made anew (empty); one too short for its header counts
+// as empty and is left untouched.
 int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, bool& repaired, bool& made_new);
 // Creates or empties the data file: one zero header record saying 0 records.
 int32_t MakeEmptyDataFile(TDirectory& dir, const TSecRecord& r);

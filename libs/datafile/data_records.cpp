@@ -343,6 +343,7 @@ int32_t ReplaceDataFile(TDirectory& dir, TLockEntry& e, const KXDBPriceRecord* r
         return x;
     }
     e.current[0] = 0;
+    e.before_first = false;
     // The header already holds the count; the copy is marked for the security file.
     e.count = static_cast<uint16_t>(n);
     std::memcpy(&e.rec, &r, kSecLinkOffset);
@@ -354,6 +355,7 @@ int32_t SeekBegin(KXDBSecurityHandle h) {
     TTarget t;
     if (int32_t rc = Target(h, 16, t)) return rc;
     t.e->current[0] = t.e->current[1] = 0;
+    t.e->before_first = false;
     return 0;
 }
 
@@ -540,6 +542,8 @@ int32_t ReadBack(KXDBSecurityHandle h, KXDBPriceRecord* out, const KXDBDateTime&
     if (asked == 0 || asked > kMaxRecords) return kErrCount;
     uint32_t end = 0;
     if (mode == kFindCurrent) {
+        // Backward reads that already reached the first record have nothing left.
+        if (t.e->before_first && t.e->current[0] == 0) return kFewerRead;
         end = std::min<uint32_t>(Position(*t.e), t.e->count);
         if (end == 0) return kErrEndOfFile;
     } else {
@@ -560,6 +564,7 @@ int32_t ReadBack(KXDBSecurityHandle h, KXDBPriceRecord* out, const KXDBDateTime&
     }
     if (int32_t rc = ReadRange(*t.dir, *t.e, start, n, out)) return rc;
     t.e->current[0] = static_cast<uint16_t>(start - 1);
+    t.e->before_first = start == 1;
     count = static_cast<uint16_t>(n);
     return result;
 }

@@ -223,7 +223,7 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     RenameCachedEntry(fd, users);
     dir.user_slot = 1;
     dir.flags |= kDirIndexed;
-    rc = BuildWorkingFiles(dir, options);
+    rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildWorkingFiles(dir, options) : kErrUserLock;
     if (rc != 0) {
         // Nothing half built stays behind; the master files get their attributes back.
         CloseCached(2, dir.number, fd);
@@ -233,7 +233,7 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
         dir.user_slot = 0;
     }
     LockRange(fd, 0, sizeof(TUserHeader), 0);
-    CloseCached(4, dir.number, fd);
+    if (rc != 0) CloseCached(4, dir.number, fd);
     return rc;
 }
 
@@ -245,9 +245,11 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
     if (fd == kErrFileNotFound) return kRetry;
     if (fd < 0) return fd;
     if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
+    // While registered, the user file stays open with this caller's record
+    // locked: the lock tells other programs that the record's owner is alive.
     auto unlock = [&](int32_t rc) {
         LockRange(fd, 0, sizeof(TUserHeader), 0);
-        CloseCached(4, dir.number, fd);
+        if (rc != 0) CloseCached(4, dir.number, fd);
         return rc;
     };
     if (!IsLiveFile(fd, users)) return unlock(kRetry);
@@ -268,6 +270,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
             rc = SetFileLength(fd, 0);
             if (!rc) rc = WriteAt(fd, 0, &h, sizeof h);
             if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
+            if (!rc && LockRange(fd, kUserRec, kUserRec, 2) != 0) rc = kErrUserLock;
             if (rc) return unlock(rc);
             dir.user_slot = 1;
             dir.flags |= kDirIndexed;
@@ -300,8 +303,12 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
                 dir.flags &= ~kDirIndexed;
                 return unlock(kErrAlreadyRegistered);
             }
-            slot = s;
-            break;
+            // The same name may be reused only when the program that left it is gone:
+            // a live program keeps its record locked. Otherwise this is another user.
+            if (LockRange(fd, static_cast<int64_t>(s) * kUserRec, kUserRec, 2) == 0) {
+                slot = s;
+                break;
+            }
         }
     }
     const bool reused = slot != 0;
@@ -312,6 +319,10 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
                 break;
             }
     if (!slot) slot = static_cast<uint16_t>(h.records + 1);
+    if (!reused && LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) {
+        dir.flags &= ~kDirIndexed;
+        return unlock(kErrUserLock);
+    }
     const TUserRecord u = CallerRecord();
     rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u);
     if (rc) {

@@ -22,7 +22,9 @@ namespace kxdb {
 namespace {
 
 constexpr size_t kCacheSize = 20;
-constexpr size_t kRangeTableSize = 10;
+// Ten ranges for the working moment, plus one held per open directory (the
+// caller's record in its user file).
+constexpr size_t kRangeTableSize = 10 + 125;
 constexpr size_t kChunk = 0xFC00;
 
 struct TCacheEntry {
@@ -189,10 +191,12 @@ int OpenCached(uint8_t directory, const std::string& path, int flags, int file_n
             size_t victim = C().cache.size();
             for (size_t i = C().cache.size(); i-- > 0;)
                 if (!HoldsRange(C().cache[i].fd)) { victim = i; break; }
-            if (victim == C().cache.size()) return kErrTooManyFiles;
-            const int32_t rc = CloseEntry(C().cache[victim]);
-            C().cache.erase(C().cache.begin() + static_cast<long>(victim));
-            if (rc) return rc;
+            // Files that hold a lock stay open; the cache then grows past its size.
+            if (victim < C().cache.size()) {
+                const int32_t rc = CloseEntry(C().cache[victim]);
+                C().cache.erase(C().cache.begin() + static_cast<long>(victim));
+                if (rc) return rc;
+            }
         }
         int oflags = O_CLOEXEC | ((flags & kOpenReadOnly) ? O_RDONLY : O_RDWR);
         if (!exists && (flags & kOpenCreate)) oflags |= O_CREAT;

@@ -78,7 +78,9 @@ int32_t ReadConverted(KXDBSecurityHandle h, KXDBPriceRecord* out, const KXDBDate
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter == 'I') letter = 'N';
     const int test = ConversionTest(letter, interval, e->rec.periodicity, e->rec.interval);
-    if (test == 0 || (letter == 'O' && interval < 2)) {
+    // Bars of the stored interval are read as stored, unless gaps are to be filled.
+    const bool fill_same = test == 0 && letter == 'N' && fill;
+    if ((test == 0 && !fill_same) || (letter == 'O' && interval < 2)) {
         count = asked;
         return first ? ReadByDates(h, out, *first, last, count, mode) : ReadBack(h, out, last, count, mode);
     }

@@ -362,12 +362,15 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (int32_t rc = CheckRecord(r)) return release(rc);
     if (FindLockEntry(handle)) return release(kErrExists);
     if (int32_t rc = InsertIndexKey(*dir, KeyOf(r))) return release(rc);
-    // Link into the list.
+    // Link into the list: the neighbours' links change in memory first, the new
+    // record is written, and only then the neighbours, so a failed write of the
+    // new record leaves the list as it was.
+    std::vector<uint32_t> touched;
     if (reuse) {
         TSecRecord& old = all[slot];
-        if (old.prev) { all[old.prev].next = old.next; WriteSecRecord(*dir, old.prev, all[old.prev], kSecLinks); }
+        if (old.prev) { all[old.prev].next = old.next; touched.push_back(old.prev); }
         else h.first = old.next;
-        if (old.next) { all[old.next].prev = old.prev; WriteSecRecord(*dir, old.next, all[old.next], kSecLinks); }
+        if (old.next) { all[old.next].prev = old.prev; touched.push_back(old.next); }
         else h.last = old.prev;
     }
     uint32_t next = 0;
@@ -377,9 +380,9 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     const uint32_t prev = next ? all[next].prev : h.last;
     r.prev = prev;
     r.next = next;
-    if (prev) { all[prev].next = slot; WriteSecRecord(*dir, prev, all[prev], kSecLinks); }
+    if (prev) { all[prev].next = slot; touched.push_back(prev); }
     else h.first = slot;
-    if (next) { all[next].prev = slot; WriteSecRecord(*dir, next, all[next], kSecLinks); }
+    if (next) { all[next].prev = slot; touched.push_back(next); }
     else h.last = slot;
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
@@ -393,7 +396,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
                 }
                 if (k == 0) c.next_of_first = slot;
                 else c.next_of_second = slot;
-                WriteSecRecord(*dir, s, c, kSecLinks);
+                touched.push_back(s);
                 break;
             }
         }
@@ -406,6 +409,11 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
         RemoveIndexKey(*dir, KeyOf(r));
         return release(rc);
     }
+    for (uint32_t t : touched)
+        if (int32_t rc = WriteSecRecord(*dir, t, all[t], kSecLinks)) {
+            RemoveIndexKey(*dir, KeyOf(r));
+            return release(rc);
+        }
     if (!reuse) ++h.slots;
     ++h.live;
     if (file_number == h.next_file) ++h.next_file;

@@ -115,7 +115,6 @@ int32_t LockOne(TDirectory& dir, KXDBSecurityHandle handle, int type, TLockEntry
     if (slot < 1 || slot > h.count) return kErrNotFound;
     const int me = dir.user_slot;
     int granted_type = 0;
-    bool registration_checked = false;
     int32_t rc = WithLockRecord(dir, slot, [&](TLockRecord& rec, bool& write) -> int32_t {
         switch (rec.type) {
             case 0:
@@ -130,10 +129,6 @@ int32_t LockOne(TDirectory& dir, KXDBSecurityHandle handle, int type, TLockEntry
                 }
                 [[fallthrough]];
             case 32: case 127: case 128: {
-                if (!registration_checked) {
-                    registration_checked = true;
-                    if (int32_t rr = CheckRegistration(dir)) return rr;
-                }
                 if (!HasBit(rec, me)) {
                     int single = 0;
                     const int n = CountBits(rec, single);
@@ -159,6 +154,10 @@ int32_t LockOne(TDirectory& dir, KXDBSecurityHandle handle, int type, TLockEntry
         write = true;
         return 0;
     });
+    // A refusal may mean this caller's registration is gone; the user file is
+    // asked only after the lock record is released, never while holding it.
+    if (rc == kErrLockedByOther)
+        if (int32_t rr = CheckRegistration(dir)) return rr;
     return rc;
 }
 
@@ -282,7 +281,8 @@ int32_t CheckRegistration(TDirectory& dir) {
             }
         }
         LockRange(fd, 0, sizeof(TUserHeader), 0);
-        CloseCached(4, dir.number, fd);
+        // The file must still be the folder's user file, not one removed meanwhile.
+        if (!IsLiveFile(fd, name)) evicted = true;
     }
     if (rc) return rc;
     if (evicted) {

@@ -32,6 +32,7 @@ struct TLockEntry {
     uint16_t count = 0;
     uint16_t composite_start[2] = {0, 0};
     uint16_t current[2] = {0, 0};
+    bool before_first = false;  // a backward read delivered the first record last
     TSecRecord rec{};
     // Raw records read ahead for record-by-record reading; forgotten on any change.
     mutable std::vector<uint8_t> ahead;

@@ -2,7 +2,7 @@
 // offscreen platform as a user would.
 #include "core/folders.h"
 #include "core/scripted_prompt.h"
-#include "shell/ui/application.h"
+#include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TQvApplication& App() {
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    static TQvApplication* app = new TQvApplication(argc, argv);
-    return *app;
-}
+TQvApplication& App() { return ShellTestApp(); }
 
 // A window whose state is one number, edited by the test.
 class TTestWindow : public TQVMDIBaseForm {

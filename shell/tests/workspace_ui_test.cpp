@@ -7,7 +7,7 @@
 #include "shell/chart_element.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
-#include "shell/ui/application.h"
+#include "shell/tests/shell_test_app.h"
 #include "shell/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,13 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TQvApplication& App() {
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    static TQvApplication* app = new TQvApplication(argc, argv);
-    return *app;
-}
+TQvApplication& App() { return ShellTestApp(); }
 
 // The charts that exist on disk for the stand-in chart window.
 std::set<std::string> g_existing_charts;
@@ -83,7 +78,7 @@ public:
     }
     void ArrangePanes() override {}
     void RepaintChart() override {}
-    bool HasUnsavedSwings() const override { return false; }
+    bool HasUnsavedSwings() const override { return swings; }
     std::string ChartSymbol() const override { return Symbol(); }
     std::string ChartIntervalText() const override { return "D"; }
     std::string ChartId() const override { return content.id; }
@@ -98,6 +93,7 @@ public:
 
     TChartElement content;
     bool modified = false;
+    bool swings = false;
     QRect printed;
 };
 
@@ -248,7 +244,10 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
 
     // The next start opens it again when asked to.
     main.ScreenManager()->CloseWorkspace();
-    std::ofstream(base_ / "QV.INI", std::ios::app) << "[Open]\nOpenLast=1\n";
+    // Stored with other separators and case, as a carried-over installation may have it.
+    std::string stored = (groups_ / "METALS" / "morning.QVW").string();
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    Write(base_ / "QV.INI", "[Open]\nOpenLast=1\nDefaultWorkspace=" + stored + "\n");
     TQuovaneMainForm next;
     next.show();
     QTRY_COMPARE(Charts(next).size(), size_t(3));
@@ -296,7 +295,8 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     TRecordingLog log;
     TQuovaneMainForm main;
     main.show();
-    const std::string whole = WorkspaceText({"GOLD", "CORN", "BONDS"});
+    // Four windows or more bring up the progress window while they load.
+    const std::string whole = WorkspaceText({"GOLD", "CORN", "BONDS", "SILVER"});
 
     // Truncated inside the third window.
     const fs::path cut = groups_ / "cut.qvw";
@@ -322,8 +322,8 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     const fs::path gone = groups_ / "gone.qvw";
     Write(gone, whole);
     main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
-    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS"}));
-    EXPECT_EQ(main.ChartTabBar()->count(), 2);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS", "SILVER"}));
+    EXPECT_EQ(main.ChartTabBar()->count(), 3);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Unable to open chart: no chart CORN");
     EXPECT_EQ(prompt.messages.size(), 2u);
@@ -333,11 +333,69 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     WindowKinds().create_chart_window = nullptr;
     main.ScreenManager()->ReadWorkspaceFile(gone.string(), true);
     EXPECT_TRUE(Charts(main).empty());
-    EXPECT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines.size(), 5u);
+
+    // Placements no screen could show are brought within bounds.
+    WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
+    main.ScreenManager()->CloseWorkspace();
+    std::string huge = WorkspaceText({"GOLD"});
+    huge.replace(huge.find("left=\"0\""), 8, "left=\"-2147483648\"");
+    huge.replace(huge.find("width=\"300\""), 11, "width=\"999999999\"");
+    Write(groups_ / "huge.qvw", huge);
+    main.ScreenManager()->ReadWorkspaceFile((groups_ / "huge.qvw").string(), true);
+    ASSERT_EQ(Charts(main).size(), 1u);
+    EXPECT_LE(Charts(main)[0]->width(), 10000);
+    EXPECT_GE(Charts(main)[0]->x(), -10000);
 
     // A missing file does nothing at all.
     main.ScreenManager()->ReadWorkspaceFile((groups_ / "none.qvw").string(), true);
     EXPECT_EQ(prompt.messages.size(), 2u);
+}
+
+// The alerts or quotes window of the test: one of a kind, placement only.
+class TTestListWindow : public TQVMDIBaseForm {
+public:
+    explicit TTestListWindow(int type) : type_(type) { UpdateCaption(); }
+    std::string DefaultTitle() const override { return type_ == 3 ? "Alerts" : "Quotes"; }
+    int WindowType() const override { return type_; }
+    std::string ElementName() const override { return type_ == 3 ? "alertGrid" : "quoteList"; }
+
+private:
+    int type_;
+};
+
+TEST_F(Workspaces, AlertsAndQuotesWindowsComeBackWithTheirPlacement) {
+    WindowKinds().create_alerts_window = [](TScreenManager&) { return new TTestListWindow(3); };
+    WindowKinds().create_quotes_window = [](TScreenManager&) { return new TTestListWindow(1); };
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+    const std::string list = "<QV6><Workspace>"
+                             "<quoteList windowType=\"1\" left=\"30\" top=\"40\" width=\"210\" height=\"120\" userTitle=\"Q\"/>"
+                             "<unknownWindow/>"
+                             "<alertGrid windowType=\"3\" left=\"5\" top=\"6\" width=\"200\" height=\"100\"/>"
+                             "</Workspace></QV6>";
+    Write(groups_ / "lists.qvw", list);
+    sm.ReadWorkspaceFile((groups_ / "lists.qvw").string(), true);
+    auto windows = sm.WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->geometry(), QRect(30, 40, 210, 120));
+    EXPECT_EQ(main.ChartTabBar()->tabText(0), "Q");
+    EXPECT_EQ(windows[1]->geometry(), QRect(5, 6, 200, 100));
+    ASSERT_TRUE(sm.WriteWorkspaceFile((groups_ / "lists.qvw").string()));
+    const std::string saved = Read(groups_ / "lists.qvw");
+    EXPECT_NE(saved.find("<quoteList windowType=\"1\" windowStatus=\"0\" left=\"30\" top=\"40\" width=\"210\" "
+                         "height=\"120\" userTitle=\"Q\" />"),
+              std::string::npos)
+        << saved;
+
+    // A second alerts element closes the window the first one opened.
+    sm.CloseWorkspace();
+    Write(groups_ / "twice.qvw", "<QV6><Workspace><alertGrid/><alertGrid/></Workspace></QV6>");
+    sm.ReadWorkspaceFile((groups_ / "twice.qvw").string(), true);
+    EXPECT_TRUE(sm.WindowsInTabOrder().empty());
+    WindowKinds().create_alerts_window = nullptr;
+    WindowKinds().create_quotes_window = nullptr;
 }
 
 TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
@@ -376,6 +434,27 @@ TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
     EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD"}));
+
+    // A flip arriving while the save question is up is dropped too.
+    struct TFlipDuringQuestion final : TPrompt {
+        TScreenManager* sm = nullptr;
+        TPrompt* previous = SetPrompt(this);
+        ~TFlipDuringQuestion() override { SetPrompt(previous); }
+        void ShowMessage(const std::string&, const std::string&) override {}
+        int AskButtons(const std::string&, uint16_t) override {
+            sm->FlipNext();
+            return kMrNo;
+        }
+    };
+    {
+        TFlipDuringQuestion asking;
+        asking.sm = &sm;
+        Charts(main)[0]->modified = true;
+        sm.FlipNext();
+    }
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "B.qvw").string());
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"CORN", "WHEAT"}));
+    sm.FlipPrevious();
 
     // A modified workspace whose save question is cancelled stays.
     Charts(main)[0]->modified = true;
@@ -450,6 +529,99 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     save_as("Gold");
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+}
+
+TEST_F(Workspaces, SaveQuestionsDecideWhetherTheWorkspaceCloses) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+    TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
+    gold->modified = true;
+
+    // Yes on an untitled workspace runs Save As; cancelling it keeps everything open.
+    prompt.Answer(kMrYes);
+    WhenModalShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(sm.CloseWorkspace());
+    EXPECT_EQ(Charts(main).size(), 1u);
+
+    // Unsaved swings: Yes to the question cancels the save and writes nothing.
+    const fs::path file = groups_ / "Swings.qvw";
+    sm.SetWorkspaceFile(file.string());
+    gold->swings = true;
+    prompt.Answer(kMrYes);
+    sm.SaveWorkspace();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(prompt.questions.back().text,
+              " One or more of the charts in this workspace\n\rcontain swings that have not been saved.\n\r"
+              "Do you want to cancel the current save operation\n\rso you can save the swing file(s)?");
+    gold->swings = false;
+
+    // Yes on a titled workspace saves it and closes.
+    prompt.Answer(kMrYes);
+    EXPECT_TRUE(sm.CloseWorkspace());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(Charts(main).empty());
+}
+
+TEST_F(Workspaces, OpenAndDeleteThroughTheDialog) {
+    TScriptedPrompt prompt;
+    const fs::path metals = groups_ / "Metals";
+    Write(metals / "a.qvw", WorkspaceText({"GOLD"}));
+    Write(metals / "b.qvw", WorkspaceText({"CORN", "WHEAT"}));
+    Write(metals / "junk.qvw", "not a workspace");
+    Write(base_ / "QV.INI", "[Open]\nDefaultWorkspace=" + (metals / "b.qvw").string() + "\n");
+    TQuovaneMainForm main;
+    main.show();
+    TScreenManager& sm = *main.ScreenManager();
+
+    auto open = [&](const char* name) {
+        WhenModalShown([name, &metals](QWidget* w) {
+            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Open Workspace");
+            EXPECT_FALSE(d->NameEdit->isVisible());
+            EXPECT_EQ(d->Folder(), metals.string());
+            d->FileList->SelectName(name);
+            QListWidgetItem* item = d->FileList->currentItem();
+            ASSERT_NE(item, nullptr);
+            emit d->FileList->itemDoubleClicked(item);
+        });
+        sm.OpenWorkspace();
+    };
+    open("a.qvw");
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD"}));
+    EXPECT_NE(Read(base_ / "QV.INI").find("DefaultWorkspace=" + (metals / "a.qvw").string()), std::string::npos);
+    open("junk.qvw");
+    EXPECT_TRUE(Charts(main).empty());
+    EXPECT_EQ(prompt.messages.back(), "Unable to open \"" + (metals / "junk.qvw").string() + "\"");
+    EXPECT_NE(Read(base_ / "QV.INI").find("DefaultWorkspace=\n"), std::string::npos) << Read(base_ / "QV.INI");
+
+    // Deleting a workspace and then its group, each after a Yes.
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Delete Workspace");
+        EXPECT_FALSE(d->NewGroupButton->isVisible());
+        EXPECT_EQ(d->Folder(), groups_.string());
+        d->SetFolder(metals.string());
+        d->FileList->SelectName("b.qvw");
+        prompt.Answer(kMrNo);
+        d->DeleteWorkspaceButton->click();
+        EXPECT_TRUE(fs::exists(metals / "b.qvw"));
+        prompt.Answer(kMrYes);
+        d->DeleteWorkspaceButton->click();
+        EXPECT_FALSE(fs::exists(metals / "b.qvw"));
+        EXPECT_EQ(d->FileList->count(), 2);
+        prompt.Answer(kMrYes);
+        d->DeleteGroupButton->click();
+        EXPECT_FALSE(fs::exists(metals));
+        EXPECT_EQ(d->Folder(), groups_.string());
+        EXPECT_FALSE(d->DeleteGroupButton->isEnabled());
+        d->reject();
+    });
+    sm.DeleteWorkspaceDialog();
+    EXPECT_TRUE(fs::is_directory(groups_));
 }
 
 TEST_F(Workspaces, GroupsDialogStaysInsideTheGroupsFolder) {

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TMainFormServices& MainFormServices() {
@@ -98,6 +100,15 @@ void TQuovaneMainForm::CreateMenus() {
     new_chart_action_->setShortcut(QKeySequence("Ctrl+N"));
     new_chart_action_->setToolTip("New Chart [Ctrl]+[N]");
     connect(new_chart_action_, &QAction::triggered, this, [this] { screen_manager_->NewChart(); });
+    // The "New Chart" tool button of the basic button panel runs the same command.
+    auto* basic_buttons = addToolBar("BasicButtonPanel");
+    basic_buttons->setObjectName("BasicButtonPanel");
+    auto* new_button = new QToolButton(basic_buttons);
+    new_button->setObjectName("xcmdNew");
+    new_button->setDefaultAction(new_chart_action_);
+    new_button->setText("New");
+    new_button->setToolTip("New Chart [Ctrl]+[N]");
+    basic_buttons->addWidget(new_button);
     file->addSeparator();
     connect(file->addAction("Print Set&up..."), &QAction::triggered, this, &TQuovaneMainForm::PrintSetup);
     print_action_ = file->addAction("&Print Chart...");
@@ -127,7 +138,7 @@ void TQuovaneMainForm::CreateMenus() {
     a->setToolTip("Open workspace [Ctrl]+[O]");
     connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
     save_workspace_action_ = ws->addAction("&Save Workspace");
-    connect(save_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->SaveWorkspace(); });
+    connect(save_workspace_action_, &QAction::triggered, this, &TQuovaneMainForm::SaveWorkspaceMenuItemClick);
     connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
             [this] { screen_manager_->SaveWorkspaceAs(); });
     close_workspace_action_ = ws->addAction("&Close Workspace");
@@ -154,6 +165,7 @@ void TQuovaneMainForm::CreateMenus() {
     auto_flip_action_ = ws->addAction("Auto Flip");
     auto_flip_action_->setCheckable(true);
     auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(auto_flip_action_);  // F8 still works while its menu is hidden by auto-flip
     connect(auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
     connect(ws->addAction("Set Auto Flip Interval..."), &QAction::triggered, this,
             &TQuovaneMainForm::SetAutoFlipIntervalItemClick);
@@ -199,6 +211,7 @@ void TQuovaneMainForm::UpdateCommandStates() {
         auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
     }
     if (print_action_) print_action_->setEnabled(screen_manager_->GetActiveChild() != nullptr);
+    if (flipping_action_) flipping_action_->setChecked(screen_manager_->FlippingEnabled());
 }
 
 void TQuovaneMainForm::SyncChartButtons() {
@@ -207,6 +220,8 @@ void TQuovaneMainForm::SyncChartButtons() {
 }
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
+
+void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
 
 void TQuovaneMainForm::LockToActiveChart() {
     charts_locked_ = true;

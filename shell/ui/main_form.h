@@ -51,6 +51,9 @@ public:
     void SyncChartButtons();
     void SetTabSeparatorVisible(bool visible);
 
+    // "Save Workspace"; chart windows call it before they enter training mode.
+    void SaveWorkspaceMenuItemClick();
+
     // The "PDL" and "DPL" switches, kept with the workspace.
     QAction* PdlAction() const { return pdl_action_; }
     QAction* DplAction() const { return dpl_action_; }

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
+#include <algorithm>
 #include <exception>
 
 quint64 TQVMDIBaseForm::next_handle_ = 1;
@@ -56,10 +57,14 @@ void TQVMDIBaseForm::WritePlacement(pugi::xml_node element) {
 }
 
 void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
-    const int left = ReadXmlInt(element, "left", 0);
-    const int top = ReadXmlInt(element, "top", 0);
-    const int w = ReadXmlInt(element, "width", widget() ? widget()->width() : width());
-    const int h = ReadXmlInt(element, "height", widget() ? widget()->height() : height());
+    // A stored file may say anything; a window far out of reach or of a size
+    // no screen has (whose panes would each need an image that big) is
+    // brought within bounds.
+    constexpr int kFarthest = 10000, kLargest = 10000;
+    const int left = std::clamp(ReadXmlInt(element, "left", 0), -kFarthest, kFarthest);
+    const int top = std::clamp(ReadXmlInt(element, "top", 0), -kFarthest, kFarthest);
+    const int w = std::clamp(ReadXmlInt(element, "width", widget() ? widget()->width() : width()), 0, kLargest);
+    const int h = std::clamp(ReadXmlInt(element, "height", widget() ? widget()->height() : height()), 0, kLargest);
     const int status = ReadXmlInt(element, "windowStatus", 0);
     const std::string title = ReadXmlString(element, "userTitle", "");
     SetPlacement(left, w, title, status, h, top);
@@ -67,6 +72,7 @@ void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
 
 bool TQVMDIBaseForm::LoadFromElement(const pugi::xml_node& element) {
     ReadPlacement(element);
+    UpdateCaption();
     return true;
 }
 

@@ -38,6 +38,7 @@ TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
     QObject::connect(tab_bar_, &QTabBar::currentChanged, this, [this](int index) {
         if (TQVMDIBaseForm* w = WindowOfTab(index); w && main_form_->MdiArea()->activeSubWindow() != w)
             main_form_->MdiArea()->setActiveSubWindow(w);
+        UpdateMainCommands();  // copying a chart depends on the selected tab
     });
     UpdateTabBarVisibility();
     UpdateMainCaption();
@@ -210,7 +211,9 @@ TQVMDIBaseForm* TScreenManager::ToggleWindowOfType(int type, bool create_alerts)
     const auto& create = create_alerts ? kinds.create_alerts_window : kinds.create_quotes_window;
     if (!create) return nullptr;
     TQVMDIBaseForm* w = create(*this);
-    if (w) AddWindowTab(w);
+    if (!w) return nullptr;
+    if (!w->mdiArea()) AdoptWindow(w);  // a kind may hand back a window not yet placed in the main window
+    AddWindowTab(w);
     return w;
 }
 

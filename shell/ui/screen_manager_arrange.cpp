@@ -68,25 +68,22 @@ void TScreenManager::ArrangeIcons() {
 
 void TScreenManager::FlipWorkspace(bool forward) {
     // A flip that arrives while one is under way (a tick or a key handled
-    // while a workspace is read) is dropped before anything closes.
+    // during the save question or while a workspace is read) is dropped
+    // before it closes anything.
     if (flip_in_progress_ || workspace_file_.empty()) return;
-    const std::string current = workspace_file_;
-    const std::string target = FlipTarget(current, forward);
-    if (target.empty()) return;
-    if (!CloseWorkspace()) return;
     flip_in_progress_ = true;
-    try {
-        workspace_file_ = target;
-        ReadWorkspaceFile(target, true);
-        // A file that could not be read still counts as the current one, so the next flip moves on.
-        workspace_file_ = target;
-        UpdateMainCaption();
-        flipping_enabled_ = true;
-    } catch (...) {
-        flip_in_progress_ = false;
-        throw;
-    }
-    flip_in_progress_ = false;
+    struct TClearMark {
+        bool& mark;
+        ~TClearMark() { mark = false; }
+    } clear_mark{flip_in_progress_};
+
+    const std::string target = FlipTarget(workspace_file_, forward);
+    if (target.empty() || !CloseWorkspace()) return;
+    ReadWorkspaceFile(target, true);
+    // A file that could not be read still counts as the current one, so the next flip moves on.
+    workspace_file_ = target;
+    UpdateMainCaption();
+    flipping_enabled_ = true;
     UpdateMainCommands();
 }
 

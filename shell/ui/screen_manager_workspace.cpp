@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/xml_attr.h"
+#include "platform/file_lookup.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/mdi_base_form.h"
@@ -33,7 +34,12 @@ bool FileExists(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string DefaultWorkspace() { return ReadIniString(GetMainIniName(), "Open", "DefaultWorkspace", ""); }
+// The stored path may carry another system's separators or case; converted at use only.
+std::string DefaultWorkspace() {
+    const std::string stored = ReadIniString(GetMainIniName(), "Open", "DefaultWorkspace", "");
+    if (stored.empty()) return {};
+    return platform::ResolvePathNoCase(fs::path(platform::NativeSeparators(stored))).string();
+}
 void SetDefaultWorkspace(const std::string& path) { WriteIniString(GetMainIniName(), "Open", "DefaultWorkspace", path); }
 
 // Restores the cursor and the drawing of a widget whatever happens.
@@ -168,7 +174,10 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
             OpenChartElement(element, connected);
         } else if (name == "alertGrid" || name == "quoteList") {
             TQVMDIBaseForm* w = name == "alertGrid" ? ToggleAlertsWindow() : ToggleQuotesWindow();
-            if (w && !w->IsClosed()) w->LoadFromElement(element);
+            if (w && !w->IsClosed()) {
+                w->LoadFromElement(element);
+                SetWindowTitle(w->Handle(), w->UserTitle());  // the tab shows the stored title
+            }
         }
     }
     main_form_->PdlAction()->setChecked(header.pdl);
@@ -203,6 +212,7 @@ TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, 
         Log().LogError("Unable to open chart: " + reason);
         return nullptr;
     }
+    w->UpdateCaption();
     AddWindowTab(w);
     return w;
 }

@@ -294,9 +294,26 @@ TEST_F(Folder, DataFileShorterThanItsHeaderCountIsRepaired) {
     Bytes f1 = ReadAll(dir_ / "F1.DAT");
     ASSERT_EQ(3u * 20, f1.size());              // both records kept
     EXPECT_EQ(3, U16(f1, 2));                   // count 2, stored plus one
+    // Shorter than its header: no records, and the file is not touched.
     KXDB1_GetNextSecurityInfo(info.handle, &info);
-    EXPECT_EQ(0, KXDB1_LockSecurity(info.handle, 16));
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 32));
+    uint16_t count = 9;
+    EXPECT_EQ(0, KXDB1_GetDataRecordCount(info.handle, &count));
+    EXPECT_EQ(0, count);
+    KXDBPriceRecord r;
+    EXPECT_EQ(-300, KXDB1_ReadDataRec(info.handle, &r));
     EXPECT_EQ(0, KXDB1_UnlockSecurity(info.handle));
+    EXPECT_EQ((Bytes{0x00, 0x00}), ReadAll(dir_ / "F2.DAT"));
+    // A first write gives it a header again.
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, 32));
+    KXDBPriceRecord w{};
+    w.date = 20050103;
+    w.close = 5;
+    ASSERT_EQ(0, KXDB2_WriteDataRec(info.handle, &w, 0));
+    ASSERT_EQ(0, KXDB1_UnlockSecurity(info.handle));
+    const Bytes f2 = ReadAll(dir_ / "F2.DAT");
+    ASSERT_EQ(2u * 20, f2.size());
+    EXPECT_EQ(2, U16(f2, 2));
 }
 
 struct BadMaster { const char* what; Bytes master; Bytes xmaster; int32_t rc; };
@@ -378,11 +395,24 @@ TEST(FolderRights, FoldersWithoutRightsAreRefusedOrReadOnly) {
         return rc == -294 ? 0 : 2;
     }));
     // Readable but not writable: opened read-only, changes refused, nothing written.
+    // Its working files then live in the library's temporary folder.
     ::chmod(dir.c_str(), 0755);
+    const fs::path temp = NewFolder("rights-temp");
+    ::chmod(temp.c_str(), 0777);
+    auto working_in_temp = [&temp] {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(temp)) {
+            const std::string name = e.path().filename().string();
+            n += name.size() == 12 && name.rfind("~KXDB", 0) == 0;  // ~KXDB + 3 hex digits + extension
+        }
+        return n;
+    };
     EXPECT_EQ(0, AsNobody([&] {
+        ::setenv("TMPDIR", temp.c_str(), 1);
         if (KXDB1_Initialize("QV3", "nobody", 9100) != 0) return 1;
         uint8_t n = 0;
         if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) return 2;
+        if (working_in_temp() != 4) return 7;
         KXDBDirectoryStatus st;
         if (KXDB1_GetDirectoryStatus(n, nullptr, &st) != 0 || st.read_only != 1) return 3;
         KXDBSecurityInfo info = DailyInfo("NEW", "new");
@@ -391,12 +421,13 @@ TEST(FolderRights, FoldersWithoutRightsAreRefusedOrReadOnly) {
         if (KXDB1_LockSecurity(info.handle, 32) != -361) return 5;
         if (KXDB1_LockSecurity(info.handle, 16) != 0) return 6;
         KXDB1_Shutdown();
-        return 0;
+        return working_in_temp() == 0 ? 0 : 8;
     }));
     EXPECT_EQ(master, ReadAll(dir / "MASTER"));
     EXPECT_FALSE(fs::exists(dir / "EMASTER"));
     EXPECT_FALSE(HasWorkingFiles(dir));
     RemoveFolder(dir);
+    RemoveFolder(temp);
 }
 
 TEST_F(Folder, StatusOfOpenAndClosedFolders) {
@@ -502,6 +533,30 @@ TEST_F(Folder, DuplicateSecuritiesAreRefusedOrMergedWhenAsked) {
     EXPECT_EQ(20050104, recs[1].date);
     EXPECT_EQ(20050105, recs[2].date);
     EXPECT_EQ(11.0f, recs[2].close);             // the kept security's record of the 5th
+}
+
+TEST_F(Folder, AHundredAndTwentyFiveDirectoriesAtOnce) {
+    std::vector<uint8_t> numbers;
+    // The first 25 with working files (each keeps its user file open and locked),
+    // the others plain folders without master files.
+    for (int i = 0; i < 125; ++i) {
+        const fs::path sub = dir_ / ("d" + std::to_string(i));
+        uint8_t n = 0;
+        const bool build = i < 25;
+        ASSERT_EQ(build ? 4 : 1, KXDB1_OpenDirectory(sub.c_str(), &n, KXDB_OPEN_CREATE_FOLDER |
+                                                                     (build ? KXDB_OPEN_CREATE_MASTER : 0)))
+            << i;
+        numbers.push_back(n);
+    }
+    uint8_t n = 0;
+    EXPECT_EQ(-369, KXDB1_OpenDirectory((dir_ / "one-more").c_str(), &n, KXDB_OPEN_CREATE_FOLDER));
+    // Every directory is still usable with all of them open.
+    KXDBSecurityInfo info = DailyInfo("A", "A");
+    EXPECT_EQ(0, KXDB1_AddSecurity(numbers[0], &info, 0));
+    EXPECT_EQ(0, KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE));
+    ASSERT_EQ(0, KXDB1_CloseDirectory(numbers[6]));
+    EXPECT_EQ(0, KXDB1_OpenDirectory((dir_ / "d6").c_str(), &n, 0));
+    EXPECT_EQ(numbers[6], n);
 }
 
 }  // namespace

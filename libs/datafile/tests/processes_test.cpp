@@ -284,4 +284,49 @@ TEST_F(Processes, AProgramEndingWithoutShutdownLeavesTheFolderClean) {
     EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
+TEST_F(Processes, TheSameNameTwiceWithReuseIsTwoUsersWhileBothLive) {
+    // Program A registers as QV3:QV3 and stays; program B, of the same name, asks
+    // to reuse the registration: A is alive, so B becomes a second user.
+    Child a([this](Child& self) {
+        if (KXDB1_Initialize("QV3", "QV3", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, KXDB_OPEN_REUSE_USER) != 0) return 2;
+        self.Send('O');
+        if (self.Receive() != 'C') return 3;
+        KXDB1_Shutdown();
+        return 0;
+    });
+    ASSERT_EQ('O', a.Receive());
+    ASSERT_EQ(0, KXDB1_Initialize("QV3", "QV3", 9100));
+    uint8_t n = 0;
+    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, KXDB_OPEN_REUSE_USER));
+    EXPECT_EQ("QV3:QV3", UserId(2));
+    EXPECT_EQ(2, U16(ReadAll(dir_ / "~KXDB.USR"), 10));  // two users registered
+    KXDBSecurityInfo info = DailyInfo("NEW", "added by B");
+    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+    a.Send('C');
+    EXPECT_EQ(0, a.Wait());
+    EXPECT_TRUE(HasWorkingFiles(dir_));            // A's close was not the last
+    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    EXPECT_EQ(2, U16(ReadAll(dir_ / "MASTER"), 0)); // B's security was kept
+}
+
+TEST_F(Processes, ARegistrationLeftByAProgramThatDiedIsReused) {
+    Child a([this](Child&) {
+        if (KXDB1_Initialize("QV3", "QV3", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, KXDB_OPEN_REUSE_USER) != 0) return 2;
+        ::_exit(0);  // dies without leaving the folder
+    });
+    EXPECT_EQ(0, a.Wait());
+    ASSERT_TRUE(HasWorkingFiles(dir_));
+    ASSERT_EQ(0, KXDB1_Initialize("QV3", "QV3", 9100));
+    uint8_t n = 0;
+    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, KXDB_OPEN_REUSE_USER));
+    EXPECT_EQ(1, U16(ReadAll(dir_ / "~KXDB.USR"), 10));  // still one user: the record was reused
+    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+}
+
 }  // namespace

@@ -111,6 +111,9 @@ TEST_F(DataRecords, ReadForwardsBackwardsAndBetweenDates) {
     ASSERT_EQ(3, count);
     EXPECT_EQ(20050103, recs[0].date);
     EXPECT_EQ(20050105, recs[2].date);
+    count = 5;                                   // nothing is left before them
+    EXPECT_EQ(52, KXDB2_ReadBackMultipleRecs(beta_, recs, nullptr, &count, 3));
+    EXPECT_EQ(0, count);
     // Between dates: the end falls between two records.
     KXDBDateTime first{20050104, 0}, last{20050107, 0};
     count = 10;
@@ -450,6 +453,71 @@ TEST_F(DataRecords, MergeCopyAndAdjust) {
     EXPECT_EQ(-198, KXDB2_CopySecurity(alpha_, m, 0, 0));
     EXPECT_EQ(0, KXDB1_CloseDirectory(m));
     RemoveFolder(other);
+}
+
+TEST_F(DataRecords, IntradayBarsJoinedIntoLongerSlotsAndGapsFilled) {
+    KXDBSecurityInfo info = DailyInfo("FIVE", "five minutes");
+    info.periodicity = 'I';
+    info.interval = 5;
+    info.fields = 0xBF;                          // with open, high and low
+    info.session_start = 930000;
+    info.session_end = 1600000;
+    ASSERT_EQ(0, KXDB1_AddSecurity(n_, &info, 0));
+    ASSERT_EQ(0, KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE));
+    // Bars stamped at their end: 9:35 to 9:50, then 10:00 (9:55 missing).
+    const int32_t times[] = {935000, 940000, 945000, 950000, 1000000};
+    KXDBPriceRecord recs[5];
+    for (int i = 0; i < 5; ++i) {
+        recs[i] = Rec(20050104, 20.0f + i, times[i]);
+        recs[i].fields = 0xBF;
+    }
+    ASSERT_EQ(0, KXDB2_WriteMultipleRecs(info.handle, recs, 5, 1));
+    KXDBPriceRecord out[10];
+    KXDBDateTime last{20050104, 1600000};
+    uint16_t count = 10;
+    ASSERT_EQ(52, KXDB2_ReadBackMultipleRecsAs(info.handle, out, &last, &count, 0, 'N', 15, 0));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(945000, out[0].time);
+    EXPECT_EQ(19.0f, out[0].open);               // 9:35's open
+    EXPECT_EQ(22.0f, out[0].close);              // 9:45's close
+    EXPECT_EQ(24.0f, out[0].high);
+    EXPECT_EQ(300.0f, out[0].volume);
+    EXPECT_EQ(1000000, out[1].time);
+    count = 10;
+    ASSERT_EQ(52, KXDB2_ReadBackMultipleRecsAs(info.handle, out, &last, &count, 0, 'N', 5, 1));
+    ASSERT_EQ(6, count);
+    EXPECT_EQ(955000, out[4].time);              // the flat bar of the gap
+    EXPECT_EQ(23.0f, out[4].close);
+    EXPECT_EQ(23.0f, out[4].high);
+    EXPECT_EQ(0.0f, out[4].volume);
+    count = 10;
+    EXPECT_EQ(-99, KXDB2_ReadBackMultipleRecsAs(info.handle, out, &last, &count, 0, 'N', 1, 0));
+    count = 10;
+    ASSERT_EQ(52, KXDB2_ReadBackMultipleRecsAs(info.handle, out, &last, &count, 0, 'D', 0, 0));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(0, out[0].time);
+    EXPECT_EQ(500.0f, out[0].volume);
+    // The bar holding 9:40 in 15-minute bars, from the trading start or the full hour.
+    struct Case { int hour; int32_t start, end; };
+    for (const Case c : {Case{0, 930000, 945000}, Case{1, 930000, 945000}}) {
+        KXDBDateTime rec{20050104, 940000}, bs{}, te{}, be{};
+        EXPECT_EQ(0, KXDB2_GetIntradayBarTimes(930000, 1600000, 15, &rec, &bs, &te, &be, c.hour));
+        EXPECT_EQ(c.start, bs.time) << c.hour;
+        EXPECT_EQ(c.end, be.time) << c.hour;
+        EXPECT_EQ(20050104, be.date);
+    }
+}
+
+TEST_F(DataRecords, EveryNRecordsFormABar) {
+    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_READ));
+    KXDBPriceRecord out[4];
+    KXDBDateTime last{20051231, 0};
+    uint16_t count = 4;
+    ASSERT_EQ(52, KXDB2_ReadBackMultipleRecsAs(beta_, out, &last, &count, 0, 'O', 3, 0));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(20050103, out[0].date);            // the oldest record alone
+    EXPECT_EQ(20050110, out[1].date);            // the newest three
+    EXPECT_EQ(11.0f + 12.0f + 13.0f, out[1].volume);  // fixture volumes are 10 + k
 }
 
 }  // namespace

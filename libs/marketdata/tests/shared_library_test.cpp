@@ -13,7 +13,7 @@ TEST(SharedLibrary, ExportsWorkThroughTheLibrary) {
     fixture::Write(dir.path() / "GCZ.pro", b);
     EXPECT_EQ(QuoteLinkFromC(dir.str().c_str()), 3);
     EXPECT_EQ(MktFileOpen("ABCDEFGHIJKLMNOPQRSTU", dir.str().c_str(), "GCZ", nullptr), MKT_ERR_BAD_TYPE);
-    EXPECT_EQ(MktFileOpen("TXT", dir.str().c_str(), "GCZ", nullptr), MKT_ERR_NO_READER);
+    EXPECT_EQ(MktFileOpen("TXT", dir.str().c_str(), "GCZ", nullptr), MKT_ERR_OPEN);  // no layout file
     EXPECT_EQ(MktFileClose(), 0);
     char out[8];
     EXPECT_EQ(MktGetCSISymbolMatches(dir.str().c_str(), "X", out, sizeof out), 0);

@@ -1,0 +1,135 @@
+// Automatic update: a file chart picks up bars appended to its data file, and
+// waits while the file is still changing or locked by a writer.
+#include "chart/auto_update.h"
+
+#include "core/chart.h"
+#include "core/log.h"
+#include "core/table_schema.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
+#include "platform/range_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fixtures::Day;
+using fixtures::Weekdays;
+
+namespace {
+
+class TLines : public TLog {
+public:
+    std::vector<std::string> errors;
+    void AddLine(int level, std::string_view text, bool) override {
+        if (level == kLogError) errors.emplace_back(text);
+    }
+};
+
+class AutoUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("qv_autoupdate_" + std::to_string(std::random_device{}()));
+        fs::create_directories(base_);
+        previous_ = SetLog(&lines_);
+    }
+    void TearDown() override {
+        SetLog(previous_);
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+    void Append(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::app) << text;
+    }
+    fs::path base_;
+    TLines lines_;
+    TLog* previous_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AutoUpdate, PicksUpBarsAppendedToTheDataFile) {
+    const fs::path db = base_ / "db", data = base_ / "data";
+    CreateInstallationTables(db);
+    const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 25);
+    csi::WriteFolder(data, {{"ACME", "ACME", {all.begin(), all.begin() + 20}}});
+    TChartRec rec;
+    rec.SetName("Acme");
+    rec.Type = 'D';
+    rec.Vendor = "CSI";
+    rec.Dir = data.string();
+    rec.File = "ACME";
+    rec.Insert(db);
+    TBarListSettings settings;
+    settings.LoadMode = 1;
+    settings.BarCount = 15700;
+    bool loaded = false;
+    auto chart = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, db);
+    ASSERT_TRUE(loaded) << chart->LoadErrorText();
+    ASSERT_EQ(chart->LastBarIndex(), 20);
+
+    csi::WriteFolder(data, {{"ACME", "ACME", all}});   // the vendor's program added five days
+    TAutoUpdate update;
+    bool reloaded = false;
+    EXPECT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload);
+    EXPECT_TRUE(reloaded);
+    ASSERT_EQ(chart->LastBarIndex(), 25);
+    EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, all.back().Date);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Close, all.back().Close);
+}
+
+TEST_F(AutoUpdate, WaitsUntilTheFileStopsChanging) {
+    const fs::path file = base_ / "acme.txt";
+    Append(file, "01/02/2020,1,2,0.5,1.5\n");
+    TAutoUpdate update;
+    update.Prime(file);
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << "unchanged since the last look";
+
+    Append(file, "01/03/2020,1,2,0.5,1.5\n");
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kRetry) << "grew since the last look";
+    EXPECT_EQ(update.RetryCount, 1);
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << "the same at two looks";
+    EXPECT_EQ(update.RetryCount, 0);
+
+    // A writer holding a lock keeps the update waiting although nothing changes.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(platform::LockRange(fd, 0, 0, platform::TLockKind::kExclusive));
+    EXPECT_TRUE(FileLockedByWriter(file));
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kRetry);
+    ::close(fd);
+    EXPECT_FALSE(FileLockedByWriter(file));
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload);
+}
+
+TEST_F(AutoUpdate, GivesUpWithOneErrorAfterFiveRetries) {
+    const fs::path missing = base_ / "gone.txt";
+    TAutoUpdate update;
+    std::vector<TAutoUpdate::TStep> steps;
+    for (int i = 0; i < 7; ++i) steps.push_back(update.Check(missing));
+    using S = TAutoUpdate::TStep;
+    EXPECT_EQ(steps, (std::vector<S>{S::kRetry, S::kRetry, S::kRetry, S::kRetry, S::kRetry, S::kGiveUp, S::kRetry}));
+    EXPECT_EQ(lines_.errors, std::vector<std::string>{"Cannot update. File is in use by another application."});
+}
+
+TEST_F(AutoUpdate, FileWatchedByVendor) {
+    fs::create_directories(base_ / "q");
+    std::ofstream(base_ / "q" / "ES.csv") << "x";
+    std::ofstream(base_ / "q" / "spx.txt") << "x";
+    struct Case { const char* vendor; const char* file; fs::path watched; };
+    const Case cases[] = {
+        {"qlk", "ES", base_ / "q" / "ES.csv"},
+        {"TXT", "SPX.TXT", base_ / "q" / "spx.txt"},   // found without regard to case
+        {"CSI", "ACME", {}},                           // a database folder: no single file
+        {"TXT", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileToWatch(c.vendor, (base_ / "q").string(), c.file), c.watched) << c.vendor << " " << c.file;
+}

@@ -1,0 +1,320 @@
+// The road a user walks, on the offscreen platform: a base folder with a
+// portfolio of three charts over data files, "New Chart..." on the main
+// window, the portfolio and chart picked in the dialog, the chart window
+// shown with its axes, scrolled by dragging, zoomed, and given a time-study
+// pane. Then the dialog's rules and the window's layout rules as tables.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_kind.h"
+#include "chart/ui/open_chart_dialog.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_box.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "chart/chart_catalog.h"
+#include "chart/zoom_tool.h"
+#include "core/chart.h"
+#include "core/ini_access.h"
+#include "core/prompt.h"
+#include "core/table_schema.h"
+#include "core/text_utils.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using fixtures::Day;
+using fixtures::Weekdays;
+
+namespace {
+
+// Pixels that differ from the pane's background.
+int Ink(const QImage& image) {
+    if (image.isNull()) return 0;
+    const QRgb bg = image.pixel(image.width() - 1, image.height() / 2);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != bg) ++n;
+    return n;
+}
+
+class ChartWindow : public ::testing::Test, public TTestBase {
+protected:
+    ChartWindow() {
+        db_ = root_ / "db";
+        data_ = root_ / "data";
+        CreateInstallationTables(db_);
+        csi::WriteFolder(data_, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
+                                 {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), 400, 80, 0.05f)},
+                                 {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
+        demo_ = AddPortfolio(db_, "Demo");
+        empty_ = AddPortfolio(db_, "Another");
+        for (const char* name : {"Gamma", "Alpha", "Beta"}) AddChart(name, std::string(name) == "Alpha" ? 'W' : 'D');
+        RegisterChartWindowKind();
+    }
+    ~ChartWindow() override {
+        WindowKinds().new_chart = nullptr;
+        WindowKinds().create_chart_window = nullptr;
+        SetOpenChartDialogMaker(nullptr);
+    }
+    void AddChart(const std::string& name, char type) {
+        TChartRec rec;
+        rec.SetName(name);
+        rec.Type = type;
+        rec.PortfolioNo = demo_;
+        rec.Vendor = "CSI";
+        rec.Dir = data_.string();
+        rec.File = UpperCase(name) + " CO";
+        rec.Insert(db_);
+    }
+    static TChartChildWindow* ActiveChart(TQuovaneMainForm& main) {
+        return qobject_cast<TChartChildWindow*>(main.MdiArea()->activeSubWindow());
+    }
+    fs::path db_, data_;
+    int32_t demo_ = 0, empty_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    std::string listed;
+    WhenModalShown([&](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmOpenChart*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* portfolios = dialog->findChild<QTableWidget*>("grdPortfolios");
+        auto* charts = dialog->findChild<QTableWidget*>("grdCharts");
+        // Portfolios by name: "Another" first, "Demo" second.
+        portfolios->selectRow(1);
+        for (int r = 0; r < charts->rowCount(); ++r) listed += charts->item(r, 0)->text().toStdString() + " ";
+        charts->selectRow(1);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    main.NewChartAction()->trigger();
+
+    EXPECT_EQ(listed, "Alpha Beta Gamma ");
+    TChartChildWindow* w = ActiveChart(main);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Beta-D");
+    EXPECT_EQ(main.ScreenManager()->WindowsInTabOrder().size(), 1u);
+    TChart* chart = w->GetChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->LastBarIndex(), 400);
+    EXPECT_EQ(main.ActiveChartBox(), w->ChartBox());
+    EXPECT_EQ(ReadIniString("QV.INI", "Open", "DefaultChartNumber", ""), std::to_string(chart->ChartNumber()));
+
+    // The last 263 bars are shown; a wider window keeps their density.
+    TQvChartBox* box = w->ChartBox();
+    TChartView& view = box->View();
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    EXPECT_EQ(view.FirstVisibleBar, 400 - 263);
+    const double density = view.GetPixelsPerUnit();
+    w->resize(w->width() + 200, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    EXPECT_NEAR(view.GetPixelsPerUnit(), density, 0.05 * density);
+    // The axes beside and under the pane.
+    EXPECT_EQ(w->TimeBox()->geometry().top(), box->geometry().bottom() + 1);
+    EXPECT_EQ(w->TimeBox()->height(), 18);
+    EXPECT_EQ(w->PriceBox()->geometry().left(), box->geometry().right() + 1);
+    w->RepaintChart();
+    EXPECT_GT(Ink(w->PriceBox()->Image()), 50) << "price labels";
+    EXPECT_GT(Ink(w->TimeBox()->Image()), 50) << "date ticks and texts";
+
+    // A double click starts a drag; moving left scrolls towards the end.
+    const int first = view.FirstVisibleBar, last = view.LastVisibleBar;
+    const double ppb = view.GetPixelsPerUnit();
+    const QPoint start(box->width() / 2, box->height() / 2);
+    QTest::mouseDClick(box, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(w->IsDragging());
+    QTest::mouseMove(box, start + QPoint(-100, 5));
+    const int n = static_cast<int>(std::nearbyint(100 / ppb));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(view.FirstVisibleBar, first + n);
+    EXPECT_EQ(view.LastVisibleBar, last + n);
+    // A move past the first bar is ignored.
+    QTest::mouseMove(box, start + QPoint(static_cast<int>(ppb * (first + 5)), 5));
+    EXPECT_EQ(view.FirstVisibleBar, first + n);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, start);
+    EXPECT_FALSE(w->IsDragging());
+
+    // The zoom tool: two clicks zoom the view to the bars between.
+    w->StartZoom();
+    EXPECT_EQ(w->MouseMode(), kMouseZoom);
+    const int x1 = view.BarToX(first + 50), x2 = view.BarToX(first + 90);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x1, 40));
+    QTest::mouseMove(box, QPoint(x2, 60));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x2, 60));
+    EXPECT_EQ(w->MouseMode(), kMouseNormal);
+    EXPECT_EQ(w->ZoomTool(), nullptr);
+    EXPECT_LE(view.LastVisibleBar - view.FirstVisibleBar, 41);
+    EXPECT_GE(view.LastVisibleBar - view.FirstVisibleBar, 39);
+
+    // A time-study pane takes its height and the tab set's from the chart pane.
+    const int chart_height = box->height();
+    TQvTimeStudyBox* pane = w->TimeStudies().AddPane();
+    ASSERT_NE(pane, nullptr);
+    QApplication::processEvents();
+    const int h = w->TimeStudies().PaneHeight();
+    EXPECT_EQ(box->height(), chart_height - h - TTimeStudyManager::kTabHeight);
+    EXPECT_EQ(w->IndicatorTabControl()->count(), 1);
+    EXPECT_EQ(w->IndicatorTabControl()->tabText(0), "No Data");
+    EXPECT_TRUE(w->IndicatorTabControl()->isVisible());
+    EXPECT_EQ(pane->geometry().top(), w->widget()->height() - h - TTimeStudyManager::kTabHeight);
+    EXPECT_EQ(w->TimeBox()->geometry().top(), box->geometry().bottom() + 1);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ChartWindow, DialogRules) {
+    TfrmOpenChart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* portfolios = dialog.findChild<QTableWidget*>("grdPortfolios");
+    auto* charts = dialog.findChild<QTableWidget*>("grdCharts");
+    auto* ok = dialog.findChild<QPushButton*>("cmdOK");
+    auto* no_charts = dialog.findChild<QLabel*>("NoChartLabel");
+    auto* conversions = dialog.findChild<QGroupBox*>("grpConversions");
+    auto* spread = dialog.findChild<QCheckBox*>("chkMakeSpread");
+
+    // A portfolio without charts.
+    portfolios->selectRow(0);
+    EXPECT_TRUE(no_charts->isVisible());
+    EXPECT_EQ(no_charts->text(), "There are no charts in this portfolio");
+    EXPECT_FALSE(ok->isEnabled());
+
+    // Conversions only for daily charts: Alpha is weekly, Beta daily.
+    portfolios->selectRow(1);
+    EXPECT_FALSE(no_charts->isVisible());
+    EXPECT_TRUE(ok->isEnabled());
+    charts->selectRow(0);
+    EXPECT_FALSE(conversions->isEnabled());
+    charts->selectRow(1);
+    EXPECT_TRUE(conversions->isEnabled());
+    for (QRadioButton* b : conversions->findChildren<QRadioButton*>())
+        if (b->text() == "Daily to monthly") b->setChecked(true);
+    EXPECT_EQ(dialog.Choice().bar_type, 'M');
+
+    // A spread: conversions back to None and off; OK needs both files.
+    QTest::mouseClick(spread, Qt::LeftButton, {}, QPoint(8, spread->height() / 2));
+    ASSERT_TRUE(spread->isChecked());
+    EXPECT_FALSE(conversions->isEnabled());
+    EXPECT_EQ(dialog.Choice().bar_type, 'D');
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSelectDataFile1"), Qt::LeftButton);
+    EXPECT_FALSE(ok->isEnabled());
+    charts->selectRow(2);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSelectDataFile2"), Qt::LeftButton);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>("SpreadFileTwoLabel")->text(), "Gamma");
+    const TOpenChartChoice c = dialog.Choice();
+    EXPECT_TRUE(c.is_spread);
+    EXPECT_EQ(c.operation, '-');
+    EXPECT_EQ(c.factors, (std::array<double, 3>{1.0, 1.0, 1.0}));
+    EXPECT_EQ(dialog.findChild<QDoubleSpinBox*>("Factor1Edit")->text(), "1.000");
+    const TChartOpenRequest r = RequestFromChoice(c);
+    EXPECT_EQ(r.name, "Beta");
+    EXPECT_EQ(r.spread_name, "Gamma");
+    EXPECT_EQ(r.spread_file, "GAMMA CO");
+    EXPECT_TRUE(r.template_path.empty());
+}
+
+TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
+    {
+        TfrmOpenChart dialog;
+        WhenModalShown([](QWidget* w) {
+            w->findChild<QTableWidget*>("grdPortfolios")->selectRow(1);
+            w->findChild<QTableWidget*>("grdCharts")->selectRow(2);
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        ASSERT_EQ(dialog.ShowModal(), kMrOk);
+        EXPECT_EQ(dialog.Choice().name, "Gamma");
+    }
+    TfrmOpenChart again;
+    std::string shown;
+    WhenModalShown([&](QWidget* w) {
+        shown = static_cast<TfrmOpenChart*>(w)->Choice().name;
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(again.ShowModal(), kMrCancel);
+    EXPECT_EQ(shown, "Gamma");
+}
+
+TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 1;   // Gamma, the first chart made
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Gamma-D");
+    w->resize(800, 400);
+    QApplication::processEvents();
+    const int wide = w->ChartBox()->width();
+    w->findChild<TQvPriceStudyBox*>("PRZColumn")->show();
+    w->findChild<TQvPriceStudyBox*>("CPPColumn")->show();
+    w->ArrangePanes();
+    EXPECT_EQ(w->ChartBox()->width(), wide - 50);
+    EXPECT_EQ(w->TimeBox()->width(), w->ChartBox()->width());
+
+    // Stacked panes: each further pane above the previous one, the chart pane losing all of them.
+    const int chart_height = w->ChartBox()->height();
+    w->ToggleTabbed();
+    for (int i = 0; i < 3; ++i) w->TimeStudies().AddPane();
+    const int h = w->TimeStudies().PaneHeight();
+    const int client = w->widget()->height();
+    EXPECT_EQ(w->TimeStudies().PaneAt(1)->geometry().top(), client - h);
+    EXPECT_EQ(w->TimeStudies().PaneAt(3)->geometry().top(), client - 3 * h);
+    EXPECT_EQ(w->ChartBox()->height(), chart_height - 3 * h);
+    EXPECT_FALSE(w->IndicatorTabControl()->isVisible());
+
+    // A right click in cross-hair mode leaves it.
+    w->ToggleCrossHairMode();
+    EXPECT_EQ(w->MouseMode(), kMouseCrossHair);
+    QTest::mouseClick(w->ChartBox(), Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(w->MouseMode(), kMouseNormal);
+    EXPECT_FALSE(w->CrossHairOn());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ChartWindow, LiveBarsAppendAndScrollIntoSight) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;   // Beta
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    TChart* chart = w->GetChart();
+    TBar bar = chart->GetLastBar();
+    bar.Date += 3;
+    bar.Close += 1;
+    EXPECT_TRUE(w->MergeLiveBar("BETA", bar, false, false, false));
+    EXPECT_EQ(chart->LastBarIndex(), 401);
+    EXPECT_EQ(w->ChartBox()->View().LastVisibleBar, 401);
+    // While the pane is busy a bar of the chart's own feed waits for the retry event.
+    w->ChartBox()->Busy = true;
+    bar.Date += 1;
+    EXPECT_FALSE(w->MergeLiveBar("1", bar, false, true, false));
+    EXPECT_TRUE(w->HasParkedBar());
+    w->ChartBox()->Busy = false;
+    QApplication::processEvents();
+    EXPECT_FALSE(w->HasParkedBar());
+    EXPECT_EQ(chart->LastBarIndex(), 402);
+    main.ScreenManager()->CloseWorkspace(false);
+}

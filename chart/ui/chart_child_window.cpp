@@ -1,0 +1,587 @@
+// chart_child_window.cpp — creation, layout, opening a chart, the common tail
+// after new bars, computations and repainting, training, the title and the
+// base form's answers. The mouse is in chart_child_window_mouse.cpp; live
+// bars, automatic update and the workspace element in
+// chart_child_window_update.cpp.
+// Before any Qt header: the element model has a member named like a Qt keyword.
+#include "shell/chart_element.h"
+
+#include "chart/ui/chart_child_window.h"
+
+#include "chart/ui/chart_box.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_box.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "chart/zoom_tool.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/global_options.h"
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTimeAxisHeight = 18;
+constexpr int kPrzWidth = 20;
+constexpr int kCppWidth = 30;
+
+std::string NewWindowId() {
+    const QByteArray bytes = QUuid::createUuid().toRfc4122();
+    uint32_t first = 0;
+    for (int i = 0; i < 4; ++i) first = (first << 8) | static_cast<uint8_t>(bytes[i]);
+    return std::to_string(static_cast<int32_t>(first));
+}
+
+std::string FactorText(double f) {
+    if (f == 1.0) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%g*", f);
+    return text;
+}
+
+}  // namespace
+
+TChartMouseServices& ChartMouseServices() {
+    static TChartMouseServices services;
+    return services;
+}
+
+TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
+    setObjectName("ChartChildWindow");
+    client_ = new QWidget;
+    client_->setObjectName("ChartClient");
+    client_->installEventFilter(this);
+    setWidget(client_);
+
+    auto_update_.Frequency = std::clamp(ReadMainIniInteger("AutoUpdate", "Frequency", 10), 1, 9999);
+    auto_update_.Interval = ReadMainIniInteger("AutoUpdate", "Interval", 1) == 60 ? 60 : 1;
+
+    // The last-bar panel with the window's small buttons.
+    top_panel_ = new QWidget(client_);
+    top_panel_->setObjectName("TopPanel");
+    top_panel_->setAutoFillBackground(true);
+    QPalette pal = top_panel_->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 232));
+    top_panel_->setPalette(pal);
+    auto* top = new QHBoxLayout(top_panel_);
+    top->setContentsMargins(3, 1, 3, 1);
+    top->setSpacing(10);
+    const char* names[6] = {"lastDate", "lastOpen", "lastHIgh", "lastLow", "lastClose", "lastChange"};
+    for (int i = 0; i < 6; ++i) {
+        last_labels_[i] = new QLabel(top_panel_);
+        last_labels_[i]->setObjectName(names[i]);
+        top->addWidget(last_labels_[i]);
+    }
+    top->addStretch(1);
+    notes_label_ = new QLabel("N", top_panel_);
+    notes_label_->setObjectName("HasNotesLabel");
+    notes_label_->hide();
+    top->addWidget(notes_label_);
+    auto make_button = [&](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(top_panel_);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        top->addWidget(b);
+        return b;
+    };
+    freeze_scale_button_ = make_button("FreezeScaleButton", "F", "Freeze Scale");
+    lock_scroll_button_ = make_button("LockScrollButton", "L", "Prevent auto-scroll when new bar arrives");
+    auto_update_button_ = make_button("AutoUpdateButton", QString::fromUtf8("\u2022"), "Auto Update");
+    auto_update_button_->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetAutoUpdateColor(Qt::red);
+    auto_update_button_->setVisible(GlobalOptions().TimerVisible);
+    connect(auto_update_button_, &QToolButton::clicked, this, [this] { UpdateTimerAction(); });
+    connect(freeze_scale_button_, &QToolButton::clicked, this, [this] {
+        chart_box_->FreezeScale = freeze_scale_button_->isChecked();
+        if (!chart_box_->FreezeScale) RepaintChart();
+    });
+    top_panel_->setFixedHeight(top_panel_->sizeHint().height());
+    top_panel_->hide();
+
+    // The chart pane first, then the columns and axes bound to it.
+    chart_box_ = new TQvChartBox(client_);
+    chart_box_->setObjectName("ChartBox");
+    chart_box_->setMouseTracking(true);
+    chart_box_->installEventFilter(this);
+    chart_box_->setContextMenuPolicy(Qt::CustomContextMenu);
+    pic_menu_ = new QMenu(this);
+    pic_menu_->setObjectName("PicManagementMenu");
+    cross_hair_menu_ = new QMenu(this);
+    cross_hair_menu_->setObjectName("CrossHairPopupMenu");
+    TQuovaneMainForm* main = MainForm();
+    if (!main || !main->ChartsLocked()) chart_popup_ = pic_menu_;
+    connect(chart_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (chart_popup_ && MouseMode() == kMouseNormal) chart_popup_->popup(chart_box_->mapToGlobal(p));
+    });
+    chart_box_->OnAfterPaint = [this] {
+        if (time_studies_) time_studies_->PaintShown();
+    };
+    chart_box_->setGeometry(0, 0, 100, 100);
+    chart_box_->lower();
+
+    prz_column_ = new TQvPriceStudyBox(client_);
+    prz_column_->setObjectName("PRZColumn");
+    prz_column_->hide();
+    cpp_column_ = new TQvPriceStudyBox(client_);
+    cpp_column_->setObjectName("CPPColumn");
+    cpp_column_->hide();
+    price_box_ = new TQvPriceBox(client_);
+    price_box_->setObjectName("PriceBox");
+    price_box_->installEventFilter(this);
+    price_label_box_ = new TQvPriceLabelBox(client_);
+    price_label_box_->setObjectName("PriceLabelBox");
+    price_label_box_->hide();
+    time_box_ = new TQvTimeBox(client_);
+    time_box_->setObjectName("TimeBox");
+    time_box_->installEventFilter(this);
+    for (TQVGraphBox* pane : std::initializer_list<TQVGraphBox*>{prz_column_, cpp_column_, price_box_,
+                                                                 price_label_box_, time_box_})
+        pane->SetChartBox(chart_box_);
+    price_box_->LoadFont();
+    price_label_box_->LoadFont();
+    time_box_->LoadFont();
+    chart_box_->SetTimeBox(time_box_);
+    chart_box_->SetPriceBox(price_box_);
+    chart_box_->SetPriceStudyBox1(prz_column_);
+    chart_box_->SetPriceStudyBox2(cpp_column_);
+    chart_box_->SetPriceLabelBox(price_label_box_);
+
+    tab_control_ = new QTabBar(client_);
+    tab_control_->setObjectName("IndicatorTabControl");
+    tab_control_->setDrawBase(false);
+    time_study_menu_ = new QMenu(this);
+    time_study_menu_->setObjectName("TimeStudyPopUpMenu");
+    time_studies_ = std::make_unique<TTimeStudyManager>(client_, chart_box_, tab_control_, time_study_menu_, 3,
+                                                        [this] { ArrangePanes(); });
+
+    element_ = std::make_unique<TChartElement>();
+    element_->id = NewWindowId();
+
+    computations_timer_ = new QTimer(this);
+    computations_timer_->setInterval(std::max(1, GlobalOptions().ComputationUpdateInterval));
+    connect(computations_timer_, &QTimer::timeout, this, [this] {
+        if (computations_pending_) UpdateComputations();
+    });
+    auto_update_timer_ = new QTimer(this);
+    connect(auto_update_timer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+    retry_timer_ = new QTimer(this);
+    retry_timer_->setInterval(1000);
+    retry_timer_->setSingleShot(true);
+    connect(retry_timer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+    resize(640, 420);
+}
+
+TChartChildWindow::~TChartChildWindow() {
+    if (TQuovaneMainForm* main = MainForm(); main && main->ActiveChartBox() == chart_box_)
+        main->SetActiveChartBox(nullptr);
+    time_studies_.reset();
+}
+
+TQuovaneMainForm* TChartChildWindow::MainForm() const {
+    if (TScreenManager* sm = ScreenManager())
+        if (auto* main = qobject_cast<TQuovaneMainForm*>(sm->parent())) return main;
+    return qobject_cast<TQuovaneMainForm*>(window());
+}
+
+TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
+
+// ---- opening ----
+
+bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
+    request_ = request;
+    template_path_ = request.template_path;
+    live_ = false;
+    top_panel_->hide();
+    if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+    const int count = ReadMainIniInteger("Cutoff", "Auto", 15700);
+    if (!LoadChart(request.chart_no, request.bar_type, 1, count, 0)) return false;
+    AfterChartOpened();
+    return true;
+}
+
+bool TChartChildWindow::LoadChart(int32_t chart_no, char bar_type, uint8_t mode, int32_t count, double start_date) {
+    if (chart_no <= 0) {
+        ShowMessageBox("System Error: Trying to create Scenario; Bad ChartNo.");
+        return false;
+    }
+    TBarListSettings s;
+    if (bar_type == 'W' || bar_type == 'M' || bar_type == 'Q') s.TargetLetter = bar_type;
+    s.LoadMode = mode;
+    s.BarCount = count;
+    s.StartDate = start_date;
+    s.Spread = request_.spread;
+    s.SpreadFolder = request_.spread_dir;
+    s.SpreadFile = request_.spread_file;
+    s.SpreadName = request_.spread_name;
+    s.SpreadVendor = request_.spread_vendor;
+    s.SpreadOperator = request_.operation == ' ' ? '-' : request_.operation;
+    s.ResultFactor = request_.factor1;
+    s.FirstFactor = request_.factor2;
+    s.SecondFactor = request_.factor3;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    chart_box_->Busy = true;
+    bool loaded = false;
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = TChart::CreateFromRecord(chart_no, s, loaded, GetDbFolder());
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        loaded = false;
+    }
+    chart_box_->Busy = false;
+    QApplication::restoreOverrideCursor();
+    if (!loaded || !chart) {
+        LogCannotOpenFile();
+        return false;
+    }
+    // The user may have chosen another chart when this one had gone.
+    request_.chart_no = chart->ChartNumber();
+    request_.bar_type = chart->GetIntervalCode();
+    chart_box_->SetChart(std::move(chart));
+    return true;
+}
+
+void TChartChildWindow::AfterChartOpened() {
+    TQuovaneMainForm* main = MainForm();
+    if (main) main->SetActiveChartBox(chart_box_);
+    TChart* chart = GetChart();
+    if (!chart || chart->LastBarIndex() < 1) return;
+    changed_ = true;
+    chart_box_->setFocus();
+    chart_box_->GetState().Reset(chart->IsIntraday());
+    if (!template_path_.empty()) ApplyTemplate(template_path_);
+    ShowTopPanel(ScreenManager() ? ScreenManager()->LastBarDisplay() : true);
+    ShowLastBars();
+    AfterBarsChanged();
+}
+
+void TChartChildWindow::ShowLastBars() {
+    TChart* chart = GetChart();
+    if (!chart) return;
+    TQuovaneMainForm* main = MainForm();
+    const int show = main ? main->BarsToShow() : ReadMainIniInteger("options", "BarsToShow", 263);
+    const int count = chart->LastBarIndex();
+    chart_box_->View().SetRange(std::max(count - show, 1), count);
+}
+
+void TChartChildWindow::AfterBarsChanged() {
+    computations_timer_->stop();
+    merge_.ForceNewBar = false;
+    UpdateLastBarPanel();
+    computations_pending_ = true;
+    UpdateComputations();
+    UpdateCaption();
+    ready_ = true;
+    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
+    if (TQuovaneMainForm* main = MainForm()) main->SyncChartButtons();
+    freeze_scale_button_->setChecked(chart_box_->FreezeScale);
+    RepaintChart();
+    if (!merge_.HasParkedBar()) NotifyAlertsOfBar(false);
+    computations_timer_->start();
+}
+
+void TChartChildWindow::UpdateComputations() {
+    computations_timer_->stop();
+    TScreenManager* sm = ScreenManager();
+    const bool hidden_behind = sm && sm->IsChildMaximized() && sm->GetActiveChild() != this;
+    if (!hidden_behind && !chart_box_->Busy) {
+        try {
+            time_studies_->Recompute();
+            computations_pending_ = false;
+            RepaintChart();
+        } catch (const std::exception& e) {
+            Log().LogDebug(std::string("exception in UpdateComputations. ") + e.what());
+        }
+    }
+    computations_timer_->start();
+}
+
+void TChartChildWindow::RepaintChart() {
+    if (chart_box_->Busy) return;
+    chart_box_->RepaintNow();
+    if (MouseMode() == kMouseLineTool && ChartMouseServices().line_tool_redraw) ChartMouseServices().line_tool_redraw();
+    if (zoom_tool_) zoom_tool_->Redraw();
+    if (cross_hair_) chart_box_->RedrawCrosshair();
+    time_studies_->RepaintOverlays();
+}
+
+// ---- layout ----
+
+void TChartChildWindow::ArrangePanes() {
+    if (!isVisible() || !client_) return;
+    price_label_box_->setVisible(false);   // until drawn objects ask for price labels
+    const int top = top_panel_->isVisible() ? top_panel_->height() : 0;
+    const int client_width = client_->width(), client_height = client_->height();
+    if (top_panel_->isVisible()) top_panel_->setGeometry(0, 0, client_width, top);
+    int width = client_width - price_box_->width();
+    if (price_label_box_->isVisible()) width -= price_label_box_->width();
+    if (prz_column_->isVisible()) width -= kPrzWidth;
+    if (cpp_column_->isVisible()) width -= kCppWidth;
+    int chart_height = client_height - top - kTimeAxisHeight;
+    time_studies_->Layout(chart_height, width, client_height);
+    chart_box_->setGeometry(0, top, width, std::max(chart_height, 0));
+    time_box_->setGeometry(0, top + std::max(chart_height, 0), width, kTimeAxisHeight);
+    int x = width;
+    const int h = std::max(chart_height, 0);
+    price_label_box_->setGeometry(x, top, price_label_box_->width(), h);
+    if (price_label_box_->isVisible()) x += price_label_box_->width();
+    prz_column_->setGeometry(x, top, kPrzWidth, h);
+    if (prz_column_->isVisible()) x += kPrzWidth;
+    cpp_column_->setGeometry(x, top, kCppWidth, h);
+    if (cpp_column_->isVisible()) x += kCppWidth;
+    price_box_->setGeometry(x, top, price_box_->width(), h);
+    chart_box_->View().AdjustToWidth();
+}
+
+void TChartChildWindow::ShowTopPanel(bool on) {
+    top_panel_->setVisible(on);
+    ArrangePanes();
+}
+
+void TChartChildWindow::ToggleTabbed() {
+    if (time_studies_->IsTabbed()) {
+        time_studies_->SetStacked();
+        chart_box_->GetState().ClearIndicatorsTabbed();
+    } else {
+        time_studies_->SetTabbed();
+        chart_box_->GetState().SetIndicatorsTabbed();
+    }
+}
+
+void TChartChildWindow::ShowAllTimeStudyPanes() { time_studies_->ShowAll(); }
+void TChartChildWindow::HideAllTimeStudyPanes() { time_studies_->HideAll(); }
+void TChartChildWindow::ToggleTimeStudyPanes() {
+    if (time_studies_->AllHidden()) time_studies_->ShowAll();
+    else time_studies_->HideAll();
+}
+
+void TChartChildWindow::ScrollOneBar(int direction) {
+    if (direction == 1) chart_box_->View().ScrollBack(1);
+    else chart_box_->View().ScrollForward(1);
+    RepaintChart();
+}
+
+void TChartChildWindow::ScrollPage(int direction) {
+    const int n = std::max(chart_box_->View().VisibleBarCount() - 1, 1);
+    if (direction == 1) chart_box_->View().ScrollBack(n);
+    else chart_box_->View().ScrollForward(n);
+    RepaintChart();
+}
+
+void TChartChildWindow::ResetMargins() {
+    chart_box_->View().ResetMargins();
+    chart_box_->View().ScrollToEnd();
+    RepaintChart();
+}
+
+void TChartChildWindow::ToggleFreezeScale() {
+    freeze_scale_button_->setChecked(!freeze_scale_button_->isChecked());
+    chart_box_->FreezeScale = freeze_scale_button_->isChecked();
+    if (!chart_box_->FreezeScale) RepaintChart();
+}
+
+void TChartChildWindow::MarkerMoved(int bar) { time_studies_->MarkerMoved(bar); }
+
+void TChartChildWindow::UpdateLastBarPanel() {
+    TChart* chart = GetChart();
+    if (!chart || chart->LastBarIndex() < 1) {
+        for (QLabel* l : last_labels_) l->clear();
+        return;
+    }
+    const int i = chart->LastBarIndex();
+    const float change = chart->GetNetChange(i);
+    const std::string texts[6] = {chart->FormatBarLongDate(i), chart->FormatOpenText(i), chart->FormatHighText(i),
+                                  chart->FormatLowText(i),     chart->FormatCloseText(i), chart->FormatNetChange(i)};
+    for (int k = 0; k < 6; ++k) last_labels_[k]->setText(QString::fromStdString(texts[k]));
+    const QString colour = change >= 0 ? "color: green;" : "color: red;";
+    last_labels_[4]->setStyleSheet(colour);
+    last_labels_[5]->setStyleSheet(colour);
+}
+
+const std::string& TChartChildWindow::Notes() const { return element_->notes; }
+std::string TChartChildWindow::ChartId() const { return element_->id; }
+
+void TChartChildWindow::SetNotes(const std::string& notes) {
+    element_->notes = notes;
+    changed_ = true;
+    notes_label_->setVisible(!notes.empty());
+}
+
+// ---- training ----
+
+void TChartChildWindow::SetTrainingMode(bool on) {
+    TChart* chart = GetChart();
+    if (!chart) return;
+    if (on && IsModified()) {
+        const int answer = ShowMessageDialog(
+            "Do you want to save your workspace (and all of its charts)\n\rbefore entering training mode?",
+            TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
+        if (answer == kMrCancel) return;
+        if (answer == kMrYes) {
+            if (TScreenManager* sm = ScreenManager()) sm->SaveWorkspace();
+            if (IsModified()) return;
+        }
+    }
+    training_ = on;
+    if (on) {
+        training_last_bar_ = chart->LastBarIndex();
+        return;   // the training cut-off tool's click ends in TrainingCut
+    }
+    chart_box_->Busy = true;
+    chart->ReloadBars();
+    chart_box_->Busy = false;
+    AfterBarsChanged();
+    changed_ = true;
+}
+
+void TChartChildWindow::TrainingCut(int bar) {
+    TChart* chart = GetChart();
+    if (!chart || bar < 1) return;
+    chart_box_->Busy = true;
+    const bool ok = chart->ReloadBarCount(bar);
+    chart_box_->Busy = false;
+    if (!ok) {
+        if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+        return;
+    }
+    training_last_bar_ = chart->LastBarIndex();
+    AfterBarsChanged();
+    changed_ = true;
+    chart_box_->setFocus();
+}
+
+bool TChartChildWindow::TrainingStep(int step) {
+    TChart* chart = GetChart();
+    if (!chart) return false;
+    if (training_last_bar_ + step <= 0) return true;
+    training_last_bar_ += step;
+    chart_box_->Busy = true;
+    const bool ok = chart->ReloadBarCount(training_last_bar_);
+    chart_box_->Busy = false;
+    if (!ok) {
+        if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+        return false;
+    }
+    training_last_bar_ = std::min(training_last_bar_, chart->LastBarIndex());
+    chart_box_->View().ScrollToEnd();
+    AfterBarsChanged();
+    changed_ = true;
+    chart_box_->setFocus();
+    return true;
+}
+
+// ---- title and base form ----
+
+std::string TChartChildWindow::DefaultTitle() const {
+    TChart* chart = GetChart();
+    if (!chart) return {};
+    std::string title = chart->GetName();
+    if (request_.spread) {
+        const char* op = request_.operation == '*' ? "Product" : request_.operation == '-' ? "Spread" : "Ratio";
+        title = std::string(op) + " - " + FactorText(request_.factor1) + "(" + FactorText(request_.factor2) +
+                chart->GetName() + ", " + FactorText(request_.factor3) + request_.spread_name + ")";
+    }
+    if (live_) return title;
+    return title + "-" + std::string(1, chart->GetIntervalCode());
+}
+
+void TChartChildWindow::ReadPlacement(const pugi::xml_node& element) { TQVMDIBaseForm::ReadPlacement(element); }
+
+void TChartChildWindow::WritePlacement(pugi::xml_node element) { TQVMDIBaseForm::WritePlacement(element); }
+
+void TChartChildWindow::Refresh() {
+    chart_box_->LoadColors();
+    RepaintChart();
+}
+
+bool TChartChildWindow::IsModified() const { return changed_; }
+
+std::string TChartChildWindow::ChartSymbol() const {
+    TChart* chart = GetChart();
+    return chart ? chart->GetSymbol() : std::string();
+}
+
+std::string TChartChildWindow::ChartIntervalText() const {
+    TChart* chart = GetChart();
+    return chart ? chart->GetIntervalText() : std::string();
+}
+
+void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
+    TPaintContext context;
+    context.target = TPaintContext::kPrinter;
+    context.dpi_x = painter.device() ? painter.device()->logicalDpiX() : 96;
+    context.dpi_y = painter.device() ? painter.device()->logicalDpiY() : 96;
+    chart_box_->SetPrintRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    chart_box_->PrintTo(painter, context);
+}
+
+// ---- events ----
+
+bool TChartChildWindow::event(QEvent* e) {
+    switch (static_cast<int>(e->type())) {
+        case kRestorePopupEvent:
+            chart_popup_ = pic_menu_;
+            return true;
+        case kRetryParkedBarEvent:
+            merge_.RetryParked();
+            return true;
+        case kRemoveOverlayEvent:
+            if (auto* remove = static_cast<TRemoveOverlayEvent*>(e); remove->remove_overlay) {
+                remove->remove_overlay();
+                RepaintChart();
+            }
+            return true;
+        case kBrokerHistoryEvent:
+            AfterChartOpened();
+            return true;
+        default:
+            return TQVMDIBaseForm::event(e);
+    }
+}
+
+void TChartChildWindow::showEvent(QShowEvent* e) {
+    TQVMDIBaseForm::showEvent(e);
+    ArrangePanes();
+}
+
+bool TChartChildWindow::CloseQuery() {
+    TScreenManager* sm = ScreenManager();
+    if (!IsModified() || (sm && sm->IsClosingWorkspace())) return true;
+    const int answer = AskSaveWorkspace();
+    if (answer == kMrCancel) return false;
+    if (answer == kMrYes && sm) {
+        sm->SaveWorkspace();
+        return !sm->HasModifiedCharts();
+    }
+    return true;
+}
+
+void TChartChildWindow::closeEvent(QCloseEvent* e) {
+    TQVMDIBaseForm::closeEvent(e);
+    if (!e->isAccepted()) return;
+    auto_update_timer_->stop();
+    retry_timer_->stop();
+    computations_timer_->stop();
+    if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
+}

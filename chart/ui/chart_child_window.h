@@ -1,0 +1,270 @@
+// chart_child_window.h — the window inside the main window that shows one
+// chart: the chart pane with the price axis, price-label and price-study
+// columns to its right, the time axis under it and the time-study panes at
+// the bottom. It lays the panes out, routes the chart pane's mouse by the
+// chart's mouse mode (normal, zoom, line tool, cross-hair, bar picking, swing
+// editing), scrolls by dragging, zooms, runs training mode, merges live bars,
+// updates from files on a timer, and saves itself as the workspace's "chart"
+// element. Work that must not run inside the current event is posted to the
+// window as the events below, in the order posted.
+#pragma once
+#include "chart/auto_update.h"
+#include "chart/live_bar_merge.h"
+#include "shell/ui/mdi_base_form.h"
+#include "shell/ui/window_kinds.h"
+
+#include <QEvent>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class TChartElement;
+class QMenu;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class TQvChartBox;
+class TQvPriceBox;
+class TQvPriceLabelBox;
+class TQvPriceStudyBox;
+class TQvTimeBox;
+class TQuovaneMainForm;
+class TTimeStudyManager;
+class TZoomTool;
+
+// The posted events, numbered after the first user event as the messages were.
+inline constexpr QEvent::Type kRestorePopupEvent = static_cast<QEvent::Type>(QEvent::User + 1);     // 1025
+inline constexpr QEvent::Type kRetryParkedBarEvent = static_cast<QEvent::Type>(QEvent::User + 8);   // 1032
+inline constexpr QEvent::Type kRemoveOverlayEvent = static_cast<QEvent::Type>(QEvent::User + 9);    // 1033
+inline constexpr QEvent::Type kBrokerHistoryEvent = static_cast<QEvent::Type>(QEvent::User + 10);   // 1034
+
+// 1033: the overlays dialog hands over the removal of the overlay it chose.
+class TRemoveOverlayEvent : public QEvent {
+public:
+    explicit TRemoveOverlayEvent(std::function<void()> remove)
+        : QEvent(kRemoveOverlayEvent), remove_overlay(std::move(remove)) {}
+    std::function<void()> remove_overlay;
+};
+
+// A file chart as the open-chart dialog chose it.
+struct TChartOpenRequest {
+    int32_t chart_no = 0;
+    char bar_type = 'D';
+    std::string name, vendor;
+    bool spread = false;
+    std::string spread_dir, spread_file, spread_name, spread_vendor;
+    char operation = ' ';
+    double factor1 = 1, factor2 = 1, factor3 = 1;
+    std::string template_path;
+};
+
+// The chart's mouse modes (the display state's tool mode).
+enum TChartMouseMode : uint8_t {
+    kMouseNormal = 0,
+    kMouseZoom = 1,
+    kMouseLineTool = 2,
+    kMouseCrossHair = 3,
+    kMousePickCompare = 4,
+    kMousePickBetween = 5,
+    kMousePickDates = 6,
+    kMouseSwingEdit = 7,
+    kMousePickSwing = 8,
+};
+
+// What the window asks of the drawing tools, swings and dialogs that take
+// over the mouse; each is filled by its own subsystem and skipped when empty.
+struct TChartMouseServices {
+    // The current line tool takes a click; true when it finished.
+    std::function<bool(TQvChartBox&, int x, int y)> line_tool_click;
+    std::function<void(TQvChartBox&, int x, int y)> line_tool_move;
+    std::function<void()> line_tool_redraw;
+    std::function<void()> cancel_tool;
+    // Mode 4, 5, 6 or 8: the picked bar goes to the waiting dialog.
+    std::function<void(int mode, int bar)> bar_picked;
+    // Mode 7: toggle a manual pivot at the bar and price.
+    std::function<void(TQvChartBox&, int bar, double price)> toggle_pivot;
+    // The text of the drawn object within 10 pixels of the point.
+    std::function<std::string(TQvChartBox&, int x, int y)> hint_at;
+};
+TChartMouseServices& ChartMouseServices();
+
+class TChartChildWindow : public TQVMDIBaseForm, public IChartWindow, private TLiveBarMergeHost {
+    Q_OBJECT
+public:
+    explicit TChartChildWindow(QWidget* parent = nullptr);
+    ~TChartChildWindow() override;
+
+    // ---- opening ----
+    // Loads the file chart; false when it could not be loaded (the caller closes the window).
+    bool OpenChart(const TChartOpenRequest& request);
+    void AfterChartOpened();
+    void ShowLastBars();
+    void AfterBarsChanged();
+    void UpdateComputations();
+    void RepaintChart() override;
+    void ArrangePanes() override;
+
+    // ---- the panes ----
+    TQvChartBox* ChartBox() const { return chart_box_; }
+    TQvPriceBox* PriceBox() const { return price_box_; }
+    TQvTimeBox* TimeBox() const { return time_box_; }
+    TTimeStudyManager& TimeStudies() { return *time_studies_; }
+    QTabBar* IndicatorTabControl() const { return tab_control_; }
+    TChart* GetChart() const;
+    void ToggleTabbed();
+    void ShowAllTimeStudyPanes();
+    void HideAllTimeStudyPanes();
+    void ToggleTimeStudyPanes();
+    void ScrollOneBar(int direction);
+    void ScrollPage(int direction);
+    void ResetMargins();
+    void ToggleFreezeScale();
+    void ShowTopPanel(bool on);
+    void MarkerMoved(int bar);
+
+    // ---- mouse ----
+    // The zoom tool takes the next two clicks on the chart pane (mode 1).
+    void StartZoom();
+    void EndZoom();
+    void CancelZoom();
+    TZoomTool* ZoomTool() const { return zoom_tool_.get(); }
+    void ToggleCrossHairMode();
+    bool CrossHairOn() const { return cross_hair_; }
+    uint8_t MouseMode() const;
+    void SetMouseMode(uint8_t mode);
+    bool IsDragging() const { return dragging_; }
+    bool UserBusy() const;
+
+    // ---- training ----
+    void SetTrainingMode(bool on);
+    bool IsTrainingMode() const { return training_; }
+    int TrainingLastBar() const { return training_last_bar_; }
+    bool TrainingStep(int step);
+    bool TrainingStepForward() { return TrainingStep(1); }
+    bool TrainingStepBack() { return TrainingStep(-1); }
+    void TrainingCut(int bar);
+
+    // ---- live bars and automatic update ----
+    bool MergeLiveBar(const std::string& request, const TBar& bar, bool update_only, bool own_feed,
+                      bool no_takeover);
+    bool AppendLiveBar(const TBar& bar) { return merge_.AppendLiveBar(bar); }
+    bool HasParkedBar() const { return merge_.HasParkedBar(); }
+    void UpdateFromFile();
+    bool IsAutoUpdateOn() const { return auto_update_.On; }
+    bool IsScrollLocked() const;
+    // The auto-update button's action: on or off as the button now stands.
+    void UpdateTimerAction();
+    void SetAutoUpdate(bool on);
+    TAutoUpdate& AutoUpdate() { return auto_update_; }
+    QToolButton* AutoUpdateButton() const { return auto_update_button_; }
+    // Called with the alert list's notice of a bar (live: an update of the last bar).
+    std::function<void(TChartChildWindow&, bool live)> OnNotifyAlerts;
+
+    // ---- notes, id, changed ----
+    const std::string& Notes() const;
+    void SetNotes(const std::string& notes);
+    bool Changed() const { return changed_; }
+    void SetChanged(bool on) { changed_ = on; }
+    bool IsReady() const { return ready_; }
+    bool IsLive() const { return live_; }
+    const std::string& TemplatePath() const { return template_path_; }
+
+    // ---- the base form ----
+    std::string DefaultTitle() const override;
+    void ReadPlacement(const pugi::xml_node& element) override;
+    int WindowType() const override { return 0; }
+    std::string ElementName() const override { return "chart"; }
+    void Refresh() override;
+    void WritePlacement(pugi::xml_node element) override;
+    void WriteContent(pugi::xml_node element) override;
+    bool IsModified() const override;
+
+    // ---- IChartWindow ----
+    bool HasUnsavedSwings() const override { return false; }
+    std::string ChartSymbol() const override;
+    std::string ChartIntervalText() const override;
+    std::string ChartId() const override;
+    bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) override;
+    void PrintToRect(QPainter& painter, const QRect& rect) override;
+
+    // The chart pane's popup menu (given back by event 1025 after tools took it).
+    QMenu* PicManagementMenu() const { return pic_menu_; }
+    QMenu* CurrentChartPopup() const { return chart_popup_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool CloseQuery() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- TLiveBarMergeHost ----
+    TChart* MergeChart() override { return GetChart(); }
+    bool ChartBusy() const override;
+    void PostRetry() override;
+    void NotifyAlertsOfBar(bool live) override;
+    void AfterBarAppended() override;
+    void AfterLastBarChanged() override;
+
+    void ChartMouseDown(QMouseEvent* e);
+    void ChartMouseUp(QMouseEvent* e);
+    void ChartMouseMove(QMouseEvent* e);
+    void StartDrag(QMouseEvent* e);
+    void PriceAxisMouse(QEvent::Type type, QMouseEvent* e);
+    void TimeAxisMouse(QEvent::Type type, QMouseEvent* e);
+    bool LoadChart(int32_t chart_no, char bar_type, uint8_t mode, int32_t count, double start_date);
+    void KeepLastBarInSight();
+    void UpdateLastBarPanel();
+    void WriteChartBox(pugi::xml_node parent) const;
+    bool ReadChartBox(const pugi::xml_node& element);
+    void ApplyTemplate(const std::string& path);
+    void AutoUpdateTick();
+    void SetAutoUpdateColor(const QColor& color);
+    TQuovaneMainForm* MainForm() const;
+
+    QWidget* client_ = nullptr;
+    QWidget* top_panel_ = nullptr;
+    TQvChartBox* chart_box_ = nullptr;
+    TQvPriceStudyBox* prz_column_ = nullptr;
+    TQvPriceStudyBox* cpp_column_ = nullptr;
+    TQvPriceBox* price_box_ = nullptr;
+    TQvPriceLabelBox* price_label_box_ = nullptr;
+    TQvTimeBox* time_box_ = nullptr;
+    QTabBar* tab_control_ = nullptr;
+    QMenu* time_study_menu_ = nullptr;
+    QMenu* pic_menu_ = nullptr;
+    QMenu* chart_popup_ = nullptr;
+    QMenu* cross_hair_menu_ = nullptr;
+    std::unique_ptr<TTimeStudyManager> time_studies_;
+    std::unique_ptr<TZoomTool> zoom_tool_;
+    QLabel* last_labels_[6] = {};
+    QLabel* notes_label_ = nullptr;
+    QToolButton* auto_update_button_ = nullptr;
+    QToolButton* lock_scroll_button_ = nullptr;
+    QToolButton* freeze_scale_button_ = nullptr;
+    QTimer* computations_timer_ = nullptr;
+    QTimer* auto_update_timer_ = nullptr;
+    QTimer* retry_timer_ = nullptr;
+
+    // Notes, id and the parts kept for other subsystems (indicators, cpp).
+    std::unique_ptr<TChartElement> element_;
+    TChartOpenRequest request_;
+    std::string template_path_;
+    bool live_ = false;
+    bool ready_ = false;
+    bool changed_ = false;
+    bool computations_pending_ = false;
+    bool cross_hair_ = false;
+    bool training_ = false;
+    int training_last_bar_ = 0;
+    bool dragging_ = false;
+    int drag_x_ = 0, drag_y_ = 0, drag_mode_ = 0, drag_first_ = 0, drag_last_ = 0;
+    int price_drag_y_ = -1;
+    int time_drag_x_ = -1;
+    TLiveBarMerge merge_{*this};
+    TAutoUpdate auto_update_;
+    QColor auto_update_color_;
+};

@@ -1,0 +1,14 @@
+// shell_test_app.h — the one application object of the shell's window tests,
+// shared by every test file of the program (a second one must never be made).
+#pragma once
+#include "shell/ui/application.h"
+
+inline TQvApplication& ShellTestApp() {
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    // Made once and never destroyed: tearing it down among the library's own
+    // static objects at exit crashes.
+    static TQvApplication* app = new TQvApplication(argc, argv);
+    return *app;
+}
