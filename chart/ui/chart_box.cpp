@@ -21,6 +21,8 @@
 #include <QPainter>
 
 #include <charconv>
+#include <exception>
+#include <string_view>
 #include <cstdio>
 
 namespace {
@@ -117,7 +119,8 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     s.SpreadFile = sp.file;
     s.SpreadName = sp.chart_name;
     s.SpreadVendor = sp.vendor;
-    s.SpreadOperator = sp.operation;
+    // '*' product, '-' spread, '+' sum; any other operation is the ratio.
+    s.SpreadOperator = std::string_view("*+-/").find(sp.operation) != std::string_view::npos ? sp.operation : '/';
     s.ResultFactor = sp.factor1;
     s.FirstFactor = sp.factor2;
     s.SecondFactor = sp.factor3;
@@ -128,7 +131,13 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     s.Bars = t.bars;
     s.ExtendPercent = t.extend_percent;
     bool loaded = false;
-    std::unique_ptr<TChart> chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        loaded = false;
+    }
     return AfterLoad(std::move(chart), loaded);
 }
 
@@ -175,7 +184,13 @@ int TQvChartBox::CreateLiveChart(const TLiveChartRequest& request) {
         return -1;
     }
     int result = -1;
-    std::unique_ptr<TChart> chart = factory->CreateLiveChart(request, result);
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = factory->CreateLiveChart(request, result);
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        result = -1;
+    }
     return AfterLoad(std::move(chart), result == 0);
 }
 

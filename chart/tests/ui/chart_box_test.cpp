@@ -81,7 +81,14 @@ protected:
         box->setGeometry(0, 0, 400, 300);
         window.show();
         CreateInstallationTables(root_ / "db");
-        csi::WriteFolder(root_ / "data", {{"FIRST CO", "FRST", FixtureBars()}});
+        std::vector<TBar> lower = FixtureBars();
+        for (TBar& b : lower) {
+            b.Open -= 10;
+            b.High -= 10;
+            b.Low -= 10;
+            b.Close -= 10;
+        }
+        csi::WriteFolder(root_ / "data", {{"FIRST CO", "FRST", FixtureBars()}, {"SECOND CO", "SCND", lower}});
         TChartRec rec;
         rec.SetName("First");
         rec.Type = 'D';
@@ -392,6 +399,21 @@ TEST_F(ChartBoxTest, BarsUpdatedMovesTheHotBarAndRecomputes) {
     EXPECT_EQ(box->HotBarNumber(), 61);
     EXPECT_EQ(fake->recomputes, 1);
     EXPECT_EQ(analyses, 1);
+}
+
+TEST_F(ChartBoxTest, SpreadOfTwoDataFiles) {
+    TSpreadRequest spread;
+    spread.is_spread = true;
+    spread.dir = (root_ / "data").string();
+    spread.file = "SECOND CO";
+    spread.chart_name = "Second";
+    spread.vendor = "CSI";
+    spread.operation = '-';
+    ASSERT_EQ(box->OpenChart(chart_no, 'D', spread), 0);
+    const TChart& chart = *box->GetChart();
+    ASSERT_EQ(chart.LastBarIndex(), 60);
+    for (int n : {1, 20, 60}) EXPECT_FLOAT_EQ(chart.GetClose(n), 10) << "bar " << n;
+    EXPECT_EQ(box->GetChartCaption(), "Spread - (First, Second)");
 }
 
 TEST_F(ChartBoxTest, SpreadCaptions) {
