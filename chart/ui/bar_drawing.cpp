@@ -277,6 +277,12 @@ void TQvChartBox::DrawBars(TCanvas& canvas, const TChart& chart) {
 
 // ---- overlays ----
 
+void TQvChartBox::InitOverlayScale(TChartScaleContext& scale, float high, float low) const {
+    const int top = view_.TopMarginPixels(), bottom = view_.BottomMarginPixels();
+    scale.Init(GetDrawWidth(), GetDrawHeight() - top - bottom, GetDrawLeft(), GetDrawTop() + top, view_.XSpan,
+               high - low, view_.XOrigin, high, log_scale_, view_.LogTop, view_.LogSpan);
+}
+
 void TQvChartBox::DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay) {
     if (!overlay.chart || !overlay.scale || !chart_) return;
     canvas.pen = QPen(ForegroundColor(), Px(canvas, 1));

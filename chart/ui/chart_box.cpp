@@ -21,6 +21,8 @@
 #include <QPainter>
 
 #include <charconv>
+#include <exception>
+#include <string_view>
 #include <cstdio>
 
 namespace {
@@ -117,7 +119,8 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     s.SpreadFile = sp.file;
     s.SpreadName = sp.chart_name;
     s.SpreadVendor = sp.vendor;
-    s.SpreadOperator = sp.operation;
+    // '*' product, '-' spread, '+' sum; any other operation is the ratio.
+    s.SpreadOperator = std::string_view("*+-/").find(sp.operation) != std::string_view::npos ? sp.operation : '/';
     s.ResultFactor = sp.factor1;
     s.FirstFactor = sp.factor2;
     s.SecondFactor = sp.factor3;
@@ -128,13 +131,25 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     s.Bars = t.bars;
     s.ExtendPercent = t.extend_percent;
     bool loaded = false;
-    std::unique_ptr<TChart> chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        loaded = false;
+    }
     return AfterLoad(std::move(chart), loaded);
 }
 
+// A failed load leaves the pane without a chart, as a chart it could not
+// read would be one it cannot show either.
 int TQvChartBox::AfterLoad(std::unique_ptr<TChart> chart, bool loaded) {
-    if (!chart || !loaded) return -1;
     if (swings_) swings_->AttachChart(nullptr);
+    if (!chart || !loaded) {
+        chart_.reset();
+        Invalidate();
+        return -1;
+    }
     chart_ = std::move(chart);
     AttachChart();
     Invalidate();
@@ -169,7 +184,13 @@ int TQvChartBox::CreateLiveChart(const TLiveChartRequest& request) {
         return -1;
     }
     int result = -1;
-    std::unique_ptr<TChart> chart = factory->CreateLiveChart(request, result);
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = factory->CreateLiveChart(request, result);
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        result = -1;
+    }
     return AfterLoad(std::move(chart), result == 0);
 }
 
@@ -273,6 +294,12 @@ std::string TQvChartBox::GetChartCaption() const {
     const char* kind = sp.operation == '*' ? "Product" : sp.operation == '-' ? "Spread" : "Ratio";
     return std::string(kind) + " - " + factor(sp.factor1) + "(" + factor(sp.factor2) + name + ", " +
            factor(sp.factor3) + sp.chart_name + ")";
+}
+
+float TQvChartBox::PointXValue(double date) const {
+    if (!chart_ || date < chart_->GetFirstBarDate()) return -1;
+    if (state_.IsCalendarDays()) return static_cast<float>(date);
+    return static_cast<float>(chart_->FindBarIndex(date));
 }
 
 // ---- swings, hot bar, marker ----
@@ -430,7 +457,12 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
     WaveType = 0;
     PivotOffset = 0;
     run(TPaintStage::kWaveBands);
-    if (ShowBacktestHits) run(TPaintStage::kBacktestHits);
+    if (ShowBacktestHits) {
+        if (has(TPaintStage::kBacktestHits))
+            run(TPaintStage::kBacktestHits);
+        else
+            PaintBacktestHits(canvas);
+    }
     if (state_.SwingsShown()) run(TPaintStage::kSwings);
     if (ShowOverlayAnalyses) run(TPaintStage::kAnalyses);
     run(TPaintStage::kDrawnObjects);
@@ -458,6 +490,35 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
         if (box) box->RepaintNow();
     if (time_box_) time_box_->RepaintNow();
     view_.InvalidateIfMarginsGrew();
+}
+
+// Each hit: its target from its bar to the end of the holding period, a
+// triangle over that line pointing the hit's way (up for long hits), and its
+// bar's close over the same bars; green when the target was reached, red
+// when the period ended without it, silver while it runs.
+void TQvChartBox::PaintBacktestHits(TCanvas& canvas) {
+    if (!backtest_hits_ || !chart_) return;
+    const QPen saved = canvas.pen;
+    const int last_real = chart_->LastBarIndex();
+    for (int i = 0; i < backtest_hits_->Count(); ++i) {
+        TBacktestHitView hit;
+        if (!backtest_hits_->GetHit(i, hit)) continue;
+        const QColor color = hit.reached ? QColor(0, 0x80, 0) : hit.complete ? QColor(Qt::red) : QColor(0xC0, 0xC0, 0xC0);
+        canvas.pen = QPen(color, 1);
+        const int b1 = hit.bar;
+        const int b2 = std::min(b1 + backtest_hits_->HoldingBars(), last_real);
+        const int x1 = BarToX(b1), x2 = BarToX(b2);
+        const int y = PriceToPixel(hit.target);
+        const int lift = hit.direction == 1 ? -(x2 - x1) : x2 - x1;
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        canvas.LineTo((x1 + x2) / 2, y + lift);
+        canvas.LineTo(x1, y);
+        const int yc = PriceToPixel(chart_->GetClose(b1));
+        canvas.MoveTo(x1, yc);
+        canvas.LineTo(x2, yc);
+    }
+    canvas.pen = saved;
 }
 
 void TQvChartBox::DrawGrid(TCanvas& canvas) {

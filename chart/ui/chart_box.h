@@ -10,6 +10,7 @@
 // The cross-hair and the keyboard marker are transient figures drawn
 // through the pane's overlay; the hot bar is highlighted through it too.
 #pragma once
+#include "chart/backtest_hits.h"
 #include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
 #include "chart/live_chart_factory.h"
@@ -232,6 +233,9 @@ public:
     float BarXValue(int bar) const { return view_.GetBarXValue(bar); }
     int BarToX(int bar) const { return view_.BarToX(bar); }
     double BarToXF(int bar) const { return view_.BarToXF(bar); }
+    // The x value of a dated point: -1 before the first bar, its date in
+    // calendar-day mode, else the index of the bar at that date.
+    float PointXValue(double date) const;
     // Bars of the first whole day after bar 2; 1 unless intraday.
     int BarsPerDay() const;
     // 60 / the interval's minutes; 1 when the interval is no whole number of minutes.
@@ -288,6 +292,9 @@ public:
     // One bar in the current bar type with the canvas's pen (nothing for the close line).
     void DrawBarInStyle(TCanvas& canvas, int bar);
     void DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay);
+    // An overlay's own price scale in this pane: its high at the top margin,
+    // its low at the bottom margin, on the pane's x axis.
+    void InitOverlayScale(TChartScaleContext& scale, float high, float low) const;
     void DrawOHLCBar(TCanvas& canvas, const TBar& bar);
     void DrawCandle(TCanvas& canvas, const TBar& bar);
     void DrawColorBar(TCanvas& canvas, const TBar& bar);
@@ -297,6 +304,9 @@ public:
     void DrawHitMarker(TCanvas& canvas, const TBar& bar, int kind);
     // Red while the chart's last real bar is provisional and `bar` is it (never over the highlight).
     void ApplyLastBarColor(QPen& pen, int bar) const;
+    // The backtest hits shown at their stage unless replaced (nullptr: none).
+    void SetBacktestHits(std::unique_ptr<TBacktestHits> hits) { backtest_hits_ = std::move(hits); }
+    void PaintBacktestHits(TCanvas& canvas);
     // The day study's hits (nullptr: none).
     void SetStudyHits(std::unique_ptr<TStudyHits> hits) { study_hits_ = std::move(hits); }
     QColor CurrentPeriodColor;
@@ -335,6 +345,7 @@ private:
     std::unique_ptr<THotBar> hot_bar_;
     std::unique_ptr<TMarkee> marker_;
     std::unique_ptr<TStudyHits> study_hits_;
+    std::unique_ptr<TBacktestHits> backtest_hits_;
     std::array<std::function<void()>, 4> bars_updated_;
     TQvState state_;
     TChartView view_{*this};

@@ -81,7 +81,14 @@ protected:
         box->setGeometry(0, 0, 400, 300);
         window.show();
         CreateInstallationTables(root_ / "db");
-        csi::WriteFolder(root_ / "data", {{"FIRST CO", "FRST", FixtureBars()}});
+        std::vector<TBar> lower = FixtureBars();
+        for (TBar& b : lower) {
+            b.Open -= 10;
+            b.High -= 10;
+            b.Low -= 10;
+            b.Close -= 10;
+        }
+        csi::WriteFolder(root_ / "data", {{"FIRST CO", "FRST", FixtureBars()}, {"SECOND CO", "SCND", lower}});
         TChartRec rec;
         rec.SetName("First");
         rec.Type = 'D';
@@ -363,6 +370,21 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     EXPECT_EQ(box->GetChart()->LastBarIndex(), 10);
     EXPECT_TRUE(box->StepTraining(100));
     EXPECT_EQ(box->GetTrainingLastBar(), 60) << "lowered to the last real bar";
+
+    // Reloading a chart whose record went away leaves the pane without a chart.
+    box->Request.chart_number = chart_no + 50;
+    EXPECT_EQ(box->LoadBars(0), -1);
+    EXPECT_EQ(box->GetChart(), nullptr);
+}
+
+TEST_F(ChartBoxTest, PointXValues) {
+    Open();
+    const TChart& chart = *box->GetChart();
+    const double d5 = chart.GetBar(5).Date;
+    EXPECT_EQ(box->PointXValue(chart.GetFirstBarDate() - 1), -1);
+    EXPECT_EQ(box->PointXValue(d5), 5);
+    box->GetState().SetCountMode(TQvState::kCalendarDays);
+    EXPECT_FLOAT_EQ(box->PointXValue(d5), static_cast<float>(d5));
 }
 
 TEST_F(ChartBoxTest, BarsUpdatedMovesTheHotBarAndRecomputes) {
@@ -377,6 +399,21 @@ TEST_F(ChartBoxTest, BarsUpdatedMovesTheHotBarAndRecomputes) {
     EXPECT_EQ(box->HotBarNumber(), 61);
     EXPECT_EQ(fake->recomputes, 1);
     EXPECT_EQ(analyses, 1);
+}
+
+TEST_F(ChartBoxTest, SpreadOfTwoDataFiles) {
+    TSpreadRequest spread;
+    spread.is_spread = true;
+    spread.dir = (root_ / "data").string();
+    spread.file = "SECOND CO";
+    spread.chart_name = "Second";
+    spread.vendor = "CSI";
+    spread.operation = '-';
+    ASSERT_EQ(box->OpenChart(chart_no, 'D', spread), 0);
+    const TChart& chart = *box->GetChart();
+    ASSERT_EQ(chart.LastBarIndex(), 60);
+    for (int n : {1, 20, 60}) EXPECT_FLOAT_EQ(chart.GetClose(n), 10) << "bar " << n;
+    EXPECT_EQ(box->GetChartCaption(), "Spread - (First, Second)");
 }
 
 TEST_F(ChartBoxTest, SpreadCaptions) {
@@ -473,7 +510,9 @@ TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
     // The same chart shifted by 50 in a scale from 150 to 250 over the pane.
     std::unique_ptr<TChart> other = TChart::CreateFromBars('D', 2, FixtureBars());
     TChartScaleContext scale;
-    scale.Init(400, 289, 0, 7, box->GetXSpan(), 100, box->GetXOrigin(), 250, false, 0, 0);
+    box->InitOverlayScale(scale, 250, 150);
+    EXPECT_EQ(scale.PriceToPixel(250), 7 - 1) << "the high at the top margin";
+    EXPECT_EQ(scale.PriceToPixel(150), 300 - 4 - 1) << "the low at the bottom margin";
     TOverlayBars overlay;
     overlay.chart = other.get();
     overlay.scale = &scale;
@@ -490,6 +529,92 @@ TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
     EXPECT_EQ(At(box->Image(), x, scale.PriceToPixel(b.Low + 50)), kBlack);
     EXPECT_EQ(At(box->Image(), x + 3, scale.PriceToPixel(b.Close + 50)), kBlack);
     EXPECT_EQ(At(box->Image(), x, box->PriceToPixel(b.High)), kWhite) << "not in the pane's own scale";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartBoxTest, ColourByPeriodIsBlackOnWeeklyCharts) {
+    std::vector<TBar> bars = FixtureBars();
+    for (size_t i = 0; i < bars.size(); ++i) bars[i].Date += 7.0 * static_cast<double>(i);
+    box->SetChart(TChart::CreateFromBars('W', 2, bars));
+    box->GetState().SetBarType(kBarPeriod);
+    box->View().SetRange(1, 40);
+    box->RepaintNow();
+    for (int n : {20, 21}) {
+        const TPixels p = PixelsOf(n);
+        EXPECT_EQ(At(box->Image(), p.x, (p.high + p.low) / 2), kBlack) << "bar " << n;
+    }
+}
+
+TEST_F(ChartBoxTest, PrintedBarsKeepTheirProportions) {
+    Open();
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TPaintContext printer;
+    printer.target = TPaintContext::kPrinter;
+    printer.dpi_x = printer.dpi_y = 2 * box->logicalDpiX();
+    box->SetPrintRect(0, 0, 800, 600);
+    {
+        QPainter painter(&page);
+        box->PrintTo(painter, printer);
+    }
+    box->SetPrintRect(0, 0, 0, 0);
+    box->SetPrinting(true);  // the page's conversions
+    box->SetPrintRect(0, 0, 800, 600);
+    const TBar& b = box->GetChart()->GetBar(21);
+    const int x = box->BarToX(21), y = box->PriceToPixel(b.Close);
+    box->SetPrinting(false);
+    // The close tick is twice 3 pixels long in a pen twice as wide.
+    EXPECT_EQ(At(page, x + 5, y), kBlack);
+    EXPECT_EQ(At(page, x + 9, y), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+class THitList : public TBacktestHits {
+public:
+    std::vector<TBacktestHitView> hits;
+    int Count() const override { return static_cast<int>(hits.size()); }
+    bool GetHit(int i, TBacktestHitView& hit) const override {
+        if (i < 0 || i >= Count()) return false;
+        hit = hits[i];
+        return true;
+    }
+    int HoldingBars() const override { return 4; }
+};
+
+TEST_F(ChartBoxTest, BacktestHitsByOutcome) {
+    auto list = std::make_unique<THitList>();
+    list->hits = {{8, 1, 125, true, true}, {20, 2, 114, false, true}, {30, 1, 118, false, false}, {58, 1, 150, true, true}};
+    box->SetBacktestHits(std::move(list));
+    box->GetState().SetBarsMode(TQvState::kBarsHidden);
+    Open();
+    const QImage& img = box->Image();
+    struct Case { int b1, b2; float target; int lift; QColor color; };
+    const Case cases[] = {
+        {8, 12, 125, -1, QColor(0, 0x80, 0)},  // long, reached: green, pointing up
+        {20, 24, 114, 1, kRed},                // short, missed: red, pointing down
+        {30, 34, 118, -1, kSilver},            // still running: silver
+    };
+    for (const Case& c : cases) {
+        const int x1 = box->BarToX(c.b1), x2 = box->BarToX(c.b2);
+        const int y = box->PriceToPixel(c.target);
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y), c.color) << "target line of bar " << c.b1;
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y + c.lift * (x2 - x1)), c.color) << "apex of bar " << c.b1;
+        EXPECT_EQ(At(img, (x1 + x2) / 2, y - c.lift * 3), kWhite) << "nothing on the other side of bar " << c.b1;
+        const int yc = box->PriceToPixel(box->GetChart()->GetClose(c.b1));
+        EXPECT_EQ(At(img, x1 + 1, yc), c.color) << "close line of bar " << c.b1;
+    }
+    // A hit near the end stops at the last real bar.
+    box->View().SetRange(41, 70);
+    box->RepaintNow();
+    const int y = box->PriceToPixel(150);
+    EXPECT_EQ(At(box->Image(), box->BarToX(60), y), QColor(0, 0x80, 0));
+    EXPECT_EQ(At(box->Image(), box->BarToX(60) + 2, y), kWhite);
 }
 
 }  // namespace
