@@ -109,6 +109,8 @@ public:
     void RemoveLastBar();
     bool AddProvisionalBar();
     void RemoveProvisionalBar();
+    // The last real bar is a provisional copy that live updates fill.
+    bool HasProvisionalBar() const { return provisional_; }
     void UpdateLastBar(const TBar& source, bool take_prices, bool widen);
     bool ReloadBarCount(int n);
 

@@ -1,29 +1,340 @@
-// chart_box.cpp — the chart pane's scale, colours, paint order and cross-hair.
+// chart_box.cpp — the chart pane: loading its chart, its scale, colours,
+// paint order, hot bar and marker services, and the cross-hair.
 #include "chart/ui/chart_box.h"
 
+#include "chart/ui/hot_bar.h"
+#include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "common/civil_date.h"
+#include "core/folders.h"
+#include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/pivot.h"
+#include "core/time_converter.h"
 #include "core/ui/ini_controls.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <charconv>
+#include <exception>
+#include <string_view>
+#include <cstdio>
+
+namespace {
+// The hourglass while a chart loads.
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+}  // namespace
 
 TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
-    SetChartBox(this);
     state_.Reset(false);
+    hot_bar_ = std::make_unique<THotBar>(*this);
+    marker_ = std::make_unique<TMarkee>(*this);
+    marker_->AddListener([this](int bar) { RepaintFromMarker(bar); }, this);
+    SetChartBox(this);
     LoadColors();
+    CurrentPeriodColor = ColorFromWindows(colors_.Period1);
 }
 
-TQvChartBox::~TQvChartBox() = default;
+TQvChartBox::~TQvChartBox() {
+    if (marker_) marker_->RemoveListener(1);
+    if (swings_) swings_->AttachChart(nullptr);
+}
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
     chart_ = std::move(chart);
+    AttachChart();
     Invalidate();
+}
+
+void TQvChartBox::ResetState() { state_.Reset(IsIntraday()); }
+
+void TQvChartBox::LoadFonts() {
+    TFontSpec spec;
+    LoadFontFromIni(spec, "chart font");
+    PaneFont = FontFromSpec(spec);
+    PaneFont.setStyleStrategy(QFont::NoAntialias);
+    PaneFontColor = ColorFromWindows(spec.color);
+    TFontSpec date_spec;
+    LoadFontFromIni(date_spec, "Bar Date font");
+    BarDateFont = FontFromSpec(date_spec);
+    BarDateFontColor = ColorFromWindows(date_spec.color);
+}
+
+// ---- loading ----
+
+void TQvChartBox::GetBarRequest(bool date_given, uint8_t& load_mode, int32_t& bar_count) const {
+    bar_count = ReadMainIniInteger("Cutoff", "Auto", 15700);
+    load_mode = date_given ? 2 : 1;
+}
+
+int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadRequest& spread) {
+    Request.chart_number = chart_number;
+    Request.chart_type = chart_type;
+    Request.spread = spread;
+    Request.live = false;
+    if (chart_number <= 0) {
+        ShowMessageBox("System Error: Trying to create Scenario; Bad ChartNo.");
+        return -1;
+    }
+    uint8_t mode = 1;
+    int32_t count = 0;
+    GetBarRequest(false, mode, count);
+    TWaitCursor wait;
+    const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
+    if (result != 0) LogCannotOpenFile();
+    return result;
+}
+
+int TQvChartBox::LoadBars(double start_date) {
+    uint8_t mode = 1;
+    int32_t count = 0;
+    GetBarRequest(start_date != 0, mode, count);
+    const int result = CreateChart(Request.chart_number, Request.chart_type, mode, count, start_date);
+    // The user may have chosen another chart while the record was missing.
+    if (result == 0 && chart_ && chart_->ChartNumber() != Request.chart_number)
+        Request.chart_number = chart_->ChartNumber();
+    return result;
+}
+
+int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load_mode, int32_t bar_count,
+                             double date) {
+    Request.tick_chart = false;
+    TBarListSettings s;
+    s.TargetLetter = chart_type;
+    s.LoadMode = load_mode;
+    s.BarCount = bar_count;
+    s.StartDate = date;
+    const TSpreadRequest& sp = Request.spread;
+    s.Spread = sp.is_spread;
+    s.SpreadFolder = sp.dir;
+    s.SpreadFile = sp.file;
+    s.SpreadName = sp.chart_name;
+    s.SpreadVendor = sp.vendor;
+    // '*' product, '-' spread, '+' sum; any other operation is the ratio.
+    s.SpreadOperator = std::string_view("*+-/").find(sp.operation) != std::string_view::npos ? sp.operation : '/';
+    s.ResultFactor = sp.factor1;
+    s.FirstFactor = sp.factor2;
+    s.SecondFactor = sp.factor3;
+    const TTickBarSettings& t = Request.tick_bars;
+    s.DaySession = t.day_session;
+    s.EveningSession = t.evening_session;
+    s.BarsPerDay = t.bars_per_day;
+    s.Bars = t.bars;
+    s.ExtendPercent = t.extend_percent;
+    bool loaded = false;
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        loaded = false;
+    }
+    return AfterLoad(std::move(chart), loaded);
+}
+
+// A failed load leaves the pane without a chart, as a chart it could not
+// read would be one it cannot show either.
+int TQvChartBox::AfterLoad(std::unique_ptr<TChart> chart, bool loaded) {
+    if (swings_) swings_->AttachChart(nullptr);
+    if (!chart || !loaded) {
+        chart_.reset();
+        Invalidate();
+        return -1;
+    }
+    chart_ = std::move(chart);
+    AttachChart();
+    Invalidate();
+    return 0;
+}
+
+int TQvChartBox::OpenLiveChart(const TLiveChartRequest& request, const TSpreadRequest& spread) {
+    Request.spread.dir.clear();
+    Request.spread.file.clear();
+    Request.spread.chart_name.clear();
+    Request.spread.vendor.clear();
+    Request.spread.operation = spread.operation;
+    Request.spread.factor1 = spread.factor1;
+    Request.spread.factor2 = spread.factor2;
+    Request.spread.factor3 = spread.factor3;
+    Request.live = true;
+    Request.request_by_days = request.request_by_days;
+    Request.number_of_days = request.number_of_days;
+    TWaitCursor wait;
+    const int result = CreateLiveChart(request);
+    if (result != 0) LogCannotAccessDataFile();
+    return result;
+}
+
+// A feed whose live charts are not built here opens nothing and says so in
+// the log; the pane never shows a stand-in text.
+int TQvChartBox::CreateLiveChart(const TLiveChartRequest& request) {
+    TLiveChartFactory* factory = LiveChartFactory();
+    if (!factory || !factory->ServesFeed(request.data_feed)) {
+        Log().LogError("Live charts of data feed " + std::to_string(request.data_feed) +
+                       " are not available: " + request.symbol + " was not opened");
+        return -1;
+    }
+    int result = -1;
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = factory->CreateLiveChart(request, result);
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        result = -1;
+    }
+    return AfterLoad(std::move(chart), result == 0);
+}
+
+int TQvChartBox::OpenBrokerChart(const TBrokerContract& contract, const std::string& request) {
+    Request.live = true;
+    Request.request_by_days = false;
+    Request.number_of_days = 1;
+    TWaitCursor wait;
+    const int result = CreateBrokerChart(contract, request);
+    if (result != 0) LogCannotAccessDataFile();
+    return result;
+}
+
+int TQvChartBox::CreateBrokerChart(const TBrokerContract& contract, const std::string& request) {
+    TLiveChartFactory* factory = LiveChartFactory();
+    if (!factory || !factory->ServesFeed(kFeedBroker)) {
+        Log().LogError("Live charts of data feed " + std::to_string(kFeedBroker) + " are not available: " +
+                       request + " was not opened");
+        return -1;
+    }
+    int result = -1;
+    std::unique_ptr<TChart> chart = factory->CreateBrokerChart(contract, request, [this] {
+        AttachChart();
+        Invalidate();
+    }, result);
+    if (!chart || result != 0) return -1;
+    if (swings_) swings_->AttachChart(nullptr);
+    chart_ = std::move(chart);  // its bars arrive later; the feed attaches them then
+    return 0;
+}
+
+void TQvChartBox::AttachChart() {
+    if (!chart_ || chart_->LastBarIndex() < 1) return;
+    Request.tick_chart = chart_->BarList() && chart_->BarList()->IsTickData();
+    hot_bar_->SetBar(&chart_->GetBar(1));
+    if (swings_) {
+        swings_->AttachChart(chart_.get());
+        chart_->AttachSwings(swings_.get());
+    }
+    if (HasPrimarySwings())
+        if (const TPivot* last = swings_->GetLastPrimaryPivot()) marker_->SetFromPivot(last);
+}
+
+void TQvChartBox::FreeChart() {
+    if (swings_) swings_->AttachChart(nullptr);
+    chart_.reset();
+}
+
+void TQvChartBox::SetBarsUpdatedStep(TBarsUpdatedStep step, std::function<void()> fn) {
+    const int i = static_cast<int>(step);
+    if (i >= 0 && i < static_cast<int>(bars_updated_.size())) bars_updated_[i] = std::move(fn);
+}
+
+void TQvChartBox::BarsUpdated() {
+    if (!chart_ || chart_->LastBarIndex() < 1) return;
+    if (swings_) swings_->RecomputeAndClip(chart_->GetFirstBarDate(), chart_->GetLastBar().Date);
+    auto run = [&](TBarsUpdatedStep step) {
+        if (const auto& fn = bars_updated_[static_cast<int>(step)]) fn();
+    };
+    run(TBarsUpdatedStep::kDrawnObjects);
+    if (state_.PreviousDayLinesShown()) run(TBarsUpdatedStep::kPreviousDayLines);
+    run(TBarsUpdatedStep::kAnalyses);
+    run(TBarsUpdatedStep::kDayStudy);
+    hot_bar_->SetBar(&chart_->GetLastBar());
+}
+
+bool TQvChartBox::ReloadBars() { return chart_ && chart_->ReloadBars(); }
+
+bool TQvChartBox::ReloadBarCount(int n) { return chart_ && chart_->ReloadBarCount(n); }
+
+void TQvChartBox::LowerTrainingLastBar() {
+    if (chart_ && Request.training_last_bar > chart_->LastBarIndex())
+        Request.training_last_bar = chart_->LastBarIndex();
+}
+
+int TQvChartBox::ReloadWithCount(int n) {
+    TWaitCursor wait;
+    if (!ReloadBarCount(n)) return -1;
+    LowerTrainingLastBar();
+    return 0;
+}
+
+bool TQvChartBox::StepTraining(int n) {
+    if (Request.training_last_bar + n <= 0) return true;
+    Request.training_last_bar += n;
+    if (!ReloadBarCount(Request.training_last_bar)) return false;
+    LowerTrainingLastBar();
+    return true;
+}
+
+std::string TQvChartBox::GetChartCaption() const {
+    const std::string name = chart_ ? chart_->GetName() : std::string();
+    const TSpreadRequest& sp = Request.spread;
+    if (!sp.is_spread) return name;
+    auto factor = [](double f) -> std::string {
+        if (f == 1) return "";
+        char text[32];
+        std::snprintf(text, sizeof text, "%g*", f);
+        return text;
+    };
+    const char* kind = sp.operation == '*' ? "Product" : sp.operation == '-' ? "Spread" : "Ratio";
+    return std::string(kind) + " - " + factor(sp.factor1) + "(" + factor(sp.factor2) + name + ", " +
+           factor(sp.factor3) + sp.chart_name + ")";
+}
+
+float TQvChartBox::PointXValue(double date) const {
+    if (!chart_ || date < chart_->GetFirstBarDate()) return -1;
+    if (state_.IsCalendarDays()) return static_cast<float>(date);
+    return static_cast<float>(chart_->FindBarIndex(date));
+}
+
+// ---- swings, hot bar, marker ----
+
+void TQvChartBox::SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings) {
+    if (swings_) swings_->AttachChart(nullptr);
+    if (chart_) chart_->AttachSwings(nullptr);
+    swings_ = std::move(swings);
+    if (swings_ && chart_ && chart_->LastBarIndex() > 0) {
+        swings_->AttachChart(chart_.get());
+        chart_->AttachSwings(swings_.get());
+    }
+}
+
+int TQvChartBox::HotBarNumber() const { return hot_bar_->Number; }
+int TQvChartBox::MarkerBarNumber() const { return marker_->Number; }
+
+void TQvChartBox::RepaintFromMarker(int) { Invalidate(); }
+
+void TQvChartBox::MarkerToLastPivot() {
+    if (!HasPrimarySwings()) return;
+    if (const TPivot* last = swings_->GetLastPrimaryPivot()) marker_->SetFromPivot(last);
+    ShowMarkerIfWanted();
+}
+
+void TQvChartBox::ShowMarkerIfWanted() {
+    if (state_.SwingsShown() && state_.MarkerShown()) marker_->Erase();
+}
+
+void TQvChartBox::ClampHotBar() {
+    if (!chart_) return;
+    if (hot_bar_->Number > view_.LastVisibleBar)
+        hot_bar_->SetBar(&chart_->GetBar(view_.LastVisibleBar));
+    else if (hot_bar_->Number < view_.FirstVisibleBar)
+        hot_bar_->SetBar(&chart_->GetBar(view_.FirstVisibleBar));
 }
 
 // ---- colours ----
@@ -121,7 +432,10 @@ void TQvChartBox::SetPaintStep(TPaintStage stage, std::function<void(TCanvas&)> 
 
 void TQvChartBox::Paint() {
     if (!chart_ || chart_->LastBarIndex() < 1) return;
-    if (view_.XSpan > 0) PaintBuffered();
+    if (view_.XSpan > 0) {
+        hot_bar_->ForgetHighlight();  // the new picture has none
+        PaintBuffered();
+    }
     if (OnAfterPaint) OnAfterPaint();
 }
 
@@ -130,26 +444,81 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
     if (!chart_ || view_.XSpan == 0) return;
     canvas.font.setBold(false);
     view_.Recalculate();
+    auto has = [&](TPaintStage stage) { return static_cast<bool>(steps_[static_cast<int>(stage)]); };
     auto run = [&](TPaintStage stage) {
         if (const auto& step = steps_[static_cast<int>(stage)]) step(canvas);
     };
-    run(TPaintStage::kClampHotBar);
+    if (has(TPaintStage::kClampHotBar))
+        run(TPaintStage::kClampHotBar);
+    else
+        ClampHotBar();
     if (price_label_box_) price_label_box_->RepaintNow();
     if (price_box_) price_box_->RepaintNow();
-    for (TPaintStage stage : {TPaintStage::kWaveBands, TPaintStage::kBacktestHits, TPaintStage::kSwings,
-                              TPaintStage::kAnalyses, TPaintStage::kDrawnObjects, TPaintStage::kMatrixCycles,
-                              TPaintStage::kFurtherSets, TPaintStage::kBars, TPaintStage::kOverlays})
-        run(stage);
-    if (steps_[static_cast<int>(TPaintStage::kGrid)])
+    WaveType = 0;
+    PivotOffset = 0;
+    run(TPaintStage::kWaveBands);
+    if (ShowBacktestHits) {
+        if (has(TPaintStage::kBacktestHits))
+            run(TPaintStage::kBacktestHits);
+        else
+            PaintBacktestHits(canvas);
+    }
+    if (state_.SwingsShown()) run(TPaintStage::kSwings);
+    if (ShowOverlayAnalyses) run(TPaintStage::kAnalyses);
+    run(TPaintStage::kDrawnObjects);
+    run(TPaintStage::kMatrixCycles);
+    run(TPaintStage::kFurtherSets);
+    if (state_.BarsShown()) {
+        if (has(TPaintStage::kBars))
+            run(TPaintStage::kBars);
+        else
+            DrawBars(canvas, *chart_);
+    }
+    run(TPaintStage::kOverlays);
+    if (has(TPaintStage::kGrid))
         run(TPaintStage::kGrid);
     else if (grid_)
         DrawGrid(canvas);
-    run(TPaintStage::kMarker);
-    run(TPaintStage::kLastValues);
+    if (state_.SwingsShown() && HasPrimarySwings()) {
+        if (has(TPaintStage::kMarker))
+            run(TPaintStage::kMarker);
+        else
+            marker_->DrawIfShown(canvas);
+    }
+    if (GlobalOptions().ShowChartIndicatorValues && ShowOverlayAnalyses) run(TPaintStage::kLastValues);
     for (TQvPriceStudyBox* box : price_study_box_)
         if (box) box->RepaintNow();
     if (time_box_) time_box_->RepaintNow();
     view_.InvalidateIfMarginsGrew();
+}
+
+// Each hit: its target from its bar to the end of the holding period, a
+// triangle over that line pointing the hit's way (up for long hits), and its
+// bar's close over the same bars; green when the target was reached, red
+// when the period ended without it, silver while it runs.
+void TQvChartBox::PaintBacktestHits(TCanvas& canvas) {
+    if (!backtest_hits_ || !chart_) return;
+    const QPen saved = canvas.pen;
+    const int last_real = chart_->LastBarIndex();
+    for (int i = 0; i < backtest_hits_->Count(); ++i) {
+        TBacktestHitView hit;
+        if (!backtest_hits_->GetHit(i, hit)) continue;
+        const QColor color = hit.reached ? QColor(0, 0x80, 0) : hit.complete ? QColor(Qt::red) : QColor(0xC0, 0xC0, 0xC0);
+        canvas.pen = QPen(color, 1);
+        const int b1 = hit.bar;
+        const int b2 = std::min(b1 + backtest_hits_->HoldingBars(), last_real);
+        const int x1 = BarToX(b1), x2 = BarToX(b2);
+        const int y = PriceToPixel(hit.target);
+        const int lift = hit.direction == 1 ? -(x2 - x1) : x2 - x1;
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        canvas.LineTo((x1 + x2) / 2, y + lift);
+        canvas.LineTo(x1, y);
+        const int yc = PriceToPixel(chart_->GetClose(b1));
+        canvas.MoveTo(x1, yc);
+        canvas.LineTo(x2, yc);
+    }
+    canvas.pen = saved;
 }
 
 void TQvChartBox::DrawGrid(TCanvas& canvas) {

@@ -1,28 +1,39 @@
-// chart_box.h — the chart pane of a chart window: it holds the chart, its
-// display state and its view, answers the scale of every linked pane from
-// the view, and paints in a fixed order. The stages that draw what other
-// subsystems own (wave bands, swings, analyses, drawn objects, bars,
-// overlays, the marker, last values) are filled in with SetPaintStep by
-// their owners; the price grid is drawn at its stage unless replaced. Before
-// the stages the price-label column and the price axis repaint; after them
-// the price-study columns and the time axis. The cross-hair is a transient
-// figure drawn through the pane's overlay.
+// chart_box.h — the chart pane of a chart window: it loads and holds the
+// chart, its display state and its view, answers the scale of every linked
+// pane from the view, draws the bars, and paints in a fixed order. The
+// stages that draw what other subsystems own (wave bands, backtest hits,
+// swings, analyses, drawn objects, matrix cycles, overlays, last values)
+// are filled in with SetPaintStep by their owners; the hot-bar clamp, the
+// bars, the grid and the keyboard marker are the pane's own and run at their
+// stages unless replaced. Before the stages the price-label column and the
+// price axis repaint; after them the price-study columns and the time axis.
+// The cross-hair and the keyboard marker are transient figures drawn
+// through the pane's overlay; the hot bar is highlighted through it too.
 #pragma once
+#include "chart/backtest_hits.h"
+#include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
+#include "chart/live_chart_factory.h"
+#include "chart/study_hits.h"
 #include "chart/ui/graph_box.h"
 #include "core/chart.h"
 #include "core/qv_state.h"
 
 #include <QColor>
+#include <QFont>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
+class THotBar;
+class TMarkee;
+class TChartScaleContext;
 
 // The painting stages that other subsystems fill, numbered by their place in the order.
 enum class TPaintStage : int {
@@ -39,6 +50,71 @@ enum class TPaintStage : int {
     kGrid = 16,
     kMarker = 17,
     kLastValues = 18,
+};
+
+// What other subsystems recompute after the chart window appended or updated bars.
+enum class TBarsUpdatedStep : int {
+    kDrawnObjects = 0,
+    kPreviousDayLines = 1,
+    kAnalyses = 2,
+    kDayStudy = 3,
+};
+
+// Bar types of the display state.
+inline constexpr int kBarCandles = 0;
+inline constexpr int kBarCloseLine = 1;
+inline constexpr int kBarOHLC = 2;
+inline constexpr int kBarColor = 3;
+inline constexpr int kBarPeriod = 4;
+
+// The hot bar's highlight: a pen in this colour on entry makes every bar
+// style draw in it, whatever its own colours.
+inline const QColor kHotBarColor{0xFF, 0x00, 0xFF};
+
+// A second chart drawn over the pane in its own price scale; the overlay
+// list fills one per visible overlay.
+struct TOverlayBars {
+    const TChart* chart = nullptr;             // the overlay's chart
+    const TChartScaleContext* scale = nullptr;  // its price scale in this pane
+    int bar_type = kBarCandles;                 // 0..4 as above
+    float price_offset = 0;                     // added to every price
+    int32_t bar_offset = 0;                     // added to the bar number found by date
+    int first = 1, last = 0;                    // overlay bars to draw
+};
+
+// With a solid pen of the colour, one line from left to right on every row
+// from the smaller to the larger row, both included; the pen is restored.
+void FillBlock(TCanvas& canvas, int left, int row1, int right, int row2, const QColor& color);
+
+// The spread of a second chart merged into the chart.
+struct TSpreadRequest {
+    bool is_spread = false;
+    std::string dir, file, chart_name, vendor;
+    char operation = ' ';     // '*' product, '-' spread, other ratio
+    double factor1 = 1, factor2 = 1, factor3 = 1;
+};
+
+// How bars are built from tick data.
+struct TTickBarSettings {
+    bool day_session = true;
+    bool evening_session = false;
+    bool bars_per_day = true;   // else minutes per bar
+    int32_t bars = 10;
+    int32_t extend_percent = 0;
+};
+
+// What the pane asked for when it loaded its chart; saved with the pane.
+struct TChartRequest {
+    int32_t chart_number = 0;
+    char chart_type = 'D';      // interval letter asked for
+    bool tick_chart = false;    // built from tick data
+    bool live = false;
+    bool request_by_days = false;
+    int32_t number_of_days = 0;
+    bool training = false;
+    int32_t training_last_bar = 0;
+    TSpreadRequest spread;
+    TTickBarSettings tick_bars;
 };
 
 // The colours of QV.INI [Colors], as 0x00BBGGRR integers.
@@ -65,10 +141,51 @@ public:
     ~TQvChartBox() override;
 
     // ---- chart, state, view ----
+    // Takes a chart without the loading steps (charts made in memory).
     void SetChart(std::unique_ptr<TChart> chart);
     TChart* GetChart() const override { return chart_.get(); }
     TQvState& GetState() override { return state_; }
     TChartView& View() { return view_; }
+    // The display state's reset; intraday charts colour their bars by period.
+    void ResetState();
+    // The canvas font from QV.INI [chart font], the bar-date font from [Bar Date font].
+    void LoadFonts();
+    QFont BarDateFont;
+    QColor BarDateFontColor{Qt::black};
+
+    // ---- loading ----
+    TChartRequest Request;
+    // Bar count (QV.INI [Cutoff] "Auto") and load mode: 2 from a start date when
+    // one is given, else 1 (the last count bars).
+    void GetBarRequest(bool date_given, uint8_t& load_mode, int32_t& bar_count) const;
+    // A chart of the data folder's Charts.cds: 0, or -1 with the failure logged.
+    int OpenChart(int32_t chart_number, char chart_type, const TSpreadRequest& spread);
+    // The stored request again, from a start date when it is not 0.
+    int LoadBars(double start_date);
+    int CreateChart(int32_t chart_number, char chart_type, uint8_t load_mode, int32_t bar_count, double date);
+    int OpenLiveChart(const TLiveChartRequest& request, const TSpreadRequest& spread);
+    int CreateLiveChart(const TLiveChartRequest& request);
+    int OpenBrokerChart(const TBrokerContract& contract, const std::string& request);
+    int CreateBrokerChart(const TBrokerContract& contract, const std::string& request);
+    // The loaded chart's bars become the pane's: hot bar on bar 1, swings
+    // attached, marker on the last primary pivot. Nothing for a chart without bars.
+    void AttachChart();
+    void FreeChart();
+    // After the chart window appended or updated bars.
+    void BarsUpdated();
+    void SetBarsUpdatedStep(TBarsUpdatedStep step, std::function<void()> fn);
+    bool ReloadBars();
+    bool ReloadBarCount(int n);
+    // 0 on success, -1 on failure.
+    int ReloadWithCount(int n);
+    // Moves the training cut-off by n bars; false when the reload failed.
+    bool StepTraining(int n);
+    bool IsTraining() const { return Request.training; }
+    void SetTraining(bool on) { Request.training = on; }
+    int GetTrainingLastBar() const { return Request.training_last_bar; }
+    void SetTrainingLastBar(int n) { Request.training_last_bar = n; }
+    // The chart's name; for a spread "Spread - (2*A, B)" and the like.
+    std::string GetChartCaption() const;
 
     // ---- linked panes ----
     void SetPriceBox(TQvPriceBox* box) { price_box_ = box; }
@@ -110,9 +227,15 @@ public:
     bool IsDaily() const { return GetIntervalCode() == 'D'; }
     int GetFirstVisibleBar() const { return view_.FirstVisibleBar; }
     int GetLastVisibleBar() const { return view_.LastVisibleBar; }
+    std::string GetInterval() const { return chart_ ? chart_->GetInterval() : std::string(); }
+    std::string GetSymbol() const { return chart_ ? chart_->GetSymbol() : std::string(); }
+    bool GetAllSessions() const { return chart_ && chart_->GetAllSessions(); }
     float BarXValue(int bar) const { return view_.GetBarXValue(bar); }
     int BarToX(int bar) const { return view_.BarToX(bar); }
     double BarToXF(int bar) const { return view_.BarToXF(bar); }
+    // The x value of a dated point: -1 before the first bar, its date in
+    // calendar-day mode, else the index of the bar at that date.
+    float PointXValue(double date) const;
     // Bars of the first whole day after bar 2; 1 unless intraday.
     int BarsPerDay() const;
     // 60 / the interval's minutes; 1 when the interval is no whole number of minutes.
@@ -123,11 +246,29 @@ public:
     // ---- TChartViewHost ----
     TGraphScale& Scale() override { return *this; }
     void GetPriceRange(int first, int last, float& low, float& high) override;
-    int HotBarNumber() const override { return 0; }     // no hot bar yet
-    int MarkerBarNumber() const override { return 0; }  // no keyboard marker yet
+    int HotBarNumber() const override;
+    int MarkerBarNumber() const override;
     void Invalidate() override { TQVGraphBox::Invalidate(); }
     void Beep() override;
     TXorFigures& XorFigures() override { return Overlay(); }
+
+    // ---- swings, hot bar, marker ----
+    void SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings);
+    TChartBoxSwings* SwingsManager() const { return swings_.get(); }
+    bool HasPrimarySwings() const { return swings_ && swings_->HasPrimarySwings(); }
+    bool HasReferenceSwings() const { return swings_ && swings_->HasReferenceSwings(); }
+    // Tools snap to pivots.
+    bool HotPivots = false;
+    bool IsHotPivotsOn() const { return HotPivots && HasPrimarySwings(); }
+    THotBar& HotBar() { return *hot_bar_; }
+    TMarkee& Marker() { return *marker_; }
+    // The marker's first listener: the pane repaints.
+    void RepaintFromMarker(int bar);
+    // The marker on the last primary pivot, drawn when swings and marker are shown.
+    void MarkerToLastPivot();
+    void ShowMarkerIfWanted();
+    // A hot bar outside the visible bars moves to the nearer end.
+    void ClampHotBar();
 
     // ---- painting ----
     void Paint() override;
@@ -136,6 +277,39 @@ public:
     void SetPaintStep(TPaintStage stage, std::function<void(TCanvas&)> step);
     // Called after every paint; the chart window redraws its transient figures here.
     std::function<void()> OnAfterPaint;
+    bool ShowOverlayAnalyses = true;
+    bool ShowBacktestHits = true;
+    // Set by the wave bands while they paint; the swings label with them.
+    uint8_t WaveType = 0;
+    int32_t PivotOffset = 0;
+
+    // ---- bars ----
+    // Every visible bar of `chart` in the display state's bar type.
+    void DrawBars(TCanvas& canvas, const TChart& chart);
+    // One bar on the pane's kept picture in the current bar type, with the
+    // canvas pen in the foreground colour; nothing beyond the real bars.
+    void DrawBar(int bar);
+    // One bar in the current bar type with the canvas's pen (nothing for the close line).
+    void DrawBarInStyle(TCanvas& canvas, int bar);
+    void DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay);
+    // An overlay's own price scale in this pane: its high at the top margin,
+    // its low at the bottom margin, on the pane's x axis.
+    void InitOverlayScale(TChartScaleContext& scale, float high, float low) const;
+    void DrawOHLCBar(TCanvas& canvas, const TBar& bar);
+    void DrawCandle(TCanvas& canvas, const TBar& bar);
+    void DrawColorBar(TCanvas& canvas, const TBar& bar);
+    void DrawPeriodBar(TCanvas& canvas, const TBar& bar);
+    void DrawCloseLine(TCanvas& canvas, const TBar& previous, const TBar& bar);
+    void DrawDayLine(TCanvas& canvas, const TBar& bar);
+    void DrawHitMarker(TCanvas& canvas, const TBar& bar, int kind);
+    // Red while the chart's last real bar is provisional and `bar` is it (never over the highlight).
+    void ApplyLastBarColor(QPen& pen, int bar) const;
+    // The backtest hits shown at their stage unless replaced (nullptr: none).
+    void SetBacktestHits(std::unique_ptr<TBacktestHits> hits) { backtest_hits_ = std::move(hits); }
+    void PaintBacktestHits(TCanvas& canvas);
+    // The day study's hits (nullptr: none).
+    void SetStudyHits(std::unique_ptr<TStudyHits> hits) { study_hits_ = std::move(hits); }
+    QColor CurrentPeriodColor;
 
     // ---- cross-hair ----
     void MoveCrosshair(int x, int y);
@@ -150,8 +324,29 @@ public:
 
 private:
     void XorCrosshairLines();
+    int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
+    void LowerTrainingLastBar();
+
+    // One bar's pixels in some scale.
+    struct TBarPixels {
+        int x, open, high, low, close;
+    };
+    TBarPixels PixelsOf(const TBar& bar) const;
+    TBarPixels PixelsIn(const TChartScaleContext& scale, const TBar& bar) const;
+    void OHLCAt(TCanvas& canvas, const TBarPixels& p, int number);
+    void CandleAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar, bool outline_black);
+    void ColorBarAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar);
+    void PeriodBarAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar, char interval);
+    void CloseLineAt(TCanvas& canvas, const TBarPixels& a, const TBarPixels& b, int number);
+    int Px(const TCanvas& canvas, int n) const { return ScaleToCanvas(canvas, n); }
 
     std::unique_ptr<TChart> chart_;
+    std::unique_ptr<TChartBoxSwings> swings_;
+    std::unique_ptr<THotBar> hot_bar_;
+    std::unique_ptr<TMarkee> marker_;
+    std::unique_ptr<TStudyHits> study_hits_;
+    std::unique_ptr<TBacktestHits> backtest_hits_;
+    std::array<std::function<void()>, 4> bars_updated_;
     TQvState state_;
     TChartView view_{*this};
     bool log_scale_ = false;

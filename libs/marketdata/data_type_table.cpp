@@ -7,10 +7,14 @@
 #include "libs/marketdata/dj_file.h"
 #include "libs/marketdata/es_file.h"
 #include "libs/marketdata/fs_file.h"
+#include "libs/marketdata/kxdb_file.h"
 #include "libs/marketdata/mt_file.h"
+#include "libs/marketdata/tc4_file.h"
 #include "libs/marketdata/tc_file.h"
+#include "libs/marketdata/text_vendor_files.h"
 #include "libs/marketdata/tt_file.h"
 #include "libs/marketdata/vendor_numbers.h"
+#include "libs/marketdata/xt_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,14 +39,12 @@ std::unique_ptr<MktFile> Make(const DataTypeEntry& entry) {
     return std::make_unique<Reader>(entry);
 }
 
-// The reader of each row. The text formats (CAN, CQG, CSF, QVI, QLK, TXT), the
-// tick files (XT), the data-file library (KXDB, KXDBS) and the charting
-// product's server (TC4, TC4S) have no reader in this build yet.
+// The reader of each row.
 constexpr ReaderMaker kMakers[kDataTypeCount] = {
-    Make<AIQFile>, nullptr,       nullptr,       nullptr,      Make<CSIFile>, Make<CSIFile>,
-    Make<CTFile>,  Make<DJFile>,  nullptr,       Make<ESFile>, Make<FSFile>,  nullptr,
-    Make<CTFile>,  Make<CTFile>,  nullptr,       nullptr,      Make<MTFile>,  nullptr,
-    Make<TCFile>,  nullptr,       nullptr,       Make<TTFile>, nullptr,
+    Make<AIQFile>, Make<CANFile>, Make<CQGFile>, Make<CSFFile>, Make<CSIFile>, Make<CSIFile>,
+    Make<CTFile>,  Make<DJFile>,  Make<QVIFile>, Make<ESFile>,  Make<FSFile>,  Make<XTFile>,
+    Make<CTFile>,  Make<CTFile>,  Make<KXDBFile>, Make<KXDBFile>, Make<MTFile>, Make<QLKFile>,
+    Make<TCFile>,  Make<TC4File>, Make<TC4File>, Make<TTFile>,  Make<TXTFile>,
 };
 
 bool IsBySymbolIndex(int index) noexcept { return index == 5 || index == 13 || index == 15 || index == 20; }

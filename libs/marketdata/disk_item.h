@@ -62,6 +62,22 @@ public:
         if (buffer_pos_ == buffer_len_ && !Refill()) return EOF;
         return buffer_[buffer_pos_++];
     }
+    int PeekByte() noexcept {  // the next byte, left to be read, or EOF
+        const int c = GetByte();
+        if (c != EOF) --buffer_pos_;
+        return c;
+    }
+    // The bytes read ahead and not yet taken, refilled when none are left;
+    // empty at the end of the file. Valid until the next read or seek.
+    std::string_view Ahead() noexcept {
+        if (buffer_pos_ == buffer_len_ && !Refill()) return {};
+        return {reinterpret_cast<const char*>(buffer_.data()) + buffer_pos_, buffer_len_ - buffer_pos_};
+    }
+    void Take(size_t count) noexcept { buffer_pos_ += count < buffer_len_ - buffer_pos_ ? count : buffer_len_ - buffer_pos_; }
+    // Gives back the byte GetByte just returned.
+    void UngetByte() noexcept {
+        if (buffer_pos_ > 0) --buffer_pos_;
+    }
 
 private:
     bool Refill() noexcept;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mkt {
 
@@ -53,6 +54,8 @@ protected:
     int32_t ListFolder(std::string_view folder, bool strip_first, bool strip_second);
     // Hands one item to the caller; false when the caller asked to stop.
     bool Report(const std::string& display_text, const std::string& item_name);
+    // Readers whose files are named by a layout change the mask they list by.
+    void SetFileMask(std::string mask) { file_mask_ = std::move(mask); }
 
     int32_t record_size_ = 0;
     int32_t price_code_ = 0;

@@ -5,6 +5,7 @@
 
 #include "libs/marketdata/csi_file.h"
 #include "libs/marketdata/data_type_table.h"
+#include "libs/marketdata/tc2000_link.h"
 
 #include <cstring>
 #include <memory>
@@ -91,4 +92,36 @@ extern "C" QL4_EXPORT int32_t MktGetCSISymbolMatches(const char* folder, const c
         out[0] = '\0';
     }
     return 0;
+}
+
+extern "C" QL4_EXPORT uint8_t MktTC2000Open(void) {
+    try {
+        return mkt::TC2000Open() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" QL4_EXPORT uint8_t MktTC2000Close(void) {
+    try {
+        mkt::TC2000Close();
+    } catch (...) {
+    }
+    return 1;
+}
+
+extern "C" QL4_EXPORT uint8_t MktTC2000GetChartLists(ChartListCallback callback) {
+    try {
+        return mkt::TC2000ChartLists([callback](const std::string& text) {
+                   if (callback) callback(text.c_str());
+               })
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" QL4_EXPORT int32_t MktTC2000SetListNumber(int32_t list_number) {
+    return mkt::TC2000SetListNumber(list_number);
 }

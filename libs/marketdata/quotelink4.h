@@ -97,6 +97,27 @@ QL4_EXPORT int32_t MktGetItemList(const char* data_type, const char* folder, Ite
  * nothing matches. Always returns 0. */
 QL4_EXPORT int32_t MktGetCSISymbolMatches(const char* folder, const char* name, char* out, int32_t out_size);
 
+/* The outside charting program's chart lists, read through its automation
+ * server (data types "TC4" and "TC4S"). Open the link first; the lists and
+ * the list number need it. */
+
+/* Connects to the server: 1 when connected, 0 when no server answers. */
+QL4_EXPORT uint8_t MktTC2000Open(void);
+
+/* Closes the link; always 1. */
+QL4_EXPORT uint8_t MktTC2000Close(void);
+
+/* Called once per chart list with "name - kind"; its result is not used. */
+typedef int32_t (*ChartListCallback)(const char* text);
+
+/* Reports every chart list: 1 when the server gave its lists, 0 without a
+ * connected server or when the lists could not be read. */
+QL4_EXPORT uint8_t MktTC2000GetChartLists(ChartListCallback callback);
+
+/* Chooses the chart list (1-based, in the order reported) whose symbols the
+ * TC4 and TC4S item lists give; returns the number. 0 chooses none. */
+QL4_EXPORT int32_t MktTC2000SetListNumber(int32_t list_number);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #define QL4_STATIC_ASSERT(cond, msg) static_assert(cond, msg)

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "chart/tests/fake_pane.h"
+#include "chart/tests/fake_swings.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -158,6 +159,8 @@ TEST_F(PanesTest, PaintOrderRunsTheStagesBetweenTheAxes) {
     }
     int after = 0;
     chart_box->OnAfterPaint = [&] { ++after; };
+    chart_box->GetState().ShowSwings();  // swings and the marker paint only with swings shown
+    chart_box->SetSwingsManager(std::make_unique<TFakeSwings>(std::vector<int>{5, 10}));
     Load(40, 1, 40);
     EXPECT_EQ(order, (std::vector<std::string>{"swings+axis", "bars+axis", "marker+axis"}));
     EXPECT_EQ(after, 1);

@@ -135,6 +135,18 @@ def fs():
     write("fs", "wide_no_companion", seed(b"", b"", wide))
 
 
+def text_formats():
+    layout = (b"delimit  = ,\r\nskip     = 1\r\ndt       = 1\r\nti       = 2\r\nop       = 3\r\n"
+              b"hi       = 4\r\nlo       = 5\r\ncl       = 6\r\nvol      = 7\r\noi       = 0\r\n"
+              b"dtformat = MM_DD_CCYY\r\ntiformat = HH_MM\r\next      = dat\r\ncf       = 2\r\n")
+    csv = b"SP,5,FormatCode=16\r\nDate,Time,Open,High,Low,Close,Vol\r\n01/05/2005,09:30,1.5,2.25,1,2,3\r\n"
+    dat = (b"Date,Time,Open,High,Low,Close,Vol\r\n01/05/2005,09:30,1.5,2.25,1,2,3\r\n"
+           b"01/05/2005,09:35,,2.5,1,2.25,4\r\n01/06/2005,09:30,2,3,1.5,2.5,5\r\n\x1a")
+    write("text", "layout", seed(layout, csv, dat))
+    blanks = b"delimit = _\nskip = 0\ndt = 1\nti = 2\nop = 3\nhi = 4\nlo = 5\ncl = 6\ndtformat = YYMMDD\ntiformat = HHMM\n"
+    write("text", "blanks", seed(blanks, csv, b"min = 5\nticks = 3\nx\n050103 0930 1 2 0.5 1.5 7\n050103 0935 1 2 0.5 1.5 7\n"))
+
+
 if __name__ == "__main__":
-    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs):
+    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs, text_formats):
         make()

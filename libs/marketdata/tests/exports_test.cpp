@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using fixture::Bytes;
@@ -41,11 +43,13 @@ TEST_F(OneItem, CodesAreLookedUpCutAtABlankWithoutRegardToCase) {
     }
 }
 
-TEST_F(OneItem, CodesWithoutAReaderInThisBuildAnswerNoReader) {
-    for (const char* code : {"CAN", "CQG", "CSF", "QVI", "XT", "KXDB", "KXDBS", "QLK", "TC4", "TC4S", "TXT"}) {
-        EXPECT_LT(mkt::FindDataType(code), mkt::kDataTypeCount) << code;  // listed in the table
-        EXPECT_EQ(MktFileOpen(code, folder.c_str(), "GCZ", &info), MKT_ERR_NO_READER) << code;
-        EXPECT_EQ(MktGetItemList(code, folder.c_str(), fixture::Collect), MKT_ERR_NO_READER) << code;
+TEST_F(OneItem, EveryCodeOfTheTableHasAReader) {
+    for (int index = 0; index < mkt::kDataTypeCount; ++index) {
+        const char* code = mkt::DataTypeAt(index).code;
+        EXPECT_EQ(mkt::FindDataType(code), index) << code;
+        std::unique_ptr<mkt::MktFile> reader;
+        EXPECT_EQ(mkt::CreateReader(code, reader), 0) << code;
+        EXPECT_NE(reader, nullptr) << code;
     }
     EXPECT_EQ(mkt::FindDataType("kx"), 12);
     EXPECT_EQ(mkt::FindDataType("nothing"), mkt::kDataTypeCount);

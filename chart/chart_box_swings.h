@@ -1,0 +1,29 @@
+// chart_box_swings.h — what the chart pane, its hot bar and its keyboard
+// marker ask of the swings manager the pane holds. The swings subsystem's
+// manager (automatic or manual) implements it; until then a chart pane has
+// no swings and the marker's pivot keys do nothing. Pivots handed out stay
+// owned by the manager and are valid until its swings change.
+#pragma once
+#include "core/swing_source.h"
+
+class TChart;
+class TPivot;
+
+class TChartBoxSwings : public TSwingSource {
+public:
+    // The chart whose bars the swings are found on (nullptr: none).
+    virtual void AttachChart(TChart* chart) = 0;
+    virtual bool HasPrimarySwings() const = 0;
+    virtual bool HasReferenceSwings() const = 0;
+    // After bars were appended or updated: the swings are recomputed and the
+    // pivots clipped to the chart's first and last bar dates.
+    virtual void RecomputeAndClip(double first_date, double last_date) = 0;
+    // Primary pivots; nullptr when there is none.
+    virtual const TPivot* GetFirstPrimaryPivot() = 0;
+    virtual const TPivot* GetLastPrimaryPivot() = 0;
+    // The last primary pivot dated before `date`, the first one dated after it.
+    virtual const TPivot* GetPrimaryPivotBefore(double date) = 0;
+    virtual const TPivot* GetPrimaryPivotAfter(double date) = 0;
+    // The primary pivot nearest in date to the chart's bar `bar`.
+    virtual const TPivot* GetPrimaryPivotNearBar(int bar) = 0;
+};

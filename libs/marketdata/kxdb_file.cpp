@@ -1,0 +1,151 @@
+// kxdb_file.cpp — see kxdb_file.h.
+#include "libs/marketdata/kxdb_file.h"
+
+#include "libs/marketdata/text_layout.h"
+#include "libs/marketdata/vendor_numbers.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace mkt {
+
+namespace {
+
+constexpr int32_t kAlreadyReady = -399;
+constexpr int32_t kFolderAlreadyOpen = -371;
+constexpr size_t kNameShown = 48;
+
+// A fixed text field up to its first zero.
+std::string FieldText(const char* field, size_t size) {
+    return TrimRight(std::string_view(field, strnlen(field, size)));
+}
+
+// Bits of the fields mask in the order of MktFileInfo's flags.
+constexpr uint32_t kFieldBits[8] = {KXDB_FIELD_DATE, KXDB_FIELD_TIME,  KXDB_FIELD_OPEN,   KXDB_FIELD_HIGH,
+                                    KXDB_FIELD_LOW,  KXDB_FIELD_CLOSE, KXDB_FIELD_VOLUME, KXDB_FIELD_OI};
+
+}  // namespace
+
+KXDBFile::KXDBFile(const DataTypeEntry& type) : MktFile(type) { info_.size = sizeof(KXDBSecurityInfo); }
+
+KXDBFile::~KXDBFile() {
+    if (started_) KXDB1_Shutdown();
+}
+
+std::string KXDBFile::ItemName(const KXDBSecurityInfo& info) {
+    std::string name = FieldText(info.symbol, sizeof info.symbol) + " ";
+    if (info.periodicity == 'I') name += std::to_string(info.interval);
+    else name += info.periodicity;
+    return name;
+}
+
+int32_t KXDBFile::FractionCode(uint8_t fraction) noexcept {
+    if (fraction == 0) return 0;
+    int32_t code = -1;
+    for (uint32_t half = fraction / 2u; half != 0 && half % 2 == 0; half /= 2) --code;
+    return code;
+}
+
+bool KXDBFile::OpenFolder(std::string_view folder) {
+    // Each process is a caller of its own: the programs that read one folder
+    // at once must not share a registration.
+    const std::string user = "QV3 " + std::to_string(static_cast<long>(::getpid()));
+    const int32_t started = KXDB1_Initialize("QV3", user.c_str(), KXDB_INTERFACE_VERSION);
+    if (started != 0 && started != kAlreadyReady) return false;
+    started_ = true;
+    const std::string path(folder);
+    const int32_t opened = KXDB1_OpenDirectory(path.c_str(), &directory_, KXDB_OPEN_REUSE_USER);
+    return opened >= 0 || opened == kFolderAlreadyOpen;  // warnings open the folder too
+}
+
+bool KXDBFile::Enumerate(const std::string* sought) {
+    int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
+    while (result == 0 || result == 6) {
+        const std::string item = ItemName(info_);
+        if (sought) {
+            if (item == *sought) return true;
+        } else {
+            const std::string shown =
+                BySymbol() ? item
+                           : FieldText(info_.name, std::min(kNameShown, sizeof info_.name)) + item.substr(item.find(' '));
+            Report(shown, item);
+        }
+        result = KXDB1_GetNextSecurityInfo(info_.handle, &info_);
+    }
+    return false;
+}
+
+int32_t KXDBFile::GetItemList(std::string_view folder) {
+    if (OpenFolder(folder)) Enumerate(nullptr);
+    return 0;
+}
+
+int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
+    if (opened_) return MKT_ERR_ALREADY_OPEN;
+    const std::string sought(name);
+    if (!OpenFolder(folder) || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
+    // A security that cannot be locked for reading is not read.
+    if (KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ) != 0) return MKT_ERR_OPEN;
+    opened_ = true;
+    jy_ = StartsWithNoCase(sought, "jy");
+
+    MktFileInfo& info = Info();
+    info.FirstDate = static_cast<float>(YmdToDay(info_.first_date));
+    info.LastDate = static_cast<float>(YmdToDay(info_.last_date));
+    info.Periodicity = static_cast<unsigned char>(info_.periodicity);
+    for (int i = 0; i < 8; ++i) present_[i] = (info_.fields & kFieldBits[i]) != 0;
+    SetFieldFlags(present_[0], present_[1], present_[2], present_[3], present_[4], present_[5], present_[6],
+                  present_[7]);
+
+    // The field whose largest value sets the price format.
+    int deciding = -1;
+    for (int field : {3, 5, 2, 4})
+        if (present_[field]) {
+            deciding = field;
+            break;
+        }
+    if (deciding < 0) return MKT_ERR_BAD_TYPE;
+
+    // One pass over the records: the largest value and the count of bars
+    // ReadBar will deliver.
+    if (KXDB1_SeekBeginData(info_.handle) != 0) return MKT_ERR_SEEK;
+    float largest = 0;
+    int32_t count = 0;
+    MktBarRec bar{};
+    while (count < std::numeric_limits<int32_t>::max() && ReadBar(bar)) {
+        const float values[8] = {0, 0, bar.Open, bar.High, bar.Low, bar.Close, 0, 0};
+        largest = std::max(largest, values[deciding]);
+        ++count;
+    }
+    const int32_t fraction = FractionCode(info_.price_fraction);
+    price_code_ = fraction < 0 ? fraction : AutoPriceCode(largest);
+    info.PriceFormat = price_code_;
+    info.LargestValue = largest;
+    bar_count_ = count;
+    info.BarCount = count;
+    if (KXDB1_SeekBeginData(info_.handle) != 0) return MKT_ERR_SEEK;
+    return count;
+}
+
+bool KXDBFile::ReadBar(MktBarRec& bar) {
+    if (!opened_ || KXDB1_ReadDataRec(info_.handle, &record_) != 0) return false;
+    const float scale = jy_ ? 100.0f : 1.0f;
+    bar.DateTime = present_[0] ? YmdToDay(record_.date) : 0.0;
+    if (present_[1]) {
+        // HHMMTTT: hours and minutes; the ticks within the minute are dropped.
+        const int64_t hhmm = record_.time / 1000;
+        bar.DateTime += static_cast<double>(TwoSecondUnits(hhmm / 100, hhmm % 100, 0)) / 43200.0;
+    }
+    bar.Open = present_[2] ? record_.open * scale : 0;
+    bar.High = present_[3] ? record_.high * scale : 0;
+    bar.Low = present_[4] ? record_.low * scale : 0;
+    bar.Close = present_[5] ? record_.close * scale : 0;
+    bar.Volume = present_[6] ? record_.volume : 0;
+    bar.OpenInterest = present_[7] ? record_.open_interest : 0;
+    return true;
+}
+
+}  // namespace mkt

@@ -1,0 +1,47 @@
+// kxdb_file.h — KXDBFile, the reader of Kalvexion database folders through
+// the data-file library KXDB91 ("KXDB", and "KXDBS" whose item list shows the
+// item names). An item is a security named by its symbol, a blank and its
+// periodicity letter, or its interval in minutes for intraday securities
+// ("IBM D", "IBM 5"). Every process registers with the library under a
+// caller id of its own, so two programs reading one folder never take each
+// other's place.
+#pragma once
+#include "libs/datafile/kxdb91.h"
+#include "libs/marketdata/mkt_file.h"
+
+#include <cstdint>
+#include <string>
+
+namespace mkt {
+
+class KXDBFile : public MktFile {
+public:
+    explicit KXDBFile(const DataTypeEntry& type);
+    ~KXDBFile() override;
+
+    int32_t Open(std::string_view folder, std::string_view name) override;
+    int32_t GetItemList(std::string_view folder) override;
+    bool ReadBar(MktBarRec& bar) override;
+    int32_t PriceFormatCode() const override { return price_code_; }
+
+    static std::string ItemName(const KXDBSecurityInfo& info);
+    // The price-format code of a price-fraction byte: 2^n gives -n, 0 gives 0.
+    static int32_t FractionCode(uint8_t fraction) noexcept;
+
+private:
+    // Starts the library and opens the folder; false when either fails.
+    bool OpenFolder(std::string_view folder);
+    // Walks the folder's securities; with `sought` stops at that item name
+    // (info_ then holds it), else reports every one. True when found.
+    bool Enumerate(const std::string* sought);
+
+    uint8_t directory_ = 0;
+    bool started_ = false;
+    KXDBSecurityInfo info_{};
+    KXDBPriceRecord record_{};
+    bool present_[8] = {};  // date, time, open, high, low, close, volume, open interest
+    bool jy_ = false;
+    bool opened_ = false;
+};
+
+}  // namespace mkt

@@ -1,0 +1,155 @@
+// The Kalvexion reader through the data-file library: a folder written
+// through KXDB91 in the test, then listed and read through the exports with
+// the "KXDB" and "KXDBS" codes.
+#include "common/civil_date.h"
+#include "fixture_bytes.h"
+#include "libs/datafile/kxdb91.h"
+#include "libs/marketdata/kxdb_file.h"
+#include "libs/marketdata/quotelink4.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+
+struct Security {
+    std::string symbol, name;
+    char periodicity;
+    int16_t interval;
+    uint16_t fields;
+    uint8_t fraction;
+    std::vector<KXDBPriceRecord> records;
+};
+
+KXDBPriceRecord Rec(int32_t date, int32_t time, float o, float h, float l, float c, float v = 100, float oi = 7) {
+    KXDBPriceRecord r{};
+    r.date = date;
+    r.time = time;
+    r.open = o;
+    r.high = h;
+    r.low = l;
+    r.close = c;
+    r.volume = v;
+    r.open_interest = oi;
+    return r;
+}
+
+// Writes the securities into a new folder, as another program would.
+void WriteFolder(const std::string& folder, const std::vector<Security>& securities) {
+    ASSERT_EQ(KXDB1_Initialize("Writer", "test", KXDB_INTERFACE_VERSION), 0);
+    uint8_t n = 0;
+    ASSERT_GE(KXDB1_OpenDirectory(folder.c_str(), &n, KXDB_OPEN_CREATE_FOLDER | KXDB_OPEN_CREATE_MASTER), 0);
+    for (const Security& s : securities) {
+        KXDBSecurityInfo info{};
+        info.size = sizeof info;
+        std::strncpy(info.symbol, s.symbol.c_str(), sizeof info.symbol - 1);
+        std::strncpy(info.name, s.name.c_str(), sizeof info.name - 1);
+        info.periodicity = s.periodicity;
+        info.interval = s.interval;
+        info.fields = s.fields;
+        info.price_fraction = s.fraction;
+        info.first_date = s.records.empty() ? 20050103 : s.records.front().date;
+        info.last_date = s.records.empty() ? 20050103 : s.records.back().date;
+        ASSERT_EQ(KXDB1_AddSecurity(n, &info, 0), 0) << s.symbol;
+        ASSERT_EQ(KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE), 0);
+        for (const KXDBPriceRecord& r : s.records) ASSERT_EQ(KXDB2_WriteDataRec(info.handle, &r, 0), 0) << s.symbol;
+        ASSERT_EQ(KXDB1_UnlockSecurity(info.handle), 0);
+    }
+    KXDB1_CloseDirectory(n);
+    KXDB1_Shutdown();
+}
+
+class KxdbReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFolder(folder, {
+            {"IBM", "International Business Machines Corporation Common", 'D', 0, 0x3F, 0,
+             {Rec(20050103, 0, 90, 91.5f, 89, 91), Rec(20050104, 0, 91, 1234.5f, 90, 92)}},
+            {"IBM", "IBM five minutes", 'I', 5, 0xFF, 8,
+             {Rec(20050103, 930500, 90, 91, 89, 90.5f), Rec(20050103, 935000, 90.5f, 92, 90, 91.25f)}},
+            {"jyh5", "Yen", 'I', 60, 0x87, 0,
+             {Rec(20050103, 1000000, 0, 0, 0, 0.0085f), Rec(20050103, 1100000, 0, 0, 0, 0.0091f)}},
+        });
+    }
+    fixture::TempFolder dir;
+    std::string folder = dir / "kx";
+};
+
+TEST_F(KxdbReader, ListsBySecurityNameOrByItemName) {
+    ASSERT_EQ(fixture::List("KXDB", folder), 0);
+    EXPECT_EQ(fixture::Listed(), (fixture::ItemList{
+                                     {"International Business Machines Corporation C D", "IBM D"},
+                                     {"IBM five minutes 5", "IBM 5"},
+                                     {"Yen 60", "jyh5 60"}}));
+    ASSERT_EQ(fixture::List("KXDBS", folder, 1), 0);  // the callback's answer is not used
+    EXPECT_EQ(fixture::Listed().size(), 3u);
+    EXPECT_EQ(fixture::Listed()[1], (std::pair<std::string, std::string>{"IBM 5", "IBM 5"}));
+}
+
+TEST_F(KxdbReader, DailyAndIntradayBars) {
+    const auto daily = fixture::ReadItem("KXDB", folder, "IBM D");
+    ASSERT_EQ(daily.result, 2);
+    EXPECT_EQ(daily.info.FirstDate, Day(2005, 1, 3));
+    EXPECT_EQ(daily.info.LastDate, Day(2005, 1, 4));
+    EXPECT_EQ(daily.info.Periodicity, 'D');
+    EXPECT_EQ(daily.info.PriceFormat, 2);  // from the largest high, 1234.5
+    EXPECT_FLOAT_EQ(daily.info.LargestValue, 1234.5f);
+    EXPECT_EQ(fixture::Flags(daily.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(daily.bars[1].DateTime, Day(2005, 1, 4));
+    EXPECT_FLOAT_EQ(daily.bars[1].Close, 92);
+    EXPECT_FLOAT_EQ(daily.bars[1].Volume, 100);
+    EXPECT_FLOAT_EQ(daily.bars[1].OpenInterest, 0);
+
+    const auto minutes = fixture::ReadItem("KXDBS", folder, "IBM 5");
+    ASSERT_EQ(minutes.result, 2);
+    EXPECT_EQ(minutes.info.PriceFormat, -3);  // a fraction byte of 8: eighths
+    EXPECT_EQ(minutes.info.Periodicity, 'I');
+    EXPECT_DOUBLE_EQ(minutes.bars[0].DateTime, Day(2005, 1, 3) + 9.5 / 24);  // ticks dropped, no tenth added
+    EXPECT_FLOAT_EQ(minutes.bars[1].OpenInterest, 7);
+}
+
+TEST_F(KxdbReader, JyPricesAreScaledAndOnlyTheCloseDecides) {
+    const auto yen = fixture::ReadItem("KXDB", folder, "jyh5 60");
+    ASSERT_EQ(yen.result, 2);
+    EXPECT_FLOAT_EQ(yen.bars[1].Close, 0.91f);
+    EXPECT_FLOAT_EQ(yen.bars[1].High, 0);
+    EXPECT_FLOAT_EQ(yen.info.LargestValue, 0.91f);
+    EXPECT_EQ(yen.info.PriceFormat, 4);
+}
+
+TEST_F(KxdbReader, MissingItemsAndFolders) {
+    EXPECT_EQ(fixture::ReadItem("KXDB", folder, "IBM W").result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(fixture::ReadItem("KXDB", folder, "ibm D").result, MKT_ERR_NOT_FOUND);  // names match with case
+    EXPECT_EQ(fixture::ReadItem("KXDB", dir / "nowhere", "IBM D").result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(fixture::List("KXDB", dir / "nowhere"), 0);
+    EXPECT_TRUE(fixture::Listed().empty());
+}
+
+TEST(KxdbCodes, FractionBytes) {
+    struct Case { uint8_t fraction; int32_t code; };
+    const Case kCases[] = {{0, 0}, {2, -1}, {4, -2}, {8, -3}, {32, -5}, {128, -7}, {3, -1}, {12, -2}};
+    for (const auto& c : kCases) EXPECT_EQ(mkt::KXDBFile::FractionCode(c.fraction), c.code) << int(c.fraction);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KxdbReader, ASecurityLockedByAWriterIsNotRead) {
+    ASSERT_EQ(KXDB1_Initialize("Writer", "test", KXDB_INTERFACE_VERSION), 0);
+    uint8_t n = 0;
+    ASSERT_GE(KXDB1_OpenDirectory(folder.c_str(), &n, 0), 0);
+    KXDBSecurityInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(KXDB1_GetFirstSecurityInfo(n, &info), 0);
+    ASSERT_EQ(KXDB1_LockSecurity(info.handle, KXDB_LOCK_EXCLUSIVE), 0);
+    EXPECT_EQ(fixture::ReadItem("KXDB", folder, "IBM D").result, MKT_ERR_OPEN);
+    KXDB1_Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The XT reader over the real tick-file library, loaded by name, on tick
+// files written byte by byte: the bar sizes and sessions the caller asks for,
+// the count that leaves out the empty bars closing the last day, yearly files
+// read with the year before, and files that are not there.
+#include "common/civil_date.h"
+#include "libs/marketdata/tick_library_link.h"
+#include "libs/marketdata/xt_file.h"
+#include "libs/marketdata/quotelink4.h"
+#include "libs/tickfile/tests/tick_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ticktest;
+
+double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+double Hhmm(int hhmm) { return (hhmm / 100 * 1800 + hhmm % 100 * 30) / 43200.0 + 1.0 / 864000.0; }
+
+struct Request {
+    bool day = true, evening = false, per_day = false;
+    int32_t size = 5;
+};
+
+struct XtItem {
+    int32_t result = 0;
+    MktFileInfo info{};
+    std::vector<MktBarRec> bars;
+};
+
+XtItem ReadXt(const std::string& folder, const std::string& name, const Request& r) {
+    XtItem item;
+    item.info.FieldFlags[0] = r.day;
+    item.info.FieldFlags[1] = r.evening;
+    item.info.FieldFlags[2] = r.per_day;
+    item.info.BarCount = r.size;
+    item.result = MktFileOpen("XT", folder.c_str(), name.c_str(), &item.info);
+    MktBarRec bar{};
+    while (item.result > 0 && MktReadBar(&bar)) item.bars.push_back(bar);
+    MktFileClose();
+    return item;
+}
+
+class XtReader : public ::testing::Test {
+protected:
+    TempFolder dir;
+    std::string folder = dir.path().string();
+};
+
+TEST(TickLibraryLink, LoadedByNameBesideTheReaders) {
+    EXPECT_TRUE(mkt::TickLibraryLinked());
+    void* handle = mkt::LoadTickLibrary();
+    ASSERT_NE(handle, nullptr);
+    for (const char* name : {"AllocateTickBars", "FreeTickBars", "GetTickBars"})
+        EXPECT_NE(mkt::FindTickFunction(handle, name), nullptr) << name;
+    mkt::ReleaseTickLibrary(handle);
+}
+
+TEST_F(XtReader, MinuteBarsByTradingDayWithoutTheEmptyBarsClosingTheLastDay) {
+    const Part first = MakePart(Ticks({{947, 1000}, {949, 1005}, {950, 1002}, {951, 998}, {1559, 1010}}), true, 100, {}, 990);
+    WriteFile(dir / "SP_98M.xt", BuildFile(Header{}, {DayOf(19980316, std::nullopt, first, true),
+                                                       DayOf(19980317, Ticks({{931, 1000}, {936, 1001}}))}));
+    const XtItem item = ReadXt(folder, "SP_98M", Request{});
+    // 78 five-minute bars on the first day, flat ones inside it counted; the
+    // second day ends after its second bar.
+    ASSERT_EQ(item.result, 80);
+    EXPECT_EQ(item.info.BarCount, 80);
+    EXPECT_EQ(item.bars.size(), 80u);
+    EXPECT_EQ(item.info.FirstDate, Day(1998, 3, 16));
+    EXPECT_EQ(item.info.LastDate, Day(1998, 3, 17));
+    EXPECT_EQ(item.info.PriceFormat, 2);
+    EXPECT_EQ(item.info.Periodicity, 'T');
+    EXPECT_EQ(item.info.FieldFlags[MKT_FIELD_OPEN_INTEREST], 0);
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Day(1998, 3, 16) + Hhmm(935));
+    EXPECT_FLOAT_EQ(item.bars[0].Close, 9.90f);
+    EXPECT_FLOAT_EQ(item.bars[0].Volume, 0);
+    EXPECT_DOUBLE_EQ(item.bars[3].DateTime, Day(1998, 3, 16) + Hhmm(950));
+    EXPECT_FLOAT_EQ(item.bars[3].Open, 10.00f);
+    EXPECT_FLOAT_EQ(item.bars[3].High, 10.05f);
+    EXPECT_FLOAT_EQ(item.bars[3].Low, 10.00f);
+    EXPECT_FLOAT_EQ(item.bars[3].Close, 10.05f);
+    EXPECT_FLOAT_EQ(item.bars[3].Volume, 2);  // ticks, up and down
+    EXPECT_DOUBLE_EQ(item.bars[79].DateTime, Day(1998, 3, 17) + Hhmm(940));
+    EXPECT_FLOAT_EQ(item.bars[79].Close, 10.01f);
+}
+
+TEST_F(XtReader, BarsPerDaySplitTheWantedSessions) {
+    Header header;
+    header.day_end = 1615;  // 405 minutes: 9 bars of 45
+    WriteFile(dir / "ES_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1614, 1010}}))}));
+    Request r;
+    r.per_day = true;
+    r.size = 9;
+    const XtItem item = ReadXt(folder, "ES_98M", r);
+    ASSERT_EQ(item.result, 9);
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Day(1998, 3, 16) + Hhmm(1015));
+    EXPECT_DOUBLE_EQ(item.bars[1].DateTime, Day(1998, 3, 16) + Hhmm(1100));
+    EXPECT_FLOAT_EQ(item.bars[8].Close, 10.10f);
+
+    r.day = false;  // no session wanted: no bars
+    EXPECT_EQ(ReadXt(folder, "ES_98M", r).result, 0);
+}
+
+TEST_F(XtReader, YearlyFilesAndIndexesJoinTheYearBefore) {
+    auto day_file = [&](const std::string& name, int date) {
+        WriteFile(dir / (name + ".xt"), BuildFile(Header{}, {DayOf(date, Ticks({{931, 1000}, {1000, 1010}}))}));
+    };
+    day_file("$SPX__07Y", 20070103);
+    Request daily;
+    daily.size = TT_BARS_DAILY;
+    XtItem alone = ReadXt(folder, "$SPX__07Y", daily);
+    EXPECT_EQ(alone.result, 1);
+    EXPECT_EQ(alone.info.FirstDate, Day(2007, 1, 3));
+
+    day_file("$SPX__06Y", 20061229);
+    const XtItem joined = ReadXt(folder, "$SPX__07Y", daily);
+    ASSERT_EQ(joined.result, 2);
+    EXPECT_EQ(joined.info.FirstDate, Day(2006, 12, 29));
+    EXPECT_EQ(joined.info.LastDate, Day(2007, 1, 3));
+    EXPECT_FLOAT_EQ(joined.bars[1].Close, 10.10f);
+
+    day_file("NQ00Y", 20000104);
+    day_file("NQ99Y", 19991230);
+    EXPECT_EQ(ReadXt(folder, "NQ00Y", daily).info.FirstDate, Day(1999, 12, 30));  // 99 comes before 00
+}
+
+TEST(XtNames, YearDigitsAndWideDates) {
+    struct Case { const char* name; size_t at; };
+    const Case kCases[] = {{"SP_98M", 3}, {"$SPX__07Y", 6}, {"IBM_07", 4}, {"IBM", std::string::npos},
+                           {"Y", std::string::npos}, {"A9Z", std::string::npos}};
+    for (const auto& c : kCases) EXPECT_EQ(mkt::XTFile::YearDigitsAt(c.name), c.at) << c.name;
+    EXPECT_EQ(mkt::XTFile::WideDate(980316), 19980316);
+    EXPECT_EQ(mkt::XTFile::WideDate(70103), 20070103);
+    EXPECT_EQ(mkt::XTFile::WideDate(20070103), 20070103);
+}
+
+TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {
+    EXPECT_EQ(ReadXt(folder, "NONE_98M", Request{}).result, 0);
+    WriteFile(dir / "CUT_98M.xt", Bytes(100, 0));
+    EXPECT_EQ(ReadXt(folder, "CUT_98M", Request{}).result, 0);
+    EXPECT_EQ(ReadXt(folder, "", Request{}).result, MKT_ERR_EMPTY_NAME);
+}
+
+TEST_F(XtReader, ItemsAreTheTickFilesOfTheFolder) {
+    WriteFile(dir / "SP_98M.xt", Bytes(146, 0));
+    WriteFile(dir / "other.txt", Bytes(1, 0));
+    std::vector<std::pair<std::string, std::string>> items;
+    static std::vector<std::pair<std::string, std::string>>* sink;
+    sink = &items;
+    EXPECT_EQ(MktGetItemList("XT", folder.c_str(),
+                             [](const char* text, const char* name) -> uint8_t { sink->emplace_back(text, name); return 1; }),
+              0);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"SP_98M.xt", "SP_98M"}}));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// text_file.cpp — see text_file.h.
+#include "libs/marketdata/text_file.h"
+
+#include "libs/marketdata/vendor_numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace mkt {
+
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+
+std::string_view TrimBlanks(std::string_view text) noexcept {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A decimal number with a "." point; anything else in the field gives 0.
+double NumberOf(std::string_view token) noexcept {
+    token = TrimBlanks(token);
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    if (token.empty()) return 0.0;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value,
+                                              std::chars_format::fixed | std::chars_format::scientific);
+    if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) return 0.0;
+    return value;
+}
+
+}  // namespace
+
+bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended) noexcept {
+    length = 0;
+    if (ended) return false;
+    bool any = false;
+    for (;;) {
+        const std::string_view ahead = file.Ahead();
+        if (ahead.empty()) {
+            ended = true;
+            return any;
+        }
+        size_t end = 0;
+        while (end < ahead.size() && ahead[end] != '\n' && ahead[end] != '\r' && ahead[end] != kCtrlZ) ++end;
+        if (end > 0) any = true;
+        const size_t take = std::min(end, max - length);
+        std::memcpy(buffer + length, ahead.data(), take);
+        length += take;
+        if (take < end && !drop_rest) {
+            file.Take(take);  // the rest is the next line
+            return true;
+        }
+        file.Take(end);
+        if (end == ahead.size()) continue;  // the line goes on past the bytes read ahead
+        const char c = ahead[end];
+        if (c == kCtrlZ) {
+            ended = true;
+            return any;
+        }
+        file.Take(1);
+        if (c == '\r' && file.PeekByte() == '\n') file.Take(1);
+        return true;
+    }
+}
+
+bool ReadLayoutFile(File& file) {
+    Layout& layout = TextLayout();
+    layout.price_code = kPriceCodeNotGiven;
+    layout.delimiters.assign(1, ' ');
+    char buffer[256];
+    size_t length = 0;
+    bool ended = false, any = false;
+    while (ReadTextModeLine(file, buffer, sizeof buffer - 1, length, true, ended)) {
+        if (layout.ApplyKeyLine(std::string_view(buffer, length)) != KeyLineResult::Applied) break;
+        any = true;
+    }
+    return any;
+}
+
+bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest) {
+    size_t length = 0;
+    if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_)) return false;
+    line = std::string_view(line_, length);
+    return true;
+}
+
+bool MktTextFile::ReadDataLine(std::string_view& line) {
+    while (ReadRawLine(line, kDataLineLength, false))
+        if (!line.empty()) return true;
+    return false;
+}
+
+bool MktTextFile::RewindText() noexcept {
+    ended_ = false;
+    return Rewind();
+}
+
+void TextData::ConsumeKeyLine(size_t limit) {
+    std::string_view line;
+    if (ReadRawLine(line, kKeyLineLength, true)) TextLayout().ApplyKeyLine(line, limit);
+}
+
+void TextData::PrepareDelimiters() {
+    is_delimiter_.fill(false);
+    blank_delimited_ = true;
+    for (char c : TextLayout().delimiters) {
+        is_delimiter_[static_cast<unsigned char>(c)] = true;
+        if (c != ' ') blank_delimited_ = false;
+    }
+    const std::string& delimiters = TextLayout().delimiters;
+    single_delimiter_ = delimiters.size() == 1 && delimiters[0] != ' ' ? delimiters[0] : '\0';
+}
+
+int32_t TextData::Open(std::string_view folder, std::string_view name) {
+    if (IsOpen()) return MKT_ERR_ALREADY_OPEN;
+    if (name.empty()) return MKT_ERR_EMPTY_NAME;
+    Layout& layout = TextLayout();
+    layout.Reset();
+    ended_ = false;
+    date_cached_ = false;
+    const int32_t prepared = Prepare(folder, name);
+    if (prepared < 0) return prepared;
+    PrepareDelimiters();
+
+    MktFileInfo& info = Info();
+    SetFieldFlags(layout.HasField(0), layout.HasField(1), layout.HasField(2), layout.HasField(3), layout.HasField(4),
+                  layout.HasField(5), layout.HasField(6), layout.HasField(7));
+    std::string_view line;
+    // A skipped line is passed over whole, however long.
+    for (int32_t i = 0; i < layout.skip && ReadRawLine(line, kSkipLineLength, true); ++i) {
+    }
+    data_start_ = Position();
+
+    // The count pass: the same acceptance as ReadBar, so the count is exact.
+    previous_ = kStartDateTime;
+    int32_t count = 0;
+    first_ = last_ = 0;
+    largest_high_ = 0;
+    MktBarRec bar{};
+    while (count < std::numeric_limits<int32_t>::max() && NextBar(bar)) {
+        if (count == 0) first_ = bar.DateTime;
+        last_ = bar.DateTime;
+        largest_high_ = std::max(largest_high_, bar.High);
+        ++count;
+    }
+    bar_count_ = count;
+    if (!RewindText()) return MKT_ERR_SEEK;
+
+    if (periodicity_from_spacing_) {
+        const double spacing = count > 0 ? (last_ - first_) / count : 0.0;
+        periodicity_ = spacing > 250 ? 'A' : spacing > 50 ? 'Q' : spacing > 20 ? 'M' : spacing > 3 ? 'W'
+                     : spacing > 0.9 ? 'D' : 'I';
+    }
+    if (layout.price_code == kPriceCodeNotGiven) layout.price_code = AutoPriceCode(largest_high_);
+    reported_price_code_ = ReportedPriceCode(layout.price_code);
+
+    info.PriceFormat = reported_price_code_;
+    info.BarCount = count;
+    info.FirstDate = static_cast<float>(std::floor(first_));
+    info.LastDate = static_cast<float>(std::floor(last_));
+    info.Periodicity = periodicity_;
+    info.LargestValue = largest_high_;
+
+    previous_ = kStartDateTime;
+    ClearSlots();
+    return count;
+}
+
+bool TextData::ReadBar(MktBarRec& bar) {
+    if (!IsOpen()) return false;
+    return NextBar(bar);
+}
+
+bool TextData::NextBar(MktBarRec& bar) {
+    if (!AcceptLine()) return false;
+    FillBar(bar);
+    return true;
+}
+
+void TextData::FillBar(MktBarRec& bar) const {
+    bar.DateTime = slots_[0] + slots_[1];
+    bar.Open = static_cast<float>(slots_[2]);
+    bar.High = static_cast<float>(slots_[3]);
+    bar.Low = static_cast<float>(slots_[4]);
+    bar.Close = static_cast<float>(slots_[5]);
+    bar.Volume = static_cast<float>(slots_[6]);
+    bar.OpenInterest = static_cast<float>(slots_[7]);
+}
+
+bool TextData::AcceptLine() {
+    const Layout& layout = TextLayout();
+    const bool dated = layout.HasField(0);
+    std::string_view line;
+    while (ReadDataLine(line)) {
+        ParseLine(line);
+        current_ = slots_[0] + slots_[1];
+        // A line whose date column holds no date is a heading or damage, never a bar.
+        const bool accepted = (AcceptsEveryLine() || current_ > previous_) && !(dated && slots_[0] == 0.0);
+        if (accepted) {
+            previous_ = current_;
+            return true;
+        }
+    }
+    previous_ = current_;
+    return false;
+}
+
+void TextData::ParseLine(std::string_view line) {
+    const Layout& layout = TextLayout();
+    // The columns of the line, up to the highest the layout uses.
+    std::array<std::string_view, kMaxColumn>& tokens = tokens_;
+    const size_t wanted = static_cast<size_t>(std::clamp(layout.column_count, 0, kMaxColumn));
+    size_t count = 0;
+    size_t at = 0;
+    const size_t size = line.size();
+    if (blank_delimited_) {
+        // Runs of blanks part two columns; leading blanks are skipped.
+        while (count < wanted) {
+            while (at < size && is_delimiter_[static_cast<unsigned char>(line[at])]) ++at;
+            if (at >= size) break;
+            const size_t start = at;
+            while (at < size && !is_delimiter_[static_cast<unsigned char>(line[at])]) ++at;
+            tokens[count++] = line.substr(start, at - start);
+        }
+    } else {
+        // Each delimiter character ends a column, so an empty column keeps its
+        // place; blanks, when they are delimiters too, only pad the columns.
+        const bool blank_pads = is_delimiter_[' '];
+        while (count < wanted && at <= size) {
+            const size_t start = at;
+            if (single_delimiter_) {
+                const void* found = std::memchr(line.data() + at, single_delimiter_, size - at);
+                at = found ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : size;
+            } else {
+                while (at < size && !(is_delimiter_[static_cast<unsigned char>(line[at])] && line[at] != ' ')) ++at;
+            }
+            std::string_view token = line.substr(start, at - start);
+            if (blank_pads) token = TrimBlanks(token);
+            tokens[count++] = token;
+            ++at;  // past the delimiter; past the end when the line ended
+        }
+    }
+
+    for (int field = 0; field < kFieldCount; ++field) {
+        const int32_t column = layout.columns[static_cast<size_t>(field)];
+        if (column <= 0 || static_cast<size_t>(column) > count) continue;  // no token: the slot keeps its value
+        const size_t index = static_cast<size_t>(column - 1);
+        if (field <= 1) {
+            std::string_view text = tokens[index];
+            char joined[3 * (kDataLineLength + 1)];
+            if (joins_groups_) {
+                // The field is this token and the next two, each after a blank.
+                size_t length = 0;
+                for (size_t t = index; t < std::min(index + 3, count); ++t) {
+                    if (length > 0) joined[length++] = ' ';
+                    std::copy(tokens[t].begin(), tokens[t].end(), joined + length);
+                    length += tokens[t].size();
+                }
+                text = std::string_view(joined, length);
+            }
+            if (field == 1) {
+                slots_[1] = TimeTextToFraction(text, layout.time_format);
+            } else if (date_cached_ && text == std::string_view(last_date_text_, last_date_length_)) {
+                slots_[0] = last_day_;  // lines of one day repeat its date
+            } else {
+                slots_[0] = last_day_ = DateTextToDay(text, layout.date_format);
+                date_cached_ = text.size() <= sizeof last_date_text_;
+                if (date_cached_) {
+                    last_date_length_ = text.size();
+                    std::memcpy(last_date_text_, text.data(), last_date_length_);
+                }
+            }
+        } else {
+            slots_[static_cast<size_t>(field)] = ConvertPrice(NumberOf(tokens[index]));
+        }
+    }
+}
+
+}  // namespace mkt
