@@ -50,13 +50,6 @@ std::string NewWindowId() {
     return std::to_string(static_cast<int32_t>(first));
 }
 
-std::string FactorText(double f) {
-    if (f == 1.0) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%g*", f);
-    return text;
-}
-
 }  // namespace
 
 TChartMouseServices& ChartMouseServices() {
@@ -137,6 +130,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     chart_box_->OnAfterPaint = [this] {
         if (time_studies_) time_studies_->PaintShown();
     };
+    chart_box_->LoadFonts();
     chart_box_->setGeometry(0, 0, 100, 100);
     chart_box_->lower();
 
@@ -231,51 +225,22 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
     live_ = false;
     top_panel_->hide();
     if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
-    const int count = ReadMainIniInteger("Cutoff", "Auto", 15700);
-    if (!LoadChart(request.chart_no, request.bar_type, 1, count, 0)) return false;
-    AfterChartOpened();
-    return true;
-}
-
-bool TChartChildWindow::LoadChart(int32_t chart_no, char bar_type, uint8_t mode, int32_t count, double start_date) {
-    if (chart_no <= 0) {
-        ShowMessageBox("System Error: Trying to create Scenario; Bad ChartNo.");
-        return false;
-    }
-    TBarListSettings s;
-    if (bar_type == 'W' || bar_type == 'M' || bar_type == 'Q') s.TargetLetter = bar_type;
-    s.LoadMode = mode;
-    s.BarCount = count;
-    s.StartDate = start_date;
-    s.Spread = request_.spread;
-    s.SpreadFolder = request_.spread_dir;
-    s.SpreadFile = request_.spread_file;
-    s.SpreadName = request_.spread_name;
-    s.SpreadVendor = request_.spread_vendor;
-    s.SpreadOperator = request_.operation == ' ' ? '-' : request_.operation;
-    s.ResultFactor = request_.factor1;
-    s.FirstFactor = request_.factor2;
-    s.SecondFactor = request_.factor3;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TSpreadRequest spread;
+    spread.is_spread = request.spread;
+    spread.dir = request.spread_dir;
+    spread.file = request.spread_file;
+    spread.chart_name = request.spread_name;
+    spread.vendor = request.spread_vendor;
+    spread.operation = request.operation;
+    spread.factor1 = request.factor1;
+    spread.factor2 = request.factor2;
+    spread.factor3 = request.factor3;
     chart_box_->Busy = true;
-    bool loaded = false;
-    std::unique_ptr<TChart> chart;
-    try {
-        chart = TChart::CreateFromRecord(chart_no, s, loaded, GetDbFolder());
-    } catch (const std::exception& e) {
-        Log().LogError(e.what());
-        loaded = false;
-    }
+    const int result = chart_box_->OpenChart(request.chart_no, request.bar_type, spread);
     chart_box_->Busy = false;
-    QApplication::restoreOverrideCursor();
-    if (!loaded || !chart) {
-        LogCannotOpenFile();
-        return false;
-    }
-    // The user may have chosen another chart when this one had gone.
-    request_.chart_no = chart->ChartNumber();
-    request_.bar_type = chart->GetIntervalCode();
-    chart_box_->SetChart(std::move(chart));
+    if (result != 0) return false;
+    request_.chart_no = chart_box_->Request.chart_number;
+    AfterChartOpened();
     return true;
 }
 
@@ -286,7 +251,7 @@ void TChartChildWindow::AfterChartOpened() {
     if (!chart || chart->LastBarIndex() < 1) return;
     changed_ = true;
     chart_box_->setFocus();
-    chart_box_->GetState().Reset(chart->IsIntraday());
+    chart_box_->ResetState();
     if (!template_path_.empty()) ApplyTemplate(template_path_);
     ShowTopPanel(ScreenManager() ? ScreenManager()->LastBarDisplay() : true);
     ShowLastBars();
@@ -324,6 +289,7 @@ void TChartChildWindow::UpdateComputations() {
     const bool hidden_behind = sm && sm->IsChildMaximized() && sm->GetActiveChild() != this;
     if (!hidden_behind && !chart_box_->Busy) {
         try {
+            chart_box_->BarsUpdated();
             time_studies_->Recompute();
             computations_pending_ = false;
             RepaintChart();
@@ -463,10 +429,13 @@ void TChartChildWindow::SetTrainingMode(bool on) {
     training_ = on;
     if (on) {
         training_last_bar_ = chart->LastBarIndex();
+        chart_box_->SetTraining(true);
+        chart_box_->SetTrainingLastBar(training_last_bar_);
         return;   // the training cut-off tool's click ends in TrainingCut
     }
+    chart_box_->SetTraining(false);
     chart_box_->Busy = true;
-    chart->ReloadBars();
+    chart_box_->ReloadBars();
     chart_box_->Busy = false;
     AfterBarsChanged();
     changed_ = true;
@@ -476,13 +445,14 @@ void TChartChildWindow::TrainingCut(int bar) {
     TChart* chart = GetChart();
     if (!chart || bar < 1) return;
     chart_box_->Busy = true;
-    const bool ok = chart->ReloadBarCount(bar);
+    const bool ok = chart_box_->ReloadWithCount(bar) == 0;
     chart_box_->Busy = false;
     if (!ok) {
         if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
         return;
     }
     training_last_bar_ = chart->LastBarIndex();
+    chart_box_->SetTrainingLastBar(training_last_bar_);
     AfterBarsChanged();
     changed_ = true;
     chart_box_->setFocus();
@@ -492,15 +462,15 @@ bool TChartChildWindow::TrainingStep(int step) {
     TChart* chart = GetChart();
     if (!chart) return false;
     if (training_last_bar_ + step <= 0) return true;
-    training_last_bar_ += step;
+    chart_box_->SetTrainingLastBar(training_last_bar_);
     chart_box_->Busy = true;
-    const bool ok = chart->ReloadBarCount(training_last_bar_);
+    const bool ok = chart_box_->StepTraining(step);
     chart_box_->Busy = false;
+    training_last_bar_ = chart_box_->GetTrainingLastBar();
     if (!ok) {
         if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
         return false;
     }
-    training_last_bar_ = std::min(training_last_bar_, chart->LastBarIndex());
     chart_box_->View().ScrollToEnd();
     AfterBarsChanged();
     changed_ = true;
@@ -513,12 +483,7 @@ bool TChartChildWindow::TrainingStep(int step) {
 std::string TChartChildWindow::DefaultTitle() const {
     TChart* chart = GetChart();
     if (!chart) return {};
-    std::string title = chart->GetName();
-    if (request_.spread) {
-        const char* op = request_.operation == '*' ? "Product" : request_.operation == '-' ? "Spread" : "Ratio";
-        title = std::string(op) + " - " + FactorText(request_.factor1) + "(" + FactorText(request_.factor2) +
-                chart->GetName() + ", " + FactorText(request_.factor3) + request_.spread_name + ")";
-    }
+    const std::string title = chart_box_->GetChartCaption();
     if (live_) return title;
     return title + "-" + std::string(1, chart->GetIntervalCode());
 }

@@ -215,7 +215,6 @@ private:
     void StartDrag(QMouseEvent* e);
     void PriceAxisMouse(QEvent::Type type, QMouseEvent* e);
     void TimeAxisMouse(QEvent::Type type, QMouseEvent* e);
-    bool LoadChart(int32_t chart_no, char bar_type, uint8_t mode, int32_t count, double start_date);
     void KeepLastBarInSight();
     void UpdateLastBarPanel();
     void WriteChartBox(pugi::xml_node parent) const;

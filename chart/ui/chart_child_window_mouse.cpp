@@ -5,6 +5,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/hot_bar.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -65,6 +66,7 @@ void TChartChildWindow::ChartMouseDown(QMouseEvent* e) {
     const int x = e->position().toPoint().x(), y = e->position().toPoint().y();
     const Qt::MouseButton button = e->button();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (GetChart() && GetChart()->LastBarIndex() >= 1) chart_box_->HotBar().Track(x, y, chart_box_->IsHotPivotsOn());
     if (button == Qt::RightButton && mdiArea() && mdiArea()->activeSubWindow() != this)
         mdiArea()->setActiveSubWindow(this);
     auto& services = ChartMouseServices();
@@ -192,6 +194,7 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
                 break;
             default: break;
         }
+        chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
     } catch (...) {
         // Tracking the mouse never disturbs the user.
     }

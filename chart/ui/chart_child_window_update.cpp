@@ -232,9 +232,19 @@ bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
     r.factor2 = ReadXmlFloat(n, "spreadFactor2", 1);
     r.factor3 = ReadXmlFloat(n, "spreadFactor3", 1);
     request_ = r;
-    const int count = ReadMainIniInteger("Cutoff", "Auto", 15700);
-    const bool ok = training_ ? LoadChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0)
-                              : LoadChart(r.chart_no, r.bar_type, first_bar != 0 ? 2 : 1, count, first_bar);
+    TChartRequest& q = chart_box_->Request;
+    q.chart_number = r.chart_no;
+    q.chart_type = r.bar_type;
+    q.live = false;
+    q.training = training_;
+    q.training_last_bar = training_last_bar_;
+    q.spread = {r.spread, r.spread_dir, r.spread_file, r.spread_name, r.spread_vendor, r.operation,
+                r.factor1, r.factor2, r.factor3};
+    chart_box_->Busy = true;
+    const bool ok = training_ ? chart_box_->CreateChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0) == 0
+                              : chart_box_->LoadBars(first_bar) == 0;
+    chart_box_->Busy = false;
+    if (ok) request_.chart_no = q.chart_number;
     if (!ok) return false;
     if (first < last) view.SetRange(first, last);
     return true;

@@ -136,6 +136,7 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     EXPECT_EQ(w->TimeBox()->height(), 18);
     EXPECT_EQ(w->PriceBox()->geometry().left(), box->geometry().right() + 1);
     w->RepaintChart();
+    EXPECT_GT(Ink(box->Image()), 500) << "bars";
     EXPECT_GT(Ink(w->PriceBox()->Image()), 50) << "price labels";
     EXPECT_GT(Ink(w->TimeBox()->Image()), 50) << "date ticks and texts";
 
