@@ -39,6 +39,14 @@ fs::path FileToWatch(const std::string& vendor, const std::string& folder, const
     candidate = platform::ResolvePathNoCase(candidate);
     std::error_code ec;
     if (code == "QLK" || code == "QVI" || fs::is_regular_file(candidate, ec)) return candidate;
+    // Text charts name their file without the extension their layout adds.
+    const std::string stem = UpperCase(file);
+    for (fs::directory_iterator it(platform::ResolvePathNoCase(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (UpperCase(p.stem().string()) == stem && UpperCase(p.extension().string()) != ".INF" &&
+            fs::is_regular_file(p, ec))
+            return p;
+    }
     return {};
 }
 

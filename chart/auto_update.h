@@ -26,8 +26,9 @@ bool FileLockedByWriter(const std::filesystem::path& path);
 
 // The data file whose quiet the update waits for: for "QLK" the folder's
 // file with ".csv" appended, for other vendors the folder's file itself when
-// that is a file (text formats); empty when the chart's data is no single
-// file (database folders), which needs no wait.
+// that is a file, or the file of that name with any extension but ".inf"
+// (text formats); empty when the chart's data is no single file (database
+// folders), which needs no wait.
 std::filesystem::path FileToWatch(const std::string& vendor, const std::string& folder, const std::string& file);
 
 class TAutoUpdate {

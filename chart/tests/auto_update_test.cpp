@@ -123,10 +123,12 @@ TEST_F(AutoUpdate, FileWatchedByVendor) {
     fs::create_directories(base_ / "q");
     std::ofstream(base_ / "q" / "ES.csv") << "x";
     std::ofstream(base_ / "q" / "spx.txt") << "x";
+    std::ofstream(base_ / "q" / "ACME.inf") << "x";
     struct Case { const char* vendor; const char* file; fs::path watched; };
     const Case cases[] = {
         {"qlk", "ES", base_ / "q" / "ES.csv"},
         {"TXT", "SPX.TXT", base_ / "q" / "spx.txt"},   // found without regard to case
+        {"TXT", "Spx", base_ / "q" / "spx.txt"},       // the extension the layout adds
         {"CSI", "ACME", {}},                           // a database folder: no single file
         {"TXT", "", {}},
     };

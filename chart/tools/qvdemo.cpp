@@ -4,15 +4,18 @@
 // already there is never overwritten: an existing price folder or a portfolio
 // named "Demo" is left as it is.
 //
-// The price files are written in the vendor layout the market-data library
-// reads (a master file of 64-byte records and one data file per item of a
-// 32-byte header and 32-byte daily records) from prices made by a seeded
-// random walk, so every run makes the same bars.
+// Three kinds of price files, all read by the market-data library: a folder
+// of the binary vendor layout (a master file of 64-byte records and one data
+// file per item of a 32-byte header and 32-byte daily records), a text file
+// with its layout file "txtinfo.inf", and a price-database folder written
+// through the data-file library. Prices come from a seeded random walk, so
+// every run makes the same bars.
 #include "chart/chart_catalog.h"
 #include "common/civil_date.h"
 #include "core/base_layout.h"
 #include "core/chart_rec.h"
 #include "core/table_schema.h"
+#include "libs/datafile/kxdb91.h"
 #include "platform/file_lookup.h"
 
 #include <algorithm>
@@ -133,6 +136,69 @@ const TDemoItem kItems[] = {
     {"Cobalt Mining", "COBALT MINING", "CBLT", 37, 12.5f},
     {"Delta Foods", "DELTA FOODS", "DLTA", 41, 260.0f},
 };
+const TDemoItem kText = {"Eagle Air", "EAGLE", "EAGLE", 53, 31.0f};
+const TDemoItem kDatabase[] = {
+    {"Falcon Energy", "Falcon Energy", "FALC", 67, 74.0f},
+    {"Harbor Bank", "Harbor Bank", "HRBR", 71, 19.5f},
+};
+
+int32_t YyyyMmDd(double serial) {
+    const civil::Ymd d = civil::YmdFromSerial(serial);
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
+// A comma-separated file of date, open, high, low, close and volume under a
+// title line, and the layout file that tells the reader its columns.
+bool WriteTextFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream layout(folder / "txtinfo.inf");
+    layout << "ext = txt\ndelimit = ,\nskip = 1\ndt = 1\nop = 2\nhi = 3\nlo = 4\ncl = 5\nvol = 6\n"
+              "dtformat = CCYYMMDD\n";
+    std::ofstream data(folder / (std::string(kText.item) + ".txt"));
+    data << "Date,Open,High,Low,Close,Volume\n";
+    char line[128];
+    for (const TDemoBar& b : Walk(kText.seed, kText.start, 1500)) {
+        std::snprintf(line, sizeof line, "%d,%.2f,%.2f,%.2f,%.2f,%.0f\n", YyyyMmDd(b.date), b.open, b.high, b.low,
+                      b.close, b.volume);
+        data << line;
+    }
+    return static_cast<bool>(layout) && static_cast<bool>(data);
+}
+
+// A price-database folder of daily securities, written as another program would.
+bool WriteDatabaseFolder(const fs::path& folder) {
+    if (KXDB1_Initialize("qvdemo", "demo", KXDB_INTERFACE_VERSION) != 0) return false;
+    uint8_t directory = 0;
+    bool ok = KXDB1_OpenDirectory(folder.c_str(), &directory, KXDB_OPEN_CREATE_FOLDER | KXDB_OPEN_CREATE_MASTER) >= 0;
+    for (const TDemoItem& item : kDatabase) {
+        if (!ok) break;
+        const std::vector<TDemoBar> bars = Walk(item.seed, item.start, 1500);
+        KXDBSecurityInfo info{};
+        info.size = sizeof info;
+        std::strncpy(info.symbol, item.symbol, sizeof info.symbol - 1);
+        std::strncpy(info.name, item.item, sizeof info.name - 1);
+        info.periodicity = 'D';
+        info.fields = 0x3F;
+        info.first_date = YyyyMmDd(bars.front().date);
+        info.last_date = YyyyMmDd(bars.back().date);
+        ok = KXDB1_AddSecurity(directory, &info, 0) == 0 && KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE) == 0;
+        for (const TDemoBar& b : bars) {
+            if (!ok) break;
+            KXDBPriceRecord r{};
+            r.date = YyyyMmDd(b.date);
+            r.open = b.open;
+            r.high = b.high;
+            r.low = b.low;
+            r.close = b.close;
+            r.volume = b.volume;
+            ok = KXDB2_WriteDataRec(info.handle, &r, 0) == 0;
+        }
+        KXDB1_UnlockSecurity(info.handle);
+    }
+    KXDB1_CloseDirectory(directory);
+    KXDB1_Shutdown();
+    return ok;
+}
 
 }  // namespace
 
@@ -178,6 +244,25 @@ int main(int argc, char** argv) {
             std::printf("created %s\n", prices.string().c_str());
         }
 
+        const fs::path text = base / "demo" / "text";
+        if (fs::exists(text, ec)) {
+            std::printf("kept %s\n", text.string().c_str());
+        } else if (!WriteTextFolder(text)) {
+            std::fprintf(stderr, "qvdemo: cannot write %s\n", text.string().c_str());
+            return 1;
+        } else {
+            std::printf("created %s\n", text.string().c_str());
+        }
+        const fs::path database = base / "demo" / "kalvexion";
+        if (fs::exists(database, ec)) {
+            std::printf("kept %s\n", database.string().c_str());
+        } else if (!WriteDatabaseFolder(database)) {
+            std::fprintf(stderr, "qvdemo: cannot write %s\n", database.string().c_str());
+            return 1;
+        } else {
+            std::printf("created %s\n", database.string().c_str());
+        }
+
         const TChartCatalog catalog = TChartCatalog::Read(db);
         for (const TPortfolioRow& p : catalog.Portfolios())
             if (p.name == "Demo") {
@@ -185,17 +270,22 @@ int main(int argc, char** argv) {
                 return 0;
             }
         const int32_t portfolio = AddPortfolio(db, "Demo");
-        for (const TDemoItem& item : kItems) {
+        int charts = 0;
+        auto add = [&](const char* name, const char* vendor, const fs::path& dir, const std::string& file) {
             TChartRec rec;
-            rec.SetName(item.chart);
+            rec.SetName(name);
             rec.Type = 'D';
             rec.PortfolioNo = portfolio;
-            rec.Vendor = "CSI";
-            rec.Dir = prices.string();
-            rec.File = item.item;
+            rec.Vendor = vendor;
+            rec.Dir = dir.string();
+            rec.File = file;
             rec.Insert(db);
-        }
-        std::printf("created portfolio Demo with %zu charts\n", std::size(kItems));
+            ++charts;
+        };
+        for (const TDemoItem& item : kItems) add(item.chart, "CSI", prices, item.item);
+        add(kText.chart, "TXT", text, kText.item);
+        for (const TDemoItem& item : kDatabase) add(item.chart, "KXDB", database, std::string(item.symbol) + " D");
+        std::printf("created portfolio Demo with %d charts\n", charts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvdemo: %s\n", e.what());
         return 1;
