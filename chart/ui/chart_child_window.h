@@ -162,6 +162,15 @@ public:
     // Called with the alert list's notice of a bar (live: an update of the last bar).
     std::function<void(TChartChildWindow&, bool live)> OnNotifyAlerts;
 
+    // ---- indicator templates ----
+    // Adds the template's time-study panes to the window's, takes its display
+    // state and switches on its price-pane indicators; an unreadable file
+    // changes nothing but the log.
+    void LoadTemplate(const std::string& path);
+    bool SaveTemplate(const std::string& path) const;
+    void SaveTemplateAs();
+    void LoadTemplateAs();
+
     // ---- notes, id, changed ----
     const std::string& Notes() const;
     void SetNotes(const std::string& notes);

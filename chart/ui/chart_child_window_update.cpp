@@ -3,6 +3,7 @@
 // indicator templates.
 // Before any Qt header: the element model has a member named like a Qt keyword.
 #include "shell/chart_element.h"
+#include "shell/indicator_template.h"
 
 #include "chart/ui/chart_child_window.h"
 
@@ -11,6 +12,7 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/chart_rec.h"
+#include "core/ui/file_dialogs.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/log.h"
@@ -296,22 +298,43 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool /*c
     return true;
 }
 
-void TChartChildWindow::ApplyTemplate(const std::string& path) {
-    pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) {
-        Log().LogError("Unable to open \"" + path + "\"");
-        return;
-    }
-    const pugi::xml_node root = doc.document_element();
-    if (const pugi::xml_node studies = root.child("timeStudies"))
-        time_studies_->RestoreXml(studies, chart_box_->View());
-    if (const pugi::xml_node state = root.child("state")) {
-        chart_box_->GetState().LoadFromXml(state);
-        if (chart_box_->GetState().IndicatorsTabbed()) time_studies_->SetTabbed();
+void TChartChildWindow::ApplyTemplate(const std::string& path) { LoadTemplate(path); }
+
+void TChartChildWindow::LoadTemplate(const std::string& path) {
+    TIndicatorTemplate t;
+    if (!t.Load(path)) return;   // the log has the reason
+    if (t.time_studies.Has()) time_studies_->RestoreXml(t.time_studies.Node(), chart_box_->View());
+    if (t.has_state) {
+        chart_box_->GetState() = t.state;
+        if (t.state.IndicatorsTabbed()) time_studies_->SetTabbed();
         else time_studies_->SetStacked();
     }
-    if (const pugi::xml_node indicators = root.child("indicators")) {
-        element_->indicators.Read(indicators);
-        RepaintChart();
-    }
+    pugi::xml_document indicators;
+    t.indicators.Write(indicators);
+    element_->indicators.Read(indicators.child("indicators"));
+    RepaintChart();
+    changed_ = true;
+}
+
+bool TChartChildWindow::SaveTemplate(const std::string& path) const {
+    TIndicatorTemplate t;
+    pugi::xml_document parts;
+    time_studies_->WriteXml(parts);
+    t.time_studies.Set(parts.child("timeStudies"));
+    t.indicators = element_->indicators;
+    t.state = const_cast<TQvChartBox*>(chart_box_)->GetState();
+    t.has_state = true;
+    return t.Save(path);
+}
+
+void TChartChildWindow::SaveTemplateAs() {
+    const std::string path = BrowseSaveFile(this, GetTemplatesFolder(), kTemplateFilter, kTemplateExtension, "");
+    if (!path.empty() && !SaveTemplate(path)) Log().LogError("Unable to save \"" + path + "\"");
+}
+
+void TChartChildWindow::LoadTemplateAs() {
+    const std::string path = BrowseOpenFile(this, GetTemplatesFolder(), kTemplateFilter, kTemplateExtension, "");
+    if (path.empty()) return;
+    LoadTemplate(path);
+    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
 }

@@ -13,6 +13,7 @@
 #include "chart/chart_catalog.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
+#include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/prompt.h"
 #include "core/table_schema.h"
@@ -35,6 +36,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 using fixtures::Day;
@@ -452,5 +455,38 @@ TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
     EXPECT_EQ(w->TrainingLastBar(), 1);
     EXPECT_TRUE(w->TrainingStepForward());
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 2);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
+    SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
+        return std::make_unique<TTagOnly>(tag);
+    });
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    pugi::xml_document doc;
+    doc.load_string("<timeStudies><rsi/><macd/></timeStudies>");
+    w->TimeStudies().RestoreXml(doc.document_element(), w->ChartBox()->View());
+    w->ToggleTabbed();   // stacked
+    const std::string path = (fs::path(GetTemplatesFolder()) / "two.tpl").string();
+    ASSERT_TRUE(w->SaveTemplate(path));
+
+    request.chart_no = 1;
+    TChartChildWindow* other = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(other, nullptr);
+    other->LoadTemplate(path);
+    other->LoadTemplate(path);
+    ASSERT_EQ(other->TimeStudies().PaneCount(), 4) << "loading twice adds the panes twice";
+    EXPECT_EQ(other->TimeStudies().PaneAt(4)->Analysis()->Tag(), "macd");
+    EXPECT_FALSE(other->TimeStudies().IsTabbed()) << "the template's state says stacked";
+
+    std::ofstream(fs::path(GetTemplatesFolder()) / "bad.tpl") << "<template><timeStudies>";
+    other->LoadTemplate((fs::path(GetTemplatesFolder()) / "bad.tpl").string());
+    EXPECT_EQ(other->TimeStudies().PaneCount(), 4);
+    SetTimeStudyAnalysisMaker(nullptr);
     main.ScreenManager()->CloseWorkspace(false);
 }
