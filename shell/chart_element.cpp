@@ -32,17 +32,17 @@ void TIndicatorSet::Read(const pugi::xml_node& indicators) {
     for (pugi::xml_node child : indicators.children()) {
         if (child.type() != pugi::node_element) continue;
         for (size_t i = 0; i < kIndicatorTags.size(); ++i)
-            if (std::string_view(child.name()) == kIndicatorTags[i]) slots[i].Set(child);
+            if (std::string_view(child.name()) == kIndicatorTags[i]) fragments[i].Set(child);
     }
 }
 
 void TIndicatorSet::Write(pugi::xml_node parent) const {
     pugi::xml_node e = parent.append_child("indicators");
-    for (const TXmlFragment& slot : slots) slot.AppendTo(e);
+    for (const TXmlFragment& slot : fragments) slot.AppendTo(e);
 }
 
 bool TIndicatorSet::Empty() const {
-    for (const TXmlFragment& slot : slots)
+    for (const TXmlFragment& slot : fragments)
         if (slot.Has()) return false;
     return true;
 }

@@ -40,12 +40,12 @@ inline constexpr std::array<const char*, 6> kIndicatorTags = {"ma", "trma", "dma
 
 // One slot per tag; an empty slot is an indicator that is off.
 struct TIndicatorSet {
-    std::array<TXmlFragment, kIndicatorTags.size()> slots;
+    std::array<TXmlFragment, kIndicatorTags.size()> fragments;
 
     // Children of "indicators" in document order; each known tag fills (or
     // replaces) its slot, other tags are skipped. Slots not named stay as they are.
     void Read(const pugi::xml_node& indicators);
-    // The "indicators" element under `parent`, holding the filled slots in tag order
+    // The "indicators" element under `parent`, holding the filled fragments in tag order
     // (an empty element when none is on).
     void Write(pugi::xml_node parent) const;
     bool Empty() const;

@@ -228,8 +228,8 @@ TEST_F(WorkspaceModel, ChartElementDefaultsForWhatIsMissing) {
     EXPECT_EQ(c.notes, "");
     EXPECT_FALSE(c.chartbox.Has());
     EXPECT_EQ(c.update, (TChartUpdate{true, 1, 1}));
-    EXPECT_STREQ(c.indicators.slots[2].Node().attribute("a").value(), "2");  // the later one replaces
-    EXPECT_FALSE(c.indicators.slots[0].Has());
+    EXPECT_STREQ(c.indicators.fragments[2].Node().attribute("a").value(), "2");  // the later one replaces
+    EXPECT_FALSE(c.indicators.fragments[0].Has());
 
     pugi::xml_document out;
     TChartElement().WriteContent(out.append_child("chart"));
@@ -257,7 +257,7 @@ TEST_F(WorkspaceModel, TemplatesRoundTripAndABadOneChangesNothing) {
     ASSERT_TRUE(back.Load(path));
     EXPECT_TRUE(back.has_state);
     EXPECT_TRUE(back.state.IsThickBars());
-    EXPECT_STREQ(back.indicators.slots[1].Node().attribute("n").value(), "3");
+    EXPECT_STREQ(back.indicators.fragments[1].Node().attribute("n").value(), "3");
     EXPECT_STREQ(back.time_studies.Node().child("pane").attribute("kind").value(), "rsi");
 
     Write(dir_ / "bad.tpl", "<template><timeStudies>");
