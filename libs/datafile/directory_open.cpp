@@ -180,6 +180,17 @@ int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
     return CreateLockFile(dir, static_cast<uint32_t>(records.size()));
 }
 
+// Undoes a failed build of the working files: nothing half built stays
+// behind (the user file with them), the master files get their attributes
+// back and the directory no longer counts as joined.
+void AbandonWorkingFiles(TDirectory& dir, int user_fd) {
+    CloseCached(2, dir.number, user_fd);
+    DeleteWorkingFiles(dir, true);
+    RestoreMasterAttributes(dir);
+    dir.flags &= ~kDirIndexed;
+    dir.user_slot = 0;
+}
+
 // Removes this caller's record from a locked user file.
 int32_t Unregister(int fd, TDirectory& dir, TUserHeader& h) {
     if (dir.user_slot == 0 || dir.user_slot > h.records) return 0;
@@ -224,14 +235,7 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     dir.user_slot = 1;
     dir.flags |= kDirIndexed;
     rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildWorkingFiles(dir, options) : kErrUserLock;
-    if (rc != 0) {
-        // Nothing half built stays behind; the master files get their attributes back.
-        CloseCached(2, dir.number, fd);
-        DeleteWorkingFiles(dir, true);
-        RestoreMasterAttributes(dir);
-        dir.flags &= ~kDirIndexed;
-        dir.user_slot = 0;
-    }
+    if (rc != 0) AbandonWorkingFiles(dir, fd);
     LockRange(fd, 0, sizeof(TUserHeader), 0);
     if (rc != 0) CloseCached(4, dir.number, fd);
     return rc;
@@ -275,13 +279,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
             dir.user_slot = 1;
             dir.flags |= kDirIndexed;
             rc = BuildWorkingFiles(dir, options);
-            if (rc) {
-                CloseCached(2, dir.number, fd);
-                DeleteWorkingFiles(dir, true);
-                RestoreMasterAttributes(dir);
-                dir.flags &= ~kDirIndexed;
-                dir.user_slot = 0;
-            }
+            if (rc) AbandonWorkingFiles(dir, fd);
             return unlock(rc);
         }
     }
@@ -360,13 +358,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
         h.folder_id = dir.folder_id;
         if ((rc = WriteAt(fd, 0, &h, sizeof h))) return give_up(rc);
         rc = BuildWorkingFiles(dir, options);
-        if (rc) {
-            CloseCached(2, dir.number, fd);
-            DeleteWorkingFiles(dir, true);
-            RestoreMasterAttributes(dir);
-            dir.flags &= ~kDirIndexed;
-            dir.user_slot = 0;
-        }
+        if (rc) AbandonWorkingFiles(dir, fd);
         return unlock(rc);
     }
     if (rc) return give_up(rc);
