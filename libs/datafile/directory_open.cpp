@@ -22,6 +22,7 @@
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
+#include "libs/datafile/working_header.h"
 
 namespace kxdb {
 namespace {
@@ -31,11 +32,7 @@ constexpr int32_t kRetry = 1000;  // internal: the user file changed under us, t
 const char kSecText[44] = "Kalvexion securities";
 
 TUserHeader NewUserHeader(uint32_t folder_id) {
-    TUserHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kUserMagic;
-    h.version = kFormatVersion;
-    h.folder_id = folder_id;
+    TUserHeader h = NewWorkingHeader<TUserHeader>(kUserMagic, folder_id);
     h.users = 1;
     h.records = 1;
     h.capacity = kMaxUsers;
@@ -145,11 +142,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     keys.clear();
     for (const auto& r : records)
         if (!r.deleted) keys.push_back(KeyOf(r));
-    TSecHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kSecMagic;
-    h.version = kFormatVersion;
-    h.folder_id = dir.folder_id;
+    TSecHeader h = NewWorkingHeader<TSecHeader>(kSecMagic, dir.folder_id);
     h.slots = n;
     h.live = live;
     h.first = n ? 1 : 0;
