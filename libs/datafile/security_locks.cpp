@@ -45,6 +45,13 @@ int CountBits(const TLockRecord& r, int& single) {
     return n;
 }
 
+// Takes a user's bit off a lock record; a record nobody holds any more is unlocked.
+void DropHolder(TLockRecord& r, int slot) {
+    ClearBit(r, slot);
+    int single;
+    if (CountBits(r, single) == 0) r.type = 0;
+}
+
 void FreeEntry(TLockEntry& e) { e = TLockEntry{}; }
 
 void SetFailedLock(uint8_t dir, int type, int holders, int slot) {
@@ -192,9 +199,7 @@ int32_t ReleaseOne(TDirectory& dir, TLockEntry& e) {
     bool had_bit = true;
     const int32_t rc = WithLockRecord(dir, HandleSlot(e.handle), [&](TLockRecord& rec, bool& write) -> int32_t {
         had_bit = HasBit(rec, me);
-        ClearBit(rec, me);
-        int single;
-        if (CountBits(rec, single) == 0) rec.type = 0;
+        DropHolder(rec, me);
         write = true;
         return 0;
     });
@@ -297,9 +302,7 @@ int32_t ClearCallerLockBits(TDirectory& dir) {
     for (uint32_t s = 1; s <= all.size(); ++s) {
         if (!HasBit(all[s - 1], me)) continue;
         WithLockRecord(dir, s, [&](TLockRecord& rec, bool& write) -> int32_t {
-            ClearBit(rec, me);
-            int single;
-            if (CountBits(rec, single) == 0) rec.type = 0;
+            DropHolder(rec, me);
             write = true;
             return 0;
         });
