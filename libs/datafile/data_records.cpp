@@ -35,6 +35,13 @@ int32_t Target(KXDBSecurityHandle h, int level, TTarget& t) {
     return 0;
 }
 
+// As Target, for the operations that need records stored in the security's
+// own data file: a composite's are made from its components and refused.
+int32_t StoredTarget(KXDBSecurityHandle h, int level, TTarget& t) {
+    if (int32_t rc = Target(h, level, t)) return rc;
+    return t.e->rec.composite ? kErrComposite : 0;
+}
+
 bool Intraday(const TLockEntry& e) { return e.rec.periodicity == 'I'; }
 
 int Compare(int32_t d1, int32_t t1, int32_t d2, int32_t t2, bool intraday) {
@@ -361,8 +368,7 @@ int32_t SeekBegin(KXDBSecurityHandle h) {
 
 int32_t SeekEnd(KXDBSecurityHandle h) {
     TTarget t;
-    if (int32_t rc = Target(h, 16, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 16, t)) return rc;
     t.e->current[0] = static_cast<uint16_t>(t.e->count + 1);
     return 0;
 }
@@ -418,8 +424,7 @@ int32_t CountForDateRange(KXDBSecurityHandle h, const KXDBDateTime& first, const
 int32_t FindRecord(KXDBSecurityHandle h, uint16_t number, KXDBDateTime& at) {
     at = {0, 0};
     TTarget t;
-    if (int32_t rc = Target(h, 16, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 16, t)) return rc;
     if (t.e->count == 0) return kErrNoRecords;
     if (number == 0 || number > t.e->count) return kErrRecordNumber;
     KXDBPriceRecord r{};
@@ -432,15 +437,13 @@ int32_t FindRecord(KXDBSecurityHandle h, uint16_t number, KXDBDateTime& at) {
 
 int32_t DeleteCurrent(KXDBSecurityHandle h) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     return RemoveCore(*t.dir, *t.e, Position(*t.e), 1);
 }
 
 int32_t DeleteMultiple(KXDBSecurityHandle h, const KXDBDateTime& at, uint16_t count, int mode) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     uint32_t p = Position(*t.e);
     if (mode != kFindCurrent) {
         KXDBDateTime a = at;
@@ -454,8 +457,7 @@ int32_t DeleteMultiple(KXDBSecurityHandle h, const KXDBDateTime& at, uint16_t co
 int32_t DeleteByDates(KXDBSecurityHandle h, const KXDBDateTime& first, int first_mode, const KXDBDateTime& last,
                       int last_mode) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     KXDBDateTime a = first, b = last;
     uint16_t fa = 0, fb = 0;
     int32_t rc = FindIn(*t.dir, *t.e, a, fa, first_mode);
@@ -469,8 +471,7 @@ int32_t DeleteByDates(KXDBSecurityHandle h, const KXDBDateTime& first, int first
 
 int32_t RemoveDuplicates(KXDBSecurityHandle h, int keep_mode) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     const bool intraday = Intraday(*t.e);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const uint32_t n = t.e->count;
@@ -605,23 +606,20 @@ int32_t ReadByDates(KXDBSecurityHandle h, KXDBPriceRecord* out, const KXDBDateTi
 
 int32_t WriteAtCurrent(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint16_t count) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     return WriteCore(*t.dir, *t.e, Position(*t.e), records, count);
 }
 
 int32_t InsertAtCurrent(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint16_t count) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (Position(*t.e) > 65499 || t.e->count > 65499) return kErrSecurityFull;
     return InsertCore(*t.dir, *t.e, Position(*t.e), records, count);
 }
 
 int32_t WriteByDate(KXDBSecurityHandle h, const KXDBPriceRecord& record, bool overwrite) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (t.e->count == 0) return WriteCore(*t.dir, *t.e, 1, &record, 1);
     KXDBDateTime a{record.date, record.time};
     uint16_t found = 0;
@@ -640,8 +638,7 @@ int32_t WriteByDate(KXDBSecurityHandle h, const KXDBPriceRecord& record, bool ov
 
 int32_t WriteMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint16_t count, int mode) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (count == 0 || count > kMaxRecords) return kErrCount;
     uint32_t p = 1;
     if (t.e->count == 0) {
@@ -666,8 +663,7 @@ int32_t WriteMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint
 
 int32_t InsertMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint16_t count, int mode) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (count == 0 || count > kMaxRecords) return kErrCount;
     if (static_cast<uint32_t>(count) + t.e->count > static_cast<uint32_t>(kMaxRecords)) return kErrResultTooLarge;
     uint32_t p = 1;
@@ -688,8 +684,7 @@ int32_t InsertMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uin
 
 int32_t SortData(KXDBSecurityHandle h) {
     TTarget t;
-    if (int32_t rc = Target(h, 32, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     const uint32_t n = t.e->count;
     if (n < 2) return 0;
     std::vector<KXDBPriceRecord> all(n);
@@ -703,8 +698,7 @@ int32_t SortData(KXDBSecurityHandle h) {
 
 int32_t ChangeFields(KXDBSecurityHandle h, uint16_t mask) {
     TTarget t;
-    if (int32_t rc = Target(h, 128, t)) return rc;
-    if (t.e->rec.composite) return kErrComposite;
+    if (int32_t rc = StoredTarget(h, 128, t)) return rc;
     if (mask == t.e->rec.mask) return 0;
     const int fields = CountBits(mask);
     if (mask != StandardMask(fields, t.e->rec.periodicity == 'I')) return kErrFieldsMask;

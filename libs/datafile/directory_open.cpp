@@ -22,6 +22,7 @@
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
+#include "libs/datafile/working_header.h"
 
 namespace kxdb {
 namespace {
@@ -31,11 +32,7 @@ constexpr int32_t kRetry = 1000;  // internal: the user file changed under us, t
 const char kSecText[44] = "Kalvexion securities";
 
 TUserHeader NewUserHeader(uint32_t folder_id) {
-    TUserHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kUserMagic;
-    h.version = kFormatVersion;
-    h.folder_id = folder_id;
+    TUserHeader h = NewWorkingHeader<TUserHeader>(kUserMagic, folder_id);
     h.users = 1;
     h.records = 1;
     h.capacity = kMaxUsers;
@@ -145,11 +142,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     keys.clear();
     for (const auto& r : records)
         if (!r.deleted) keys.push_back(KeyOf(r));
-    TSecHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kSecMagic;
-    h.version = kFormatVersion;
-    h.folder_id = dir.folder_id;
+    TSecHeader h = NewWorkingHeader<TSecHeader>(kSecMagic, dir.folder_id);
     h.slots = n;
     h.live = live;
     h.first = n ? 1 : 0;
@@ -178,6 +171,17 @@ int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
     }
     if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0))) return rc;
     return CreateLockFile(dir, static_cast<uint32_t>(records.size()));
+}
+
+// Undoes a failed build of the working files: nothing half built stays
+// behind (the user file with them), the master files get their attributes
+// back and the directory no longer counts as joined.
+void AbandonWorkingFiles(TDirectory& dir, int user_fd) {
+    CloseCached(2, dir.number, user_fd);
+    DeleteWorkingFiles(dir, true);
+    RestoreMasterAttributes(dir);
+    dir.flags &= ~kDirIndexed;
+    dir.user_slot = 0;
 }
 
 // Removes this caller's record from a locked user file.
@@ -224,14 +228,7 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     dir.user_slot = 1;
     dir.flags |= kDirIndexed;
     rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildWorkingFiles(dir, options) : kErrUserLock;
-    if (rc != 0) {
-        // Nothing half built stays behind; the master files get their attributes back.
-        CloseCached(2, dir.number, fd);
-        DeleteWorkingFiles(dir, true);
-        RestoreMasterAttributes(dir);
-        dir.flags &= ~kDirIndexed;
-        dir.user_slot = 0;
-    }
+    if (rc != 0) AbandonWorkingFiles(dir, fd);
     LockRange(fd, 0, sizeof(TUserHeader), 0);
     if (rc != 0) CloseCached(4, dir.number, fd);
     return rc;
@@ -275,13 +272,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
             dir.user_slot = 1;
             dir.flags |= kDirIndexed;
             rc = BuildWorkingFiles(dir, options);
-            if (rc) {
-                CloseCached(2, dir.number, fd);
-                DeleteWorkingFiles(dir, true);
-                RestoreMasterAttributes(dir);
-                dir.flags &= ~kDirIndexed;
-                dir.user_slot = 0;
-            }
+            if (rc) AbandonWorkingFiles(dir, fd);
             return unlock(rc);
         }
     }
@@ -360,13 +351,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
         h.folder_id = dir.folder_id;
         if ((rc = WriteAt(fd, 0, &h, sizeof h))) return give_up(rc);
         rc = BuildWorkingFiles(dir, options);
-        if (rc) {
-            CloseCached(2, dir.number, fd);
-            DeleteWorkingFiles(dir, true);
-            RestoreMasterAttributes(dir);
-            dir.flags &= ~kDirIndexed;
-            dir.user_slot = 0;
-        }
+        if (rc) AbandonWorkingFiles(dir, fd);
         return unlock(rc);
     }
     if (rc) return give_up(rc);

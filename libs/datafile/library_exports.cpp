@@ -18,6 +18,7 @@
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/disk_layouts.h"
 #include "libs/datafile/error_codes.h"
+#include "libs/datafile/export_guard.h"
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
@@ -29,20 +30,6 @@
 using namespace kxdb;
 
 namespace {
-
-// Runs `body` under the API lock when the library is ready.
-template <typename F>
-int32_t Guarded(F body) noexcept {
-    TApiLockGuard lock;
-    try {
-        if (!IsReady()) return LibraryState();
-        return body();
-    } catch (const std::bad_alloc&) {
-        return kErrMemory;
-    } catch (...) {
-        return kErrFileOp;
-    }
-}
 
 void CopyOut(char* buffer, size_t size, const std::string& text) {
     if (!buffer || size == 0) return;

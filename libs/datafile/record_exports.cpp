@@ -6,26 +6,10 @@
 #include "libs/datafile/api_lock.h"
 #include "libs/datafile/data_records.h"
 #include "libs/datafile/error_codes.h"
+#include "libs/datafile/export_guard.h"
 #include "libs/datafile/kxdb91.h"
 
 using namespace kxdb;
-
-namespace {
-
-template <typename F>
-int32_t Guarded(F body) noexcept {
-    TApiLockGuard lock;
-    try {
-        if (!IsReady()) return LibraryState();
-        return body();
-    } catch (const std::bad_alloc&) {
-        return kErrMemory;
-    } catch (...) {
-        return kErrFileOp;
-    }
-}
-
-}  // namespace
 
 extern "C" {
 

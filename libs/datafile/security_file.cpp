@@ -5,6 +5,7 @@
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/working_header.h"
 
 namespace kxdb {
 
@@ -15,28 +16,15 @@ int OpenWorkingFile(TDirectory& dir, int kind, int flags) {
 }
 
 int32_t CheckSecHeader(const TDirectory& dir, const TSecHeader& h) noexcept {
-    if (h.magic != kSecMagic) return kErrSecMagic;
-    if (h.version > kFormatVersion) return kErrNewerVersion;
-    if (h.folder_id != dir.folder_id) return kErrFolderId;
-    return 0;
+    return CheckWorkingHeader(dir, h, kSecMagic, kErrSecMagic);
 }
 
 int32_t ReadSecHeader(TDirectory& dir, TSecHeader& h, bool keep_lock) {
-    const int fd = OpenWorkingFile(dir, kKindSecurities);
-    if (fd < 0) return fd;
-    if (int32_t rc = LockRange(fd, 0, sizeof(TSecHeader), 1)) return rc;
-    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (!rc) rc = CheckSecHeader(dir, h);
-    if (rc || !keep_lock) LockRange(fd, 0, sizeof(TSecHeader), 0);
-    return rc;
+    return ReadWorkingHeader(dir, kKindSecurities, h, kSecMagic, kErrSecMagic, keep_lock);
 }
 
 int32_t WriteSecHeader(TDirectory& dir, const TSecHeader& h) {
-    const int fd = OpenWorkingFile(dir, kKindSecurities);
-    if (fd < 0) return fd;
-    const int32_t rc = WriteAt(fd, 0, &h, sizeof h);
-    LockRange(fd, 0, sizeof(TSecHeader), 0);
-    return rc;
+    return WriteWorkingHeader(dir, kKindSecurities, h);
 }
 
 void ReleaseSecHeader(TDirectory& dir) {

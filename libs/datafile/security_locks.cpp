@@ -11,6 +11,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/security_file.h"
+#include "libs/datafile/working_header.h"
 
 namespace kxdb {
 namespace {
@@ -42,6 +43,13 @@ int CountBits(const TLockRecord& r, int& single) {
         }
     if (n != 1) single = 0;
     return n;
+}
+
+// Takes a user's bit off a lock record; a record nobody holds any more is unlocked.
+void DropHolder(TLockRecord& r, int slot) {
+    ClearBit(r, slot);
+    int single;
+    if (CountBits(r, single) == 0) r.type = 0;
 }
 
 void FreeEntry(TLockEntry& e) { e = TLockEntry{}; }
@@ -191,9 +199,7 @@ int32_t ReleaseOne(TDirectory& dir, TLockEntry& e) {
     bool had_bit = true;
     const int32_t rc = WithLockRecord(dir, HandleSlot(e.handle), [&](TLockRecord& rec, bool& write) -> int32_t {
         had_bit = HasBit(rec, me);
-        ClearBit(rec, me);
-        int single;
-        if (CountBits(rec, single) == 0) rec.type = 0;
+        DropHolder(rec, me);
         write = true;
         return 0;
     });
@@ -230,25 +236,15 @@ int32_t RequireLock(KXDBSecurityHandle handle, int level, TLockEntry*& entry) no
 }
 
 int32_t ReadLockHeader(TDirectory& dir, TLockHeader& h, bool keep_lock) {
-    const int fd = OpenWorkingFile(dir, kKindLock);
-    if (fd < 0) return fd;
-    if (int32_t rc = LockRange(fd, 0, kLockRecSize, 1)) return rc;
-    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (!rc && h.magic != kLockMagic) rc = kErrLockMagic;
-    if (!rc && h.version > kFormatVersion) rc = kErrNewerVersion;
-    if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
-    if (rc || !keep_lock) LockRange(fd, 0, kLockRecSize, 0);
-    return rc;
+    // The header is locked over one record's length, as every program locks it.
+    static_assert(sizeof(TLockHeader) == kLockRecSize);
+    return ReadWorkingHeader(dir, kKindLock, h, kLockMagic, kErrLockMagic, keep_lock);
 }
 
 int32_t CreateLockFile(TDirectory& dir, uint32_t count) {
     const int fd = OpenWorkingFile(dir, kKindLock, kOpenCreate | kOpenTruncate);
     if (fd < 0) return fd;
-    TLockHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kLockMagic;
-    h.version = kFormatVersion;
-    h.folder_id = dir.folder_id;
+    TLockHeader h = NewWorkingHeader<TLockHeader>(kLockMagic, dir.folder_id);
     h.count = count;
     if (int32_t rc = WriteAt(fd, 0, &h, sizeof h)) return rc;
     return SetFileLength(fd, (static_cast<int64_t>(count) + 1) * kLockRecSize);
@@ -306,9 +302,7 @@ int32_t ClearCallerLockBits(TDirectory& dir) {
     for (uint32_t s = 1; s <= all.size(); ++s) {
         if (!HasBit(all[s - 1], me)) continue;
         WithLockRecord(dir, s, [&](TLockRecord& rec, bool& write) -> int32_t {
-            ClearBit(rec, me);
-            int single;
-            if (CountBits(rec, single) == 0) rec.type = 0;
+            DropHolder(rec, me);
             write = true;
             return 0;
         });

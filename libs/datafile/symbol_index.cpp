@@ -9,6 +9,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/security_file.h"
+#include "libs/datafile/working_header.h"
 
 namespace kxdb {
 namespace {
@@ -58,24 +59,10 @@ TIndexEntry KeyOf(const TSecRecord& r) noexcept {
 }
 
 int32_t ReadIndexHeader(TDirectory& dir, TIndexHeader& h, bool keep_lock) {
-    const int fd = OpenWorkingFile(dir, kKindIndex);
-    if (fd < 0) return fd;
-    if (int32_t rc = LockRange(fd, 0, sizeof h, 1)) return rc;
-    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (!rc && h.magic != kIndexMagic) rc = kErrIndexMagic;
-    if (!rc && h.version > kFormatVersion) rc = kErrNewerVersion;
-    if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
-    if (rc || !keep_lock) LockRange(fd, 0, sizeof h, 0);
-    return rc;
+    return ReadWorkingHeader(dir, kKindIndex, h, kIndexMagic, kErrIndexMagic, keep_lock);
 }
 
-int32_t WriteIndexHeader(TDirectory& dir, const TIndexHeader& h) {
-    const int fd = OpenWorkingFile(dir, kKindIndex);
-    if (fd < 0) return fd;
-    const int32_t rc = WriteAt(fd, 0, &h, sizeof h);
-    LockRange(fd, 0, sizeof h, 0);
-    return rc;
-}
+int32_t WriteIndexHeader(TDirectory& dir, const TIndexHeader& h) { return WriteWorkingHeader(dir, kKindIndex, h); }
 
 int32_t SearchIndex(TDirectory& dir, const TIndexEntry& key, uint32_t count, uint32_t& position,
                     TIndexEntry* found) {
@@ -159,11 +146,7 @@ int32_t WriteWholeIndex(TDirectory& dir, std::vector<TIndexEntry>& entries) {
         if (CompareIndexKeys(entries[i - 1], entries[i]) == 0) return kErrDuplicate;
     const int fd = OpenWorkingFile(dir, kKindIndex, kOpenCreate | kOpenTruncate);
     if (fd < 0) return fd;
-    TIndexHeader h;
-    std::memset(&h, 0, sizeof h);
-    h.magic = kIndexMagic;
-    h.version = kFormatVersion;
-    h.folder_id = dir.folder_id;
+    TIndexHeader h = NewWorkingHeader<TIndexHeader>(kIndexMagic, dir.folder_id);
     h.count = static_cast<uint32_t>(entries.size());
     std::vector<TIndexEntry> all(entries.size() + 1);
     std::memcpy(&all[0], &h, sizeof h);
