@@ -3,6 +3,7 @@
 #include "chart/ui/graph_box.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/point_drawing.h"
 #include "core/log.h"
 
 #include <QPaintEvent>
@@ -10,25 +11,6 @@
 #include <QResizeEvent>
 
 #include <exception>
-
-namespace {
-
-// Draws at the pixel of a chart point; a point that cannot be placed (or a
-// drawing that fails) is logged at debug level and skipped: false then.
-template <class TDraw>
-bool AtPixel(const TGraphScale& scale, double x, double price, TDraw draw) {
-    try {
-        int px = 0, py = 0;
-        scale.PointToPixel(x, price, px, py);
-        draw(px, py);
-        return true;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return false;
-    }
-}
-
-}  // namespace
 
 TQVGraphBox::TQVGraphBox(QWidget* parent) : QWidget(parent), PaneFont("Tahoma") {
     PaneFont.setPointSize(7);
@@ -179,18 +161,18 @@ void TQVGraphBox::SetPenStyleColor(TCanvas& canvas, Qt::PenStyle style, const QC
 }
 
 bool TQVGraphBox::MoveToTimePrice(TCanvas& canvas, double x, double price) {
-    return AtPixel(*this, x, price, [&](int px, int py) { canvas.MoveTo(px, py); });
+    return DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.MoveTo(px, py); });
 }
 
 bool TQVGraphBox::LineToTimePrice(TCanvas& canvas, double x, double price) {
-    return AtPixel(*this, x, price, [&](int px, int py) { canvas.LineTo(px, py); });
+    return DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.LineTo(px, py); });
 }
 
 void TQVGraphBox::SetPixelAt(TCanvas& canvas, double x, double price) {
-    AtPixel(*this, x, price, [&](int px, int py) { canvas.SetPixel(px, py, canvas.pen.color()); });
+    DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.SetPixel(px, py, canvas.pen.color()); });
 }
 
 bool TQVGraphBox::TextOutAt(TCanvas& canvas, const QString& text, double x, double price, int lines) {
-    return AtPixel(*this, x, price,
+    return DrawAtPoint(*this, x, price,
                    [&](int px, int py) { canvas.TextOut(px, py + lines * canvas.TextHeight("Xg"), text); });
 }
