@@ -5,10 +5,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string CharText(char c) { return c ? std::string(1, c) : std::string(); }
-}  // namespace
-
 TChartRec TChartRec::Create(std::string_view name, char type, std::string_view symbol, std::string_view interval,
                             bool allSessions, std::string_view vendor) {
     TChartRec r;

@@ -3,10 +3,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string CharText(char c) { return c ? std::string(1, c) : std::string(); }
-}  // namespace
-
 TPivotsRec TPivotsRec::CreateFromDataSet(const TStatement& row) {
     TPivotsRec r;
     r.ReadFields(row);

@@ -115,56 +115,32 @@ EArrayIndex BadKind(TBarPriceField kind) {
 }
 }  // namespace
 
-std::unique_ptr<TOHLCArray> TOHLCArray::CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar) {
-    auto g = std::make_unique<TOHLCArray>();
-    for (int k = 0; k < 4; ++k)
-        g->arrays_[k] = TPriceArray::CreateFromChart(chart, size, first_bar, static_cast<TBarPriceField>(k));
+template <class TSelf, int First, int Count>
+std::unique_ptr<TSelf> TPriceArrayGroup<TSelf, First, Count>::CreateFromChart(const TChart& chart, int32_t size,
+                                                                             int32_t first_bar) {
+    auto g = std::make_unique<TSelf>();
+    TPriceArrayGroup& group = *g;
+    for (int k = 0; k < Count; ++k)
+        group.arrays_[k] = TPriceArray::CreateFromChart(chart, size, first_bar, static_cast<TBarPriceField>(First + k));
     return g;
 }
 
-void TOHLCArray::LoadFromChart(const TChart& chart, int32_t first_bar) {
-    for (int k = 0; k < 4; ++k) arrays_[k]->LoadFromChart(chart, first_bar, static_cast<TBarPriceField>(k));
+template <class TSelf, int First, int Count>
+void TPriceArrayGroup<TSelf, First, Count>::LoadFromChart(const TChart& chart, int32_t first_bar) {
+    for (int k = 0; k < Count; ++k)
+        arrays_[k]->LoadFromChart(chart, first_bar, static_cast<TBarPriceField>(First + k));
 }
 
-TPriceArray& TOHLCArray::Array(TBarPriceField kind) {
+template <class TSelf, int First, int Count>
+TPriceArray& TPriceArrayGroup<TSelf, First, Count>::Array(TBarPriceField kind) {
     const int k = kind & 0x7F;
-    if (k > 3) throw BadKind(kind);
-    return *arrays_[k];
+    if (k < First || k >= First + Count) throw BadKind(kind);
+    return *arrays_[k - First];
 }
 
-std::unique_ptr<THLCArray> THLCArray::CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar) {
-    auto g = std::make_unique<THLCArray>();
-    for (int k = 1; k <= 3; ++k)
-        g->arrays_[k - 1] = TPriceArray::CreateFromChart(chart, size, first_bar, static_cast<TBarPriceField>(k));
-    return g;
-}
-
-void THLCArray::LoadFromChart(const TChart& chart, int32_t first_bar) {
-    for (int k = 1; k <= 3; ++k) arrays_[k - 1]->LoadFromChart(chart, first_bar, static_cast<TBarPriceField>(k));
-}
-
-TPriceArray& THLCArray::Array(TBarPriceField kind) {
-    const int k = kind & 0x7F;
-    if (k < 1 || k > 3) throw BadKind(kind);
-    return *arrays_[k - 1];
-}
-
-std::unique_ptr<THLArray> THLArray::CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar) {
-    auto g = std::make_unique<THLArray>();
-    for (int k = 1; k <= 2; ++k)
-        g->arrays_[k - 1] = TPriceArray::CreateFromChart(chart, size, first_bar, static_cast<TBarPriceField>(k));
-    return g;
-}
-
-void THLArray::LoadFromChart(const TChart& chart, int32_t first_bar) {
-    for (int k = 1; k <= 2; ++k) arrays_[k - 1]->LoadFromChart(chart, first_bar, static_cast<TBarPriceField>(k));
-}
-
-TPriceArray& THLArray::Array(TBarPriceField kind) {
-    const int k = kind & 0x7F;
-    if (k < 1 || k > 2) throw BadKind(kind);
-    return *arrays_[k - 1];
-}
+template class TPriceArrayGroup<TOHLCArray, 0, 4>;
+template class TPriceArrayGroup<THLCArray, 1, 3>;
+template class TPriceArrayGroup<THLArray, 1, 2>;
 
 TTrendArray::TTrendArray(int32_t size) : TQVArray(size), states_(static_cast<size_t>(count_), 0) {
     byte_size_ = count_;

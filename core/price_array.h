@@ -91,38 +91,30 @@ private:
 void EnsurePriceArray(std::unique_ptr<TPriceArray>& array, int32_t size);
 void GrowPriceArray(TPriceArray& array, int32_t size);
 
-// Arrays of the kinds open 0, high 1, low 2, close 3 over the same bars.
-class TOHLCArray {
+// Arrays of `Count` consecutive price kinds, from kind `First`, over the same
+// bars. Array(kind) throws EArrayIndex for a kind outside the group.
+template <class TSelf, int First, int Count>
+class TPriceArrayGroup {
 public:
-    static std::unique_ptr<TOHLCArray> CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar);
+    static std::unique_ptr<TSelf> CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar);
     void LoadFromChart(const TChart& chart, int32_t first_bar);
     TPriceArray& Array(TBarPriceField kind);
     float* ValuePtr(TBarPriceField kind, int32_t index) { return Array(kind).ValuePtr(index); }
-private:
-    std::unique_ptr<TPriceArray> arrays_[4];
+protected:
+    std::unique_ptr<TPriceArray> arrays_[Count];
 };
+
+// Open 0, high 1, low 2 and close 3.
+class TOHLCArray : public TPriceArrayGroup<TOHLCArray, 0, 4> {};
 
 // High 1, low 2 and close 3.
-class THLCArray {
-public:
-    static std::unique_ptr<THLCArray> CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar);
-    void LoadFromChart(const TChart& chart, int32_t first_bar);
-    TPriceArray& Array(TBarPriceField kind);
-    float* ValuePtr(TBarPriceField kind, int32_t index) { return Array(kind).ValuePtr(index); }
-private:
-    std::unique_ptr<TPriceArray> arrays_[3];
-};
+class THLCArray : public TPriceArrayGroup<THLCArray, 1, 3> {};
 
 // High 1 and low 2.
-class THLArray {
+class THLArray : public TPriceArrayGroup<THLArray, 1, 2> {
 public:
-    static std::unique_ptr<THLArray> CreateFromChart(const TChart& chart, int32_t size, int32_t first_bar);
-    void LoadFromChart(const TChart& chart, int32_t first_bar);
-    TPriceArray& Array(TBarPriceField kind);
     float GetHigh(int32_t i) const { return arrays_[0]->GetValue(i); }
     float GetLow(int32_t i) const { return arrays_[1]->GetValue(i); }
-private:
-    std::unique_ptr<TPriceArray> arrays_[2];
 };
 
 // One byte of trend state per element, 1-based, every state 0 at first.

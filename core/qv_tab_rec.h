@@ -48,6 +48,8 @@ protected:
     void InsertKeyed(const std::filesystem::path& dbFolder, std::string_view table);
     // Rewrites the record's row of `table`; nothing when there is none.
     void UpdateKeyed(const std::filesystem::path& dbFolder, std::string_view table) const;
+    // A one-letter column's text: empty for '\0', the way TStatement::Char reads it back.
+    static std::string CharText(char c) { return c ? std::string(1, c) : std::string(); }
 
     std::string name_;
     int32_t key_ = 0;

@@ -57,6 +57,19 @@ int DeclaredSize(const std::string& type) {
     return size;
 }
 
+// Binds the values of the fields to ?1, ?2, ... in order, texts cut to
+// their column's declared size.
+void BindFields(TStatement& st, const TTableRef& table, const TFieldList& fields) {
+    int i = 1;
+    for (const auto& [column, value] : fields.fields) {
+        if (std::holds_alternative<std::string>(value))
+            st.Bind(i, std::string_view(table.Fit(column, std::get<std::string>(value))));
+        else
+            st.Bind(i, value);
+        ++i;
+    }
+}
+
 }  // namespace
 
 std::string Utf8Prefix(std::string_view text, size_t count) {
@@ -347,14 +360,7 @@ void TTableDb::InsertRow(const TTableRef& table, const TFieldList& fields) const
         ++i;
     }
     TStatement st = Prepare(table, "INSERT INTO " + table.Q() + " (" + cols + ") VALUES (" + marks + ")");
-    i = 1;
-    for (const auto& [column, value] : fields.fields) {
-        if (std::holds_alternative<std::string>(value))
-            st.Bind(i, std::string_view(table.Fit(column, std::get<std::string>(value))));
-        else
-            st.Bind(i, value);
-        ++i;
-    }
+    BindFields(st, table, fields);
     st.Run();
 }
 
@@ -369,14 +375,7 @@ int TTableDb::UpdateRows(const TTableRef& table, const TFieldList& fields, std::
     const int keyIndex = i + 1;
     TStatement st = Prepare(table, "UPDATE " + table.Q() + " SET " + sets + " WHERE " + table.Col(keyColumn) +
                                        " = ?" + std::to_string(keyIndex));
-    i = 1;
-    for (const auto& [column, value] : fields.fields) {
-        if (std::holds_alternative<std::string>(value))
-            st.Bind(i, std::string_view(table.Fit(column, std::get<std::string>(value))));
-        else
-            st.Bind(i, value);
-        ++i;
-    }
+    BindFields(st, table, fields);
     st.Bind(keyIndex, key);
     return st.Run();
 }

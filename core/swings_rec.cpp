@@ -3,10 +3,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string CharText(char c) { return c ? std::string(1, c) : std::string(); }
-}  // namespace
-
 TSwingsRec TSwingsRec::Create(int32_t chartNo, char type, const TSwingParams& p) {
     TSwingsRec r;
     r.ChartNo = chartNo;

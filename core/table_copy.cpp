@@ -1,6 +1,8 @@
 // table_copy.cpp — the in-memory copy of a table file.
 #include "core/table_copy.h"
 
+#include "core/text_utils.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,14 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string Lower(std::string_view s) {
     std::string out(s);

@@ -9,17 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 fs::path Resolved(const std::string& path) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::path(path), ec);
@@ -63,10 +57,10 @@ std::vector<std::string> ListWorkspaceFiles(const std::string& folder) {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
         const std::string name = it->path().filename().string();
-        if (Upper(it->path().extension().string()) == ".QVW") names.push_back(name);
+        if (UpperCase(it->path().extension().string()) == ".QVW") names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string ua = Upper(a), ub = Upper(b);
+        const std::string ua = UpperCase(a), ub = UpperCase(b);
         return ua != ub ? ua < ub : a < b;
     });
     return names;

@@ -3,6 +3,7 @@
 #include "chart/ui/graph_box.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/point_drawing.h"
 #include "core/log.h"
 
 #include <QPaintEvent>
@@ -160,47 +161,18 @@ void TQVGraphBox::SetPenStyleColor(TCanvas& canvas, Qt::PenStyle style, const QC
 }
 
 bool TQVGraphBox::MoveToTimePrice(TCanvas& canvas, double x, double price) {
-    try {
-        int px = 0, py = 0;
-        PointToPixel(x, price, px, py);
-        canvas.MoveTo(px, py);
-        return true;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return false;
-    }
+    return DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.MoveTo(px, py); });
 }
 
 bool TQVGraphBox::LineToTimePrice(TCanvas& canvas, double x, double price) {
-    try {
-        int px = 0, py = 0;
-        PointToPixel(x, price, px, py);
-        canvas.LineTo(px, py);
-        return true;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return false;
-    }
+    return DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.LineTo(px, py); });
 }
 
 void TQVGraphBox::SetPixelAt(TCanvas& canvas, double x, double price) {
-    try {
-        int px = 0, py = 0;
-        PointToPixel(x, price, px, py);
-        canvas.SetPixel(px, py, canvas.pen.color());
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-    }
+    DrawAtPoint(*this, x, price, [&](int px, int py) { canvas.SetPixel(px, py, canvas.pen.color()); });
 }
 
 bool TQVGraphBox::TextOutAt(TCanvas& canvas, const QString& text, double x, double price, int lines) {
-    try {
-        int px = 0, py = 0;
-        PointToPixel(x, price, px, py);
-        canvas.TextOut(px, py + lines * canvas.TextHeight("Xg"), text);
-        return true;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return false;
-    }
+    return DrawAtPoint(*this, x, price,
+                   [&](int px, int py) { canvas.TextOut(px, py + lines * canvas.TextHeight("Xg"), text); });
 }

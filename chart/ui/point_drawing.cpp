@@ -3,9 +3,6 @@
 
 #include "chart/chart_scale_context.h"
 #include "chart/chart_view.h"
-#include "core/log.h"
-
-#include <exception>
 
 void CanvasMoveTo(TCanvas& canvas, const TChartView& view, double x_value, float price) {
     canvas.MoveTo(view.TimeToX(x_value), view.PriceToY(price));
@@ -15,29 +12,14 @@ void CanvasLineTo(TCanvas& canvas, const TChartView& view, double x_value, float
     canvas.LineTo(view.TimeToX(x_value), view.PriceToY(price));
 }
 
-namespace {
-template <typename Draw>
-bool AtPoint(const TChartScaleContext& scale, double x, double price, Draw draw) {
-    try {
-        int px = 0, py = 0;
-        scale.PointToPixel(x, price, px, py);
-        draw(px, py);
-        return true;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return false;
-    }
-}
-}  // namespace
-
 bool MoveToPoint(TCanvas& canvas, const TChartScaleContext& scale, double x, double price) {
-    return AtPoint(scale, x, price, [&](int px, int py) { canvas.MoveTo(px, py); });
+    return DrawAtPoint(scale, x, price, [&](int px, int py) { canvas.MoveTo(px, py); });
 }
 
 bool LineToPoint(TCanvas& canvas, const TChartScaleContext& scale, double x, double price) {
-    return AtPoint(scale, x, price, [&](int px, int py) { canvas.LineTo(px, py); });
+    return DrawAtPoint(scale, x, price, [&](int px, int py) { canvas.LineTo(px, py); });
 }
 
 void SetPixelAt(TCanvas& canvas, const TChartScaleContext& scale, double x, double price) {
-    AtPoint(scale, x, price, [&](int px, int py) { canvas.SetPixel(px, py, canvas.pen.color()); });
+    DrawAtPoint(scale, x, price, [&](int px, int py) { canvas.SetPixel(px, py, canvas.pen.color()); });
 }

@@ -1,24 +1,14 @@
 #include "core/bar.h"
 
-#include "common/civil_date.h"
+#include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
-double At(int y, int m, int d, int h, int n, int s = 0, int ms = 0) {
-    return Day(y, m, d) + civil::SerialTime(h, n, s, ms);
-}
+using fixtures::At;
+using fixtures::Day;
 TBar MakeBar(double date, float o, float h, float l, float c, float v = 0, float oi = 0) {
-    TBar b;
-    b.Date = date;
-    b.Open = o;
-    b.High = h;
-    b.Low = l;
-    b.Close = c;
-    b.Volume = v;
-    b.OpenInterest = oi;
-    return b;
+    return fixtures::Bar(date, o, h, l, c, v, oi);
 }
 }  // namespace
 

@@ -15,7 +15,9 @@
 namespace fixtures {
 
 inline double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
-inline double At(int y, int m, int d, int h, int n) { return Day(y, m, d) + civil::SerialTime(h, n); }
+inline double At(int y, int m, int d, int h, int n, int s = 0, int ms = 0) {
+    return Day(y, m, d) + civil::SerialTime(h, n, s, ms);
+}
 
 inline TBar Bar(double date, float o, float h, float l, float c, float v = 0, float oi = 0) {
     TBar b;

@@ -2,19 +2,12 @@
 
 #include "core/chart.h"
 #include "core/pivots_rec.h"
+#include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-TBar B(float o, float h, float l, float c, double date = 40000) {
-    TBar b;
-    b.Date = date;
-    b.Open = o;
-    b.High = h;
-    b.Low = l;
-    b.Close = c;
-    return b;
-}
+TBar B(float o, float h, float l, float c, double date = 40000) { return fixtures::Bar(date, o, h, l, c); }
 }  // namespace
 
 TEST(Pivot, BreakTests) {

@@ -1,4 +1,4 @@
-// control_helpers.cpp — helpers for panels, fields, grids and lists.
+// control_helpers.cpp — helpers for panels, buttons, fields, grids and lists.
 #include "core/ui/control_helpers.h"
 
 #include "core/text_utils.h"
@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
@@ -110,4 +111,11 @@ void SortIntervalCombo(QComboBox* combo) {
     const int at = combo->findText(current, Qt::MatchFixedString);
     if (at >= 0) combo->setCurrentIndex(at);
     else if (combo->isEditable()) combo->setEditText(current);
+}
+
+QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }

@@ -1,11 +1,12 @@
 // control_helpers.h — small helpers for the controls of the dialogs: panels
-// of tool buttons, numeric fields, grid columns, ratio check boxes and the
+// of tool buttons, dialog buttons, numeric fields, grid columns, ratio check boxes and the
 // interval lists. Each acts only on the controls directly on the panel
 // given, not on those inside other containers on it.
 #pragma once
 #include <vector>
 
 class QComboBox;
+class QPushButton;
 class QDoubleSpinBox;
 class QSpinBox;
 class QTableView;
@@ -30,6 +31,10 @@ void FitGridColumn(QTableView* grid, int column);
 int GetScrollBarWidth();
 int GetCaptionHeight();
 int GetCaptionFontHeight();
+
+// A push button of a dialog's button row, named for the tests; it never
+// takes Return as the dialog's default, so typing into a field cannot press it.
+QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name);
 
 // Unchecks every check box directly on the panel, then checks those whose
 // caption, read as a number, lies within 0.001 of one of the ratios.

@@ -3,6 +3,7 @@
 
 #include "core/folders.h"
 #include "core/message_dialogs.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/guarded_action.h"
 #include "core/ui/serial_time_text.h"
 
@@ -145,12 +146,7 @@ TDaylightSavingsCrossoverForm::TDaylightSavingsCrossoverForm(QWidget* parent) : 
     DatesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DatesGrid->verticalHeader()->hide();
 
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* text, const char* name) { return MakeDialogButton(this, text, name); };
     NewButton = button("New", "NewButton");
     SaveButton = button("Save", "SaveButton");
     CancelButton = button("&Cancel", "CancelButton");

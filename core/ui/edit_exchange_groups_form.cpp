@@ -4,6 +4,7 @@
 #include "core/base_codes.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
+#include "core/ui/control_helpers.h"
 #include "core/qv_table.h"
 #include "core/ui/daylight_savings_crossover_form.h"
 #include "core/ui/guarded_action.h"
@@ -69,12 +70,7 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
     BaseCodeList->setObjectName("BaseCodeList");
     for (const auto& f : BaseCodeFormats()) BaseCodeList->addItem(QString::fromStdString(f));
 
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* text, const char* name) { return MakeDialogButton(this, text, name); };
     NewButton = button("New", "NewButton");
     New24Button = button("New 24-Hour", "New24Button");
     CopyButton = button("Copy", "CopyButton");
@@ -128,24 +124,16 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
     connect(GroupGrid, &QListWidget::currentRowChanged, this, [this] {
         if (!loading_) ShowCurrent();
     });
+    auto edited = [this] {
+        if (!loading_) BeginEdit();
+        UpdateControls();
+    };
     for (QLineEdit* e : {NameEdit, OpenEdit, CloseEdit, TimeZoneEdit, DstOffsetEdit})
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            if (!loading_) BeginEdit();
-            UpdateControls();
-        });
-    connect(ObserveDstCheck, &QCheckBox::toggled, this, [this] {
-        if (!loading_) BeginEdit();
-        UpdateControls();
-    });
-    connect(RuleCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!loading_) BeginEdit();
-        UpdateControls();
-    });
+        connect(e, &QLineEdit::textChanged, this, edited);
+    connect(ObserveDstCheck, &QCheckBox::toggled, this, edited);
+    connect(RuleCombo, &QComboBox::currentIndexChanged, this, edited);
     // A click in the list while browsing starts an edit keeping the entry clicked.
-    connect(BaseCodeList, &QListWidget::currentRowChanged, this, [this] {
-        if (!loading_) BeginEdit();
-        UpdateControls();
-    });
+    connect(BaseCodeList, &QListWidget::currentRowChanged, this, edited);
     connect(NewButton, &QPushButton::clicked, this, [this] { StartInsert(false, -1); });
     connect(New24Button, &QPushButton::clicked, this, [this] { StartInsert(true, -1); });
     connect(CopyButton, &QPushButton::clicked, this, [this] { StartInsert(all_day_, CurrentRow()); });

@@ -4,6 +4,7 @@
 #include "core/base_codes.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
+#include "core/ui/control_helpers.h"
 #include "core/text_utils.h"
 #include "core/ui/edit_exchange_groups_form.h"
 #include "core/ui/guarded_action.h"
@@ -50,12 +51,7 @@ TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent)
     KnownGrid = new QListWidget(this);
     KnownGrid->setObjectName("KnownGrid");
 
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* text, const char* name) { return MakeDialogButton(this, text, name); };
     AddButton = button("Add", "AddButton");
     DeleteSymbolButton = button("Delete Symbol", "DeleteSymbolButton");
     EditExchangeButton = button("Edit / New Symbol Type", "EditExchangeButton");
