@@ -100,6 +100,6 @@ struct TFontSpec {
     bool italic = false;
     bool bold = false;
 };
-// Reads fontName, fontsize, fontColor (default: the spec's current colour),
+// Reads fontName, fontsize, fontColor (default: the font's current colour),
 // italic and bold of QV.INI [section]; the style is set from the two flags alone.
 void LoadFontFromIni(TFontSpec& font, std::string_view section);

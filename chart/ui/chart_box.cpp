@@ -58,11 +58,11 @@ void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
 void TQvChartBox::ResetState() { state_.Reset(IsIntraday()); }
 
 void TQvChartBox::LoadFonts() {
-    TFontSpec spec;
-    LoadFontFromIni(spec, "chart font");
-    PaneFont = FontFromSpec(spec);
+    TFontSpec font_spec;
+    LoadFontFromIni(font_spec, "chart font");
+    PaneFont = FontFromSpec(font_spec);
     PaneFont.setStyleStrategy(QFont::NoAntialias);
-    PaneFontColor = ColorFromWindows(spec.color);
+    PaneFontColor = ColorFromWindows(font_spec.color);
     TFontSpec date_spec;
     LoadFontFromIni(date_spec, "Bar Date font");
     BarDateFont = FontFromSpec(date_spec);

@@ -12,12 +12,12 @@ const QColor kNavy(0, 0, 0x80);
 const QColor kGrey(0x80, 0x80, 0x80);
 
 void LoadPaneFont(TQVGraphBox& box, const char* section) {
-    TFontSpec spec;
-    spec.color = WindowsFromColor(box.PaneFontColor);
-    LoadFontFromIni(spec, section);
-    box.PaneFont = FontFromSpec(spec);
+    TFontSpec font_spec;
+    font_spec.color = WindowsFromColor(box.PaneFontColor);
+    LoadFontFromIni(font_spec, section);
+    box.PaneFont = FontFromSpec(font_spec);
     box.PaneFont.setStyleStrategy(QFont::NoAntialias);
-    box.PaneFontColor = ColorFromWindows(spec.color);
+    box.PaneFontColor = ColorFromWindows(font_spec.color);
 }
 }  // namespace
 

@@ -16,12 +16,12 @@ float TQvTimeBox::GetXSpan() const { return chart_box_ ? chart_box_->GetXSpan() 
 TChart* TQvTimeBox::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
 
 void TQvTimeBox::LoadFont() {
-    TFontSpec spec;
-    spec.color = WindowsFromColor(PaneFontColor);
-    LoadFontFromIni(spec, "time axis font");
-    PaneFont = FontFromSpec(spec);
+    TFontSpec font_spec;
+    font_spec.color = WindowsFromColor(PaneFontColor);
+    LoadFontFromIni(font_spec, "time axis font");
+    PaneFont = FontFromSpec(font_spec);
     PaneFont.setStyleStrategy(QFont::NoAntialias);
-    PaneFontColor = ColorFromWindows(spec.color);
+    PaneFontColor = ColorFromWindows(font_spec.color);
 }
 
 void TQvTimeBox::Paint() {

@@ -77,10 +77,10 @@ int32_t WindowsFromColor(const QColor& color) {
                                 (static_cast<uint32_t>(color.blue()) << 16));
 }
 
-QFont FontFromSpec(const TFontSpec& spec) {
-    QFont font(QString::fromStdString(spec.name));
-    if (spec.size > 0 && spec.size < 1000) font.setPointSize(spec.size);
-    font.setItalic(spec.italic);
-    font.setBold(spec.bold);
+QFont FontFromSpec(const TFontSpec& font_spec) {
+    QFont font(QString::fromStdString(font_spec.name));
+    if (font_spec.size > 0 && font_spec.size < 1000) font.setPointSize(font_spec.size);
+    font.setItalic(font_spec.italic);
+    font.setBold(font_spec.bold);
     return font;
 }
