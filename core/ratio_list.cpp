@@ -240,7 +240,7 @@ TRatioList TRatioList::CreateSquareOptions() {
     TQvDeskIni ini;
     const std::string define = ini.ReadString(kSquareSection, kDefine1x1, "Draw");
     list.ShowLabels = ini.ReadBool(kSquareSection, kShowLabels, true);
-    list.DefineBySpec = define == "Spec";
+    list.DefineByPriceTime = define == kDefineByPriceTimeValue;
     list.DefineByPricePerBar = define == "PricePerBar";
     list.Price = ini.ReadInteger(kSquareSection, "Price", 100);
     list.Time = ini.ReadInteger(kSquareSection, "Time", 100);
@@ -333,7 +333,7 @@ void TRatioList::SaveSquareOptions() const {
     TQvDeskIni ini;
     ini.WriteBool(kSquareSection, kShowLabels, ShowLabels);
     ini.WriteString(kSquareSection, kDefine1x1,
-                    DefineByPricePerBar ? "PricePerBar" : (DefineBySpec ? "Spec" : "Draw"));
+                    DefineByPricePerBar ? "PricePerBar" : (DefineByPriceTime ? kDefineByPriceTimeValue : "Draw"));
     ini.WriteString(kSquareSection, "DrawDirection", DirectionUp ? "Up" : "Down");
     ini.WriteInteger(kSquareSection, "Price", Price);
     ini.WriteInteger(kSquareSection, "Time", Time);

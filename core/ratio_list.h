@@ -41,6 +41,10 @@ public:
     void ReadText(std::string_view text) override;
 };
 
+// The square's Define1x1 value, as the settings file stores it, that takes
+// the 1x1 from the square's own Price and Time.
+inline constexpr const char* kDefineByPriceTimeValue = "Spec";
+
 class TRatioList {
 public:
     TRatioList() = default;  // empty: the base of the option records
@@ -111,7 +115,7 @@ public:
     bool UseTics = false;      // Gann Define1x1 = "UseTics"; square Units = "Tics"
     bool Extend = false;
     int32_t TicsPerBar = 0;
-    bool DefineBySpec = false;         // square Define1x1 = "Spec"
+    bool DefineByPriceTime = false;    // square Define1x1 = kDefineByPriceTimeValue: 1x1 from Price and Time
     bool DefineByPricePerBar = false;  // square Define1x1 = "PricePerBar"
     int32_t Price = 0;
     int32_t Time = 0;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include <functional>
 #include <vector>
 
@@ -151,7 +154,7 @@ TEST_F(RatioSetTest, EmptyFileGivesEachSetsDefaultRowsAndSwitches) {
 
     const TRatioList sq = TRatioList::CreateSquareOptions();
     EXPECT_TRUE(sq.ShowLabels && sq.DrawBorder && sq.DirectionUp);
-    EXPECT_FALSE(sq.DefineBySpec || sq.DefineByPricePerBar || sq.UseTics);
+    EXPECT_FALSE(sq.DefineByPriceTime || sq.DefineByPricePerBar || sq.UseTics);
     EXPECT_FALSE(sq.Reflect || sq.Snap || sq.Repeat || sq.BoxOnly);
     EXPECT_EQ(sq.Price, 100);
     EXPECT_EQ(sq.Time, 100);
@@ -213,11 +216,17 @@ TEST_F(RatioSetTest, HandWrittenMixedCaseSectionWithCommaDecimals) {
     EXPECT_EQ(c.Row(1).Count, 22);
 }
 
+// The stored value in another case: text switches must not match it.
+static std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 TEST_F(RatioSetTest, TextSwitchesAreComparedWithCase) {
     WriteDesk(
         "[Time2Ratios]\nUseInternal=true\nUseLongLines=True\nShowLabels=1\n"
         "[GannOptions]\nDrawDir=up\nDefine1x1=UseTics\n"
-        "[PTSquareOptions]\nDefine1x1=spec\nUnits=Tics\nDrawDirection=Down\n");
+        "[PTSquareOptions]\nDefine1x1=" + LowerCase(kDefineByPriceTimeValue) + "\nUnits=Tics\nDrawDirection=Down\n");
     const TRatioList t = TRatioList::CreateInternalSet("Time2Ratios");
     EXPECT_FALSE(t.UseInternal);
     EXPECT_TRUE(t.UseLongLines);
@@ -226,7 +235,7 @@ TEST_F(RatioSetTest, TextSwitchesAreComparedWithCase) {
     EXPECT_FALSE(g.DrawUp);
     EXPECT_TRUE(g.UseTics);
     const TRatioList s = TRatioList::CreateSquareOptions();
-    EXPECT_FALSE(s.DefineBySpec);
+    EXPECT_FALSE(s.DefineByPriceTime);
     EXPECT_FALSE(s.DefineByPricePerBar);
     EXPECT_TRUE(s.UseTics);
     EXPECT_FALSE(s.DirectionUp);
@@ -345,7 +354,7 @@ TEST_F(RatioSetTest, SettingsSaversRoundTripAndWriteNoRows) {
     for (int define = 0; define < 3; ++define) {
         TRatioList s = TRatioList::CreateSquareOptions();
         s.ShowLabels = false;
-        s.DefineBySpec = define == 1;
+        s.DefineByPriceTime = define == 1;
         s.DefineByPricePerBar = define == 2;
         s.DirectionUp = false;
         s.Price = 250;
@@ -359,7 +368,7 @@ TEST_F(RatioSetTest, SettingsSaversRoundTripAndWriteNoRows) {
         s.SaveSquareOptions();
         const TRatioList b = TRatioList::CreateSquareOptions();
         EXPECT_FALSE(b.ShowLabels || b.DirectionUp || b.DrawBorder) << define;
-        EXPECT_EQ(b.DefineBySpec, define == 1);
+        EXPECT_EQ(b.DefineByPriceTime, define == 1);
         EXPECT_EQ(b.DefineByPricePerBar, define == 2);
         EXPECT_EQ(b.Price, 250);
         EXPECT_EQ(b.Time, 40);
