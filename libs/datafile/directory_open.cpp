@@ -184,6 +184,21 @@ void AbandonWorkingFiles(TDirectory& dir, int user_fd) {
     dir.user_slot = 0;
 }
 
+// Builds the working files for the only registered user, whose user file
+// `user_fd` is locked; a failed build leaves none of them behind.
+int32_t BuildOrAbandon(TDirectory& dir, uint32_t options, int user_fd) {
+    const int32_t rc = BuildWorkingFiles(dir, options);
+    if (rc != 0) AbandonWorkingFiles(dir, user_fd);
+    return rc;
+}
+
+// The same for a caller just written as record 1 of a new user file.
+int32_t BuildAsFirstUser(TDirectory& dir, uint32_t options, int user_fd) {
+    dir.user_slot = 1;
+    dir.flags |= kDirIndexed;
+    return BuildOrAbandon(dir, options, user_fd);
+}
+
 // Removes this caller's record from a locked user file.
 int32_t Unregister(int fd, TDirectory& dir, TUserHeader& h) {
     if (dir.user_slot == 0 || dir.user_slot > h.records) return 0;
@@ -209,8 +224,11 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     dir.folder_id = NewFolderId();
     const int fd = OpenCached(dir.number, tmp, kOpenCreate | kOpenTruncate);
     if (fd < 0) return fd;
-    if (LockRange(fd, 0, sizeof(TUserHeader), 2) != 0) {
-        CloseCached(4, dir.number, fd);
+    // Only a joined caller keeps the user file open; the header lock is
+    // released on every way out, before the file is closed.
+    TCachedFileGuard file(dir.number, fd);
+    TRangeGuard header(fd, 0, sizeof(TUserHeader), 2);
+    if (header.status() != 0) {
         DeleteFile(tmp);
         return kErrUserLock;
     }
@@ -220,42 +238,23 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
     if (!rc && ::link(tmp.c_str(), users.c_str()) != 0) rc = errno == EEXIST ? kRetry : CodeFromErrno(errno, kErrFileOp);
     DeleteFile(tmp);
-    if (rc) {
-        CloseCached(4, dir.number, fd);
-        return rc;
-    }
+    if (rc) return rc;
     RenameCachedEntry(fd, users);
-    dir.user_slot = 1;
-    dir.flags |= kDirIndexed;
-    rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildWorkingFiles(dir, options) : kErrUserLock;
-    if (rc != 0) AbandonWorkingFiles(dir, fd);
-    LockRange(fd, 0, sizeof(TUserHeader), 0);
-    if (rc != 0) CloseCached(4, dir.number, fd);
+    rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildAsFirstUser(dir, options, fd) : kErrUserLock;
+    if (rc == 0) file.Keep();
     return rc;
 }
 
-// Joins a folder whose user file exists. Returns kRetry when the file was
-// removed or replaced while we waited for its lock.
-int32_t Attach(TDirectory& dir, uint32_t options) {
-    const std::string users = FileName(dir, kKindUsers);
-    const int fd = OpenCached(dir.number, users, 0);
-    if (fd == kErrFileNotFound) return kRetry;
-    if (fd < 0) return fd;
-    if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
-    // While registered, the user file stays open with this caller's record
-    // locked: the lock tells other programs that the record's owner is alive.
-    auto unlock = [&](int32_t rc) {
-        LockRange(fd, 0, sizeof(TUserHeader), 0);
-        if (rc != 0) CloseCached(4, dir.number, fd);
-        return rc;
-    };
-    if (!IsLiveFile(fd, users)) return unlock(kRetry);
+// Registers this caller in the user file `fd`, whose header lock the caller
+// holds, and checks (or, when nobody else is registered, rebuilds) the
+// working files. A failure after registering takes the registration back.
+int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     TUserHeader h;
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (rc == kErrEndOfFile || rc == kErrShortRead) return unlock(kErrUserMagic);
-    if (rc) return unlock(rc);
-    if (h.magic != kUserMagic) return unlock(kErrUserMagic);
-    if (h.version < 200 || h.version > kFormatVersion) return unlock(kErrNewerVersion);
+    if (rc == kErrEndOfFile || rc == kErrShortRead) return kErrUserMagic;
+    if (rc) return rc;
+    if (h.magic != kUserMagic) return kErrUserMagic;
+    if (h.version < 200 || h.version > kFormatVersion) return kErrNewerVersion;
     const bool alone = h.users == 0 || h.records == 0;
     if (alone) {
         h.users = h.records = 0;
@@ -268,31 +267,23 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
             if (!rc) rc = WriteAt(fd, 0, &h, sizeof h);
             if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
             if (!rc && LockRange(fd, kUserRec, kUserRec, 2) != 0) rc = kErrUserLock;
-            if (rc) return unlock(rc);
-            dir.user_slot = 1;
-            dir.flags |= kDirIndexed;
-            rc = BuildWorkingFiles(dir, options);
-            if (rc) AbandonWorkingFiles(dir, fd);
-            return unlock(rc);
+            return rc ? rc : BuildAsFirstUser(dir, options, fd);
         }
     }
-    if (h.users >= kMaxUsers) return unlock(kErrUsersFull);
+    if (h.users >= kMaxUsers) return kErrUsersFull;
     dir.flags |= kDirIndexed;
     dir.folder_id = h.folder_id;
     // Register.
     std::vector<TUserRecord> recs(h.records);
-    if (h.records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0) {
-        dir.flags &= ~kDirIndexed;
-        return unlock(rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc);
-    }
+    if (h.records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
+        return rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc;
     uint16_t slot = 0;
     for (uint16_t s = 1; s <= h.records; ++s) {
         const auto& u = recs[s - 1];
         if (u.in_use == 1 && std::strncmp(u.caller_id, Caller().id.c_str(), sizeof u.caller_id) == 0) {
             if (!(options & 0x04)) {
                 Caller().last_failed_open = Caller().id;
-                dir.flags &= ~kDirIndexed;
-                return unlock(kErrAlreadyRegistered);
+                return kErrAlreadyRegistered;
             }
             // The same name may be reused only when the program that left it is gone:
             // a live program keeps its record locked. Otherwise this is another user.
@@ -310,30 +301,18 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
                 break;
             }
     if (!slot) slot = static_cast<uint16_t>(h.records + 1);
-    if (!reused && LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) {
-        dir.flags &= ~kDirIndexed;
-        return unlock(kErrUserLock);
-    }
+    if (!reused && LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
     const TUserRecord u = CallerRecord();
-    rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u);
-    if (rc) {
-        dir.flags &= ~kDirIndexed;
-        return unlock(rc);
-    }
+    if ((rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u))) return rc;
     if (!reused) ++h.users;
     h.records = MaxOf<uint16_t>(h.records, slot);
-    if ((rc = WriteAt(fd, 0, &h, sizeof h))) {
-        dir.flags &= ~kDirIndexed;
-        return unlock(rc);
-    }
+    if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
     dir.user_slot = slot;
     const uint16_t others = static_cast<uint16_t>(h.users - 1);
 
     auto give_up = [&](int32_t code) {
         Unregister(fd, dir, h);
-        dir.flags &= ~kDirIndexed;
-        dir.user_slot = 0;
-        return unlock(code);
+        return code;
     };
     // The working files we opened must be those of this user file.
     TSecHeader sh;
@@ -350,9 +329,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
         dir.folder_id = NewFolderId();
         h.folder_id = dir.folder_id;
         if ((rc = WriteAt(fd, 0, &h, sizeof h))) return give_up(rc);
-        rc = BuildWorkingFiles(dir, options);
-        if (rc) AbandonWorkingFiles(dir, fd);
-        return unlock(rc);
+        return BuildOrAbandon(dir, options, fd);
     }
     if (rc) return give_up(rc);
     const int64_t records_in_file = size / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
@@ -369,16 +346,42 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);
-        if ((rc = LockRange(sfd, 0, sizeof(TSecHeader), 1))) return give_up(rc);
+        TRangeGuard sec_header(sfd, 0, sizeof(TSecHeader), 1);
+        if ((rc = sec_header.status())) return give_up(rc);
         rc = ReadAt(sfd, 0, all.data(), all.size() * sizeof(TSecRecord));
         if (!rc) {
             std::vector<TSecRecord> records(all.begin() + 1, all.end());
             rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0);
         }
-        LockRange(sfd, 0, sizeof(TSecHeader), 0);
+        sec_header.Release();
         if (rc) return give_up(rc);
     }
-    return unlock(0);
+    return 0;
+}
+
+// Joins a folder whose user file exists. Returns kRetry when the file was
+// removed or replaced while we waited for its lock.
+int32_t Attach(TDirectory& dir, uint32_t options) {
+    const std::string users = FileName(dir, kKindUsers);
+    const int fd = OpenCached(dir.number, users, 0);
+    if (fd == kErrFileNotFound) return kRetry;
+    if (fd < 0) return fd;
+    // While registered, the user file stays open with this caller's record
+    // locked: the lock tells other programs that the record's owner is alive.
+    // Every other way out closes it, and every way out releases its header
+    // lock first, so that a refused open never keeps others from the folder.
+    TCachedFileGuard file(dir.number, fd);
+    TRangeGuard header(fd, 0, sizeof(TUserHeader), 1);
+    if (header.status() != 0) return kErrUserLock;
+    if (!IsLiveFile(fd, users)) return kRetry;
+    const int32_t rc = Join(dir, options, fd);
+    if (rc == 0) {
+        file.Keep();
+    } else {
+        dir.flags &= ~kDirIndexed;
+        dir.user_slot = 0;
+    }
+    return rc;
 }
 
 int32_t AttachOrBuild(TDirectory& dir, uint32_t options) {
@@ -419,21 +422,21 @@ int32_t LeaveDirectory(TDirectory& dir) {
     const std::string users = FileName(dir, kKindUsers);
     const int fd = OpenCached(dir.number, users, 0);
     if (fd < 0) return fd;
-    if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
-    auto unlock = [&](int32_t rc) {
-        LockRange(fd, 0, sizeof(TUserHeader), 0);
-        CloseCached(4, dir.number, fd);
-        return rc;
-    };
+    TCachedFileGuard file(dir.number, fd);
+    TRangeGuard header(fd, 0, sizeof(TUserHeader), 1);
+    if (header.status() != 0) {
+        file.Keep();  // still registered: the record stays locked with its file
+        return kErrUserLock;
+    }
     TUserHeader h;
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
     if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
     if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
-    if (rc) return unlock(rc);
-    if (h.users > 1) return unlock(Unregister(fd, dir, h));
+    if (rc) return rc;
+    if (h.users > 1) return Unregister(fd, dir, h);
     // The last user.
     h.users = 0;
-    if ((rc = WriteAt(fd, 0, &h, sizeof h))) return unlock(rc);
+    if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
     bool regenerated = false;
     TSecHeader sh{};
     const bool have_header = ReadSecHeader(dir, sh, false) == 0;
@@ -441,7 +444,7 @@ int32_t LeaveDirectory(TDirectory& dir) {
         rc = RegenerateMasterFiles(dir);
         if (rc) {
             CloseCached(2, dir.number, fd);
-            return unlock(rc);  // the working files stay for the next open
+            return rc;  // the working files stay for the next open
         }
         regenerated = true;
     }
@@ -454,7 +457,7 @@ int32_t LeaveDirectory(TDirectory& dir) {
     }
     DeleteWorkingFiles(dir, false);
     if (!regenerated) RestoreMasterAttributes(dir);
-    return unlock(0);
+    return 0;
 }
 
 }  // namespace

@@ -53,6 +53,49 @@ bool HasReadOnlyAttribute(const std::string& path) noexcept;
 }  // namespace kxdb
 
 namespace kxdb {
+
+// Holds a byte-range lock for the rest of a scope: every way out, an early
+// return included, releases it. status() is LockRange's answer; a guard whose
+// lock was refused holds nothing.
+class TRangeGuard {
+public:
+    TRangeGuard(int fd, int64_t offset, int64_t length, int mode) noexcept
+        : fd_(fd), offset_(offset), length_(length), status_(LockRange(fd, offset, length, mode)) {}
+    ~TRangeGuard() { Release(); }
+    TRangeGuard(const TRangeGuard&) = delete;
+    TRangeGuard& operator=(const TRangeGuard&) = delete;
+    int32_t status() const noexcept { return status_; }
+    void Release() noexcept {
+        if (status_ == 0 && !released_) LockRange(fd_, offset_, length_, 0);
+        released_ = true;
+    }
+
+private:
+    int fd_;
+    int64_t offset_, length_;
+    int32_t status_;
+    bool released_ = false;
+};
+
+// Closes a cached descriptor when its scope ends, unless Keep() was called;
+// declared before the TRangeGuard of the same descriptor, it closes after
+// the lock is released.
+class TCachedFileGuard {
+public:
+    TCachedFileGuard(uint8_t directory, int fd) noexcept : directory_(directory), fd_(fd) {}
+    ~TCachedFileGuard() {
+        if (!kept_) CloseCached(4, directory_, fd_);
+    }
+    TCachedFileGuard(const TCachedFileGuard&) = delete;
+    TCachedFileGuard& operator=(const TCachedFileGuard&) = delete;
+    void Keep() noexcept { kept_ = true; }
+
+private:
+    uint8_t directory_;
+    int fd_;
+    bool kept_ = false;
+};
+
 // Gives a cached descriptor a new name after its file was linked or renamed.
 void RenameCachedEntry(int fd, const std::string& new_path) noexcept;
 // Whether the descriptor's file is still the one the path names (not deleted or replaced).

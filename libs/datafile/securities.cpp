@@ -215,6 +215,8 @@ int32_t GetSecurityCount(uint8_t directory, int32_t& count) {
 int32_t GetSecurityInfo(KXDBSecurityHandle handle, KXDBSecurityInfo& info) {
     std::memset(&info, 0, sizeof info);
     info.size = sizeof info;
+    // Handle 0 names no security: not found, before any directory is asked.
+    if (handle == 0) return kErrNotFound;
     TDirectory* dir;
     if (int32_t rc = UsableDirectory(HandleDirectory(handle), dir)) return rc;
     if (HandleSlot(handle) == 0) return kErrNotFound;

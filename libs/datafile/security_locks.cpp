@@ -250,10 +250,34 @@ int32_t CreateLockFile(TDirectory& dir, uint32_t count) {
     return SetFileLength(fd, (static_cast<int64_t>(count) + 1) * kLockRecSize);
 }
 
+namespace {
+
+// Reads the user file `fd` under its header lock: whether this caller's
+// record is still there (evicted false) or the file says it is gone.
+int32_t ReadRegistration(TDirectory& dir, int fd, bool& evicted) {
+    TRangeGuard header(fd, 0, sizeof(TUserHeader), 1);
+    if (header.status() != 0) return kErrUserLock;
+    TUserHeader h;
+    int32_t rc = ReadAt(fd, 0, &h, sizeof h);
+    if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
+    if (!rc && h.version > kFormatVersion) rc = kErrNewerVersion;
+    if (rc) return rc;
+    if (h.folder_id != dir.folder_id || dir.user_slot == 0 || dir.user_slot > h.records) {
+        evicted = true;
+        return 0;
+    }
+    TUserRecord u;
+    if (ReadAt(fd, static_cast<int64_t>(dir.user_slot) * sizeof(TUserRecord), &u, sizeof u) != 0 || u.in_use != 1 ||
+        u.instance != Caller().instance)
+        evicted = true;
+    return 0;
+}
+
+}  // namespace
+
 int32_t CheckRegistration(TDirectory& dir) {
     if (dir.flags & kDirEvicted) return kErrEvicted;
     const std::string name = FileName(dir, kKindUsers);
-    int32_t rc = 0;
     bool evicted = false;
     const int fd = FileExists(name) ? OpenCached(dir.number, name, 0) : kErrFileNotFound;
     if (fd == kErrFileNotFound) {
@@ -261,26 +285,13 @@ int32_t CheckRegistration(TDirectory& dir) {
     } else if (fd < 0) {
         return fd;
     } else {
-        if (LockRange(fd, 0, sizeof(TUserHeader), 1) != 0) return kErrUserLock;
-        TUserHeader h;
-        rc = ReadAt(fd, 0, &h, sizeof h);
-        if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
-        if (!rc && h.version > kFormatVersion) rc = kErrNewerVersion;
-        if (!rc) {
-            if (h.folder_id != dir.folder_id || dir.user_slot == 0 || dir.user_slot > h.records) {
-                evicted = true;
-            } else {
-                TUserRecord u;
-                if (ReadAt(fd, static_cast<int64_t>(dir.user_slot) * sizeof(TUserRecord), &u, sizeof u) != 0 ||
-                    u.in_use != 1 || u.instance != Caller().instance)
-                    evicted = true;
-            }
-        }
-        LockRange(fd, 0, sizeof(TUserHeader), 0);
+        if (int32_t rc = ReadRegistration(dir, fd, evicted)) return rc;
         // The file must still be the folder's user file, not one removed meanwhile.
         if (!IsLiveFile(fd, name)) evicted = true;
+        // A registration that is gone holds nothing in the user file: the lock
+        // on its old record would keep the next program from that free slot.
+        if (evicted) CloseCached(4, dir.number, fd);
     }
-    if (rc) return rc;
     if (evicted) {
         dir.flags |= kDirEvicted;
         for (auto& e : Table())

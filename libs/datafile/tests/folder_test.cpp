@@ -250,6 +250,10 @@ TEST_F(Folder, DeleteUpdateSortAndHandles) {
     EXPECT_EQ(0, KXDB1_DeleteSecurity(h[3], 0));
     EXPECT_FALSE(fs::exists(dir_ / "F4.DAT"));
     EXPECT_EQ(-191, KXDB1_GetSecurityInfo(h[3], &info));
+    // Handle 0 names no security, whatever directory number it carries.
+    EXPECT_EQ(-191, KXDB1_GetSecurityInfo(0, &info));
+    KXDBSecurityID id;
+    EXPECT_EQ(-191, KXDB1_GetSecurityID(0, &id));
     KXDBSecurityInfo again = DailyInfo("S9", "new");
     ASSERT_EQ(0, KXDB1_AddSecurity(n, &again, 0));
     EXPECT_TRUE(fs::exists(dir_ / "F4.DAT"));

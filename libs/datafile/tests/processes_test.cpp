@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "libs/datafile/tests/fixture.h"
 
@@ -42,6 +44,11 @@ public:
     char Receive() {
         char c = 0;
         return ::read(in_, &c, 1) == 1 ? c : '\0';
+    }
+    void SendCode(int32_t code) { (void)!::write(out_, &code, sizeof code); }
+    int32_t ReceiveCode() {
+        int32_t code = 1;  // no answer: the child ended early
+        return ::read(in_, &code, sizeof code) == sizeof code ? code : 1;
     }
     int Wait() {
         if (pid_ <= 0) return exit_;
@@ -89,9 +96,160 @@ protected:
         if (all.size() < (slot + 1) * kUserRec) return {};
         return std::string(reinterpret_cast<const char*>(&all[slot * kUserRec + 5]));
     }
+    // A program that opens the folder, reports the result and stays alive,
+    // holding whatever the open left it holding, until it is told to end.
+    auto Opener(const char* app, const char* user) {
+        return [this, app, user](Child& self) {
+            if (KXDB1_Initialize(app, user, 9100) != 0) return 1;
+            uint8_t n = 0;
+            self.SendCode(KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+            if (self.Receive() != 'E') return 2;
+            KXDB1_Shutdown();
+            return 0;
+        };
+    }
+    // Yet another program: opens the folder, takes and gives back the write
+    // lock of the security, and leaves. 0 when every step succeeded.
+    int FurtherProgramOpensAndLocks() {
+        Child c([this](Child&) {
+            if (KXDB1_Initialize("ProgC", "carol", 9100) != 0) return 1;
+            uint8_t m = 0;
+            if (KXDB1_OpenDirectory(dir_.c_str(), &m, 0) != 0) return 2;
+            if (KXDB1_LockSecurity(Handle(m), KXDB_LOCK_WRITE) != 0) return 3;
+            if (KXDB1_UnlockSecurity(Handle(m)) != 0) return 4;
+            if (KXDB1_CloseDirectory(m) != 0) return 5;
+            KXDB1_Shutdown();
+            return 0;
+        });
+        return c.Wait();
+    }
+    void PutUsersField(size_t offset, uint16_t value) const {
+        Bytes users = ReadAll(dir_ / "~KXDB.USR");
+        users[offset] = value & 0xFF;
+        users[offset + 1] = value >> 8;
+        WriteAll(dir_ / "~KXDB.USR", users);
+    }
     fs::path dir_;
     KXDBSecurityHandle handle_ = 0;
 };
+
+// Every way an open can be refused leaves the folder to the others: while the
+// refused program lives on, a further program opens it and locks a security.
+TEST_F(Processes, ARefusedOpenLeavesTheFolderOpenableForOthers) {
+    struct Refusal {
+        const char* what;
+        bool first_program_stays;  // a program of the folder stays registered meanwhile
+        const char* app;
+        int32_t rc;
+        std::function<void()> spoil, mend;
+    };
+    Bytes index;
+    const Refusal cases[] = {
+        {"the same application and user", true, "ProgA", -365, [] {}, [] {}},
+        {"the user file full", true, "ProgB", -364, [this] { PutUsersField(10, 256); },
+         [this] { PutUsersField(10, 1); }},
+        {"an index of another build", true, "ProgB", -354,
+         [&] {
+             index = ReadAll(dir_ / "~KXDB.INX");
+             Bytes spoilt = index;
+             spoilt[0] ^= 0xFF;
+             WriteAll(dir_ / "~KXDB.INX", spoilt);
+         },
+         [&] { WriteAll(dir_ / "~KXDB.INX", index); }},
+        {"the working files fail to build", false, "ProgB", -355,
+         [this] { WriteAll(dir_ / "XMASTER", Bytes(150, 0xEE)); }, [this] { fs::remove(dir_ / "XMASTER"); }},
+        {"the folder in use by a foreign program", true, "ProgB", -362,
+         [this] { WriteAll(dir_ / "~NONKXDB.USR", {'O', 't', 'h', 'e', 'r', ':', 'x'}); },
+         [this] { fs::remove(dir_ / "~NONKXDB.USR"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Child> first;
+        if (c.first_program_stays) {
+            first = std::make_unique<Child>(Opener("ProgA", "alice"));
+            ASSERT_EQ(0, first->ReceiveCode());
+        }
+        c.spoil();
+        Child refused(Opener(c.app, "alice"));
+        EXPECT_EQ(c.rc, refused.ReceiveCode());
+        c.mend();
+        EXPECT_EQ(0, FurtherProgramOpensAndLocks());
+        refused.Send('E');
+        EXPECT_EQ(0, refused.Wait());
+        if (first) {
+            first->Send('E');
+            EXPECT_EQ(0, first->Wait());
+        }
+        // The last to leave cleaned up: nobody is left registered.
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+        EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
+    }
+}
+
+TEST_F(Processes, ARefusedBuildOfAnOpenFolderLeavesItOpenableForOthers) {
+    // Program B opens the folder while it has no master files and stays open;
+    // meanwhile they come back and A, of the same name as B, joins the folder.
+    fs::rename(dir_ / "MASTER", dir_ / "MASTER.away");
+    fs::rename(dir_ / "EMASTER", dir_ / "EMASTER.away");
+    Child b([this](Child& self) {
+        if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+        uint8_t n = 0;
+        self.SendCode(KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+        if (self.Receive() != 'B') return 2;
+        self.SendCode(KXDB1_BuildKalvexionDirectory(n));
+        if (self.Receive() != 'E') return 3;
+        KXDB1_Shutdown();
+        return 0;
+    });
+    ASSERT_EQ(1, b.ReceiveCode());
+    fs::rename(dir_ / "MASTER.away", dir_ / "MASTER");
+    fs::rename(dir_ / "EMASTER.away", dir_ / "EMASTER");
+    Child a(Opener("ProgA", "alice"));
+    ASSERT_EQ(0, a.ReceiveCode());
+    // B's build finds the folder joined under its own name and is refused;
+    // the directory stays open in B without working files.
+    b.Send('B');
+    EXPECT_EQ(-365, b.ReceiveCode());
+    EXPECT_EQ(0, FurtherProgramOpensAndLocks());
+    b.Send('E');
+    EXPECT_EQ(0, b.Wait());
+    a.Send('E');
+    EXPECT_EQ(0, a.Wait());
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+}
+
+TEST_F(Processes, AnEvictedProgramLeavesTheFolderOpenableForOthers) {
+    // Program A opens the folder; another program's clean-up then takes A's
+    // registration away, and A finds out at its next call.
+    Child a([this](Child& self) {
+        if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) return 2;
+        self.Send('O');
+        if (self.Receive() != 'G') return 3;
+        KXDBSecurityInfo info;
+        self.SendCode(KXDB1_GetFirstSecurityInfo(n, &info));
+        if (self.Receive() != 'E') return 4;
+        const int32_t rc = KXDB1_CloseDirectory(n);  // leaves nothing: the folder is no longer A's
+        KXDB1_Shutdown();
+        return rc == 0 ? 0 : 5;
+    });
+    ASSERT_EQ('O', a.Receive());
+    Bytes users = ReadAll(dir_ / "~KXDB.USR");
+    ASSERT_EQ(2 * kUserRec, users.size());
+    std::fill(users.begin() + kUserRec, users.end(), 0);
+    users[10] = users[11] = 0;  // no users registered
+    WriteAll(dir_ / "~KXDB.USR", users);
+    a.Send('G');
+    EXPECT_EQ(-363, a.ReceiveCode());
+    // While the evicted program lives on, others open the folder and lock.
+    EXPECT_EQ(0, FurtherProgramOpensAndLocks());
+    EXPECT_EQ(0, FurtherProgramOpensAndLocks());
+    a.Send('E');
+    EXPECT_EQ(0, a.Wait());
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
+}
 
 TEST_F(Processes, LocksAreSharedAndRefusedAcrossProcesses) {
     // Program A opens the folder and takes the write lock.
