@@ -52,9 +52,30 @@ constexpr int64_t SerialFromYmd(int y, int m, int d) noexcept {
     return DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kSerialEpochOffset;
 }
 
+// The calendar the programs know: 1 January 1 to 31 December 9999 as serial
+// day numbers. A date outside it comes only from a damaged file or field.
+inline constexpr int64_t kFirstSerialDay = -693593;
+inline constexpr int64_t kLastSerialDay = 2958465;
+
+// Whether a serial date-time is a number whose day lies in the calendar.
+inline bool IsSerialInCalendar(double serial) noexcept {
+    return serial > static_cast<double>(kFirstSerialDay - 1) && serial < static_cast<double>(kLastSerialDay + 1);
+}
+
+// A serial date-time held inside the calendar: earlier dates become the first
+// day, later ones the last, and a value that is no number day 0.
+inline double ClampSerial(double serial) noexcept {
+    if (std::isnan(serial)) return 0;
+    if (serial < static_cast<double>(kFirstSerialDay)) return static_cast<double>(kFirstSerialDay);
+    if (serial >= static_cast<double>(kLastSerialDay + 1)) return static_cast<double>(kLastSerialDay);
+    return serial;
+}
+
 // Whole days of a serial date-time; negative serials count their time of day
 // backwards from the date, as the stored files do, so truncate toward zero.
-inline int64_t SerialDay(double serial) noexcept { return static_cast<int64_t>(std::trunc(serial)); }
+// Held inside the calendar, so every day number converts to a year, month and
+// day without overflowing.
+inline int64_t SerialDay(double serial) noexcept { return static_cast<int64_t>(std::trunc(ClampSerial(serial))); }
 
 inline Ymd YmdFromSerial(double serial) noexcept { return CivilFromDays(SerialDay(serial) - kSerialEpochOffset); }
 
@@ -68,6 +89,7 @@ inline int DayOfWeek(double serial) noexcept {
 // Time of day of a serial date-time, rounded to the millisecond.
 struct Hms { int hour; int minute; int second; int msec; };
 inline Hms HmsFromSerial(double serial) noexcept {
+    if (!std::isfinite(serial)) return {0, 0, 0, 0};
     double frac = std::fabs(serial - std::trunc(serial));
     int64_t ms = static_cast<int64_t>(std::llround(frac * 86400000.0));
     if (ms >= 86400000) ms = 86399999;

@@ -215,6 +215,11 @@ void TBarList::SetFormat(char interval, int32_t price_type) {
 void TBarList::UpdateExtremes() {
     highest_high_ = 0;
     lowest_low_ = 1e8f;
+    if (bars_.empty()) return;
+    // Started from the first entry, not from 0: a spread whose prices are
+    // all below 0 has a highest high below 0.
+    highest_high_ = bars_.front()->High;
+    lowest_low_ = bars_.front()->Low;
     for (const auto& b : bars_) {
         highest_high_ = std::max(highest_high_, b->High);
         lowest_low_ = std::min(lowest_low_, b->Low);

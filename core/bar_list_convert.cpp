@@ -31,6 +31,7 @@ int QuarterKey(double t) {
 }
 
 double MinuteOfDay(double t) {
+    if (!std::isfinite(t)) return 0;
     const double frac = std::fabs(t - std::trunc(t));
     return std::round(frac * 1440.0);
 }
@@ -180,6 +181,7 @@ int TBarList::BarSlotOfDay(int bar_minutes, double t) const {
     // Minutes into the session day, to a microsecond of a minute, so that a
     // bar at the session start is slot 0 and not the last slot of the day before.
     double minutes = std::round((d - std::floor(d)) * 1440.0 * 1e6) / 1e6;
+    if (!std::isfinite(minutes)) return 0;  // a date that is no number
     if (minutes >= 1440.0) minutes -= 1440.0;
     const double q = std::round(minutes / bar_minutes * 1e8) / 1e8;
     return static_cast<int>(std::trunc(q));
@@ -225,7 +227,13 @@ void TBarList::AppendFutureBars() {
         template_->SetCursor(template_->FindSlot(TimeOfDayToMinute(bars_.back()->Date)));
     }
     const int k = std::min(n, kMaxFutureBars);
-    for (int i = 0; i < k; ++i) bars_.push_back(std::make_unique<TBar>(MakeFutureBar(*bars_.back())));
+    for (int i = 0; i < k; ++i) {
+        TBar next = MakeFutureBar(*bars_.back());
+        // The future ends with the calendar: a last bar near the end of year
+        // 9999 (or a damaged date) gets only the future bars that fit.
+        if (!civil::IsSerialInCalendar(next.Date)) break;
+        bars_.push_back(std::make_unique<TBar>(next));
+    }
 }
 
 TBar TBarList::MakeFutureBar(const TBar& bar) {
@@ -250,6 +258,9 @@ int TBarList::LastWorkdayOfMonth(int month, int year) const {
 }
 
 double TBarList::NextBarDate(double t) {
+    // The day after the calendar: where a next bar would fall past year 9999.
+    constexpr double kPastCalendar = static_cast<double>(civil::kLastSerialDay + 1);
+    if (!civil::IsSerialInCalendar(t)) return kPastCalendar;
     const civil::Ymd d = civil::YmdFromSerial(t);
     auto at_last_workday = [this](int year, int month) {
         if (year > 9999) return 0.0;
@@ -259,8 +270,8 @@ double TBarList::NextBarDate(double t) {
     switch (interval_) {
     case 'A': {
         // 29 February moves to 28 February of the next year.
+        if (d.year + 1 > 9999) return kPastCalendar;
         const int day = std::min(d.day, civil::DaysInMonth(d.year + 1, d.month));
-        if (d.year + 1 > 9999) return t;
         return static_cast<double>(civil::SerialFromYmd(d.year + 1, d.month, day)) + (t - std::trunc(t));
     }
     case 'D': {
@@ -272,7 +283,7 @@ double TBarList::NextBarDate(double t) {
         const int month = d.month == 12 ? 1 : d.month + 1;
         const int year = d.month == 12 ? d.year + 1 : d.year;
         const double r = at_last_workday(year, month);
-        return r != 0 ? r : t;
+        return r != 0 ? r : kPastCalendar;
     }
     case 'Q': {
         int month, year = d.year;
@@ -284,10 +295,11 @@ double TBarList::NextBarDate(double t) {
             ++year;
         }
         const double r = at_last_workday(year, month);
-        return r != 0 ? r : t;
+        return r != 0 ? r : kPastCalendar;
     }
     case 'W': {
         double u = t + 7;
+        if (!civil::IsSerialInCalendar(u)) return kPastCalendar;
         while (civil::DayOfWeek(u) != 6 && civil::DayOfWeek(u) != 7) u += 1;
         return u;
     }

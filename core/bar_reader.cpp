@@ -2,6 +2,7 @@
 // file lock and the result-code texts.
 #include "core/bar_reader.h"
 
+#include "common/civil_date.h"
 #include "core/bar_list.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
@@ -31,10 +32,6 @@ TMarketSource* g_source = nullptr;
 constexpr size_t kMaxVendor = 16;
 constexpr size_t kMaxFolder = 254;
 constexpr size_t kMaxFile = 60;
-
-// Serial dates of 1 January 1 and of the day after 31 December 9999.
-constexpr double kFirstSerial = -693593;
-constexpr double kLastSerial = 2958466;
 
 }  // namespace
 
@@ -111,27 +108,31 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     list.ClearBars();
     list.SetFormat(static_cast<char>(info.Periodicity), info.PriceType);
 
-    const int32_t n = std::max(0, std::min(count, n_asked));
-    int32_t start = 0;
+    // A count of 0 or less sets no limit: the loop below stops only when the
+    // added bars reach n, so mode 0 then reads every bar of the file (and
+    // modes 1 and 2, whose start lies beyond the file, none).
+    const int32_t n = std::min(count, n_asked);
+    int64_t start = 0;
     bool taking = true;
     switch (load_mode) {
     case 0: start = 1; break;
-    case 1: start = count - n + 1; break;
+    case 1: start = int64_t{count} - n + 1; break;
     case 2:
-        start = count - n + 1;
+        start = int64_t{count} - n + 1;
         taking = false;
         break;
     default: start = 0;
     }
-    list.ReserveBars(n + std::min(n, kMaxFutureBars));
+    const int32_t room = n > 0 ? n : count;
+    list.ReserveBars(room + std::min(room, kMaxFutureBars));
 
     int32_t added = 0;
     TMarketBar rec;
     TBar bar;
-    for (int32_t i = 1; i <= count && added < n; ++i) {
+    for (int32_t i = 1; i <= count; ++i) {
         if (!source.ReadBar(rec)) break;
         // A date outside the calendar (a damaged file) makes no bar.
-        if (!(rec.Date >= kFirstSerial && rec.Date < kLastSerial)) continue;
+        if (!civil::IsSerialInCalendar(rec.Date)) continue;
         bar.Date = rec.Date;
         bool rounded = false;
         if (!taking) {
@@ -153,6 +154,7 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
             bar.Volume = rec.Volume;
             bar.OpenInterest = rec.OpenInterest;
             list.AddBar(bar);
+            if (added == n) break;
         }
     }
     source.Close();

@@ -3,6 +3,7 @@
 #include "core/chart.h"
 
 #include "common/civil_date.h"
+#include "core/date_locale.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/open_chart_dialog.h"
@@ -30,10 +31,6 @@ std::string Cut20(std::string s) {
     return s;
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
 }  // namespace
 
 std::string MonthCode(int month) {
@@ -45,6 +42,7 @@ std::string FormatDatePattern(const std::string& pattern, double date_time) {
     const civil::Ymd d = civil::YmdFromSerial(date_time);
     const civil::Hms t = civil::HmsFromSerial(date_time);
     const int dow = civil::DayOfWeek(date_time);
+    const TDateLocale& names = CurrentDateLocale();
     auto two = [](int v) {
         std::string s = std::to_string(v % 100);
         return s.size() < 2 ? "0" + s : s;
@@ -61,18 +59,23 @@ std::string FormatDatePattern(const std::string& pattern, double date_time) {
         case 'd':
             if (run == 1) out += std::to_string(d.day);
             else if (run == 2) out += two(d.day);
-            else if (run == 3) out += std::string(kDayNames[dow - 1]).substr(0, 3);
-            else out += kDayNames[dow - 1];
+            else if (run == 3) out += names.ShortDayNames[static_cast<size_t>(dow - 1)];
+            else out += names.LongDayNames[static_cast<size_t>(dow - 1)];
             break;
         case 'm':
             if (run == 1) out += std::to_string(d.month);
             else if (run == 2) out += two(d.month);
-            else if (run == 3) out += std::string(kMonthNames[d.month - 1]).substr(0, 3);
-            else out += kMonthNames[d.month - 1];
+            else if (run == 3) out += names.ShortMonthNames[static_cast<size_t>(d.month - 1)];
+            else out += names.LongMonthNames[static_cast<size_t>(d.month - 1)];
             break;
         case 'y':
-            if (run <= 2) out += two(d.year);
-            else out += std::to_string(d.year);
+            if (run <= 2) {
+                out += two(d.year);
+            } else {
+                std::string year = std::to_string(d.year);
+                if (year.size() < 4) year.insert(0, 4 - year.size(), '0');  // years before 1000
+                out += year;
+            }
             break;
         case 'h': out += run == 1 ? std::to_string(t.hour) : two(t.hour); break;
         case 'n': out += run == 1 ? std::to_string(t.minute) : two(t.minute); break;
@@ -219,7 +222,17 @@ float TChart::GetLowestLow() const { return bar_list_ ? bar_list_->LowestLow() :
 void TChart::GetHighLowBetween(int from, int to, float& high, float& low) const {
     high = -1e8f;
     low = 1e8f;
-    for (int i = from; i <= to; ++i) {
+    // Only entries that exist count: a range reaching past the bars (a view
+    // scrolled beyond them, a stored index) must neither repeat the last bar
+    // billions of times nor stand for prices that are not there.
+    const int entries = bar_list_ ? bar_list_->EntryCount() : 0;
+    from = std::max(from, 1);
+    to = std::min(to, entries);
+    if (to < from) return;
+    // Started from the first entry, so prices all below -1e8 or above 1e8 still count.
+    high = GetBar(from).High;
+    low = GetBar(from).Low;
+    for (int i = from + 1; i <= to; ++i) {
         const TBar& b = GetBar(i);
         high = std::max(high, b.High);
         low = std::min(low, b.Low);
@@ -415,8 +428,8 @@ std::string TChart::FormatBarDateLabel(int i) const { return FormatDateLabel(Get
 
 std::string TChart::FormatBarDateTime(int i) const {
     const double t = GetBar(i).Date;
-    // Short date, then the time unless it is exactly midnight.
-    std::string s = FormatDatePattern("m/d/yyyy", t);
+    // The user's short date, then the time unless it is exactly midnight.
+    std::string s = FormatDatePattern(CurrentDateLocale().ShortDateFormat, t);
     if (t != std::trunc(t)) {
         s += ' ';
         s += FormatDatePattern("h:nn", t);

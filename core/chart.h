@@ -147,6 +147,7 @@ protected:
 
 // "Ja", "Fb", ... "Dc" for months 1..12; empty otherwise.
 std::string MonthCode(int month);
-// A date-time in a pattern of d, dd, ddd, m, mm, mmm, yy, yyyy, h, hh, n, nn
-// (minutes), with English month and day names; other characters are copied.
+// A date-time in a pattern of d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy,
+// h, hh, n, nn (minutes), letters in any case, with the month and day names
+// of the installed date locale; other characters are copied.
 std::string FormatDatePattern(const std::string& pattern, double date_time);

@@ -8,12 +8,29 @@
 #include <sys/stat.h>
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string exe_folder_override;
+
+// The sub-folders of the base folder, spelled here only.
+constexpr const char* kBin = "bin";
+constexpr const char* kDb = "db";
+constexpr const char* kSets = "sets";
+constexpr const char* kQvSets = "QVSets";
+constexpr const char* kSounds = "BIN/SOUNDS";
+constexpr const char* kTemplates = "templates";
+constexpr const char* kGroups = "Groups";
+constexpr const char* kMatrixCycles = "MatrixCycles";
+constexpr const char* kDates = "Dates";
+constexpr const char* kAlerts = "alerts";
+constexpr const char* kExport = "Export";
+constexpr const char* kFormulas = "Formulas6";
+constexpr const char* kStandardSubFolders[] = {kBin,    kDb,           kSets,  kQvSets,  kSounds, kTemplates,
+                                               kGroups, kMatrixCycles, kDates, kAlerts,  kExport, kFormulas};
 
 std::string WithSlash(std::string s) {
     if (!s.empty() && s.back() != '/') s += '/';
@@ -58,25 +75,25 @@ std::string BaseFolderOf(const std::string& exe_folder) {
 
 std::string GetBaseFolder() { return BaseFolderOf(GetExeFolder()); }
 
-std::string GetDbFolder() { return WithSlash(Sub(GetBaseFolder(), "db")); }
-std::string GetSetsFolder() { return WithSlash(Sub(GetBaseFolder(), "sets")); }
-std::string GetQvSetsFolder() { return WithSlash(Sub(GetBaseFolder(), "QVSets")); }
-std::string GetSoundsFolder() { return WithSlash(Sub(GetBaseFolder(), "BIN/SOUNDS")); }
-std::string GetTemplatesFolder() { return Forced(GetBaseFolder(), "templates"); }
-std::string GetGroupsFolder() { return Forced(GetBaseFolder(), "Groups"); }
-std::string GetDatesFolder() { return Forced(GetBaseFolder(), "Dates"); }
-std::string GetAlertsFolder() { return Forced(GetBaseFolder(), "alerts"); }
-std::string GetExportFolder() { return Forced(GetBaseFolder(), "Export"); }
+std::string GetDbFolder() { return WithSlash(Sub(GetBaseFolder(), kDb)); }
+std::string GetSetsFolder() { return WithSlash(Sub(GetBaseFolder(), kSets)); }
+std::string GetQvSetsFolder() { return WithSlash(Sub(GetBaseFolder(), kQvSets)); }
+std::string GetSoundsFolder() { return WithSlash(Sub(GetBaseFolder(), kSounds)); }
+std::string GetTemplatesFolder() { return Forced(GetBaseFolder(), kTemplates); }
+std::string GetGroupsFolder() { return Forced(GetBaseFolder(), kGroups); }
+std::string GetDatesFolder() { return Forced(GetBaseFolder(), kDates); }
+std::string GetAlertsFolder() { return Forced(GetBaseFolder(), kAlerts); }
+std::string GetExportFolder() { return Forced(GetBaseFolder(), kExport); }
 std::string GetMainIniPath() { return Sub(GetBaseFolder(), "QV.INI"); }
 
 std::string GetMatrixCyclesFolder() {
     const std::string base = GetBaseFolder();
-    return base.empty() ? std::string() : WithSlash(Forced(base, "MatrixCycles"));
+    return base.empty() ? std::string() : WithSlash(Forced(base, kMatrixCycles));
 }
 
 std::string GetFormulasFolder() {
     const std::string base = GetBaseFolder();
-    return base.empty() ? std::string() : WithSlash(Forced(base, "Formulas6"));
+    return base.empty() ? std::string() : WithSlash(Forced(base, kFormulas));
 }
 
 std::string GetTempFolder() {
@@ -108,18 +125,73 @@ void ForceFolder(const std::string& path) {
     ::mkdir(target.c_str(), 0777);  // one level; the umask applies, a failure is left to the writer
 }
 
+namespace {
+
+// Where a path leads, taking its folders as they really are but not its last
+// name: deleting a link removes the link, not what it points to.
+fs::path PlaceOf(const fs::path& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec).lexically_normal();
+    if (abs.has_relative_path() && !abs.has_filename()) abs = abs.parent_path();  // "a/b/" is "a/b"
+    if (!abs.has_relative_path()) return abs;                                     // the root
+    const fs::path parent = fs::weakly_canonical(abs.parent_path(), ec);
+    return (ec ? abs.parent_path() : parent) / abs.filename();
+}
+
+// A folder as it really is, links followed.
+fs::path RealFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path.empty() ? fs::path(".") : fs::path(path), ec).lexically_normal();
+    fs::path real = fs::weakly_canonical(abs, ec);
+    if (ec) real = abs;
+    if (real.has_relative_path() && !real.has_filename()) real = real.parent_path();
+    return real;
+}
+
+// True when `outer` is `inner` or one of the folders above it.
+bool Holds(const fs::path& outer, const fs::path& inner) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *o != *i) return false;
+    return true;
+}
+
+// Folders whose loss would take the user's account or the installation with
+// it: the root, the home folder, the base folder and the folders the program
+// keeps its own files in.
+std::vector<fs::path> KeptFolders() {
+    std::vector<fs::path> kept{fs::path("/")};
+    if (const fs::path home = platform::HomeFolder(); !home.empty()) kept.push_back(RealFolder(home.string()));
+    const std::string base = GetBaseFolder();
+    kept.push_back(RealFolder(base));
+    for (const char* name : kStandardSubFolders) kept.push_back(RealFolder(Sub(base, name)));
+    return kept;
+}
+
+}  // namespace
+
+bool IsKeptFolder(const std::string& path) {
+    const fs::path place = PlaceOf(platform::ResolvePathNoCase(fs::path(platform::NativeSeparators(path))));
+    for (const fs::path& kept : KeptFolders())
+        if (Holds(place, kept)) return true;
+    return false;
+}
+
 void ShellDeleteFolder(const std::string& path) {
     if (path.empty()) return;
-    const auto found = platform::FindPathNoCase(fs::path(path));
+    const auto found = platform::FindPathNoCase(fs::path(platform::NativeSeparators(path)));
     if (!found) return;
-    std::string name = found->filename().string();
-    if (name.empty()) name = found->parent_path().filename().string();
+    const std::string shown = PlaceOf(*found).string();
+    if (IsKeptFolder(found->string())) {
+        CurrentPrompt().ShowMessage("\"" + shown + "\" cannot be deleted: it holds the system's or the program's own files.", "");
+        return;
+    }
     std::error_code ec;
     const bool folder = fs::is_directory(fs::symlink_status(*found, ec));
-    const std::string question = folder ? "Are you sure you want to delete the folder \"" + name +
+    const std::string question = folder ? "Are you sure you want to delete the folder \"" + shown +
                                               "\" and all of its contents?"
-                                        : "Are you sure you want to delete \"" + name + "\"?";
+                                        : "Are you sure you want to delete \"" + shown + "\"?";
     if (CurrentPrompt().AskButtons(question, kBtnYes | kBtnNo) != kMrYes) return;
     fs::remove_all(*found, ec);  // a link is removed, never followed
-    if (ec) CurrentPrompt().ShowMessage("Cannot delete \"" + name + "\": " + ec.message(), "");
+    if (ec) CurrentPrompt().ShowMessage("Cannot delete \"" + shown + "\": " + ec.message(), "");
 }

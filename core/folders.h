@@ -52,5 +52,9 @@ std::string GetLocalAppDataFolder();
 void ForceFolder(const std::string& path);
 
 // Deletes a file or a folder with its contents after the user confirms
-// through the prompt; an empty path does nothing.
+// through the prompt, which shows its full path; an empty path does nothing.
+// The root, the home folder, the base folder and its standard sub-folders,
+// and any folder holding one of them, are refused with a message.
 void ShellDeleteFolder(const std::string& path);
+// Whether ShellDeleteFolder refuses the path.
+bool IsKeptFolder(const std::string& path);

@@ -2,6 +2,8 @@
 // between single-precision values, as the bars hold them.
 #include "core/pivot.h"
 
+#include "common/civil_date.h"
+
 #include "core/chart.h"
 #include "core/pivots_rec.h"
 
@@ -12,12 +14,14 @@ TPivot TPivot::CreateFromRecord(const TPivotsRec& row, const TChart& chart) {
 TPivot TPivot::CreateFromRow(double date, float open, float high, float low, float close, char type,
                              char price_basis, float price, const TChart& chart) {
     TPivot p;
-    p.bar_.Date = date;
+    // A stored date outside the calendar (a damaged table) is held at its
+    // nearest end, so the date parts and bar searches of the pivot stay sound.
+    p.bar_.Date = civil::ClampSerial(date);
     p.bar_.Open = open;
     p.bar_.High = high;
     p.bar_.Low = low;
     p.bar_.Close = close;
-    p.bar_.Number = chart.FindBarIndex(date);
+    p.bar_.Number = chart.FindBarIndex(p.bar_.Date);
     p.type_ = type;
     p.basis_ = price_basis;
     p.price_ = price;

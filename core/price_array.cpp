@@ -69,9 +69,10 @@ void TPriceArray::SetValue(int32_t i, float value) {
 }
 
 bool TPriceArray::ScanRange(int32_t from, int32_t to) {
-    from = std::max(from, first_valid_);
+    // Element 0 and below do not exist, whatever the first valid index says.
+    from = std::max({from, first_valid_, 1});
     to = std::min(to, count_);
-    if (from > to || from < 1) return false;
+    if (from > to) return false;
     if (extremes_valid_ && scanned_from_ == from && scanned_to_ == to) return true;
     const auto begin = values_.begin() + (from - 1);
     const auto end = values_.begin() + to;

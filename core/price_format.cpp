@@ -246,8 +246,23 @@ double Parse32ndsTenths(std::string_view text) {
     return w.negative ? -v : v;
 }
 
+namespace {
+
+// The run-together 32nds that FormatPrice writes for these codes; nothing
+// when the text is not such a run (too short, a blank, a fraction mark).
+std::optional<double> ReadRunTogether32nds(const std::string& t, int type) {
+    const bool is_32nds = type == kPrice64ths || type == kPrice32ndsHalf;
+    if (!is_32nds && type != kPrice32ndsTenths) return std::nullopt;
+    try {
+        return is_32nds ? Parse32nds(t) : Parse32ndsTenths(t);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 double ParsePrice(std::string_view text, int type) {
-    if (type == kPrice64ths) return Parse32nds(text);
     const std::string t = Trim(text);
     if (t.empty()) return 0;
     if (t.find('.') != std::string::npos) {
@@ -257,9 +272,9 @@ double ParsePrice(std::string_view text, int type) {
             return 0;
         }
     }
-    // The run-together 32nds that FormatPrice writes for these codes.
-    if (type == kPrice32ndsHalf) return Parse32nds(t);
-    if (type == kPrice32ndsTenths) return Parse32ndsTenths(t);
+    // What a user types into a 32nds field need not be the run of digits:
+    // "97" or "97 5/8" read as whole and fraction like any other code.
+    if (const auto v = ReadRunTogether32nds(t, type)) return *v;
     size_t sep = t.find(' ');
     if (sep == std::string::npos) sep = t.find(kFractionMark);
     std::string whole_text = t.substr(0, sep);
@@ -276,11 +291,9 @@ double ParsePrice(std::string_view text, int type) {
     // minus 97 and a half.
     bool negative = !whole_text.empty() && whole_text.front() == '-';
     if (negative) whole_text.erase(0, 1);
-    double whole = static_cast<double>(ReadInteger(whole_text).value_or(0));
-    if (whole < 0) {
-        whole = -whole;
-        negative = !negative;
-    }
+    // A second sign ("--5") makes the whole part no integer.
+    const bool signed_again = !whole_text.empty() && (whole_text.front() == '-' || whole_text.front() == '+');
+    const double whole = signed_again ? 0.0 : static_cast<double>(ReadInteger(whole_text).value_or(0));
     double numerator, denominator;
     const size_t slash = rest.find('/');
     if (slash != std::string::npos) {

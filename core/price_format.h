@@ -24,12 +24,15 @@ std::string FormatPrice(int price_type, bool keep_spaces, bool as_units, float v
 // Appends whole, two digits of 32nds and the half flag (5 or 0) to `sign`.
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole);
 
-// Reads text written in the price type. Parts that are not numbers count as
-// 0 (a denominator as 1). Codes 32, 44 and -6 read the run of digits their
-// format writes and throw EConvertError when its parts are not integers
-// (32 and 44 also take a decimal text with a point).
+// Reads text written in the price type; never throws. Parts that are not
+// numbers count as 0 (a denominator as 1). Codes 32, 44 and -6 read the run
+// of digits their format writes; a text that is no such run (shorter than
+// four characters, or with a blank, a backquote or a "/") is read as whole
+// and fraction like the other codes, so "97" is 97. A decimal text with a
+// point reads as a decimal number in every code.
 double ParsePrice(std::string_view text, int price_type);
-// whole, two digits of 32nds and a half flag ("5" adds 1/64).
+// whole, two digits of 32nds and a half flag ("5" adds 1/64); throws
+// EConvertError when a part is not an integer.
 double Parse32nds(std::string_view text);
 // whole, two digits of 32nds and one digit of tenths of a 32nd.
 double Parse32ndsTenths(std::string_view text);

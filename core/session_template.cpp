@@ -10,6 +10,7 @@
 
 namespace {
 int MinuteOfDay(double date_time) {
+    if (!std::isfinite(date_time)) return 0;
     const double frac = std::fabs(date_time - std::trunc(date_time));
     int m = static_cast<int>(std::lround(frac * 1440.0));
     return m >= 1440 ? 1439 : m;

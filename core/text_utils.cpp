@@ -2,6 +2,7 @@
 #include "core/text_utils.h"
 
 #include "common/civil_date.h"
+#include "core/date_locale.h"
 
 #include <algorithm>
 #include <charconv>
@@ -198,7 +199,7 @@ int YearOfDate(double date_time) { return civil::YmdFromSerial(date_time).year; 
 int MonthOfDate(double date_time) { return civil::YmdFromSerial(date_time).month; }
 int DayOfDate(double date_time) { return civil::YmdFromSerial(date_time).day; }
 int QuarterOfDate(double date_time) { return (MonthOfDate(date_time) - 1) / 3 + 1; }
-int WeekIndex(double date_time) { return static_cast<int>(std::trunc(date_time) / 7); }
+int WeekIndex(double date_time) { return static_cast<int>(civil::SerialDay(date_time) / 7); }
 
 std::string MinutesToTimeStr(int minutes) {
     if (minutes < 0 || minutes >= 1440)
@@ -247,6 +248,8 @@ double ParseDigitDate(std::string_view text, std::string_view short_date_format)
     if (!civil::IsValidDate(year, month, day)) throw fail();
     return static_cast<double>(civil::SerialFromYmd(year, month, day));
 }
+
+double ParseDigitDate(std::string_view text) { return ParseDigitDate(text, CurrentDateLocale().ShortDateFormat); }
 
 int CompareIntervals(std::string_view a, std::string_view b) {
     const auto minutes = [](std::string_view s, long& out) {

@@ -90,6 +90,8 @@ std::string FourDigitYearFormat(std::string_view date_format);
 // lengths, a digit at every position; digits under D, M and Y (any case) form
 // day, month and year. Throws EConvertError "Invalide Date Time Format: <text>".
 double ParseDigitDate(std::string_view text, std::string_view short_date_format);
+// The same laid out like the user's short date format (CurrentDateLocale).
+double ParseDigitDate(std::string_view text);
 
 // Order of interval texts: numbers of minutes by value first, then DAILY,
 // other words, MONTHLY last. <0, 0, >0 like strcmp.

@@ -1,4 +1,5 @@
 // main.cpp — the charting program: splash, main window, event loop.
+#include "core/ui/system_date_locale.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_form.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     TQvApplication app(argc, argv);
     app.setApplicationDisplayName("Quovane");
+    InstallSystemDateLocale();
 
     // The about box serves as the splash while the windows are made.
     auto splash = std::make_unique<TAboutQV>();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace fixtures;
 
 namespace {
@@ -44,6 +46,39 @@ TEST(BarList, FutureBarsFollowTheRealOnes) {
         const TBar& f = list->GetBar(c.real + 1);
         EXPECT_EQ(f.Open, list->GetBar(c.real).Close);
         EXPECT_EQ(f.Volume, 0);
+    }
+}
+
+// The future ends with the calendar (31 December 9999, a Friday): a list
+// whose last bar lies near that end, or whose date is damaged, gets only the
+// future bars that fit, never a date that overflows or repeats.
+TEST(BarList, FutureBarsStopAtTheEndOfTheCalendar) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case { char letter; std::vector<TBar> bars; int future; double last_future; };
+    const Case cases[] = {
+        {'D', {Bar(Day(9999, 12, 30), 1, 1, 1, 1)}, 1, Day(9999, 12, 31)},
+        {'D', {Bar(Day(9999, 12, 31), 1, 1, 1, 1)}, 0, 0},
+        {'D', Weekdays(Day(9999, 12, 1), 18), 5, Day(9999, 12, 31)},  // to Friday 24 December
+        {'W', {Bar(Day(9999, 12, 24), 1, 1, 1, 1)}, 1, Day(9999, 12, 31)},
+        {'W', {Bar(Day(9999, 12, 31), 1, 1, 1, 1)}, 0, 0},
+        {'M', {Bar(Day(9999, 11, 30), 1, 1, 1, 1)}, 1, Day(9999, 12, 31)},
+        {'M', {Bar(Day(9999, 12, 31), 1, 1, 1, 1)}, 0, 0},
+        {'Q', {Bar(Day(9999, 11, 30), 1, 1, 1, 1)}, 0, 0},
+        {'A', {Bar(Day(9999, 3, 1), 1, 1, 1, 1)}, 0, 0},
+        {'D', {Bar(kNaN, 1, 1, 1, 1)}, 0, 0},
+        {'M', {Bar(1e300, 1, 1, 1, 1)}, 0, 0},
+        {'W', {Bar(-1e300, 1, 1, 1, 1)}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto list = ListOf(c.letter, c.bars);
+        list->AfterLoad();
+        const int real = static_cast<int>(c.bars.size());
+        ASSERT_EQ(list->TotalCount() - list->RealCount(), c.future) << c.letter << " " << c.bars.back().Date;
+        if (c.future > 0) {
+            EXPECT_DOUBLE_EQ(list->GetBar(list->TotalCount()).Date, c.last_future) << c.letter;
+            ExpectInvariants(*list);
+        }
+        EXPECT_EQ(list->RealCount(), real);
     }
 }
 

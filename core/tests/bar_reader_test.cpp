@@ -41,12 +41,19 @@ TEST_F(BarReader, LoadModesTakeTheBarsAsked) {
         {0, 5000, 0, 1, 1000},
         {1, 5000, 0, 1, 1000},
         {7, 10, 0, 1, 10},
+        // No count sets no limit where the loop starts at the file's start.
+        {0, 0, 0, 1, 1000},
+        {0, -5, 0, 1, 1000},
+        {7, 0, 0, 1, 1000},
+        {1, 0, 0, 0, 0},
+        {2, 0, 500, 0, 0},
     };
     for (const auto& c : cases) {
         TBarList list;
         const double start = c.start_bar ? bars_[c.start_bar - 1].Date : 0;
         EXPECT_EQ(Read(list, "F1000", c.n, start, c.mode), c.count) << "mode " << int(c.mode) << " n " << c.n;
         ASSERT_EQ(list.EntryCount(), c.count);
+        if (c.count == 0) continue;
         EXPECT_EQ(list.GetBar(1).Date, bars_[c.first - 1].Date) << "mode " << int(c.mode);
         EXPECT_EQ(list.GetBar(1).Close, bars_[c.first - 1].Close);
         EXPECT_EQ(list.GetBar(c.count).Number, c.count);

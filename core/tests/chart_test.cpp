@@ -1,10 +1,13 @@
 #include "core/chart.h"
 
+#include "core/date_locale.h"
 #include "core/log.h"
 #include "core/swing_source.h"
 #include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace fixtures;
 
@@ -75,6 +78,42 @@ TEST(Chart, FindsBarsByDate) {
     EXPECT_EQ(chart->GetBarAtOrBefore(Day(2011, 1, 1))->Number, 10);
     EXPECT_EQ(TChart().GetBarAtOrBefore(Day(2011, 1, 1)), nullptr);
     EXPECT_DOUBLE_EQ(chart->GetBarNearDate(Day(2009, 3, 3)).Date, Day(2009, 3, 3));
+}
+
+// A spread whose prices all lie below 0: bar i has high -i, low -i-2 and
+// close -i-1; its future bars copy the last close (-6), inside bar 5's range.
+TEST(Chart, HighLowRangesClampToTheBarsAndStartFromTheFirstEntry) {
+    std::vector<TBar> bars;
+    for (int i = 1; i <= 5; ++i)
+        bars.push_back(Bar(Day(2009, 3, 1 + i), -i - 1.0f, -i * 1.0f, -i - 2.0f, -i - 1.0f));
+    auto chart = TChart::CreateFromBars('D', 2, bars);
+    ASSERT_EQ(chart->TotalBarCount(), 10);
+    EXPECT_FLOAT_EQ(chart->GetHighestHigh(), -1);
+    EXPECT_FLOAT_EQ(chart->GetLowestLow(), -7);
+
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case { int from, to; float high, low; };
+    const Case cases[] = {
+        {1, 5, -1, -7},
+        {2, 4, -2, -6},
+        {3, 3, -3, -5},
+        {-1000000000, 3, -1, -5},   // before the first bar: from bar 1
+        {4, 2000000000, -4, -7},    // past the last entry: to the last future bar
+        {kMin, kMax, -1, -7},
+        {4, 2, -1e8f, 1e8f},        // reversed: the start values
+        {11, 20, -1e8f, 1e8f},      // wholly past the entries
+        {kMin, 0, -1e8f, 1e8f},     // wholly before them
+    };
+    for (const auto& c : cases) {
+        float hi = 0, lo = 0;
+        chart->GetHighLowBetween(c.from, c.to, hi, lo);
+        EXPECT_FLOAT_EQ(hi, c.high) << c.from << ".." << c.to;
+        EXPECT_FLOAT_EQ(lo, c.low) << c.from << ".." << c.to;
+    }
+    float hi = 0, lo = 0;
+    TChart().GetHighLowBetween(1, 5, hi, lo);
+    EXPECT_FLOAT_EQ(hi, -1e8f) << "a chart without bars";
+    EXPECT_FLOAT_EQ(lo, 1e8f);
 }
 
 TEST(Chart, ChangesExtremesAndBands) {
@@ -158,6 +197,45 @@ TEST(Chart, SwingsAreAskedOnlyWhenAttached) {
     EXPECT_EQ(next, 5);
     EXPECT_EQ(pivot, 2);
     chart.reset();   // the swings are not the chart's to free
+}
+
+// Date texts follow the installed date locale: the fixed English one unless
+// the program installs the user's; a date from a damaged file is written as
+// the nearest day of the calendar.
+TEST(Chart, DateTextsFollowTheInstalledLocale) {
+    struct Case { const char* pattern; double date; const char* english; const char* other; };
+    const Case cases[] = {
+        {"ddd d-mmm-yyyy", Day(2009, 1, 5), "Mon 5-Jan-2009", "lun. 5-janv.-2009"},
+        {"dddd d mmmm yy", Day(2009, 7, 4), "Saturday 4 July 09", "samedi 4 juillet 09"},
+        {"dd/mm/yyyy h:nn", At(2009, 12, 31, 9, 5), "31/12/2009 9:05", "31/12/2009 9:05"},
+        {"d-mmm-yyyy", std::numeric_limits<double>::quiet_NaN(), "30-Dec-1899", "30-déc.-1899"},
+        {"d-mmm-yyyy", 1e300, "31-Dec-9999", "31-déc.-9999"},
+        {"d-mmm-yyyy", -1e300, "1-Jan-0001", "1-janv.-0001"},
+    };
+    TDateLocale other;
+    other.ShortDateFormat = "dd.mm.yyyy";
+    other.LongMonthNames = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                            "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+    other.ShortMonthNames = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
+                             "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+    other.LongDayNames = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
+    other.ShortDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+    auto chart = TChart::CreateFromBars('D', 2, {Bar(At(2009, 1, 5, 14, 30), 1, 1, 1, 1)});
+
+    for (const auto& c : cases) EXPECT_EQ(FormatDatePattern(c.pattern, c.date), c.english) << c.pattern;
+    EXPECT_EQ(chart->FormatBarDateTime(1), "1/5/2009 14:30");
+
+    SetDateLocale(other);
+    for (const auto& c : cases) EXPECT_EQ(FormatDatePattern(c.pattern, c.date), c.other) << c.pattern;
+    EXPECT_EQ(chart->FormatBarDateTime(1), "05.01.2009 14:30") << "the user's short date format";
+
+    TDateLocale partial;  // a gap keeps the English value
+    partial.ShortDateFormat.clear();
+    partial.LongMonthNames[0].clear();
+    SetDateLocale(partial);
+    EXPECT_EQ(FormatDatePattern("mmmm", Day(2009, 1, 5)), "January");
+    EXPECT_EQ(chart->FormatBarDateTime(1), "1/5/2009 14:30");
+    SetDateLocale(TDateLocale{});
 }
 
 TEST(Chart, Texts) {

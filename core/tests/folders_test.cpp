@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -129,12 +130,68 @@ TEST_F(Folders, ShellDeleteAsksFirstAndDeletesTheFolderWithItsContents) {
 
     prompt.Answer(kMrYes);
     ShellDeleteFolder(base_ + "groups/old");
+    EXPECT_EQ(prompt.questions[1].text,
+              "Are you sure you want to delete the folder \"" + (root_ / "Groups" / "Old").string() +
+                  "\" and all of its contents?")
+        << "the question names the full path";
     EXPECT_FALSE(fs::exists(root_ / "Groups" / "Old"));
     EXPECT_TRUE(fs::exists(root_ / "Groups"));
 
     ShellDeleteFolder("");
     ShellDeleteFolder(base_ + "missing");
     EXPECT_EQ(prompt.questions.size(), 2u) << "nothing to delete, nothing asked";
+}
+
+// Folders whose loss takes the account or the installation with it are never
+// offered for deletion; a folder beside them, or a link to one, is.
+TEST_F(Folders, ShellDeleteRefusesTheRootHomeBaseAndStandardFolders) {
+    const fs::path home = root_.parent_path() / "home";
+    fs::create_directories(home);
+    fs::create_directories(root_ / "Groups" / "Old");
+    fs::create_directories(root_ / "sets");
+    fs::create_directory_symlink(home, root_ / "Groups" / "HomeLink");
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    ::setenv("HOME", home.c_str(), 1);
+
+    struct Case { std::string path; bool refused; };
+    const Case cases[] = {
+        {"/", true},
+        {home.string(), true},
+        {home.string() + "/", true},
+        {root_.parent_path().string(), true},  // holds the base folder
+        {base_, true},
+        {base_ + "../My Base/", true},
+        {base_ + "db", true},                  // "DB" on disk
+        {base_ + "BIN", true},
+        {base_ + "bin/sounds", true},
+        {base_ + "Templates/", true},
+        {base_ + "formulas6", true},
+        {base_ + "sets", true},
+        {base_ + "groups", true},
+        {base_ + "Groups/Old/..", true},
+        {base_ + "Groups/Old", false},
+        {base_ + "Groups/HomeLink", false},    // the link goes, not the home folder
+    };
+    for (const auto& c : cases) {
+        TScriptedPrompt prompt;  // unanswered questions are cancelled: nothing is deleted here
+        ShellDeleteFolder(c.path);
+        EXPECT_EQ(IsKeptFolder(c.path), c.refused) << c.path;
+        EXPECT_EQ(prompt.questions.empty(), c.refused) << c.path;
+        EXPECT_EQ(prompt.messages.size(), c.refused ? 1u : 0u) << c.path;
+        if (c.refused && !prompt.messages.empty()) {
+            EXPECT_NE(prompt.messages[0].find("cannot be deleted"), std::string::npos) << c.path;
+        }
+    }
+    {
+        TScriptedPrompt prompt;
+        prompt.Answer(kMrYes);
+        ShellDeleteFolder(base_ + "Groups/HomeLink");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "Groups" / "HomeLink")));
+        EXPECT_TRUE(fs::is_directory(home));
+    }
+    if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 TEST(SystemFolders, TempFolderEndsWithASeparator) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 TBar B(float o, float h, float l, float c, double date = 40000) { return fixtures::Bar(date, o, h, l, c); }
 }  // namespace
@@ -71,6 +73,26 @@ TEST(Pivot, FromARowTakesTheNearestChartBar) {
     const TPivot beyond = TPivot::CreateFromRow(40000 + 5000, 1, 2, 0.5f, 1.5f, 'H', 'C', 1.5f, *chart);
     EXPECT_EQ(beyond.GetBarNumber(), chart->TotalBarCount());
     EXPECT_TRUE(beyond.UsesClose());
+}
+
+// A pivot row of a damaged table: the date is held inside the calendar and
+// the pivot lies at the nearest chart bar.
+TEST(Pivot, FromARowDatedOutsideTheCalendar) {
+    std::vector<TBar> bars;
+    for (int i = 0; i < 10; ++i) bars.push_back(B(10, 11, 9, 10, 40000 + i));
+    auto chart = TChart::CreateFromBars('D', 2, bars);
+    struct Case { double date; double held; int bar; };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0, 1},
+        {-1e300, -693593, 1},
+        {1e300, 2958465, chart->TotalBarCount()},
+        {std::numeric_limits<double>::infinity(), 2958465, chart->TotalBarCount()},
+    };
+    for (const auto& c : cases) {
+        const TPivot p = TPivot::CreateFromRow(c.date, 1, 2, 0.5f, 1.5f, 'H', 'H', 2, *chart);
+        EXPECT_DOUBLE_EQ(p.GetDate(), c.held) << c.date;
+        EXPECT_EQ(p.GetBarNumber(), c.bar) << c.date;
+    }
 }
 
 TEST(Pivot, FromAPivotRecord) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace fixtures;
 
@@ -133,6 +134,34 @@ TEST(PriceArray, FirstValidAndExtremes) {
     EXPECT_TRUE(a.HasNoValues());
     EXPECT_EQ(a.MaxBetween(1, 10), 0);
     EXPECT_TRUE(TPriceArray(0).HasNoValues());
+}
+
+// The range of MaxBetween and MinBetween is clamped to the elements and the
+// first valid one; values all below 0 are found, not hidden behind 0.
+TEST(PriceArray, ExtremesOfClampedRanges) {
+    TPriceArray a(6);
+    const float values[] = {-7, -3, -10, -6, -2, -9};
+    for (int i = 1; i <= 6; ++i) a.SetValue(i, values[i - 1]);
+    constexpr int kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case { int32_t first_valid, from, to; float max, min; };
+    const Case cases[] = {
+        {1, 1, 6, -2, -10},
+        {1, 2, 4, -3, -10},
+        {1, kMin, 2, -3, -7},
+        {1, 5, kMax, -2, -9},
+        {1, kMin, kMax, -2, -10},
+        {0, 0, 1, -7, -7},        // a first valid index below 1 starts at element 1
+        {-5, -3, 2, -3, -7},
+        {4, 1, 6, -2, -9},
+        {4, 1, 3, 0, 0},          // wholly before the first valid element
+        {1, 7, 9, 0, 0},          // wholly past the elements
+        {1, 4, 2, 0, 0},          // reversed
+    };
+    for (const auto& c : cases) {
+        a.SetFirstValid(c.first_valid);
+        EXPECT_EQ(a.MaxBetween(c.from, c.to), c.max) << c.first_valid << ": " << c.from << ".." << c.to;
+        EXPECT_EQ(a.MinBetween(c.from, c.to), c.min) << c.first_valid << ": " << c.from << ".." << c.to;
+    }
 }
 
 TEST(IndicatorCalls, StartIsPassedZeroBasedAndFailuresAreLogged) {

@@ -108,8 +108,37 @@ TEST(PriceFormat, FractionsAnd32ndsRoundTrip) {
 TEST(PriceFormat, Bad32ndsAreConversionErrors) {
     for (const char* text : {"12", "1a160", "10x5", "--1160"})
         EXPECT_THROW(Parse32nds(text), EConvertError) << text;
-    EXPECT_THROW(ParsePrice("", -6), EConvertError);
-    EXPECT_DOUBLE_EQ(ParsePrice("", 32), 0);
+}
+
+// Whatever a user types or a file holds, reading a price in the 32nds codes
+// gives a number: what is no run of 32nds digits reads as whole and fraction.
+TEST(PriceFormat, ThirtySecondsCodesNeverThrow) {
+    struct Case { const char* text; int type; double value; };
+    const Case cases[] = {
+        {"", -6, 0},
+        {"  ", 32, 0},
+        {"5", -6, 5},
+        {"97", -6, 97},
+        {"-5", 32, -5},
+        {"101", 44, 101},
+        {"-101", -6, -101},
+        {"1a160", -6, 0},
+        {"10x5", 32, 0},
+        {"--1160", 44, 0},
+        {"97 8", -6, 97.125},          // the blank of the edit control: 8/64
+        {"97'16", 32, 97.5},           // 16/32
+        {"97 5/8", -6, 97.625},
+        {"1.", -6, 1},
+        {"101.5", -6, 101.5},
+        {"101165", -6, 101.515625},    // the run of digits still reads as 32nds
+        {"1011", 32, 1 + 1.0 / 32},
+        {"101073", 44, 101.0 + 7.3 / 32},
+    };
+    for (const auto& c : cases) {
+        double v = -999;
+        EXPECT_NO_THROW(v = ParsePrice(Q(c.text), c.type)) << "'" << c.text << "' type " << c.type;
+        EXPECT_NEAR(v, c.value, 1e-9) << "'" << c.text << "' type " << c.type;
+    }
 }
 
 TEST(PriceFormat, UnitsAndHelpers) {
@@ -145,9 +174,6 @@ TEST(PriceFormat, ExtremeValuesNeitherCrashNorLie) {
                 if (!std::isfinite(v)) {
                     EXPECT_EQ(text, "") << type;
                 }
-                try {
-                    ParsePrice(text, type);
-                } catch (const EConvertError&) {
-                }
+                EXPECT_NO_THROW(ParsePrice(text, type)) << type << " '" << text << "'";
             }
 }

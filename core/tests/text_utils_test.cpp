@@ -1,6 +1,10 @@
 #include "core/text_utils.h"
 
+#include "core/date_locale.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 struct AnySepCase { const char* text; double value; };
 const AnySepCase kAnySep[] = {
@@ -87,6 +91,35 @@ TEST(Dates, ParseDigitDate) {
         } catch (const EConvertError& e) {
             EXPECT_EQ(std::string(e.what()), std::string("Invalide Date Time Format: ") + bad);
         }
+    }
+}
+
+TEST(Dates, ParseDigitDateReadsTheUsersShortDateFormat) {
+    TDateLocale user;
+    user.ShortDateFormat = "ddMMyyyy";
+    SetDateLocale(user);
+    EXPECT_DOUBLE_EQ(ParseDigitDate("04072009"), EncodeDate(2009, 7, 4));
+    EXPECT_THROW(ParseDigitDate("07042009x"), EConvertError);
+    SetDateLocale(TDateLocale{});
+    EXPECT_THROW(ParseDigitDate("7/4/2009"), EConvertError) << "English M/d/yyyy: a '/' is no digit";
+}
+
+// Date parts of a damaged date are those of the nearest day of the calendar.
+TEST(Dates, PartsOfDatesOutsideTheCalendar) {
+    struct Case { double date; int year, month, day, week, minutes; };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 1899, 12, 30, 0, 0},
+        {std::numeric_limits<double>::infinity(), 9999, 12, 31, 2958465 / 7, 0},
+        {1e300, 9999, 12, 31, 2958465 / 7, 0},
+        {-1e300, 1, 1, 1, -693593 / 7, 0},
+        {2958465.5, 9999, 12, 31, 2958465 / 7, 720},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(YearOfDate(c.date), c.year) << c.date;
+        EXPECT_EQ(MonthOfDate(c.date), c.month) << c.date;
+        EXPECT_EQ(DayOfDate(c.date), c.day) << c.date;
+        EXPECT_EQ(WeekIndex(c.date), c.week) << c.date;
+        EXPECT_EQ(MinutesOfDay(c.date), c.minutes) << c.date;
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
     edit_->SetPrice(-6, 0);
     edit_->clear();
     QTest::keyClicks(edit_, "1.");
-    EXPECT_THROW(edit_->GetPrice(), EConvertError);  // 32nds need their digits
+    EXPECT_DOUBLE_EQ(edit_->GetPrice(), 1);  // a decimal text, not a run of 32nds
 }
 
 TEST(SimplePriceEditNew, StartsEmptyInOneDecimal) {
