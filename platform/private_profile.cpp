@@ -152,7 +152,13 @@ std::string_view TextOf(const TLine& line) {
 
 bool EndsLine(const TLine& line) { return !line.raw.empty() && (line.raw.back() == '\n' || line.raw.back() == '\r'); }
 
-bool IsBlank(const TLine& line) { return line.kind == TLineKind::kOther && Trim(line.raw).empty(); }
+// The line's first character that is not a blank, or NUL when there is none.
+char FirstChar(const TLine& line) {
+    const size_t at = line.raw.find_first_not_of(" \t\r\n");
+    return at == std::string::npos ? '\0' : line.raw[at];
+}
+
+bool IsBlank(const TLine& line) { return line.kind == TLineKind::kOther && FirstChar(line) == '\0'; }
 
 void Classify(TLine& line, std::string_view text) {
     const size_t start = text.find_first_not_of(" \t");
@@ -179,7 +185,7 @@ void Reindex(TProfile& profile) {
     for (size_t i = 0; i < profile.lines.size(); ++i) {
         TLine& line = profile.lines[i];
         if (line.kind == TLineKind::kSection) owner = static_cast<int>(i);
-        else if (line.kind == TLineKind::kDamaged && Trim(line.raw).starts_with('[')) owner = kUnreadableHeader;
+        else if (line.kind == TLineKind::kDamaged && FirstChar(line) == '[') owner = kUnreadableHeader;
         line.owner = line.kind == TLineKind::kSection ? static_cast<int>(i) : owner;
     }
 }
@@ -496,6 +502,7 @@ bool DeleteProfileKey(const fs::path& file, std::string_view section, std::strin
 }
 
 bool EraseProfileSection(const fs::path& file, std::string_view section) {
+    if (!SafeSection(section)) return false;
     const std::string s = Trim(section);
     return Modify(file, [&](TProfile& profile) {
         RemoveLines(profile, [&](const TLine& line, size_t) { return InSection(profile, line, s); });

@@ -55,8 +55,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
 bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
                          const std::vector<ProfileEntry>& entries);
 
-// Erases [section] (every line under it) and writes it anew with the entries,
-// in one access.
+// Erases [section] (every line under it, but for the blank lines that part it
+// from what follows) and writes it anew with the entries, in one access.
 bool ReplaceProfileSection(const std::filesystem::path& file, std::string_view section,
                            const std::vector<ProfileEntry>& entries);
 
@@ -64,7 +64,8 @@ bool ReplaceProfileSection(const std::filesystem::path& file, std::string_view s
 bool DeleteProfileKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // Removes a whole section with every line under it; true also when it was
-// not there.
+// not there, false for a name no section can have (empty, or one a write
+// would refuse).
 bool EraseProfileSection(const std::filesystem::path& file, std::string_view section);
 
 }  // namespace platform

@@ -124,6 +124,7 @@ TEST_F(PrivateProfile, RefusesTextThatWouldBreakTheFile) {
         EXPECT_FALSE(platform::WriteProfileString(file_, c.section, c.key, c.value)) << c.section << "/" << c.key;
     EXPECT_FALSE(platform::WriteProfileString(file_, "Options", "Key", std::string("a\0b", 3)));
     EXPECT_FALSE(platform::WriteProfileString(file_, "Options", "Key", std::string(platform::kMaxProfileLineBytes, 'x')));
+    EXPECT_FALSE(platform::EraseProfileSection(file_, " "));
     EXPECT_EQ(Slurp(file_), before);
 }
 
@@ -304,6 +305,15 @@ TEST(PrivateProfileLines, AddedLinesTakeTheFilesLineEndsAndAMarkIsNoPartOfTheNam
     ASSERT_TRUE(platform::WriteProfileString(file, "A", "m", "2"));
     ASSERT_TRUE(platform::WriteProfileString(file, "B", "n", "3"));
     EXPECT_EQ(Slurp(file), "\xEF\xBB\xBF[A]\r\nk=1\r\nm=2\r\n\r\n[B]\r\nn=3\r\n");
+    fs::remove(file);
+}
+
+TEST(PrivateProfileLines, AKeyWrittenTwiceReadsAsItsLastLineAndThatLineIsRewritten) {
+    const fs::path file = fs::temp_directory_path() / ("qv_twice_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(file, std::ios::binary) << "[A]\nk=1\n[a]\nK=2\n";
+    EXPECT_EQ(platform::ReadProfileString(file, "A", "k"), "2");
+    ASSERT_TRUE(platform::WriteProfileString(file, "A", "k", "3"));
+    EXPECT_EQ(Slurp(file), "[A]\nk=1\n[a]\nK=3\n");
     fs::remove(file);
 }
 
