@@ -22,12 +22,18 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+// An empty folder of the test's own, under the temporary folder.
+fs::path FreshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 class PrivateProfile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_profile_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshFolder("qv_profile");
         file_ = dir_ / "QV.INI";
         std::ofstream(file_) << "; settings\n"
                                 "[Options]\n"
@@ -182,9 +188,7 @@ void Remember(std::string_view message) { warnings.emplace_back(message); }
 class DamagedProfile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_damaged_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshFolder("qv_damaged");
         file_ = dir_ / "QV.INI";
         lines_ = {
             "; settings\n",                                              // 1
