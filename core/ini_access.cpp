@@ -2,6 +2,7 @@
 #include "core/ini_access.h"
 
 #include "core/folders.h"
+#include "core/log.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
 
@@ -12,6 +13,14 @@
 namespace {
 
 constexpr size_t kMaxIniText = 2047;
+
+// A line of a settings file that cannot be read is skipped; the user learns
+// which one from the log.
+const struct TProfileWarningsToLog {
+    TProfileWarningsToLog() {
+        platform::SetProfileWarningHandler([](std::string_view message) { Log().LogWarning(message); });
+    }
+} profile_warnings_to_log;
 
 // A file of the base folder by its name; the path is resolved at each access.
 TIniFile BaseFile(std::string_view file_name) { return TIniFile(GetBaseFolder() + std::string(file_name)); }

@@ -2,8 +2,10 @@
 // the ini files of the base folder (QV.INI, QvDesk.Ini). Every call opens the
 // file, does its one read or write and closes it; nothing is cached, so a value
 // written anywhere is seen by the next read. Reads never fail: a missing or
-// garbled file, section or key gives the caller's default. Writes return false
-// when the file could not be written (what was stored stays as it was).
+// garbled file, section or key gives the caller's default; a line that cannot
+// be read at all is skipped and named once in the log (as a warning), and the
+// other lines still read. Writes return false when the file could not be
+// written (what was stored stays as it was) and change no other line.
 // Booleans are written "1"/"0" and read as integers; floats are written with
 // 3 decimals and "." and read with "." or ",".
 #pragma once

@@ -1,25 +1,25 @@
 // private_profile.cpp — see private_profile.h.
+// The file is held as its lines, each with its bytes exactly as stored (line
+// end included), so a write replaces, adds or removes only the lines it is
+// about and every other line goes back to disk unchanged.
 #include "platform/private_profile.h"
 
 #include "platform/file_lookup.h"
 #include "platform/range_lock.h"
-
-// Bytes are kept as they are: no wide-character conversion is wanted.
-#define SI_NO_CONVERSION
-// This is the only unit that includes the parser, so its templates are built here.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <functional>
-#include <list>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -30,31 +30,46 @@ namespace {
 // is neither parsed nor rewritten.
 constexpr std::uintmax_t kMaxIniBytes = 16u * 1024u * 1024u;
 
-enum class LoadResult { kLoaded, kMissing, kFailed };
-
-// Reads the file into a fresh parser. A file that is missing loads as empty.
-LoadResult Load(const fs::path& path, CSimpleIniA& ini) {
-    ini.SetMultiKey(false);
-    ini.SetMultiLine(false);
-    ini.SetQuotes(false);
-    ini.SetSpaces(false);
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return LoadResult::kMissing;
-    if (!fs::is_regular_file(status)) return LoadResult::kFailed;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxIniBytes) return LoadResult::kFailed;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return LoadResult::kFailed;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return LoadResult::kFailed;
-    std::string data = text.str();
-    // A NUL would end the parse early and silently drop the rest on the next write.
-    if (data.find('\0') != std::string::npos) return LoadResult::kFailed;
-    if (ini.LoadData(data) < 0) return LoadResult::kFailed;
-    return LoadResult::kLoaded;
+std::atomic<ProfileWarningHandler> warning_handler{nullptr};
+// The damaged lines the handler has been told of: file, line number, and a
+// hash of the line, so that a line damaged anew is told again. Made on first
+// use, as a handler may be installed while the program is still starting.
+struct TReported {
+    std::mutex mutex;
+    std::set<std::tuple<std::string, size_t, size_t>> lines;
+};
+TReported& Reported() {
+    static TReported reported;
+    return reported;
 }
+
+enum class TLineKind {
+    kOther,    // blank, comment, or text that is neither a section nor a key
+    kSection,  // [name]
+    kKey,      // key=value
+    kDamaged,  // cannot be read: skipped, and kept as stored
+};
+
+// Lines before the first section belong to the nameless one; lines after a
+// damaged line that would open a section belong to none, so that their keys
+// are not taken for keys of the section above it.
+constexpr int kNoHeader = -1;
+constexpr int kUnreadableHeader = -2;
+
+struct TLine {
+    std::string raw;  // as stored, line end included
+    TLineKind kind = TLineKind::kOther;
+    std::string name;   // section name or key, trimmed
+    std::string value;  // kKey: trimmed
+    int owner = kNoHeader;  // index of the section line above, or one of the two above
+};
+
+struct TProfile {
+    std::vector<TLine> lines;
+    std::string eol = "\n";  // for added lines: the file's own line end
+};
+
+enum class LoadResult { kLoaded, kMissing, kFailed };
 
 std::string Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -71,19 +86,250 @@ std::string CleanValue(std::string_view raw) {
     return v;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else
+            return false;
+        if (s.size() - i <= n) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+// Why a line's text (line end not counted) cannot be read, or nullptr when it can.
+const char* Damage(std::string_view text) {
+    if (text.size() > kMaxProfileLineBytes) return "it is longer than the longest line allowed";
+    if (text.find('\0') != std::string_view::npos) return "it holds a NUL byte";
+    if (!IsUtf8(text)) return "it is not UTF-8 text";
+    return nullptr;
+}
+
+// Logs each damaged line once for the life of the program, not at every one
+// of the many reads that each parse the file anew.
+void ReportDamage(const fs::path& path, size_t line_number, std::string_view text, const char* why) {
+    const ProfileWarningHandler handler = warning_handler.load();
+    if (!handler) return;
+    {
+        TReported& reported = Reported();
+        const std::lock_guard<std::mutex> lock(reported.mutex);
+        if (reported.lines.size() > 10000) reported.lines.clear();  // bounded, whatever the files hold
+        if (!reported.lines.emplace(path.string(), line_number, std::hash<std::string_view>{}(text)).second) return;
+    }
+    handler("Settings file \"" + path.string() + "\", line " + std::to_string(line_number) + ": " + why +
+            "; the line is skipped");
+}
+
+// The text of a line without its line end.
+std::string_view TextOf(const TLine& line) {
+    std::string_view t = line.raw;
+    if (!t.empty() && t.back() == '\n') t.remove_suffix(1);
+    if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+    return t;
+}
+
+bool EndsLine(const TLine& line) { return !line.raw.empty() && (line.raw.back() == '\n' || line.raw.back() == '\r'); }
+
+// The line's first character that is not a blank, or NUL when there is none.
+char FirstChar(const TLine& line) {
+    const size_t at = line.raw.find_first_not_of(" \t\r\n");
+    return at == std::string::npos ? '\0' : line.raw[at];
+}
+
+bool IsBlank(const TLine& line) { return line.kind == TLineKind::kOther && FirstChar(line) == '\0'; }
+
+void Classify(TLine& line, std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return;
+    const std::string_view t = text.substr(start);
+    if (t.front() == ';' || t.front() == '#') return;
+    if (t.front() == '[') {
+        const size_t close = t.find(']');
+        if (close == std::string_view::npos) return;
+        line.kind = TLineKind::kSection;
+        line.name = Trim(t.substr(1, close - 1));
+        return;
+    }
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos || eq == 0) return;
+    line.kind = TLineKind::kKey;
+    line.name = Trim(t.substr(0, eq));
+    line.value = Trim(t.substr(eq + 1));
+}
+
+// Gives every line the section line it falls under.
+void Reindex(TProfile& profile) {
+    int owner = kNoHeader;
+    for (size_t i = 0; i < profile.lines.size(); ++i) {
+        TLine& line = profile.lines[i];
+        if (line.kind == TLineKind::kSection) owner = static_cast<int>(i);
+        else if (line.kind == TLineKind::kDamaged && FirstChar(line) == '[') owner = kUnreadableHeader;
+        line.owner = line.kind == TLineKind::kSection ? static_cast<int>(i) : owner;
+    }
+}
+
+// Splits the bytes into lines ending in "\r\n", "\n" or "\r" (the last one
+// may end in none), reports the damaged ones and classifies the rest.
+TProfile Parse(const fs::path& path, std::string_view data) {
+    TProfile profile;
+    bool eol_found = false;
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t end = data.find_first_of("\r\n", pos);
+        size_t next = end;
+        if (end == std::string_view::npos) end = next = data.size();
+        else next = end + ((data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1);
+        TLine line;
+        line.raw = std::string(data.substr(pos, next - pos));
+        if (!eol_found && next > end) {
+            profile.eol = std::string(data.substr(end, next - end));
+            eol_found = true;
+        }
+        std::string_view text = data.substr(pos, end - pos);
+        if (pos == 0 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // byte-order mark
+        if (const char* why = Damage(text)) {
+            line.kind = TLineKind::kDamaged;
+            ReportDamage(path, profile.lines.size() + 1, text, why);
+        } else
+            Classify(line, text);
+        profile.lines.push_back(std::move(line));
+        pos = next;
+    }
+    Reindex(profile);
+    return profile;
+}
+
+// Reads and parses the file. A file that is missing loads as empty.
+LoadResult Load(const fs::path& path, TProfile& profile) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return LoadResult::kMissing;
+    if (!fs::is_regular_file(status)) return LoadResult::kFailed;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxIniBytes) return LoadResult::kFailed;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return LoadResult::kFailed;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return LoadResult::kFailed;
+    profile = Parse(path, text.str());
+    return LoadResult::kLoaded;
+}
+
+std::string Serialize(const TProfile& profile) {
+    std::string out;
+    for (const auto& line : profile.lines) out += line.raw;
+    return out;
+}
+
+// Whether the line lies in [section] (the nameless one before any section
+// line when `section` is empty).
+bool InSection(const TProfile& profile, const TLine& line, std::string_view section) {
+    if (line.owner == kUnreadableHeader) return false;
+    if (line.owner == kNoHeader) return section.empty();
+    return EqualsNoCase(profile.lines[static_cast<size_t>(line.owner)].name, section);
+}
+
+bool IsKeyOf(const TProfile& profile, const TLine& line, std::string_view section, std::string_view key) {
+    return line.kind == TLineKind::kKey && EqualsNoCase(line.name, key) && InSection(profile, line, section);
+}
+
+// A text to be written: on one line, and a line that reads back.
+bool Writable(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos && !Damage(s); }
 
 bool SafeSection(std::string_view s) {
-    return !HasLineBreak(s) && s.find(']') == std::string_view::npos && !Trim(s).empty();
+    return Writable(s) && s.find(']') == std::string_view::npos && !Trim(s).empty();
 }
 
 bool SafeKey(std::string_view k) {
     const std::string t = Trim(k);
-    return !HasLineBreak(k) && k.find('=') == std::string_view::npos && !t.empty() && t.front() != '[' &&
+    return Writable(k) && k.find('=') == std::string_view::npos && !t.empty() && t.front() != '[' &&
            t.front() != ';' && t.front() != '#';
 }
 
-bool SafeValue(std::string_view v) { return !HasLineBreak(v); }
+// Inserts a line before index `at`, giving the line above a line end first
+// when it is the file's last and has none.
+void InsertLine(TProfile& profile, size_t at, const std::string& text) {
+    if (at > 0 && !EndsLine(profile.lines[at - 1])) profile.lines[at - 1].raw += profile.eol;
+    TLine line;
+    line.raw = text + profile.eol;
+    Classify(line, text);
+    profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    Reindex(profile);
+}
+
+// The index of the last line of [section] that opens it, if any.
+std::optional<size_t> LastHeader(const TProfile& profile, std::string_view section) {
+    std::optional<size_t> found;
+    for (size_t i = 0; i < profile.lines.size(); ++i)
+        if (profile.lines[i].kind == TLineKind::kSection && EqualsNoCase(profile.lines[i].name, section)) found = i;
+    return found;
+}
+
+// Sets [section] key=value: the key line that reads is rewritten in place;
+// a new key goes after the last key of the section, a new section at the end.
+void SetValue(TProfile& profile, std::string_view section, std::string_view key, std::string_view value) {
+    for (size_t i = profile.lines.size(); i-- > 0;) {
+        TLine& line = profile.lines[i];
+        if (!IsKeyOf(profile, line, section, key)) continue;
+        const std::string end = line.raw.substr(TextOf(line).size());
+        line.value = Trim(value);
+        line.raw = line.name + "=" + std::string(value) + end;
+        return;
+    }
+    const std::string text = Trim(key) + "=" + std::string(value);
+    if (const auto header = LastHeader(profile, section)) {
+        size_t at = *header + 1;
+        for (size_t i = at; i < profile.lines.size() && profile.lines[i].owner == static_cast<int>(*header); ++i)
+            if (profile.lines[i].kind == TLineKind::kKey) at = i + 1;
+        InsertLine(profile, at, text);
+        return;
+    }
+    if (!profile.lines.empty() && !IsBlank(profile.lines.back())) InsertLine(profile, profile.lines.size(), "");
+    InsertLine(profile, profile.lines.size(), "[" + Trim(section) + "]");
+    InsertLine(profile, profile.lines.size(), text);
+}
+
+bool SetEntries(TProfile& profile, std::string_view section, const std::vector<ProfileEntry>& entries) {
+    for (const auto& [key, value] : entries) {
+        if (!SafeKey(key) || !Writable(Trim(key) + "=" + value)) return false;
+        SetValue(profile, section, Trim(key), value);
+    }
+    return true;
+}
+
+// Removes the lines for which `gone` holds (given the line and its index).
+void RemoveLines(TProfile& profile, const std::function<bool(const TLine&, size_t)>& gone) {
+    std::vector<bool> drop(profile.lines.size());
+    for (size_t i = 0; i < profile.lines.size(); ++i) drop[i] = gone(profile.lines[i], i);
+    std::vector<TLine> kept;
+    for (size_t i = 0; i < profile.lines.size(); ++i)
+        if (!drop[i]) kept.push_back(std::move(profile.lines[i]));
+    profile.lines = std::move(kept);
+    Reindex(profile);
+}
 
 // The path on disk to read, found without regard to case.
 fs::path ReadPath(const fs::path& file) { return ResolvePathNoCase(file); }
@@ -124,8 +370,6 @@ bool ReplaceFile(const fs::path& target_in, const std::string& data) {
     return ok;
 }
 
-// One read-modify-write access: loads the file (an unreadable existing file
-// is left alone), lets `change` edit it and writes it back.
 // Holds an exclusive lock on the file now at `path` for one read-modify-write,
 // so two programs writing one ini file at once do not lose each other's
 // values. A writer replaces the file, so the lock is taken again when the
@@ -154,73 +398,63 @@ private:
     int fd_ = -1;
 };
 
-bool Modify(const fs::path& file, const std::function<bool(CSimpleIniA&)>& change) {
+// One read-modify-write access: loads the file (a file that cannot be read at
+// all is left alone), lets `change` edit it and writes it back when it changed.
+bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change) {
     const fs::path path = ResolvePathNoCase(file);
     const TWriteLock lock(path);
-    CSimpleIniA ini;
-    if (Load(path, ini) == LoadResult::kFailed) return false;
-    if (!change(ini)) return false;
-    std::string out;
-    if (ini.Save(out) < 0) return false;
-    return ReplaceFile(path, out);
-}
-
-std::vector<ProfileEntry> SectionEntries(const CSimpleIniA& ini, const std::string& section) {
-    std::vector<ProfileEntry> out;
-    CSimpleIniA::TNamesDepend keys;
-    if (!ini.GetAllKeys(section.c_str(), keys)) return out;
-    keys.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const auto& k : keys) {
-        const char* v = ini.GetValue(section.c_str(), k.pItem, nullptr);
-        out.emplace_back(k.pItem, CleanValue(v ? v : ""));
-    }
-    return out;
-}
-
-// The section's name as stored, so a key added to [options] lands in an
-// existing [Options] rather than a second section.
-std::string StoredSectionName(const CSimpleIniA& ini, std::string_view section) {
-    const std::string wanted = Trim(section);
-    CSimpleIniA::TNamesDepend names;
-    ini.GetAllSections(names);
-    for (const auto& n : names)
-        if (EqualsNoCase(n.pItem, wanted)) return n.pItem;
-    return wanted;
-}
-
-bool SetEntries(CSimpleIniA& ini, const std::string& section, const std::vector<ProfileEntry>& entries) {
-    for (const auto& [key, value] : entries) {
-        if (!SafeKey(key) || !SafeValue(value)) return false;
-        if (ini.SetValue(section.c_str(), Trim(key).c_str(), value.c_str()) < 0) return false;
-    }
-    return true;
+    TProfile profile;
+    const LoadResult loaded = Load(path, profile);
+    if (loaded == LoadResult::kFailed) return false;
+    const std::string before = Serialize(profile);
+    if (!change(profile)) return false;
+    const std::string after = Serialize(profile);
+    if (loaded == LoadResult::kLoaded && after == before) return true;
+    return ReplaceFile(path, after);
 }
 
 }  // namespace
 
+ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler) {
+    TReported& reported = Reported();
+    const std::lock_guard<std::mutex> lock(reported.mutex);
+    reported.lines.clear();  // a new handler has been told nothing yet
+    return warning_handler.exchange(handler);
+}
+
 std::optional<std::string> ReadProfileString(const fs::path& file, std::string_view section, std::string_view key) {
-    CSimpleIniA ini;
-    if (Load(ReadPath(file), ini) != LoadResult::kLoaded) return std::nullopt;
-    const char* v = ini.GetValue(Trim(section).c_str(), Trim(key).c_str(), nullptr);
-    if (!v) return std::nullopt;
-    return CleanValue(v);
+    TProfile profile;
+    if (Load(ReadPath(file), profile) != LoadResult::kLoaded) return std::nullopt;
+    const std::string s = Trim(section), k = Trim(key);
+    // A key written twice reads as its last line.
+    for (size_t i = profile.lines.size(); i-- > 0;)
+        if (IsKeyOf(profile, profile.lines[i], s, k)) return CleanValue(profile.lines[i].value);
+    return std::nullopt;
 }
 
 std::vector<ProfileEntry> ReadProfileSection(const fs::path& file, std::string_view section) {
-    CSimpleIniA ini;
-    if (Load(ReadPath(file), ini) != LoadResult::kLoaded) return {};
-    return SectionEntries(ini, Trim(section));
+    TProfile profile;
+    std::vector<ProfileEntry> out;
+    if (Load(ReadPath(file), profile) != LoadResult::kLoaded) return out;
+    const std::string s = Trim(section);
+    for (const auto& line : profile.lines) {
+        if (line.kind != TLineKind::kKey || !InSection(profile, line, s)) continue;
+        auto same = std::find_if(out.begin(), out.end(), [&](const ProfileEntry& e) { return EqualsNoCase(e.first, line.name); });
+        if (same != out.end()) same->second = CleanValue(line.value);
+        else out.emplace_back(line.name, CleanValue(line.value));
+    }
+    return out;
 }
 
 std::vector<std::string> ReadProfileSectionNames(const fs::path& file) {
-    CSimpleIniA ini;
+    TProfile profile;
     std::vector<std::string> out;
-    if (Load(ReadPath(file), ini) != LoadResult::kLoaded) return out;
-    CSimpleIniA::TNamesDepend names;
-    ini.GetAllSections(names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const auto& n : names)
-        if (n.pItem[0] != '\0') out.emplace_back(n.pItem);
+    if (Load(ReadPath(file), profile) != LoadResult::kLoaded) return out;
+    for (const auto& line : profile.lines) {
+        if (line.kind != TLineKind::kSection || line.name.empty()) continue;
+        if (std::none_of(out.begin(), out.end(), [&](const std::string& n) { return EqualsNoCase(n, line.name); }))
+            out.push_back(line.name);
+    }
     return out;
 }
 
@@ -230,31 +464,48 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
 
 bool WriteProfileStrings(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {
     if (!SafeSection(section)) return false;
-    return Modify(file, [&](CSimpleIniA& ini) {
-        return SetEntries(ini, StoredSectionName(ini, section), entries);
-    });
+    return Modify(file, [&](TProfile& profile) { return SetEntries(profile, Trim(section), entries); });
 }
 
 bool ReplaceProfileSection(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {
     if (!SafeSection(section)) return false;
-    return Modify(file, [&](CSimpleIniA& ini) {
-        const std::string name = StoredSectionName(ini, section);
-        ini.Delete(name.c_str(), nullptr);
-        if (entries.empty()) return ini.SetValue(name.c_str(), nullptr, nullptr) >= 0;
-        return SetEntries(ini, name, entries);
+    const std::string name = Trim(section);
+    return Modify(file, [&](TProfile& profile) {
+        // The first line that opens the section stays where it is, and so do
+        // the blank lines that part it from what follows; every other line of
+        // the section goes.
+        std::optional<size_t> first;
+        size_t keep_from = 0;
+        for (size_t i = 0; i < profile.lines.size(); ++i) {
+            const TLine& line = profile.lines[i];
+            if (!first && line.kind == TLineKind::kSection && EqualsNoCase(line.name, name)) first = i;
+            if (first && line.owner == static_cast<int>(*first) && !IsBlank(line)) keep_from = i + 1;
+        }
+        RemoveLines(profile, [&](const TLine& line, size_t i) {
+            const bool kept = first && line.owner == static_cast<int>(*first) && (i == *first || i >= keep_from);
+            return !kept && InSection(profile, line, name);
+        });
+        if (entries.empty() && !LastHeader(profile, name)) {
+            if (!profile.lines.empty() && !IsBlank(profile.lines.back())) InsertLine(profile, profile.lines.size(), "");
+            InsertLine(profile, profile.lines.size(), "[" + name + "]");
+        }
+        return SetEntries(profile, name, entries);
     });
 }
 
 bool DeleteProfileKey(const fs::path& file, std::string_view section, std::string_view key) {
-    return Modify(file, [&](CSimpleIniA& ini) {
-        ini.Delete(StoredSectionName(ini, section).c_str(), Trim(key).c_str());
+    const std::string s = Trim(section), k = Trim(key);
+    return Modify(file, [&](TProfile& profile) {
+        RemoveLines(profile, [&](const TLine& line, size_t) { return IsKeyOf(profile, line, s, k); });
         return true;
     });
 }
 
 bool EraseProfileSection(const fs::path& file, std::string_view section) {
-    return Modify(file, [&](CSimpleIniA& ini) {
-        ini.Delete(StoredSectionName(ini, section).c_str(), nullptr);
+    if (!SafeSection(section)) return false;
+    const std::string s = Trim(section);
+    return Modify(file, [&](TProfile& profile) {
+        RemoveLines(profile, [&](const TLine& line, size_t) { return InSection(profile, line, s); });
         return true;
     });
 }

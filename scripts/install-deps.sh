@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libgl-dev
-  libpugixml-dev libsimpleini-dev libsqlite3-dev libcurl4-openssl-dev
+  libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   libzip-dev libgif-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

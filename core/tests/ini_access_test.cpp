@@ -2,6 +2,7 @@
 
 #include "core/folders.h"
 #include "core/global_options.h"
+#include "core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,80 @@ TEST_F(IniAccess, GlobalOptionsComeFromTheMainIniWithDefaults) {
     ReadGlobalOptions();
     EXPECT_FALSE(o.AlertPopUp);
     EXPECT_TRUE(o.LineValueHints);
+}
+
+// The lines the log is given while it is installed.
+class TRecordingLog final : public TLog {
+public:
+    TRecordingLog() : previous_(SetLog(this)) {}
+    ~TRecordingLog() override { SetLog(previous_); }
+    void AddLine(int level, std::string_view text, bool) override { lines.emplace_back(level, text); }
+    std::vector<std::pair<int, std::string>> lines;
+
+private:
+    TLog* previous_;
+};
+
+TEST_F(IniAccess, DamagedLinesOfTheMainIniCostOnlyThemselves) {
+    const std::vector<std::string> lines = {
+        "[Livedata]\n",
+        "BarCount=250\n",
+        std::string("MaxBars=5\0\n", 11),  // line 3: a NUL byte
+        "MaxDays=30\n",
+        "[options]\n",
+        "TimerVisible=0\n",
+        "UseSnap=0 caf\xE9\n",                // line 7: not UTF-8
+        "AutoDeleteOutOfRangeLines=" + std::string(platform::kMaxProfileLineBytes, '0') + "\n",  // line 8
+        "ShowIndicatorValues=0\n",
+        "[Alerts]\n",
+        "popUp=0\n",
+    };
+    auto join = [](const std::vector<std::string>& l) {
+        std::string s;
+        for (const auto& x : l) s += x;
+        return s;
+    };
+    Write(join(lines));
+    // The log is told afresh of lines earlier tests may have shown it.
+    platform::SetProfileWarningHandler(platform::SetProfileWarningHandler(nullptr));
+    TRecordingLog log;
+    GlobalOptions() = TGlobalOptions{};
+    GlobalOptions().MaxBars = 0;  // away from the defaults the damaged lines should give
+    GlobalOptions().UseSnap = false;
+    GlobalOptions().AutoDeleteOutOfRangeLines = false;
+    ReadGlobalOptions();
+    ReadGlobalOptions();
+
+    const TGlobalOptions& o = GlobalOptions();
+    struct Case { const char* key; int got; int want; };
+    const Case cases[] = {
+        {"BarCount", o.BarCount, 250},
+        {"MaxBars (damaged)", o.MaxBars, 100},
+        {"MaxDays", o.MaxDays, 30},
+        {"TimerVisible", o.TimerVisible, 0},
+        {"UseSnap (damaged)", o.UseSnap, 1},
+        {"AutoDeleteOutOfRangeLines (damaged)", o.AutoDeleteOutOfRangeLines, 1},
+        {"ShowIndicatorValues", o.ShowIndicatorValues, 0},
+        {"popUp", o.AlertPopUp, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.key;
+
+    // One warning a damaged line, naming the file and the line, however often it is read.
+    const int damaged[] = {3, 7, 8};
+    ASSERT_EQ(log.lines.size(), std::size(damaged));
+    for (size_t i = 0; i < log.lines.size(); ++i) {
+        EXPECT_EQ(log.lines[i].first, kLogWarning);
+        EXPECT_NE(log.lines[i].second.find((root_ / "Qv.Ini").string()), std::string::npos) << log.lines[i].second;
+        EXPECT_NE(log.lines[i].second.find("line " + std::to_string(damaged[i]) + ":"), std::string::npos)
+            << log.lines[i].second;
+    }
+
+    // A setting written lands, and every other line stays as it was.
+    SetTimerVisible(true);
+    std::vector<std::string> want = lines;
+    want[5] = "TimerVisible=1\n";
+    EXPECT_EQ(Read(), join(want));
+    EXPECT_TRUE(ReadMainIniBool("Options", "TimerVisible", false));
 }
 
 TEST_F(IniAccess, TheDefaultMainIniReadsBackAsTheDefaults) {

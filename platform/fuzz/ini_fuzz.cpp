@@ -1,6 +1,6 @@
 // Any bytes as an ini file: reading every section, then writing a key, must
-// neither crash nor read out of bounds, and the write must keep the values
-// that were readable before.
+// neither crash nor read out of bounds, the write must keep the values that
+// were readable before, and writing the same value again must change nothing.
 #include "platform/private_profile.h"
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -37,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto after = platform::ReadProfileString(file, s, key);
             if (!after) std::abort();  // a stored key lost by a write
         }
+        std::ifstream once(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(once)), std::istreambuf_iterator<char>());
+        once.close();
+        if (!platform::WriteProfileString(file, s, "fuzzKey", "1")) std::abort();
+        std::ifstream twice(file, std::ios::binary);
+        const std::string again((std::istreambuf_iterator<char>(twice)), std::istreambuf_iterator<char>());
+        if (again != written) std::abort();  // a write that should change nothing changed a line
         break;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -21,12 +22,18 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+// An empty folder of the test's own, under the temporary folder.
+fs::path FreshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 class PrivateProfile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_profile_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshFolder("qv_profile");
         file_ = dir_ / "QV.INI";
         std::ofstream(file_) << "; settings\n"
                                 "[Options]\n"
@@ -111,22 +118,30 @@ TEST_F(PrivateProfile, RefusesTextThatWouldBreakTheFile) {
         {"Opt]ions", "Key", "v"},
         {"Options", "[Key", "v"},
         {"", "Key", "v"},
+        // Text that would make a line no read could take back.
+        {"Options", "Key", "caf\xE9"},
+        {"Opt\xC3", "Key", "v"},
+        {"Options", "K\xFF", "v"},
+        {"Options", "Key", "\xED\xA0\x80"},  // a surrogate
+        {"Options", "Key", "\xC0\xAF"},      // an overlong "/"
     };
     const std::string before = Slurp(file_);
     for (const auto& c : cases)
         EXPECT_FALSE(platform::WriteProfileString(file_, c.section, c.key, c.value)) << c.section << "/" << c.key;
+    EXPECT_FALSE(platform::WriteProfileString(file_, "Options", "Key", std::string("a\0b", 3)));
+    EXPECT_FALSE(platform::WriteProfileString(file_, "Options", "Key", std::string(platform::kMaxProfileLineBytes, 'x')));
+    EXPECT_FALSE(platform::EraseProfileSection(file_, " "));
     EXPECT_EQ(Slurp(file_), before);
 }
 
-TEST_F(PrivateProfile, AnUnreadableOrForeignFileIsNeverReplaced) {
-    // A file holding a NUL is not an ini file of ours: reads give nothing and
-    // writes leave it untouched.
-    const fs::path odd = dir_ / "ODD.INI";
-    const std::string bytes("[A]\nk=1\n\0[B]\nm=2\n", 17);
-    std::ofstream(odd, std::ios::binary) << bytes;
-    EXPECT_EQ(platform::ReadProfileString(odd, "A", "k"), std::nullopt);
-    EXPECT_FALSE(platform::WriteProfileString(odd, "A", "k", "2"));
-    EXPECT_EQ(Slurp(odd), bytes);
+TEST_F(PrivateProfile, AFileThatCannotBeReadIsNeverReplaced) {
+    // Far larger than any settings file: not one of ours, so neither read nor written.
+    const fs::path big = dir_ / "BIG.INI";
+    std::ofstream(big) << "[A]\nk=1\n";
+    fs::resize_file(big, 16u * 1024u * 1024u + 1u);
+    EXPECT_EQ(platform::ReadProfileString(big, "A", "k"), std::nullopt);
+    EXPECT_FALSE(platform::WriteProfileString(big, "A", "k", "2"));
+    EXPECT_EQ(fs::file_size(big), 16u * 1024u * 1024u + 1u);
 
     // A folder of the file's name is not overwritten either.
     fs::create_directories(dir_ / "DIR.INI");
@@ -158,6 +173,152 @@ TEST_F(PrivateProfile, WritersAtTheSameTimeKeepEachOthersValues) {
     b.join();
     EXPECT_EQ(platform::ReadProfileSection(file_, "Shared").size(), 80u);
     EXPECT_EQ(platform::ReadProfileString(file_, "Livedata", "BarCount"), "250");
+}
+
+}  // namespace
+
+namespace {
+
+// The log lines told about damaged lines, by the handler the tests install.
+std::vector<std::string> warnings;
+void Remember(std::string_view message) { warnings.emplace_back(message); }
+
+// A settings file whose good lines sit among lines that cannot be read, each
+// line kept with its own line end.
+class DamagedProfile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = FreshFolder("qv_damaged");
+        file_ = dir_ / "QV.INI";
+        lines_ = {
+            "; settings\n",                                              // 1
+            "[Options]\n",                                               // 2
+            "fontSize = 9\n",                                            // 3
+            std::string("bad\0key=1\n", 10),                             // 4: a NUL byte
+            "Name=caf\xC3\xA9\n",                                        // 5: UTF-8 reads
+            "Latin=caf\xE9\n",                                           // 6: not UTF-8
+            "TimerVisible=0\r\n",                                        // 7: its own line end
+            "Long=" + std::string(platform::kMaxProfileLineBytes, 'x') + "\n",  // 8: over-long
+            "UseSnap=1\n",                                               // 9
+            "\n",                                                        // 10
+            "[Al\xFFrts]\n",                                             // 11: a section that cannot be read
+            "popUp=0\n",                                                 // 12: under it, so in no section
+            "\n",                                                        // 13
+            "[Livedata]\n",                                              // 14
+            "Edge=" + std::string(platform::kMaxProfileLineBytes - 5, 'e') + "\n",  // 15: just fits
+            "BarCount=250",                                              // 16: no line end
+        };
+        std::ofstream(file_, std::ios::binary) << Join(lines_);
+        warnings.clear();
+        previous_ = platform::SetProfileWarningHandler(&Remember);
+    }
+    void TearDown() override {
+        platform::SetProfileWarningHandler(previous_);
+        fs::remove_all(dir_);
+    }
+    static std::string Join(const std::vector<std::string>& lines) {
+        std::string s;
+        for (const auto& l : lines) s += l;
+        return s;
+    }
+    fs::path dir_, file_;
+    std::vector<std::string> lines_;
+    platform::ProfileWarningHandler previous_ = nullptr;
+};
+
+TEST_F(DamagedProfile, EveryGoodKeyReadsAndEachBadLineIsToldOnce) {
+    struct Case { const char* section; const char* key; std::optional<std::string> value; };
+    const Case cases[] = {
+        {"Options", "fontSize", "9"},
+        {"Options", "Name", "caf\xC3\xA9"},
+        {"Options", "TimerVisible", "0"},
+        {"Options", "UseSnap", "1"},
+        {"Livedata", "Edge", std::string(platform::kMaxProfileLineBytes - 5, 'e')},
+        {"Livedata", "BarCount", "250"},
+        {"Options", "bad", std::nullopt},
+        {"Options", "Latin", std::nullopt},
+        {"Options", "Long", std::nullopt},
+        {"Alerts", "popUp", std::nullopt},
+        {"Options", "popUp", std::nullopt},  // not taken for a key of the section above
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases)
+            EXPECT_EQ(platform::ReadProfileString(file_, c.section, c.key), c.value) << c.section << " " << c.key;
+    const std::vector<ProfileEntry> options{{"fontSize", "9"}, {"Name", "caf\xC3\xA9"}, {"TimerVisible", "0"},
+                                            {"UseSnap", "1"}};
+    EXPECT_EQ(platform::ReadProfileSection(file_, "options"), options);
+    EXPECT_EQ(platform::ReadProfileSectionNames(file_), (std::vector<std::string>{"Options", "Livedata"}));
+
+    // One line for each damaged line, however often the file is read.
+    const int damaged[] = {4, 6, 8, 11};
+    ASSERT_EQ(warnings.size(), std::size(damaged));
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_NE(warnings[i].find(file_.string()), std::string::npos) << warnings[i];
+        EXPECT_NE(warnings[i].find("line " + std::to_string(damaged[i]) + ":"), std::string::npos) << warnings[i];
+    }
+}
+
+TEST_F(DamagedProfile, AWriteChangesOnlyItsOwnLines) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> write;
+        std::function<void(Lines&)> expect;  // the change to the lines the write should make
+    };
+    const Case cases[] = {
+        {"a key rewritten in place keeps its line end",
+         [](const fs::path& f) { return platform::WriteProfileString(f, "OPTIONS", "timervisible", "1"); },
+         [](Lines& l) { l[6] = "TimerVisible=1\r\n"; }},
+        {"a new key goes after the section's last key",
+         [](const fs::path& f) { return platform::WriteProfileString(f, "Options", "ShowIndicatorValues", "0"); },
+         [](Lines& l) { l.insert(l.begin() + 9, "ShowIndicatorValues=0\n"); }},
+        {"the last line gets a line end before a key after it",
+         [](const fs::path& f) { return platform::WriteProfileString(f, "Livedata", "MaxBars", "50"); },
+         [](Lines& l) { l[15] += "\n"; l.push_back("MaxBars=50\n"); }},
+        {"a new section goes at the end",
+         [](const fs::path& f) { return platform::WriteProfileString(f, "Alerts", "popUp", "1"); },
+         [](Lines& l) { l[15] += "\n"; l.insert(l.end(), {"\n", "[Alerts]\n", "popUp=1\n"}); }},
+        {"a key that reads is removed, a damaged line of its name is not",
+         [](const fs::path& f) { return platform::DeleteProfileKey(f, "Options", "fontSize") &&
+                                        platform::DeleteProfileKey(f, "Options", "Latin"); },
+         [](Lines& l) { l.erase(l.begin() + 2); }},
+        {"a section replaced keeps the others' damaged lines",
+         [](const fs::path& f) { return platform::ReplaceProfileSection(f, "livedata", {{"0", "a"}}); },
+         [](Lines& l) { l.resize(14); l.push_back("0=a\n"); }},
+        {"a section erased goes with its lines",
+         [](const fs::path& f) { return platform::EraseProfileSection(f, "Livedata"); },
+         [](Lines& l) { l.resize(13); }},
+        {"writing the value it holds leaves the file alone",
+         [](const fs::path& f) { return platform::WriteProfileString(f, "Livedata", "BarCount", "250"); },
+         [](Lines&) {}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << Join(lines_);
+        ASSERT_TRUE(c.write(file_)) << c.what;
+        Lines want = lines_;
+        c.expect(want);
+        EXPECT_EQ(Slurp(file_), Join(want)) << c.what;
+    }
+    EXPECT_EQ(platform::ReadProfileString(file_, "Livedata", "BarCount"), "250");
+}
+
+TEST(PrivateProfileLines, AddedLinesTakeTheFilesLineEndsAndAMarkIsNoPartOfTheName) {
+    const fs::path file = fs::temp_directory_path() / ("qv_lines_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[A]\r\nk=1\r\n";
+    EXPECT_EQ(platform::ReadProfileString(file, "a", "K"), "1");
+    ASSERT_TRUE(platform::WriteProfileString(file, "A", "m", "2"));
+    ASSERT_TRUE(platform::WriteProfileString(file, "B", "n", "3"));
+    EXPECT_EQ(Slurp(file), "\xEF\xBB\xBF[A]\r\nk=1\r\nm=2\r\n\r\n[B]\r\nn=3\r\n");
+    fs::remove(file);
+}
+
+TEST(PrivateProfileLines, AKeyWrittenTwiceReadsAsItsLastLineAndThatLineIsRewritten) {
+    const fs::path file = fs::temp_directory_path() / ("qv_twice_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(file, std::ios::binary) << "[A]\nk=1\n[a]\nK=2\n";
+    EXPECT_EQ(platform::ReadProfileString(file, "A", "k"), "2");
+    ASSERT_TRUE(platform::WriteProfileString(file, "A", "k", "3"));
+    EXPECT_EQ(Slurp(file), "[A]\nk=1\n[a]\nK=3\n");
+    fs::remove(file);
 }
 
 }  // namespace
