@@ -19,6 +19,7 @@
 #include "core/table_schema.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
+#include "core/ui/tests/qt_test_support.h"   // WhenModalShown only: the shell has its own application
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -29,7 +30,6 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -188,13 +188,6 @@ protected:
         });
         MenuAction(main, "&Open Workspace...")->trigger();
         QApplication::processEvents();
-    }
-    static void WhenModalShown(std::function<void(QWidget*)> act, int tries = 400) {
-        QTimer::singleShot(5, [act, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if ((w && w->isVisible()) || tries <= 0) act(w);
-            else WhenModalShown(act, tries - 1);
-        });
     }
     fs::path base_;
     int32_t beta_ = 0, delta_ = 0;
