@@ -71,6 +71,7 @@ void TChartElement::WriteContent(pugi::xml_node element) const {
     cpp.AppendTo(element);
     WriteUpdate(element, update);
     state.SaveToXml(element);
+    unread.WriteIntoByName(element);
 }
 
 TChartElement TChartElement::Read(const pugi::xml_node& element, const std::string& fresh_id) {
@@ -83,6 +84,7 @@ TChartElement TChartElement::Read(const pugi::xml_node& element, const std::stri
     c.cpp.Set(element.child("cpp"));
     if (pugi::xml_node u = element.child("update")) c.update = ReadUpdate(u);
     if (pugi::xml_node s = element.child("state")) c.state.LoadFromXml(s);
+    KeepUnclaimedChildren(element, {"chartbox", "timeStudies", "indicators", "cpp", "update", "state"}, c.unread);
     return c;
 }
 

@@ -6,6 +6,7 @@
 // owned by those parts; this file fixes only the tags, the order and the
 // few values the window itself keeps.
 #pragma once
+#include "core/kept_elements.h"
 #include "core/qv_state.h"
 
 #include <pugixml.hpp>
@@ -69,6 +70,9 @@ public:
     TXmlFragment cpp;          // the price histogram of the CPP column, when there is one
     TChartUpdate update;
     TQvState state;
+    // Children no part of the window reads (a later build's, or a second one
+    // of a name), written back in their place.
+    TKeptElements unread;
 
     // Adds "notes", "id" and the children in their order to `element` (whose
     // placement attributes the base form has written already).

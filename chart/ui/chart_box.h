@@ -17,6 +17,7 @@
 #include "chart/study_hits.h"
 #include "chart/ui/graph_box.h"
 #include "core/chart.h"
+#include "core/kept_elements.h"
 #include "core/qv_state.h"
 
 #include <QColor>
@@ -322,6 +323,20 @@ public:
     double CrosshairPrice() const { return view_.YToPrice(crosshair_.y()); }
     void ShowPriceMarker(double price);
 
+    // ---- the children of the "chartbox" element (chart_box_parts.cpp) ----
+    // "tamtick": the tick-bar settings.
+    void WriteTamtick(pugi::xml_node parent) const;
+    void ReadTamtick(const pugi::xml_node& element);
+    // "tamtick", then each registered part in its order, then the children
+    // that no reader claimed, in their place.
+    void WriteParts(pugi::xml_node chartbox);
+    // Before the chart loads: "tamtick" and the wave bands; every child that
+    // no reader claims is kept as read.
+    void ReadPartsBeforeLoad(const pugi::xml_node& chartbox);
+    // After a successful load: swings, drawn objects, matrix cycles, overlays.
+    void ReadPartsAfterLoad(const pugi::xml_node& chartbox);
+    const TKeptElements& UnreadParts() const { return unread_parts_; }
+
 private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
@@ -360,4 +375,5 @@ private:
     QPoint crosshair_;
     bool crosshair_shown_ = false;
     bool crosshair_not_placed_ = true;
+    TKeptElements unread_parts_;
 };

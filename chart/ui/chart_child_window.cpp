@@ -484,6 +484,10 @@ std::string TChartChildWindow::DefaultTitle() const {
     TChart* chart = GetChart();
     if (!chart) return {};
     const std::string title = chart_box_->GetChartCaption();
+    const TChartRequest& request = chart_box_->Request;
+    if (request.tick_chart)
+        return title + " (" + std::to_string(request.tick_bars.bars) + " " +
+               (request.tick_bars.bars_per_day ? "bpd" : "min") + ")";
     if (live_) return title;
     return title + "-" + std::string(1, chart->GetIntervalCode());
 }

@@ -183,6 +183,7 @@ void TChartChildWindow::WriteChartBox(pugi::xml_node parent) const {
     WriteXmlFloat(n, "spreadFactor3", request_.factor3);
     n.append_attribute("swings") = "atr";
     WriteXmlBool(n, "logScale", chart_box_->IsLogScale());
+    chart_box_->WriteParts(n);
 }
 
 bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
@@ -242,6 +243,7 @@ bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
     q.training_last_bar = training_last_bar_;
     q.spread = {r.spread, r.spread_dir, r.spread_file, r.spread_name, r.spread_vendor, r.operation,
                 r.factor1, r.factor2, r.factor3};
+    chart_box_->ReadPartsBeforeLoad(n);
     chart_box_->Busy = true;
     const bool ok = training_ ? chart_box_->CreateChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0) == 0
                               : chart_box_->LoadBars(first_bar) == 0;
@@ -249,6 +251,7 @@ bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
     if (ok) request_.chart_no = q.chart_number;
     if (!ok) return false;
     if (first < last) view.SetRange(first, last);
+    chart_box_->ReadPartsAfterLoad(n);
     return true;
 }
 
@@ -280,6 +283,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool /*c
     if (e.time_studies.Has()) time_studies_->RestoreXml(e.time_studies.Node(), chart_box_->View());
     element_->indicators = e.indicators;
     element_->cpp = e.cpp;
+    element_->unread = e.unread;
     auto_update_.On = e.update.auto_update;
     auto_update_.Frequency = std::clamp(e.update.frequency, 1, 9999);
     auto_update_.Interval = e.update.interval;

@@ -6,6 +6,7 @@
 // and are reached through TTimeStudyAnalysis.
 #pragma once
 #include "chart/ui/time_box.h"
+#include "core/kept_elements.h"
 
 #include <pugixml.hpp>
 
@@ -60,8 +61,22 @@ public:
     float ValueTop() const { return value_top_; }
     float ValueSpan() const { return value_span_; }
 
-    void SetAnalysis(std::unique_ptr<TTimeStudyAnalysis> analysis) { analysis_ = std::move(analysis); }
+    // An analysis replaces whatever element the pane kept unread.
+    void SetAnalysis(std::unique_ptr<TTimeStudyAnalysis> analysis) {
+        analysis_ = std::move(analysis);
+        if (analysis_) unread_.Clear();
+    }
     TTimeStudyAnalysis* Analysis() const { return analysis_.get(); }
+    // The saved element of an analysis that no maker could make: the pane
+    // stays empty and writes the element back as it was read.
+    void KeepUnread(const pugi::xml_node& element) {
+        unread_.Clear();
+        unread_.Keep(element, {});
+    }
+    bool HasUnread() const { return !unread_.Empty(); }
+    void WriteUnread(pugi::xml_node parent) const {
+        for (const pugi::xml_node& n : unread_.Elements()) parent.append_copy(n);
+    }
 
     // ---- time band ----
     void SetTimeBand(bool is_high, double time, double previous_time, int32_t top_left, int32_t top_right,
@@ -89,6 +104,7 @@ private:
     void DrawTimeBandText(TCanvas& canvas);
 
     std::unique_ptr<TTimeStudyAnalysis> analysis_;
+    TKeptElements unread_;
     float value_top_ = 105;
     float value_span_ = 110;
     TTimeBand band_;

@@ -293,7 +293,10 @@ void TTimeStudyManager::WriteXml(pugi::xml_node parent) const {
     node.append_attribute("timeStudySize") = size_code_;
     node.append_attribute("selectedIndex") = tabs_ ? tabs_->currentIndex() : -1;
     for (const TQvTimeStudyBox* pane : panes_) {
-        if (!pane->Analysis()) continue;
+        if (!pane->Analysis()) {
+            pane->WriteUnread(node);
+            continue;
+        }
         pugi::xml_node element = pane->Analysis()->WriteXml(node);
         if (pane->TimeBand().shown && element) pane->WriteTimeBand(element);
     }
@@ -314,6 +317,8 @@ void TTimeStudyManager::RestoreXml(const pugi::xml_node& element, TChartView& vi
                                                            [&](const char* t) { return tag == t; });
             if (known && Maker()) pane->SetAnalysis(Maker()(tag, child, view, *pane));
             if (tag == "trz" && pane->Analysis()) SetPaneCaption(pane, "TRZ");
+            // No maker for it in this build: the pane stays empty and keeps the element as read.
+            if (!pane->Analysis()) pane->KeepUnread(child);
             TChart* chart = chart_box_ ? chart_box_->GetChart() : nullptr;
             const pugi::xml_node band = child.first_child();
             if (chart && chart->HasSwings() && band.type() == pugi::node_element &&

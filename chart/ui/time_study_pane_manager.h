@@ -80,6 +80,7 @@ public:
     TQvTimeStudyBox* PrintCurrent() const { return PaneAt(print_cursor_ + 1); }
     bool PrintDone() const { return print_cursor_ == -1; }
 
+    // A pane whose element no maker could read writes that element back in its place.
     void WriteXml(pugi::xml_node parent) const;
     void RestoreXml(const pugi::xml_node& element, TChartView& view);
 

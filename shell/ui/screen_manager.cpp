@@ -94,6 +94,7 @@ bool TScreenManager::CloseWorkspace(bool ask) {
         }
         closing_workspace_ = false;
         workspace_file_.clear();
+        unopened_windows_.Clear();
     }
     UpdateMainCaption();
     UpdateMainCommands();

@@ -6,6 +6,7 @@
 // The workspace file and its commands are in screen_manager_workspace.cpp;
 // tiling, flipping and printing in screen_manager_arrange.cpp.
 #pragma once
+#include "core/kept_elements.h"
 #include "shell/window_placement.h"
 
 #include <QObject>
@@ -164,4 +165,9 @@ private:
     bool flip_in_progress_ = false;
     bool auto_flip_running_ = false;
     QTimer* auto_flip_timer_ = nullptr;
+    // Window elements of the workspace file that opened no window (a live
+    // chart without its feed, a chart that failed to load, a kind of window
+    // this build lacks): written back in their place by every save, keyed by
+    // the handles of the windows read before them.
+    TKeptElements unopened_windows_;
 };

@@ -78,15 +78,19 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
     header.selected_index = tab_bar_->currentIndex();
     pugi::xml_node workspace;
     auto doc = NewWorkspaceDocument(header, workspace);
+    std::vector<std::pair<pugi::xml_node, std::string>> written;
     for (int i = 0; i < tab_bar_->count(); ++i) {
         TQVMDIBaseForm* w = WindowOfTab(i);
         if (!w) continue;
+        const pugi::xml_node last = workspace.last_child();
         try {
             w->WriteElement(workspace);
         } catch (const std::exception&) {
             Log().LogError("Error saving window\"" + w->UserTitle() + "\" ");
         }
+        if (workspace.last_child() != last) written.emplace_back(workspace.last_child(), std::to_string(w->Handle()));
     }
+    unopened_windows_.WriteInto(workspace, written);
     if (!SaveXmlDocument(*doc, path)) {
         ShowMessageBox("Unable to save the workspace \"" + path +
                        "\". The folder may be read-only or the disk full; the file as it was is kept.");
@@ -167,18 +171,27 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
         QCoreApplication::processEvents();
     }
     int step = 0;
+    // An element that opens no window is kept for the next save, after the windows read before it.
+    unopened_windows_.Clear();
+    std::vector<std::string> read_before;
     for (const pugi::xml_node& element : windows) {
         if (progress) progress->setValue(++step);
         const std::string_view name = element.name();
+        TQVMDIBaseForm* opened = nullptr;
         if (name == "chart") {
-            OpenChartElement(element, connected);
+            opened = OpenChartElement(element, connected);
         } else if (name == "alertGrid" || name == "quoteList") {
             TQVMDIBaseForm* w = name == "alertGrid" ? ToggleAlertsWindow() : ToggleQuotesWindow();
-            if (w && !w->IsClosed()) {
+            // A second element of the kind closes the window the first opened: read, not kept.
+            if (w && w->IsClosed()) continue;
+            if (w) {
                 w->LoadFromElement(element);
                 SetWindowTitle(w->Handle(), w->UserTitle());  // the tab shows the stored title
+                opened = w;
             }
         }
+        if (opened) read_before.push_back(std::to_string(opened->Handle()));
+        else unopened_windows_.Keep(element, read_before);
     }
     main_form_->PdlAction()->setChecked(header.pdl);
     main_form_->DplAction()->setChecked(header.dpl);
