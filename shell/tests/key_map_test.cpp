@@ -1,6 +1,7 @@
 // The key map's decision: which command a key runs, whether the key is
 // taken and whether processing goes on, row by row in the stages' order.
 #include "shell/key_map.h"
+#include "shell/tests/command_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,6 @@ TCommandFlags ControlsFor(const TCommandInputs& in) {
     return flags;
 }
 
-TCommandInputs ChartInputs(char interval = 'D') {
-    TCommandInputs in;
-    in.has_pane = in.has_chart = true;
-    in.any_child_window = true;
-    in.interval = interval;
-    in.state.Reset(false);
-    in.state.ShowSwings();
-    return in;
-}
-
-TCommandInputs AutoSwingInputs(int primary_degree) {
-    TCommandInputs in = ChartInputs();
-    in.auto_swings = in.has_primary = true;
-    in.primary_degree = primary_degree;
-    return in;
-}
-
 TKeyContext ContextFor(const TCommandInputs& in) {
     TKeyContext c;
     c.has_pane = in.has_pane;
@@ -45,12 +29,6 @@ TKeyContext ContextFor(const TCommandInputs& in) {
     c.swings_shown = in.state.SwingsShown();
     c.visible_bars = 100;
     c.controls = ControlsFor(in);
-    return c;
-}
-
-template <typename F>
-TKeyContext With(TKeyContext c, F change) {
-    change(c);
     return c;
 }
 
