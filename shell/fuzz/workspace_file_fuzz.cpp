@@ -1,6 +1,6 @@
 // workspace_file_fuzz.cpp — any bytes as a workspace file: the frame is read,
 // and every chart window's element is read as a chart window would.
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 #include "shell/workspace_file.h"
 
 #include <cstddef>
