@@ -1,4 +1,8 @@
-// main.cpp — the charting program: splash, main window, event loop.
+// main.cpp — the charting program: splash, main window, event loop. This is
+// the one place that names the subsystems' windows: each registers its window
+// kinds with the shell here, and the shell knows them only through that
+// registry.
+#include "chart/ui/chart_window_kind.h"
 #include "core/ui/system_date_locale.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/application.h"
@@ -19,6 +23,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     StartProgramServices(argc, argv);
+    RegisterChartWindowKind();
     TQuovaneMainForm main_form;
     CreateStartupForms(main_form);
 

@@ -4,7 +4,7 @@
 // bars, automatic update and the workspace element in
 // chart_child_window_update.cpp.
 // Before any Qt header: the element model has a member named like a Qt keyword.
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 
 #include "chart/ui/chart_child_window.h"
 
@@ -19,8 +19,6 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
-#include "shell/ui/main_form.h"
-#include "shell/ui/screen_manager.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -122,8 +120,8 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     pic_menu_->setObjectName("PicManagementMenu");
     cross_hair_menu_ = new QMenu(this);
     cross_hair_menu_->setObjectName("CrossHairPopupMenu");
-    TQuovaneMainForm* main = MainForm();
-    if (!main || !main->ChartsLocked()) chart_popup_ = pic_menu_;
+    IShellHost* host = Host();
+    if (!host || !host->ChartsLocked()) chart_popup_ = pic_menu_;
     connect(chart_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (chart_popup_ && MouseMode() == kMouseNormal) chart_popup_->popup(chart_box_->mapToGlobal(p));
     });
@@ -188,11 +186,11 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
         if (is && !was) {
-            if (TQuovaneMainForm* main = MainForm()) {
-                main->SetActiveChartBox(chart_box_);
+            if (IShellHost* host = Host()) {
+                host->SetActiveChartBox(chart_box_);
                 if (ready_) {
-                    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
-                    main->SyncChartButtons();
+                    host->UpdateMainCommands();
+                    host->SyncChartButtons();
                 }
             }
         } else if (was && !is) {
@@ -204,15 +202,9 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
 }
 
 TChartChildWindow::~TChartChildWindow() {
-    if (TQuovaneMainForm* main = MainForm(); main && main->ActiveChartBox() == chart_box_)
-        main->SetActiveChartBox(nullptr);
+    if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)
+        host->SetActiveChartBox(nullptr);
     time_studies_.reset();
-}
-
-TQuovaneMainForm* TChartChildWindow::MainForm() const {
-    if (TScreenManager* sm = ScreenManager())
-        if (auto* main = qobject_cast<TQuovaneMainForm*>(sm->parent())) return main;
-    return qobject_cast<TQuovaneMainForm*>(window());
 }
 
 TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
@@ -224,7 +216,7 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
     template_path_ = request.template_path;
     live_ = false;
     top_panel_->hide();
-    if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+    if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
     TSpreadRequest spread;
     spread.is_spread = request.spread;
     spread.dir = request.spread_dir;
@@ -245,15 +237,15 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
 }
 
 void TChartChildWindow::AfterChartOpened() {
-    TQuovaneMainForm* main = MainForm();
-    if (main) main->SetActiveChartBox(chart_box_);
+    IShellHost* host = Host();
+    if (host) host->SetActiveChartBox(chart_box_);
     TChart* chart = GetChart();
     if (!chart || chart->LastBarIndex() < 1) return;
     changed_ = true;
     chart_box_->setFocus();
     chart_box_->ResetState();
     if (!template_path_.empty()) ApplyTemplate(template_path_);
-    ShowTopPanel(ScreenManager() ? ScreenManager()->LastBarDisplay() : true);
+    ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
     AfterBarsChanged();
 }
@@ -261,8 +253,8 @@ void TChartChildWindow::AfterChartOpened() {
 void TChartChildWindow::ShowLastBars() {
     TChart* chart = GetChart();
     if (!chart) return;
-    TQuovaneMainForm* main = MainForm();
-    const int show = main ? main->BarsToShow() : ReadMainIniInteger("options", "BarsToShow", 263);
+    IShellHost* host = Host();
+    const int show = host ? host->BarsToShow() : ReadMainIniInteger("options", "BarsToShow", 263);
     const int count = chart->LastBarIndex();
     chart_box_->View().SetRange(std::max(count - show, 1), count);
 }
@@ -275,8 +267,10 @@ void TChartChildWindow::AfterBarsChanged() {
     UpdateComputations();
     UpdateCaption();
     ready_ = true;
-    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
-    if (TQuovaneMainForm* main = MainForm()) main->SyncChartButtons();
+    if (IShellHost* host = Host()) {
+        host->UpdateMainCommands();
+        host->SyncChartButtons();
+    }
     freeze_scale_button_->setChecked(chart_box_->FreezeScale);
     RepaintChart();
     if (!merge_.HasParkedBar()) NotifyAlertsOfBar(false);
@@ -285,8 +279,8 @@ void TChartChildWindow::AfterBarsChanged() {
 
 void TChartChildWindow::UpdateComputations() {
     computations_timer_->stop();
-    TScreenManager* sm = ScreenManager();
-    const bool hidden_behind = sm && sm->IsChildMaximized() && sm->GetActiveChild() != this;
+    IShellHost* host = Host();
+    const bool hidden_behind = host && host->IsChildMaximized() && host->GetActiveChild() != this;
     if (!hidden_behind && !chart_box_->Busy) {
         try {
             chart_box_->BarsUpdated();
@@ -422,7 +416,7 @@ void TChartChildWindow::SetTrainingMode(bool on) {
             TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
         if (answer == kMrCancel) return;
         if (answer == kMrYes) {
-            if (TQuovaneMainForm* main = MainForm()) main->SaveWorkspaceMenuItemClick();
+            if (IShellHost* host = Host()) host->SaveWorkspace();
             if (IsModified()) return;
         }
     }
@@ -448,7 +442,7 @@ void TChartChildWindow::TrainingCut(int bar) {
     const bool ok = chart_box_->ReloadWithCount(bar) == 0;
     chart_box_->Busy = false;
     if (!ok) {
-        if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+        if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
         return;
     }
     training_last_bar_ = chart->LastBarIndex();
@@ -468,7 +462,7 @@ bool TChartChildWindow::TrainingStep(int step) {
     chart_box_->Busy = false;
     training_last_bar_ = chart_box_->GetTrainingLastBar();
     if (!ok) {
-        if (TQuovaneMainForm* main = MainForm()) main->SetActiveChartBox(nullptr);
+        if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
         return false;
     }
     chart_box_->View().ScrollToEnd();
@@ -552,13 +546,13 @@ void TChartChildWindow::showEvent(QShowEvent* e) {
 }
 
 bool TChartChildWindow::CloseQuery() {
-    TScreenManager* sm = ScreenManager();
-    if (!IsModified() || (sm && sm->IsClosingWorkspace())) return true;
+    IShellHost* host = Host();
+    if (!IsModified() || (host && host->IsClosingWorkspace())) return true;
     const int answer = AskSaveWorkspace();
     if (answer == kMrCancel) return false;
-    if (answer == kMrYes && sm) {
-        sm->SaveWorkspace();
-        return !sm->HasModifiedCharts();
+    if (answer == kMrYes && host) {
+        host->SaveWorkspace();
+        return !host->HasModifiedCharts();
     }
     return true;
 }

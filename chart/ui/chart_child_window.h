@@ -10,8 +10,8 @@
 #pragma once
 #include "chart/auto_update.h"
 #include "chart/live_bar_merge.h"
-#include "shell/ui/mdi_base_form.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/mdi_base_form.h"
+#include "shell/base/window_kinds.h"
 
 #include <QEvent>
 
@@ -30,7 +30,6 @@ class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
-class TQuovaneMainForm;
 class TTimeStudyManager;
 class TZoomTool;
 
@@ -231,7 +230,6 @@ private:
     void ApplyTemplate(const std::string& path);
     void AutoUpdateTick();
     void SetAutoUpdateColor(const QColor& color);
-    TQuovaneMainForm* MainForm() const;
 
     QWidget* client_ = nullptr;
     QWidget* top_panel_ = nullptr;

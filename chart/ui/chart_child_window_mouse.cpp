@@ -11,8 +11,6 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
-#include "shell/ui/main_form.h"
-#include "shell/ui/screen_manager.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -27,8 +25,8 @@ uint8_t TChartChildWindow::MouseMode() const { return chart_box_->GetState().Too
 void TChartChildWindow::SetMouseMode(uint8_t mode) { chart_box_->GetState().SetToolMode(mode); }
 
 bool TChartChildWindow::UserBusy() const {
-    TQuovaneMainForm* main = MainForm();
-    const bool active = !main || main->ActiveChartBox() == chart_box_;
+    IShellHost* host = Host();
+    const bool active = !host || host->ActiveChartBox() == chart_box_;
     return active && (cross_hair_ || MouseMode() == kMouseLineTool || zoom_tool_ != nullptr);
 }
 
@@ -241,7 +239,7 @@ void TChartChildWindow::ToggleCrossHairMode() {
         chart_popup_ = pic_menu_;
         RepaintChart();
     }
-    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
+    if (IShellHost* host = Host()) host->UpdateMainCommands();
 }
 
 // ---- axes ----

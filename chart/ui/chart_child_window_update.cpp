@@ -2,8 +2,8 @@
 // update from files on a timer, and the window's workspace element and
 // indicator templates.
 // Before any Qt header: the element model has a member named like a Qt keyword.
-#include "shell/chart_element.h"
-#include "shell/indicator_template.h"
+#include "chart/chart_element.h"
+#include "chart/indicator_template.h"
 
 #include "chart/ui/chart_child_window.h"
 
@@ -18,8 +18,6 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/xml_attr.h"
-#include "shell/ui/main_form.h"
-#include "shell/ui/screen_manager.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -100,7 +98,7 @@ void TChartChildWindow::UpdateTimerAction() {
         auto_update_timer_->stop();
         retry_timer_->stop();
     }
-    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
+    if (IShellHost* host = Host()) host->UpdateMainCommands();
 }
 
 void TChartChildWindow::AutoUpdateTick() {
@@ -295,7 +293,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool /*c
     else ShowLastBars();
     if (auto_update_.On) SetAutoUpdate(true);
     notes_label_->setVisible(!element_->notes.empty());
-    ShowTopPanel(ScreenManager() ? ScreenManager()->LastBarDisplay() : true);
+    ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     if (GetChart()) AfterBarsChanged();
     changed_ = false;
     chart_box_->setFocus();
@@ -340,5 +338,5 @@ void TChartChildWindow::LoadTemplateAs() {
     const std::string path = BrowseOpenFile(this, GetTemplatesFolder(), kTemplateFilter, kTemplateExtension, "");
     if (path.empty()) return;
     LoadTemplate(path);
-    if (TScreenManager* sm = ScreenManager()) sm->UpdateMainCommands();
+    if (IShellHost* host = Host()) host->UpdateMainCommands();
 }

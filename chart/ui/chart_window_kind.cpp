@@ -4,7 +4,6 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "core/prompt.h"
-#include "shell/ui/screen_manager.h"
 
 TChartOpenRequest RequestFromChoice(const TOpenChartChoice& c) {
     TChartOpenRequest r;
@@ -32,9 +31,9 @@ TChartOpenRequest RequestFromChoice(const TOpenChartChoice& c) {
     return r;
 }
 
-TChartChildWindow* OpenChartWindow(TScreenManager& manager, const TChartOpenRequest& request) {
+TChartChildWindow* OpenChartWindow(IShellHost& host, const TChartOpenRequest& request) {
     auto* window = new TChartChildWindow;
-    manager.AdoptWindow(window);
+    host.AdoptWindow(window);
     if (window->OpenChart(request)) return window;
     window->close();
     return nullptr;
@@ -42,15 +41,15 @@ TChartChildWindow* OpenChartWindow(TScreenManager& manager, const TChartOpenRequ
 
 void RegisterChartWindowKind() {
     TWindowKinds& kinds = WindowKinds();
-    kinds.new_chart = [](TScreenManager& manager, QWidget* owner) -> TQVMDIBaseForm* {
+    kinds.new_chart = [](IShellHost& host, QWidget* owner) -> TQVMDIBaseForm* {
         TChartOpenRequest request;
         {
             TfrmOpenChart dialog(owner);
             if (dialog.ShowModal() != kMrOk) return nullptr;
             request = RequestFromChoice(dialog.Choice());
         }
-        return OpenChartWindow(manager, request);
+        return OpenChartWindow(host, request);
     };
-    kinds.create_chart_window = [](TScreenManager&, QWidget*) -> TQVMDIBaseForm* { return new TChartChildWindow; };
+    kinds.create_chart_window = [](IShellHost&, QWidget*) -> TQVMDIBaseForm* { return new TChartChildWindow; };
     InstallOpenChartDialogMaker();
 }

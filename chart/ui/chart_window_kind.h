@@ -7,7 +7,7 @@
 
 class QWidget;
 class TChartChildWindow;
-class TScreenManager;
+class IShellHost;
 struct TChartOpenRequest;
 struct TOpenChartChoice;
 
@@ -15,6 +15,6 @@ void RegisterChartWindowKind();
 
 // The request a choice of the open-chart dialog makes.
 TChartOpenRequest RequestFromChoice(const TOpenChartChoice& choice);
-// A new chart window added to the screen manager's area and opened on the
-// request; nullptr (the window closed) when the chart could not be loaded.
-TChartChildWindow* OpenChartWindow(TScreenManager& manager, const TChartOpenRequest& request);
+// A new chart window added to the host's area and opened on the request;
+// nullptr (the window closed) when the chart could not be loaded.
+TChartChildWindow* OpenChartWindow(IShellHost& host, const TChartOpenRequest& request);

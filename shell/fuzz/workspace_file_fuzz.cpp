@@ -2,7 +2,7 @@
 // and every chart window's element is read as a chart window would. What a
 // chart element writes reads back to the same writing: a second save of a
 // workspace changes nothing, whatever the first one kept unread.
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 #include "shell/workspace_file.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 #include "shell/main_caption.h"
-#include "shell/undo_manager.h"
+#include "shell/base/undo_manager.h"
 #include "shell/window_placement.h"
 
 #include <gtest/gtest.h>

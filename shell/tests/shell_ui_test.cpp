@@ -4,7 +4,7 @@
 #include "core/scripted_prompt.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
-#include "shell/ui/mdi_base_form.h"
+#include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 
 #include <QMdiArea>

@@ -3,8 +3,8 @@
 // element and indicator templates.
 #include "core/folders.h"
 #include "core/log.h"
-#include "shell/chart_element.h"
-#include "shell/indicator_template.h"
+#include "chart/chart_element.h"
+#include "chart/indicator_template.h"
 #include "shell/print_layout.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_file.h"

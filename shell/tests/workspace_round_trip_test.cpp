@@ -25,7 +25,7 @@
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/file_list_boxes.h"
 #include "shell/ui/screen_manager.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/window_kinds.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -4,16 +4,16 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
-#include "shell/ui/mdi_base_form.h"
+#include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/window_kinds.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -132,7 +132,7 @@ protected:
         groups_ = fs::path(GetGroupsFolder());
         g_existing_charts = {"GOLD", "CORN", "BONDS", "SILVER", "WHEAT"};
         g_while_loading = nullptr;
-        WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
+        WindowKinds().create_chart_window = [](IShellHost&, QWidget*) { return new TTestChart; };
     }
     void TearDown() override {
         WindowKinds().create_chart_window = nullptr;
@@ -336,7 +336,7 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     EXPECT_EQ(log.lines.size(), 5u);
 
     // Placements no screen could show are brought within bounds.
-    WindowKinds().create_chart_window = [](TScreenManager&, QWidget*) { return new TTestChart; };
+    WindowKinds().create_chart_window = [](IShellHost&, QWidget*) { return new TTestChart; };
     main.ScreenManager()->CloseWorkspace();
     std::string huge = WorkspaceText({"GOLD"});
     huge.replace(huge.find("left=\"0\""), 8, "left=\"-2147483648\"");
@@ -365,8 +365,8 @@ private:
 };
 
 TEST_F(Workspaces, AlertsAndQuotesWindowsComeBackWithTheirPlacement) {
-    WindowKinds().create_alerts_window = [](TScreenManager&) { return new TTestListWindow(3); };
-    WindowKinds().create_quotes_window = [](TScreenManager&) { return new TTestListWindow(1); };
+    WindowKinds().create_alerts_window = [](IShellHost&) { return new TTestListWindow(3); };
+    WindowKinds().create_quotes_window = [](IShellHost&) { return new TTestListWindow(1); };
     TQuovaneMainForm main;
     main.show();
     TScreenManager& sm = *main.ScreenManager();

@@ -6,9 +6,9 @@
 #include "core/text_utils.h"
 #include "platform/named_mutex.h"
 #include "shell/print_layout.h"
-#include "shell/undo_manager.h"
+#include "shell/base/undo_manager.h"
 #include "shell/ui/about_box.h"
-#include "shell/ui/mdi_base_form.h"
+#include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 

@@ -7,8 +7,8 @@
 #include "core/text_utils.h"
 #include "shell/main_caption.h"
 #include "shell/ui/main_form.h"
-#include "shell/ui/mdi_base_form.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/mdi_base_form.h"
+#include "shell/base/window_kinds.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -19,11 +19,6 @@ constexpr int kChartWindowType = 0;
 constexpr int kQuotesWindowType = 1;
 constexpr int kAlertsWindowType = 3;
 }  // namespace
-
-TWindowKinds& WindowKinds() {
-    static TWindowKinds kinds;
-    return kinds;
-}
 
 TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
     : QObject(main_form), main_form_(main_form), tab_bar_(tab_bar) {

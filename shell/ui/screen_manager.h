@@ -7,6 +7,7 @@
 // tiling, flipping and printing in screen_manager_arrange.cpp.
 #pragma once
 #include "core/kept_elements.h"
+#include "shell/base/shell_host.h"
 #include "shell/window_placement.h"
 
 #include <QObject>
@@ -24,7 +25,8 @@ struct TWorkspaceHeader;
 class TQuovaneMainForm;
 class TQVMDIBaseForm;
 
-class TScreenManager : public QObject {
+// The host of every window inside the main window (shell_host.h).
+class TScreenManager : public QObject, public IShellHost {
     Q_OBJECT
 public:
     TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar);
@@ -32,14 +34,14 @@ public:
 
     // ---- caption and workspace file ----
     void UpdateMainCaption();
-    void UpdateMainCommands();
+    void UpdateMainCommands() override;
     void ClearActiveChartBox();
     const std::string& WorkspaceFile() const { return workspace_file_; }
     void SetWorkspaceFile(const std::string& file);
     void ForgetWorkspaceFile();
     bool HasWorkspaceFile() const { return !workspace_file_.empty(); }
-    bool IsClosingWorkspace() const { return closing_workspace_; }
-    bool LastBarDisplay() const { return last_bar_display_; }
+    bool IsClosingWorkspace() const override { return closing_workspace_; }
+    bool LastBarDisplay() const override { return last_bar_display_; }
     void ToggleLastBarDisplay();
     int AutoFlipInterval() const { return auto_flip_interval_; }
     bool FlippingEnabled() const { return flipping_enabled_; }
@@ -61,7 +63,7 @@ public:
     // Opens the windows of a workspace file; a missing file does nothing.
     void ReadWorkspaceFile(const std::string& path, bool connected);
     void OpenLastWorkspace(bool connected);
-    void SaveWorkspace();
+    void SaveWorkspace() override;
     void SaveWorkspaceAs();
     void OpenWorkspace();
     void NewWorkspace();
@@ -106,7 +108,7 @@ public:
 
     // ---- registration and the tab bar ----
     void AddWindowTab(TQVMDIBaseForm* window);
-    void RemoveWindowTab(TQVMDIBaseForm* window);
+    void RemoveWindowTab(TQVMDIBaseForm* window) override;
     void SelectWindowTab(TQVMDIBaseForm* window);
     TQVMDIBaseForm* WindowOfTab(int index) const;
     TQVMDIBaseForm* CurrentTabWindow() const;
@@ -121,14 +123,14 @@ public:
     TQVMDIBaseForm* ToggleAlertsWindow();
     TQVMDIBaseForm* ToggleQuotesWindow();
     // Adds a window made elsewhere (workspace reader, chart roads) to the MDI area.
-    void AdoptWindow(TQVMDIBaseForm* window);
+    void AdoptWindow(TQVMDIBaseForm* window) override;
 
     // ---- queries ----
-    TQVMDIBaseForm* GetActiveChild() const;
-    bool IsChildMaximized() const;
+    TQVMDIBaseForm* GetActiveChild() const override;
+    bool IsChildMaximized() const override;
     bool HasWindows() const;
     bool HasUnsavedSwings() const;
-    bool HasModifiedCharts() const;
+    bool HasModifiedCharts() const override;
     bool HasChartWindow(const std::string& symbol, const std::string& interval) const;
     bool HasChartWindowWithId(const std::string& id) const;
     bool ShowChartWindowWithId(const std::string& id);
@@ -136,6 +138,13 @@ public:
     bool CanBackup(std::string& message) const;
     void DisableInactiveWindows();
     void EnableAllWindows();
+
+    // ---- the main window's state, for the windows (screen_manager_host.cpp) ----
+    TQvChartBox* ActiveChartBox() const override;
+    void SetActiveChartBox(TQvChartBox* box) override;
+    bool ChartsLocked() const override;
+    int BarsToShow() const override;
+    void SyncChartButtons() override;
 
     // ---- forwarders to chart windows ----
     void ArrangeActiveChart();

@@ -7,8 +7,8 @@
 #include "core/ini_access.h"
 #include "shell/print_layout.h"
 #include "shell/ui/main_form.h"
-#include "shell/ui/mdi_base_form.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/mdi_base_form.h"
+#include "shell/base/window_kinds.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 

@@ -11,8 +11,8 @@
 #include "platform/file_lookup.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
-#include "shell/ui/mdi_base_form.h"
-#include "shell/ui/window_kinds.h"
+#include "shell/base/mdi_base_form.h"
+#include "shell/base/window_kinds.h"
 #include "shell/workspace_file.h"
 #include "shell/workspace_folders.h"
 

@@ -1,7 +1,6 @@
 // shell_start.cpp — see shell_start.h.
 #include "shell/ui/shell_start.h"
 
-#include "chart/ui/chart_window_kind.h"
 #include "core/global_options.h"
 #include "core/holidays.h"
 #include "core/log.h"
@@ -26,7 +25,6 @@ void StartProgramServices(int argc, char** argv) {
 }
 
 void CreateStartupForms(TQuovaneMainForm& /*main_form*/) {
-    RegisterChartWindowKind();
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());

@@ -1,8 +1,11 @@
 // The road a user walks, on the offscreen platform: a base folder with a
-// portfolio of three charts over data files, "New Chart..." on the main
-// window, the portfolio and chart picked in the dialog, the chart window
-// shown with its axes, scrolled by dragging, zoomed, and given a time-study
-// pane. Then the dialog's rules and the window's layout rules as tables.
+// portfolio of three charts over data files, the chart window kind's "New
+// Chart..." road, the portfolio and chart picked in the dialog, the chart
+// window shown with its axes, scrolled by dragging, zoomed, and given a
+// time-study pane. Then the dialog's rules and the window's layout rules as
+// tables. The windows live in a fake host, not the main window: what they ask
+// of the shell is what the host interface offers. (The main window's own
+// "New Chart..." command and the workspace file are the shell's tests.)
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
@@ -10,25 +13,22 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane_manager.h"
-#include "chart/chart_catalog.h"
+#include "chart/tests/ui/demo_charts.h"
+#include "chart/tests/ui/fake_shell_host.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/prompt.h"
-#include "core/table_schema.h"
-#include "core/text_utils.h"
-#include "core/tests/chart_fixtures.h"
-#include "core/tests/csi_fixture.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
-#include "shell/ui/main_form.h"
-#include "shell/ui/screen_manager.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -58,46 +58,25 @@ int Ink(const QImage& image) {
 
 class ChartWindow : public ::testing::Test, public TTestBase {
 protected:
-    ChartWindow() {
-        db_ = root_ / "db";
-        data_ = root_ / "data";
-        CreateInstallationTables(db_);
-        csi::WriteFolder(data_, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
-                                 {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), 400, 80, 0.05f)},
-                                 {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
-        demo_ = AddPortfolio(db_, "Demo");
-        empty_ = AddPortfolio(db_, "Another");
-        for (const char* name : {"Gamma", "Alpha", "Beta"}) AddChart(name, std::string(name) == "Alpha" ? 'W' : 'D');
-        RegisterChartWindowKind();
-    }
+    ChartWindow() : charts_(root_), data_(charts_.data) { RegisterChartWindowKind(); }
     ~ChartWindow() override {
         WindowKinds().new_chart = nullptr;
         WindowKinds().create_chart_window = nullptr;
         SetOpenChartDialogMaker(nullptr);
     }
-    void AddChart(const std::string& name, char type) {
-        TChartRec rec;
-        rec.SetName(name);
-        rec.Type = type;
-        rec.PortfolioNo = demo_;
-        rec.Vendor = "CSI";
-        rec.Dir = data_.string();
-        rec.File = UpperCase(name) + " CO";
-        rec.Insert(db_);
+    static TChartChildWindow* ActiveChart(TFakeShellHost& host) {
+        return qobject_cast<TChartChildWindow*>(host.MdiArea()->activeSubWindow());
     }
-    static TChartChildWindow* ActiveChart(TQuovaneMainForm& main) {
-        return qobject_cast<TChartChildWindow*>(main.MdiArea()->activeSubWindow());
-    }
-    fs::path db_, data_;
-    int32_t demo_ = 0, empty_ = 0;
+    TDemoCharts charts_;
+    fs::path data_;
 };
 
 }  // namespace
 
 TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
-    TQuovaneMainForm main;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TFakeShellHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
     std::string listed;
     WhenModalShown([&](QWidget* w) {
@@ -111,17 +90,20 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
         charts->selectRow(1);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
-    main.NewChartAction()->trigger();
+    // The road the main window's "New Chart..." takes.
+    ASSERT_TRUE(WindowKinds().new_chart);
+    TQVMDIBaseForm* opened = WindowKinds().new_chart(host, &host);
 
     EXPECT_EQ(listed, "Alpha Beta Gamma ");
-    TChartChildWindow* w = ActiveChart(main);
+    TChartChildWindow* w = ActiveChart(host);
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(opened, w);
     EXPECT_EQ(w->windowTitle().toStdString(), "Beta-D");
-    EXPECT_EQ(main.ScreenManager()->WindowsInTabOrder().size(), 1u);
+    EXPECT_EQ(host.MdiArea()->subWindowList().size(), 1);
     TChart* chart = w->GetChart();
     ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->LastBarIndex(), 400);
-    EXPECT_EQ(main.ActiveChartBox(), w->ChartBox());
+    EXPECT_EQ(host.ActiveChartBox(), w->ChartBox());
     EXPECT_EQ(ReadIniString("QV.INI", "Open", "DefaultChartNumber", ""), std::to_string(chart->ChartNumber()));
 
     // The last 263 bars are shown; a wider window keeps their density.
@@ -184,7 +166,7 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     EXPECT_TRUE(w->IndicatorTabControl()->isVisible());
     EXPECT_EQ(pane->geometry().top(), w->widget()->height() - h - TTimeStudyManager::kTabHeight);
     EXPECT_EQ(w->TimeBox()->geometry().top(), box->geometry().bottom() + 1);
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
 }
 
 TEST_F(ChartWindow, DialogRules) {
@@ -262,11 +244,11 @@ TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
 }
 
 TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
-    TQuovaneMainForm main;
-    main.show();
+    TFakeShellHost host;
+    host.show();
     TChartOpenRequest request;
     request.chart_no = 1;   // Gamma, the first chart made
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().toStdString(), "Gamma-D");
     w->resize(800, 400);
@@ -295,15 +277,15 @@ TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
     QTest::mouseClick(w->ChartBox(), Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(w->MouseMode(), kMouseNormal);
     EXPECT_FALSE(w->CrossHairOn());
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
 }
 
 TEST_F(ChartWindow, LiveBarsAppendAndScrollIntoSight) {
-    TQuovaneMainForm main;
-    main.show();
+    TFakeShellHost host;
+    host.show();
     TChartOpenRequest request;
     request.chart_no = 3;   // Beta
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     TChart* chart = w->GetChart();
     TBar bar = chart->GetLastBar();
@@ -321,7 +303,7 @@ TEST_F(ChartWindow, LiveBarsAppendAndScrollIntoSight) {
     QApplication::processEvents();
     EXPECT_FALSE(w->HasParkedBar());
     EXPECT_EQ(chart->LastBarIndex(), 402);
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
 }
 
 namespace {
@@ -348,11 +330,11 @@ TEST_F(ChartWindow, TimeStudyPanesRebuiltFromTheirElement) {
     SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
         return std::make_unique<TTagOnly>(tag);
     });
-    TQuovaneMainForm main;
-    main.show();
+    TFakeShellHost host;
+    host.show();
     TChartOpenRequest request;
     request.chart_no = 3;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     pugi::xml_document doc;
     doc.load_string("<timeStudies selectedIndex='1'><storchRsi/><rsi><timeBand name='x' timeF='45000'/></rsi>"
@@ -382,49 +364,15 @@ TEST_F(ChartWindow, TimeStudyPanesRebuiltFromTheirElement) {
     EXPECT_EQ(panes.PaneCount(), TTimeStudyManager::kMaxPanes);
     EXPECT_EQ(panes.AddPane(), nullptr);
     SetTimeStudyAnalysisMaker(nullptr);
-    main.ScreenManager()->CloseWorkspace(false);
-}
-
-TEST_F(ChartWindow, SavedInTheWorkspaceAndOpenedAgain) {
-    TQuovaneMainForm main;
-    main.show();
-    TChartOpenRequest request;
-    request.chart_no = 3;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
-    ASSERT_NE(w, nullptr);
-    main.ScreenManager()->AddWindowTab(w);
-    w->ChartBox()->View().SetRange(100, 200);
-    w->SetNotes("watch the gap");
-    w->TimeStudies().AddPane();
-    const std::string id = w->ChartId();
-    const std::string path = (fs::path(GetGroupsFolder()) / "road.qvw").string();
-    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
-    EXPECT_FALSE(w->IsModified());
-    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
-    QApplication::processEvents();
-
-    main.ScreenManager()->ReadWorkspaceFile(path, false);
-    QApplication::processEvents();
-    const auto windows = main.ScreenManager()->WindowsInTabOrder();
-    ASSERT_EQ(windows.size(), 1u);
-    auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
-    ASSERT_NE(again, nullptr);
-    ASSERT_NE(again->GetChart(), nullptr);
-    EXPECT_EQ(again->GetChart()->GetName(), "Beta");
-    EXPECT_EQ(again->windowTitle().toStdString(), "Beta-D");
-    EXPECT_EQ(again->Notes(), "watch the gap");
-    EXPECT_EQ(again->ChartId(), id);
-    EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
-    EXPECT_FALSE(again->IsModified());
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
 }
 
 TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
-    TQuovaneMainForm main;
-    main.show();
+    TFakeShellHost host;
+    host.show();
     TChartOpenRequest request;
     request.chart_no = 3;   // Beta, 400 bars
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     w->SetAutoUpdate(true);
     EXPECT_TRUE(w->IsAutoUpdateOn());
@@ -455,18 +403,18 @@ TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
     EXPECT_EQ(w->TrainingLastBar(), 1);
     EXPECT_TRUE(w->TrainingStepForward());
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 2);
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
 }
 
 TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
         return std::make_unique<TTagOnly>(tag);
     });
-    TQuovaneMainForm main;
-    main.show();
+    TFakeShellHost host;
+    host.show();
     TChartOpenRequest request;
     request.chart_no = 3;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     pugi::xml_document doc;
     doc.load_string("<timeStudies><rsi/><macd/></timeStudies>");
@@ -476,7 +424,7 @@ TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     ASSERT_TRUE(w->SaveTemplate(path));
 
     request.chart_no = 1;
-    TChartChildWindow* other = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* other = OpenChartWindow(host, request);
     ASSERT_NE(other, nullptr);
     other->LoadTemplate(path);
     other->LoadTemplate(path);
@@ -488,5 +436,47 @@ TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     other->LoadTemplate((fs::path(GetTemplatesFolder()) / "bad.tpl").string());
     EXPECT_EQ(other->TimeStudies().PaneCount(), 4);
     SetTimeStudyAnalysisMaker(nullptr);
-    main.ScreenManager()->CloseWorkspace(false);
+    host.CloseAll();
+}
+
+TEST_F(ChartWindow, AsksTheShellOnlyThroughItsHost) {
+    TScriptedPrompt prompt;
+    TFakeShellHost host;
+    host.bars_to_show = 100;
+    host.last_bar_display = false;
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;   // Beta, 400 bars
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Host(), &host);
+    // The host's settings shape the new chart; the host's commands follow it.
+    EXPECT_EQ(w->ChartBox()->View().FirstVisibleBar, 300);
+    EXPECT_EQ(w->ChartBox()->View().LastVisibleBar, 400);
+    EXPECT_TRUE(w->findChild<QWidget*>("TopPanel")->isHidden());
+    EXPECT_EQ(host.ActiveChartBox(), w->ChartBox());
+    EXPECT_GT(host.command_updates, 0);
+    EXPECT_GT(host.button_syncs, 0);
+
+    // Closing a changed window asks to save the workspace; Cancel keeps it,
+    // Yes saves through the host (which here leaves it changed: it stays).
+    ASSERT_TRUE(w->IsModified());
+    prompt.Answer(kMrCancel);
+    prompt.Answer(kMrYes);
+    QPointer<TChartChildWindow> alive(w);
+    w->close();
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(host.saves, 1);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(host.tabs_removed, 0);
+
+    // The workspace's own close asks nothing; the closed window leaves its
+    // tab and no longer counts as the active chart.
+    host.CloseAll();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(host.tabs_removed, 1);
+    EXPECT_EQ(host.ActiveChartBox(), nullptr);
 }

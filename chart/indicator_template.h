@@ -4,7 +4,7 @@
 // "timeStudies", "indicators" and "state" in that order, the same content as
 // in a chart element.
 #pragma once
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 
 #include <string>
 

@@ -1,16 +1,16 @@
 // mdi_base_form.h — the base of every window inside the main window (chart,
-// alerts and quotes windows): its tie to the screen manager, its title, its
-// element of the workspace file and its undo copies.
+// alerts and quotes windows): its tie to the screen manager (seen through the
+// host interface), its title, its element of the workspace file and its undo
+// copies.
 #pragma once
-#include "shell/undo_manager.h"
+#include "shell/base/shell_host.h"
+#include "shell/base/undo_manager.h"
 
 #include <QMdiSubWindow>
 #include <pugixml.hpp>
 
 #include <memory>
 #include <string>
-
-class TScreenManager;
 
 class TQVMDIBaseForm : public QMdiSubWindow {
     Q_OBJECT
@@ -24,8 +24,9 @@ public:
     // A number that identifies the window for its tab while it lives.
     quint64 Handle() const { return handle_; }
 
-    void SetScreenManager(TScreenManager* manager) { screen_manager_ = manager; }
-    TScreenManager* ScreenManager() const { return screen_manager_; }
+    // The screen manager sets itself before it uses the window; none until then.
+    void SetScreenManager(IShellHost* host) { host_ = host; }
+    IShellHost* Host() const { return host_; }
 
     const std::string& UserTitle() const { return user_title_; }
     void SetUserTitle(const std::string& title) { user_title_ = title; }
@@ -66,7 +67,7 @@ protected:
 private:
     static quint64 next_handle_;
     quint64 handle_;
-    TScreenManager* screen_manager_ = nullptr;
+    IShellHost* host_ = nullptr;
     std::string user_title_;
     std::unique_ptr<TUndoManager> undo_;
     bool tab_removed_ = false;

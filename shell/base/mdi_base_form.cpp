@@ -1,9 +1,8 @@
 // mdi_base_form.cpp — see mdi_base_form.h.
-#include "shell/ui/mdi_base_form.h"
+#include "shell/base/mdi_base_form.h"
 
-#include "core/xml_attr.h"
-#include "shell/ui/screen_manager.h"
 #include "core/log.h"
+#include "core/xml_attr.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -111,15 +110,15 @@ void TQVMDIBaseForm::UndoLast() {
 }
 
 void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
-    const bool workspace_closing = screen_manager_ && screen_manager_->IsClosingWorkspace();
+    const bool workspace_closing = host_ && host_->IsClosingWorkspace();
     if (!workspace_closing && !CloseQuery()) {
         event->ignore();
         return;
     }
     closed_ = true;
-    if (screen_manager_ && !tab_removed_) {
+    if (host_ && !tab_removed_) {
         tab_removed_ = true;
-        screen_manager_->RemoveWindowTab(this);
+        host_->RemoveWindowTab(this);
     }
     QMdiSubWindow::closeEvent(event);
 }

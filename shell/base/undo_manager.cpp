@@ -1,5 +1,5 @@
 // undo_manager.cpp — see undo_manager.h.
-#include "shell/undo_manager.h"
+#include "shell/base/undo_manager.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // chart_element.cpp — see chart_element.h.
-#include "shell/chart_element.h"
+#include "chart/chart_element.h"
 
 #include "core/xml_attr.h"
 

@@ -1,5 +1,5 @@
 // indicator_template.cpp — see indicator_template.h.
-#include "shell/indicator_template.h"
+#include "chart/indicator_template.h"
 
 #include "core/log.h"
 #include "core/xml_attr.h"

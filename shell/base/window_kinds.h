@@ -1,7 +1,8 @@
 // window_kinds.h — the windows of other subsystems that the screen manager
 // opens (chart windows, the alerts and quotes windows) and the questions it
-// asks of them. Each subsystem registers its kind when it is built; until
-// then the screen manager finds no such kind and opens nothing.
+// asks of them. Each subsystem registers its kind from the program's
+// start-up; until then the screen manager finds no such kind and opens
+// nothing. A kind is handed the shell as its host, never the screen manager.
 #pragma once
 #include <pugixml.hpp>
 
@@ -11,8 +12,8 @@
 class QPainter;
 class QRect;
 class QWidget;
+class IShellHost;
 class TQVMDIBaseForm;
-class TScreenManager;
 
 // What the screen manager asks of a chart window beyond the base form.
 class IChartWindow {
@@ -35,14 +36,14 @@ public:
 struct TWindowKinds {
     // Runs the open-chart road (dialog, then a chart window opened on the
     // choice); returns the opened window, or nullptr when cancelled or failed.
-    std::function<TQVMDIBaseForm*(TScreenManager&, QWidget* owner)> new_chart;
+    std::function<TQVMDIBaseForm*(IShellHost&, QWidget* owner)> new_chart;
     // Create the alerts or the quotes window, bound to its list.
-    std::function<TQVMDIBaseForm*(TScreenManager&)> create_alerts_window;
-    std::function<TQVMDIBaseForm*(TScreenManager&)> create_quotes_window;
+    std::function<TQVMDIBaseForm*(IShellHost&)> create_alerts_window;
+    std::function<TQVMDIBaseForm*(IShellHost&)> create_quotes_window;
     // Creates an empty chart window for the workspace reader and for pasting
     // a copied chart; the window must also be an IChartWindow. The screen
     // manager adds it to the main window and then has it read its element.
-    std::function<TQVMDIBaseForm*(TScreenManager&, QWidget* owner)> create_chart_window;
+    std::function<TQVMDIBaseForm*(IShellHost&, QWidget* owner)> create_chart_window;
 };
 
 // The program-wide registry; subsystems fill it at start-up.

@@ -1,0 +1,49 @@
+// shell_host.h — what a window inside the main window asks of the shell:
+// the main window's active chart pane, its command states and chart buttons,
+// the workspace's save and close, and a place in the main window's MDI area.
+// The screen manager implements it; a window reaches it through its base
+// form (TQVMDIBaseForm::Host), never through the main window's own headers,
+// so a subsystem's windows can be tested against a fake host.
+#pragma once
+
+class TQVMDIBaseForm;
+class TQvChartBox;
+
+class IShellHost {
+public:
+    virtual ~IShellHost() = default;
+
+    // ---- the main window ----
+    // The chart pane the main window's chart commands act on; none while no
+    // chart window is active (or while one is loading).
+    virtual TQvChartBox* ActiveChartBox() const = 0;
+    virtual void SetActiveChartBox(TQvChartBox* box) = 0;
+    // True while a tool confines the user to the active chart.
+    virtual bool ChartsLocked() const = 0;
+    // How many bars a newly opened chart shows ([options] BarsToShow).
+    virtual int BarsToShow() const = 0;
+    // Recomputes the main window's command states.
+    virtual void UpdateMainCommands() = 0;
+    // The main window's chart buttons follow the active chart.
+    virtual void SyncChartButtons() = 0;
+
+    // ---- the workspace ----
+    // Whether new chart windows show their last-bar panel.
+    virtual bool LastBarDisplay() const = 0;
+    // True while the workspace's windows are being closed one by one.
+    virtual bool IsClosingWorkspace() const = 0;
+    // "Save Workspace" (Save As for an untitled workspace).
+    virtual void SaveWorkspace() = 0;
+    // True when some chart window holds changes the workspace has not saved.
+    virtual bool HasModifiedCharts() const = 0;
+
+    // ---- the MDI area ----
+    // The active window of the main window, or none.
+    virtual TQVMDIBaseForm* GetActiveChild() const = 0;
+    // True when the main window's windows are maximized.
+    virtual bool IsChildMaximized() const = 0;
+    // Places a new window in the main window's area and ties it to this host.
+    virtual void AdoptWindow(TQVMDIBaseForm* window) = 0;
+    // Called by a closing window: its tab goes, the commands follow.
+    virtual void RemoveWindowTab(TQVMDIBaseForm* window) = 0;
+};
