@@ -135,3 +135,46 @@ TEST_F(AutoUpdate, FileWatchedByVendor) {
     for (const auto& c : cases)
         EXPECT_EQ(FileToWatch(c.vendor, (base_ / "q").string(), c.file), c.watched) << c.vendor << " " << c.file;
 }
+
+// A data file that stays unreadable costs one error line for the run of
+// failed updates, not one a tick; the bars stay, and after a good reload the
+// next failure is reported again.
+TEST_F(AutoUpdate, AnUnreadableFileKeepsTheBarsAndIsReportedOnce) {
+    const fs::path db = base_ / "db", data = base_ / "data";
+    CreateInstallationTables(db);
+    const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 30);
+    csi::WriteFolder(data, {{"ACME", "ACME", all}});
+    TChartRec rec;
+    rec.SetName("Acme");
+    rec.Type = 'D';
+    rec.Vendor = "CSI";
+    rec.Dir = data.string();
+    rec.File = "ACME";
+    rec.Insert(db);
+    TBarListSettings settings;
+    settings.LoadMode = 1;
+    settings.BarCount = 15700;
+    bool loaded = false;
+    auto chart = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, db);
+    ASSERT_TRUE(loaded) << chart->LoadErrorText();
+
+    TAutoUpdate update;
+    bool reloaded = true;
+    fs::remove(data / "f001.dta");
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload);
+        EXPECT_FALSE(reloaded);
+        EXPECT_EQ(chart->LastBarIndex(), 30) << "tick " << tick;
+    }
+    ASSERT_EQ(lines_.errors.size(), 1u);
+    EXPECT_EQ(lines_.errors[0].rfind("Unable to reload \"Acme\": ", 0), 0u) << lines_.errors[0];
+
+    csi::WriteFolder(data, {{"ACME", "ACME", all}});
+    update.UpdateChart(*chart, reloaded);
+    EXPECT_TRUE(reloaded);
+    fs::resize_file(data / "f001.dta", 0);
+    update.UpdateChart(*chart, reloaded);
+    EXPECT_FALSE(reloaded);
+    EXPECT_EQ(chart->LastBarIndex(), 30);
+    EXPECT_EQ(lines_.errors.size(), 2u);
+}
