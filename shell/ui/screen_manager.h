@@ -40,6 +40,8 @@ public:
     bool IsClosingWorkspace() const { return closing_workspace_; }
     bool LastBarDisplay() const { return last_bar_display_; }
     void ToggleLastBarDisplay();
+    // Shows or hides the last-bar panel of every chart window from the setting.
+    void ApplyLastBarDisplay();
     int AutoFlipInterval() const { return auto_flip_interval_; }
     bool FlippingEnabled() const { return flipping_enabled_; }
 
@@ -124,6 +126,7 @@ public:
 
     // ---- queries ----
     TQVMDIBaseForm* GetActiveChild() const;
+    bool ActiveIsChartWindow() const;
     bool IsChildMaximized() const;
     bool HasWindows() const;
     bool HasUnsavedSwings() const;
