@@ -200,6 +200,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
             if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
         }
     });
+    resize(640, 420);
 }
 
 TChartChildWindow::~TChartChildWindow() {
