@@ -120,7 +120,7 @@ public:
     void ScrollPage(int direction);
     void ResetMargins();
     void ToggleFreezeScale();
-    void ShowTopPanel(bool on);
+    void ShowTopPanel(bool on) override;
     void MarkerMoved(int bar);
 
     // ---- mouse ----

@@ -65,6 +65,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(tab_separator_);
     layout->addWidget(mdi_area_, 1);
     setCentralWidget(central);
+    connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
 
     // Opened, never taken here: it guards the bridge table of the trading
     // platform. A second copy of the program opens the same one and starts.
@@ -85,6 +86,9 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    // The child windows go after this part of the window: their last
+    // activation changes must not reach it.
+    disconnect(mdi_area_, nullptr, this, nullptr);
     if (auto& free_lists = MainFormServices().free_lists) {
         try {
             free_lists();
@@ -112,6 +116,7 @@ void TQuovaneMainForm::CreateMenus() {
     file->addSeparator();
     connect(file->addAction("Print Set&up..."), &QAction::triggered, this, &TQuovaneMainForm::PrintSetup);
     print_action_ = file->addAction("&Print Chart...");
+    print_action_->setShortcut(QKeySequence("Ctrl+P"));
     connect(print_action_, &QAction::triggered, this, &TQuovaneMainForm::PrintChart);
     file->addSeparator();
     open_last_action_ = file->addAction("Open Last Workspace on Startup");
@@ -134,10 +139,11 @@ void TQuovaneMainForm::CreateMenus() {
     a->setToolTip("New Workspace [Ctrl]+[W]");
     connect(a, &QAction::triggered, this, [this] { screen_manager_->NewWorkspace(); });
     a = ws->addAction("&Open Workspace...");
-    a->setShortcut(QKeySequence("Ctrl+O"));
+    a->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence("Ctrl+O")});
     a->setToolTip("Open workspace [Ctrl]+[O]");
     connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
     save_workspace_action_ = ws->addAction("&Save Workspace");
+    save_workspace_action_->setShortcut(QKeySequence("Ctrl+S"));
     connect(save_workspace_action_, &QAction::triggered, this, &TQuovaneMainForm::SaveWorkspaceMenuItemClick);
     connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
             [this] { screen_manager_->SaveWorkspaceAs(); });
@@ -159,9 +165,20 @@ void TQuovaneMainForm::CreateMenus() {
     flipping_action_->setChecked(screen_manager_->FlippingEnabled());
     connect(flipping_action_, &QAction::triggered, this, [this](bool on) {
         on ? screen_manager_->EnableFlipping() : screen_manager_->DisableFlipping();
+        UpdateCommandStates();
     });
-    connect(ws->addAction("Flip &Next"), &QAction::triggered, this, [this] { screen_manager_->FlipNext(); });
-    connect(ws->addAction("Flip &Previous"), &QAction::triggered, this, [this] { screen_manager_->FlipPrevious(); });
+    // The page keys flip only while flipping is on: a disabled item takes no key.
+    flip_next_action_ = ws->addAction("Flip &Next");
+    flip_next_action_->setShortcut(QKeySequence(Qt::Key_PageDown));
+    connect(flip_next_action_, &QAction::triggered, this, [this] {
+        if (screen_manager_->FlippingEnabled()) screen_manager_->FlipNext();
+    });
+    flip_previous_action_ = ws->addAction("Flip &Previous");
+    flip_previous_action_->setShortcut(QKeySequence(Qt::Key_PageUp));
+    connect(flip_previous_action_, &QAction::triggered, this, [this] {
+        if (screen_manager_->FlippingEnabled()) screen_manager_->FlipPrevious();
+    });
+    connect(ws, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
     auto_flip_action_ = ws->addAction("Auto Flip");
     auto_flip_action_->setCheckable(true);
     auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
@@ -174,6 +191,15 @@ void TQuovaneMainForm::CreateMenus() {
     pdl_action_->setCheckable(true);
     dpl_action_ = new QAction("DPL", this);
     dpl_action_->setCheckable(true);
+
+    // The view buttons down the right side.
+    auto* view_buttons = new QToolBar("DocRight", this);
+    view_buttons->setObjectName("DocRight");
+    addToolBar(Qt::RightToolBarArea, view_buttons);
+    last_bar_info_action_ = view_buttons->addAction("Last Bar Info");
+    last_bar_info_action_->setObjectName("LastBarDisplayToggleButton");
+    last_bar_info_action_->setCheckable(true);
+    connect(last_bar_info_action_, &QAction::triggered, this, [this] { screen_manager_->ToggleLastBarDisplay(); });
 
     QMenu* window = menuBar()->addMenu("&Window");
     connect(window->addAction("Cascade"), &QAction::triggered, this, [this] { screen_manager_->Cascade(); });
@@ -210,8 +236,29 @@ void TQuovaneMainForm::UpdateCommandStates() {
         auto_flip_action_->setEnabled(screen_manager_->HasWorkspaceFile());
         auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
     }
-    if (print_action_) print_action_->setEnabled(screen_manager_->GetActiveChild() != nullptr);
-    if (flipping_action_) flipping_action_->setChecked(screen_manager_->FlippingEnabled());
+    const bool chart_active = screen_manager_->ActiveIsChartWindow();
+    if (print_action_) print_action_->setEnabled(chart_active);
+    if (last_bar_info_action_) {
+        last_bar_info_action_->setEnabled(chart_active);
+        last_bar_info_action_->setChecked(chart_active && screen_manager_->LastBarDisplay());
+    }
+    const bool flipping = screen_manager_->FlippingEnabled();
+    if (flipping_action_) flipping_action_->setChecked(flipping);
+    if (flip_next_action_) flip_next_action_->setEnabled(flipping);
+    if (flip_previous_action_) flip_previous_action_->setEnabled(flipping);
+}
+
+void TQuovaneMainForm::SetMainCaption(const QString& caption) {
+    caption_ = caption;
+    setWindowTitle(caption);
+}
+
+void TQuovaneMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A maximized MDI child writes " - [its title]" after the frame's caption;
+    // the caption stays the workspace's alone.
+    if (event->type() == QEvent::WindowTitleChange && !caption_.isNull() && windowTitle() != caption_)
+        setWindowTitle(caption_);
 }
 
 void TQuovaneMainForm::SyncChartButtons() {
@@ -304,6 +351,7 @@ void TQuovaneMainForm::PrintSetup() {
 }
 
 void TQuovaneMainForm::PrintChart() {
+    if (!screen_manager_->ActiveIsChartWindow()) return;
     QPrinter& printer = Printer();
     SetPrinterOrientationFromIniFile(printer);
     QPrintDialog dialog(&printer, this);

@@ -49,6 +49,9 @@ public:
 
     void UpdateCommandStates();
     void SyncChartButtons();
+    // The caption is exactly this text: a maximized child window's title is
+    // never appended to it.
+    void SetMainCaption(const QString& caption);
     void SetTabSeparatorVisible(bool visible);
 
     // "Save Workspace"; chart windows call it before they enter training mode.
@@ -85,6 +88,10 @@ public:
     QAction* StopAutoFlipAction() const { return stop_auto_flip_action_; }
     QAction* CopyChartAction() const { return copy_chart_action_; }
     QAction* PasteChartAction() const { return paste_chart_action_; }
+    QAction* PrintAction() const { return print_action_; }
+    QAction* FlipNextAction() const { return flip_next_action_; }
+    QAction* FlipPreviousAction() const { return flip_previous_action_; }
+    QAction* LastBarInfoAction() const { return last_bar_info_action_; }
 
 public slots:
     void DeferredStart();
@@ -94,6 +101,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -119,6 +127,10 @@ private:
     QAction* save_workspace_action_ = nullptr;
     QAction* close_workspace_action_ = nullptr;
     QAction* print_action_ = nullptr;
+    QAction* flip_next_action_ = nullptr;
+    QAction* flip_previous_action_ = nullptr;
+    QAction* last_bar_info_action_ = nullptr;
+    QString caption_;
     bool charts_locked_ = false;
     bool shown_once_ = false;
     bool deferred_start_done_ = false;
