@@ -2,10 +2,10 @@
 
 #include "core/scripted_prompt.h"
 #include "qt_test_support.h"
+#include "recording_viewer.h"
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -16,32 +16,12 @@
 
 namespace {
 
-// Stands in for the desktop: records what would have been opened.
-class TRecordingViewer : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-
-public:
-    std::vector<QUrl> opened;
-};
-
 class Help : public ::testing::Test, protected TTestBase {
 protected:
-    Help() {
-        for (const char* scheme : {"file", "http", "https"}) QDesktopServices::setUrlHandler(scheme, &viewer_, "open");
-    }
-    ~Help() override {
-        for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
-    }
-    // A desktop on which no viewer starts.
-    void NoViewer() {
-        for (const char* scheme : {"file", "http", "https"})
-            QDesktopServices::setUrlHandler(scheme, &viewer_, "noSuchSlot");
-    }
+    void NoViewer() { viewer_.Fail(); }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "QV.INI") << text; }
 
-    TRecordingViewer viewer_;
+    TRecordingViewer viewer_{"file", "http", "https"};
     TScriptedPrompt prompt_;
 };
 
@@ -109,5 +89,3 @@ TEST_F(Help, ABrowserThatDoesNotStartShowsTheErrorCode) {
 }
 
 }  // namespace
-
-#include "help_test.moc"
