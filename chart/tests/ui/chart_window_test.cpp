@@ -25,6 +25,7 @@
 #include "core/ui/tests/qt_test_support.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -221,6 +222,29 @@ TEST_F(ChartWindow, DialogRules) {
     EXPECT_EQ(r.spread_name, "Gamma");
     EXPECT_EQ(r.spread_file, "GAMMA CO");
     EXPECT_TRUE(r.template_path.empty());
+}
+
+// Stands in for the desktop's viewer: records the files it is handed.
+class TRecordingViewer : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+
+public:
+    std::vector<QUrl> opened;
+};
+
+TEST_F(ChartWindow, DialogHelpHandsTheHelpFileToTheDesktop) {
+    fs::create_directories(root_ / "Help");
+    std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
+    TRecordingViewer viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    TfrmOpenChart dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdHelp"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(viewer.opened.size(), 1u);
+    EXPECT_EQ(viewer.opened[0].toLocalFile().toStdString(), (root_ / "Help" / "QV Help.hlp").string());
 }
 
 TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
@@ -617,3 +641,5 @@ TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 201);
     host.CloseAll();
 }
+
+#include "chart_window_test.moc"
