@@ -910,7 +910,7 @@ TEST_F(Workspaces, WorkspaceAndPrintKeysReachTheirItems) {
 
 TEST_F(Workspaces, NewChartWindowsOpenAtTheBaseSizeInsideTheVisibleArea) {
     const auto old_new_chart = WindowKinds().new_chart;
-    WindowKinds().new_chart = [](TScreenManager& sm, QWidget*) -> TQVMDIBaseForm* {
+    WindowKinds().new_chart = [](IShellHost& sm, QWidget*) -> TQVMDIBaseForm* {
         auto* w = new TTestChart;
         w->SetSymbol("GOLD");
         sm.AdoptWindow(w);
