@@ -3,7 +3,6 @@
 // the study name — over a pane played by the test. Then real chart windows
 // in a host: the mouse and the marker's keys move the panels.
 #include "chart/tests/fake_swings.h"
-#include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -16,6 +15,7 @@
 #include "shell/base/chart_pane_view.h"
 #include "shell/base/line_tool_prompts.h"
 #include "shell/base/swings_status.h"
+#include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/active_chart.h"
 #include "shell/ui/key_map_filter.h"
@@ -26,12 +26,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 using namespace fixtures;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -280,27 +277,7 @@ private:
     TPanelHost& host_;
 };
 
-class StatusPanelOverCharts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ShellTestApp();
-        base_ = fs::temp_directory_path() / ("qv_shell_status_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
-        fs::create_directories(base_ / "bin");
-        UseExeFolder((base_ / "bin").string() + "/");
-        charts_ = std::make_unique<TDemoCharts>(base_);
-        RegisterChartWindowKind();
-    }
-    void TearDown() override {
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        charts_.reset();
-        UseExeFolder("");
-        fs::remove_all(base_);
-    }
-    fs::path base_;
-    std::unique_ptr<TDemoCharts> charts_;
-};
+class StatusPanelOverCharts : public TDemoChartFixture {};
 
 }  // namespace
 

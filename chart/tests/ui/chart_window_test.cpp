@@ -66,6 +66,15 @@ protected:
         WindowKinds().create_chart_window = nullptr;
         SetOpenChartDialogMaker(nullptr);
     }
+    // The host shown with Beta (400 daily bars) opened in it and laid out.
+    static TChartChildWindow* OpenBeta(TFakeShellHost& host) {
+        host.show();
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* w = OpenChartWindow(host, request);
+        QApplication::processEvents();
+        return w;
+    }
     static TChartChildWindow* ActiveChart(TFakeShellHost& host) {
         return qobject_cast<TChartChildWindow*>(host.MdiArea()->activeSubWindow());
     }
@@ -485,12 +494,8 @@ TEST_F(ChartWindow, AsksTheShellOnlyThroughItsHost) {
 
 TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
     TFakeShellHost host;
-    host.show();
-    TChartOpenRequest request;
-    request.chart_no = 3;   // Beta, 400 bars
-    TChartChildWindow* w = OpenChartWindow(host, request);
+    TChartChildWindow* w = OpenBeta(host);
     ASSERT_NE(w, nullptr);
-    QApplication::processEvents();
     TQvChartBox* box = w->ChartBox();
     TChartView& view = box->View();
 
@@ -522,12 +527,8 @@ TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
 
 TEST_F(ChartWindow, ResetViewRestoresTheMarginsAndBringsTheLastBarBack) {
     TFakeShellHost host;
-    host.show();
-    TChartOpenRequest request;
-    request.chart_no = 3;   // Beta, 400 bars
-    TChartChildWindow* w = OpenChartWindow(host, request);
+    TChartChildWindow* w = OpenBeta(host);
     ASSERT_NE(w, nullptr);
-    QApplication::processEvents();
     TChartView& view = w->ChartBox()->View();
     const int width = view.LastVisibleBar - view.FirstVisibleBar;
 
