@@ -15,6 +15,8 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
+#include "chart/tests/fake_swings.h"
+#include "chart/ui/markee.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
 #include "core/folders.h"
@@ -65,6 +67,15 @@ protected:
         WindowKinds().new_chart = nullptr;
         WindowKinds().create_chart_window = nullptr;
         SetOpenChartDialogMaker(nullptr);
+    }
+    // The host shown with Beta (400 daily bars) opened in it and laid out.
+    static TChartChildWindow* OpenBeta(TFakeShellHost& host) {
+        host.show();
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* w = OpenChartWindow(host, request);
+        QApplication::processEvents();
+        return w;
     }
     static TChartChildWindow* ActiveChart(TFakeShellHost& host) {
         return qobject_cast<TChartChildWindow*>(host.MdiArea()->activeSubWindow());
@@ -643,3 +654,65 @@ TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
 }
 
 #include "chart_window_test.moc"
+
+TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    TChartView& view = box->View();
+
+    // The mouse over a bar: the panels show that bar; over the next bar, it.
+    const int bar = view.LastVisibleBar - 20;
+    host.bars_shown.clear();
+    QTest::mouseMove(box, QPoint(view.BarToX(bar), box->height() / 2));
+    ASSERT_FALSE(host.bars_shown.empty());
+    EXPECT_EQ(host.bars_shown.back(), bar);
+    EXPECT_EQ(host.bars_shown.back(), box->HotBarNumber());
+    QTest::mouseMove(box, QPoint(view.BarToX(bar + 1), box->height() / 2));
+    EXPECT_EQ(host.bars_shown.back(), bar + 1);
+
+    // The marker's keys: every move of the marker shows its bar.
+    box->GetState().ShowSwings();
+    box->SetSwingsManager(std::make_unique<TFakeSwings>(std::vector<int>{300, 350, 380}));
+    TMarkee& marker = box->Marker();
+    marker.HandleKey(kKeyM, {});
+    ASSERT_TRUE(marker.IsShown());
+    marker.HandleKey(kKeyEnd, {});
+    host.bars_shown.clear();
+    marker.HandleKey(kKeyLeft, Qt::NoModifier);
+    marker.HandleKey(kKeyLeft, Qt::ControlModifier);
+    marker.HandleKey(kKeyRight, Qt::ControlModifier);
+    marker.HandleKey(kKeyRight, Qt::NoModifier);
+    EXPECT_EQ(host.bars_shown, (std::vector<int>{350, 349, 350, 380}));
+    host.CloseAll();
+}
+
+TEST_F(ChartWindow, ResetViewRestoresTheMarginsAndBringsTheLastBarBack) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TChartView& view = w->ChartBox()->View();
+    const int width = view.LastVisibleBar - view.FirstVisibleBar;
+
+    // Margins widened, defaults moved, the view scrolled away from the end.
+    view.DefaultTopMargin = 20;
+    view.DefaultBottomMargin = 15;
+    view.TopMargin = 40;
+    view.BottomMargin = 30;
+    view.SetRange(50, 50 + width);
+    w->ResetView();
+    EXPECT_EQ(view.DefaultTopMargin, 6);
+    EXPECT_EQ(view.DefaultBottomMargin, 3);
+    EXPECT_EQ(view.TopMargin, 6);
+    EXPECT_EQ(view.BottomMargin, 3);
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    EXPECT_EQ(view.LastVisibleBar - view.FirstVisibleBar, width) << "the width kept";
+
+    // A view that already shows the last bar stays where it is.
+    view.SetRange(300, 420);
+    w->ResetView();
+    EXPECT_EQ(view.FirstVisibleBar, 300);
+    EXPECT_EQ(view.LastVisibleBar, 420);
+    host.CloseAll();
+}
