@@ -8,6 +8,7 @@
 #include "shell/print_layout.h"
 #include "shell/base/undo_manager.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/main_window_keys.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -73,6 +74,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 
     screen_manager_ = new TScreenManager(this, tab_bar_);
     CreateMenus();
+    InstallMainWindowKeys(*this);
     UpdateCommandStates();
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
