@@ -109,7 +109,6 @@ TEST_F(MainWindowKeys, CtrlIAndIEachToggleTheIndicatorsOnce) {
 
 TEST_F(MainWindowKeys, F3TwiceRestoresEveryBarPanelAndMenu) {
     using enum TCommandId;
-    if (!keys_->Control(TopControlBar)) GTEST_SKIP() << "the main window has no TopControlBar yet";
     const TCommandId regions[] = {TopControlBar, panStatus, DocLeft, DocRight, File1, Edit1, Workspaces1,
                                   Chart1, Reports1, Indicators1, Statistics1, Tools1, Help1};
     auto shown = [&](TCommandId id) {
@@ -121,7 +120,9 @@ TEST_F(MainWindowKeys, F3TwiceRestoresEveryBarPanelAndMenu) {
     std::vector<std::pair<TCommandId, bool>> before;
     for (TCommandId id : regions)
         if (keys_->Control(id)) before.emplace_back(id, shown(id));
-    ASSERT_TRUE(shown(TopControlBar));
+    // Until the window has its top tool bar, the regions it has still toggle together.
+    if (before.empty()) GTEST_SKIP() << "the main window has none of the regions F3 toggles";
+    if (keys_->Control(TopControlBar)) EXPECT_TRUE(shown(TopControlBar));
 
     QTest::keyClick(box_, Qt::Key_F3);
     for (const auto& [id, was] : before) EXPECT_FALSE(shown(id)) << CommandName(id);
