@@ -6,7 +6,11 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
+#include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/chart.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -38,6 +42,14 @@ protected:
         UseExeFolder((base_ / "bin").string() + "/");
         charts_ = std::make_unique<TDemoCharts>(base_);
         RegisterChartWindowKind();
+    }
+    // Opens a chart window of the demo chart with that number, as "New Chart..." would.
+    static TChartChildWindow* Open(TQuovaneMainForm& main, int chart_no) {
+        TChartOpenRequest request;
+        request.chart_no = chart_no;
+        TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+        if (w) main.ScreenManager()->AddWindowTab(w);
+        return w;
     }
     void TearDown() override {
         WindowKinds().new_chart = nullptr;
@@ -110,4 +122,155 @@ TEST_F(ChartWindows, SavedInTheWorkspaceAndOpenedAgain) {
     EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
     EXPECT_FALSE(again->IsModified());
     main.ScreenManager()->CloseWorkspace(false);
+}
+
+namespace {
+
+// An indicator in a time-study pane that remembers the bar it was told to mark.
+class TMarkingIndicator final : public TTimeStudyAnalysis {
+public:
+    explicit TMarkingIndicator(int& marked) : marked_(marked) {}
+    std::string Tag() const override { return "rsi"; }
+    bool IsIndicator() const override { return true; }
+    void Recompute() override {}
+    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("rsi"); }
+    void MarkerMoved(int bar) override { marked_ = bar; }
+
+private:
+    int& marked_;
+};
+
+// The alerts window as far as the screen manager knows it.
+class TAlertsStandIn final : public TQVMDIBaseForm, public IAlertsWindow {
+public:
+    int WindowType() const override { return 3; }
+    void RefreshAlertStates() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+QWidget* LastBarPanel(TChartChildWindow* w) { return w->findChild<QWidget*>("TopPanel"); }
+
+}  // namespace
+
+TEST_F(ChartWindows, FontsColoursAndTheLastBarPanelReachEveryChartWindow) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* beta = Open(main, 3);
+    TChartChildWindow* gamma = Open(main, 1);
+    ASSERT_TRUE(beta && gamma);
+    TScreenManager& screens = *main.ScreenManager();
+
+    // A bold price-axis font, larger: both price axes take it and widen.
+    const int narrow = beta->PriceBox()->width();
+    WriteIniString("QV.INI", "price axis font", "fontName", "Tahoma");
+    WriteIniInteger("QV.INI", "price axis font", "fontSize", 14);
+    WriteIniInteger("QV.INI", "price axis font", "bold", 1);
+    WriteIniInteger("QV.INI", "price axis font", "italic", 0);
+    WriteIniInteger("QV.INI", "chart font", "fontSize", 11);
+    screens.RefreshAllChartPanes();
+    for (TChartChildWindow* w : {beta, gamma}) {
+        EXPECT_TRUE(w->PriceBox()->PaneFont.bold()) << w->windowTitle().toStdString();
+        EXPECT_FALSE(w->PriceBox()->PaneFont.italic());
+        EXPECT_EQ(w->PriceBox()->PaneFont.pointSize(), 14);
+        EXPECT_EQ(w->ChartBox()->PaneFont.pointSize(), 11);
+        EXPECT_GT(w->PriceBox()->width(), narrow);
+        EXPECT_EQ(w->PriceBox()->geometry().right() + 1, w->widget()->width()) << "laid out again";
+    }
+
+    // Colours are read again by every chart.
+    WriteIniInteger("QV.INI", "Colors", "SwingUp", 0x123456);
+    screens.RefreshAllCharts();
+    EXPECT_EQ(beta->ChartBox()->Colors().SwingUp, 0x123456);
+    EXPECT_EQ(gamma->ChartBox()->Colors().SwingUp, 0x123456);
+
+    // The last-bar panel: shown by default, then hidden everywhere and stored.
+    EXPECT_TRUE(LastBarPanel(beta)->isVisible());
+    screens.ToggleLastBarDisplay();
+    EXPECT_FALSE(LastBarPanel(beta)->isVisible());
+    EXPECT_FALSE(LastBarPanel(gamma)->isVisible());
+    EXPECT_FALSE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", true));
+    screens.ToggleLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(gamma)->isVisible());
+    EXPECT_TRUE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", false));
+    LastBarPanel(beta)->hide();
+    screens.ApplyLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(beta)->isVisible());
+    screens.CloseWorkspace(false);
+}
+
+TEST_F(ChartWindows, ActiveChartForwardersActOnTheActiveChartWindowOnly) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* beta = Open(main, 3);
+    TChartChildWindow* gamma = Open(main, 1);
+    ASSERT_TRUE(beta && gamma);
+    TScreenManager& screens = *main.ScreenManager();
+    int marked = 0;
+    beta->TimeStudies().AddPane()->SetAnalysis(std::make_unique<TMarkingIndicator>(marked));
+
+    main.MdiArea()->setActiveSubWindow(gamma);
+    EXPECT_FALSE(screens.ActiveChartHasTimeIndicators());
+    screens.MarkActiveChartBar(50);
+    EXPECT_EQ(marked, 0);
+    const bool beta_tabbed = beta->TimeStudies().IsTabbed();
+    const bool gamma_tabbed = gamma->TimeStudies().IsTabbed();
+    screens.ToggleTabbedStudies();
+    EXPECT_EQ(gamma->TimeStudies().IsTabbed(), !gamma_tabbed);
+    EXPECT_EQ(beta->TimeStudies().IsTabbed(), beta_tabbed);
+
+    main.MdiArea()->setActiveSubWindow(beta);
+    EXPECT_TRUE(screens.ActiveChartHasTimeIndicators());
+    screens.MarkActiveChartBar(120);
+    EXPECT_EQ(marked, 120);
+    EXPECT_FALSE(screens.ActiveChartInTraining());
+    beta->SetChanged(false);   // nothing to save before training
+    beta->SetTrainingMode(true);
+    EXPECT_TRUE(screens.ActiveChartInTraining());
+
+    // The alerts window active: no chart to act on.
+    auto* alerts = new TAlertsStandIn;
+    screens.AdoptWindow(alerts);
+    main.MdiArea()->setActiveSubWindow(alerts);
+    EXPECT_FALSE(screens.ActiveChartHasTimeIndicators());
+    EXPECT_FALSE(screens.ActiveChartInTraining());
+    screens.MarkActiveChartBar(7);
+    EXPECT_EQ(marked, 120);
+    screens.ToggleTabbedStudies();
+    EXPECT_EQ(beta->TimeStudies().IsTabbed(), beta_tabbed);
+    screens.RefreshAlertWindows();
+    EXPECT_EQ(alerts->refreshed, 1);
+    beta->SetTrainingMode(false);
+    screens.CloseWorkspace(false);
+}
+
+TEST_F(ChartWindows, ChartsAreFoundBroughtToFrontAndUpdatedFromTheirFiles) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* beta = Open(main, 3);
+    TChartChildWindow* gamma = Open(main, 1);
+    ASSERT_TRUE(beta && gamma);
+    TScreenManager& screens = *main.ScreenManager();
+
+    std::vector<TChart*> charts{nullptr};
+    screens.GetOpenCharts(charts);
+    EXPECT_EQ(charts, (std::vector<TChart*>{beta->GetChart(), gamma->GetChart()}));
+    EXPECT_EQ(screens.FindChartWindow(gamma->GetChart()), gamma);
+    EXPECT_EQ(screens.FindChartWindow(nullptr), nullptr);
+
+    ASSERT_EQ(main.MdiArea()->activeSubWindow(), gamma);
+    screens.BringChartToFront(beta->GetChart());
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), beta);
+    EXPECT_EQ(main.ActiveChartBox(), beta->ChartBox());
+
+    // New bars in both files: each window takes its own.
+    using fixtures::Day;
+    using fixtures::Weekdays;
+    csi::WriteFolder(charts_->data, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
+                                     {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), 405, 80, 0.05f)},
+                                     {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 310, 20, 0.02f)}});
+    screens.UpdateAllChartsFromFiles();
+    EXPECT_EQ(beta->GetChart()->LastBarIndex(), 405);
+    EXPECT_EQ(gamma->GetChart()->LastBarIndex(), 310);
+    screens.CloseWorkspace(false);
 }
