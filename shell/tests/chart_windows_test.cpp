@@ -151,25 +151,41 @@ public:
 
 QWidget* LastBarPanel(TChartChildWindow* w) { return w->findChild<QWidget*>("TopPanel"); }
 
+// The main window with Beta (chart 3) and then Gamma (chart 1) open; Gamma is active.
+class TwoChartWindows : public ChartWindows {
+protected:
+    void SetUp() override {
+        ChartWindows::SetUp();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        beta_ = Open(*main_, 3);
+        gamma_ = Open(*main_, 1);
+        ASSERT_TRUE(beta_ && gamma_);
+    }
+    void TearDown() override {
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        ChartWindows::TearDown();
+    }
+    TScreenManager& Screens() const { return *main_->ScreenManager(); }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* beta_ = nullptr;
+    TChartChildWindow* gamma_ = nullptr;
+};
+
 }  // namespace
 
-TEST_F(ChartWindows, FontsColoursAndTheLastBarPanelReachEveryChartWindow) {
-    TQuovaneMainForm main;
-    main.show();
-    TChartChildWindow* beta = Open(main, 3);
-    TChartChildWindow* gamma = Open(main, 1);
-    ASSERT_TRUE(beta && gamma);
-    TScreenManager& screens = *main.ScreenManager();
-
+TEST_F(TwoChartWindows, FontsColoursAndTheLastBarPanelReachEveryChartWindow) {
     // A bold price-axis font, larger: both price axes take it and widen.
-    const int narrow = beta->PriceBox()->width();
+    const int narrow = beta_->PriceBox()->width();
     WriteIniString("QV.INI", "price axis font", "fontName", "Tahoma");
     WriteIniInteger("QV.INI", "price axis font", "fontSize", 14);
     WriteIniInteger("QV.INI", "price axis font", "bold", 1);
     WriteIniInteger("QV.INI", "price axis font", "italic", 0);
     WriteIniInteger("QV.INI", "chart font", "fontSize", 11);
-    screens.RefreshAllChartPanes();
-    for (TChartChildWindow* w : {beta, gamma}) {
+    Screens().RefreshAllChartPanes();
+    for (TChartChildWindow* w : {beta_, gamma_}) {
         EXPECT_TRUE(w->PriceBox()->PaneFont.bold()) << w->windowTitle().toStdString();
         EXPECT_FALSE(w->PriceBox()->PaneFont.italic());
         EXPECT_EQ(w->PriceBox()->PaneFont.pointSize(), 14);
@@ -180,88 +196,73 @@ TEST_F(ChartWindows, FontsColoursAndTheLastBarPanelReachEveryChartWindow) {
 
     // Colours are read again by every chart.
     WriteIniInteger("QV.INI", "Colors", "SwingUp", 0x123456);
-    screens.RefreshAllCharts();
-    EXPECT_EQ(beta->ChartBox()->Colors().SwingUp, 0x123456);
-    EXPECT_EQ(gamma->ChartBox()->Colors().SwingUp, 0x123456);
+    Screens().RefreshAllCharts();
+    EXPECT_EQ(beta_->ChartBox()->Colors().SwingUp, 0x123456);
+    EXPECT_EQ(gamma_->ChartBox()->Colors().SwingUp, 0x123456);
 
     // The last-bar panel: shown by default, then hidden everywhere and stored.
-    EXPECT_TRUE(LastBarPanel(beta)->isVisible());
-    screens.ToggleLastBarDisplay();
-    EXPECT_FALSE(LastBarPanel(beta)->isVisible());
-    EXPECT_FALSE(LastBarPanel(gamma)->isVisible());
+    EXPECT_TRUE(LastBarPanel(beta_)->isVisible());
+    Screens().ToggleLastBarDisplay();
+    EXPECT_FALSE(LastBarPanel(beta_)->isVisible());
+    EXPECT_FALSE(LastBarPanel(gamma_)->isVisible());
     EXPECT_FALSE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", true));
-    screens.ToggleLastBarDisplay();
-    EXPECT_TRUE(LastBarPanel(gamma)->isVisible());
+    Screens().ToggleLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(gamma_)->isVisible());
     EXPECT_TRUE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", false));
-    LastBarPanel(beta)->hide();
-    screens.ApplyLastBarDisplay();
-    EXPECT_TRUE(LastBarPanel(beta)->isVisible());
-    screens.CloseWorkspace(false);
+    LastBarPanel(beta_)->hide();
+    Screens().ApplyLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(beta_)->isVisible());
 }
 
-TEST_F(ChartWindows, ActiveChartForwardersActOnTheActiveChartWindowOnly) {
-    TQuovaneMainForm main;
-    main.show();
-    TChartChildWindow* beta = Open(main, 3);
-    TChartChildWindow* gamma = Open(main, 1);
-    ASSERT_TRUE(beta && gamma);
-    TScreenManager& screens = *main.ScreenManager();
+TEST_F(TwoChartWindows, ActiveChartForwardersActOnTheActiveChartWindowOnly) {
     int marked = 0;
-    beta->TimeStudies().AddPane()->SetAnalysis(std::make_unique<TMarkingIndicator>(marked));
+    beta_->TimeStudies().AddPane()->SetAnalysis(std::make_unique<TMarkingIndicator>(marked));
 
-    main.MdiArea()->setActiveSubWindow(gamma);
-    EXPECT_FALSE(screens.ActiveChartHasTimeIndicators());
-    screens.MarkActiveChartBar(50);
+    main_->MdiArea()->setActiveSubWindow(gamma_);
+    EXPECT_FALSE(Screens().ActiveChartHasTimeIndicators());
+    Screens().MarkActiveChartBar(50);
     EXPECT_EQ(marked, 0);
-    const bool beta_tabbed = beta->TimeStudies().IsTabbed();
-    const bool gamma_tabbed = gamma->TimeStudies().IsTabbed();
-    screens.ToggleTabbedStudies();
-    EXPECT_EQ(gamma->TimeStudies().IsTabbed(), !gamma_tabbed);
-    EXPECT_EQ(beta->TimeStudies().IsTabbed(), beta_tabbed);
+    const bool beta_tabbed = beta_->TimeStudies().IsTabbed();
+    const bool gamma_tabbed = gamma_->TimeStudies().IsTabbed();
+    Screens().ToggleTabbedStudies();
+    EXPECT_EQ(gamma_->TimeStudies().IsTabbed(), !gamma_tabbed);
+    EXPECT_EQ(beta_->TimeStudies().IsTabbed(), beta_tabbed);
 
-    main.MdiArea()->setActiveSubWindow(beta);
-    EXPECT_TRUE(screens.ActiveChartHasTimeIndicators());
-    screens.MarkActiveChartBar(120);
+    main_->MdiArea()->setActiveSubWindow(beta_);
+    EXPECT_TRUE(Screens().ActiveChartHasTimeIndicators());
+    Screens().MarkActiveChartBar(120);
     EXPECT_EQ(marked, 120);
-    EXPECT_FALSE(screens.ActiveChartInTraining());
-    beta->SetChanged(false);   // nothing to save before training
-    beta->SetTrainingMode(true);
-    EXPECT_TRUE(screens.ActiveChartInTraining());
+    EXPECT_FALSE(Screens().ActiveChartInTraining());
+    beta_->SetChanged(false);   // nothing to save before training
+    beta_->SetTrainingMode(true);
+    EXPECT_TRUE(Screens().ActiveChartInTraining());
 
     // The alerts window active: no chart to act on.
     auto* alerts = new TAlertsStandIn;
-    screens.AdoptWindow(alerts);
-    main.MdiArea()->setActiveSubWindow(alerts);
-    EXPECT_FALSE(screens.ActiveChartHasTimeIndicators());
-    EXPECT_FALSE(screens.ActiveChartInTraining());
-    screens.MarkActiveChartBar(7);
+    Screens().AdoptWindow(alerts);
+    main_->MdiArea()->setActiveSubWindow(alerts);
+    EXPECT_FALSE(Screens().ActiveChartHasTimeIndicators());
+    EXPECT_FALSE(Screens().ActiveChartInTraining());
+    Screens().MarkActiveChartBar(7);
     EXPECT_EQ(marked, 120);
-    screens.ToggleTabbedStudies();
-    EXPECT_EQ(beta->TimeStudies().IsTabbed(), beta_tabbed);
-    screens.RefreshAlertWindows();
+    Screens().ToggleTabbedStudies();
+    EXPECT_EQ(beta_->TimeStudies().IsTabbed(), beta_tabbed);
+    Screens().RefreshAlertWindows();
     EXPECT_EQ(alerts->refreshed, 1);
-    beta->SetTrainingMode(false);
-    screens.CloseWorkspace(false);
+    beta_->SetTrainingMode(false);
 }
 
-TEST_F(ChartWindows, ChartsAreFoundBroughtToFrontAndUpdatedFromTheirFiles) {
-    TQuovaneMainForm main;
-    main.show();
-    TChartChildWindow* beta = Open(main, 3);
-    TChartChildWindow* gamma = Open(main, 1);
-    ASSERT_TRUE(beta && gamma);
-    TScreenManager& screens = *main.ScreenManager();
-
+TEST_F(TwoChartWindows, ChartsAreFoundBroughtToFrontAndUpdatedFromTheirFiles) {
     std::vector<TChart*> charts{nullptr};
-    screens.GetOpenCharts(charts);
-    EXPECT_EQ(charts, (std::vector<TChart*>{beta->GetChart(), gamma->GetChart()}));
-    EXPECT_EQ(screens.FindChartWindow(gamma->GetChart()), gamma);
-    EXPECT_EQ(screens.FindChartWindow(nullptr), nullptr);
+    Screens().GetOpenCharts(charts);
+    EXPECT_EQ(charts, (std::vector<TChart*>{beta_->GetChart(), gamma_->GetChart()}));
+    EXPECT_EQ(Screens().FindChartWindow(gamma_->GetChart()), gamma_);
+    EXPECT_EQ(Screens().FindChartWindow(nullptr), nullptr);
 
-    ASSERT_EQ(main.MdiArea()->activeSubWindow(), gamma);
-    screens.BringChartToFront(beta->GetChart());
-    EXPECT_EQ(main.MdiArea()->activeSubWindow(), beta);
-    EXPECT_EQ(main.ActiveChartBox(), beta->ChartBox());
+    ASSERT_EQ(main_->MdiArea()->activeSubWindow(), gamma_);
+    Screens().BringChartToFront(beta_->GetChart());
+    EXPECT_EQ(main_->MdiArea()->activeSubWindow(), beta_);
+    EXPECT_EQ(main_->ActiveChartBox(), beta_->ChartBox());
 
     // New bars in both files: each window takes its own.
     using fixtures::Day;
@@ -269,8 +270,7 @@ TEST_F(ChartWindows, ChartsAreFoundBroughtToFrontAndUpdatedFromTheirFiles) {
     csi::WriteFolder(charts_->data, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
                                      {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), 405, 80, 0.05f)},
                                      {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 310, 20, 0.02f)}});
-    screens.UpdateAllChartsFromFiles();
-    EXPECT_EQ(beta->GetChart()->LastBarIndex(), 405);
-    EXPECT_EQ(gamma->GetChart()->LastBarIndex(), 310);
-    screens.CloseWorkspace(false);
+    Screens().UpdateAllChartsFromFiles();
+    EXPECT_EQ(beta_->GetChart()->LastBarIndex(), 405);
+    EXPECT_EQ(gamma_->GetChart()->LastBarIndex(), 310);
 }

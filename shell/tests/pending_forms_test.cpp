@@ -5,6 +5,7 @@
 #include "chart/ui/chart_box.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/tests/recording_log.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/shell_test_app.h"
@@ -28,18 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TRecordingLog final : public TLog {
-public:
-    TRecordingLog() : previous_(SetLog(this)) {}
-    ~TRecordingLog() override { SetLog(previous_); }
-    void AddLine(int level, std::string_view text, bool) override {
-        lines.push_back(std::to_string(level) + " " + std::string(text));
-    }
-    std::vector<std::string> lines;
-
-private:
-    TLog* previous_;
-};
 
 class PendingFormsTest : public ::testing::Test {
 protected:
@@ -106,7 +95,8 @@ TEST_F(PendingFormsTest, AnEmptySlotOnlyLogsThatItIsNotBuiltYet) {
     for (const Case& c : cases) {
         TRecordingLog log;
         c.call();
-        EXPECT_EQ(log.lines, std::vector<std::string>{"2 " + std::string(c.name) + " is not built yet"}) << c.name;
+        const std::vector<std::pair<int, std::string>> expected{{kLogInfo, std::string(c.name) + " is not built yet"}};
+        EXPECT_EQ(log.lines, expected) << c.name;
     }
     EXPECT_EQ(kept, nullptr);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before) << "nothing was opened";
@@ -212,6 +202,9 @@ TEST_F(PendingFormsTest, AddTextStaysOnTopWhenTheProgramIsActivated) {
         ++asked;
         return &add_text;
     });
+    // Showing windows may itself activate the program; count from here on.
+    QApplication::processEvents();
+    asked = 0;
 
     // Hidden: stays hidden.
     emit app.applicationStateChanged(Qt::ApplicationActive);
@@ -224,11 +217,12 @@ TEST_F(PendingFormsTest, AddTextStaysOnTopWhenTheProgramIsActivated) {
     other.activateWindow();
     QApplication::processEvents();
     const QRect where = add_text.geometry();
+    asked = 0;
     emit app.applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_EQ(asked, 1) << "only activation counts";
+    EXPECT_EQ(asked, 0) << "only activation counts";
     emit app.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(asked, 1);
     QApplication::processEvents();
-    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(add_text.isVisible());
     EXPECT_EQ(add_text.geometry(), where) << "neither moved nor sized";
     EXPECT_NE(QApplication::activeWindow(), &add_text) << "not activated";
