@@ -111,6 +111,7 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     TChartChildWindow* w = ActiveChart(host);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(opened, w);
+    EXPECT_EQ(w->size(), QSize(532, 322)) << "a new chart window opens at the base form's size";
     EXPECT_EQ(w->windowTitle().toStdString(), "Beta-D");
     EXPECT_EQ(host.MdiArea()->subWindowList().size(), 1);
     TChart* chart = w->GetChart();
@@ -158,7 +159,9 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     // The zoom tool: two clicks zoom the view to the bars between.
     w->StartZoom();
     EXPECT_EQ(w->MouseMode(), kMouseZoom);
-    const int x1 = view.BarToX(first + 50), x2 = view.BarToX(first + 90);
+    // From the bars now shown: the drag above moved the view.
+    const int shown = view.FirstVisibleBar;
+    const int x1 = view.BarToX(shown + 50), x2 = view.BarToX(shown + 90);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x1, 40));
     QTest::mouseMove(box, QPoint(x2, 60));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x2, 60));
@@ -298,7 +301,7 @@ TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
 
     // Stacked panes: each further pane above the previous one, the chart pane losing all of them.
     const int chart_height = w->ChartBox()->height();
-    w->ToggleTabbed();
+    w->ToggleTabbedStudies();
     for (int i = 0; i < 3; ++i) w->TimeStudies().AddPane();
     const int h = w->TimeStudies().PaneHeight();
     const int client = w->widget()->height();
@@ -456,7 +459,7 @@ TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     pugi::xml_document doc;
     doc.load_string("<timeStudies><rsi/><macd/></timeStudies>");
     w->TimeStudies().RestoreXml(doc.document_element(), w->ChartBox()->View());
-    w->ToggleTabbed();   // stacked
+    w->ToggleTabbedStudies();   // stacked
     const std::string path = (fs::path(GetTemplatesFolder()) / "two.tpl").string();
     ASSERT_TRUE(w->SaveTemplate(path));
 
