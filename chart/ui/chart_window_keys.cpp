@@ -38,7 +38,6 @@ void RunChartKey(TChartChildWindow& w, TChartKey key, int argument, int key_code
         w.RepaintChart();
         break;
     case TChartKey::kToggleTimeStudies: w.ToggleTimeStudyPanes(); break;
-    case TChartKey::kToggleTabbedStudies: w.ToggleTabbed(); break;
     }
 }
 

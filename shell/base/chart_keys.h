@@ -30,7 +30,6 @@ enum class TChartKey {
     kCycleZoom,
     kToggleGrid,
     kToggleTimeStudies,
-    kToggleTabbedStudies,
 };
 
 struct TChartKeys {

@@ -4,6 +4,7 @@
 // the mouse and the marker.
 #include "chart/chart_view.h"
 #include "chart/tests/fake_swings.h"
+#include "chart/tests/ui/fake_shell_host.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,7 +125,9 @@ TEST_F(MainWindowKeys, F3TwiceRestoresEveryBarPanelAndMenu) {
         if (keys_->Control(id)) before.emplace_back(id, shown(id));
     // Until the window has its top tool bar, the regions it has still toggle together.
     if (before.empty()) GTEST_SKIP() << "the main window has none of the regions F3 toggles";
-    if (keys_->Control(TopControlBar)) EXPECT_TRUE(shown(TopControlBar));
+    if (keys_->Control(TopControlBar)) {
+        EXPECT_TRUE(shown(TopControlBar));
+    }
 
     QTest::keyClick(box_, Qt::Key_F3);
     for (const auto& [id, was] : before) EXPECT_FALSE(shown(id)) << CommandName(id);
@@ -197,4 +202,83 @@ TEST_F(MainWindowKeys, MouseAndArrowKeysMoveTheDateAndPricePanels) {
 
     // A picture of the panels under the chart with its marker, when asked for.
     if (const char* shot = std::getenv("QV_KEYS_SCREENSHOT")) main_->grab().save(shot);
+}
+
+// ---- the same wiring over controls a test window carries ----
+
+namespace {
+
+// A window with a few of the main window's controls, named as the main
+// window names them, and the Beta chart open and focused.
+class KeysOverNamedControls : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        host_ = std::make_unique<TFakeShellHost>();
+        indicators_ = host_->menuBar()->addMenu("Chart")->addAction("Hide Indicators");
+        indicators_->setObjectName("HideIndicatorsAction");
+        indicators_->setShortcut(QKeySequence("Ctrl+I"));
+        auto* bar = host_->addToolBar("DocRight");
+        bar->setObjectName("DocRight");
+        toggle_bars_ = new QToolButton(bar);
+        toggle_bars_->setObjectName("cmdToggleBars");
+        toggle_bars_->setCheckable(true);
+        bar->addWidget(toggle_bars_);
+        keys_ = new TMainWindowKeys(*host_, *host_);
+        host_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* w = OpenChartWindow(*host_, request);
+        ASSERT_NE(w, nullptr);
+        box_ = w->ChartBox();
+        host_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+        box_->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), box_);
+    }
+    void TearDown() override {
+        host_.reset();
+        TDemoChartFixture::TearDown();
+    }
+    std::unique_ptr<TFakeShellHost> host_;
+    QAction* indicators_ = nullptr;
+    QToolButton* toggle_bars_ = nullptr;
+    TMainWindowKeys* keys_ = nullptr;
+    TQvChartBox* box_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(KeysOverNamedControls, CtrlIReachesTheShortcutAndIRunsTheActionOnce) {
+    QSignalSpy triggered(indicators_, &QAction::triggered);
+    QTest::keyClick(box_, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1) << "Ctrl+I";
+    QTest::keyClick(box_, Qt::Key_I);
+    EXPECT_EQ(triggered.count(), 2) << "I";
+    indicators_->setEnabled(false);
+    QTest::keyClick(box_, Qt::Key_I);
+    EXPECT_EQ(triggered.count(), 2) << "a disabled action is not run";
+}
+
+TEST_F(KeysOverNamedControls, ControlStatesAreReadAndADisabledButtonIsNotClicked) {
+    using enum TCommandId;
+    toggle_bars_->setEnabled(false);
+    indicators_->setCheckable(true);
+    indicators_->setChecked(true);
+    const TKeyContext c = keys_->KeyContext();
+    EXPECT_TRUE(c.has_pane && c.pane_has_chart && c.focus_in_chart_pane);
+    EXPECT_TRUE(c.controls.Enabled(HideIndicatorsAction) && c.controls.Checked(HideIndicatorsAction));
+    EXPECT_FALSE(c.controls.Enabled(cmdToggleBars));
+    EXPECT_TRUE(c.controls.Visible(cmdToggleBars) && c.controls.Visible(DocRight));
+    EXPECT_FALSE(c.controls.Visible(LiveDataPanel)) << "no such panel";
+
+    QSignalSpy clicked(toggle_bars_, &QToolButton::clicked);
+    QTest::keyClick(box_, Qt::Key_B);
+    EXPECT_EQ(clicked.count(), 0);
+    toggle_bars_->setEnabled(true);
+    QTest::keyClick(box_, Qt::Key_B);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(toggle_bars_->isChecked());
 }

@@ -99,7 +99,7 @@ constexpr TCommandId kToolBarFollowers[] = {panStatus, DocLeft, DocRight, File1,
 }  // namespace
 
 TMainWindowKeys::TMainWindowKeys(QMainWindow& window, IShellHost& host, TMainWindowKeyHooks hooks)
-    : QObject(&window), window_(window), host_(host), hooks_(std::move(hooks)), active_(host) {
+    : QObject(&window), window_(window), hooks_(std::move(hooks)), active_(host) {
     setObjectName("MainWindowKeys");
     host_object_ = dynamic_cast<QObject*>(&host);
     has_host_object_ = host_object_ != nullptr;
@@ -131,6 +131,10 @@ QObject* TMainWindowKeys::Control(TCommandId id) const {
 bool TMainWindowKeys::CrossHairOn() const {
     QObject* o = Control(xcmdCrossHair);
     return o && StateOf(o, window_).checked;
+}
+
+void TMainWindowKeys::MarkActiveChartBar(int bar) {
+    if (!HostGone() && hooks_.mark_active_chart_bar) hooks_.mark_active_chart_bar(bar);
 }
 
 TKeyContext TMainWindowKeys::KeyContext() const {
@@ -232,7 +236,9 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
     case ResetView: chart(TChartKey::kResetView); return;
     case ToggleGrid: chart(TChartKey::kToggleGrid); return;
     case ToggleTimeStudies: chart(TChartKey::kToggleTimeStudies); return;
-    case ToggleTabbedStudies: chart(TChartKey::kToggleTabbedStudies); return;
+    case ToggleTabbedStudies:
+        if (hooks_.toggle_tabbed_studies) hooks_.toggle_tabbed_studies();
+        return;
     case UpdateAllChartsFromFiles:
         if (hooks_.update_all_charts) hooks_.update_all_charts();
         return;
@@ -268,6 +274,9 @@ TMainWindowKeys* InstallMainWindowKeys(TQuovaneMainForm& window) {
     TMainWindowKeyHooks hooks;
     hooks.auto_flip_running = [manager] { return manager->AutoFlipRunning(); };
     hooks.flipping_enabled = [manager] { return manager->FlippingEnabled(); };
+    hooks.update_all_charts = [manager] { manager->UpdateAllChartsFromFiles(); };
+    hooks.toggle_tabbed_studies = [manager] { manager->ToggleTabbedStudies(); };
+    hooks.mark_active_chart_bar = [manager](int bar) { manager->MarkActiveChartBar(bar); };
     auto* keys = new TMainWindowKeys(window, *manager, std::move(hooks));
     TStatusPanel* panel = keys->StatusPanel();
 

@@ -25,6 +25,9 @@ struct TMainWindowKeyHooks {
     std::function<bool()> auto_flip_running;
     std::function<bool()> flipping_enabled;
     std::function<void()> update_all_charts;   // U: every chart updated from its file
+    std::function<void()> toggle_tabbed_studies;
+    // The active chart window marks the bar in every pane (the cross-hair's bar).
+    std::function<void(int bar)> mark_active_chart_bar;
 };
 
 class TMainWindowKeys : public QObject, public IKeyCommandRunner, public IStatusSource {
@@ -57,7 +60,7 @@ public:
     const ILineToolPrompts* CurrentLineTool() const override { return nullptr; }
     bool CrossHairOn() const override;
     std::string CrossHairPriceText() const override { return {}; }
-    void MarkActiveChartBar(int bar) override { (void)bar; }
+    void MarkActiveChartBar(int bar) override;
 
 private:
     // Triggers the action or clicks the button, when enabled; true when it ran.
@@ -67,7 +70,6 @@ private:
     bool HostGone() const;
 
     QMainWindow& window_;
-    IShellHost& host_;
     TMainWindowKeyHooks hooks_;
     TActiveChart active_;
     TStatusPanel* panel_ = nullptr;
