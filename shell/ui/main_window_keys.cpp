@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -64,15 +65,31 @@ void SetShown(QObject* o, bool on) {
     }
 }
 
-// The Qt key of the keys that reach a shortcut unconsumed (letters, digits,
-// function keys, Space).
+// The Qt key of a key of the map (the first of the Qt keys it stands for).
 int QtKeyOf(TKey key) {
     if (key >= TKey::kA && key <= TKey::kZ) return Qt::Key_A + (static_cast<int>(key) - static_cast<int>(TKey::kA));
     if (key >= TKey::k1 && key <= TKey::k4) return Qt::Key_1 + (static_cast<int>(key) - static_cast<int>(TKey::k1));
     if (key >= TKey::kF1 && key <= TKey::kF12)
         return Qt::Key_F1 + (static_cast<int>(key) - static_cast<int>(TKey::kF1));
-    if (key == TKey::kSpace) return Qt::Key_Space;
-    return 0;
+    switch (key) {
+    case TKey::kPageUp: return Qt::Key_PageUp;
+    case TKey::kPageDown: return Qt::Key_PageDown;
+    case TKey::kHome: return Qt::Key_Home;
+    case TKey::kEnd: return Qt::Key_End;
+    case TKey::kLeft: return Qt::Key_Left;
+    case TKey::kRight: return Qt::Key_Right;
+    case TKey::kUp: return Qt::Key_Up;
+    case TKey::kDown: return Qt::Key_Down;
+    case TKey::kDelete: return Qt::Key_Delete;
+    case TKey::kSpace: return Qt::Key_Space;
+    case TKey::kComma: return Qt::Key_Comma;
+    case TKey::kPeriod: return Qt::Key_Period;
+    case TKey::kBracketLeft: return Qt::Key_BracketLeft;
+    case TKey::kBracketRight: return Qt::Key_BracketRight;
+    case TKey::kPlus: return Qt::Key_Plus;
+    case TKey::kMinus: return Qt::Key_Minus;
+    default: return 0;
+    }
 }
 
 Qt::KeyboardModifiers ModifiersOf(const TKeyPress& key) {
@@ -280,32 +297,39 @@ TMainWindowKeys* InstallMainWindowKeys(TQuovaneMainForm& window) {
     auto* keys = new TMainWindowKeys(window, *manager, std::move(hooks));
     TStatusPanel* panel = keys->StatusPanel();
 
-    // The window's own panStatus (plain labels) gives its place and names to
-    // the panel; it is hidden, not deleted, as the window may still hold it.
+    // A window without a panStatus of its own gets the panel in its status
+    // bar. A window with one (plain labels) keeps it as the panel's region,
+    // so whatever shows or hides it still does: the panel goes inside and
+    // takes over the labels' names; the old labels are hidden, not deleted,
+    // as the window may still hold them. The training "T" stays the window's.
     QWidget* old = nullptr;
     for (QWidget* w : window.findChildren<QWidget*>("panStatus"))
-        if (w != panel) old = w;
-    auto* old_bar = qobject_cast<QStatusBar*>(old);
-    if (old) {
-        for (const char* name : TStatusPanel::kLabelNames)
-            for (QLabel* label : old->findChildren<QLabel*>(name)) {
-                label->hide();
-                label->setObjectName(QString());
-            }
-    }
-    if (old_bar) {
-        // The status bar itself is the panel's region: the panel goes inside.
-        old_bar->addWidget(panel, 1);
-    } else if (old && old->parentWidget() && old->parentWidget()->layout() &&
-               old->parentWidget()->layout()->replaceWidget(old, panel)) {
-        old->hide();
-        old->setObjectName(QString());
-    } else {
-        if (old) {
-            old->hide();
-            old->setObjectName(QString());
+        if (w != panel) {
+            old = w;
+            break;
         }
+    if (!old) {
         window.statusBar()->addWidget(panel, 1);
+        return keys;
+    }
+    for (const char* name : TStatusPanel::kLabelNames) {
+        if (std::string_view(name) == "TrainingModeLabel") continue;
+        for (QLabel* label : old->findChildren<QLabel*>(name)) {
+            label->hide();
+            label->setObjectName(QString());
+        }
+    }
+    if (old->findChild<QLabel*>("TrainingModeLabel")) panel->Label("TrainingModeLabel")->setObjectName(QString());
+    if (auto* bar = qobject_cast<QStatusBar*>(old)) {
+        bar->addWidget(panel, 1);
+    } else {
+        QLayout* layout = old->layout();
+        if (!layout) {
+            layout = new QHBoxLayout(old);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        panel->setParent(old);
+        layout->addWidget(panel);
     }
     return keys;
 }
