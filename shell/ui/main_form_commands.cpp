@@ -1,0 +1,312 @@
+// main_form_commands.cpp — the main window's command handlers, bound to its
+// controls by the command table. A command that needs a chart does nothing
+// without one.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_box.h"
+#include "core/folders.h"
+#include "core/global_options.h"
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/ui/ini_controls.h"
+#include "core/ui/message_forms.h"
+#include "shell/ui/about_box.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFontDialog>
+#include <QToolButton>
+#include <QUrl>
+
+#include <filesystem>
+
+// ---- common steps ----
+
+void TQuovaneMainForm::CancelCrossHair() {
+    TChartChildWindow* w = GetActiveChartWindow();
+    if (w && w->CrossHairOn()) w->ToggleCrossHairMode();
+    auto* cross = qobject_cast<QToolButton*>(CommandWidget(TCommandId::xcmdCrossHair));
+    if (cross && cross->isChecked()) {
+        // The default mouse mode's button takes over.
+        if (auto* arrow = qobject_cast<QToolButton*>(CommandWidget(TCommandId::xcmdArrow))) arrow->setChecked(true);
+        cross->setChecked(false);
+    }
+}
+
+void TQuovaneMainForm::RepaintActiveChart() { screen_manager_->RepaintActiveChart(); }
+
+void TQuovaneMainForm::RelayoutActiveChart() { screen_manager_->ArrangeActiveChart(); }
+
+void TQuovaneMainForm::RunModal(std::unique_ptr<QDialog> dialog) {
+    // Freed on the way out whether exec returns or raises.
+    if (dialog) dialog->exec();
+}
+
+// ---- File, Edit and Workspaces ----
+
+void TQuovaneMainForm::NewChart1Click() { screen_manager_->NewChart(); }
+void TQuovaneMainForm::NewGroup1Click() { screen_manager_->ChooseWorkspaceGroup(); }
+void TQuovaneMainForm::mnuFileExitClick() { close(); }
+void TQuovaneMainForm::CopyChartActionExecute() { screen_manager_->CopyChart(); }
+void TQuovaneMainForm::PasteChartActionExecute() { screen_manager_->PasteChart(); }
+void TQuovaneMainForm::UndoActionExecute() { screen_manager_->UndoActiveWindow(); }
+void TQuovaneMainForm::NewWorkspace1Click() { screen_manager_->NewWorkspace(); }
+void TQuovaneMainForm::OpenWorkspace1Click() { screen_manager_->OpenWorkspace(); }
+void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
+void TQuovaneMainForm::SaveWorkspaceAsMenuItemClick() { screen_manager_->SaveWorkspaceAs(); }
+void TQuovaneMainForm::CloseWorkspaceMenuItemClick() { screen_manager_->CloseWorkspace(); }
+void TQuovaneMainForm::DeleteWorkspaceItemClick() { screen_manager_->DeleteWorkspaceDialog(); }
+void TQuovaneMainForm::NextWorkspaceMenuItemClick() { screen_manager_->FlipNext(); }
+void TQuovaneMainForm::PreviousWorkspaceMenuItemClick() { screen_manager_->FlipPrevious(); }
+void TQuovaneMainForm::TileHorizontalMenuItemClick() { screen_manager_->TileHorizontal(); }
+void TQuovaneMainForm::TileVerticalMenuItemClick() { screen_manager_->TileVertical(); }
+void TQuovaneMainForm::Cascade1Click() { screen_manager_->Cascade(); }
+void TQuovaneMainForm::ArrangeIcons1Click() { screen_manager_->ArrangeIcons(); }
+void TQuovaneMainForm::AlertGridActionExecute() { screen_manager_->ToggleAlertsWindow(); }
+
+void TQuovaneMainForm::EnableFlippingMenuItemClick() {
+    if (screen_manager_->FlippingEnabled()) screen_manager_->DisableFlipping();
+    else screen_manager_->EnableFlipping();
+    CommandAction(TCommandId::EnableFlippingMenuItem)->setChecked(screen_manager_->FlippingEnabled());
+}
+
+void TQuovaneMainForm::OpenLastWorkspaceActionExecute() {
+    WriteMainIniBool("Open", "OpenLast", CommandAction(TCommandId::OpenLastWorkspaceAction)->isChecked());
+}
+
+// ---- Chart ----
+
+void TQuovaneMainForm::SetBarType(int bar_type) {
+    if (!active_chart_box_) return;
+    active_chart_box_->GetState().SetBarType(bar_type);
+    RepaintActiveChart();
+    UpdateCommandStates();
+}
+
+void TQuovaneMainForm::LoadTemplateMenuItemClick() {
+    if (TChartChildWindow* w = GetActiveChartWindow()) w->LoadTemplateAs();
+    UpdateCommandStates();
+}
+
+void TQuovaneMainForm::SaveAsTemplateMenuItemClick() {
+    if (TChartChildWindow* w = GetActiveChartWindow()) w->SaveTemplateAs();
+    UpdateCommandStates();
+}
+
+void TQuovaneMainForm::LogScaleActionExecute() {
+    if (!active_chart_box_) return;
+    active_chart_box_->SetLogScale(!active_chart_box_->IsLogScale());
+    RepaintActiveChart();
+    UpdateActionStates();
+}
+
+// ---- Scans ----
+
+void TQuovaneMainForm::ShowScanWindow(TScanWindow kind) {
+    static const char* const kNames[] = {"The end-of-wave scan window", "The rate-of-change and oscillator scan window",
+                                         "The dual-time-frame scan window"};
+    const int i = static_cast<int>(kind);
+    if (!scan_windows_[i]) {
+        const auto& make = MainFormServices().create_scan_window[i];
+        if (!make) {
+            Log().LogInfo(std::string(kNames[i]) + " is not built yet");
+            return;
+        }
+        // Made once, owned by this window and kept between uses.
+        scan_windows_[i] = make(*screen_manager_, this);
+        if (!scan_windows_[i]) return;
+        scan_windows_[i]->setParent(this, scan_windows_[i]->windowFlags() | Qt::Window);
+    }
+    scan_windows_[i]->show();
+    scan_windows_[i]->raise();
+    scan_windows_[i]->activateWindow();
+}
+
+// ---- Tools ----
+
+void TQuovaneMainForm::DeleteSwingFile1Click() {
+    for (TQVMDIBaseForm* w : screen_manager_->WindowsInTabOrder()) {
+        if (qobject_cast<TChartChildWindow*>(w)) {
+            ShowMessageBox("Cannot delete swings while any chart is open.");
+            return;
+        }
+    }
+    const auto& make = MainFormServices().delete_swing_files_dialog;
+    if (!make) {
+        Log().LogInfo("The delete-swing-files dialog is not built yet");
+        return;
+    }
+    RunModal(make(this));
+}
+
+void TQuovaneMainForm::SetColorsItemClick() {
+    const auto& make = MainFormServices().chart_colors_dialog;
+    if (!make) {
+        Log().LogInfo("The chart colours dialog is not built yet");
+        return;
+    }
+    RunModal(make(this));
+    screen_manager_->RefreshAllCharts();
+}
+
+void TQuovaneMainForm::log1Click() { ShowLogWindow(); }
+
+// ---- fonts ----
+
+void TQuovaneMainForm::EditChartFont(const std::string& section) {
+    TFontSpec spec;
+    LoadFontFromIni(spec, section);
+    QFontDialog dialog(FontFromSpec(spec), this);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setObjectName("FontDialog1");
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFont font = dialog.selectedFont();
+    WriteIniString(GetMainIniName(), section, "fontName", font.family().toStdString());
+    WriteMainIniInteger(section, "fontSize", font.pointSize());
+    WriteMainIniInteger(section, "fontColor", spec.color);
+    WriteMainIniBool(section, "italic", font.italic());
+    WriteMainIniBool(section, "bold", font.bold());
+    // Every chart window takes its fonts again (the screen manager's
+    // forwarder does the same once it is there).
+    auto refresh_all_chart_panes = [this] {
+        for (TQVMDIBaseForm* w : screen_manager_->WindowsInTabOrder()) {
+            auto* chart = qobject_cast<TChartChildWindow*>(w);
+            if (!chart) continue;
+            chart->ChartBox()->LoadFonts();
+            chart->PriceBox()->LoadFont();
+            chart->TimeBox()->LoadFont();
+            chart->ArrangePanes();
+            chart->RepaintChart();
+        }
+    };
+    refresh_all_chart_panes();
+}
+
+void TQuovaneMainForm::ChartFontActionExecute() { EditChartFont("chart font"); }
+void TQuovaneMainForm::PriceLabelFontActionExecute() { EditChartFont("price labels font"); }
+void TQuovaneMainForm::PriceAxisFontActionExecute() { EditChartFont("price axis font"); }
+void TQuovaneMainForm::SetTimeAxisFont1Click() { EditChartFont("time axis font"); }
+void TQuovaneMainForm::BarDateFontActionExecute() { EditChartFont("Bar date font"); }
+
+// ---- option switches ----
+
+void TQuovaneMainForm::UpdateTimerVisibleActionExecute() { SetTimerVisible(!GlobalOptions().TimerVisible); }
+
+void TQuovaneMainForm::AlertPopUpActionExecute() {
+    GlobalOptions().AlertPopUp = !GlobalOptions().AlertPopUp;
+    SaveAlertPopUp();
+}
+
+void TQuovaneMainForm::LineLabelsWantedActionExecute() {
+    GlobalOptions().LineValueHints = !GlobalOptions().LineValueHints;
+    SaveLineValueHints();
+}
+
+void TQuovaneMainForm::ShortcutComputationsActionExecute() { shortcut_computations_ = !shortcut_computations_; }
+
+// ---- Help ----
+
+void TQuovaneMainForm::OpenHelpAddress(const char* key) {
+    const std::string address = ReadIniString(GetMainIniName(), "Help", key, "");
+    if (address.empty()) {
+        ShowMessageBox(std::string("No address is set for this page (QV.INI [Help] ") + key + ").");
+        return;
+    }
+    OpenUrl(QString::fromStdString(address));
+}
+
+void TQuovaneMainForm::QVHomePage1Click() { OpenHelpAddress("HomePage"); }
+void TQuovaneMainForm::TutorialsGettingStartedVideosItemClick() { OpenHelpAddress("GettingStarted"); }
+
+void TQuovaneMainForm::HelpTopics1Click() {
+    // The program's help file, handed to the desktop's viewer.
+    const std::string path = GetBaseFolder() + "Help/QV Help.hlp";
+    if (!std::filesystem::exists(path)) {
+        ShowMessageBox("The help file \"" + path + "\" was not found.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        ShowMessageBox("No viewer could be started for the help file \"" + path + "\".");
+}
+
+void TQuovaneMainForm::AboutQV1Click() {
+    TAboutQV about(this);
+    about.exec();
+}
+
+// ---- the right panel ----
+
+void TQuovaneMainForm::cmdZoomInClick() {
+    TChartChildWindow* w = GetActiveChartWindow();
+    if (!w || !w->GetChart()) return;
+    // The default mouse mode's button is pressed; the pane's two clicks go to the zoom tool.
+    if (auto* arrow = qobject_cast<QToolButton*>(CommandWidget(TCommandId::xcmdArrow))) arrow->setChecked(true);
+    w->StartZoom();
+}
+
+void TQuovaneMainForm::cmdZoomOutClick() {
+    if (!active_chart_box_) return;
+    active_chart_box_->View().UnZoom();
+    CommandWidget(TCommandId::cmdZoomOut)->setEnabled(false);
+    RepaintActiveChart();
+}
+
+void TQuovaneMainForm::cmdHotPivotsClick() {
+    auto* button = qobject_cast<QToolButton*>(CommandWidget(TCommandId::cmdHotPivots));
+    if (!active_chart_box_) return;
+    active_chart_box_->HotPivots = !active_chart_box_->HotPivots;
+    button->setEnabled(true);
+    button->setChecked(active_chart_box_->IsHotPivotsOn());
+}
+
+void TQuovaneMainForm::cmdCDClick() {
+    if (!active_chart_box_) return;
+    const bool down = qobject_cast<QToolButton*>(CommandWidget(TCommandId::cmdCD))->isChecked();
+    active_chart_box_->GetState().SetCountMode(down ? TQvState::kCalendarDays : TQvState::kCountBars);
+    RepaintActiveChart();
+}
+
+void TQuovaneMainForm::SetThickBars(bool thick) {
+    if (!active_chart_box_) return;
+    if (thick) active_chart_box_->GetState().SetThickBars();
+    else active_chart_box_->GetState().SetThinBars();
+    RepaintActiveChart();
+    UpdateCommandStates();
+}
+
+void TQuovaneMainForm::ThinSpeedButtonClick() { SetThickBars(false); }
+void TQuovaneMainForm::ThickSpeedButtonClick() { SetThickBars(true); }
+
+void TQuovaneMainForm::RefreshAfterToggle(bool changed) {
+    TChartChildWindow* w = GetActiveChartWindow();
+    if (!changed || !w) return;
+    // The cross-hair is off while the chart redraws, then back.
+    const bool cross = w->CrossHairOn();
+    if (cross) w->ToggleCrossHairMode();
+    w->RepaintChart();
+    if (cross) w->ToggleCrossHairMode();
+}
+
+void TQuovaneMainForm::cmdToggleBarsClick() {
+    if (!active_chart_box_) return;
+    TQvState& state = active_chart_box_->GetState();
+    RefreshAfterToggle(state.SetBarsMode(state.BarsHidden() ? TQvState::kBarsShown : TQvState::kBarsHidden));
+}
+
+void TQuovaneMainForm::cmdToggleSwingsClick() {
+    if (!active_chart_box_) return;
+    TQvState& state = active_chart_box_->GetState();
+    RefreshAfterToggle(state.SwingsShown() ? state.HideSwings() : state.ShowSwings());
+}
+
+void TQuovaneMainForm::LastBarDisplayToggleButtonMouseDown() {
+    screen_manager_->ToggleLastBarDisplay();
+    qobject_cast<QToolButton*>(CommandWidget(TCommandId::LastBarDisplayToggleButton))
+        ->setChecked(screen_manager_->LastBarDisplay());
+}
