@@ -1,6 +1,7 @@
 // auto_update.cpp — see auto_update.h.
 #include "chart/auto_update.h"
 
+#include "chart/chart_reload.h"
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -82,7 +83,9 @@ TAutoUpdate::TStep TAutoUpdate::UpdateChart(TChart& chart, bool& reloaded) {
     const fs::path file = FileToWatch(chart.GetVendor(), chart.GetDataDirectory(), chart.GetDataFileName());
     const TStep step = Check(file);
     if (step != TStep::kReload) return step;
-    reloaded = chart.ReloadBars() && chart.LastBarIndex() >= 1;
+    // A file that stays unreadable is reported once, not at every tick.
+    reloaded = ReloadChartBars(chart, reload_failing_);
+    reload_failing_ = !reloaded;
     Prime(file);
     return step;
 }

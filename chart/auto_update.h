@@ -55,10 +55,12 @@ public:
     TStep Check(const std::filesystem::path& file);
     // One automatic update of the chart: the test, then on kReload the
     // chart's bars read again with its stored request. `reloaded` tells
-    // whether bars were read.
+    // whether bars were read; when not, the chart keeps its bars and the
+    // log has one line saying why (once for a run of failed reloads).
     TStep UpdateChart(TChart& chart, bool& reloaded);
 
 private:
     std::filesystem::path file_;
     TFileLook look_;
+    bool reload_failing_ = false;
 };

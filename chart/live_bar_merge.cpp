@@ -6,6 +6,7 @@
 #include "core/log.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -44,7 +45,7 @@ bool TLiveBarMerge::MergeLiveBar(const TLiveBar& live) {
             return false;
         }
         const bool first = parked_.empty();
-        parked_.push_back(live);
+        Park(live);
         outcome_ = TOutcome::kParked;
         if (first) host_.PostRetry();
         return false;
@@ -52,16 +53,29 @@ bool TLiveBarMerge::MergeLiveBar(const TLiveBar& live) {
     return Merge(live);
 }
 
+void TLiveBarMerge::Park(const TLiveBar& live) {
+    if (parked_.size() >= kMaxParkedBars) {
+        parked_.pop_front();
+        if (dropped_++ == 0)
+            Log().LogWarning("The chart stayed busy while " + std::to_string(kMaxParkedBars) +
+                             " live bars waited: the oldest waiting bars are dropped");
+    }
+    parked_.push_back(live);
+}
+
 void TLiveBarMerge::RetryParked() {
     while (!parked_.empty()) {
         if (!host_.MergeChart() || host_.ChartBusy()) {
-            host_.PostRetry();
+            host_.RetryLater();
             return;
         }
         const TLiveBar live = std::move(parked_.front());
         parked_.pop_front();
         Merge(live);
     }
+    if (dropped_ > 1)
+        Log().LogWarning(std::to_string(dropped_) + " live bars were dropped while the chart was busy");
+    dropped_ = 0;
 }
 
 bool TLiveBarMerge::Merge(const TLiveBar& live) {

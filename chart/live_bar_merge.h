@@ -7,7 +7,10 @@
 // the last one is a new bar, as is a weekly or daily bar of a later year.
 // A bar of the chart's own feed that arrives while the chart is busy waits in
 // a queue; the window's retry message merges the queue in arrival order, and
-// a bar arriving while others wait queues behind them.
+// a bar arriving while others wait queues behind them. A retry that finds
+// the chart still busy looks again from a short timer, never at once, and
+// the queue holds at most kMaxParkedBars: beyond that the oldest is dropped
+// (logged once per busy spell, with the total when the queue empties).
 #pragma once
 #include "core/bar.h"
 
@@ -26,6 +29,8 @@ public:
     virtual bool ChartBusy() const = 0;
     // Posts the retry message (1032) to the window; its handler calls RetryParked.
     virtual void PostRetry() = 0;
+    // Calls RetryParked again a short while later (a single-shot timer).
+    virtual void RetryLater() = 0;
     // The alert list is handed the chart's last bar (live: an update of it).
     virtual void NotifyAlertsOfBar(bool live) = 0;
     // A bar was appended: keep the last bar in sight unless the user is busy
@@ -59,6 +64,8 @@ public:
         kRejected,      // an append not later than the last bar
     };
 
+    static constexpr size_t kMaxParkedBars = 1000;
+
     explicit TLiveBarMerge(TLiveBarMergeHost& host) : host_(host) {}
 
     // True when the bar was for this chart and was taken (also when too old);
@@ -68,12 +75,14 @@ public:
     // when it is not later than the last bar.
     bool AppendLiveBar(const TBar& bar);
     // The retry message's handler: merges the waiting bars in order while the
-    // chart is not busy; when it becomes busy again the rest keeps waiting
-    // and the retry is posted again.
+    // chart is not busy; when it is busy (or has no chart) the rest keeps
+    // waiting and the host retries later.
     void RetryParked();
 
     bool HasParkedBar() const { return !parked_.empty(); }
     size_t ParkedCount() const { return parked_.size(); }
+    // Bars dropped from the full queue since it was last empty.
+    size_t DroppedCount() const { return dropped_; }
     TOutcome LastOutcome() const { return outcome_; }
 
     // The next bar of the chart's own feed opens a new bar whatever its date.
@@ -85,7 +94,9 @@ public:
 private:
     bool Merge(const TLiveBar& live);
     TLiveBarMergeHost& host_;
+    void Park(const TLiveBar& live);
     std::deque<TLiveBar> parked_;
+    size_t dropped_ = 0;
     TOutcome outcome_ = TOutcome::kNotForChart;
 };
 

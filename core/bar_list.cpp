@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -121,10 +122,40 @@ bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date)
     return true;
 }
 
+// The shown bars are put aside while the list loads again and come back
+// when the read fails or throws: a data file removed or cut under an open
+// chart leaves the chart as it was. The list itself loads, so a live list's
+// own steps still run.
 bool TBarList::Reload(uint8_t load_mode, int32_t bar_count, double start_date) {
     if (!owner_) return false;
-    ClearBars();
-    return LoadBars(load_mode, bar_count, start_date);
+    TBarList kept;
+    SwapLoaded(kept);
+    bool loaded = false;
+    try {
+        loaded = LoadBars(load_mode, bar_count, start_date);
+    } catch (...) {
+        SwapLoaded(kept);
+        throw;
+    }
+    if (!loaded) {
+        std::string why = load_error_;
+        SwapLoaded(kept);
+        load_error_ = std::move(why);
+    }
+    return loaded;
+}
+
+void TBarList::SwapLoaded(TBarList& other) noexcept {
+    bars_.swap(other.bars_);
+    std::swap(price_type_, other.price_type_);
+    std::swap(total_count_, other.total_count_);
+    std::swap(highest_high_, other.highest_high_);
+    std::swap(lowest_low_, other.lowest_low_);
+    std::swap(interval_, other.interval_);
+    std::swap(tick_data_, other.tick_data_);
+    std::swap(settings_.StartDate, other.settings_.StartDate);
+    std::swap(real_count_, other.real_count_);
+    std::swap(load_error_, other.load_error_);
 }
 
 void TBarList::ClearBars() {

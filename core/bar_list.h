@@ -86,6 +86,7 @@ public:
 
     // ---- loading ----
     bool LoadBars(uint8_t load_mode, int32_t bar_count, double start_date);
+    // Loads again; on failure the bars stay as they were and LoadError says why.
     bool Reload(uint8_t load_mode, int32_t bar_count, double start_date);
     void ClearBars();
     // Why the last load failed: the text of the library's result code, or
@@ -169,6 +170,9 @@ public:
 private:
     void MergeInto(TBar& current, const TBar& entry, TDateRule date_rule) const;
     void Renumber();
+    // Swaps what a load fills (the bars, counts, extremes, format and start
+    // date); the settings, session and holidays stay. Keep in step with the fields below.
+    void SwapLoaded(TBarList& other) noexcept;
 
     std::vector<std::unique_ptr<TBar>> bars_;
     int32_t price_type_ = 2;

@@ -6,6 +6,7 @@
 #include "platform/program_path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 #include <vector>
@@ -99,6 +100,20 @@ std::string GetFormulasFolder() {
 std::string GetTempFolder() {
     std::string t = WithSlash(platform::TempFolder().string());
     return t.size() <= 254 ? t : std::string("/tmp/");
+}
+
+bool IsOwnFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+std::string UserTempFolder() {
+    const std::string dir = GetTempFolder() + "qv-user-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    // Someone else's folder (or a link) of that name must never receive our files.
+    if (!IsOwnFolder(dir)) return {};
+    ::chmod(dir.c_str(), 0700);
+    return dir + "/";
 }
 
 std::string GetShellFolderPath(int csidl) {

@@ -38,6 +38,14 @@ std::string GetMainIniPath();         // base + "QV.INI"
 // The system's temporary folder ending in "/", at most 254 characters.
 std::string GetTempFolder();
 
+// A folder of the temporary folder that belongs to this user alone (made
+// with owner-only rights; refused when it is a link or someone else owns
+// it). Ends in "/"; empty when no such folder can be had. Files that others
+// must not read or plant (copied charts, undo copies) go here.
+std::string UserTempFolder();
+// True when `path` is a folder itself (not a link to one) owned by this user.
+bool IsOwnFolder(const std::string& path);
+
 // Shell special folders by their CSIDL numbers: the user's data (0x1C, local
 // application data), configuration (0x1A, application data) and home (0x05,
 // documents) folders; empty for any other number or when there is none.

@@ -5,8 +5,6 @@
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,16 +81,6 @@ std::string FlipTarget(const std::string& current_file, bool forward) {
     if (forward) next = index + 1 >= n ? 0 : index + 1;
     else next = index <= 0 ? n - 1 : index - 1;
     return (folder / names[next]).string();
-}
-
-std::string UserTempFolder() {
-    const std::string dir = GetTempFolder() + "qv-user-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-    struct stat st {};
-    // Someone else's folder (or a link) of that name must never receive our files.
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-    if ((st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
-    return dir + "/";
 }
 
 std::string CopyChartFilePath() {

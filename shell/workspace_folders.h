@@ -27,11 +27,6 @@ std::vector<std::string> ListWorkspaceFiles(const std::string& folder);
 // counts as before the first. Empty when the folder holds no workspace.
 std::string FlipTarget(const std::string& current_file, bool forward);
 
-// A folder of the temporary folder that belongs to this user alone (made
-// with owner-only rights; refused when someone else owns it). Ends in "/";
-// empty when no such folder can be had.
-std::string UserTempFolder();
-
 // The copy-chart file in the user's own temporary folder; it outlives the
 // program so a chart copied in one run can be pasted in the next.
 std::string CopyChartFilePath();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +49,26 @@ protected:
     void Append(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::app) << text;
     }
+    // The chart "Acme" over a CSI folder holding the bars; nullptr when it does not load.
+    std::unique_ptr<TChart> OpenAcme(const std::vector<TBar>& bars) {
+        const fs::path db = base_ / "db", data = base_ / "data";
+        CreateInstallationTables(db);
+        csi::WriteFolder(data, {{"ACME", "ACME", bars}});
+        TChartRec rec;
+        rec.SetName("Acme");
+        rec.Type = 'D';
+        rec.Vendor = "CSI";
+        rec.Dir = data.string();
+        rec.File = "ACME";
+        rec.Insert(db);
+        TBarListSettings settings;
+        settings.LoadMode = 1;
+        settings.BarCount = 15700;
+        bool loaded = false;
+        auto chart = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, db);
+        if (!loaded) return nullptr;
+        return chart;
+    }
     fs::path base_;
     TLines lines_;
     TLog* previous_ = nullptr;
@@ -56,23 +77,10 @@ protected:
 }  // namespace
 
 TEST_F(AutoUpdate, PicksUpBarsAppendedToTheDataFile) {
-    const fs::path db = base_ / "db", data = base_ / "data";
-    CreateInstallationTables(db);
+    const fs::path data = base_ / "data";
     const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 25);
-    csi::WriteFolder(data, {{"ACME", "ACME", {all.begin(), all.begin() + 20}}});
-    TChartRec rec;
-    rec.SetName("Acme");
-    rec.Type = 'D';
-    rec.Vendor = "CSI";
-    rec.Dir = data.string();
-    rec.File = "ACME";
-    rec.Insert(db);
-    TBarListSettings settings;
-    settings.LoadMode = 1;
-    settings.BarCount = 15700;
-    bool loaded = false;
-    auto chart = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, db);
-    ASSERT_TRUE(loaded) << chart->LoadErrorText();
+    auto chart = OpenAcme({all.begin(), all.begin() + 20});
+    ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->LastBarIndex(), 20);
 
     csi::WriteFolder(data, {{"ACME", "ACME", all}});   // the vendor's program added five days
@@ -134,4 +142,34 @@ TEST_F(AutoUpdate, FileWatchedByVendor) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileToWatch(c.vendor, (base_ / "q").string(), c.file), c.watched) << c.vendor << " " << c.file;
+}
+
+// A data file that stays unreadable costs one error line for the run of
+// failed updates, not one a tick; the bars stay, and after a good reload the
+// next failure is reported again.
+TEST_F(AutoUpdate, AnUnreadableFileKeepsTheBarsAndIsReportedOnce) {
+    const fs::path data = base_ / "data";
+    const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 30);
+    auto chart = OpenAcme(all);
+    ASSERT_NE(chart, nullptr);
+
+    TAutoUpdate update;
+    bool reloaded = true;
+    fs::remove(data / "f001.dta");
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload);
+        EXPECT_FALSE(reloaded);
+        EXPECT_EQ(chart->LastBarIndex(), 30) << "tick " << tick;
+    }
+    ASSERT_EQ(lines_.errors.size(), 1u);
+    EXPECT_EQ(lines_.errors[0].rfind("Unable to reload \"Acme\": ", 0), 0u) << lines_.errors[0];
+
+    csi::WriteFolder(data, {{"ACME", "ACME", all}});
+    update.UpdateChart(*chart, reloaded);
+    EXPECT_TRUE(reloaded);
+    fs::resize_file(data / "f001.dta", 0);
+    update.UpdateChart(*chart, reloaded);
+    EXPECT_FALSE(reloaded);
+    EXPECT_EQ(chart->LastBarIndex(), 30);
+    EXPECT_EQ(lines_.errors.size(), 2u);
 }

@@ -4,10 +4,12 @@
 
 #include "common/civil_date.h"
 #include "core/chart.h"
+#include "core/log.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,14 +28,29 @@ TBar Bar(double date, float close, float open = 0) {
     return b;
 }
 
+// Collects the warnings while it lives.
+class TLines : public TLog {
+public:
+    TLines() : previous_(SetLog(this)) {}
+    ~TLines() override { SetLog(previous_); }
+    std::vector<std::string> warnings;
+    void AddLine(int level, std::string_view text, bool) override {
+        if (level == kLogWarning) warnings.emplace_back(text);
+    }
+
+private:
+    TLog* previous_;
+};
+
 class THost : public TLiveBarMergeHost {
 public:
     std::unique_ptr<TChart> chart;
     bool busy = false;
-    int retries = 0, appended = 0, changed = 0, alerts_live = 0, alerts_done = 0;
+    int retries = 0, later = 0, appended = 0, changed = 0, alerts_live = 0, alerts_done = 0;
     TChart* MergeChart() override { return chart.get(); }
     bool ChartBusy() const override { return busy; }
     void PostRetry() override { ++retries; }
+    void RetryLater() override { ++later; }
     void NotifyAlertsOfBar(bool live) override { ++(live ? alerts_live : alerts_done); }
     void AfterBarAppended() override { ++appended; }
     void AfterLastBarChanged() override { ++changed; }
@@ -154,9 +171,11 @@ TEST(LiveBarMerge, BarsWaitWhileBusyAndKeepTheirOrder) {
     EXPECT_EQ(host.retries, 1);
     EXPECT_EQ(merge.ParkedCount(), 2u);
 
-    // Still busy at the retry: everything keeps waiting and the retry is posted again.
+    // Still busy at the retry: everything keeps waiting and the next look
+    // is left to the timer, not posted at once (no busy loop).
     merge.RetryParked();
-    EXPECT_EQ(host.retries, 2);
+    EXPECT_EQ(host.retries, 1);
+    EXPECT_EQ(host.later, 1);
     EXPECT_EQ(host.chart->LastBarIndex(), 2);
 
     // Free again: a new bar queues behind those waiting, then all merge in order.
@@ -166,6 +185,32 @@ TEST(LiveBarMerge, BarsWaitWhileBusyAndKeepTheirOrder) {
     EXPECT_FALSE(merge.HasParkedBar());
     ASSERT_EQ(host.chart->LastBarIndex(), 5);
     for (int i = 3; i <= 5; ++i) EXPECT_FLOAT_EQ(host.chart->GetBar(i).Close, 28 + i) << "bar " << i;
+}
+
+TEST(LiveBarMerge, AFullQueueDropsTheOldestWithOneLogLine) {
+    TLines lines;
+    THost host;
+    host.chart = ChartOf('I', kJan15);
+    TLiveBarMerge merge(host);
+    host.busy = true;
+    const size_t n = TLiveBarMerge::kMaxParkedBars + 3;
+    for (size_t i = 1; i <= n; ++i)
+        merge.MergeLiveBar({"1", Bar(kJan15 + static_cast<double>(i) / 1440, static_cast<float>(i)), true, true, false});
+    EXPECT_EQ(merge.ParkedCount(), TLiveBarMerge::kMaxParkedBars);
+    EXPECT_EQ(merge.DroppedCount(), 3u);
+    ASSERT_EQ(lines.warnings.size(), 1u) << "one line when the dropping starts";
+    EXPECT_EQ(host.retries, 1);
+
+    // The chart free again: the newest bars merge in order, the three oldest are gone.
+    host.busy = false;
+    merge.RetryParked();
+    EXPECT_FALSE(merge.HasParkedBar());
+    ASSERT_EQ(host.chart->LastBarIndex(), 2 + static_cast<int>(TLiveBarMerge::kMaxParkedBars));
+    EXPECT_FLOAT_EQ(host.chart->GetBar(3).Close, 4);
+    EXPECT_FLOAT_EQ(host.chart->GetLastBar().Close, static_cast<float>(n));
+    ASSERT_EQ(lines.warnings.size(), 2u);
+    EXPECT_EQ(lines.warnings[1], "3 live bars were dropped while the chart was busy");
+    EXPECT_EQ(merge.DroppedCount(), 0u);
 }
 
 TEST(LiveBarMerge, AppendRefusesABarNotLaterThanTheLast) {

@@ -2,6 +2,7 @@
 // paint order, hot bar and marker services, and the cross-hair.
 #include "chart/ui/chart_box.h"
 
+#include "chart/chart_reload.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
@@ -257,9 +258,9 @@ void TQvChartBox::BarsUpdated() {
     hot_bar_->SetBar(&chart_->GetLastBar());
 }
 
-bool TQvChartBox::ReloadBars() { return chart_ && chart_->ReloadBars(); }
+bool TQvChartBox::ReloadBars() { return chart_ && ReloadChartBars(*chart_); }
 
-bool TQvChartBox::ReloadBarCount(int n) { return chart_ && chart_->ReloadBarCount(n); }
+bool TQvChartBox::ReloadBarCount(int n) { return chart_ && ReloadChartBarCount(*chart_, n); }
 
 void TQvChartBox::LowerTrainingLastBar() {
     if (chart_ && Request.training_last_bar > chart_->LastBarIndex())
@@ -275,8 +276,8 @@ int TQvChartBox::ReloadWithCount(int n) {
 
 bool TQvChartBox::StepTraining(int n) {
     if (Request.training_last_bar + n <= 0) return true;
+    if (!ReloadBarCount(Request.training_last_bar + n)) return false;
     Request.training_last_bar += n;
-    if (!ReloadBarCount(Request.training_last_bar)) return false;
     LowerTrainingLastBar();
     return true;
 }

@@ -175,11 +175,14 @@ public:
     // After the chart window appended or updated bars.
     void BarsUpdated();
     void SetBarsUpdatedStep(TBarsUpdatedStep step, std::function<void()> fn);
+    // The bars read again (all of the stored request, or the first n); on
+    // failure the bars shown stay and the log says why.
     bool ReloadBars();
     bool ReloadBarCount(int n);
     // 0 on success, -1 on failure.
     int ReloadWithCount(int n);
-    // Moves the training cut-off by n bars; false when the reload failed.
+    // Moves the training cut-off by n bars; false when the reload failed,
+    // which leaves the cut-off where it was.
     bool StepTraining(int n);
     bool IsTraining() const { return Request.training; }
     void SetTraining(bool on) { Request.training = on; }
@@ -213,8 +216,20 @@ public:
     bool FreezeScale = false;
     float FrozenLow = -1;
     float FrozenHigh = -1;
-    // Set while the chart window loads or updates the chart.
-    bool Busy = false;
+    // Busy while the chart window loads or updates the chart: repaints and
+    // recomputations wait and live bars are parked. Held by a scope, so
+    // every way out of the work (a failure, an exception) clears it again.
+    bool IsBusy() const { return busy_ > 0; }
+    class TBusyScope {
+    public:
+        explicit TBusyScope(TQvChartBox& box) : box_(box) { ++box_.busy_; }
+        ~TBusyScope() { --box_.busy_; }
+        TBusyScope(const TBusyScope&) = delete;
+        TBusyScope& operator=(const TBusyScope&) = delete;
+
+    private:
+        TQvChartBox& box_;
+    };
     void LoadColors();
     void SetColors(int32_t background, int32_t foreground, int32_t swing_up, int32_t swing_down,
                    int32_t reference_swing, int32_t increasing, int32_t decreasing, int32_t color_bar_background);
@@ -366,6 +381,7 @@ private:
     TChartView view_{*this};
     bool log_scale_ = false;
     bool grid_ = false;
+    int busy_ = 0;
     TChartColors colors_;
     std::array<std::function<void(TCanvas&)>, 19> steps_;
     TQvPriceBox* price_box_ = nullptr;

@@ -40,6 +40,7 @@ namespace {
 constexpr int kTimeAxisHeight = 18;
 constexpr int kPrzWidth = 20;
 constexpr int kCppWidth = 30;
+constexpr int kParkedRetryMs = 100;
 
 std::string NewWindowId() {
     const QByteArray bytes = QUuid::createUuid().toRfc4122();
@@ -181,6 +182,13 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     retry_timer_->setInterval(1000);
     retry_timer_->setSingleShot(true);
     connect(retry_timer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+    // Parked live bars that found the chart still busy look again a little
+    // later rather than at once, so a long load costs no processor time.
+    parked_retry_timer_ = new QTimer(this);
+    parked_retry_timer_->setObjectName("ParkedBarRetryTimer");
+    parked_retry_timer_->setInterval(kParkedRetryMs);
+    parked_retry_timer_->setSingleShot(true);
+    connect(parked_retry_timer_, &QTimer::timeout, this, [this] { merge_.RetryParked(); });
     // Activation makes this chart pane the main window's; leaving the window
     // ends its cross-hair and the current tool.
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -227,9 +235,11 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
     spread.factor1 = request.factor1;
     spread.factor2 = request.factor2;
     spread.factor3 = request.factor3;
-    chart_box_->Busy = true;
-    const int result = chart_box_->OpenChart(request.chart_no, request.bar_type, spread);
-    chart_box_->Busy = false;
+    int result = -1;
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        result = chart_box_->OpenChart(request.chart_no, request.bar_type, spread);
+    }
     if (result != 0) return false;
     request_.chart_no = chart_box_->Request.chart_number;
     AfterChartOpened();
@@ -281,7 +291,7 @@ void TChartChildWindow::UpdateComputations() {
     computations_timer_->stop();
     IShellHost* host = Host();
     const bool hidden_behind = host && host->IsChildMaximized() && host->GetActiveChild() != this;
-    if (!hidden_behind && !chart_box_->Busy) {
+    if (!hidden_behind && !chart_box_->IsBusy()) {
         try {
             chart_box_->BarsUpdated();
             time_studies_->Recompute();
@@ -295,7 +305,7 @@ void TChartChildWindow::UpdateComputations() {
 }
 
 void TChartChildWindow::RepaintChart() {
-    if (chart_box_->Busy) return;
+    if (chart_box_->IsBusy()) return;
     chart_box_->RepaintNow();
     if (MouseMode() == kMouseLineTool && ChartMouseServices().line_tool_redraw) ChartMouseServices().line_tool_redraw();
     if (zoom_tool_) zoom_tool_->Redraw();
@@ -428,9 +438,10 @@ void TChartChildWindow::SetTrainingMode(bool on) {
         return;   // the training cut-off tool's click ends in TrainingCut
     }
     chart_box_->SetTraining(false);
-    chart_box_->Busy = true;
-    chart_box_->ReloadBars();
-    chart_box_->Busy = false;
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        chart_box_->ReloadBars();   // on failure the training bars stay shown
+    }
     AfterBarsChanged();
     changed_ = true;
 }
@@ -438,11 +449,14 @@ void TChartChildWindow::SetTrainingMode(bool on) {
 void TChartChildWindow::TrainingCut(int bar) {
     TChart* chart = GetChart();
     if (!chart || bar < 1) return;
-    chart_box_->Busy = true;
-    const bool ok = chart_box_->ReloadWithCount(bar) == 0;
-    chart_box_->Busy = false;
+    bool ok = false;
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        ok = chart_box_->ReloadWithCount(bar) == 0;
+    }
     if (!ok) {
         if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
+        RepaintChart();   // the bars kept, in case a paint was skipped meanwhile
         return;
     }
     training_last_bar_ = chart->LastBarIndex();
@@ -457,12 +471,15 @@ bool TChartChildWindow::TrainingStep(int step) {
     if (!chart) return false;
     if (training_last_bar_ + step <= 0) return true;
     chart_box_->SetTrainingLastBar(training_last_bar_);
-    chart_box_->Busy = true;
-    const bool ok = chart_box_->StepTraining(step);
-    chart_box_->Busy = false;
+    bool ok = false;
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        ok = chart_box_->StepTraining(step);
+    }
     training_last_bar_ = chart_box_->GetTrainingLastBar();
     if (!ok) {
         if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
+        RepaintChart();   // the bars kept, in case a paint was skipped meanwhile
         return false;
     }
     chart_box_->View().ScrollToEnd();
@@ -562,6 +579,7 @@ void TChartChildWindow::closeEvent(QCloseEvent* e) {
     if (!e->isAccepted()) return;
     auto_update_timer_->stop();
     retry_timer_->stop();
+    parked_retry_timer_->stop();
     computations_timer_->stop();
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
 }

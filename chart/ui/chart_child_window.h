@@ -120,7 +120,7 @@ public:
     void ScrollPage(int direction);
     void ResetMargins();
     void ToggleFreezeScale();
-    void ShowTopPanel(bool on);
+    void ShowTopPanel(bool on) override;
     void MarkerMoved(int bar);
 
     // ---- mouse ----
@@ -213,6 +213,7 @@ private:
     TChart* MergeChart() override { return GetChart(); }
     bool ChartBusy() const override;
     void PostRetry() override;
+    void RetryLater() override;
     void NotifyAlertsOfBar(bool live) override;
     void AfterBarAppended() override;
     void AfterLastBarChanged() override;
@@ -254,6 +255,7 @@ private:
     QTimer* computations_timer_ = nullptr;
     QTimer* auto_update_timer_ = nullptr;
     QTimer* retry_timer_ = nullptr;
+    QTimer* parked_retry_timer_ = nullptr;
 
     // Notes, id and the parts kept for other subsystems (indicators, cpp).
     std::unique_ptr<TChartElement> element_;

@@ -34,9 +34,11 @@ bool TChartChildWindow::MergeLiveBar(const std::string& request, const TBar& bar
     return merge_.MergeLiveBar({request, bar, update_only, own_feed, no_takeover});
 }
 
-bool TChartChildWindow::ChartBusy() const { return chart_box_->Busy; }
+bool TChartChildWindow::ChartBusy() const { return chart_box_->IsBusy(); }
 
 void TChartChildWindow::PostRetry() { QCoreApplication::postEvent(this, new QEvent(kRetryParkedBarEvent)); }
+
+void TChartChildWindow::RetryLater() { parked_retry_timer_->start(); }
 
 void TChartChildWindow::NotifyAlertsOfBar(bool live) {
     if (OnNotifyAlerts) OnNotifyAlerts(*this, live);
@@ -116,15 +118,16 @@ void TChartChildWindow::UpdateFromFile() {
     TChart* chart = GetChart();
     if (!chart) return;
     const QColor before = auto_update_color_;
-    chart_box_->Busy = true;
     bool reloaded = false;
     TAutoUpdate::TStep step = TAutoUpdate::TStep::kGiveUp;
-    try {
-        step = auto_update_.UpdateChart(*chart, reloaded);
-    } catch (const std::exception& e) {
-        Log().LogError(e.what());
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        try {
+            step = auto_update_.UpdateChart(*chart, reloaded);
+        } catch (const std::exception& e) {
+            Log().LogError(e.what());
+        }
     }
-    chart_box_->Busy = false;
     if (step == TAutoUpdate::TStep::kRetry) {
         SetAutoUpdateColor(Qt::white);
         if (auto_update_timer_->interval() > 1000) retry_timer_->start();
@@ -135,6 +138,8 @@ void TChartChildWindow::UpdateFromFile() {
     if (reloaded) {
         if (!UserBusy()) KeepLastBarInSight();
         AfterBarsChanged();
+    } else {
+        RepaintChart();   // the bars kept, in case a paint was skipped meanwhile
     }
     SetAutoUpdateColor(before == Qt::white ? QColor(Qt::green) : before);
 }
@@ -242,10 +247,12 @@ bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
     q.spread = {r.spread, r.spread_dir, r.spread_file, r.spread_name, r.spread_vendor, r.operation,
                 r.factor1, r.factor2, r.factor3};
     chart_box_->ReadPartsBeforeLoad(n);
-    chart_box_->Busy = true;
-    const bool ok = training_ ? chart_box_->CreateChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0) == 0
-                              : chart_box_->LoadBars(first_bar) == 0;
-    chart_box_->Busy = false;
+    bool ok = false;
+    {
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        ok = training_ ? chart_box_->CreateChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0) == 0
+                       : chart_box_->LoadBars(first_bar) == 0;
+    }
     if (ok) request_.chart_no = q.chart_number;
     if (!ok) return false;
     if (first < last) view.SetRange(first, last);

@@ -92,7 +92,7 @@ void TQvPriceBox::DrawLastPrice(TCanvas& canvas, int x) {
     const int bar = last_visible > last_real ? last_real : last_visible;
     const float close = chart->GetClose(bar);
     if (last_visible >= last_real)
-        DrawPriceLabel(canvas, Qt::black, close, x, chart_box_->Busy ? QColor(Qt::red) : QColor(Qt::yellow));
+        DrawPriceLabel(canvas, Qt::black, close, x, chart_box_->IsBusy() ? QColor(Qt::red) : QColor(Qt::yellow));
     else
         DrawPriceLabel(canvas, Qt::white, close, x, kGrey);
 }

@@ -117,10 +117,12 @@ void TQvTimeStudyBox::DrawTimeBandText(TCanvas& canvas) {
     const QString name = QString::fromStdString(band_.name) + "  ";
     const int th = canvas.TextHeight("X");
     const int tw = canvas.TextWidth(name + a + b);
-    const int h = GetDrawHeight(), top = GetDrawTop();
-    canvas.Rectangle(8, h - th, tw + 18, h);
+    const int h = GetDrawHeight(), top = GetDrawTop(), left = GetDrawLeft();
+    // The caption's box sits in the drawing area; on a printed page that is
+    // the pane's rectangle, not the page's corner where other panes print.
+    canvas.Rectangle(left + 8, top + h - th, left + tw + 18, top + h);
     const int row = top + h - th;
-    int x = GetDrawLeft() + 8;
+    int x = left + 8;
     auto write = [&](const QString& text, const QColor& color) {
         canvas.font_color = color;
         canvas.TextOut(x, row, text);
@@ -169,10 +171,12 @@ void TQvTimeStudyBox::DrawContent(TCanvas& canvas) {
         return;
     if (band_.shown && !step("Error on time band text: ", [&] { DrawTimeBandText(canvas); })) return;
     const QPen saved = canvas.pen;
+    const QBrush saved_brush = canvas.brush;
     canvas.pen = QPen(Qt::black, 1);
     canvas.brush = Qt::NoBrush;
     canvas.Rectangle(GetDrawLeft(), GetDrawTop(), GetDrawLeft() + GetDrawWidth(), GetDrawTop() + GetDrawHeight());
     canvas.pen = saved;
+    canvas.brush = saved_brush;
 }
 
 // ---- cross-hair line ----

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace fixtures;
@@ -113,6 +114,41 @@ TEST_F(ChartLoad, ReloadsAndConvertsToWeekly) {
     EXPECT_DOUBLE_EQ(chart->GetBar(1).Date, Day(2005, 1, 7));
     EXPECT_TRUE(chart->ReloadBars());
     EXPECT_EQ(chart->LastBarIndex(), 10);
+}
+
+TEST_F(ChartLoad, AReloadThatFailsKeepsTheBars) {
+    struct Case { const char* name; std::function<void(const fs::path&)> damage; };
+    const Case cases[] = {
+        {"file removed", [](const fs::path& f) { fs::remove(f); }},
+        {"cut to nothing", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"cut to its header", [](const fs::path& f) { fs::resize_file(f, 32); }},
+        {"cut inside the header", [](const fs::path& f) { fs::resize_file(f, 7); }},
+    };
+    const fs::path file = data_ / "f001.dta";
+    const std::string intact = FileBytes(file);
+    for (const Case& c : cases) {
+        bool loaded = false;
+        auto chart = Open(stock_, Settings(1, 300), loaded);
+        ASSERT_TRUE(loaded) << c.name;
+        const float high = chart->GetHighestHigh(), low = chart->GetLowestLow();
+        c.damage(file);
+        EXPECT_FALSE(chart->ReloadBars()) << c.name;
+        EXPECT_FALSE(chart->ReloadBarCount(100)) << c.name;
+        EXPECT_FALSE(chart->BarList()->LoadError().empty()) << c.name;
+        ASSERT_EQ(chart->LastBarIndex(), 300) << c.name;
+        EXPECT_EQ(chart->TotalBarCount(), 600) << c.name;
+        EXPECT_DOUBLE_EQ(chart->GetBar(1).Date, bars_[700].Date) << c.name;
+        EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, bars_.back().Date) << c.name;
+        EXPECT_FLOAT_EQ(chart->GetHighestHigh(), high) << c.name;
+        EXPECT_FLOAT_EQ(chart->GetLowestLow(), low) << c.name;
+        EXPECT_EQ(chart->GetIntervalCode(), 'D') << c.name;
+
+        // The file back in place: the next reload reads it and the error is gone.
+        csi::Write(file, csi::Bytes{std::vector<uint8_t>(intact.begin(), intact.end())});
+        EXPECT_TRUE(chart->ReloadBarCount(100)) << c.name;
+        EXPECT_EQ(chart->LastBarIndex(), 100) << c.name;
+        EXPECT_TRUE(chart->BarList()->LoadError().empty()) << c.name;
+    }
 }
 
 TEST_F(ChartLoad, SpreadOfTwoFiles) {

@@ -97,7 +97,10 @@ void TQVMDIBaseForm::SaveUndoSnapshot() {
     auto doc = NewXmlDocument();
     auto root = doc->append_child("QV4UNDO");
     WriteUndo(root);
-    SaveXmlDocument(*doc, undo_->NextFile());
+    // Without a private folder, or when the copy cannot be written, nothing
+    // is counted: an undo must never meet a copy that is not there.
+    const std::string file = undo_->NextFile();
+    if (!file.empty() && !SaveXmlDocument(*doc, file)) undo_->PreviousFile();
 }
 
 void TQVMDIBaseForm::UndoLast() {

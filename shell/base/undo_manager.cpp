@@ -1,14 +1,19 @@
 // undo_manager.cpp — see undo_manager.h.
 #include "shell/base/undo_manager.h"
 
+#include "core/folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <charconv>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -16,31 +21,38 @@ namespace {
 
 constexpr std::string_view kFolderPrefix = "QVUndo-";
 
-fs::path TempFolder(const fs::path& given) {
-    if (!given.empty()) return given;
-    std::error_code ec;
-    fs::path t = fs::temp_directory_path(ec);
-    return ec ? fs::path("/tmp") : t;
+fs::path UserFolder(const fs::path& given) { return given.empty() ? fs::path(UserTempFolder()) : given; }
+
+// The process number of an undo folder's name: exactly the prefix and the
+// number as this program writes it (no sign, no leading zero, no overflow).
+std::optional<pid_t> FolderProcess(std::string_view name) {
+    if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return std::nullopt;
+    const std::string_view digits = name.substr(kFolderPrefix.size());
+    if (digits.empty() || digits.front() < '1' || digits.front() > '9') return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return pid;
 }
 
-bool ProcessRunning(pid_t pid) {
-    if (pid <= 0) return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool ProcessRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
-fs::path UndoFolder(const fs::path& temp_folder) {
-    return TempFolder(temp_folder) / (std::string(kFolderPrefix) + std::to_string(::getpid()));
+fs::path UndoFolder(const fs::path& user_folder) {
+    const fs::path user = UserFolder(user_folder);
+    if (user.empty()) return {};
+    const fs::path folder = user / (std::string(kFolderPrefix) + std::to_string(::getpid()));
+    ::mkdir(folder.c_str(), 0700);
+    return IsOwnFolder(folder.string()) ? folder : fs::path();
 }
 
-TUndoManager::TUndoManager(const fs::path& temp_folder) {
+TUndoManager::TUndoManager(const fs::path& user_folder) {
+    const fs::path folder = UndoFolder(user_folder);
+    if (folder.empty()) return;
     // The stem carries the creation time's digits and a sequence number, so
     // windows created within the same second still have copies of their own.
     static std::atomic<int> sequence{0};
-    const fs::path folder = UndoFolder(temp_folder);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     std::time_t now = std::time(nullptr);
     char digits[32] = {};
     std::tm tm{};
@@ -49,27 +61,29 @@ TUndoManager::TUndoManager(const fs::path& temp_folder) {
     stem_ = (folder / ("QV" + std::string(digits) + "-" + std::to_string(++sequence) + "Undo")).string();
 }
 
-std::string TUndoManager::FileName(int number) const { return stem_ + std::to_string(number) + ".~#~"; }
+std::string TUndoManager::FileName(int number) const {
+    return stem_.empty() ? std::string() : stem_ + std::to_string(number) + ".~#~";
+}
 
-std::string TUndoManager::NextFile() { return FileName(count_++); }
+std::string TUndoManager::NextFile() {
+    if (stem_.empty()) return {};
+    return FileName(count_++);
+}
 
 std::string TUndoManager::PreviousFile() {
     if (count_ <= 0) return {};
     return FileName(--count_);
 }
 
-void DeleteUndoFiles(const fs::path& temp_folder) {
+void DeleteUndoFiles(const fs::path& user_folder) {
+    const fs::path user = UserFolder(user_folder);
+    if (user.empty()) return;
     std::error_code ec;
-    const fs::path temp = TempFolder(temp_folder);
-    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(kFolderPrefix, 0) != 0) continue;
-        const std::string pid_text = name.substr(kFolderPrefix.size());
-        if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-        if (pid != ::getpid() && ProcessRunning(pid)) continue;
-        // Only our own folders, never through a link.
-        std::error_code sec;
-        if (!fs::is_symlink(it->symlink_status(sec)) && it->is_directory(sec)) fs::remove_all(it->path(), sec);
+    for (fs::directory_iterator it(user, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<pid_t> pid = FolderProcess(it->path().filename().native());
+        if (!pid || *pid == ::getpid() || ProcessRunning(*pid)) continue;
+        if (!IsOwnFolder(it->path().string())) continue;
+        std::error_code remove_ec;
+        fs::remove_all(it->path(), remove_ec);
     }
 }

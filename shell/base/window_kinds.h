@@ -21,6 +21,8 @@ public:
     virtual ~IChartWindow() = default;
     virtual void ArrangePanes() = 0;
     virtual void RepaintChart() = 0;
+    // Shows or hides the panel of the last bar's values above the chart.
+    virtual void ShowTopPanel(bool on) = 0;
     virtual bool HasUnsavedSwings() const = 0;
     virtual std::string ChartSymbol() const = 0;
     virtual std::string ChartIntervalText() const = 0;

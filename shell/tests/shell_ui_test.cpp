@@ -7,6 +7,8 @@
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 
+#include <sys/wait.h>
+
 #include <QMdiArea>
 #include <QTabBar>
 #include <QTest>
@@ -141,6 +143,104 @@ TEST_F(ShellUi, UndoCopiesRestoreEachEditInReverse) {
     main.UndoAction()->trigger();  // nothing left to take back
     EXPECT_EQ(w->value, 0);
     EXPECT_FALSE(main.UndoAction()->isEnabled());
+}
+
+// A process number that is sure to have ended: a child that exits at once.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Points TMPDIR at a folder of the test while it lives.
+class TTempDirScope {
+public:
+    explicit TTempDirScope(const fs::path& dir) {
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        fs::create_directories(dir);
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TTempDirScope() { had_ ? ::setenv("TMPDIR", old_.c_str(), 1) : ::unsetenv("TMPDIR"); }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(ShellUi, StartUpRemovesOnlyItsOwnStaleUndoFolders) {
+    const fs::path tmp = base_ / "tmp";
+    TTempDirScope scope(tmp);
+    const fs::path user = UserTempFolder();
+    ASSERT_FALSE(user.empty());
+    ASSERT_EQ(user.parent_path().parent_path(), tmp);
+    const fs::path elsewhere = base_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "keep.txt") << "x";
+
+    auto folder = [&](const fs::path& p) {
+        fs::create_directories(p);
+        std::ofstream(p / "QV1Undo0.~#~") << "<QV4UNDO/>";
+        return p;
+    };
+    const auto undo_name = [](auto pid) { return "QVUndo-" + std::to_string(pid); };
+    const fs::path stale = folder(user / undo_name(EndedProcess()));
+    const fs::path running = folder(user / undo_name(::getppid()));
+    const fs::path overflow = folder(user / "QVUndo-99999999999999999999999999");
+    const fs::path negative = folder(user / "QVUndo--5");
+    const fs::path leading_zero = folder(user / ("QVUndo-0" + std::to_string(EndedProcess())));
+    const fs::path shared_old = folder(tmp / undo_name(EndedProcess()));  // not ours to clean
+    const fs::path link = user / undo_name(EndedProcess());
+    fs::create_directory_symlink(elsewhere, link);
+    const fs::path plain_file = user / undo_name(EndedProcess());
+    std::ofstream(plain_file) << "x";
+    // Someone else's folder: really another owner when the test may give one away.
+    const fs::path foreign = folder(user / undo_name(EndedProcess()));
+    const bool can_chown = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
+
+    TQuovaneMainForm main;
+    main.show();
+    EXPECT_FALSE(fs::exists(stale));
+    for (const fs::path& kept : {running, overflow, negative, leading_zero, shared_old})
+        EXPECT_TRUE(fs::exists(kept / "QV1Undo0.~#~")) << kept;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
+    EXPECT_TRUE(fs::is_regular_file(plain_file));
+    if (can_chown) {
+        EXPECT_TRUE(fs::exists(foreign / "QV1Undo0.~#~"));
+    }
+
+    // This run's copies go to a folder of its own inside the user's folder.
+    TTestWindow* w = Open(main, "Gold-D");
+    w->Edit(1);
+    const fs::path own = user / undo_name(::getpid());
+    ASSERT_TRUE(fs::is_directory(own));
+    EXPECT_EQ(fs::status(own).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::path(w->UndoManager().FileName(0)).parent_path(), own);
+    EXPECT_TRUE(fs::exists(w->UndoManager().FileName(0)));
+    w->close();
+}
+
+TEST_F(ShellUi, AFolderPlantedUnderTheUsersTemporaryNameGetsNoUndoCopies) {
+    const fs::path tmp = base_ / "tmp";
+    TTempDirScope scope(tmp);
+    const fs::path elsewhere = base_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, tmp / ("qv-user-" + std::to_string(::getuid())));
+    ASSERT_EQ(UserTempFolder(), "");
+
+    TQuovaneMainForm main;
+    main.show();
+    TTestWindow* w = Open(main, "Gold-D");
+    main.MdiArea()->setActiveSubWindow(w);
+    w->Edit(1);
+    main.UpdateCommandStates();
+    EXPECT_FALSE(main.UndoAction()->isEnabled());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    w->close();
 }
 
 TEST_F(ShellUi, CloseAnsweredWithCancelKeepsTheProgramRunning) {

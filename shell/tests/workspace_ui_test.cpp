@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/scripted_prompt.h"
 #include "chart/chart_element.h"
+#include "core/text_utils.h"
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -78,6 +81,7 @@ public:
     }
     void ArrangePanes() override {}
     void RepaintChart() override {}
+    void ShowTopPanel(bool on) override { last_bar_panel = on; }
     bool HasUnsavedSwings() const override { return swings; }
     std::string ChartSymbol() const override { return Symbol(); }
     std::string ChartIntervalText() const override { return "D"; }
@@ -94,6 +98,7 @@ public:
     TChartElement content;
     bool modified = false;
     bool swings = false;
+    bool last_bar_panel = true;
     QRect printed;
 };
 
@@ -760,6 +765,201 @@ TEST_F(Workspaces, PrintsTheActiveChartInsideTheMarginsToPdf) {
     EXPECT_EQ(gold->printed, QRect(600, 600, 5100 - 600 - 300, 6600 - 600 - 300));
     EXPECT_EQ(Read(pdf).rfind("%PDF", 0), 0u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The main window made active, as a user's keys need it.
+void Activate(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+QAction* MenuItem(QWidget& main, const QString& text) {
+    for (QAction* a : main.findChildren<QAction*>())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+TEST_F(Workspaces, CaptionIsTheWorkspaceAloneEvenWithAMaximizedChart) {
+    const fs::path file = groups_ / "Metals" / "gold.qvw";
+    Write(file, WorkspaceText({"GOLD", "CORN"}));
+    TQuovaneMainForm main;
+    main.show();
+    const QString version = QString::fromStdString(GetVersionText());
+    EXPECT_EQ(main.windowTitle(), "Quovane " + version + " - Untitled");
+    main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+    const QString caption = "Quovane " + version + " - (Metals) - gold";
+    EXPECT_EQ(main.windowTitle(), caption);
+    Charts(main)[0]->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), caption);
+    main.MdiArea()->setActiveSubWindow(Charts(main)[1]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), caption);
+    Charts(main)[1]->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), caption);
+}
+
+TEST_F(Workspaces, PageKeysAndFlipItemsActOnlyWhileFlippingIsOn) {
+    const fs::path g = groups_ / "Grains";
+    Write(g / "a.qvw", WorkspaceText({"GOLD"}));
+    Write(g / "b.qvw", WorkspaceText({"CORN"}));
+    TQuovaneMainForm main;
+    Activate(main);
+    TScreenManager& sm = *main.ScreenManager();
+    sm.ReadWorkspaceFile((g / "a.qvw").string(), true);
+    QAction* flipping = MenuItem(main, "&Flipping Workspace");
+    ASSERT_NE(flipping, nullptr);
+    ASSERT_FALSE(sm.FlippingEnabled());
+    EXPECT_FALSE(main.FlipNextAction()->isEnabled());
+    EXPECT_FALSE(main.FlipPreviousAction()->isEnabled());
+    QTest::keyClick(&main, Qt::Key_PageDown);
+    main.FlipNextAction()->trigger();
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+
+    flipping->trigger();
+    ASSERT_TRUE(sm.FlippingEnabled());
+    EXPECT_TRUE(main.FlipNextAction()->isEnabled());
+    EXPECT_TRUE(main.FlipPreviousAction()->isEnabled());
+    QTest::keyClick(&main, Qt::Key_PageDown);
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "b.qvw").string());
+    QTest::keyClick(&main, Qt::Key_PageUp);
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+    main.FlipPreviousAction()->trigger();
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "b.qvw").string());
+
+    flipping->trigger();
+    EXPECT_FALSE(main.FlipNextAction()->isEnabled());
+    QTest::keyClick(&main, Qt::Key_PageUp);
+    EXPECT_EQ(sm.WorkspaceFile(), (g / "b.qvw").string());
+}
+
+TEST_F(Workspaces, WorkspaceAndPrintKeysReachTheirItems) {
+    TScriptedPrompt prompt;
+    fs::create_directories(groups_ / "Metals");
+    TQuovaneMainForm main;
+    Activate(main);
+    QString title;
+    // F2 opens the workspace dialog in its open mode.
+    WhenModalShown([&](QWidget* w) {
+        title = w ? w->windowTitle() : QString();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
+    Activate(main);  // a closed dialog leaves the activation to the window system
+    QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_EQ(title, "Open Workspace");
+
+    TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
+    main.MdiArea()->setActiveSubWindow(gold);
+
+    // Ctrl+S on an untitled workspace asks for a name; Enter in the name box saves.
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        d->SetFolder((groups_ / "Metals").string());
+        d->NameEdit->setFocus();
+        QTest::keyClicks(d->NameEdit, "Gold");
+        QTest::keyClick(d->NameEdit, Qt::Key_Return);
+        if (d->isVisible()) d->reject();
+    });
+    Activate(main);
+    QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(title, "Save Workspace");
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "Gold.qvw").string());
+    EXPECT_TRUE(fs::exists(groups_ / "Metals" / "Gold.qvw"));
+
+    // Titled: Ctrl+S saves without a dialog.
+    Activate(main);  // a closed dialog leaves the activation to the window system
+    gold->modified = true;
+    QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(gold->modified);
+
+    // Ctrl+P prints a chart window only.
+    main.UpdateCommandStates();
+    EXPECT_TRUE(main.PrintAction()->isEnabled());
+    bool print_dialog = false;
+    WhenModalShown([&](QWidget* w) {
+        print_dialog = qobject_cast<QPrintDialog*>(w) != nullptr;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
+    Activate(main);  // a closed dialog leaves the activation to the window system
+    QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(print_dialog);
+
+    auto* list = new TTestListWindow(3);
+    main.ScreenManager()->AdoptWindow(list);
+    main.ScreenManager()->AddWindowTab(list);
+    main.MdiArea()->setActiveSubWindow(list);
+    EXPECT_FALSE(main.PrintAction()->isEnabled());
+    bool anything_shown = false;
+    WhenModalShown(
+        [&](QWidget* w) {
+            anything_shown = w != nullptr;
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        },
+        20);
+    Activate(main);  // a closed dialog leaves the activation to the window system
+    QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
+    QTest::qWait(300);
+    EXPECT_FALSE(anything_shown);
+    main.MdiArea()->setActiveSubWindow(gold);
+    EXPECT_TRUE(main.PrintAction()->isEnabled());
+}
+
+TEST_F(Workspaces, NewChartWindowsOpenAtTheBaseSizeInsideTheVisibleArea) {
+    const auto old_new_chart = WindowKinds().new_chart;
+    WindowKinds().new_chart = [](TScreenManager& sm, QWidget*) -> TQVMDIBaseForm* {
+        auto* w = new TTestChart;
+        w->SetSymbol("GOLD");
+        sm.AdoptWindow(w);
+        return w;
+    };
+    TQuovaneMainForm main;
+    main.show();
+    main.resize(760, 520);
+    QCoreApplication::processEvents();
+    const QRect visible(QPoint(0, 0), main.MdiArea()->viewport()->size());
+    ASSERT_GE(visible.width(), 532);
+    ASSERT_GE(visible.height(), 322);
+    for (int i = 0; i < 6; ++i) {
+        main.NewChartAction()->trigger();
+        QCoreApplication::processEvents();
+        TTestChart* w = Charts(main).back();
+        EXPECT_EQ(w->size(), QSize(532, 322)) << i;
+        EXPECT_TRUE(visible.contains(w->geometry())) << i << ": " << w->x() << "," << w->y();
+    }
+    EXPECT_EQ(Charts(main).size(), 6u);
+    WindowKinds().new_chart = old_new_chart;
+}
+
+TEST_F(Workspaces, LastBarInfoButtonShowsOrHidesThePanelOfEveryOpenChart) {
+    TQuovaneMainForm main;
+    main.show();
+    QAction* button = main.LastBarInfoAction();
+    main.UpdateCommandStates();
+    EXPECT_FALSE(button->isEnabled());  // no chart
+    TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
+    TTestChart* corn = OpenChart(main, "CORN", {200, 0, 200, 100});
+    main.MdiArea()->setActiveSubWindow(corn);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->isChecked());
+
+    auto* bar = main.findChild<QToolBar*>("DocRight");
+    ASSERT_NE(bar, nullptr);
+    QWidget* tool = bar->widgetForAction(button);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_FALSE(gold->last_bar_panel);
+    EXPECT_FALSE(corn->last_bar_panel);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_NE(Read(base_ / "QV.INI").find("Last Bar Display=0"), std::string::npos) << Read(base_ / "QV.INI");
+
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_TRUE(gold->last_bar_panel);
+    EXPECT_TRUE(corn->last_bar_panel);
+    EXPECT_TRUE(button->isChecked());
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ const TCommandSpec kTable[] = {
     Menu(I::Workspaces1, I::kNone, "Wor&kspaces"),
     Item(I::NewWorkspace1, I::Workspaces1, "&New Workspace...", "Ctrl+W", &F::NewWorkspace1Click, 0,
          "New Workspace [Ctrl]+[W]"),
-    Item(I::OpenWorkspace1, I::Workspaces1, "&Open Workspace...", "F2", &F::OpenWorkspace1Click, 0,
+    Item(I::OpenWorkspace1, I::Workspaces1, "&Open Workspace...", "F2; Ctrl+O", &F::OpenWorkspace1Click, 0,
          "Open workspace [Ctrl]+[O]"),
     Item(I::SaveWorkspaceMenuItem, I::Workspaces1, "&Save Workspace", "Ctrl+S", &F::SaveWorkspaceMenuItemClick),
     Item(I::SaveWorkspaceAsMenuItem, I::Workspaces1, "Save Workspace &As...", "", &F::SaveWorkspaceAsMenuItemClick),

@@ -35,7 +35,7 @@ struct TCommandSpec {
     TCommandId id;
     TCommandId parent;           // menu of an item, panel of a button
     const char* caption;         // "" for none
-    const char* shortcut;        // QKeySequence text, "" for none
+    const char* shortcut;        // QKeySequence text, "; " between several, "" for none
     const char* category;        // actions only
     const char* hint;            // "" when it is the caption
     TCommandId action;           // the action an item or button runs, kNone for its own handler

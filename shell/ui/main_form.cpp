@@ -124,7 +124,10 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) KeepAddTextOnTop();
     });
-    connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { ScheduleIdleUpdate(); });
+    connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateCommandStates();
+        ScheduleIdleUpdate();
+    });
     // The user's input re-arms the idle updater.
     qApp->installEventFilter(this);
 
@@ -136,6 +139,9 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    // The child windows go after this part of the window: their last
+    // activation changes must not reach it.
+    disconnect(mdi_area_, nullptr, this, nullptr);
     if (auto& free_lists = MainFormServices().free_lists) {
         try {
             free_lists();
@@ -309,7 +315,7 @@ void TQuovaneMainForm::CreateCommands() {
         auto make_action = [&]() {
             auto* a = new QAction(caption, this);
             a->setObjectName(name);
-            if (*row.shortcut) a->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+            if (*row.shortcut) a->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcut)));
             a->setToolTip(hint);
             a->setCheckable(row.flags & kCheckable);
             if (row.flags & kHidden) a->setVisible(false);
@@ -544,7 +550,29 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
 
 void TQuovaneMainForm::UpdateCommandStates() {
     if (!screen_manager_ || charts_locked_) return;
-    ApplyCommandStates(UpdaterStates(GatherCommandInputs()));
+    const TCommandInputs in = GatherCommandInputs();
+    ApplyCommandStates(UpdaterStates(in));
+    // Printing needs a chart window that can draw itself, with or without its pane.
+    CommandAction(TCommandId::mnuFilePrint)->setEnabled(screen_manager_->ActiveIsChartWindow());
+    // The flip items, and so the page keys, follow flipping at once, not only
+    // when their menu opens: a disabled item takes no key.
+    ApplyCommandStates(MenuOpeningStates(TCommandId::Workspaces1, in));
+    CommandAction(TCommandId::AutoFlipAction)->setEnabled(screen_manager_->HasWorkspaceFile());
+    CommandAction(TCommandId::AutoFlipAction)
+        ->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
+}
+
+void TQuovaneMainForm::SetMainCaption(const QString& caption) {
+    caption_ = caption;
+    setWindowTitle(caption);
+}
+
+void TQuovaneMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A maximized MDI child writes " - [its title]" after the frame's caption;
+    // the caption stays the workspace's alone.
+    if (event->type() == QEvent::WindowTitleChange && !caption_.isNull() && windowTitle() != caption_)
+        setWindowTitle(caption_);
 }
 
 void TQuovaneMainForm::UpdateActionStates() {
@@ -746,6 +774,7 @@ void TQuovaneMainForm::PrintSetup() {
 }
 
 void TQuovaneMainForm::PrintChart() {
+    if (!screen_manager_->ActiveIsChartWindow()) return;
     QPrinter& printer = Printer();
     SetPrinterOrientationFromIniFile(printer);
     QPrintDialog dialog(&printer, this);

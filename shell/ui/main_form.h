@@ -98,6 +98,9 @@ public:
     // Asks for an idle update soon (throttled: at most one per interval).
     void ScheduleIdleUpdate();
     void SyncChartButtons();
+    // The caption is exactly this text: a maximized child window's title is
+    // never appended to it.
+    void SetMainCaption(const QString& caption);
     void SetTabSeparatorVisible(bool visible);
 
     // "Save Workspace"; chart windows call it before they enter training mode.
@@ -219,6 +222,9 @@ public:
     QAction* StopAutoFlipAction() const { return CommandAction(TCommandId::AutoFlip1); }
     QAction* CopyChartAction() const { return CommandAction(TCommandId::CopyChartAction); }
     QAction* PasteChartAction() const { return CommandAction(TCommandId::PasteChartAction); }
+    QAction* PrintAction() const { return CommandAction(TCommandId::mnuFilePrint); }
+    QAction* FlipNextAction() const { return CommandAction(TCommandId::NextWorkspaceMenuItem); }
+    QAction* FlipPreviousAction() const { return CommandAction(TCommandId::PreviousWorkspaceMenuItem); }
 
 public slots:
     void DeferredStart();
@@ -228,6 +234,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateLayout();
@@ -269,6 +276,7 @@ private:
     QTimer* idle_timer_ = nullptr;
     int last_child_count_ = 0;
     uint64_t last_pane_state_ = 0;
+    QString caption_;
     bool shortcut_computations_ = false;
     bool charts_locked_ = false;
     bool shown_once_ = false;

@@ -62,8 +62,13 @@ void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorks
 void TQuovaneMainForm::SaveWorkspaceAsMenuItemClick() { screen_manager_->SaveWorkspaceAs(); }
 void TQuovaneMainForm::CloseWorkspaceMenuItemClick() { screen_manager_->CloseWorkspace(); }
 void TQuovaneMainForm::DeleteWorkspaceItemClick() { screen_manager_->DeleteWorkspaceDialog(); }
-void TQuovaneMainForm::NextWorkspaceMenuItemClick() { screen_manager_->FlipNext(); }
-void TQuovaneMainForm::PreviousWorkspaceMenuItemClick() { screen_manager_->FlipPrevious(); }
+// The page keys flip only while flipping is on.
+void TQuovaneMainForm::NextWorkspaceMenuItemClick() {
+    if (screen_manager_->FlippingEnabled()) screen_manager_->FlipNext();
+}
+void TQuovaneMainForm::PreviousWorkspaceMenuItemClick() {
+    if (screen_manager_->FlippingEnabled()) screen_manager_->FlipPrevious();
+}
 void TQuovaneMainForm::TileHorizontalMenuItemClick() { screen_manager_->TileHorizontal(); }
 void TQuovaneMainForm::TileVerticalMenuItemClick() { screen_manager_->TileVertical(); }
 void TQuovaneMainForm::Cascade1Click() { screen_manager_->Cascade(); }
@@ -74,6 +79,7 @@ void TQuovaneMainForm::EnableFlippingMenuItemClick() {
     if (screen_manager_->FlippingEnabled()) screen_manager_->DisableFlipping();
     else screen_manager_->EnableFlipping();
     CommandAction(TCommandId::EnableFlippingMenuItem)->setChecked(screen_manager_->FlippingEnabled());
+    UpdateCommandStates();
 }
 
 void TQuovaneMainForm::OpenLastWorkspaceActionExecute() {

@@ -62,6 +62,11 @@ TManageWorkspacesForm::TManageWorkspacesForm(QWidget* parent) : QDialog(parent) 
     CancelButton->setObjectName("CancelButton");
     buttons->addStretch();
     for (QPushButton* b : {ActionButton, DeleteWorkspaceButton, HelpButton, CancelButton}) buttons->addWidget(b);
+    // Enter anywhere in the dialog (the name box above all) is "Save" or
+    // "Open", never whichever button happened to come first.
+    for (QPushButton* b : {NewGroupButton, DeleteGroupButton, DeleteWorkspaceButton, HelpButton, CancelButton})
+        b->setAutoDefault(false);
+    ActionButton->setDefault(true);
     grid->addLayout(buttons, 1, 0, 1, 2);
 
     connect(DirectoryList, &TDirectoryListBoxEx::DirectoryChanged, this, &TManageWorkspacesForm::DirectoryChanged);

@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace {
 constexpr int kChartWindowType = 0;
 constexpr int kQuotesWindowType = 1;
@@ -42,7 +44,7 @@ TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
 TScreenManager::~TScreenManager() = default;
 
 void TScreenManager::UpdateMainCaption() {
-    main_form_->setWindowTitle(QString::fromStdString(MainCaption(GetVersionText(), workspace_file_)));
+    main_form_->SetMainCaption(QString::fromStdString(MainCaption(GetVersionText(), workspace_file_)));
 }
 
 void TScreenManager::UpdateMainCommands() { main_form_->UpdateCommandStates(); }
@@ -61,7 +63,14 @@ void TScreenManager::ForgetWorkspaceFile() {
 
 void TScreenManager::ToggleLastBarDisplay() {
     last_bar_display_ = !last_bar_display_;
+    ApplyLastBarDisplay();
     WriteMainIniBool("Workspace", "Last Bar Display", last_bar_display_);
+    UpdateMainCommands();
+}
+
+void TScreenManager::ApplyLastBarDisplay() {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w)) chart->ShowTopPanel(last_bar_display_);
 }
 
 bool TScreenManager::QueryCloseWorkspace() {
@@ -186,6 +195,14 @@ void TScreenManager::AdoptWindow(TQVMDIBaseForm* window) {
     window->SetScreenManager(this);
     main_form_->MdiArea()->addSubWindow(window);
     window->show();
+    if (window->isMaximized() || window->isMinimized()) return;
+    // A new window keeps its size but never starts beyond the visible area
+    // (the area's own placement may put it past a small main window's edge).
+    const QWidget* area = main_form_->MdiArea()->viewport();
+    const QRect r = window->geometry();
+    const int left = std::max(0, std::min(r.left(), area->width() - r.width()));
+    const int top = std::max(0, std::min(r.top(), area->height() - r.height()));
+    if (left != r.left() || top != r.top()) window->move(left, top);
 }
 
 void TScreenManager::NewChart() {
@@ -316,6 +333,8 @@ void TScreenManager::UndoActiveWindow() {
     if (TQVMDIBaseForm* w = GetActiveChild()) w->UndoLast();
     UpdateMainCommands();
 }
+
+bool TScreenManager::ActiveIsChartWindow() const { return dynamic_cast<IChartWindow*>(GetActiveChild()) != nullptr; }
 
 bool TScreenManager::CanUndoActiveWindow() const {
     TQVMDIBaseForm* w = GetActiveChild();

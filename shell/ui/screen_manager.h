@@ -43,6 +43,8 @@ public:
     bool IsClosingWorkspace() const override { return closing_workspace_; }
     bool LastBarDisplay() const override { return last_bar_display_; }
     void ToggleLastBarDisplay();
+    // Shows or hides the last-bar panel of every chart window from the setting.
+    void ApplyLastBarDisplay();
     int AutoFlipInterval() const { return auto_flip_interval_; }
     bool FlippingEnabled() const { return flipping_enabled_; }
 
@@ -127,6 +129,7 @@ public:
 
     // ---- queries ----
     TQVMDIBaseForm* GetActiveChild() const override;
+    bool ActiveIsChartWindow() const;
     bool IsChildMaximized() const override;
     bool HasWindows() const;
     bool HasUnsavedSwings() const;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -375,6 +376,37 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     box->Request.chart_number = chart_no + 50;
     EXPECT_EQ(box->LoadBars(0), -1);
     EXPECT_EQ(box->GetChart(), nullptr);
+}
+
+TEST_F(ChartBoxTest, ReloadsThatFailKeepTheBarsAndLeaveThePaneFree) {
+    Open();
+    // The busy state nests and is given back on every way out, an exception included.
+    try {
+        TQvChartBox::TBusyScope outer(*box);
+        {
+            TQvChartBox::TBusyScope inner(*box);
+        }
+        EXPECT_TRUE(box->IsBusy()) << "the outer work still runs";
+        throw std::runtime_error("reader failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(box->IsBusy());
+
+    TCapturedLog log;
+    box->SetTrainingLastBar(40);
+    std::filesystem::remove(root_ / "data" / "f001.dta");
+    EXPECT_FALSE(box->ReloadBars());
+    EXPECT_EQ(box->ReloadWithCount(10), -1);
+    EXPECT_FALSE(box->StepTraining(1));
+    EXPECT_EQ(box->GetTrainingLastBar(), 40) << "the cut-off stays with the bars";
+    ASSERT_NE(box->GetChart(), nullptr);
+    EXPECT_EQ(box->GetChart()->LastBarIndex(), 60);
+    ASSERT_EQ(log.lines.size(), 3u) << "one line per failed reload";
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.rfind("0 Unable to reload \"First\": ", 0), 0u) << line;
+    EXPECT_NE(log.lines[0].find("The bars shown are kept."), std::string::npos);
+    box->RepaintNow();
+    EXPECT_GT(CountColor(box->Image(), box->Image().rect(), kBlack), 100) << "the bars are painted";
 }
 
 TEST_F(ChartBoxTest, PointXValues) {

@@ -19,6 +19,7 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/log.h"
 #include "core/prompt.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -295,11 +296,12 @@ TEST_F(ChartWindow, LiveBarsAppendAndScrollIntoSight) {
     EXPECT_EQ(chart->LastBarIndex(), 401);
     EXPECT_EQ(w->ChartBox()->View().LastVisibleBar, 401);
     // While the pane is busy a bar of the chart's own feed waits for the retry event.
-    w->ChartBox()->Busy = true;
-    bar.Date += 1;
-    EXPECT_FALSE(w->MergeLiveBar("1", bar, false, true, false));
-    EXPECT_TRUE(w->HasParkedBar());
-    w->ChartBox()->Busy = false;
+    {
+        TQvChartBox::TBusyScope busy(*w->ChartBox());
+        bar.Date += 1;
+        EXPECT_FALSE(w->MergeLiveBar("1", bar, false, true, false));
+        EXPECT_TRUE(w->HasParkedBar());
+    }
     QApplication::processEvents();
     EXPECT_FALSE(w->HasParkedBar());
     EXPECT_EQ(chart->LastBarIndex(), 402);
@@ -479,4 +481,139 @@ TEST_F(ChartWindow, AsksTheShellOnlyThroughItsHost) {
     EXPECT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(host.tabs_removed, 1);
     EXPECT_EQ(host.ActiveChartBox(), nullptr);
+}
+
+namespace {
+
+// The log's error lines while it lives.
+class TErrorLines : public TLog {
+public:
+    TErrorLines() : previous_(SetLog(this)) {}
+    ~TErrorLines() override { SetLog(previous_); }
+    std::vector<std::string> errors;
+    void AddLine(int level, std::string_view text, bool) override {
+        if (level == kLogError) errors.emplace_back(text);
+    }
+
+private:
+    TLog* previous_;
+};
+
+// A wider window makes the pane draw a picture of its new width: a pane
+// left busy would keep the old one.
+void ExpectPaintedAgain(TChartChildWindow& w, const std::string& when) {
+    w.resize(w.width() + 40, w.height());
+    QApplication::processEvents();
+    w.RepaintChart();
+    const QImage& image = w.ChartBox()->Image();
+    EXPECT_EQ(image.width(), w.ChartBox()->width()) << when;
+    EXPECT_GT(Ink(image), 500) << when << ": the bars are painted";
+}
+
+}  // namespace
+
+// The data file of an open chart is cut, then removed, under it while
+// automatic update runs from its button: each failed reload keeps the bars
+// shown with one log line, the pane is not left busy and paints again, and
+// the mended file is read at the next tick. A live bar that arrives during a
+// reload waits for the retry timer rather than being posted again and again.
+TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
+    WriteMainIniInteger("AutoUpdate", "Frequency", 1);   // a tick a second
+    TFakeShellHost host;
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;   // Beta, 400 bars in f002.dta
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    const fs::path file = data_ / "f002.dta";
+    TErrorLines log;
+    QToolButton* button = w->AutoUpdateButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(w->IsAutoUpdateOn());
+
+    // Each damage is mended afterwards with five more bars, which the next tick reads.
+    struct Damage { const char* name; std::function<void()> apply; int bars; };
+    const Damage damages[] = {
+        {"cut to its header", [&] { fs::resize_file(file, 32); }, 400},
+        {"removed", [&] { fs::remove(file); }, 405},
+    };
+    for (const Damage& d : damages) {
+        const double last_date = w->GetChart()->GetLastBar().Date;
+        log.errors.clear();
+        d.apply();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.errors.empty(); }, 5000)) << d.name;
+        EXPECT_EQ(log.errors[0].rfind("Unable to reload \"Beta\": ", 0), 0u) << d.name << ": " << log.errors[0];
+        EXPECT_EQ(log.errors.size(), 1u) << d.name;
+        ASSERT_NE(w->GetChart(), nullptr);
+        EXPECT_EQ(w->GetChart()->LastBarIndex(), d.bars) << d.name;
+        EXPECT_DOUBLE_EQ(w->GetChart()->GetLastBar().Date, last_date) << d.name;
+        EXPECT_FALSE(box->IsBusy()) << d.name;
+        ExpectPaintedAgain(*w, d.name);
+
+        csi::WriteFolder(data_, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
+                                 {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), d.bars + 5, 80, 0.05f)},
+                                 {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetChart()->LastBarIndex() == d.bars + 5; }, 5000)) << d.name;
+    }
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(w->IsAutoUpdateOn());
+
+    // A live bar of the chart's own feed arriving during a reload is parked;
+    // the retry that still finds the pane busy leaves the next look to a timer.
+    auto* retry = w->findChild<QTimer*>("ParkedBarRetryTimer");
+    ASSERT_NE(retry, nullptr);
+    TBar bar = w->GetChart()->GetLastBar();
+    bar.Date += 3;
+    {
+        TQvChartBox::TBusyScope busy(*box);
+        EXPECT_FALSE(w->MergeLiveBar("1", bar, false, true, false));
+        QApplication::processEvents();   // the posted retry runs and finds the pane busy
+        EXPECT_TRUE(w->HasParkedBar());
+        EXPECT_TRUE(retry->isActive());
+        EXPECT_TRUE(retry->isSingleShot());
+        EXPECT_GE(retry->interval(), 50);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->HasParkedBar(); }, 2000));
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), 411);
+    host.CloseAll();
+}
+
+// Training steps and the training cut read a number of bars again: with the
+// data file gone they fail, the bars and the cut-off stay, nothing is left
+// busy; with the file back the steps go on from where they were.
+TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
+    TFakeShellHost host;
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    w->SetChanged(false);
+    w->SetTrainingMode(true);
+    w->TrainingCut(200);
+    ASSERT_EQ(w->GetChart()->LastBarIndex(), 200);
+    const double last_date = w->GetChart()->GetLastBar().Date;
+
+    const fs::path file = data_ / "f002.dta", kept = data_ / "f002.kept";
+    fs::rename(file, kept);
+    TErrorLines log;
+    EXPECT_FALSE(w->TrainingStepForward());
+    EXPECT_EQ(w->TrainingLastBar(), 200) << "the cut-off stays with the bars";
+    w->TrainingCut(150);
+    EXPECT_EQ(w->TrainingLastBar(), 200);
+    EXPECT_EQ(log.errors.size(), 2u) << "one line per failed reload";
+    ASSERT_EQ(w->GetChart()->LastBarIndex(), 200);
+    EXPECT_DOUBLE_EQ(w->GetChart()->GetLastBar().Date, last_date);
+    EXPECT_FALSE(box->IsBusy());
+    ExpectPaintedAgain(*w, "after the failed steps");
+
+    fs::rename(kept, file);
+    EXPECT_TRUE(w->TrainingStepForward());
+    EXPECT_EQ(w->TrainingLastBar(), 201);
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), 201);
+    host.CloseAll();
 }

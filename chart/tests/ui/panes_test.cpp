@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -123,7 +124,8 @@ TEST_F(PanesTest, LastPriceLabelColours) {
     };
     for (const Case& c : cases) {
         GlobalOptions().LastPrice = c.shown;
-        chart_box->Busy = c.busy;
+        std::optional<TQvChartBox::TBusyScope> busy;
+        if (c.busy) busy.emplace(*chart_box);
         Load(40, c.first, c.last);
         const float close = chart_box->GetChart()->GetClose(c.last);
         const int y = price_box->PriceToPixel(close);
