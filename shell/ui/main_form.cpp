@@ -552,14 +552,23 @@ void TQuovaneMainForm::UpdateCommandStates() {
     if (!screen_manager_ || charts_locked_) return;
     const TCommandInputs in = GatherCommandInputs();
     ApplyCommandStates(UpdaterStates(in));
-    // Printing needs a chart window that can draw itself, with or without its pane.
-    CommandAction(TCommandId::mnuFilePrint)->setEnabled(screen_manager_->ActiveIsChartWindow());
+    // Printing and the last-bar panels are the chart window's own, with or
+    // without a pane the main window can reach.
+    const bool chart_window = screen_manager_->ActiveIsChartWindow();
+    CommandAction(TCommandId::mnuFilePrint)->setEnabled(chart_window);
+    auto* last_bar = static_cast<QToolButton*>(CommandWidget(TCommandId::LastBarDisplayToggleButton));
+    last_bar->setEnabled(chart_window);
+    last_bar->setChecked(chart_window && screen_manager_->LastBarDisplay());
     // The flip items, and so the page keys, follow flipping at once, not only
     // when their menu opens: a disabled item takes no key.
     ApplyCommandStates(MenuOpeningStates(TCommandId::Workspaces1, in));
+    CommandAction(TCommandId::CopyChartAction)->setEnabled(screen_manager_->CanCopyChart());
+    CommandAction(TCommandId::PasteChartAction)->setEnabled(screen_manager_->CanPasteChart());
     CommandAction(TCommandId::AutoFlipAction)->setEnabled(screen_manager_->HasWorkspaceFile());
     CommandAction(TCommandId::AutoFlipAction)
         ->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
+    // The actions' own rules (undo and the rest) follow at once, not at the next idle.
+    ApplyCommandStates(ActionStates(in));
 }
 
 void TQuovaneMainForm::SetMainCaption(const QString& caption) {
@@ -692,7 +701,6 @@ void TQuovaneMainForm::UnlockCharts() {
     UpdateActionStates();
 }
 
-void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
 
 void TQuovaneMainForm::SelectTab(int index) {
     if (index < 0 || index >= tab_bar_->count()) return;
