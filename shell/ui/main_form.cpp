@@ -44,6 +44,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TMainFormServices& MainFormServices() {
     static TMainFormServices services;
     return services;
@@ -51,7 +53,8 @@ TMainFormServices& MainFormServices() {
 
 namespace {
 
-constexpr int kButtonWidth = 24;
+constexpr int kButtonWidth = 20;
+constexpr int kSideButtonWidth = 28;
 constexpr int kButtonHeight = 22;
 // The idle updater runs at most this often.
 constexpr int kIdleIntervalMs = 200;
@@ -86,9 +89,20 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    b->setFixedSize(kButtonWidth, kButtonHeight);
+    // Short captions share one width; a longer one gets room for its text.
+    b->setFixedSize(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(text) + 8), kButtonHeight);
     return b;
 }
+
+// The top bar's buttons the charts lock disables and its end enables again.
+constexpr TCommandId kLockedButtons[] = {TCommandId::xcmdNew,           TCommandId::xcmdOpen,
+                                         TCommandId::xcmdSave,          TCommandId::NewWorkspaceButton,
+                                         TCommandId::HideIndicatorsButton, TCommandId::MakeSwingsButton,
+                                         TCommandId::SetupAutoATRSwingsButton};
+// The controls of training mode.
+constexpr TCommandId kTrainingControls[] = {TCommandId::AddTrainingBarButton, TCommandId::RemoveTrainingBarButton,
+                                            TCommandId::TrainingModeCutoffButton, TCommandId::TrainingModeOffButton,
+                                            TCommandId::TrainingLabel};
 
 QString IdName(TCommandId id) {
     const std::string_view name = CommandName(id);
@@ -213,6 +227,10 @@ void TQuovaneMainForm::CreateLayout() {
         row->setSpacing(1);
         static_cast<QFrame*>(panel)->setFrameShape(QFrame::StyledPanel);
         panel->setFixedHeight(kTopBarRowHeight - 2);
+        // A smaller face keeps the panels within their places on the bar.
+        QFont font = panel->font();
+        font.setPointSize(8);
+        panel->setFont(font);
     }
     QWidget* basic = widgets_[TCommandId::BasicButtonPanel];
     auto* swings_label = new QLabel("Swings", basic);
@@ -361,7 +379,13 @@ void TQuovaneMainForm::CreateCommands() {
             QWidget* panel = widgets_.at(row.parent);
             QToolButton* b = MakeButton(panel, name, caption, hint);
             if (row.action != TCommandId::kNone) {
-                MirrorAction(b, actions_.at(row.action));
+                QAction* action = actions_.at(row.action);
+                // A button without a caption of its own shows its action's.
+                if (caption.isEmpty() && !action->text().isEmpty()) {
+                    b->setText(action->text());
+                    b->setFixedWidth(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(action->text()) + 8));
+                }
+                MirrorAction(b, action);
             } else if (id == TCommandId::PreviousDayProjectionButton) {
                 MirrorAction(b, pdl_action_);
             } else if (id == TCommandId::DailyPivotLevelsButton) {
@@ -382,6 +406,8 @@ void TQuovaneMainForm::CreateCommands() {
             if (row.group) JoinSpeedGroup(b, row.group, panel);
             if (row.flags & kHidden) b->hide();
             if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+                // The side panels' columns are a little wider, so captions stay apart.
+                b->setFixedWidth(std::max(b->width(), kSideButtonWidth));
                 const int n = panel_counts[panel]++;
                 grid->addWidget(b, n / 2, n % 2);
             } else {
@@ -585,7 +611,9 @@ void TQuovaneMainForm::changeEvent(QEvent* event) {
 }
 
 void TQuovaneMainForm::UpdateActionStates() {
-    if (screen_manager_) ApplyCommandStates(ActionStates(GatherCommandInputs()));
+    if (!screen_manager_) return;
+    ApplyCommandStates(ActionStates(GatherCommandInputs()));
+    PlaceTopBarPanels();
 }
 
 void TQuovaneMainForm::ScheduleIdleUpdate() {
@@ -641,19 +669,14 @@ void TQuovaneMainForm::ShowMainMenus(bool visible) {
 }
 
 void TQuovaneMainForm::ShowTrainingButtons() {
-    for (TCommandId id : {TCommandId::AddTrainingBarButton, TCommandId::RemoveTrainingBarButton,
-                          TCommandId::TrainingModeCutoffButton, TCommandId::TrainingModeOffButton,
-                          TCommandId::TrainingLabel}) {
+    for (TCommandId id : kTrainingControls) {
         widgets_[id]->setVisible(true);
         widgets_[id]->setEnabled(true);
     }
 }
 
 void TQuovaneMainForm::HideTrainingButtons() {
-    for (TCommandId id : {TCommandId::AddTrainingBarButton, TCommandId::RemoveTrainingBarButton,
-                          TCommandId::TrainingModeCutoffButton, TCommandId::TrainingModeOffButton,
-                          TCommandId::TrainingLabel})
-        widgets_[id]->setVisible(false);
+    for (TCommandId id : kTrainingControls) widgets_[id]->setVisible(false);
 }
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
@@ -668,10 +691,7 @@ void TQuovaneMainForm::LockToActiveChart() {
     tab_bar_->setEnabled(false);
     for (QWidget* side : {doc_left_, doc_right_})
         for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(false);
-    for (TCommandId id : {TCommandId::xcmdNew, TCommandId::xcmdOpen, TCommandId::xcmdSave,
-                          TCommandId::NewWorkspaceButton, TCommandId::HideIndicatorsButton,
-                          TCommandId::MakeSwingsButton, TCommandId::SetupAutoATRSwingsButton})
-        widgets_[id]->setEnabled(false);
+    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(false);
     for (TCommandId id : {TCommandId::File1, TCommandId::Chart1, TCommandId::Indicators1, TCommandId::Statistics1,
                           TCommandId::Tools1, TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
         actions_[id]->setEnabled(false);
@@ -688,10 +708,7 @@ void TQuovaneMainForm::UnlockCharts() {
     charts_locked_ = false;
     for (QWidget* side : {doc_left_, doc_right_})
         for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(true);
-    for (TCommandId id : {TCommandId::xcmdNew, TCommandId::xcmdOpen, TCommandId::xcmdSave,
-                          TCommandId::NewWorkspaceButton, TCommandId::HideIndicatorsButton,
-                          TCommandId::MakeSwingsButton, TCommandId::SetupAutoATRSwingsButton})
-        widgets_[id]->setEnabled(true);
+    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(true);
     for (TCommandId id : {TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
         actions_[id]->setEnabled(true);
     pdl_action_->setEnabled(true);
@@ -894,6 +911,7 @@ void TQuovaneMainForm::PlaceTopBarPanels() {
                                                         doc_right_->sizeHint().width();
     for (const TPanelSlot& slot : panel_slots_) {
         QWidget* panel = widgets_[slot.id];
+        panel->adjustSize();  // the buttons shown change with the swings
         const TPanelPosition p = PlaceTopBarPanel({slot.stored_top, slot.stored_left}, {slot.top, slot.left}, bar_width,
                                                   panel->width(), panel->height());
         panel->move(p.left, p.top);
