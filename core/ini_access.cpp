@@ -241,3 +241,14 @@ void LoadFontFromIni(TFontSpec& font, std::string_view section) {
     font.italic = italic && IniTextToInt(*italic, 0) != 0;
     font.bold = bold && IniTextToInt(*bold, 0) != 0;
 }
+
+bool SaveFontToIni(const TFontSpec& font, std::string_view section) {
+    const std::vector<platform::ProfileEntry> entries{
+        {"fontName", font.name},
+        {"fontSize", std::to_string(font.size)},
+        {"fontColor", std::to_string(font.color)},
+        {"italic", font.italic ? "1" : "0"},
+        {"bold", font.bold ? "1" : "0"},
+    };
+    return platform::WriteProfileStrings(MainIni().FileName(), section, entries);
+}

@@ -105,3 +105,6 @@ struct TFontSpec {
 // Reads fontName, fontsize, fontColor (default: the font's current colour),
 // italic and bold of QV.INI [section]; the style is set from the two flags alone.
 void LoadFontFromIni(TFontSpec& font, std::string_view section);
+// Writes fontName, fontSize, fontColor, italic and bold of QV.INI [section] in
+// one write, so a failed write leaves the stored font whole; false on failure.
+bool SaveFontToIni(const TFontSpec& font, std::string_view section);

@@ -158,6 +158,7 @@ TFlow TRun::FocusKeys() {
 
     const bool pivot_key = k.key == TKey::kDelete || k.key == TKey::kH || k.key == TKey::kL;
     if (pivot_key && !k.ctrl) {
+        d.refresh_status_panels = true;
         if (c.swings_shown) {
             const bool primary = !c.controls.Checked(EditReferenceMenuItem);
             return Act(EditPivotAtMarker, true, TFlow::kStop, primary ? 1 : 0);
@@ -237,8 +238,14 @@ TKeyDecision DecideKey(const TKeyPress& key, const TKeyContext& context) {
     if (run.PaneKeys() == TFlow::kStop) return d;
 
     d.stage = 3;
-    d.refresh_status_panels = true;
-    if (!context.focus_in_chart_pane) return d;
+    if (!context.focus_in_chart_pane) {
+        d.refresh_status_panels = true;
+        return d;
+    }
+    // A row that stops leaves the panels as its command left them (the
+    // marker's keys have just shown the marker's bar); the pivot keys and
+    // every key that gets past the rows show the hot bar again.
     run.FocusKeys();
+    if (d.goes_on) d.refresh_status_panels = true;
     return d;
 }

@@ -9,6 +9,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -129,6 +130,12 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     chart_box_->OnAfterPaint = [this] {
         if (time_studies_) time_studies_->PaintShown();
     };
+    // The main window's bar panels follow the keyboard marker.
+    marker_slot_ = chart_box_->Marker().AddListener(
+        [this](int bar) {
+            if (IShellHost* h = Host()) h->ShowBarInfo(bar);
+        },
+        this);
     chart_box_->LoadFonts();
     chart_box_->setGeometry(0, 0, 100, 100);
     chart_box_->lower();
@@ -210,6 +217,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
 }
 
 TChartChildWindow::~TChartChildWindow() {
+    chart_box_->Marker().RemoveListener(marker_slot_);
     if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)
         host->SetActiveChartBox(nullptr);
     time_studies_.reset();
@@ -382,6 +390,13 @@ void TChartChildWindow::ResetMargins() {
     RepaintChart();
 }
 
+void TChartChildWindow::ResetView() {
+    // The defaults themselves go back to 6 and 3 pixels first, so margins a
+    // template or a font change widened are undone too.
+    chart_box_->View().SetDefaultMargins();
+    ResetMargins();
+}
+
 void TChartChildWindow::ToggleFreezeScale() {
     freeze_scale_button_->setChecked(!freeze_scale_button_->isChecked());
     chart_box_->FreezeScale = freeze_scale_button_->isChecked();
@@ -389,6 +404,14 @@ void TChartChildWindow::ToggleFreezeScale() {
 }
 
 void TChartChildWindow::MarkerMoved(int bar) { time_studies_->MarkerMoved(bar); }
+
+// ---- what the shell reads of the pane ----
+
+TQvState* TChartChildWindow::PaneState() const { return &chart_box_->GetState(); }
+std::string TChartChildWindow::PaneVisibleBarsText() const { return chart_box_->View().GetVisibleBarsText(); }
+bool TChartChildWindow::PaneMarkerShown() const { return chart_box_->Marker().IsShown(); }
+int TChartChildWindow::PaneMarkerBar() const { return chart_box_->MarkerBarNumber(); }
+QWidget* TChartChildWindow::CPPStudyColumn() const { return cpp_column_; }
 
 void TChartChildWindow::UpdateLastBarPanel() {
     TChart* chart = GetChart();

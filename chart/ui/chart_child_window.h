@@ -10,6 +10,7 @@
 #pragma once
 #include "chart/auto_update.h"
 #include "chart/live_bar_merge.h"
+#include "shell/base/chart_pane_view.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/window_kinds.h"
 
@@ -89,7 +90,10 @@ struct TChartMouseServices {
 };
 TChartMouseServices& ChartMouseServices();
 
-class TChartChildWindow : public TQVMDIBaseForm, public IChartWindow, private TLiveBarMergeHost {
+class TChartChildWindow : public TQVMDIBaseForm,
+                          public IChartWindow,
+                          public IChartPaneView,
+                          private TLiveBarMergeHost {
     Q_OBJECT
 public:
     explicit TChartChildWindow(QWidget* parent = nullptr);
@@ -118,7 +122,12 @@ public:
     void ToggleTimeStudyPanes();
     void ScrollOneBar(int direction);
     void ScrollPage(int direction);
+    // Margins back to their defaults; the view ends at the last bar when it
+    // does not show it.
     void ResetMargins();
+    // As ResetMargins, with the default margins themselves back to 6 and 3
+    // pixels: the "R" key.
+    void ResetView();
     void ToggleFreezeScale();
     void ShowTopPanel(bool on) override;
     void MarkerMoved(int bar);
@@ -197,6 +206,21 @@ public:
     bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) override;
     void PrintToRect(QPainter& painter, const QRect& rect) override;
 
+    // ---- IChartPaneView ----
+    TQvChartBox* PaneBox() const override { return chart_box_; }
+    TChart* PaneChart() const override { return GetChart(); }
+    TQvState* PaneState() const override;
+    std::string PaneVisibleBarsText() const override;
+    int PaneMouseMode() const override { return MouseMode(); }
+    bool PaneMarkerShown() const override;
+    int PaneMarkerBar() const override;
+    // The swings manager and the studies do not offer theirs yet.
+    const ISwingsStatus* PaneSwings() const override { return nullptr; }
+    std::string PaneStudyName() const override { return {}; }
+    QWidget* CPPStudyColumn() const override;
+    // The grid window comes with the drawing tools; none until then.
+    QWidget* CPPGridForm() override { return nullptr; }
+
     // The chart pane's popup menu (given back by event 1025 after tools took it).
     QMenu* PicManagementMenu() const { return pic_menu_; }
     QMenu* CurrentChartPopup() const { return chart_popup_; }
@@ -247,6 +271,7 @@ private:
     QMenu* cross_hair_menu_ = nullptr;
     std::unique_ptr<TTimeStudyManager> time_studies_;
     std::unique_ptr<TZoomTool> zoom_tool_;
+    int marker_slot_ = -1;   // the listener telling the shell of marker moves
     QLabel* last_labels_[6] = {};
     QLabel* notes_label_ = nullptr;
     QToolButton* auto_update_button_ = nullptr;

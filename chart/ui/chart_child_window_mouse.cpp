@@ -193,6 +193,7 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
             default: break;
         }
         chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
+        if (IShellHost* host = Host()) host->ShowBarInfo(chart_box_->HotBarNumber());
     } catch (...) {
         // Tracking the mouse never disturbs the user.
     }

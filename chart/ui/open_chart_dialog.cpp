@@ -6,12 +6,12 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/prompt.h"
+#include "core/ui/help.h"
 #include "platform/file_lookup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -194,11 +193,7 @@ TfrmOpenChart::TfrmOpenChart(QWidget* owner, const std::string& db_folder) : QDi
         can_close_ = true;
         reject();
     });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {
-        const fs::path help = platform::ResolvePathNoCase(fs::path(GetExeFolder()) / "Help" / "QV Help.hlp");
-        std::error_code ec;
-        if (fs::exists(help, ec)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
-    });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 
     FillPortfolios();
     QApplication::restoreOverrideCursor();

@@ -169,6 +169,30 @@ TEST_F(IniAccess, FontsTakeTheirKeysWithoutRegardToCase) {
     EXPECT_FALSE(other.bold);
 }
 
+TEST_F(IniAccess, AWrittenFontReadsBackAndKeepsTheOtherKeys) {
+    Write("[price axis font]\nFONTSIZE=12\nkeep=me\n");
+    TFontSpec font;
+    font.name = "Courier New";
+    font.size = 9;
+    font.color = 0x0000FF;
+    font.bold = true;
+    ASSERT_TRUE(SaveFontToIni(font, "Price Axis Font"));
+    const std::string text = Read();
+    EXPECT_NE(text.find("bold=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("italic=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("keep=me"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FONTSIZE=12"), std::string::npos) << "the size key is rewritten, not doubled: " << text;
+
+    TFontSpec back;
+    back.italic = true;
+    LoadFontFromIni(back, "price axis font");
+    EXPECT_EQ(back.name, "Courier New");
+    EXPECT_EQ(back.size, 9);
+    EXPECT_EQ(back.color, 0x0000FF);
+    EXPECT_TRUE(back.bold);
+    EXPECT_FALSE(back.italic);
+}
+
 TEST_F(IniAccess, GlobalOptionsComeFromTheMainIniWithDefaults) {
     Write("[livedata]\nbarcount=250\nMaxBars=garbled\n[OPTIONS]\nTimerVisible=0\n");
     ReadGlobalOptions();

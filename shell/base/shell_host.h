@@ -26,6 +26,10 @@ public:
     virtual void UpdateMainCommands() = 0;
     // The main window's chart buttons follow the active chart.
     virtual void SyncChartButtons() = 0;
+    // The status panels show the bar (the hot bar under the mouse, or the
+    // bar the keyboard marker moved to). Nothing by default: a host without
+    // status panels ignores it.
+    virtual void ShowBarInfo(int bar) { (void)bar; }
 
     // ---- the workspace ----
     // Whether new chart windows show their last-bar panel.

@@ -1,7 +1,6 @@
 // Real chart windows inside the real main window, on the offscreen platform:
 // the chart window kind registered as the program's start-up does, opened
 // from the main window's "New Chart..." and kept in a workspace file.
-#include "chart/tests/ui/demo_charts.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
@@ -10,6 +9,7 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -28,28 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ChartWindows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ShellTestApp();
-        base_ = fs::temp_directory_path() / ("qv_shell_charts_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
-        fs::create_directories(base_ / "bin");
-        UseExeFolder((base_ / "bin").string() + "/");
-        charts_ = std::make_unique<TDemoCharts>(base_);
-        RegisterChartWindowKind();
-    }
-    void TearDown() override {
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        SetOpenChartDialogMaker(nullptr);
-        charts_.reset();
-        UseExeFolder("");
-        fs::remove_all(base_);
-    }
-    fs::path base_;
-    std::unique_ptr<TDemoCharts> charts_;
-};
+class ChartWindows : public TDemoChartFixture {};
 
 }  // namespace
 

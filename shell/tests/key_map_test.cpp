@@ -210,3 +210,27 @@ TEST(KeyMap, UpdateKey) {
          false, true, 3},
     });
 }
+
+TEST(KeyMap, StatusPanelsRefreshedWhereTheKeyEnds) {
+    const TKeyContext chart = ContextFor(AutoSwingInputs(1));
+    const TKeyContext toolbar_focus = With(chart, [](auto& c) { c.focus_in_chart_pane = false; });
+    const TKeyContext hidden = With(chart, [](auto& c) { c.swings_shown = false; });
+    struct Case { const char* name; TKeyPress key; TKeyContext context; bool refresh; };
+    const Case cases[] = {
+        {"no pane: stage 1 only", Key(TKey::kK), ContextFor(TCommandInputs{}), false},
+        {"a stage-1 stop", Key(TKey::kF3), chart, false},
+        {"a stage-2 stop", Key(TKey::kF9), chart, false},
+        {"focus elsewhere", Key(TKey::kComma), toolbar_focus, true},
+        {"a key of no row", Key(TKey::kK), chart, true},
+        {"a marker key keeps the marker's bar shown", Ctrl(TKey::kLeft), chart, false},
+        {"a marker key without primary swings", Key(TKey::kM), ContextFor(ChartInputs()), false},
+        {"a page scroll", Key(TKey::kComma), chart, false},
+        {"the grid", Key(TKey::kG), chart, false},
+        {"I goes on", Key(TKey::kI), chart, true},
+        {"a pivot edit", Key(TKey::kH), chart, true},
+        {"H with swings hidden", Key(TKey::kH), hidden, true},
+        {"a row of the last table", Key(TKey::kUp), chart, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideKey(c.key, c.context).refresh_status_panels, c.refresh) << c.name;
+}

@@ -12,3 +12,8 @@ inline TQvApplication& ShellTestApp() {
     static TQvApplication* app = new TQvApplication(argc, argv);
     return *app;
 }
+
+// A fixture's first member, so the application exists before its widgets.
+struct TShellTestAppFirst {
+    TShellTestAppFirst() { ShellTestApp(); }
+};

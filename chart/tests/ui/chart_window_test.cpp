@@ -15,6 +15,8 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
+#include "chart/tests/fake_swings.h"
+#include "chart/ui/markee.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
 #include "core/folders.h"
@@ -25,6 +27,7 @@
 #include "core/ui/tests/qt_test_support.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,6 +67,15 @@ protected:
         WindowKinds().new_chart = nullptr;
         WindowKinds().create_chart_window = nullptr;
         SetOpenChartDialogMaker(nullptr);
+    }
+    // The host shown with Beta (400 daily bars) opened in it and laid out.
+    static TChartChildWindow* OpenBeta(TFakeShellHost& host) {
+        host.show();
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* w = OpenChartWindow(host, request);
+        QApplication::processEvents();
+        return w;
     }
     static TChartChildWindow* ActiveChart(TFakeShellHost& host) {
         return qobject_cast<TChartChildWindow*>(host.MdiArea()->activeSubWindow());
@@ -221,6 +233,29 @@ TEST_F(ChartWindow, DialogRules) {
     EXPECT_EQ(r.spread_name, "Gamma");
     EXPECT_EQ(r.spread_file, "GAMMA CO");
     EXPECT_TRUE(r.template_path.empty());
+}
+
+// Stands in for the desktop's viewer: records the files it is handed.
+class TRecordingViewer : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+
+public:
+    std::vector<QUrl> opened;
+};
+
+TEST_F(ChartWindow, DialogHelpHandsTheHelpFileToTheDesktop) {
+    fs::create_directories(root_ / "Help");
+    std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
+    TRecordingViewer viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    TfrmOpenChart dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdHelp"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(viewer.opened.size(), 1u);
+    EXPECT_EQ(viewer.opened[0].toLocalFile().toStdString(), (root_ / "Help" / "QV Help.hlp").string());
 }
 
 TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
@@ -615,5 +650,69 @@ TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
     EXPECT_TRUE(w->TrainingStepForward());
     EXPECT_EQ(w->TrainingLastBar(), 201);
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 201);
+    host.CloseAll();
+}
+
+#include "chart_window_test.moc"
+
+TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    TChartView& view = box->View();
+
+    // The mouse over a bar: the panels show that bar; over the next bar, it.
+    const int bar = view.LastVisibleBar - 20;
+    host.bars_shown.clear();
+    QTest::mouseMove(box, QPoint(view.BarToX(bar), box->height() / 2));
+    ASSERT_FALSE(host.bars_shown.empty());
+    EXPECT_EQ(host.bars_shown.back(), bar);
+    EXPECT_EQ(host.bars_shown.back(), box->HotBarNumber());
+    QTest::mouseMove(box, QPoint(view.BarToX(bar + 1), box->height() / 2));
+    EXPECT_EQ(host.bars_shown.back(), bar + 1);
+
+    // The marker's keys: every move of the marker shows its bar.
+    box->GetState().ShowSwings();
+    box->SetSwingsManager(std::make_unique<TFakeSwings>(std::vector<int>{300, 350, 380}));
+    TMarkee& marker = box->Marker();
+    marker.HandleKey(kKeyM, {});
+    ASSERT_TRUE(marker.IsShown());
+    marker.HandleKey(kKeyEnd, {});
+    host.bars_shown.clear();
+    marker.HandleKey(kKeyLeft, Qt::NoModifier);
+    marker.HandleKey(kKeyLeft, Qt::ControlModifier);
+    marker.HandleKey(kKeyRight, Qt::ControlModifier);
+    marker.HandleKey(kKeyRight, Qt::NoModifier);
+    EXPECT_EQ(host.bars_shown, (std::vector<int>{350, 349, 350, 380}));
+    host.CloseAll();
+}
+
+TEST_F(ChartWindow, ResetViewRestoresTheMarginsAndBringsTheLastBarBack) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TChartView& view = w->ChartBox()->View();
+    const int width = view.LastVisibleBar - view.FirstVisibleBar;
+
+    // Margins widened, defaults moved, the view scrolled away from the end.
+    view.DefaultTopMargin = 20;
+    view.DefaultBottomMargin = 15;
+    view.TopMargin = 40;
+    view.BottomMargin = 30;
+    view.SetRange(50, 50 + width);
+    w->ResetView();
+    EXPECT_EQ(view.DefaultTopMargin, 6);
+    EXPECT_EQ(view.DefaultBottomMargin, 3);
+    EXPECT_EQ(view.TopMargin, 6);
+    EXPECT_EQ(view.BottomMargin, 3);
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    EXPECT_EQ(view.LastVisibleBar - view.FirstVisibleBar, width) << "the width kept";
+
+    // A view that already shows the last bar stays where it is.
+    view.SetRange(300, 420);
+    w->ResetView();
+    EXPECT_EQ(view.FirstVisibleBar, 300);
+    EXPECT_EQ(view.LastVisibleBar, 420);
     host.CloseAll();
 }

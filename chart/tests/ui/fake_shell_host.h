@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <vector>
+
 class TFakeShellHost : public QMainWindow, public IShellHost {
 public:
     TFakeShellHost() {
@@ -36,6 +38,7 @@ public:
     int BarsToShow() const override { return bars_to_show; }
     void UpdateMainCommands() override { ++command_updates; }
     void SyncChartButtons() override { ++button_syncs; }
+    void ShowBarInfo(int bar) override { bars_shown.push_back(bar); }
     bool LastBarDisplay() const override { return last_bar_display; }
     bool IsClosingWorkspace() const override { return closing_; }
     void SaveWorkspace() override { ++saves; }
@@ -67,6 +70,7 @@ public:
     int button_syncs = 0;
     int saves = 0;
     int tabs_removed = 0;
+    std::vector<int> bars_shown;  // every bar the status panels were asked to show
 
 private:
     QMdiArea* area_ = nullptr;

@@ -2,10 +2,10 @@
 
 #include "core/message_dialogs.h"
 #include "qt_test_support.h"
+#include "recording_viewer.h"
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -103,19 +103,8 @@ TEST_F(MessageForms, TheMessageBoxPutsTheCursorBackAndHidesAnEmptyLink) {
     EXPECT_EQ(title, "Ostrand");
 }
 
-// Receives the addresses the message box's link opens.
-class TLinkCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-
-public:
-    std::vector<QUrl> opened;
-};
-
 TEST_F(MessageForms, ClickingTheLinkOpensIt) {
-    TLinkCatcher catcher;
-    QDesktopServices::setUrlHandler("qvtest", &catcher, "open");
+    TRecordingViewer catcher{"qvtest"};
     WhenModalShown([](QWidget* box) {
         auto* link = box->findChild<QLabel*>("URLLabel");
         EXPECT_TRUE(link->isVisible());
@@ -124,7 +113,6 @@ TEST_F(MessageForms, ClickingTheLinkOpensIt) {
         QTest::mouseClick(Button(box, "cmdOK"), Qt::LeftButton);
     });
     ShowMessageBox("See the guide", "qvtest://owners/guide");
-    QDesktopServices::unsetUrlHandler("qvtest");
     ASSERT_EQ(catcher.opened.size(), 1u);
     EXPECT_EQ(catcher.opened[0], QUrl("qvtest://owners/guide"));
 }
@@ -140,5 +128,3 @@ TEST_F(MessageForms, AMissingDocumentIsTold) {
 }
 
 }  // namespace
-
-#include "message_forms_test.moc"

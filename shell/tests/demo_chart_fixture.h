@@ -1,0 +1,40 @@
+// demo_chart_fixture.h — the base of the shell's tests that open real chart
+// windows: a base folder of its own with the demo portfolio's charts, and
+// the chart window kind registered as the program's start-up does.
+#pragma once
+#include "chart/tests/ui/demo_charts.h"
+#include "chart/ui/chart_window_kind.h"
+#include "chart/ui/open_chart_dialog.h"
+#include "core/folders.h"
+#include "shell/base/window_kinds.h"
+#include "shell/tests/shell_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+class TDemoChartFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShellTestApp();
+        base_ = std::filesystem::temp_directory_path() / ("qv_shell_charts_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(base_);
+        std::filesystem::create_directories(base_ / "bin");
+        UseExeFolder((base_ / "bin").string() + "/");
+        charts_ = std::make_unique<TDemoCharts>(base_);
+        RegisterChartWindowKind();
+    }
+    void TearDown() override {
+        WindowKinds().new_chart = nullptr;
+        WindowKinds().create_chart_window = nullptr;
+        SetOpenChartDialogMaker(nullptr);
+        charts_.reset();
+        UseExeFolder("");
+        std::filesystem::remove_all(base_);
+    }
+    std::filesystem::path base_;
+    std::unique_ptr<TDemoCharts> charts_;
+};

@@ -1,0 +1,370 @@
+// The status panels: what each label shows for a bar, the swing panels'
+// names, colours and ratios, a line tool's prompts, the cross-hair price and
+// the study name — over a pane played by the test. Then real chart windows
+// in a host: the mouse and the marker's keys move the panels.
+#include "chart/tests/fake_swings.h"
+#include "chart/tests/ui/fake_shell_host.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_kind.h"
+#include "chart/ui/markee.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/qv_state.h"
+#include "core/tests/chart_fixtures.h"
+#include "shell/base/chart_pane_view.h"
+#include "shell/base/line_tool_prompts.h"
+#include "shell/base/swings_status.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/shell_test_app.h"
+#include "shell/ui/active_chart.h"
+#include "shell/ui/key_map_filter.h"
+#include "shell/ui/status_panel.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace fixtures;
+
+namespace {
+
+class TFakeSwingsStatus : public ISwingsStatus {
+public:
+    bool HasPrimarySwings() const override { return !primary.empty(); }
+    bool HasReferenceSwings() const override { return !reference.empty(); }
+    std::string GetPrimaryName() const override { return primary; }
+    std::string GetReferenceName() const override { return reference; }
+    bool IsPrimaryModified() const override { return primary_modified; }
+    bool IsReferenceModified() const override { return reference_modified; }
+    void GetSwingRatiosAtBar(int bar, double& a, double& r) const override {
+        asked_bar = bar;
+        a = ratio_a;
+        r = ratio_r;
+    }
+    std::string primary, reference;
+    bool primary_modified = false, reference_modified = false;
+    double ratio_a = 0, ratio_r = 0;
+    mutable int asked_bar = 0;
+};
+
+class TFakePane : public IChartPaneView {
+public:
+    TFakePane() : chart(TChart::CreateFromBars('D', 2, Weekdays(Day(2009, 3, 2), 50))) {}
+    TQvChartBox* PaneBox() const override { return nullptr; }
+    TChart* PaneChart() const override { return chart.get(); }
+    TQvState* PaneState() const override { return &state; }
+    std::string PaneVisibleBarsText() const override { return "40 bars"; }
+    int PaneMouseMode() const override { return mouse_mode; }
+    bool PaneMarkerShown() const override { return marker_shown; }
+    int PaneMarkerBar() const override { return marker_bar; }
+    const ISwingsStatus* PaneSwings() const override { return &swings; }
+    std::string PaneStudyName() const override { return study; }
+    QWidget* CPPStudyColumn() const override { return nullptr; }
+    QWidget* CPPGridForm() override { return nullptr; }
+
+    std::unique_ptr<TChart> chart;
+    mutable TQvState state;
+    int mouse_mode = 0;
+    bool marker_shown = false;
+    int marker_bar = 0;
+    TFakeSwingsStatus swings;
+    std::string study;
+};
+
+class TFakeTool : public ILineToolPrompts {
+public:
+    std::string Prompt(int which) const override { return which == 1 ? first : second; }
+    std::string first, second;
+};
+
+class TFakeSource : public IStatusSource {
+public:
+    IChartPaneView* ActivePane() const override { return pane; }
+    const ILineToolPrompts* CurrentLineTool() const override { return tool; }
+    bool CrossHairOn() const override { return cross_hair; }
+    std::string CrossHairPriceText() const override { return price_text; }
+    void MarkActiveChartBar(int bar) override { marked.push_back(bar); }
+    IChartPaneView* pane = nullptr;
+    const ILineToolPrompts* tool = nullptr;
+    bool cross_hair = false;
+    std::string price_text;
+    std::vector<int> marked;
+};
+
+std::string Text(const TStatusPanel& p, const char* name) { return p.Label(name)->text().toStdString(); }
+std::string Hint(const TStatusPanel& p, const char* name) { return p.Label(name)->toolTip().toStdString(); }
+QColor Color(const TStatusPanel& p, const char* name) { return TStatusPanel::TextColor(p.Label(name)); }
+
+class StatusPanel : public ::testing::Test {
+protected:
+    StatusPanel() { source.pane = &pane; }
+    TShellTestAppFirst app_;
+    TFakePane pane;
+    TFakeSource source;
+    TStatusPanel panel{source};
+};
+
+}  // namespace
+
+TEST_F(StatusPanel, LabelsInTheirOrderWithCaptionsAndHints) {
+    EXPECT_EQ(panel.objectName(), "panStatus");
+    const auto labels = panel.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), static_cast<qsizetype>(std::size(TStatusPanel::kLabelNames)));
+    for (std::size_t i = 0; i < std::size(TStatusPanel::kLabelNames); ++i)
+        EXPECT_EQ(labels[i]->objectName().toStdString(), TStatusPanel::kLabelNames[i]);
+    EXPECT_EQ(Text(panel, "TrainingModeLabel"), "T");
+    EXPECT_TRUE(panel.Label("TrainingModeLabel")->isHidden());
+    EXPECT_TRUE(panel.Label("VisiblebarCountLabel")->isHidden());
+    EXPECT_EQ(Text(panel, "panDate"), "D");
+    EXPECT_EQ(Hint(panel, "panChange"), "Change");
+    EXPECT_EQ(Hint(panel, "panRange"), "Range");
+    EXPECT_EQ(Hint(panel, "panBarNumber"), "Bar Number");
+    EXPECT_EQ(Hint(panel, "panSwingFileName"), "Primary Swings");
+    EXPECT_EQ(Hint(panel, "panRefFileName"), "Reference Swings");
+}
+
+TEST_F(StatusPanel, BarPanelsShowTheBarAndEmptyInTheFuture) {
+    const TChart& chart = *pane.chart;
+    panel.ShowBarInfo(50);
+    EXPECT_EQ(Text(panel, "VisiblebarCountLabel"), "40 bars");
+    EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(50));
+    EXPECT_EQ(Text(panel, "panHigh"), chart.FormatHighText(50));
+    EXPECT_EQ(Text(panel, "panClose"), chart.FormatCloseText(50));
+    EXPECT_EQ(Text(panel, "panBarNumber"), "0");
+    EXPECT_EQ(Hint(panel, "panBarNumber"), "Bar Number (40 bars visible)");
+    panel.ShowBarInfo(49);
+    EXPECT_EQ(Text(panel, "panBarNumber"), "1");
+
+    panel.ShowBarInfo(55);
+    EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(55));
+    for (const char* name : {"panOpen", "panHigh", "panLow", "panClose", "panChange", "panRange", "panBarNumber"})
+        EXPECT_EQ(Text(panel, name), "") << name;
+    EXPECT_EQ(Hint(panel, "panBarNumber"), "Bar Number");
+
+    // Without an active pane nothing changes.
+    source.pane = nullptr;
+    panel.ShowBarInfo(10);
+    EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(55));
+}
+
+TEST_F(StatusPanel, SwingPanelsShowNamesUnsavedInRedAndRatiosAtTheMarker) {
+    pane.swings.primary = "Sw1";
+    pane.swings.primary_modified = true;
+    pane.swings.reference = "LT";
+    panel.ShowBarInfo(30);
+    EXPECT_EQ(Text(panel, "panSwingFileName"), "Sw1");
+    EXPECT_EQ(Color(panel, "panSwingFileName"), TStatusPanel::kUnsavedColor);
+    EXPECT_EQ(Text(panel, "panRefFileName"), "LT");
+    EXPECT_EQ(Color(panel, "panRefFileName"), QColor(Qt::black));
+    pane.swings.primary_modified = false;   // saved
+    panel.UpdateSwingFilePanels();
+    EXPECT_EQ(Color(panel, "panSwingFileName"), QColor(Qt::black));
+    pane.swings.reference_modified = true;
+    panel.UpdateSwingFilePanels();
+    EXPECT_EQ(Color(panel, "panRefFileName"), TStatusPanel::kUnsavedColor);
+
+    pane.marker_shown = true;
+    pane.marker_bar = 33;
+    pane.swings.ratio_r = 0.618;
+    pane.swings.ratio_a = 1.618;
+    panel.ShowBarInfo(30);
+    EXPECT_EQ(Text(panel, "panSwingFileName"), "0.618r, 1.618a ");
+    EXPECT_EQ(Hint(panel, "panSwingFileName"), "Ratios at marker position");
+    EXPECT_EQ(pane.swings.asked_bar, 33) << "the ratios at the marker, not at the mouse";
+
+    // Without primary swings: an empty, black panel and its own hint.
+    pane.swings.primary.clear();
+    panel.UpdateSwingFilePanels();
+    EXPECT_EQ(Text(panel, "panSwingFileName"), "");
+    EXPECT_EQ(Hint(panel, "panSwingFileName"), "Primary Swings");
+}
+
+TEST_F(StatusPanel, ToolPromptsInBlueWhileTheToolTakesTheClicks) {
+    pane.swings.primary = "Sw1";
+    pane.swings.reference = "Sw2";
+    TFakeTool trend;
+    trend.first = "Click the second point of the trend line";
+    source.tool = &trend;
+    pane.mouse_mode = 2;
+    panel.ShowBarInfo(30);
+    EXPECT_EQ(Text(panel, "panSwingFileName"), trend.first);
+    EXPECT_EQ(Color(panel, "panSwingFileName"), TStatusPanel::kPromptColor);
+    EXPECT_EQ(Hint(panel, "panSwingFileName"), "");
+    EXPECT_EQ(Text(panel, "panRefFileName"), "") << "an empty prompt leaves its panel as it was";
+
+    pane.mouse_mode = 0;   // the tool finished
+    panel.ShowBarInfo(30);
+    EXPECT_EQ(Text(panel, "panSwingFileName"), "Sw1");
+    EXPECT_EQ(Color(panel, "panSwingFileName"), QColor(Qt::black));
+    EXPECT_EQ(Text(panel, "panRefFileName"), "Sw2");
+}
+
+TEST_F(StatusPanel, StudyNameInPurpleAndCrossHairPriceInBlue) {
+    pane.swings.reference = "Sw2";
+    pane.study = "Breakout";
+    panel.ShowBarInfo(30);
+    EXPECT_EQ(Text(panel, "panRefFileName"), "Breakout");
+    EXPECT_EQ(Color(panel, "panRefFileName"), TStatusPanel::kStudyColor);
+
+    source.cross_hair = true;
+    source.price_text = "123.45";
+    panel.ShowBarInfo(31);
+    EXPECT_EQ(Text(panel, "panSwingFileName"), "123.45");
+    EXPECT_EQ(Color(panel, "panSwingFileName"), TStatusPanel::kPromptColor);
+    EXPECT_EQ(source.marked, std::vector<int>{31});
+    source.cross_hair = false;
+    panel.ShowBarInfo(32);
+    EXPECT_EQ(source.marked, std::vector<int>{31}) << "no cross-hair: nothing marked";
+}
+
+// ---- real chart windows ----
+
+namespace {
+
+// The host forwards the bar to the panels, as the main window does; its
+// source reads the active chart through the accessors.
+class TPanelHost : public TFakeShellHost, public IStatusSource {
+public:
+    TPanelHost() : active(*this), panel(new TStatusPanel(*this, this)) { statusBar()->addWidget(panel, 1); }
+    void ShowBarInfo(int bar) override {
+        TFakeShellHost::ShowBarInfo(bar);
+        panel->ShowBarInfo(bar);
+    }
+    IChartPaneView* ActivePane() const override { return active.GetActivePane(); }
+    const ILineToolPrompts* CurrentLineTool() const override { return nullptr; }
+    bool CrossHairOn() const override { return false; }
+    std::string CrossHairPriceText() const override { return {}; }
+    void MarkActiveChartBar(int) override {}
+
+    TActiveChart active;
+    TStatusPanel* panel;
+};
+
+// The marker's keys and the panels' refresh, as the main window runs them.
+class TMarkerRunner : public IKeyCommandRunner {
+public:
+    explicit TMarkerRunner(TPanelHost& host) : host_(host) {}
+    TKeyContext KeyContext() const override {
+        TKeyContext c;
+        TChartChildWindow* w = Window();
+        c.has_pane = c.pane_has_chart = w != nullptr;
+        c.focus_in_chart_pane = w && QApplication::focusWidget() == w->ChartBox();
+        c.has_primary = w && w->ChartBox()->HasPrimarySwings();
+        return c;
+    }
+    void RunKeyCommand(const TKeyDecision& d, const TKeyPress& key) override {
+        TChartChildWindow* w = Window();
+        if (!w) return;
+        if (d.command == TCommandId::MarkerKey) {
+            Qt::KeyboardModifiers mods;
+            if (key.ctrl) mods |= Qt::ControlModifier;
+            if (key.shift) mods |= Qt::ShiftModifier;
+            w->ChartBox()->Marker().HandleKey(VirtualKeyCode(key.key), mods);
+        } else if (d.command == TCommandId::ScrollPage) {
+            // The map's +1 is towards the last bar; the window's 1 towards the first.
+            w->ScrollPage(d.argument > 0 ? 0 : 1);
+        }
+    }
+    void RefreshStatusPanels() override {
+        if (TChartChildWindow* w = Window()) host_.panel->ShowBarInfo(w->ChartBox()->HotBarNumber());
+    }
+private:
+    TChartChildWindow* Window() const { return dynamic_cast<TChartChildWindow*>(host_.active.GetActiveChartWindow()); }
+    TPanelHost& host_;
+};
+
+class StatusPanelOverCharts : public TDemoChartFixture {};
+
+}  // namespace
+
+TEST_F(StatusPanelOverCharts, AccessorsReachTheActiveChart) {
+    TPanelHost host;
+    host.show();
+    EXPECT_EQ(host.active.GetActiveChartWindow(), nullptr);
+    EXPECT_EQ(host.active.GetActivePane(), nullptr);
+    EXPECT_EQ(host.active.GetActiveState(), nullptr);
+    EXPECT_EQ(host.active.GetActiveBarCount(), 0);
+    EXPECT_EQ(host.active.GetActiveCPPStudy(), nullptr);
+    host.active.RepaintActiveChart();    // nothing to repaint: nothing happens
+    host.active.RelayoutActiveChart();
+
+    TChartOpenRequest request;
+    request.chart_no = 3;   // Beta, 400 bars
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(host.active.GetActiveChartWindow(), w);
+    EXPECT_EQ(host.active.GetActivePane(), static_cast<IChartPaneView*>(w));
+    EXPECT_EQ(host.active.GetActiveState(), &w->ChartBox()->GetState());
+    EXPECT_EQ(host.active.GetActiveBarCount(), 400);
+    EXPECT_EQ(host.active.GetActiveCPPStudy(), w->findChild<QWidget*>("CPPColumn"));
+    EXPECT_EQ(host.active.GetActiveCPPGridForm(), nullptr);
+    host.active.RepaintActiveChart();
+    host.active.RelayoutActiveChart();
+
+    // A pane the host no longer names is no active pane.
+    host.SetActiveChartBox(nullptr);
+    EXPECT_EQ(host.active.GetActivePane(), nullptr);
+    EXPECT_EQ(host.active.GetActiveBarCount(), 0);
+    EXPECT_EQ(host.active.GetActiveChartWindow(), w);
+    host.CloseAll();
+}
+
+TEST_F(StatusPanelOverCharts, MouseAndMarkerKeysMoveThePanels) {
+    TPanelHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    TQvChartBox* box = w->ChartBox();
+    const TChart& chart = *w->GetChart();
+    TChartView& view = box->View();
+    const TStatusPanel& panel = *host.panel;
+
+    const int bar = view.LastVisibleBar - 10;
+    QTest::mouseMove(box, QPoint(view.BarToX(bar), box->height() / 2));
+    EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(bar));
+    EXPECT_EQ(Text(panel, "panHigh"), chart.FormatHighText(bar));
+    EXPECT_EQ(Text(panel, "panBarNumber"), std::to_string(400 - bar));
+    EXPECT_EQ(Hint(panel, "panBarNumber"), "Bar Number (" + view.GetVisibleBarsText() + " visible)");
+
+    // The marker's keys through the key hook: the panels follow the marker.
+    box->GetState().ShowSwings();
+    box->SetSwingsManager(std::make_unique<TFakeSwings>(std::vector<int>{300, 350, 380}));
+    TMarkerRunner runner(host);
+    TKeyMapFilter filter(runner);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_M);
+    ASSERT_TRUE(box->Marker().IsShown());
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(box->MarkerBarNumber(), 350);
+    QTest::keyClick(box, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(box->MarkerBarNumber(), 349);
+    // The map's own refresh at the end shows the hot bar; the marker's listener
+    // showed 349 first.
+    EXPECT_EQ(host.bars_shown.back(), 349);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(host.bars_shown.back(), 350);
+    EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(350));
+    EXPECT_EQ(Text(panel, "panBarNumber"), "50");
+
+    // Comma scrolls a page (the visible bars less one) towards the last bar,
+    // period back.
+    view.SetRange(100, 200);
+    QTest::keyClick(box, Qt::Key_Comma);
+    EXPECT_EQ(view.FirstVisibleBar, 200);
+    QTest::keyClick(box, Qt::Key_Period);
+    EXPECT_EQ(view.FirstVisibleBar, 100);
+    host.CloseAll();
+}
