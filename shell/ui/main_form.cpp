@@ -11,6 +11,8 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/ui/cursor_table.h"
+#include "core/ui/speed_button_group.h"
 #include "core/text_utils.h"
 #include "platform/named_mutex.h"
 #include "shell/panel_placement.h"
@@ -58,18 +60,6 @@ constexpr int kSideButtonWidth = 28;
 constexpr int kButtonHeight = 22;
 // The idle updater runs at most this often.
 constexpr int kIdleIntervalMs = 200;
-
-// Buttons of one speed-button group: pressing one releases the others, and
-// the pressed one may be released again, leaving none down.
-void JoinSpeedGroup(QToolButton* button, int group, QWidget* panel) {
-    button->setCheckable(true);
-    button->setProperty("speedGroup", group);
-    QObject::connect(button, &QToolButton::toggled, button, [button, group, panel](bool on) {
-        if (!on) return;
-        for (QToolButton* other : panel->findChildren<QToolButton*>())
-            if (other != button && other->property("speedGroup").toInt() == group) other->setChecked(false);
-    });
-}
 
 // A button that runs an action shows the action's enabled and checked states.
 void MirrorAction(QToolButton* button, QAction* action) {
@@ -128,6 +118,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     bars_to_show_ = ReadMainIniInteger("options", "BarsToShow", 263);
     request_by_days_ = ReadMainIniBool("options", "RequestByDays", false);
 
+    LoadCursors();
     LoadWindowPlacement();
     LoadPanelPlacement();
 
@@ -403,7 +394,8 @@ void TQuovaneMainForm::CreateCommands() {
                     connect(b, &QToolButton::clicked, this, [this, id] { RunCommand(id); });
                 }
             }
-            if (row.group) JoinSpeedGroup(b, row.group, panel);
+            // Any button of a group may be released again, leaving none down.
+            if (row.group) TSpeedButtonGroup::Of(panel, row.group)->AddButton(b);
             if (row.flags & kHidden) b->hide();
             if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
                 // The side panels' columns are a little wider, so captions stay apart.

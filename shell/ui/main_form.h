@@ -249,7 +249,6 @@ private:
     void SetThickBars(bool thick);
     void RefreshAfterToggle(bool changed);
     void PlaceTopBarPanels();
-    void OpenHelpAddress(const char* key);
 
     QMdiArea* mdi_area_ = nullptr;
     QTabBar* tab_bar_ = nullptr;

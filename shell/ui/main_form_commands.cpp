@@ -10,21 +10,17 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
-#include "core/ui/ini_controls.h"
-#include "core/ui/message_forms.h"
+#include "core/ui/chart_font_dialog.h"
+#include "core/ui/help.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QFontDialog>
 #include <QToolButton>
-#include <QUrl>
 
-#include <filesystem>
 
 // ---- common steps ----
 
@@ -166,18 +162,7 @@ void TQuovaneMainForm::log1Click() { ShowLogWindow(); }
 // ---- fonts ----
 
 void TQuovaneMainForm::EditChartFont(const std::string& section) {
-    TFontSpec spec;
-    LoadFontFromIni(spec, section);
-    QFontDialog dialog(FontFromSpec(spec), this);
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setObjectName("FontDialog1");
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QFont font = dialog.selectedFont();
-    WriteIniString(GetMainIniName(), section, "fontName", font.family().toStdString());
-    WriteMainIniInteger(section, "fontSize", font.pointSize());
-    WriteMainIniInteger(section, "fontColor", spec.color);
-    WriteMainIniBool(section, "italic", font.italic());
-    WriteMainIniBool(section, "bold", font.bold());
+    if (!::EditChartFont(section, this)) return;  // cancelled: nothing written, nothing to reload
     // Every chart window takes its fonts again (the screen manager's
     // forwarder does the same once it is there).
     auto refresh_all_chart_panes = [this] {
@@ -218,28 +203,9 @@ void TQuovaneMainForm::ShortcutComputationsActionExecute() { shortcut_computatio
 
 // ---- Help ----
 
-void TQuovaneMainForm::OpenHelpAddress(const char* key) {
-    const std::string address = ReadIniString(GetMainIniName(), "Help", key, "");
-    if (address.empty()) {
-        ShowMessageBox(std::string("No address is set for this page (QV.INI [Help] ") + key + ").");
-        return;
-    }
-    OpenUrl(QString::fromStdString(address));
-}
-
-void TQuovaneMainForm::QVHomePage1Click() { OpenHelpAddress("HomePage"); }
-void TQuovaneMainForm::TutorialsGettingStartedVideosItemClick() { OpenHelpAddress("GettingStarted"); }
-
-void TQuovaneMainForm::HelpTopics1Click() {
-    // The program's help file, handed to the desktop's viewer.
-    const std::string path = GetBaseFolder() + "Help/QV Help.hlp";
-    if (!std::filesystem::exists(path)) {
-        ShowMessageBox("The help file \"" + path + "\" was not found.");
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
-        ShowMessageBox("No viewer could be started for the help file \"" + path + "\".");
-}
+void TQuovaneMainForm::QVHomePage1Click() { OpenHomePage(); }
+void TQuovaneMainForm::TutorialsGettingStartedVideosItemClick() { OpenGettingStarted(); }
+void TQuovaneMainForm::HelpTopics1Click() { ShowHelp(100); }
 
 void TQuovaneMainForm::AboutQV1Click() {
     TAboutQV about(this);
