@@ -2,7 +2,6 @@
 // items, actions and buttons as built from the command table, driven as a
 // user drives them, with real chart windows inside.
 #include "chart/chart_view.h"
-#include "chart/tests/ui/demo_charts.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
@@ -12,8 +11,9 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/help.h"
 #include "core/ui/tests/qt_test_support.h"
-#include "shell/tests/shell_test_app.h"
+#include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -34,33 +34,21 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using I = TCommandId;
 
 namespace {
 
-class MainForm : public ::testing::Test {
+class MainForm : public TDemoChartFixture {
 protected:
     void SetUp() override {
-        ShellTestApp();
-        base_ = fs::temp_directory_path() / ("qv_shell_main_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
-        fs::create_directories(base_ / "bin");
-        UseExeFolder((base_ / "bin").string() + "/");
-        charts_ = std::make_unique<TDemoCharts>(base_);
-        RegisterChartWindowKind();
+        TDemoChartFixture::SetUp();
         ReadGlobalOptions();
     }
     void TearDown() override {
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        SetOpenChartDialogMaker(nullptr);
         MainFormServices() = {};
-        charts_.reset();
-        UseExeFolder("");
-        fs::remove_all(base_);
+        TDemoChartFixture::TearDown();
     }
     // A daily demo chart in its window, the active one.
     TChartChildWindow* OpenChart(TQuovaneMainForm& main, int chart_no = 3) {
@@ -79,8 +67,6 @@ protected:
         ASSERT_NE(b, nullptr) << CommandName(id);
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    fs::path base_;
-    std::unique_ptr<TDemoCharts> charts_;
 };
 
 }  // namespace
@@ -411,4 +397,16 @@ TEST_F(MainForm, ScanWindowsAreMadeOnceAndKept) {
     // One not built yet opens nothing.
     main.CommandAction(I::RocAndQVOscillatorScanner1)->trigger();
     EXPECT_EQ(main.ScanWindow(TScanWindow::kRocAndOscillator), nullptr);
+}
+
+TEST_F(MainForm, HelpTopicsWithoutTheFileNamesIt) {
+    TQuovaneMainForm main;
+    TScriptedPrompt prompt;
+    main.CommandAction(I::HelpTopics1)->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find(HelpFilePath()), std::string::npos) << prompt.messages[0];
+    // No home-page address is built in: the item says so and opens nothing.
+    main.CommandAction(I::QVHomePage1)->trigger();
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_NE(prompt.messages[1].find("HomePage"), std::string::npos) << prompt.messages[1];
 }
