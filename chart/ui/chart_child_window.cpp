@@ -354,7 +354,7 @@ void TChartChildWindow::ShowTopPanel(bool on) {
     ArrangePanes();
 }
 
-void TChartChildWindow::ToggleTabbed() {
+void TChartChildWindow::ToggleTabbedStudies() {
     if (time_studies_->IsTabbed()) {
         time_studies_->SetStacked();
         chart_box_->GetState().ClearIndicatorsTabbed();
@@ -403,7 +403,18 @@ void TChartChildWindow::ToggleFreezeScale() {
     if (!chart_box_->FreezeScale) RepaintChart();
 }
 
-void TChartChildWindow::MarkerMoved(int bar) { time_studies_->MarkerMoved(bar); }
+void TChartChildWindow::MarkBar(int bar) { time_studies_->MarkerMoved(bar); }
+
+bool TChartChildWindow::HasTimeIndicators() const { return time_studies_->HasIndicatorPane(); }
+
+void TChartChildWindow::RefreshPanes() {
+    chart_box_->LoadFonts();
+    price_label_box_->LoadFont();
+    price_box_->LoadFont();
+    time_box_->LoadFont();
+    ArrangePanes();
+    RepaintChart();
+}
 
 // ---- what the shell reads of the pane ----
 

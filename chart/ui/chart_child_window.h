@@ -115,8 +115,8 @@ public:
     TQvTimeBox* TimeBox() const { return time_box_; }
     TTimeStudyManager& TimeStudies() { return *time_studies_; }
     QTabBar* IndicatorTabControl() const { return tab_control_; }
-    TChart* GetChart() const;
-    void ToggleTabbed();
+    TChart* GetChart() const override;
+    void ToggleTabbedStudies() override;
     void ShowAllTimeStudyPanes();
     void HideAllTimeStudyPanes();
     void ToggleTimeStudyPanes();
@@ -130,7 +130,10 @@ public:
     void ResetView();
     void ToggleFreezeScale();
     void ShowTopPanel(bool on) override;
-    void MarkerMoved(int bar);
+    void MarkBar(int bar) override;
+    // Reloads the panes' fonts from the settings, lays out and repaints.
+    void RefreshPanes() override;
+    bool HasTimeIndicators() const override;
 
     // ---- mouse ----
     // The zoom tool takes the next two clicks on the chart pane (mode 1).
@@ -147,7 +150,7 @@ public:
 
     // ---- training ----
     void SetTrainingMode(bool on);
-    bool IsTrainingMode() const { return training_; }
+    bool IsTrainingMode() const override { return training_; }
     int TrainingLastBar() const { return training_last_bar_; }
     bool TrainingStep(int step);
     bool TrainingStepForward() { return TrainingStep(1); }
@@ -159,7 +162,7 @@ public:
                       bool no_takeover);
     bool AppendLiveBar(const TBar& bar) { return merge_.AppendLiveBar(bar); }
     bool HasParkedBar() const { return merge_.HasParkedBar(); }
-    void UpdateFromFile();
+    void UpdateFromFile() override;
     bool IsAutoUpdateOn() const { return auto_update_.On; }
     bool IsScrollLocked() const;
     // The auto-update button's action: on or off as the button now stands.

@@ -13,6 +13,7 @@ class QPainter;
 class QRect;
 class QWidget;
 class IShellHost;
+class TChart;
 class TQVMDIBaseForm;
 
 // What the screen manager asks of a chart window beyond the base form.
@@ -33,6 +34,28 @@ public:
     virtual bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) = 0;
     // Draws the chart into `rect` of the painter's device (a printer page).
     virtual void PrintToRect(QPainter& painter, const QRect& rect) = 0;
+    // The chart of the window's chart pane; none while no chart is loaded.
+    virtual TChart* GetChart() const = 0;
+    // Reloads the fonts of the chart pane, price-label column, price axis and
+    // time axis from the settings, then lays out and repaints.
+    virtual void RefreshPanes() = 0;
+    // True when a time-study pane holds an indicator.
+    virtual bool HasTimeIndicators() const = 0;
+    virtual bool IsTrainingMode() const = 0;
+    // Every pane marks that bar (the cross-hair position and the analyses' values at it).
+    virtual void MarkBar(int bar) = 0;
+    // Time-study panes between tabbed and stacked.
+    virtual void ToggleTabbedStudies() = 0;
+    // Updates the chart once from its data file.
+    virtual void UpdateFromFile() = 0;
+};
+
+// What the screen manager asks of the alerts window beyond the base form.
+class IAlertsWindow {
+public:
+    virtual ~IAlertsWindow() = default;
+    // Redraws the trigger states of the alerts.
+    virtual void RefreshAlertStates() = 0;
 };
 
 struct TWindowKinds {

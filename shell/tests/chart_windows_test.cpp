@@ -5,7 +5,11 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
+#include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/chart.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -28,7 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ChartWindows : public TDemoChartFixture {};
+class ChartWindows : public TDemoChartFixture {
+protected:
+    // Opens a chart window of the demo chart with that number, as "New Chart..." would.
+    static TChartChildWindow* Open(TQuovaneMainForm& main, int chart_no) {
+        TChartOpenRequest request;
+        request.chart_no = chart_no;
+        TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+        if (w) main.ScreenManager()->AddWindowTab(w);
+        return w;
+    }
+};
 
 }  // namespace
 
@@ -89,4 +103,155 @@ TEST_F(ChartWindows, SavedInTheWorkspaceAndOpenedAgain) {
     EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
     EXPECT_FALSE(again->IsModified());
     main.ScreenManager()->CloseWorkspace(false);
+}
+
+namespace {
+
+// An indicator in a time-study pane that remembers the bar it was told to mark.
+class TMarkingIndicator final : public TTimeStudyAnalysis {
+public:
+    explicit TMarkingIndicator(int& marked) : marked_(marked) {}
+    std::string Tag() const override { return "rsi"; }
+    bool IsIndicator() const override { return true; }
+    void Recompute() override {}
+    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("rsi"); }
+    void MarkerMoved(int bar) override { marked_ = bar; }
+
+private:
+    int& marked_;
+};
+
+// The alerts window as far as the screen manager knows it.
+class TAlertsStandIn final : public TQVMDIBaseForm, public IAlertsWindow {
+public:
+    int WindowType() const override { return 3; }
+    void RefreshAlertStates() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+QWidget* LastBarPanel(TChartChildWindow* w) { return w->findChild<QWidget*>("TopPanel"); }
+
+// The main window with Beta (chart 3) and then Gamma (chart 1) open; Gamma is active.
+class TwoChartWindows : public ChartWindows {
+protected:
+    void SetUp() override {
+        ChartWindows::SetUp();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        beta_ = Open(*main_, 3);
+        gamma_ = Open(*main_, 1);
+        ASSERT_TRUE(beta_ && gamma_);
+    }
+    void TearDown() override {
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        ChartWindows::TearDown();
+    }
+    TScreenManager& Screens() const { return *main_->ScreenManager(); }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* beta_ = nullptr;
+    TChartChildWindow* gamma_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TwoChartWindows, FontsColoursAndTheLastBarPanelReachEveryChartWindow) {
+    // A bold price-axis font, larger: both price axes take it and widen.
+    const int narrow = beta_->PriceBox()->width();
+    WriteIniString("QV.INI", "price axis font", "fontName", "Tahoma");
+    WriteIniInteger("QV.INI", "price axis font", "fontSize", 14);
+    WriteIniInteger("QV.INI", "price axis font", "bold", 1);
+    WriteIniInteger("QV.INI", "price axis font", "italic", 0);
+    WriteIniInteger("QV.INI", "chart font", "fontSize", 11);
+    Screens().RefreshAllChartPanes();
+    for (TChartChildWindow* w : {beta_, gamma_}) {
+        EXPECT_TRUE(w->PriceBox()->PaneFont.bold()) << w->windowTitle().toStdString();
+        EXPECT_FALSE(w->PriceBox()->PaneFont.italic());
+        EXPECT_EQ(w->PriceBox()->PaneFont.pointSize(), 14);
+        EXPECT_EQ(w->ChartBox()->PaneFont.pointSize(), 11);
+        EXPECT_GT(w->PriceBox()->width(), narrow);
+        EXPECT_EQ(w->PriceBox()->geometry().right() + 1, w->widget()->width()) << "laid out again";
+    }
+
+    // Colours are read again by every chart.
+    WriteIniInteger("QV.INI", "Colors", "SwingUp", 0x123456);
+    Screens().RefreshAllCharts();
+    EXPECT_EQ(beta_->ChartBox()->Colors().SwingUp, 0x123456);
+    EXPECT_EQ(gamma_->ChartBox()->Colors().SwingUp, 0x123456);
+
+    // The last-bar panel: shown by default, then hidden everywhere and stored.
+    EXPECT_TRUE(LastBarPanel(beta_)->isVisible());
+    Screens().ToggleLastBarDisplay();
+    EXPECT_FALSE(LastBarPanel(beta_)->isVisible());
+    EXPECT_FALSE(LastBarPanel(gamma_)->isVisible());
+    EXPECT_FALSE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", true));
+    Screens().ToggleLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(gamma_)->isVisible());
+    EXPECT_TRUE(ReadIniBool("QV.INI", "Workspace", "Last Bar Display", false));
+    LastBarPanel(beta_)->hide();
+    Screens().ApplyLastBarDisplay();
+    EXPECT_TRUE(LastBarPanel(beta_)->isVisible());
+}
+
+TEST_F(TwoChartWindows, ActiveChartForwardersActOnTheActiveChartWindowOnly) {
+    int marked = 0;
+    beta_->TimeStudies().AddPane()->SetAnalysis(std::make_unique<TMarkingIndicator>(marked));
+
+    main_->MdiArea()->setActiveSubWindow(gamma_);
+    EXPECT_FALSE(Screens().ActiveChartHasTimeIndicators());
+    Screens().MarkActiveChartBar(50);
+    EXPECT_EQ(marked, 0);
+    const bool beta_tabbed = beta_->TimeStudies().IsTabbed();
+    const bool gamma_tabbed = gamma_->TimeStudies().IsTabbed();
+    Screens().ToggleTabbedStudies();
+    EXPECT_EQ(gamma_->TimeStudies().IsTabbed(), !gamma_tabbed);
+    EXPECT_EQ(beta_->TimeStudies().IsTabbed(), beta_tabbed);
+
+    main_->MdiArea()->setActiveSubWindow(beta_);
+    EXPECT_TRUE(Screens().ActiveChartHasTimeIndicators());
+    Screens().MarkActiveChartBar(120);
+    EXPECT_EQ(marked, 120);
+    EXPECT_FALSE(Screens().ActiveChartInTraining());
+    beta_->SetChanged(false);   // nothing to save before training
+    beta_->SetTrainingMode(true);
+    EXPECT_TRUE(Screens().ActiveChartInTraining());
+
+    // The alerts window active: no chart to act on.
+    auto* alerts = new TAlertsStandIn;
+    Screens().AdoptWindow(alerts);
+    main_->MdiArea()->setActiveSubWindow(alerts);
+    EXPECT_FALSE(Screens().ActiveChartHasTimeIndicators());
+    EXPECT_FALSE(Screens().ActiveChartInTraining());
+    Screens().MarkActiveChartBar(7);
+    EXPECT_EQ(marked, 120);
+    Screens().ToggleTabbedStudies();
+    EXPECT_EQ(beta_->TimeStudies().IsTabbed(), beta_tabbed);
+    Screens().RefreshAlertWindows();
+    EXPECT_EQ(alerts->refreshed, 1);
+    beta_->SetTrainingMode(false);
+}
+
+TEST_F(TwoChartWindows, ChartsAreFoundBroughtToFrontAndUpdatedFromTheirFiles) {
+    std::vector<TChart*> charts{nullptr};
+    Screens().GetOpenCharts(charts);
+    EXPECT_EQ(charts, (std::vector<TChart*>{beta_->GetChart(), gamma_->GetChart()}));
+    EXPECT_EQ(Screens().FindChartWindow(gamma_->GetChart()), gamma_);
+    EXPECT_EQ(Screens().FindChartWindow(nullptr), nullptr);
+
+    ASSERT_EQ(main_->MdiArea()->activeSubWindow(), gamma_);
+    Screens().BringChartToFront(beta_->GetChart());
+    EXPECT_EQ(main_->MdiArea()->activeSubWindow(), beta_);
+    EXPECT_EQ(main_->ActiveChartBox(), beta_->ChartBox());
+
+    // New bars in both files: each window takes its own.
+    using fixtures::Day;
+    using fixtures::Weekdays;
+    csi::WriteFolder(charts_->data, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
+                                     {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), 405, 80, 0.05f)},
+                                     {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 310, 20, 0.02f)}});
+    Screens().UpdateAllChartsFromFiles();
+    EXPECT_EQ(beta_->GetChart()->LastBarIndex(), 405);
+    EXPECT_EQ(gamma_->GetChart()->LastBarIndex(), 310);
 }

@@ -13,6 +13,7 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/help.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_form.h"
@@ -47,7 +48,7 @@ protected:
         ReadGlobalOptions();
     }
     void TearDown() override {
-        MainFormServices() = {};
+        PendingForms() = {};
         TDemoChartFixture::TearDown();
     }
     // A daily demo chart in its window, the active one.
@@ -157,11 +158,11 @@ TEST_F(MainForm, DeleteSwingFileRefusesWhileAChartIsOpen) {
     TQuovaneMainForm main;
     main.show();
     int dialogs = 0;
-    MainFormServices().delete_swing_files_dialog = [&](QWidget* owner) {
+    PendingForms().DeleteSwings.Fill([&](QWidget* owner) {
         ++dialogs;
         EXPECT_EQ(owner, &main);
         return std::unique_ptr<QDialog>();
-    };
+    });
     ASSERT_NE(OpenChart(main), nullptr);
     TScriptedPrompt prompt;
     main.CommandAction(I::DeleteSwingFile1)->trigger();
@@ -178,7 +179,7 @@ TEST_F(MainForm, DeleteSwingFileRefusesWhileAChartIsOpen) {
 TEST_F(MainForm, ModalDialogsAreFreedAlsoWhenTheyRaise) {
     TQuovaneMainForm main;
     QPointer<QDialog> made;
-    MainFormServices().chart_colors_dialog = [&](QWidget* owner) {
+    PendingForms().ChartColors.Fill([&](QWidget* owner) {
         struct TRaising : QDialog {
             using QDialog::QDialog;
             int exec() override { throw std::runtime_error("colours failed"); }
@@ -186,7 +187,7 @@ TEST_F(MainForm, ModalDialogsAreFreedAlsoWhenTheyRaise) {
         auto dialog = std::make_unique<TRaising>(owner);
         made = dialog.get();
         return std::unique_ptr<QDialog>(std::move(dialog));
-    };
+    });
     EXPECT_THROW(main.SetColorsItemClick(), std::runtime_error);
     EXPECT_TRUE(made.isNull());
 }
@@ -377,12 +378,12 @@ TEST_F(MainForm, OptionSwitchesAndWhatAStartReadsBack) {
 TEST_F(MainForm, ScanWindowsAreMadeOnceAndKept) {
     TQuovaneMainForm main;
     int made = 0;
-    MainFormServices().create_scan_window[0] = [&](IShellHost&, QWidget* owner) {
+    PendingForms().WaveScan.Fill([&](IShellHost&, QWidget* owner) {
         ++made;
-        auto* w = new QWidget(owner);
+        auto* w = new QWidget(owner, Qt::Window);
         w->setObjectName("EndOfWaveScan");
         return w;
-    };
+    });
     main.CommandAction(I::QVEOWScanner1)->trigger();
     QWidget* first = main.ScanWindow(TScanWindow::kEndOfWave);
     ASSERT_NE(first, nullptr);

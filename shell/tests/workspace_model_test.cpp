@@ -3,6 +3,7 @@
 // element and indicator templates.
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/tests/recording_log.h"
 #include "chart/chart_element.h"
 #include "chart/indicator_template.h"
 #include "shell/print_layout.h"
@@ -20,17 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TRecordingLog final : public TLog {
-public:
-    TRecordingLog() : previous_(SetLog(this)) {}
-    ~TRecordingLog() override { SetLog(previous_); }
-    void AddLine(int level, std::string_view text, bool) override { lines.push_back({level, std::string(text)}); }
-    std::vector<std::pair<int, std::string>> lines;
-
-private:
-    TLog* previous_;
-};
 
 class WorkspaceModel : public ::testing::Test {
 protected:

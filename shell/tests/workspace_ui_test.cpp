@@ -87,6 +87,13 @@ public:
     std::string ChartSymbol() const override { return Symbol(); }
     std::string ChartIntervalText() const override { return "D"; }
     std::string ChartId() const override { return content.id; }
+    TChart* GetChart() const override { return nullptr; }
+    void RefreshPanes() override {}
+    bool HasTimeIndicators() const override { return false; }
+    bool IsTrainingMode() const override { return false; }
+    void MarkBar(int) override {}
+    void ToggleTabbedStudies() override {}
+    void UpdateFromFile() override {}
 
     std::string Symbol() const { return content.chartbox.Node().attribute("symbol").value(); }
     void SetSymbol(const std::string& symbol) {

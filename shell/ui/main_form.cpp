@@ -19,6 +19,7 @@
 #include "shell/print_layout.h"
 #include "shell/base/undo_manager.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/add_text_on_top.h"
 #include "shell/ui/command_table.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
@@ -126,9 +127,8 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     idle_timer_->setSingleShot(true);
     idle_timer_->setInterval(kIdleIntervalMs);
     connect(idle_timer_, &QTimer::timeout, this, &TQuovaneMainForm::HandleAppIdle);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) KeepAddTextOnTop();
-    });
+    // The "Add Text" window comes back on top whenever the program does.
+    add_text_hook_ = InstallKeepAddTextOnTop(*qApp);
     connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] {
         UpdateCommandStates();
         ScheduleIdleUpdate();
@@ -144,6 +144,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    disconnect(add_text_hook_);
     // The child windows go after this part of the window: their last
     // activation changes must not reach it.
     disconnect(mdi_area_, nullptr, this, nullptr);
@@ -490,7 +491,7 @@ bool TQuovaneMainForm::HasIndicators() const {
     if (!w) return false;
     // Time-study panes with an indicator; the overlay analyses and the custom
     // price projection column count once their subsystems draw on the pane.
-    return w->TimeStudies().PaneCount() > 0;
+    return screen_manager_->ActiveChartHasTimeIndicators();
 }
 
 TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
@@ -510,7 +511,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
     }
     if (w) {
         in.has_indicators = HasIndicators();
-        in.training_mode = w->IsTrainingMode();
+        in.training_mode = screen_manager_->ActiveChartInTraining();
         in.live_chart = w->IsLive();
         in.auto_update_on = w->IsAutoUpdateOn();
         in.cross_hair_on = w->CrossHairOn();
@@ -627,12 +628,7 @@ void TQuovaneMainForm::HandleAppIdle() {
     }
     if (count != last_child_count_) {
         last_child_count_ = count;
-        // The alerts windows follow the windows present, then the commands.
-        auto refresh_alert_windows = [this] {
-            screen_manager_->NotifyAlertsChanged();
-            UpdateCommandStates();
-        };
-        refresh_alert_windows();
+        screen_manager_->RefreshAlertWindows();
     }
     // The feed submenus show only for the selected feed; no feed is built in yet.
     CommandAction(TCommandId::ESignalSettingsMenu)->setVisible(false);
@@ -908,11 +904,4 @@ void TQuovaneMainForm::PlaceTopBarPanels() {
                                                   panel->width(), panel->height());
         panel->move(p.left, p.top);
     }
-}
-
-void TQuovaneMainForm::KeepAddTextOnTop() {
-    const auto& add_text = MainFormServices().add_text_window;
-    QWidget* window = add_text ? add_text() : nullptr;
-    // Back on top without taking the focus, moving or sizing it.
-    if (window && window->isVisible()) window->raise();
 }

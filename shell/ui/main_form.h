@@ -9,6 +9,7 @@
 #include "shell/window_placement.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -24,7 +25,6 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TChartChildWindow;
-class IShellHost;
 class QMdiArea;
 class QTabBar;
 class TQvChartBox;
@@ -39,16 +39,6 @@ struct TMainFormServices {
     std::function<void()> create_quote_list;
     std::function<void()> free_lists;                    // alert and quote lists, on destroy
 
-    // Windows and dialogs of subsystems not built into this program yet; an
-    // empty one logs that it is not built yet and does nothing else.
-    // The three scan windows (end of wave, rate of change and oscillator,
-    // dual time frame), made once and kept by the main window.
-    std::array<std::function<QWidget*(IShellHost&, QWidget* owner)>, 3> create_scan_window;
-    // Modal dialogs: made with the main window as owner, run and freed by it.
-    std::function<std::unique_ptr<QDialog>(QWidget* owner)> delete_swing_files_dialog;
-    std::function<std::unique_ptr<QDialog>(QWidget* owner)> chart_colors_dialog;
-    // The "Add Text" window, when it exists.
-    std::function<QWidget*()> add_text_window;
 };
 TMainFormServices& MainFormServices();
 
@@ -131,10 +121,8 @@ public:
     // ---- layout ----
     // The stored positions of the four panels of the top control bar.
     void LoadPanelPlacement();
-    // Puts the "Add Text" window back on top when the program is activated.
-    void KeepAddTextOnTop();
     // The scan window of `kind` once made, else none.
-    QWidget* ScanWindow(TScanWindow kind) const { return scan_windows_[static_cast<int>(kind)]; }
+    QWidget* ScanWindow(TScanWindow kind) const { return scan_windows_[static_cast<int>(kind)].data(); }
 
     // ---- fonts, switches, help ----
     // The font dialog for QV.INI [section]; on OK the five keys are written
@@ -199,6 +187,19 @@ public:
     void cmdToggleBarsClick();
     void cmdToggleSwingsClick();
     void LastBarDisplayToggleButtonMouseDown();
+    void Notes1Click();
+    void WhatIfActionExecute();
+    void Bars1Click();
+    void IntervalHighLowActionExecute();
+    void AnniversaryStatisticsReport1Click();
+    void SwingTableGraphandStatistics1Click();
+    void mnuToolsKeyboardShortcutsClick();
+    void DefaultTemplateItemClick();
+    void Configure1Click();
+    void Calendar1Click();
+    void mnuReportComp2SwingsClick();
+    void mnuReportTimeBet2DatesClick();
+    void PastandFutureDates1Click();
     // Selects the tab and brings its window to the front; an index out of range is ignored.
     void SelectTab(int index);
     // Asks for the title of the selected tab's window ("Title", "Enter title for this window").
@@ -245,7 +246,6 @@ private:
     void SetBarType(int bar_type);
     void ShowScanWindow(TScanWindow kind);
     // Runs a modal dialog owned by this window and frees it, also when it raises.
-    void RunModal(std::unique_ptr<QDialog> dialog);
     void SetThickBars(bool thick);
     void RefreshAfterToggle(bool changed);
     void PlaceTopBarPanels();
@@ -271,11 +271,12 @@ private:
     // The top bar's panels: id, QV.INI section, default and stored top and left.
     struct TPanelSlot { TCommandId id; const char* section; int top, left; int stored_top = 0, stored_left = 0; };
     std::array<TPanelSlot, 4> panel_slots_{};
-    std::array<QWidget*, 3> scan_windows_{};
+    std::array<QPointer<QWidget>, 3> scan_windows_{};
     QTimer* idle_timer_ = nullptr;
     int last_child_count_ = 0;
     uint64_t last_pane_state_ = 0;
     QString caption_;
+    QMetaObject::Connection add_text_hook_;
     bool shortcut_computations_ = false;
     bool charts_locked_ = false;
     bool shown_once_ = false;

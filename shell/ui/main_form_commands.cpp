@@ -12,6 +12,7 @@
 #include "core/message_dialogs.h"
 #include "core/ui/chart_font_dialog.h"
 #include "core/ui/help.h"
+#include "shell/base/pending_forms.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -39,10 +40,6 @@ void TQuovaneMainForm::RepaintActiveChart() { screen_manager_->RepaintActiveChar
 
 void TQuovaneMainForm::RelayoutActiveChart() { screen_manager_->ArrangeActiveChart(); }
 
-void TQuovaneMainForm::RunModal(std::unique_ptr<QDialog> dialog) {
-    // Freed on the way out whether exec returns or raises.
-    if (dialog) dialog->exec();
-}
 
 // ---- File, Edit and Workspaces ----
 
@@ -111,23 +108,11 @@ void TQuovaneMainForm::LogScaleActionExecute() {
 // ---- Scans ----
 
 void TQuovaneMainForm::ShowScanWindow(TScanWindow kind) {
-    static const char* const kNames[] = {"The end-of-wave scan window", "The rate-of-change and oscillator scan window",
-                                         "The dual-time-frame scan window"};
+    // Made on first use, owned by this window and kept between uses.
+    const TPendingForms& forms = PendingForms();
+    const TWindowMaker* makers[] = {&forms.WaveScan, &forms.RocAndQVOscScan, &forms.QVOscillatorWeeklytoDailyScan};
     const int i = static_cast<int>(kind);
-    if (!scan_windows_[i]) {
-        const auto& make = MainFormServices().create_scan_window[i];
-        if (!make) {
-            Log().LogInfo(std::string(kNames[i]) + " is not built yet");
-            return;
-        }
-        // Made once, owned by this window and kept between uses.
-        scan_windows_[i] = make(*screen_manager_, this);
-        if (!scan_windows_[i]) return;
-        scan_windows_[i]->setParent(this, scan_windows_[i]->windowFlags() | Qt::Window);
-    }
-    scan_windows_[i]->show();
-    scan_windows_[i]->raise();
-    scan_windows_[i]->activateWindow();
+    ShowKeptWindow(scan_windows_[i], *makers[i], *screen_manager_, this);
 }
 
 // ---- Tools ----
@@ -139,21 +124,15 @@ void TQuovaneMainForm::DeleteSwingFile1Click() {
             return;
         }
     }
-    const auto& make = MainFormServices().delete_swing_files_dialog;
-    if (!make) {
-        Log().LogInfo("The delete-swing-files dialog is not built yet");
-        return;
-    }
-    RunModal(make(this));
+    RunPendingDialog(PendingForms().DeleteSwings, this);
 }
 
 void TQuovaneMainForm::SetColorsItemClick() {
-    const auto& make = MainFormServices().chart_colors_dialog;
-    if (!make) {
-        Log().LogInfo("The chart colours dialog is not built yet");
+    if (!PendingForms().ChartColors.Filled()) {
+        PendingForms().ChartColors(this);  // tells the log it is not built yet
         return;
     }
-    RunModal(make(this));
+    RunPendingDialog(PendingForms().ChartColors, this);
     screen_manager_->RefreshAllCharts();
 }
 
@@ -163,20 +142,8 @@ void TQuovaneMainForm::log1Click() { ShowLogWindow(); }
 
 void TQuovaneMainForm::EditChartFont(const std::string& section) {
     if (!::EditChartFont(section, this)) return;  // cancelled: nothing written, nothing to reload
-    // Every chart window takes its fonts again (the screen manager's
-    // forwarder does the same once it is there).
-    auto refresh_all_chart_panes = [this] {
-        for (TQVMDIBaseForm* w : screen_manager_->WindowsInTabOrder()) {
-            auto* chart = qobject_cast<TChartChildWindow*>(w);
-            if (!chart) continue;
-            chart->ChartBox()->LoadFonts();
-            chart->PriceBox()->LoadFont();
-            chart->TimeBox()->LoadFont();
-            chart->ArrangePanes();
-            chart->RepaintChart();
-        }
-    };
-    refresh_all_chart_panes();
+    // Every chart window takes its fonts again.
+    screen_manager_->RefreshAllChartPanes();
 }
 
 void TQuovaneMainForm::ChartFontActionExecute() { EditChartFont("chart font"); }
@@ -282,3 +249,37 @@ void TQuovaneMainForm::LastBarDisplayToggleButtonMouseDown() {
     qobject_cast<QToolButton*>(CommandWidget(TCommandId::LastBarDisplayToggleButton))
         ->setChecked(screen_manager_->LastBarDisplay());
 }
+
+// ---- windows and dialogs of other subsystems ----
+
+void TQuovaneMainForm::Notes1Click() {
+    if (TChartChildWindow* w = GetActiveChartWindow()) PendingForms().EditNotes(*w);
+}
+
+void TQuovaneMainForm::WhatIfActionExecute() {
+    if (TChartChildWindow* w = GetActiveChartWindow()) PendingForms().ShowWhatIfDialog(*w);
+}
+
+void TQuovaneMainForm::Bars1Click() {
+    if (active_chart_box_) RunPendingDialog(PendingForms().BrowseBarList, this, *active_chart_box_);
+}
+
+void TQuovaneMainForm::IntervalHighLowActionExecute() {
+    if (active_chart_box_) RunPendingDialog(PendingForms().IntervalHighLow, this, *active_chart_box_);
+}
+
+void TQuovaneMainForm::AnniversaryStatisticsReport1Click() {
+    if (active_chart_box_) RunPendingDialog(PendingForms().AnnDates, this, *active_chart_box_);
+}
+
+void TQuovaneMainForm::SwingTableGraphandStatistics1Click() {
+    if (active_chart_box_) RunPendingDialog(PendingForms().SwingTable, this, *active_chart_box_);
+}
+
+void TQuovaneMainForm::mnuToolsKeyboardShortcutsClick() { RunPendingDialog(PendingForms().KeyShortcuts, this); }
+void TQuovaneMainForm::DefaultTemplateItemClick() { RunPendingDialog(PendingForms().DefaultTemplate, this); }
+void TQuovaneMainForm::Configure1Click() { RunPendingDialog(PendingForms().Configuration, this); }
+void TQuovaneMainForm::Calendar1Click() { ShowStartupWindow(PendingForms().Calendar); }
+void TQuovaneMainForm::mnuReportComp2SwingsClick() { ShowStartupWindow(PendingForms().CompareTwoSwings); }
+void TQuovaneMainForm::mnuReportTimeBet2DatesClick() { ShowStartupWindow(PendingForms().TimeBetweenDates); }
+void TQuovaneMainForm::PastandFutureDates1Click() { ShowStartupWindow(PendingForms().FuturePastDates); }

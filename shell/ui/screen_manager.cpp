@@ -69,8 +69,7 @@ void TScreenManager::ToggleLastBarDisplay() {
 }
 
 void TScreenManager::ApplyLastBarDisplay() {
-    for (TQVMDIBaseForm* w : Windows())
-        if (auto* chart = dynamic_cast<IChartWindow*>(w)) chart->ShowTopPanel(last_bar_display_);
+    for (IChartWindow* chart : ChartWindows()) chart->ShowTopPanel(last_bar_display_);
 }
 
 bool TScreenManager::QueryCloseWorkspace() {
@@ -153,6 +152,15 @@ std::vector<TQVMDIBaseForm*> TScreenManager::Windows() const {
         if (auto* form = qobject_cast<TQVMDIBaseForm*>(w); form && !form->IsClosed()) out.push_back(form);
     return out;
 }
+
+std::vector<IChartWindow*> TScreenManager::ChartWindows() const {
+    std::vector<IChartWindow*> out;
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* chart = dynamic_cast<IChartWindow*>(w)) out.push_back(chart);
+    return out;
+}
+
+IChartWindow* TScreenManager::ActiveChartWindow() const { return dynamic_cast<IChartWindow*>(GetActiveChild()); }
 
 TQVMDIBaseForm* TScreenManager::WindowOfTab(int index) const {
     if (index < 0 || index >= tab_bar_->count()) return nullptr;
@@ -247,8 +255,8 @@ bool TScreenManager::IsChildMaximized() const {
 bool TScreenManager::HasWindows() const { return !Windows().empty(); }
 
 bool TScreenManager::HasUnsavedSwings() const {
-    for (TQVMDIBaseForm* w : Windows())
-        if (auto* chart = dynamic_cast<IChartWindow*>(w); chart && chart->HasUnsavedSwings()) return true;
+    for (IChartWindow* chart : ChartWindows())
+        if (chart->HasUnsavedSwings()) return true;
     return false;
 }
 
@@ -259,17 +267,32 @@ bool TScreenManager::HasModifiedCharts() const {
 }
 
 bool TScreenManager::HasChartWindow(const std::string& symbol, const std::string& interval) const {
-    for (TQVMDIBaseForm* w : Windows())
-        if (auto* chart = dynamic_cast<IChartWindow*>(w);
-            chart && chart->ChartSymbol() == symbol && chart->ChartIntervalText() == interval)
-            return true;
+    for (IChartWindow* chart : ChartWindows())
+        if (chart->ChartSymbol() == symbol && chart->ChartIntervalText() == interval) return true;
     return false;
 }
 
 bool TScreenManager::HasChartWindowWithId(const std::string& id) const {
-    for (TQVMDIBaseForm* w : Windows())
-        if (auto* chart = dynamic_cast<IChartWindow*>(w); chart && chart->ChartId() == id) return true;
+    for (IChartWindow* chart : ChartWindows())
+        if (chart->ChartId() == id) return true;
     return false;
+}
+
+void TScreenManager::GetOpenCharts(std::vector<TChart*>& charts) const {
+    charts.clear();
+    for (IChartWindow* chart : ChartWindows())
+        if (TChart* c = chart->GetChart()) charts.push_back(c);
+}
+
+TQVMDIBaseForm* TScreenManager::FindChartWindow(const TChart* chart) const {
+    if (!chart) return nullptr;
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* window = dynamic_cast<IChartWindow*>(w); window && window->GetChart() == chart) return w;
+    return nullptr;
+}
+
+void TScreenManager::BringChartToFront(const TChart* chart) {
+    if (TQVMDIBaseForm* w = FindChartWindow(chart)) BringWindowToFront(w->Handle());
 }
 
 bool TScreenManager::ShowChartWindowWithId(const std::string& id) {
@@ -288,6 +311,12 @@ bool TScreenManager::ShowChartWindowWithId(const std::string& id) {
 
 void TScreenManager::NotifyAlertsChanged() {
     for (TQVMDIBaseForm* w : Windows()) w->AlertsChanged();
+}
+
+void TScreenManager::RefreshAlertWindows() {
+    for (TQVMDIBaseForm* w : Windows())
+        if (auto* alerts = dynamic_cast<IAlertsWindow*>(w)) alerts->RefreshAlertStates();
+    UpdateMainCommands();
 }
 
 bool TScreenManager::CanBackup(std::string& message) const {
@@ -312,21 +341,46 @@ void TScreenManager::EnableAllWindows() {
 // ---- forwarders ----
 
 void TScreenManager::ArrangeActiveChart() {
-    if (auto* chart = dynamic_cast<IChartWindow*>(GetActiveChild())) chart->ArrangePanes();
+    if (IChartWindow* chart = ActiveChartWindow()) chart->ArrangePanes();
 }
 
 void TScreenManager::RepaintActiveChart() {
-    if (auto* chart = dynamic_cast<IChartWindow*>(GetActiveChild())) chart->RepaintChart();
+    if (IChartWindow* chart = ActiveChartWindow()) chart->RepaintChart();
 }
 
 void TScreenManager::RepaintAllCharts() {
-    for (TQVMDIBaseForm* w : Windows())
-        if (auto* chart = dynamic_cast<IChartWindow*>(w)) chart->RepaintChart();
+    for (IChartWindow* chart : ChartWindows()) chart->RepaintChart();
+}
+
+void TScreenManager::RefreshAllChartPanes() {
+    for (IChartWindow* chart : ChartWindows()) chart->RefreshPanes();
 }
 
 void TScreenManager::RefreshAllCharts() {
     for (TQVMDIBaseForm* w : Windows())
         if (w->WindowType() == kChartWindowType) w->Refresh();
+}
+
+bool TScreenManager::ActiveChartHasTimeIndicators() const {
+    const IChartWindow* chart = ActiveChartWindow();
+    return chart && chart->HasTimeIndicators();
+}
+
+bool TScreenManager::ActiveChartInTraining() const {
+    const IChartWindow* chart = ActiveChartWindow();
+    return chart && chart->IsTrainingMode();
+}
+
+void TScreenManager::MarkActiveChartBar(int bar) {
+    if (IChartWindow* chart = ActiveChartWindow()) chart->MarkBar(bar);
+}
+
+void TScreenManager::ToggleTabbedStudies() {
+    if (IChartWindow* chart = ActiveChartWindow()) chart->ToggleTabbedStudies();
+}
+
+void TScreenManager::UpdateAllChartsFromFiles() {
+    for (IChartWindow* chart : ChartWindows()) chart->UpdateFromFile();
 }
 
 void TScreenManager::UndoActiveWindow() {

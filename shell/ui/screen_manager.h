@@ -8,6 +8,7 @@
 #pragma once
 #include "core/kept_elements.h"
 #include "shell/base/shell_host.h"
+#include "shell/base/window_kinds.h"
 #include "shell/window_placement.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ class QMdiSubWindow;
 class QPrinter;
 class QTabBar;
 class QTimer;
+class TChart;
 class TManageWorkspacesForm;
 struct TWorkspaceHeader;
 class TQuovaneMainForm;
@@ -42,6 +44,7 @@ public:
     bool HasWorkspaceFile() const { return !workspace_file_.empty(); }
     bool IsClosingWorkspace() const override { return closing_workspace_; }
     bool LastBarDisplay() const override { return last_bar_display_; }
+    // Flips the last-bar display, applies it to every chart window and stores it.
     void ToggleLastBarDisplay();
     // Shows or hides the last-bar panel of every chart window from the setting.
     void ApplyLastBarDisplay();
@@ -137,7 +140,14 @@ public:
     bool HasChartWindow(const std::string& symbol, const std::string& interval) const;
     bool HasChartWindowWithId(const std::string& id) const;
     bool ShowChartWindowWithId(const std::string& id);
+    // Empties `charts`, then adds the chart of every chart window in MDI order.
+    void GetOpenCharts(std::vector<TChart*>& charts) const;
+    // The chart window whose chart pane holds `chart`, or none.
+    TQVMDIBaseForm* FindChartWindow(const TChart* chart) const;
+    void BringChartToFront(const TChart* chart);
     void NotifyAlertsChanged();
+    // Redraws the alert states of every alerts window, then the command states.
+    void RefreshAlertWindows();
     bool CanBackup(std::string& message) const;
     void DisableInactiveWindows();
     void EnableAllWindows();
@@ -153,7 +163,17 @@ public:
     void ArrangeActiveChart();
     void RepaintActiveChart();
     void RepaintAllCharts();
+    // Every chart window reloads its fonts, lays out and repaints (after a font change).
+    void RefreshAllChartPanes();
+    // Every chart window recomputes and repaints (after a colour change).
     void RefreshAllCharts();
+    bool ActiveChartHasTimeIndicators() const;
+    bool ActiveChartInTraining() const;
+    // The panes of the active chart window mark that bar.
+    void MarkActiveChartBar(int bar);
+    void ToggleTabbedStudies();
+    // Each chart window updates itself once from its data file.
+    void UpdateAllChartsFromFiles();
     void UndoActiveWindow();
     bool CanUndoActiveWindow() const;
 
@@ -166,6 +186,8 @@ private:
     void UpdateTabBarVisibility();
     int TabOf(const TQVMDIBaseForm* window) const;
     std::vector<TQVMDIBaseForm*> Windows() const;
+    std::vector<IChartWindow*> ChartWindows() const;
+    IChartWindow* ActiveChartWindow() const;
 
     TQuovaneMainForm* main_form_;
     QTabBar* tab_bar_;

@@ -298,7 +298,7 @@ TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
 
     // Stacked panes: each further pane above the previous one, the chart pane losing all of them.
     const int chart_height = w->ChartBox()->height();
-    w->ToggleTabbed();
+    w->ToggleTabbedStudies();
     for (int i = 0; i < 3; ++i) w->TimeStudies().AddPane();
     const int h = w->TimeStudies().PaneHeight();
     const int client = w->widget()->height();
@@ -456,7 +456,7 @@ TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     pugi::xml_document doc;
     doc.load_string("<timeStudies><rsi/><macd/></timeStudies>");
     w->TimeStudies().RestoreXml(doc.document_element(), w->ChartBox()->View());
-    w->ToggleTabbed();   // stacked
+    w->ToggleTabbedStudies();   // stacked
     const std::string path = (fs::path(GetTemplatesFolder()) / "two.tpl").string();
     ASSERT_TRUE(w->SaveTemplate(path));
 
