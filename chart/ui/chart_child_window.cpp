@@ -213,7 +213,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
             if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
         }
     });
-    resize(640, 420);
+    resize(532, 322);
 }
 
 TChartChildWindow::~TChartChildWindow() {

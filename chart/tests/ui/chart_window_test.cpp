@@ -111,6 +111,7 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     TChartChildWindow* w = ActiveChart(host);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(opened, w);
+    EXPECT_EQ(w->size(), QSize(532, 322)) << "a new chart window opens at the base form's size";
     EXPECT_EQ(w->windowTitle().toStdString(), "Beta-D");
     EXPECT_EQ(host.MdiArea()->subWindowList().size(), 1);
     TChart* chart = w->GetChart();
@@ -158,7 +159,9 @@ TEST_F(ChartWindow, OpenedFromTheDialogScrolledZoomedAndGivenATimeStudyPane) {
     // The zoom tool: two clicks zoom the view to the bars between.
     w->StartZoom();
     EXPECT_EQ(w->MouseMode(), kMouseZoom);
-    const int x1 = view.BarToX(first + 50), x2 = view.BarToX(first + 90);
+    // From the bars now shown: the drag above moved the view.
+    const int shown = view.FirstVisibleBar;
+    const int x1 = view.BarToX(shown + 50), x2 = view.BarToX(shown + 90);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x1, 40));
     QTest::mouseMove(box, QPoint(x2, 60));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x2, 60));
