@@ -13,10 +13,12 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/help.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/recording_viewer.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -398,6 +401,29 @@ TEST_F(MainForm, ScanWindowsAreMadeOnceAndKept) {
     // One not built yet opens nothing.
     main.CommandAction(I::RocAndQVOscillatorScanner1)->trigger();
     EXPECT_EQ(main.ScanWindow(TScanWindow::kRocAndOscillator), nullptr);
+}
+
+// With the help file there, "Help Topics" and the workspace dialog's Help
+// button hand it to the desktop's viewer, each at its own topic.
+TEST_F(MainForm, HelpTopicsAndTheWorkspaceDialogOpenTheHelpFile) {
+    std::filesystem::create_directories(base_ / "help");
+    std::ofstream(base_ / "help" / "qv help.hlp") << "topics";
+    TRecordingViewer viewer{"file"};
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.CommandAction(I::HelpTopics1)->trigger();
+    ASSERT_EQ(viewer.opened.size(), 1u);
+    EXPECT_EQ(viewer.opened[0].toLocalFile().toStdString(), HelpFilePath());
+    EXPECT_EQ(viewer.opened[0].fragment(), "100");
+
+    TManageWorkspacesForm dialog(&main);
+    dialog.SetOpenMode();
+    dialog.show();
+    QTest::mouseClick(dialog.HelpButton, Qt::LeftButton);
+    ASSERT_EQ(viewer.opened.size(), 2u);
+    EXPECT_EQ(viewer.opened[1].toLocalFile().toStdString(), HelpFilePath());
+    EXPECT_EQ(viewer.opened[1].fragment(), "2054");
+    EXPECT_TRUE(prompt.messages.empty());
 }
 
 TEST_F(MainForm, HelpTopicsWithoutTheFileNamesIt) {
