@@ -1,4 +1,5 @@
 #include "shell/main_caption.h"
+#include "shell/panel_placement.h"
 #include "shell/base/undo_manager.h"
 #include "shell/window_placement.h"
 
@@ -15,6 +16,30 @@ TEST(MainCaption, GroupAndWorkspaceOrUntitled) {
     EXPECT_EQ(MainCaption("ver 6.0.0.0", ""), "Quovane ver 6.0.0.0 - Untitled");
     EXPECT_EQ(MainCaption("ver 6.0.0.0", "/qv/Groups/Metals/Gold.v2.qvw"),
               "Quovane ver 6.0.0.0 - (Metals) - Gold");
+}
+
+TEST(PanelPlacement, StoredAboveZeroAppliesAndStaysInsideTheBar) {
+    const TPanelPosition basic{2, 11};
+    struct Case {
+        TPanelPosition stored;
+        TPanelPosition expected;
+    };
+    // A 1000 pixels wide bar of two 30-pixel rows; the panel is 300 by 28.
+    const Case cases[] = {
+        {{0, 0}, {2, 11}},          // nothing stored: the default
+        {{-5, -1}, {2, 11}},        // below 0 keeps the default too
+        {{32, 400}, {32, 400}},     // second row, further right
+        {{0, 250}, {2, 250}},       // only the left was stored
+        {{31, 0}, {31, 11}},        // only the top
+        {{500, 20}, {32, 20}},      // below the bar: into its last row
+        {{2, 5000}, {2, 700}},      // beyond the right edge: flush with it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceTopBarPanel(c.stored, basic, 1000, 300, 28), c.expected)
+            << c.stored.top << "," << c.stored.left;
+    }
+    // A panel wider than the bar starts at its left edge.
+    EXPECT_EQ(PlaceTopBarPanel({1, 364}, basic, 200, 300, 28), (TPanelPosition{1, 0}));
 }
 
 struct PlacementCase {

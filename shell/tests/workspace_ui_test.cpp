@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -944,7 +945,8 @@ TEST_F(Workspaces, NewChartWindowsOpenAtTheBaseSizeInsideTheVisibleArea) {
 TEST_F(Workspaces, LastBarInfoButtonShowsOrHidesThePanelOfEveryOpenChart) {
     TQuovaneMainForm main;
     main.show();
-    QAction* button = main.LastBarInfoAction();
+    auto* button = qobject_cast<QToolButton*>(main.CommandWidget(TCommandId::LastBarDisplayToggleButton));
+    ASSERT_NE(button, nullptr);
     main.UpdateCommandStates();
     EXPECT_FALSE(button->isEnabled());  // no chart
     TTestChart* gold = OpenChart(main, "GOLD", {0, 0, 200, 100});
@@ -953,10 +955,9 @@ TEST_F(Workspaces, LastBarInfoButtonShowsOrHidesThePanelOfEveryOpenChart) {
     ASSERT_TRUE(button->isEnabled());
     EXPECT_TRUE(button->isChecked());
 
-    auto* bar = main.findChild<QToolBar*>("DocRight");
-    ASSERT_NE(bar, nullptr);
-    QWidget* tool = bar->widgetForAction(button);
-    ASSERT_NE(tool, nullptr);
+    // The right panel's button acts on mouse-down; the release changes nothing.
+    ASSERT_EQ(button->parentWidget(), main.CommandWidget(TCommandId::DocRight));
+    QWidget* tool = button;
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_FALSE(gold->last_bar_panel);
     EXPECT_FALSE(corn->last_bar_panel);

@@ -1,13 +1,26 @@
-// main_form.cpp — see main_form.h.
+// main_form.cpp — see main_form.h. The layout and the controls are built
+// from the command table (command_table.h); this file holds the window's
+// life, the command states and the charts lock; the commands' handlers are
+// in main_form_commands.cpp.
 #include "shell/ui/main_form.h"
 
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "core/folders.h"
+#include "core/global_options.h"
 #include "core/ini_access.h"
+#include "core/log.h"
+#include "core/ui/cursor_table.h"
+#include "core/ui/speed_button_group.h"
 #include "core/text_utils.h"
 #include "platform/named_mutex.h"
+#include "shell/panel_placement.h"
 #include "shell/print_layout.h"
 #include "shell/base/undo_manager.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/add_text_on_top.h"
+#include "shell/ui/command_table.h"
 #include "shell/ui/main_window_keys.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
@@ -15,79 +28,125 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QMdiArea>
-#include <QMenuBar>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TMainFormServices& MainFormServices() {
     static TMainFormServices services;
     return services;
 }
 
+namespace {
+
+constexpr int kButtonWidth = 20;
+constexpr int kSideButtonWidth = 28;
+constexpr int kButtonHeight = 22;
+// The idle updater runs at most this often.
+constexpr int kIdleIntervalMs = 200;
+
+// A button that runs an action shows the action's enabled and checked states.
+void MirrorAction(QToolButton* button, QAction* action) {
+    button->setCheckable(action->isCheckable());
+    auto sync = [button, action] {
+        button->setEnabled(action->isEnabled());
+        if (button->isCheckable()) button->setChecked(action->isChecked());
+    };
+    QObject::connect(action, &QAction::changed, button, sync);
+    QObject::connect(button, &QToolButton::clicked, action, [action] { action->trigger(); });
+    sync();
+}
+
+QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    // Short captions share one width; a longer one gets room for its text.
+    b->setFixedSize(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(text) + 8), kButtonHeight);
+    return b;
+}
+
+// The top bar's buttons the charts lock disables and its end enables again.
+constexpr TCommandId kLockedButtons[] = {TCommandId::xcmdNew,           TCommandId::xcmdOpen,
+                                         TCommandId::xcmdSave,          TCommandId::NewWorkspaceButton,
+                                         TCommandId::HideIndicatorsButton, TCommandId::MakeSwingsButton,
+                                         TCommandId::SetupAutoATRSwingsButton};
+// The controls of training mode.
+constexpr TCommandId kTrainingControls[] = {TCommandId::AddTrainingBarButton, TCommandId::RemoveTrainingBarButton,
+                                            TCommandId::TrainingModeCutoffButton, TCommandId::TrainingModeOffButton,
+                                            TCommandId::TrainingLabel};
+
+QString IdName(TCommandId id) {
+    const std::string_view name = CommandName(id);
+    return QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+}
+
+}  // namespace
+
 TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("QuovaneMainForm");
+    setWindowTitle("QV6");
     resize(1163, 712);
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    tab_bar_ = new QTabBar(central);
-    tab_bar_->setObjectName("ChartTabBar");
-    // Dragging a tab reorders the workspace: the tab order is the order of
-    // the windows in the file and in tiling.
-    tab_bar_->setMovable(true);
-    tab_bar_->setExpanding(false);
-    tab_bar_->setDrawBase(false);
-    tab_bar_->setToolTip("Select Chart");
-    tab_bar_->setStyleSheet(
-        "QTabBar::tab { background: palette(button); color: black; border: none; padding: 0 4px; }"
-        "QTabBar::tab:selected { background: palette(base); color: navy; }");
-    tab_bar_->installEventFilter(this);
-    tab_separator_ = new QFrame(central);
-    tab_separator_->setObjectName("TabSeparator");
-    tab_separator_->setFixedHeight(2);
-    tab_separator_->setStyleSheet("background-color: black;");
-    mdi_area_ = new QMdiArea(central);
-    mdi_area_->setObjectName("MdiArea");
-    layout->addWidget(tab_bar_);
-    layout->addWidget(tab_separator_);
-    layout->addWidget(mdi_area_, 1);
-    setCentralWidget(central);
-    connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
 
     // Opened, never taken here: it guards the bridge table of the trading
     // platform. A second copy of the program opens the same one and starts.
     bridge_mutex_ = std::make_unique<platform::TNamedMutex>("QV_TS");
 
+    CreateLayout();
     screen_manager_ = new TScreenManager(this, tab_bar_);
-    CreateMenus();
+    CreateCommands();
     InstallMainWindowKeys(*this);
-    UpdateCommandStates();
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
     bars_to_show_ = ReadMainIniInteger("options", "BarsToShow", 263);
     request_by_days_ = ReadMainIniBool("options", "RequestByDays", false);
 
+    LoadCursors();
     LoadWindowPlacement();
+    LoadPanelPlacement();
+
+    idle_timer_ = new QTimer(this);
+    idle_timer_->setSingleShot(true);
+    idle_timer_->setInterval(kIdleIntervalMs);
+    connect(idle_timer_, &QTimer::timeout, this, &TQuovaneMainForm::HandleAppIdle);
+    // The "Add Text" window comes back on top whenever the program does.
+    add_text_hook_ = InstallKeepAddTextOnTop(*qApp);
+    connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateCommandStates();
+        ScheduleIdleUpdate();
+    });
+    // The user's input re-arms the idle updater.
+    qApp->installEventFilter(this);
+
+    UpdateCommandStates();
+    HandleAppIdle();
 
     // Undo copies of earlier runs that have ended go; never another running copy's.
     DeleteUndoFiles();
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    disconnect(add_text_hook_);
     // The child windows go after this part of the window: their last
     // activation changes must not reach it.
     disconnect(mdi_area_, nullptr, this, nullptr);
@@ -100,154 +159,437 @@ TQuovaneMainForm::~TQuovaneMainForm() {
     }
 }
 
-void TQuovaneMainForm::CreateMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    new_chart_action_ = file->addAction("&New Chart...");
-    new_chart_action_->setShortcut(QKeySequence("Ctrl+N"));
-    new_chart_action_->setToolTip("New Chart [Ctrl]+[N]");
-    connect(new_chart_action_, &QAction::triggered, this, [this] { screen_manager_->NewChart(); });
-    // The "New Chart" tool button of the basic button panel runs the same command.
-    auto* basic_buttons = addToolBar("BasicButtonPanel");
-    basic_buttons->setObjectName("BasicButtonPanel");
-    auto* new_button = new QToolButton(basic_buttons);
-    new_button->setObjectName("xcmdNew");
-    new_button->setDefaultAction(new_chart_action_);
-    new_button->setText("New");
-    new_button->setToolTip("New Chart [Ctrl]+[N]");
-    basic_buttons->addWidget(new_button);
-    file->addSeparator();
-    connect(file->addAction("Print Set&up..."), &QAction::triggered, this, &TQuovaneMainForm::PrintSetup);
-    print_action_ = file->addAction("&Print Chart...");
-    print_action_->setShortcut(QKeySequence("Ctrl+P"));
-    connect(print_action_, &QAction::triggered, this, &TQuovaneMainForm::PrintChart);
-    file->addSeparator();
-    open_last_action_ = file->addAction("Open Last Workspace on Startup");
-    open_last_action_->setCheckable(true);
-    open_last_action_->setChecked(ReadMainIniBool("Open", "OpenLast", false));
-    connect(open_last_action_, &QAction::triggered, this,
-            [](bool checked) { WriteMainIniBool("Open", "OpenLast", checked); });
-    file->addSeparator();
-    exit_action_ = file->addAction("E&xit");
-    connect(exit_action_, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    undo_action_ = edit->addAction("&Undo");
-    undo_action_->setShortcut(QKeySequence::Undo);
-    connect(undo_action_, &QAction::triggered, this, [this] { screen_manager_->UndoActiveWindow(); });
-
-    QMenu* ws = menuBar()->addMenu("Wor&kspaces");
-    QAction* a = ws->addAction("&New Workspace...");
-    a->setShortcut(QKeySequence("Ctrl+W"));
-    a->setToolTip("New Workspace [Ctrl]+[W]");
-    connect(a, &QAction::triggered, this, [this] { screen_manager_->NewWorkspace(); });
-    a = ws->addAction("&Open Workspace...");
-    a->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence("Ctrl+O")});
-    a->setToolTip("Open workspace [Ctrl]+[O]");
-    connect(a, &QAction::triggered, this, [this] { screen_manager_->OpenWorkspace(); });
-    save_workspace_action_ = ws->addAction("&Save Workspace");
-    save_workspace_action_->setShortcut(QKeySequence("Ctrl+S"));
-    connect(save_workspace_action_, &QAction::triggered, this, &TQuovaneMainForm::SaveWorkspaceMenuItemClick);
-    connect(ws->addAction("Save Workspace &As..."), &QAction::triggered, this,
-            [this] { screen_manager_->SaveWorkspaceAs(); });
-    close_workspace_action_ = ws->addAction("&Close Workspace");
-    connect(close_workspace_action_, &QAction::triggered, this, [this] { screen_manager_->CloseWorkspace(); });
-    ws->addSeparator();
-    copy_chart_action_ = ws->addAction("Copy Chart");
-    connect(copy_chart_action_, &QAction::triggered, this, [this] { screen_manager_->CopyChart(); });
-    paste_chart_action_ = ws->addAction("Paste Chart");
-    connect(paste_chart_action_, &QAction::triggered, this, [this] { screen_manager_->PasteChart(); });
-    ws->addSeparator();
-    connect(ws->addAction("New Group..."), &QAction::triggered, this,
-            [this] { screen_manager_->ChooseWorkspaceGroup(); });
-    connect(ws->addAction("Delete Workspace..."), &QAction::triggered, this,
-            [this] { screen_manager_->DeleteWorkspaceDialog(); });
-    ws->addSeparator();
-    flipping_action_ = ws->addAction("&Flipping Workspace");
-    flipping_action_->setCheckable(true);
-    flipping_action_->setChecked(screen_manager_->FlippingEnabled());
-    connect(flipping_action_, &QAction::triggered, this, [this](bool on) {
-        on ? screen_manager_->EnableFlipping() : screen_manager_->DisableFlipping();
-        UpdateCommandStates();
-    });
-    // The page keys flip only while flipping is on: a disabled item takes no key.
-    flip_next_action_ = ws->addAction("Flip &Next");
-    flip_next_action_->setShortcut(QKeySequence(Qt::Key_PageDown));
-    connect(flip_next_action_, &QAction::triggered, this, [this] {
-        if (screen_manager_->FlippingEnabled()) screen_manager_->FlipNext();
-    });
-    flip_previous_action_ = ws->addAction("Flip &Previous");
-    flip_previous_action_->setShortcut(QKeySequence(Qt::Key_PageUp));
-    connect(flip_previous_action_, &QAction::triggered, this, [this] {
-        if (screen_manager_->FlippingEnabled()) screen_manager_->FlipPrevious();
-    });
-    connect(ws, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
-    auto_flip_action_ = ws->addAction("Auto Flip");
-    auto_flip_action_->setCheckable(true);
-    auto_flip_action_->setShortcut(QKeySequence(Qt::Key_F8));
-    addAction(auto_flip_action_);  // F8 still works while its menu is hidden by auto-flip
-    connect(auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
-    connect(ws->addAction("Set Auto Flip Interval..."), &QAction::triggered, this,
-            &TQuovaneMainForm::SetAutoFlipIntervalItemClick);
-
-    pdl_action_ = new QAction("PDL", this);
-    pdl_action_->setCheckable(true);
-    dpl_action_ = new QAction("DPL", this);
-    dpl_action_->setCheckable(true);
-
-    // The view buttons down the right side.
-    auto* view_buttons = new QToolBar("DocRight", this);
-    view_buttons->setObjectName("DocRight");
-    addToolBar(Qt::RightToolBarArea, view_buttons);
-    last_bar_info_action_ = view_buttons->addAction("Last Bar Info");
-    last_bar_info_action_->setObjectName("LastBarDisplayToggleButton");
-    last_bar_info_action_->setCheckable(true);
-    connect(last_bar_info_action_, &QAction::triggered, this, [this] { screen_manager_->ToggleLastBarDisplay(); });
-
-    QMenu* window = menuBar()->addMenu("&Window");
-    connect(window->addAction("Cascade"), &QAction::triggered, this, [this] { screen_manager_->Cascade(); });
-    connect(window->addAction("Arrange Icons"), &QAction::triggered, this,
-            [this] { screen_manager_->ArrangeIcons(); });
-    connect(window->addAction("Tile &Horizontal"), &QAction::triggered, this,
-            [this] { screen_manager_->TileHorizontal(); });
-    connect(window->addAction("Tile &Vertical"), &QAction::triggered, this,
-            [this] { screen_manager_->TileVertical(); });
-    window->addSeparator();
-    log_action_ = window->addAction("&Log");
-    connect(log_action_, &QAction::triggered, this, [] { ShowLogWindow(); });
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    connect(help->addAction("&About QV..."), &QAction::triggered, this, &TQuovaneMainForm::ShowAbout);
-
-    // While auto-flip runs this is the only top-level item shown.
-    stop_auto_flip_action_ = menuBar()->addAction("Stop Auto Flip  -  F8");
-    stop_auto_flip_action_->setVisible(false);
-    connect(stop_auto_flip_action_, &QAction::triggered, this, [this] { AutoFlipActionExecute(); });
+QWidget* TQuovaneMainForm::CreatePanel(TCommandId id, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(IdName(id));
+    widgets_[id] = panel;
+    return panel;
 }
 
-void TQuovaneMainForm::ShowAbout() {
-    TAboutQV about(this);
-    about.exec();
+void TQuovaneMainForm::CreateLayout() {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    auto* center = new QVBoxLayout;
+    center->setContentsMargins(0, 0, 0, 0);
+    center->setSpacing(0);
+
+    // Side panels: two columns of tool buttons each.
+    doc_left_ = CreatePanel(TCommandId::DocLeft, central);
+    doc_right_ = CreatePanel(TCommandId::DocRight, central);
+    for (QWidget* side : {doc_left_, doc_right_}) {
+        auto* grid = new QGridLayout(side);
+        grid->setContentsMargins(1, 2, 1, 2);
+        grid->setSpacing(1);
+        grid->setAlignment(Qt::AlignTop);
+        static_cast<QFrame*>(side)->setFrameShape(QFrame::StyledPanel);
+    }
+
+    tab_bar_ = new QTabBar(central);
+    tab_bar_->setObjectName("ChartTabBar");
+    // Dragging a tab reorders the workspace: the tab order is the order of
+    // the windows in the file and in tiling.
+    tab_bar_->setMovable(true);
+    tab_bar_->setExpanding(false);
+    tab_bar_->setDrawBase(false);
+    tab_bar_->setToolTip("Select Chart");
+    tab_bar_->setStyleSheet(
+        "QTabBar::tab { background: palette(button); color: black; border: none; padding: 0 4px; }"
+        "QTabBar::tab:selected { background: palette(base); color: navy; }");
+    tab_bar_->installEventFilter(this);
+    widgets_[TCommandId::ChartsTabControl] = tab_bar_;
+    tab_separator_ = new QFrame(central);
+    tab_separator_->setObjectName("TabSeparator");
+    tab_separator_->setFixedHeight(2);
+    tab_separator_->setStyleSheet("background-color: black;");
+
+    // The top control bar: its four panels sit where LoadPanelPlacement puts them.
+    top_bar_ = CreatePanel(TCommandId::TopControlBar, central);
+    top_bar_->setFixedHeight(kTopBarRowHeight * kTopBarMaxRows);
+    panel_slots_ = {{{TCommandId::LiveDataPanel, "liveDataPanel", 32, 11},
+                     {TCommandId::BasicButtonPanel, "basicPanel", 2, 11},
+                     {TCommandId::FibPriceButtonPanel, "fibPricePanel", 1, 364},
+                     {TCommandId::FibTimeButtonPanel, "fibTimePanel", 1, 364}}};
+    for (const TPanelSlot& slot : panel_slots_) {
+        QWidget* panel = CreatePanel(slot.id, top_bar_);
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(2, 1, 2, 1);
+        row->setSpacing(1);
+        static_cast<QFrame*>(panel)->setFrameShape(QFrame::StyledPanel);
+        panel->setFixedHeight(kTopBarRowHeight - 2);
+        // A smaller face keeps the panels within their places on the bar.
+        QFont font = panel->font();
+        font.setPointSize(8);
+        panel->setFont(font);
+    }
+    QWidget* basic = widgets_[TCommandId::BasicButtonPanel];
+    auto* swings_label = new QLabel("Swings", basic);
+    swings_label->setObjectName("SwingsLabel");
+    basic->layout()->addWidget(swings_label);
+    // The Fib price panel's Auto box; its tool buttons come with the drawing tools.
+    QWidget* fib = widgets_[TCommandId::FibPriceButtonPanel];
+    auto* auto_check = new QCheckBox(fib);
+    auto_check->setObjectName("AutoFibPriceCheckBox");
+    auto* auto_label = new QLabel("Auto", fib);
+    auto_label->setObjectName("AutoFibPriceLabel");
+    fib->layout()->addWidget(auto_check);
+    fib->layout()->addWidget(auto_label);
+    widgets_[TCommandId::AutoFibPriceCheckBox] = auto_check;
+    widgets_[TCommandId::AutoFibPriceLabel] = auto_label;
+    auto* time_label = new QLabel("Fib Time", widgets_[TCommandId::FibTimeButtonPanel]);
+    time_label->setObjectName("FibTimeLabel");
+    widgets_[TCommandId::FibTimeButtonPanel]->layout()->addWidget(time_label);
+
+    workspace_tabs_ = new QTabBar(central);
+    workspace_tabs_->setObjectName("WorkspaceTabControl");
+    workspace_tabs_->hide();
+    widgets_[TCommandId::WorkspaceTabControl] = workspace_tabs_;
+
+    mdi_area_ = new QMdiArea(central);
+    mdi_area_->setObjectName("MdiArea");
+    center->addWidget(tab_bar_);
+    center->addWidget(tab_separator_);
+    center->addWidget(top_bar_);
+    center->addWidget(workspace_tabs_);
+    center->addWidget(mdi_area_, 1);
+    middle->addWidget(doc_left_);
+    middle->addLayout(center, 1);
+    middle->addWidget(doc_right_);
+    outer->addLayout(middle, 1);
+
+    // The status panel: its labels in order; the bar-info panels fill them.
+    status_panel_ = CreatePanel(TCommandId::panStatus, central);
+    auto* status_row = new QHBoxLayout(status_panel_);
+    status_row->setContentsMargins(2, 1, 2, 1);
+    struct StatusLabel { const char* name; const char* text; const char* hint; int stretch; };
+    const StatusLabel labels[] = {
+        {"TrainingModeLabel", "T", "", 0},     {"VisiblebarCountLabel", "1234 Bars", "", 0},
+        {"panDate", "D", "", 0},               {"panOpen", "O", "", 0},
+        {"panHigh", "H", "", 0},               {"panLow", "L", "", 0},
+        {"panClose", "C", "", 0},              {"panChange", "", "Change", 0},
+        {"panRange", "R", "Range", 0},         {"panBarNumber", "#", "Bar Number", 0},
+        {"panSwingFileName", "", "Primary Swings", 1}, {"panRefFileName", "", "Reference Swings", 1},
+    };
+    for (const StatusLabel& l : labels) {
+        auto* label = new QLabel(l.text, status_panel_);
+        label->setObjectName(l.name);
+        label->setToolTip(l.hint);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMinimumWidth(l.stretch ? 120 : 24);
+        status_row->addWidget(label, l.stretch);
+    }
+    QWidget* training_label = status_panel_->findChild<QLabel*>("TrainingModeLabel");
+    widgets_[TCommandId::TrainingLabel] = training_label;
+    training_label->hide();
+    status_panel_->findChild<QLabel*>("VisiblebarCountLabel")->hide();
+    status_panel_->hide();
+    outer->addWidget(status_panel_);
+    setCentralWidget(central);
+
+    // The floating panels, hidden until their buttons show them.
+    const std::pair<TCommandId, const char*> floating[] = {
+        {TCommandId::CombinedTimeAndPricePanel, "Time and Price"},
+        {TCommandId::WaveBandsPanel, "Wave Bands"},
+        {TCommandId::LineToolsPanel, "Line Tools"}};
+    for (const auto& [id, title] : floating) {
+        QWidget* panel = CreatePanel(id, this);
+        panel->setWindowFlags(Qt::Tool);
+        panel->setWindowTitle(title);
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(1);
+        panel->hide();
+    }
+}
+
+void TQuovaneMainForm::CreateCommands() {
+    // The "PDL" and "DPL" switches are the workspace's; their buttons sit on the left panel.
+    pdl_action_ = new QAction("PDL", this);
+    pdl_action_->setObjectName("PdlAction");
+    pdl_action_->setCheckable(true);
+    dpl_action_ = new QAction("DPL", this);
+    dpl_action_->setObjectName("DplAction");
+    dpl_action_->setCheckable(true);
+    swings_popup_ = new QMenu(this);
+    swings_popup_->setObjectName("SwingsPopupMenu");
+
+    std::map<QWidget*, int> panel_counts;
+    for (const TCommandSpec& row : CommandTable()) {
+        const TCommandId id = row.id;
+        const QString name = IdName(id);
+        const QString caption = QString::fromUtf8(row.caption);
+        const QString hint = *row.hint ? QString::fromUtf8(row.hint) : caption;
+        auto make_action = [&]() {
+            auto* a = new QAction(caption, this);
+            a->setObjectName(name);
+            if (*row.shortcut) a->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcut)));
+            a->setToolTip(hint);
+            a->setCheckable(row.flags & kCheckable);
+            if (row.flags & kHidden) a->setVisible(false);
+            connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            return a;
+        };
+        switch (row.kind) {
+        case TCommandKind::kAction: {
+            QAction* a = make_action();
+            a->setProperty("category", QString::fromUtf8(row.category));
+            // The action list's keys work wherever the window has the focus,
+            // also while the menus are hidden.
+            addAction(a);
+            actions_[id] = a;
+            break;
+        }
+        case TCommandKind::kMenu: {
+            QMenu* menu = row.parent == TCommandId::kNone ? menuBar()->addMenu(caption)
+                                                           : menus_.at(row.parent)->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            menu->setToolTipsVisible(true);
+            if (row.flags & kHidden) menu->menuAction()->setVisible(false);
+            connect(menu, &QMenu::aboutToShow, this, [this, id] { MenuOpening(id); });
+            menus_[id] = menu;
+            actions_[id] = menu->menuAction();
+            break;
+        }
+        case TCommandKind::kSeparator:
+            menus_.at(row.parent)->addSeparator();
+            break;
+        case TCommandKind::kItem:
+        case TCommandKind::kSwingsItem: {
+            QAction* a = row.action != TCommandId::kNone ? actions_.at(row.action) : make_action();
+            if (row.action != TCommandId::kNone && (row.flags & kHidden)) a->setVisible(false);
+            if (row.kind == TCommandKind::kSwingsItem) swings_popup_->addAction(a);
+            else if (row.parent == TCommandId::kNone) menuBar()->addAction(a);
+            else menus_.at(row.parent)->addAction(a);
+            if (id != TCommandId::kNone) actions_[id] = a;
+            break;
+        }
+        case TCommandKind::kButton: {
+            QWidget* panel = widgets_.at(row.parent);
+            QToolButton* b = MakeButton(panel, name, caption, hint);
+            if (row.action != TCommandId::kNone) {
+                QAction* action = actions_.at(row.action);
+                // A button without a caption of its own shows its action's.
+                if (caption.isEmpty() && !action->text().isEmpty()) {
+                    b->setText(action->text());
+                    b->setFixedWidth(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(action->text()) + 8));
+                }
+                MirrorAction(b, action);
+            } else if (id == TCommandId::PreviousDayProjectionButton) {
+                MirrorAction(b, pdl_action_);
+            } else if (id == TCommandId::DailyPivotLevelsButton) {
+                MirrorAction(b, dpl_action_);
+            } else {
+                b->setCheckable(row.flags & kCheckable);
+                if (row.flags & kOnMouseDown) {
+                    connect(b, &QToolButton::pressed, this, [this, id] { RunCommand(id); });
+                    // The release changes nothing: the button keeps what mouse-down set.
+                    const bool kept_state = b->isCheckable();
+                    connect(b, &QToolButton::clicked, b, [b, kept_state](bool checked) {
+                        if (kept_state) b->setChecked(!checked);
+                    });
+                } else {
+                    connect(b, &QToolButton::clicked, this, [this, id] { RunCommand(id); });
+                }
+            }
+            // Any button of a group may be released again, leaving none down.
+            if (row.group) TSpeedButtonGroup::Of(panel, row.group)->AddButton(b);
+            if (row.flags & kHidden) b->hide();
+            if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+                // The side panels' columns are a little wider, so captions stay apart.
+                b->setFixedWidth(std::max(b->width(), kSideButtonWidth));
+                const int n = panel_counts[panel]++;
+                grid->addWidget(b, n / 2, n % 2);
+            } else {
+                panel->layout()->addWidget(b);
+            }
+            widgets_[id] = b;
+            break;
+        }
+        }
+    }
+    for (const TPanelSlot& slot : panel_slots_) widgets_[slot.id]->adjustSize();
+    for (TCommandId id : {TCommandId::CombinedTimeAndPricePanel, TCommandId::WaveBandsPanel,
+                          TCommandId::LineToolsPanel})
+        widgets_[id]->adjustSize();
+
+    actions_[TCommandId::OpenLastWorkspaceAction]->setChecked(ReadMainIniBool("Open", "OpenLast", false));
+    // The manual-swings button opens the swings popup at the mouse.
+    QWidget* manual = widgets_[TCommandId::MakeSwingsButton];
+    manual->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(manual, &QWidget::customContextMenuRequested, this,
+            [this, manual](const QPoint& at) { swings_popup_->popup(manual->mapToGlobal(at)); });
+}
+
+QAction* TQuovaneMainForm::CommandAction(TCommandId id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TQuovaneMainForm::CommandMenu(TCommandId id) const {
+    if (id == TCommandId::kNone) return swings_popup_;
+    auto it = menus_.find(id);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+QWidget* TQuovaneMainForm::CommandWidget(TCommandId id) const {
+    auto it = widgets_.find(id);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+void TQuovaneMainForm::SetCommandEntry(TCommandId id, std::function<void()> command) {
+    entries_[id] = std::move(command);
+}
+
+void TQuovaneMainForm::RunCommand(TCommandId id) {
+    const TCommandSpec* spec = FindCommandSpec(id);
+    if (!spec || (spec->flags & kNoCommand)) return;
+    if (auto it = entries_.find(id); it != entries_.end() && it->second) {
+        it->second();
+    } else if (spec->handler) {
+        (this->*spec->handler)();
+    } else if (spec->flags & kEntryPoint) {
+        const std::string caption = *spec->caption ? spec->caption : std::string(CommandName(id));
+        Log().LogInfo(caption + " is not built yet");
+        return;
+    }
+    ScheduleIdleUpdate();
+}
+
+void TQuovaneMainForm::MenuOpening(TCommandId menu) {
+    switch (menu) {
+    case TCommandId::File1:
+    case TCommandId::Statistics1:
+    case TCommandId::Tools1:
+    case TCommandId::Indicators1:
+        CancelCrossHair();
+        UpdateCommandStates();
+        break;
+    case TCommandId::Chart1:
+        // The updater and the pane's bar-type mark; nothing while the charts are locked.
+        if (!charts_locked_) ApplyCommandStates(MenuOpeningStates(menu, GatherCommandInputs()));
+        break;
+    case TCommandId::Workspaces1:
+        ApplyCommandStates(MenuOpeningStates(menu, GatherCommandInputs()));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- command states ----
+
+TChartChildWindow* TQuovaneMainForm::GetActiveChartWindow() const {
+    return screen_manager_ ? qobject_cast<TChartChildWindow*>(screen_manager_->GetActiveChild()) : nullptr;
+}
+
+bool TQuovaneMainForm::HasIndicators() const {
+    TChartChildWindow* w = GetActiveChartWindow();
+    if (!w) return false;
+    // Time-study panes with an indicator; the overlay analyses and the custom
+    // price projection column count once their subsystems draw on the pane.
+    return screen_manager_->ActiveChartHasTimeIndicators();
+}
+
+TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
+    TCommandInputs in;
+    TQvChartBox* box = active_chart_box_;
+    TChartChildWindow* w = GetActiveChartWindow();
+    in.has_pane = box != nullptr;
+    in.has_chart = box && box->GetChart();
+    if (box) {
+        in.has_primary = box->HasPrimarySwings();
+        in.has_reference = box->HasReferenceSwings();
+        in.interval = box->GetIntervalCode();
+        in.state = box->GetState();
+        in.hot_pivots_on = box->IsHotPivotsOn();
+        in.draws_overlay_indicators = box->ShowOverlayAnalyses;
+        in.log_scale = box->IsLogScale();
+    }
+    if (w) {
+        in.has_indicators = HasIndicators();
+        in.training_mode = screen_manager_->ActiveChartInTraining();
+        in.live_chart = w->IsLive();
+        in.auto_update_on = w->IsAutoUpdateOn();
+        in.cross_hair_on = w->CrossHairOn();
+    }
+    in.locked = charts_locked_;
+    if (screen_manager_) {
+        in.can_undo = screen_manager_->CanUndoActiveWindow();
+        in.any_child_window = screen_manager_->HasWindows();
+        in.workspace_file_open = screen_manager_->HasWorkspaceFile();
+        in.flipping_enabled = screen_manager_->FlippingEnabled();
+        in.last_bar_display_on = screen_manager_->LastBarDisplay();
+    }
+    if (QAction* edit_reference = CommandAction(TCommandId::EditReferenceMenuItem))
+        in.edit_reference_checked = edit_reference->isChecked();
+    const TGlobalOptions& options = GlobalOptions();
+    in.show_auto_timer = options.TimerVisible;
+    in.show_indicator_values = options.ShowIndicatorValues;
+    in.show_chart_indicator_values = options.ShowChartIndicatorValues;
+    in.alert_popup = options.AlertPopUp;
+    in.line_labels_wanted = options.LineValueHints;
+    in.shortcut_computations = shortcut_computations_;
+    return in;
+}
+
+void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
+    for (std::size_t i = 1; i < kCommandCount; ++i) {
+        const auto id = static_cast<TCommandId>(i);
+        const TElementState& e = states[id];
+        if (e.Empty()) continue;
+        if (QAction* a = CommandAction(id)) {
+            if (e.enabled) a->setEnabled(*e.enabled);
+            if (e.checked && a->isCheckable()) a->setChecked(*e.checked);
+            if (e.down && a->isCheckable()) a->setChecked(*e.down);
+            if (e.visible) a->setVisible(*e.visible);
+            if (e.hint) {
+                a->setToolTip(QString::fromStdString(*e.hint));
+                a->setStatusTip(QString::fromStdString(*e.hint));
+            }
+            if (e.caption) a->setText(QString::fromStdString(*e.caption));
+        }
+        if (QWidget* w = CommandWidget(id)) {
+            if (e.enabled) w->setEnabled(*e.enabled);
+            if (e.visible) w->setVisible(*e.visible);
+            if (e.hint) w->setToolTip(QString::fromStdString(*e.hint));
+            if (auto* b = qobject_cast<QToolButton*>(w)) {
+                for (const auto& pressed : {e.checked, e.down}) {
+                    if (!pressed) continue;
+                    if (b->isCheckable()) b->setChecked(*pressed);
+                    else b->setDown(*pressed);
+                }
+            }
+        }
+    }
 }
 
 void TQuovaneMainForm::UpdateCommandStates() {
-    if (!screen_manager_) return;
-    if (undo_action_) undo_action_->setEnabled(screen_manager_->CanUndoActiveWindow());
-    if (copy_chart_action_) copy_chart_action_->setEnabled(screen_manager_->CanCopyChart());
-    if (paste_chart_action_) paste_chart_action_->setEnabled(screen_manager_->CanPasteChart());
-    if (auto_flip_action_) {
-        auto_flip_action_->setEnabled(screen_manager_->HasWorkspaceFile());
-        auto_flip_action_->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
-    }
-    const bool chart_active = screen_manager_->ActiveIsChartWindow();
-    if (print_action_) print_action_->setEnabled(chart_active);
-    if (last_bar_info_action_) {
-        last_bar_info_action_->setEnabled(chart_active);
-        last_bar_info_action_->setChecked(chart_active && screen_manager_->LastBarDisplay());
-    }
-    const bool flipping = screen_manager_->FlippingEnabled();
-    if (flipping_action_) flipping_action_->setChecked(flipping);
-    if (flip_next_action_) flip_next_action_->setEnabled(flipping);
-    if (flip_previous_action_) flip_previous_action_->setEnabled(flipping);
+    if (!screen_manager_ || charts_locked_) return;
+    const TCommandInputs in = GatherCommandInputs();
+    ApplyCommandStates(UpdaterStates(in));
+    // Printing and the last-bar panels are the chart window's own, with or
+    // without a pane the main window can reach.
+    const bool chart_window = screen_manager_->ActiveIsChartWindow();
+    CommandAction(TCommandId::mnuFilePrint)->setEnabled(chart_window);
+    auto* last_bar = static_cast<QToolButton*>(CommandWidget(TCommandId::LastBarDisplayToggleButton));
+    last_bar->setEnabled(chart_window);
+    last_bar->setChecked(chart_window && screen_manager_->LastBarDisplay());
+    // The flip items, and so the page keys, follow flipping at once, not only
+    // when their menu opens: a disabled item takes no key.
+    ApplyCommandStates(MenuOpeningStates(TCommandId::Workspaces1, in));
+    CommandAction(TCommandId::CopyChartAction)->setEnabled(screen_manager_->CanCopyChart());
+    CommandAction(TCommandId::PasteChartAction)->setEnabled(screen_manager_->CanPasteChart());
+    CommandAction(TCommandId::AutoFlipAction)->setEnabled(screen_manager_->HasWorkspaceFile());
+    CommandAction(TCommandId::AutoFlipAction)
+        ->setChecked(screen_manager_->AutoFlipRunning() && screen_manager_->HasWorkspaceFile());
+    // The actions' own rules (undo and the rest) follow at once, not at the next idle.
+    ApplyCommandStates(ActionStates(in));
 }
 
 void TQuovaneMainForm::SetMainCaption(const QString& caption) {
@@ -263,26 +605,109 @@ void TQuovaneMainForm::changeEvent(QEvent* event) {
         setWindowTitle(caption_);
 }
 
+void TQuovaneMainForm::UpdateActionStates() {
+    if (!screen_manager_) return;
+    ApplyCommandStates(ActionStates(GatherCommandInputs()));
+    PlaceTopBarPanels();
+}
+
+void TQuovaneMainForm::ScheduleIdleUpdate() {
+    if (idle_timer_ && !idle_timer_->isActive()) idle_timer_->start();
+}
+
+void TQuovaneMainForm::HandleAppIdle() {
+    if (!screen_manager_) return;
+    UpdateActionStates();
+    const int count = static_cast<int>(screen_manager_->WindowsInTabOrder().size());
+    // The pane's display state changed under the mouse or the keys (a zoom,
+    // a scroll): the commands follow it.
+    const uint64_t pane = active_chart_box_ && active_chart_box_->GetChart()
+                              ? (uint64_t{1} << 32) | active_chart_box_->GetState().DisplaySet()
+                              : 0;
+    if (pane != last_pane_state_) {
+        last_pane_state_ = pane;
+        UpdateCommandStates();
+    }
+    if (count != last_child_count_) {
+        last_child_count_ = count;
+        screen_manager_->RefreshAlertWindows();
+    }
+    // The feed submenus show only for the selected feed; no feed is built in yet.
+    CommandAction(TCommandId::ESignalSettingsMenu)->setVisible(false);
+    CommandAction(TCommandId::QuoteComSettingsMenu)->setVisible(false);
+}
+
 void TQuovaneMainForm::SyncChartButtons() {
-    // The chart buttons follow the active chart once chart windows exist.
+    // The chart buttons follow the active chart.
     UpdateCommandStates();
+    ScheduleIdleUpdate();
+}
+
+void TQuovaneMainForm::ShowSidePanels(bool visible) {
+    doc_left_->setVisible(visible);
+    doc_right_->setVisible(visible);
+    top_bar_->setVisible(visible);
+}
+
+void TQuovaneMainForm::ShowMainMenus(bool visible) {
+    QAction* stop = CommandAction(TCommandId::AutoFlip1);
+    for (QAction* a : menuBar()->actions()) {
+        if (a == stop) a->setVisible(!visible);
+        // The hidden Backtest menu stays hidden.
+        else if (a != CommandAction(TCommandId::Backtest1)) a->setVisible(visible);
+    }
+}
+
+void TQuovaneMainForm::ShowTrainingButtons() {
+    for (TCommandId id : kTrainingControls) {
+        widgets_[id]->setVisible(true);
+        widgets_[id]->setEnabled(true);
+    }
+}
+
+void TQuovaneMainForm::HideTrainingButtons() {
+    for (TCommandId id : kTrainingControls) widgets_[id]->setVisible(false);
 }
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
 
-void TQuovaneMainForm::SaveWorkspaceMenuItemClick() { screen_manager_->SaveWorkspace(); }
-
 void TQuovaneMainForm::LockToActiveChart() {
-    charts_locked_ = true;
+    // The floating panels go and release their buttons.
+    for (TCommandId id : {TCommandId::LineToolsPanel, TCommandId::WaveBandsPanel,
+                          TCommandId::CombinedTimeAndPricePanel}) {
+        widgets_[id]->hide();
+        for (QToolButton* b : widgets_[id]->findChildren<QToolButton*>()) b->setChecked(false);
+    }
     tab_bar_->setEnabled(false);
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(false);
+    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(false);
+    for (TCommandId id : {TCommandId::File1, TCommandId::Chart1, TCommandId::Indicators1, TCommandId::Statistics1,
+                          TCommandId::Tools1, TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
+        actions_[id]->setEnabled(false);
+    pdl_action_->setEnabled(false);
+    dpl_action_->setEnabled(false);
+    // The active chart window gives up its popup menu while ChartsLocked() says so.
+    charts_locked_ = true;
     screen_manager_->DisableInactiveWindows();
 }
 
 void TQuovaneMainForm::UnlockCharts() {
-    charts_locked_ = false;
     tab_bar_->setEnabled(true);
     screen_manager_->EnableAllWindows();
+    charts_locked_ = false;
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(true);
+    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(true);
+    for (TCommandId id : {TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
+        actions_[id]->setEnabled(true);
+    pdl_action_->setEnabled(true);
+    dpl_action_->setEnabled(true);
+    if (TChartChildWindow* w = GetActiveChartWindow()) QCoreApplication::postEvent(w, new QEvent(kRestorePopupEvent));
+    UpdateCommandStates();
+    UpdateActionStates();
 }
+
 
 void TQuovaneMainForm::SelectTab(int index) {
     if (index < 0 || index >= tab_bar_->count()) return;
@@ -302,6 +727,15 @@ void TQuovaneMainForm::RenameSelectedTab() {
 }
 
 bool TQuovaneMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        ScheduleIdleUpdate();
+        break;
+    default:
+        break;
+    }
     if (watched == tab_bar_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         RenameSelectedTab();
@@ -315,12 +749,14 @@ void TQuovaneMainForm::AutoFlipActionExecute() {
     if (start && !screen_manager_->HasWorkspaceFile()) return;
     if (start) {
         LockToActiveChart();
-        for (QAction* a : menuBar()->actions()) a->setVisible(a == stop_auto_flip_action_);
+        ShowSidePanels(false);
+        ShowMainMenus(false);
         screen_manager_->StartAutoFlip();
     } else {
         screen_manager_->StopAutoFlip();
         UnlockCharts();
-        for (QAction* a : menuBar()->actions()) a->setVisible(a != stop_auto_flip_action_);
+        ShowSidePanels(true);
+        ShowMainMenus(true);
     }
     UpdateCommandStates();
 }
@@ -446,5 +882,28 @@ void TQuovaneMainForm::closeEvent(QCloseEvent* event) {
 
 void TQuovaneMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    PlaceTopBarPanels();
     if (active_chart_box_) screen_manager_->ArrangeActiveChart();
+}
+
+void TQuovaneMainForm::LoadPanelPlacement() {
+    for (TPanelSlot& slot : panel_slots_) {
+        slot.stored_top = ReadMainIniInteger(slot.section, "Top", 0);
+        slot.stored_left = ReadMainIniInteger(slot.section, "Left", 0);
+    }
+    PlaceTopBarPanels();
+}
+
+void TQuovaneMainForm::PlaceTopBarPanels() {
+    // The bar is as wide as the window less the side panels until it is laid out.
+    const int bar_width = top_bar_->width() > 100 ? top_bar_->width()
+                                                  : width() - doc_left_->sizeHint().width() -
+                                                        doc_right_->sizeHint().width();
+    for (const TPanelSlot& slot : panel_slots_) {
+        QWidget* panel = widgets_[slot.id];
+        panel->adjustSize();  // the buttons shown change with the swings
+        const TPanelPosition p = PlaceTopBarPanel({slot.stored_top, slot.stored_left}, {slot.top, slot.left}, bar_width,
+                                                  panel->width(), panel->height());
+        panel->move(p.left, p.top);
+    }
 }

@@ -4,15 +4,27 @@
 // itself from the main settings file, and runs the deferred start once it is
 // on screen.
 #pragma once
+#include "shell/command_ids.h"
+#include "shell/command_states.h"
 #include "shell/window_placement.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 class QAction;
+class QDialog;
 class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TChartChildWindow;
 class QMdiArea;
 class QTabBar;
 class TQvChartBox;
@@ -26,8 +38,12 @@ struct TMainFormServices {
     std::function<void(bool connected)> create_alert_list;
     std::function<void()> create_quote_list;
     std::function<void()> free_lists;                    // alert and quote lists, on destroy
+
 };
 TMainFormServices& MainFormServices();
+
+// The scan windows, in the order of the Scans menu.
+enum class TScanWindow { kEndOfWave, kRocAndOscillator, kDualTimeFrame };
 
 class TQuovaneMainForm : public QMainWindow {
     Q_OBJECT
@@ -47,7 +63,30 @@ public:
     int BarsToShow() const { return bars_to_show_; }
     bool RequestByDays() const { return request_by_days_; }
 
+    // ---- controls by id ----
+    // The action of an action, menu item or menu (its menu action); none for other ids.
+    QAction* CommandAction(TCommandId id) const;
+    // The menu of a menu id, the swings popup for kNone; none for other ids.
+    QMenu* CommandMenu(TCommandId id) const;
+    // The button, panel or label of an id; none for other ids.
+    QWidget* CommandWidget(TCommandId id) const;
+    QMenu* SwingsPopupMenu() const { return swings_popup_; }
+    // Installs the command of a control whose work comes with another part
+    // of the program; until then the control logs that it is not built yet.
+    void SetCommandEntry(TCommandId id, std::function<void()> command);
+
+    // ---- command states ----
+    TCommandInputs GatherCommandInputs() const;
+    // The central updater: does nothing while the charts are locked.
     void UpdateCommandStates();
+    // The actions' own rules, run by the idle updater.
+    void UpdateActionStates();
+    // Applies what `states` sets to the controls.
+    void ApplyCommandStates(const TCommandStates& states);
+    // The idle hook: the child-count change and the feed submenus.
+    void HandleAppIdle();
+    // Asks for an idle update soon (throttled: at most one per interval).
+    void ScheduleIdleUpdate();
     void SyncChartButtons();
     // The caption is exactly this text: a maximized child window's title is
     // never appended to it.
@@ -65,6 +104,102 @@ public:
     // disabled) until UnlockCharts.
     void LockToActiveChart();
     void UnlockCharts();
+    // Shows or hides the side panels and the top control bar.
+    void ShowSidePanels(bool visible);
+    // Every top-level menu but the stop-auto-flip item takes `visible`; that one the opposite.
+    void ShowMainMenus(bool visible);
+    void ShowTrainingButtons();
+    void HideTrainingButtons();
+    bool HasIndicators() const;
+    TChartChildWindow* GetActiveChartWindow() const;
+
+    // ---- common steps of the commands ----
+    void CancelCrossHair();
+    void RepaintActiveChart();
+    void RelayoutActiveChart();
+
+    // ---- layout ----
+    // The stored positions of the four panels of the top control bar.
+    void LoadPanelPlacement();
+    // The scan window of `kind` once made, else none.
+    QWidget* ScanWindow(TScanWindow kind) const { return scan_windows_[static_cast<int>(kind)].data(); }
+
+    // ---- fonts, switches, help ----
+    // The font dialog for QV.INI [section]; on OK the five keys are written
+    // and every chart reloads its fonts.
+    void EditChartFont(const std::string& section);
+    bool ShortcutComputations() const { return shortcut_computations_; }
+
+    // ---- handlers bound by the command table ----
+    void AlertGridActionExecute();
+    void NextWorkspaceMenuItemClick();
+    void PreviousWorkspaceMenuItemClick();
+    void OpenLastWorkspaceActionExecute();
+    void BarDateFontActionExecute();
+    void ChartFontActionExecute();
+    void PriceLabelFontActionExecute();
+    void PriceAxisFontActionExecute();
+    void SetTimeAxisFont1Click();
+    void LogScaleActionExecute();
+    void UndoActionExecute();
+    void UpdateTimerVisibleActionExecute();
+    void AlertPopUpActionExecute();
+    void LineLabelsWantedActionExecute();
+    void ShortcutComputationsActionExecute();
+    void CopyChartActionExecute();
+    void PasteChartActionExecute();
+    void NewChart1Click();
+    void NewGroup1Click();
+    void mnuFileExitClick();
+    void NewWorkspace1Click();
+    void OpenWorkspace1Click();
+    void SaveWorkspaceAsMenuItemClick();
+    void CloseWorkspaceMenuItemClick();
+    void DeleteWorkspaceItemClick();
+    void EnableFlippingMenuItemClick();
+    void TileHorizontalMenuItemClick();
+    void TileVerticalMenuItemClick();
+    void Cascade1Click();
+    void ArrangeIcons1Click();
+    void OHLCMenuItemClick() { SetBarType(2); }
+    void CandleSticksMenuItemClick() { SetBarType(0); }
+    void LinesThroughClosesMenuItemClick() { SetBarType(1); }
+    void ColorBarsMenuItemClick() { SetBarType(3); }
+    void ColorByPeriodMenuItemClick() { SetBarType(4); }
+    void LoadTemplateMenuItemClick();
+    void SaveAsTemplateMenuItemClick();
+    void QVEOWScanner1Click() { ShowScanWindow(TScanWindow::kEndOfWave); }
+    void RocAndQVOscillatorScanner1Click() { ShowScanWindow(TScanWindow::kRocAndOscillator); }
+    void QVOscillatorWeeklytoDailyScanItemClick() { ShowScanWindow(TScanWindow::kDualTimeFrame); }
+    void DeleteSwingFile1Click();
+    void SetColorsItemClick();
+    void log1Click();
+    void QVHomePage1Click();
+    void TutorialsGettingStartedVideosItemClick();
+    void HelpTopics1Click();
+    void AboutQV1Click();
+    void cmdZoomInClick();
+    void cmdZoomOutClick();
+    void cmdHotPivotsClick();
+    void cmdCDClick();
+    void ThinSpeedButtonClick();
+    void ThickSpeedButtonClick();
+    void cmdToggleBarsClick();
+    void cmdToggleSwingsClick();
+    void LastBarDisplayToggleButtonMouseDown();
+    void Notes1Click();
+    void WhatIfActionExecute();
+    void Bars1Click();
+    void IntervalHighLowActionExecute();
+    void AnniversaryStatisticsReport1Click();
+    void SwingTableGraphandStatistics1Click();
+    void mnuToolsKeyboardShortcutsClick();
+    void DefaultTemplateItemClick();
+    void Configure1Click();
+    void Calendar1Click();
+    void mnuReportComp2SwingsClick();
+    void mnuReportTimeBet2DatesClick();
+    void PastandFutureDates1Click();
     // Selects the tab and brings its window to the front; an index out of range is ignored.
     void SelectTab(int index);
     // Asks for the title of the selected tab's window ("Title", "Enter title for this window").
@@ -80,18 +215,17 @@ public:
     void SaveWindowPlacement();
     bool DeferredStartDone() const { return deferred_start_done_; }
 
-    QAction* NewChartAction() const { return new_chart_action_; }
-    QAction* OpenLastWorkspaceAction() const { return open_last_action_; }
-    QAction* UndoAction() const { return undo_action_; }
-    QAction* ExitAction() const { return exit_action_; }
-    QAction* AutoFlipAction() const { return auto_flip_action_; }
-    QAction* StopAutoFlipAction() const { return stop_auto_flip_action_; }
-    QAction* CopyChartAction() const { return copy_chart_action_; }
-    QAction* PasteChartAction() const { return paste_chart_action_; }
-    QAction* PrintAction() const { return print_action_; }
-    QAction* FlipNextAction() const { return flip_next_action_; }
-    QAction* FlipPreviousAction() const { return flip_previous_action_; }
-    QAction* LastBarInfoAction() const { return last_bar_info_action_; }
+    QAction* NewChartAction() const { return CommandAction(TCommandId::NewChart1); }
+    QAction* OpenLastWorkspaceAction() const { return CommandAction(TCommandId::OpenLastWorkspaceAction); }
+    QAction* UndoAction() const { return CommandAction(TCommandId::UndoAction); }
+    QAction* ExitAction() const { return CommandAction(TCommandId::mnuFileExit); }
+    QAction* AutoFlipAction() const { return CommandAction(TCommandId::AutoFlipAction); }
+    QAction* StopAutoFlipAction() const { return CommandAction(TCommandId::AutoFlip1); }
+    QAction* CopyChartAction() const { return CommandAction(TCommandId::CopyChartAction); }
+    QAction* PasteChartAction() const { return CommandAction(TCommandId::PasteChartAction); }
+    QAction* PrintAction() const { return CommandAction(TCommandId::mnuFilePrint); }
+    QAction* FlipNextAction() const { return CommandAction(TCommandId::NextWorkspaceMenuItem); }
+    QAction* FlipPreviousAction() const { return CommandAction(TCommandId::PreviousWorkspaceMenuItem); }
 
 public slots:
     void DeferredStart();
@@ -104,33 +238,46 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void CreateMenus();
-    void ShowAbout();
+    void CreateLayout();
+    void CreateCommands();
+    QWidget* CreatePanel(TCommandId id, QWidget* parent);
+    void RunCommand(TCommandId id);
+    void MenuOpening(TCommandId menu);
+    void SetBarType(int bar_type);
+    void ShowScanWindow(TScanWindow kind);
+    // Runs a modal dialog owned by this window and frees it, also when it raises.
+    void SetThickBars(bool thick);
+    void RefreshAfterToggle(bool changed);
+    void PlaceTopBarPanels();
 
     QMdiArea* mdi_area_ = nullptr;
     QTabBar* tab_bar_ = nullptr;
     QFrame* tab_separator_ = nullptr;
     TScreenManager* screen_manager_ = nullptr;
     TQvChartBox* active_chart_box_ = nullptr;
-    QAction* new_chart_action_ = nullptr;
-    QAction* open_last_action_ = nullptr;
-    QAction* undo_action_ = nullptr;
-    QAction* exit_action_ = nullptr;
-    QAction* log_action_ = nullptr;
     QAction* pdl_action_ = nullptr;
     QAction* dpl_action_ = nullptr;
-    QAction* auto_flip_action_ = nullptr;
-    QAction* stop_auto_flip_action_ = nullptr;
-    QAction* copy_chart_action_ = nullptr;
-    QAction* paste_chart_action_ = nullptr;
-    QAction* flipping_action_ = nullptr;
-    QAction* save_workspace_action_ = nullptr;
-    QAction* close_workspace_action_ = nullptr;
-    QAction* print_action_ = nullptr;
-    QAction* flip_next_action_ = nullptr;
-    QAction* flip_previous_action_ = nullptr;
-    QAction* last_bar_info_action_ = nullptr;
+    // Controls by id: actions and menu items, menus, buttons and panels.
+    std::map<TCommandId, QAction*> actions_;
+    std::map<TCommandId, QMenu*> menus_;
+    std::map<TCommandId, QWidget*> widgets_;
+    std::map<TCommandId, std::function<void()>> entries_;
+    QMenu* swings_popup_ = nullptr;
+    QWidget* top_bar_ = nullptr;
+    QWidget* doc_left_ = nullptr;
+    QWidget* doc_right_ = nullptr;
+    QWidget* status_panel_ = nullptr;
+    QTabBar* workspace_tabs_ = nullptr;
+    // The top bar's panels: id, QV.INI section, default and stored top and left.
+    struct TPanelSlot { TCommandId id; const char* section; int top, left; int stored_top = 0, stored_left = 0; };
+    std::array<TPanelSlot, 4> panel_slots_{};
+    std::array<QPointer<QWidget>, 3> scan_windows_{};
+    QTimer* idle_timer_ = nullptr;
+    int last_child_count_ = 0;
+    uint64_t last_pane_state_ = 0;
     QString caption_;
+    QMetaObject::Connection add_text_hook_;
+    bool shortcut_computations_ = false;
     bool charts_locked_ = false;
     bool shown_once_ = false;
     bool deferred_start_done_ = false;
@@ -138,4 +285,17 @@ private:
     int bars_to_show_ = 263;
     bool request_by_days_ = false;
     std::unique_ptr<platform::TNamedMutex> bridge_mutex_;
+};
+
+// Holds the charts lock for its lifetime: the lock is taken on construction
+// and undone on every way out of the holder's scope, exceptions included.
+class TChartsLockGuard {
+public:
+    explicit TChartsLockGuard(TQuovaneMainForm& form) : form_(form) { form_.LockToActiveChart(); }
+    ~TChartsLockGuard() { form_.UnlockCharts(); }
+    TChartsLockGuard(const TChartsLockGuard&) = delete;
+    TChartsLockGuard& operator=(const TChartsLockGuard&) = delete;
+
+private:
+    TQuovaneMainForm& form_;
 };

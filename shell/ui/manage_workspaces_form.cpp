@@ -3,6 +3,7 @@
 
 #include "core/folders.h"
 #include "core/message_dialogs.h"
+#include "core/ui/help.h"
 #include "shell/ui/file_list_boxes.h"
 #include "shell/ui/new_group_form.h"
 #include "shell/workspace_folders.h"
@@ -69,6 +70,7 @@ TManageWorkspacesForm::TManageWorkspacesForm(QWidget* parent) : QDialog(parent) 
     ActionButton->setDefault(true);
     grid->addLayout(buttons, 1, 0, 1, 2);
 
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
     connect(DirectoryList, &TDirectoryListBoxEx::DirectoryChanged, this, &TManageWorkspacesForm::DirectoryChanged);
     connect(DirectoryList, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     connect(FileList, &QListWidget::itemSelectionChanged, this, [this] {

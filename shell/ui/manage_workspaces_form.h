@@ -18,6 +18,9 @@ class TManageWorkspacesForm : public QDialog {
 public:
     explicit TManageWorkspacesForm(QWidget* parent = nullptr);
 
+    // The help topic its Help button opens.
+    static constexpr int kHelpContext = 2054;
+
     void SetSaveMode();
     void SetOpenMode();
     void SetDeleteMode();

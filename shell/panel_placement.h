@@ -1,0 +1,21 @@
+// panel_placement.h — where a panel of the main window's top control bar
+// goes: its stored position where one was stored, brought inside the bar so
+// that a position saved on a larger screen cannot leave it out of reach.
+#pragma once
+
+struct TPanelPosition {
+    int top = 0;
+    int left = 0;
+    bool operator==(const TPanelPosition&) const = default;
+};
+
+// The bar's rows are this high; panels sit in rows.
+inline constexpr int kTopBarRowHeight = 30;
+// The bar grows to at most this many rows.
+inline constexpr int kTopBarMaxRows = 2;
+
+// `stored` top and left each replace the default only when above 0. The
+// result keeps the panel (width by height) inside a bar `bar_width` wide and
+// kTopBarMaxRows rows high; a panel wider than the bar starts at its left edge.
+TPanelPosition PlaceTopBarPanel(TPanelPosition stored, TPanelPosition fallback, int bar_width, int panel_width,
+                                int panel_height);
