@@ -33,6 +33,14 @@ void RunChartKey(TChartChildWindow& w, TChartKey key, int argument, int key_code
         box.View().CycleRange();
         w.RepaintChart();
         break;
+    case TChartKey::kStartAtMarker:
+        box.View().SetFirstToMarker();
+        w.RepaintChart();
+        break;
+    case TChartKey::kEndAtMarker:
+        box.View().SetLastToMarker();
+        w.RepaintChart();
+        break;
     case TChartKey::kToggleGrid:
         box.SetGrid(!box.GridShown());
         w.RepaintChart();

@@ -28,6 +28,8 @@ enum class TChartKey {
     kZoomIn,
     kZoomOut,
     kCycleZoom,
+    kStartAtMarker,   // the view starts at the marker bar, keeping its last bar
+    kEndAtMarker,     // the view ends at the marker bar, keeping its first bar
     kToggleGrid,
     kToggleTimeStudies,
 };

@@ -123,11 +123,10 @@ TEST_F(MainWindowKeys, F3TwiceRestoresEveryBarPanelAndMenu) {
     std::vector<std::pair<TCommandId, bool>> before;
     for (TCommandId id : regions)
         if (keys_->Control(id)) before.emplace_back(id, shown(id));
-    // Until the window has its top tool bar, the regions it has still toggle together.
-    if (before.empty()) GTEST_SKIP() << "the main window has none of the regions F3 toggles";
-    if (keys_->Control(TopControlBar)) {
-        EXPECT_TRUE(shown(TopControlBar));
-    }
+    if (!keys_->Control(TopControlBar)) GTEST_SKIP() << "the main window has no TopControlBar yet";
+    EXPECT_TRUE(shown(TopControlBar));
+    for (TCommandId id : {panStatus, DocLeft, DocRight, File1, Help1})
+        EXPECT_NE(keys_->Control(id), nullptr) << CommandName(id);
 
     QTest::keyClick(box_, Qt::Key_F3);
     for (const auto& [id, was] : before) EXPECT_FALSE(shown(id)) << CommandName(id);
@@ -199,6 +198,18 @@ TEST_F(MainWindowKeys, MouseAndArrowKeysMoveTheDateAndPricePanels) {
     EXPECT_EQ(Text(*main_, "panBarNumber"), "51");
     QTest::keyClick(box_, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(Text(*main_, "panHigh"), chart.FormatHighText(350));
+
+    // [ and ]: the view starts, then ends, at the marker's bar.
+    view.SetRange(300, 399);
+    QTest::keyClick(box_, Qt::Key_BracketLeft);
+    EXPECT_EQ(view.FirstVisibleBar, 350);
+    EXPECT_EQ(view.LastVisibleBar, 399);
+    view.SetRange(300, 399);
+    QTest::keyClick(box_, Qt::Key_BracketRight);
+    EXPECT_EQ(view.FirstVisibleBar, 300);
+    EXPECT_EQ(view.LastVisibleBar, 350);
+    view.SetRange(300, 399);
+    box_->RepaintNow();
 
     // A picture of the panels under the chart with its marker, when asked for.
     if (const char* shot = std::getenv("QV_KEYS_SCREENSHOT")) main_->grab().save(shot);

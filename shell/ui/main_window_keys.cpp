@@ -244,11 +244,16 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
             else mdi->activatePreviousSubWindow();
         }
         return;
-    case MarkerKey: chart(TChartKey::kMarker); return;
+    case MarkerKey:
+        chart(TChartKey::kMarker);
+        panel_->UpdateSwingFilePanels();   // the ratios at the marker's new bar
+        return;
     case ScrollPage: chart(TChartKey::kScrollPage); return;
     case ZoomInView: chart(TChartKey::kZoomIn); return;
     case ZoomOutView: chart(TChartKey::kZoomOut); return;
     case CycleZoom: chart(TChartKey::kCycleZoom); return;
+    case StartAtMarker: chart(TChartKey::kStartAtMarker); return;
+    case EndAtMarker: chart(TChartKey::kEndAtMarker); return;
     case ToggleFreezeScale: chart(TChartKey::kToggleFreezeScale); return;
     case ResetView: chart(TChartKey::kResetView); return;
     case ToggleGrid: chart(TChartKey::kToggleGrid); return;
@@ -259,11 +264,8 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
     case UpdateAllChartsFromFiles:
         if (hooks_.update_all_charts) hooks_.update_all_charts();
         return;
-    // Pivot edits and the view's start and end at the marker come with the
-    // swings manager and the chart box's commands.
-    case EditPivotAtMarker:
-    case StartAtMarker:
-    case EndAtMarker: return;
+    // Pivot edits at the marker come with the swings manager.
+    case EditPivotAtMarker: return;
     default: RunControl(d.command, key, d.consumed); return;
     }
 }
