@@ -1,6 +1,7 @@
 // chart_window_keys.cpp — the chart window's answers to the main window's
 // key map (shell/base/chart_keys.h): its pane's state and the chart keys,
 // each running the same method as the window's own button or menu item.
+#include "chart/chart_view.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
@@ -15,32 +16,21 @@ void RunChartKey(TChartChildWindow& w, TChartKey key, int argument, int key_code
     TQvChartBox& box = *w.ChartBox();
     // The window's scrolling counts 1 towards the first bar, the map's +1 towards the last.
     const int window_direction = argument > 0 ? 0 : 1;
+    // A change of the view's range, then the window repainted.
+    auto OnView = [&](void (TChartView::*change)()) {
+        (box.View().*change)();
+        w.RepaintChart();
+    };
     switch (key) {
     case TChartKey::kMarker: box.Marker().HandleKey(key_code, modifiers); break;
     case TChartKey::kScrollPage: w.ScrollPage(window_direction); break;
-    case TChartKey::kScrollOneBar: w.ScrollOneBar(window_direction); break;
     case TChartKey::kToggleFreezeScale: w.ToggleFreezeScale(); break;
     case TChartKey::kResetView: w.ResetView(); break;
-    case TChartKey::kZoomIn:
-        box.View().ZoomIn();
-        w.RepaintChart();
-        break;
-    case TChartKey::kZoomOut:
-        box.View().ZoomOut();
-        w.RepaintChart();
-        break;
-    case TChartKey::kCycleZoom:
-        box.View().CycleRange();
-        w.RepaintChart();
-        break;
-    case TChartKey::kStartAtMarker:
-        box.View().SetFirstToMarker();
-        w.RepaintChart();
-        break;
-    case TChartKey::kEndAtMarker:
-        box.View().SetLastToMarker();
-        w.RepaintChart();
-        break;
+    case TChartKey::kZoomIn: OnView(&TChartView::ZoomIn); break;
+    case TChartKey::kZoomOut: OnView(&TChartView::ZoomOut); break;
+    case TChartKey::kCycleZoom: OnView(&TChartView::CycleRange); break;
+    case TChartKey::kStartAtMarker: OnView(&TChartView::SetFirstToMarker); break;
+    case TChartKey::kEndAtMarker: OnView(&TChartView::SetLastToMarker); break;
     case TChartKey::kToggleGrid:
         box.SetGrid(!box.GridShown());
         w.RepaintChart();

@@ -22,7 +22,6 @@ struct TChartKeyState {
 enum class TChartKey {
     kMarker,          // the marker's keys: M, Home, End, Shift/Ctrl+Left/Right
     kScrollPage,      // argument +1: a page towards the last bar, -1 towards the first
-    kScrollOneBar,    // argument +1: one bar towards the last bar, -1 towards the first
     kToggleFreezeScale,
     kResetView,
     kZoomIn,
