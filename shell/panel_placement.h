@@ -2,6 +2,7 @@
 // goes: its stored position where one was stored, brought inside the bar so
 // that a position saved on a larger screen cannot leave it out of reach.
 #pragma once
+#include <vector>
 
 struct TPanelPosition {
     int top = 0;
@@ -19,3 +20,15 @@ inline constexpr int kTopBarMaxRows = 2;
 // kTopBarMaxRows rows high; a panel wider than the bar starts at its left edge.
 TPanelPosition PlaceTopBarPanel(TPanelPosition stored, TPanelPosition fallback, int bar_width, int panel_width,
                                 int panel_height);
+
+// A placed panel of the bar, as wide as it is shown.
+struct TPanelBox {
+    TPanelPosition position;
+    int width = 0;
+    bool shown = true;
+};
+
+// As the control bar does with its bands: panels shown in one row (the row
+// their top falls in) never overlap; one that would is moved to follow the
+// panel before it in that row (ordered by left, then by their order here).
+void KeepPanelsApart(std::vector<TPanelBox>& panels);

@@ -42,6 +42,24 @@ TEST(PanelPlacement, StoredAboveZeroAppliesAndStaysInsideTheBar) {
     EXPECT_EQ(PlaceTopBarPanel({1, 364}, basic, 200, 300, 28), (TPanelPosition{1, 0}));
 }
 
+// Panels of one row follow each other instead of overlapping; other rows and
+// hidden panels are left where they are.
+TEST(ShellModel, PanelsOfOneRowNeverOverlap) {
+    std::vector<TPanelBox> panels = {
+        {{32, 11}, 200, true},    // live data, second row
+        {{2, 11}, 420, true},     // basic panel, wider than the room before 364
+        {{1, 364}, 150, true},    // Fib price at the same place as Fib time
+        {{1, 364}, 90, true},     // Fib time
+        {{1, 40}, 500, false},    // hidden: takes no room
+    };
+    KeepPanelsApart(panels);
+    EXPECT_EQ(panels[0].position, (TPanelPosition{32, 11}));
+    EXPECT_EQ(panels[1].position, (TPanelPosition{2, 11}));
+    EXPECT_EQ(panels[2].position, (TPanelPosition{1, 433}));
+    EXPECT_EQ(panels[3].position, (TPanelPosition{1, 585}));
+    EXPECT_EQ(panels[4].position, (TPanelPosition{1, 40}));
+}
+
 struct PlacementCase {
     const char* name;
     TSavedPlacement saved;

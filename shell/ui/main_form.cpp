@@ -899,11 +899,15 @@ void TQuovaneMainForm::PlaceTopBarPanels() {
     const int bar_width = top_bar_->width() > 100 ? top_bar_->width()
                                                   : width() - doc_left_->sizeHint().width() -
                                                         doc_right_->sizeHint().width();
+    std::vector<TPanelBox> boxes;
     for (const TPanelSlot& slot : panel_slots_) {
         QWidget* panel = widgets_[slot.id];
         panel->adjustSize();  // the buttons shown change with the swings
         const TPanelPosition p = PlaceTopBarPanel({slot.stored_top, slot.stored_left}, {slot.top, slot.left}, bar_width,
                                                   panel->width(), panel->height());
-        panel->move(p.left, p.top);
+        boxes.push_back({p, panel->width(), !panel->isHidden()});
     }
+    KeepPanelsApart(boxes);
+    for (size_t i = 0; i < panel_slots_.size(); ++i)
+        widgets_[panel_slots_[i].id]->move(boxes[i].position.left, boxes[i].position.top);
 }
