@@ -52,4 +52,5 @@ void RegisterChartWindowKind() {
     };
     kinds.create_chart_window = [](IShellHost&, QWidget*) -> TQVMDIBaseForm* { return new TChartChildWindow; };
     InstallOpenChartDialogMaker();
+    RegisterChartWindowKeys();
 }

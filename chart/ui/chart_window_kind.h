@@ -12,6 +12,9 @@ struct TChartOpenRequest;
 struct TOpenChartChoice;
 
 void RegisterChartWindowKind();
+// The chart window's pane state and chart keys for the main window's key map
+// (chart_window_keys.cpp); RegisterChartWindowKind registers them too.
+void RegisterChartWindowKeys();
 
 // The request a choice of the open-chart dialog makes.
 TChartOpenRequest RequestFromChoice(const TOpenChartChoice& choice);

@@ -21,6 +21,7 @@
 #include "shell/ui/about_box.h"
 #include "shell/ui/add_text_on_top.h"
 #include "shell/ui/command_table.h"
+#include "shell/ui/main_window_keys.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -114,6 +115,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     screen_manager_ = new TScreenManager(this, tab_bar_);
     CreateCommands();
+    InstallMainWindowKeys(*this);
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
     bars_to_show_ = ReadMainIniInteger("options", "BarsToShow", 263);

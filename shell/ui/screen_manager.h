@@ -158,6 +158,7 @@ public:
     bool ChartsLocked() const override;
     int BarsToShow() const override;
     void SyncChartButtons() override;
+    void ShowBarInfo(int bar) override;   // to the main window's status panels
 
     // ---- forwarders to chart windows ----
     void ArrangeActiveChart();

@@ -1,0 +1,337 @@
+// main_window_keys.cpp — see main_window_keys.h.
+#include "shell/ui/main_window_keys.h"
+
+#include "core/qv_state.h"
+#include "shell/base/chart_keys.h"
+#include "shell/base/chart_pane_view.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+
+#include <array>
+
+using enum TCommandId;
+
+namespace {
+
+QString NameOf(TCommandId id) {
+    const std::string_view name = CommandName(id);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Which of several objects of one name is the control: the action the menu
+// item and the button share, else the button, the menu, any other widget.
+int Rank(QObject* o) {
+    if (qobject_cast<QAction*>(o)) return 0;
+    if (qobject_cast<QAbstractButton*>(o)) return 1;
+    if (qobject_cast<QMenu*>(o)) return 2;
+    if (qobject_cast<QWidget*>(o)) return 3;
+    return 4;   // not a control
+}
+
+struct TControlState {
+    bool enabled = false, visible = false, checked = false;
+};
+
+TControlState StateOf(QObject* o, const QWidget& root) {
+    if (auto* a = qobject_cast<QAction*>(o)) return {a->isEnabled(), a->isVisible(), a->isChecked()};
+    if (auto* m = qobject_cast<QMenu*>(o)) return {m->menuAction()->isEnabled(), m->menuAction()->isVisible(), false};
+    if (auto* b = qobject_cast<QAbstractButton*>(o)) return {b->isEnabled(), b->isVisibleTo(&root), b->isChecked()};
+    if (auto* w = qobject_cast<QWidget*>(o)) return {w->isEnabled(), w->isVisibleTo(&root), false};
+    return {};
+}
+
+bool IsShown(QObject* o, const QWidget& root) { return StateOf(o, root).visible; }
+
+void SetShown(QObject* o, bool on) {
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        a->setVisible(on);
+    } else if (auto* m = qobject_cast<QMenu*>(o)) {
+        m->menuAction()->setVisible(on);
+    } else if (auto* w = qobject_cast<QWidget*>(o)) {
+        w->setVisible(on);
+        // A panel alone in the status bar takes the bar with it, or an empty strip stays.
+        if (auto* bar = qobject_cast<QStatusBar*>(w->parentWidget())) bar->setVisible(on);
+    }
+}
+
+// The Qt key of a key of the map (the first of the Qt keys it stands for).
+int QtKeyOf(TKey key) {
+    if (key >= TKey::kA && key <= TKey::kZ) return Qt::Key_A + (static_cast<int>(key) - static_cast<int>(TKey::kA));
+    if (key >= TKey::k1 && key <= TKey::k4) return Qt::Key_1 + (static_cast<int>(key) - static_cast<int>(TKey::k1));
+    if (key >= TKey::kF1 && key <= TKey::kF12)
+        return Qt::Key_F1 + (static_cast<int>(key) - static_cast<int>(TKey::kF1));
+    switch (key) {
+    case TKey::kPageUp: return Qt::Key_PageUp;
+    case TKey::kPageDown: return Qt::Key_PageDown;
+    case TKey::kHome: return Qt::Key_Home;
+    case TKey::kEnd: return Qt::Key_End;
+    case TKey::kLeft: return Qt::Key_Left;
+    case TKey::kRight: return Qt::Key_Right;
+    case TKey::kUp: return Qt::Key_Up;
+    case TKey::kDown: return Qt::Key_Down;
+    case TKey::kDelete: return Qt::Key_Delete;
+    case TKey::kSpace: return Qt::Key_Space;
+    case TKey::kComma: return Qt::Key_Comma;
+    case TKey::kPeriod: return Qt::Key_Period;
+    case TKey::kBracketLeft: return Qt::Key_BracketLeft;
+    case TKey::kBracketRight: return Qt::Key_BracketRight;
+    case TKey::kPlus: return Qt::Key_Plus;
+    case TKey::kMinus: return Qt::Key_Minus;
+    default: return 0;
+    }
+}
+
+Qt::KeyboardModifiers ModifiersOf(const TKeyPress& key) {
+    Qt::KeyboardModifiers m;
+    if (key.shift) m |= Qt::ShiftModifier;
+    if (key.ctrl) m |= Qt::ControlModifier;
+    return m;
+}
+
+QKeySequence SequenceOf(const TKeyPress& key) {
+    const int qt_key = QtKeyOf(key.key);
+    if (!qt_key) return {};
+    return QKeySequence(QKeyCombination(ModifiersOf(key), static_cast<Qt::Key>(qt_key)));
+}
+
+bool HasShortcut(const QAction& action, const QKeySequence& sequence) {
+    return !sequence.isEmpty() && action.shortcuts().contains(sequence);
+}
+
+// The regions that F3 shows and hides with the top tool bar.
+constexpr TCommandId kToolBarFollowers[] = {panStatus, DocLeft, DocRight, File1, Edit1, Workspaces1, Chart1,
+                                            Reports1, Indicators1, Statistics1, Tools1, Help1};
+
+}  // namespace
+
+TMainWindowKeys::TMainWindowKeys(QMainWindow& window, IShellHost& host, TMainWindowKeyHooks hooks)
+    : QObject(&window), window_(window), hooks_(std::move(hooks)), active_(host) {
+    setObjectName("MainWindowKeys");
+    host_object_ = dynamic_cast<QObject*>(&host);
+    has_host_object_ = host_object_ != nullptr;
+    panel_ = new TStatusPanel(*this, &window);
+    filter_ = new TKeyMapFilter(*this, this);
+}
+
+TMainWindowKeys::~TMainWindowKeys() = default;
+
+bool TMainWindowKeys::HostGone() const { return has_host_object_ && !host_object_; }
+
+void TMainWindowKeys::ShowBarInfo(int bar) {
+    if (!HostGone()) panel_->ShowBarInfo(bar);
+}
+
+QObject* TMainWindowKeys::Control(TCommandId id) const {
+    QObject* best = nullptr;
+    int best_rank = 4;
+    for (QObject* o : window_.findChildren<QObject*>(NameOf(id))) {
+        const int rank = Rank(o);
+        if (rank < best_rank) {
+            best = o;
+            best_rank = rank;
+        }
+    }
+    return best;
+}
+
+bool TMainWindowKeys::CrossHairOn() const {
+    QObject* o = Control(xcmdCrossHair);
+    return o && StateOf(o, window_).checked;
+}
+
+void TMainWindowKeys::MarkActiveChartBar(int bar) {
+    if (!HostGone() && hooks_.mark_active_chart_bar) hooks_.mark_active_chart_bar(bar);
+}
+
+TKeyContext TMainWindowKeys::KeyContext() const {
+    TKeyContext c;
+    if (HostGone()) return c;
+    c.auto_flip_running = hooks_.auto_flip_running && hooks_.auto_flip_running();
+    c.flipping_enabled = hooks_.flipping_enabled && hooks_.flipping_enabled();
+
+    // Every named control in one pass; of several of one name the best ranked counts.
+    std::array<int, kCommandCount> rank;
+    rank.fill(4);
+    for (QObject* o : window_.findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.isEmpty()) continue;
+        const std::optional<TCommandId> id = CommandFromName(name.toStdString());
+        if (!id) continue;
+        const auto i = static_cast<std::size_t>(*id);
+        const int r = Rank(o);
+        if (r >= rank[i]) continue;
+        rank[i] = r;
+        const TControlState s = StateOf(o, window_);
+        c.controls.enabled.set(i, s.enabled);
+        c.controls.visible.set(i, s.visible);
+        c.controls.checked.set(i, s.checked);
+    }
+    // The checked degree action shows the primary degree of automatic swings.
+    const TCommandId degrees[] = {Primary1Action, Primary2Action, Primary3Action, Primary4Action};
+    for (int n = 1; n <= 4; ++n)
+        if (c.controls.Checked(degrees[n - 1])) c.primary_degree = n;
+
+    IChartPaneView* pane = active_.GetActivePane();
+    c.has_pane = pane != nullptr;
+    c.pane_has_chart = pane && pane->PaneChart();
+    if (const TQvState* state = pane ? pane->PaneState() : nullptr) c.swings_shown = state->SwingsShown();
+    TQVMDIBaseForm* window = active_.GetActiveChartWindow();
+    if (pane && window && ChartKeys().state) {
+        const TChartKeyState s = ChartKeys().state(*window, QApplication::focusWidget());
+        c.focus_in_chart_pane = s.focus_in_pane;
+        c.has_primary = s.has_primary;
+        c.visible_bars = s.visible_bars;
+    }
+    return c;
+}
+
+bool TMainWindowKeys::RunControl(TCommandId id, const TKeyPress& key, bool consumed) {
+    const QKeySequence sequence = SequenceOf(key);
+    QObject* control = Control(id);
+    if (!control) {
+        // A command whose control carries no name yet: the action of the
+        // key's own shortcut runs it.
+        if (!consumed || sequence.isEmpty()) return false;
+        for (QAction* a : window_.findChildren<QAction*>())
+            if (HasShortcut(*a, sequence)) {
+                control = a;
+                break;
+            }
+        if (!control) return false;
+    }
+    if (auto* a = qobject_cast<QAction*>(control)) {
+        if (!a->isEnabled()) return false;
+        // A key left unconsumed reaches the action's own shortcut, which runs it.
+        if (!consumed && HasShortcut(*a, sequence)) return false;
+        a->trigger();
+        return true;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+        if (!b->isEnabled()) return false;
+        b->click();
+        return true;
+    }
+    return false;
+}
+
+void TMainWindowKeys::RunChartKey(int chart_key, int argument, const TKeyPress& key) {
+    TQVMDIBaseForm* window = active_.GetActiveChartWindow();
+    if (!window || !ChartKeys().run) return;
+    ChartKeys().run(*window, static_cast<TChartKey>(chart_key), argument, VirtualKeyCode(key.key), ModifiersOf(key));
+}
+
+void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key) {
+    if (HostGone()) return;
+    auto chart = [&](TChartKey k) { RunChartKey(static_cast<int>(k), d.argument, key); };
+    switch (d.command) {
+    case kNone: return;
+    case TCommandId::ToggleToolBars: ToggleToolBars(); return;
+    case ActivatePreviousChild:
+    case ActivateNextChild:
+        if (auto* mdi = window_.findChild<QMdiArea*>()) {
+            if (d.command == ActivateNextChild) mdi->activateNextSubWindow();
+            else mdi->activatePreviousSubWindow();
+        }
+        return;
+    case MarkerKey:
+        chart(TChartKey::kMarker);
+        panel_->UpdateSwingFilePanels();   // the ratios at the marker's new bar
+        return;
+    case ScrollPage: chart(TChartKey::kScrollPage); return;
+    case ZoomInView: chart(TChartKey::kZoomIn); return;
+    case ZoomOutView: chart(TChartKey::kZoomOut); return;
+    case CycleZoom: chart(TChartKey::kCycleZoom); return;
+    case StartAtMarker: chart(TChartKey::kStartAtMarker); return;
+    case EndAtMarker: chart(TChartKey::kEndAtMarker); return;
+    case ToggleFreezeScale: chart(TChartKey::kToggleFreezeScale); return;
+    case ResetView: chart(TChartKey::kResetView); return;
+    case ToggleGrid: chart(TChartKey::kToggleGrid); return;
+    case ToggleTimeStudies: chart(TChartKey::kToggleTimeStudies); return;
+    case ToggleTabbedStudies:
+        if (hooks_.toggle_tabbed_studies) hooks_.toggle_tabbed_studies();
+        return;
+    case UpdateAllChartsFromFiles:
+        if (hooks_.update_all_charts) hooks_.update_all_charts();
+        return;
+    // Pivot edits at the marker come with the swings manager.
+    case EditPivotAtMarker: return;
+    default: RunControl(d.command, key, d.consumed); return;
+    }
+}
+
+void TMainWindowKeys::RefreshStatusPanels() {
+    if (HostGone()) return;
+    TQVMDIBaseForm* window = active_.GetActiveChartWindow();
+    if (!window || !active_.GetActivePane() || !ChartKeys().state) return;
+    panel_->ShowBarInfo(ChartKeys().state(*window, nullptr).hot_bar);
+}
+
+void TMainWindowKeys::ToggleToolBars() {
+    QObject* top = Control(TopControlBar);
+    const bool shown = top ? !IsShown(top, window_) : bars_hidden_;
+    bars_hidden_ = !shown;
+    if (top) SetShown(top, shown);
+    for (TCommandId id : kToolBarFollowers)
+        if (QObject* o = Control(id)) SetShown(o, shown);
+    active_.RelayoutActiveChart();
+    active_.RepaintActiveChart();
+}
+
+TMainWindowKeys* InstallMainWindowKeys(TQuovaneMainForm& window) {
+    TScreenManager* manager = window.ScreenManager();
+    TMainWindowKeyHooks hooks;
+    hooks.auto_flip_running = [manager] { return manager->AutoFlipRunning(); };
+    hooks.flipping_enabled = [manager] { return manager->FlippingEnabled(); };
+    hooks.update_all_charts = [manager] { manager->UpdateAllChartsFromFiles(); };
+    hooks.toggle_tabbed_studies = [manager] { manager->ToggleTabbedStudies(); };
+    hooks.mark_active_chart_bar = [manager](int bar) { manager->MarkActiveChartBar(bar); };
+    auto* keys = new TMainWindowKeys(window, *manager, std::move(hooks));
+    TStatusPanel* panel = keys->StatusPanel();
+
+    // A window without a panStatus of its own gets the panel in its status
+    // bar. A window with one (plain labels) keeps it as the panel's region,
+    // so whatever shows or hides it still does: the panel goes inside and
+    // takes over the labels' names; the old labels are hidden, not deleted,
+    // as the window may still hold them. The training "T" stays the window's.
+    QWidget* old = nullptr;
+    for (QWidget* w : window.findChildren<QWidget*>("panStatus"))
+        if (w != panel) {
+            old = w;
+            break;
+        }
+    if (!old) {
+        window.statusBar()->addWidget(panel, 1);
+        return keys;
+    }
+    for (const char* name : TStatusPanel::kLabelNames) {
+        if (std::string_view(name) == "TrainingModeLabel") continue;
+        for (QLabel* label : old->findChildren<QLabel*>(name)) {
+            label->hide();
+            label->setObjectName(QString());
+        }
+    }
+    if (old->findChild<QLabel*>("TrainingModeLabel")) panel->Label("TrainingModeLabel")->setObjectName(QString());
+    if (auto* bar = qobject_cast<QStatusBar*>(old)) {
+        bar->addWidget(panel, 1);
+    } else {
+        QLayout* layout = old->layout();
+        if (!layout) {
+            layout = new QHBoxLayout(old);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        panel->setParent(old);
+        layout->addWidget(panel);
+    }
+    return keys;
+}
