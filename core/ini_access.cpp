@@ -228,7 +228,7 @@ std::string ReadIniPath(std::string_view key) {
 
 bool WriteIniPath(std::string_view key, std::string_view folder) { return MainIni().WriteString("paths", key, folder); }
 
-void LoadFontFromIni(TFontSpec& font, std::string_view section) {
+void LoadFontFromIni(TFontSettings& font, std::string_view section) {
     const auto entries = MainIni().ReadSection(section);
     auto text = [&](std::string_view key) { return FindKey(entries, key); };
     const std::string* name = text("fontName");
@@ -242,7 +242,7 @@ void LoadFontFromIni(TFontSpec& font, std::string_view section) {
     font.bold = bold && IniTextToInt(*bold, 0) != 0;
 }
 
-bool SaveFontToIni(const TFontSpec& font, std::string_view section) {
+bool SaveFontToIni(const TFontSettings& font, std::string_view section) {
     const std::vector<platform::ProfileEntry> entries{
         {"fontName", font.name},
         {"fontSize", std::to_string(font.size)},

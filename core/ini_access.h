@@ -95,7 +95,7 @@ std::string ReadIniPath(std::string_view key);
 bool WriteIniPath(std::string_view key, std::string_view folder);
 
 // A font as the ini files keep it; the windows turn it into their own font.
-struct TFontSpec {
+struct TFontSettings {
     std::string name = "Tahoma";
     int size = 7;
     int32_t color = 0;  // Windows colour integer 0x00BBGGRR
@@ -104,7 +104,7 @@ struct TFontSpec {
 };
 // Reads fontName, fontsize, fontColor (default: the font's current colour),
 // italic and bold of QV.INI [section]; the style is set from the two flags alone.
-void LoadFontFromIni(TFontSpec& font, std::string_view section);
+void LoadFontFromIni(TFontSettings& font, std::string_view section);
 // Writes fontName, fontSize, fontColor, italic and bold of QV.INI [section] in
 // one write, so a failed write leaves the stored font whole; false on failure.
-bool SaveFontToIni(const TFontSpec& font, std::string_view section);
+bool SaveFontToIni(const TFontSettings& font, std::string_view section);

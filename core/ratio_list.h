@@ -41,8 +41,9 @@ public:
     void ReadText(std::string_view text) override;
 };
 
-// The square's Define1x1 value, as the settings file stores it, that takes
-// the 1x1 from the square's own Price and Time.
+// The square's Define1x1 value that takes the 1x1 from the square's own
+// Price and Time ("specified"). It is the word existing settings files hold,
+// abbreviated as they write it, so it is kept to the letter.
 inline constexpr const char* kDefineByPriceTimeValue = "Spec";
 
 class TRatioList {

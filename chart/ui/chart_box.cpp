@@ -59,15 +59,15 @@ void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
 void TQvChartBox::ResetState() { state_.Reset(IsIntraday()); }
 
 void TQvChartBox::LoadFonts() {
-    TFontSpec font_spec;
-    LoadFontFromIni(font_spec, "chart font");
-    PaneFont = FontFromSpec(font_spec);
+    TFontSettings font_settings;
+    LoadFontFromIni(font_settings, "chart font");
+    PaneFont = FontFromSettings(font_settings);
     PaneFont.setStyleStrategy(QFont::NoAntialias);
-    PaneFontColor = ColorFromWindows(font_spec.color);
-    TFontSpec date_spec;
-    LoadFontFromIni(date_spec, "Bar Date font");
-    BarDateFont = FontFromSpec(date_spec);
-    BarDateFontColor = ColorFromWindows(date_spec.color);
+    PaneFontColor = ColorFromWindows(font_settings.color);
+    TFontSettings date_font;
+    LoadFontFromIni(date_font, "Bar Date font");
+    BarDateFont = FontFromSettings(date_font);
+    BarDateFontColor = ColorFromWindows(date_font.color);
 }
 
 // ---- loading ----

@@ -12,12 +12,12 @@ const QColor kNavy(0, 0, 0x80);
 const QColor kGrey(0x80, 0x80, 0x80);
 
 void LoadPaneFont(TQVGraphBox& box, const char* section) {
-    TFontSpec font_spec;
-    font_spec.color = WindowsFromColor(box.PaneFontColor);
-    LoadFontFromIni(font_spec, section);
-    box.PaneFont = FontFromSpec(font_spec);
+    TFontSettings font_settings;
+    font_settings.color = WindowsFromColor(box.PaneFontColor);
+    LoadFontFromIni(font_settings, section);
+    box.PaneFont = FontFromSettings(font_settings);
     box.PaneFont.setStyleStrategy(QFont::NoAntialias);
-    box.PaneFontColor = ColorFromWindows(font_spec.color);
+    box.PaneFontColor = ColorFromWindows(font_settings.color);
 }
 }  // namespace
 

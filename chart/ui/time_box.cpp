@@ -16,12 +16,12 @@ float TQvTimeBox::GetXSpan() const { return chart_box_ ? chart_box_->GetXSpan() 
 TChart* TQvTimeBox::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
 
 void TQvTimeBox::LoadFont() {
-    TFontSpec font_spec;
-    font_spec.color = WindowsFromColor(PaneFontColor);
-    LoadFontFromIni(font_spec, "time axis font");
-    PaneFont = FontFromSpec(font_spec);
+    TFontSettings font_settings;
+    font_settings.color = WindowsFromColor(PaneFontColor);
+    LoadFontFromIni(font_settings, "time axis font");
+    PaneFont = FontFromSettings(font_settings);
     PaneFont.setStyleStrategy(QFont::NoAntialias);
-    PaneFontColor = ColorFromWindows(font_spec.color);
+    PaneFontColor = ColorFromWindows(font_settings.color);
 }
 
 void TQvTimeBox::Paint() {

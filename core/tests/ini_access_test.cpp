@@ -147,7 +147,7 @@ TEST_F(IniAccess, ListReadingStopsAtTheFirstMissingItem) {
 
 TEST_F(IniAccess, FontsTakeTheirKeysWithoutRegardToCase) {
     Write("[chart font]\nFontName=Courier\nfontSize=9\nfontcolor=255\nBOLD=1\n[other font]\nitalic=1\n");
-    TFontSpec font;
+    TFontSettings font;
     font.color = 0x123456;
     font.italic = true;
     LoadFontFromIni(font, "Chart Font");
@@ -157,7 +157,7 @@ TEST_F(IniAccess, FontsTakeTheirKeysWithoutRegardToCase) {
     EXPECT_TRUE(font.bold);
     EXPECT_FALSE(font.italic) << "the style is cleared first";
 
-    TFontSpec other;
+    TFontSettings other;
     other.name = "Arial";
     other.size = 12;
     other.color = 0x123456;
@@ -171,7 +171,7 @@ TEST_F(IniAccess, FontsTakeTheirKeysWithoutRegardToCase) {
 
 TEST_F(IniAccess, AWrittenFontReadsBackAndKeepsTheOtherKeys) {
     Write("[price axis font]\nFONTSIZE=12\nkeep=me\n");
-    TFontSpec font;
+    TFontSettings font;
     font.name = "Courier New";
     font.size = 9;
     font.color = 0x0000FF;
@@ -183,7 +183,7 @@ TEST_F(IniAccess, AWrittenFontReadsBackAndKeepsTheOtherKeys) {
     EXPECT_NE(text.find("keep=me"), std::string::npos) << text;
     EXPECT_EQ(text.find("FONTSIZE=12"), std::string::npos) << "the size key is rewritten, not doubled: " << text;
 
-    TFontSpec back;
+    TFontSettings back;
     back.italic = true;
     LoadFontFromIni(back, "price axis font");
     EXPECT_EQ(back.name, "Courier New");

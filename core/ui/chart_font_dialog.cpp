@@ -9,11 +9,11 @@
 #include <QFontInfo>
 
 bool EditChartFont(std::string_view section, QWidget* parent, int32_t current_color) {
-    TFontSpec font;
+    TFontSettings font;
     font.color = current_color;
     LoadFontFromIni(font, section);
 
-    QFontDialog dialog(FontFromSpec(font), parent);
+    QFontDialog dialog(FontFromSettings(font), parent);
     // The library's own dialog on every desktop, so it behaves (and is tested) alike.
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted) return false;

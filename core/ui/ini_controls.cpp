@@ -77,10 +77,10 @@ int32_t WindowsFromColor(const QColor& color) {
                                 (static_cast<uint32_t>(color.blue()) << 16));
 }
 
-QFont FontFromSpec(const TFontSpec& font_spec) {
-    QFont font(QString::fromStdString(font_spec.name));
-    if (font_spec.size > 0 && font_spec.size < 1000) font.setPointSize(font_spec.size);
-    font.setItalic(font_spec.italic);
-    font.setBold(font_spec.bold);
+QFont FontFromSettings(const TFontSettings& font_settings) {
+    QFont font(QString::fromStdString(font_settings.name));
+    if (font_settings.size > 0 && font_settings.size < 1000) font.setPointSize(font_settings.size);
+    font.setItalic(font_settings.italic);
+    font.setBold(font_settings.bold);
     return font;
 }

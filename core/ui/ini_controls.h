@@ -27,5 +27,5 @@ bool SaveListBoxToIni(std::string_view section, const QListWidget* list);
 // A Windows colour integer (0x00BBGGRR) as a colour, and back.
 QColor ColorFromWindows(int32_t color);
 int32_t WindowsFromColor(const QColor& color);
-// The font of a TFontSpec (name, point size, italic, bold); its colour is ColorFromWindows(font_spec.color).
-QFont FontFromSpec(const TFontSpec& font_spec);
+// The font of a TFontSettings (name, point size, italic, bold); its colour is ColorFromWindows(font_settings.color).
+QFont FontFromSettings(const TFontSettings& font_settings);

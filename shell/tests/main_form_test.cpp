@@ -126,7 +126,7 @@ TEST_F(MainForm, ItemsCarryTheirCaptionsShortcutsAndCategories) {
     EXPECT_EQ(main.CommandWidget(I::cmdZoomOut)->toolTip(), "Un Zoom");
     EXPECT_EQ(main.CommandWidget(I::AlistListButton)->toolTip(), "Alert List, Ctrl A");
     // Every control of the table is there under its own name.
-    for (const TCommandSpec& row : CommandTable()) {
+    for (const TCommandRow& row : CommandTable()) {
         if (row.id == I::kNone) continue;
         EXPECT_TRUE(main.CommandAction(row.id) || main.CommandWidget(row.id)) << CommandName(row.id);
     }

@@ -15,35 +15,35 @@ using F = TQuovaneMainForm;
 constexpr unsigned kEntry = kEntryPoint;
 
 // Shorthands for the rows; every field stays visible in the table below.
-constexpr TCommandSpec Menu(I id, I parent, const char* caption, unsigned flags = 0) {
+constexpr TCommandRow Menu(I id, I parent, const char* caption, unsigned flags = 0) {
     return {K::kMenu, id, parent, caption, "", "", "", I::kNone, nullptr, flags, 0};
 }
-constexpr TCommandSpec SwingsItem(I id, const char* caption, const char* shortcut, unsigned flags = 0) {
+constexpr TCommandRow SwingsItem(I id, const char* caption, const char* shortcut, unsigned flags = 0) {
     return {K::kSwingsItem, id, I::kNone, caption, shortcut, "", "", I::kNone, nullptr, flags | kEntryPoint, 0};
 }
-constexpr TCommandSpec Sep(I parent) { return {K::kSeparator, I::kNone, parent, "", "", "", "", I::kNone, nullptr, 0, 0}; }
-constexpr TCommandSpec Item(I id, I parent, const char* caption, const char* shortcut, TCommandHandler handler,
+constexpr TCommandRow Sep(I parent) { return {K::kSeparator, I::kNone, parent, "", "", "", "", I::kNone, nullptr, 0, 0}; }
+constexpr TCommandRow Item(I id, I parent, const char* caption, const char* shortcut, TCommandHandler handler,
                             unsigned flags = 0, const char* hint = "") {
     return {K::kItem, id, parent, caption, shortcut, "", hint, I::kNone, handler, flags, 0};
 }
 // An item that shows and runs an action.
-constexpr TCommandSpec ActionItem(I id, I parent, I action, unsigned flags = 0) {
+constexpr TCommandRow ActionItem(I id, I parent, I action, unsigned flags = 0) {
     return {K::kItem, id, parent, "", "", "", "", action, nullptr, flags, 0};
 }
-constexpr TCommandSpec Action(I id, const char* caption, const char* shortcut, const char* category,
+constexpr TCommandRow Action(I id, const char* caption, const char* shortcut, const char* category,
                               const char* hint, TCommandHandler handler, unsigned flags = 0) {
     return {K::kAction, id, I::kNone, caption, shortcut, category, hint, I::kNone, handler, flags, 0};
 }
-constexpr TCommandSpec Button(I id, I panel, const char* caption, const char* hint, TCommandHandler handler,
+constexpr TCommandRow Button(I id, I panel, const char* caption, const char* hint, TCommandHandler handler,
                               int group = 0, unsigned flags = 0) {
     return {K::kButton, id, panel, caption, "", "", hint, I::kNone, handler, flags, group};
 }
-constexpr TCommandSpec ActionButton(I id, I panel, I action, const char* hint = "", int group = 0,
+constexpr TCommandRow ActionButton(I id, I panel, I action, const char* hint = "", int group = 0,
                                     const char* caption = "") {
     return {K::kButton, id, panel, caption, "", "", hint, action, nullptr, 0, group};
 }
 
-const TCommandSpec kTable[] = {
+const TCommandRow kTable[] = {
     // ---- actions of the action list ----
     Action(I::BackupAction, "Backup", "", "", "", nullptr, kEntry),
     Action(I::HideIndicatorsAction, "HI", "Ctrl+I", "", "Show Indicators", nullptr, kEntry | kCheckable),
@@ -384,11 +384,11 @@ const TCommandSpec kTable[] = {
 
 }  // namespace
 
-std::span<const TCommandSpec> CommandTable() { return kTable; }
+std::span<const TCommandRow> CommandTable() { return kTable; }
 
-const TCommandSpec* FindCommandSpec(TCommandId id) {
+const TCommandRow* FindCommandRow(TCommandId id) {
     if (id == TCommandId::kNone) return nullptr;
-    for (const TCommandSpec& row : kTable)
+    for (const TCommandRow& row : kTable)
         if (row.id == id) return &row;
     return nullptr;
 }

@@ -20,7 +20,7 @@ enum class TCommandKind : unsigned char {
     kButton,     // a tool button of the panel `parent`
 };
 
-enum TCommandSpecFlags : unsigned {
+enum TCommandRowFlags : unsigned {
     kCheckable = 1u << 0,   // carries a check mark or stays down
     kHidden = 1u << 1,      // hidden at start
     kNoCommand = 1u << 2,   // exists and does nothing
@@ -30,7 +30,7 @@ enum TCommandSpecFlags : unsigned {
 
 using TCommandHandler = void (TQuovaneMainForm::*)();
 
-struct TCommandSpec {
+struct TCommandRow {
     TCommandKind kind;
     TCommandId id;
     TCommandId parent;           // menu of an item, panel of a button
@@ -46,6 +46,6 @@ struct TCommandSpec {
 
 // Rows in building order: menus before their items, actions before the
 // items and buttons bound to them.
-std::span<const TCommandSpec> CommandTable();
+std::span<const TCommandRow> CommandTable();
 // The row of `id`; nullptr for an id the table does not hold.
-const TCommandSpec* FindCommandSpec(TCommandId id);
+const TCommandRow* FindCommandRow(TCommandId id);

@@ -319,7 +319,7 @@ void TQuovaneMainForm::CreateCommands() {
     swings_popup_->setObjectName("SwingsPopupMenu");
 
     std::map<QWidget*, int> panel_counts;
-    for (const TCommandSpec& row : CommandTable()) {
+    for (const TCommandRow& row : CommandTable()) {
         const TCommandId id = row.id;
         const QString name = IdName(id);
         const QString caption = QString::fromUtf8(row.caption);
@@ -447,14 +447,14 @@ void TQuovaneMainForm::SetCommandEntry(TCommandId id, std::function<void()> comm
 }
 
 void TQuovaneMainForm::RunCommand(TCommandId id) {
-    const TCommandSpec* spec = FindCommandSpec(id);
-    if (!spec || (spec->flags & kNoCommand)) return;
+    const TCommandRow* row = FindCommandRow(id);
+    if (!row || (row->flags & kNoCommand)) return;
     if (auto it = entries_.find(id); it != entries_.end() && it->second) {
         it->second();
-    } else if (spec->handler) {
-        (this->*spec->handler)();
-    } else if (spec->flags & kEntryPoint) {
-        const std::string caption = *spec->caption ? spec->caption : std::string(CommandName(id));
+    } else if (row->handler) {
+        (this->*row->handler)();
+    } else if (row->flags & kEntryPoint) {
+        const std::string caption = *row->caption ? row->caption : std::string(CommandName(id));
         Log().LogInfo(caption + " is not built yet");
         return;
     }

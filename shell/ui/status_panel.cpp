@@ -16,19 +16,19 @@ namespace {
 
 constexpr int kMouseLineTool = 2;   // the pane's mouse mode while a line tool takes the clicks
 
-struct TLabelSpec {
+struct TStatusLabel {
     const char* caption;
     const char* hint;
     int width;      // 0: takes the room left
 };
 
 // Captions and hints, in the order of kLabelNames.
-const TLabelSpec kSpecs[] = {
+const TStatusLabel kLabels[] = {
     {"T", "", 14},     {"1234 Bars", "", 60}, {"D", "", 150},   {"O", "", 80},
     {"H", "", 80},     {"L", "", 80},         {"C", "", 80},    {"", "Change", 70},
     {"R", "Range", 80}, {"#", "Bar Number", 50}, {"", "Primary Swings", 0}, {"", "Reference Swings", 0},
 };
-static_assert(std::size(kSpecs) == std::size(TStatusPanel::kLabelNames));
+static_assert(std::size(kLabels) == std::size(TStatusPanel::kLabelNames));
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -41,12 +41,12 @@ TStatusPanel::TStatusPanel(IStatusSource& source, QWidget* parent) : QWidget(par
     row->setSpacing(2);
     QLabel* labels[std::size(kLabelNames)] = {};
     for (std::size_t i = 0; i < std::size(kLabelNames); ++i) {
-        auto* l = new QLabel(kSpecs[i].caption, this);
+        auto* l = new QLabel(kLabels[i].caption, this);
         l->setObjectName(kLabelNames[i]);
-        l->setToolTip(kSpecs[i].hint);
+        l->setToolTip(kLabels[i].hint);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (kSpecs[i].width > 0) l->setMinimumWidth(kSpecs[i].width);
-        row->addWidget(l, kSpecs[i].width > 0 ? 0 : 1);
+        if (kLabels[i].width > 0) l->setMinimumWidth(kLabels[i].width);
+        row->addWidget(l, kLabels[i].width > 0 ? 0 : 1);
         labels[i] = l;
     }
     labels[0]->hide();   // shown in training mode by the command states

@@ -61,7 +61,7 @@ TEST_F(ChartFont, OkWritesTheChosenFontAndCancelWritesNothing) {
     ASSERT_TRUE(EditChartFont("price axis font", nullptr, 0x00FF00));
     EXPECT_TRUE(started.italic()) << "the dialog starts from the stored font";
 
-    TFontSpec font;
+    TFontSettings font;
     LoadFontFromIni(font, "price axis font");
     EXPECT_EQ(font.name, family.toStdString());
     EXPECT_EQ(font.size, 11);

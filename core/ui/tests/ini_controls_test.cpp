@@ -50,11 +50,11 @@ TEST(IniColours, WindowsColourIntegersAreBlueGreenRed) {
     EXPECT_EQ(ColorFromWindows(0x0000FF), QColor(255, 0, 0));
     EXPECT_EQ(ColorFromWindows(0x800000), QColor(0, 0, 128));
     EXPECT_EQ(WindowsFromColor(QColor(0, 128, 0)), 0x008000);
-    TFontSpec font_spec;
-    font_spec.name = "Courier";
-    font_spec.size = 9;
-    font_spec.bold = true;
-    const QFont f = FontFromSpec(font_spec);
+    TFontSettings font_settings;
+    font_settings.name = "Courier";
+    font_settings.size = 9;
+    font_settings.bold = true;
+    const QFont f = FontFromSettings(font_settings);
     EXPECT_EQ(f.family(), "Courier");
     EXPECT_EQ(f.pointSize(), 9);
     EXPECT_TRUE(f.bold());
