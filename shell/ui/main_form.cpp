@@ -261,32 +261,20 @@ void TQuovaneMainForm::CreateLayout() {
     middle->addWidget(doc_right_);
     outer->addLayout(middle, 1);
 
-    // The status panel: its labels in order; the bar-info panels fill them.
+    // The status panel's region: the training "T" is the window's own; the
+    // key map's status panel (bar info, swing files, study name) goes in
+    // beside it when the keys are installed.
     status_panel_ = CreatePanel(TCommandId::panStatus, central);
     auto* status_row = new QHBoxLayout(status_panel_);
     status_row->setContentsMargins(2, 1, 2, 1);
-    struct StatusLabel { const char* name; const char* text; const char* hint; int stretch; };
-    const StatusLabel labels[] = {
-        {"TrainingModeLabel", "T", "", 0},     {"VisiblebarCountLabel", "1234 Bars", "", 0},
-        {"panDate", "D", "", 0},               {"panOpen", "O", "", 0},
-        {"panHigh", "H", "", 0},               {"panLow", "L", "", 0},
-        {"panClose", "C", "", 0},              {"panChange", "", "Change", 0},
-        {"panRange", "R", "Range", 0},         {"panBarNumber", "#", "Bar Number", 0},
-        {"panSwingFileName", "", "Primary Swings", 1}, {"panRefFileName", "", "Reference Swings", 1},
-    };
-    for (const StatusLabel& l : labels) {
-        auto* label = new QLabel(l.text, status_panel_);
-        label->setObjectName(l.name);
-        label->setToolTip(l.hint);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(l.stretch ? 120 : 24);
-        status_row->addWidget(label, l.stretch);
-    }
-    QWidget* training_label = status_panel_->findChild<QLabel*>("TrainingModeLabel");
+    auto* training_label = new QLabel("T", status_panel_);
+    training_label->setObjectName("TrainingModeLabel");
+    training_label->setFrameShape(QFrame::Panel);
+    training_label->setFrameShadow(QFrame::Sunken);
+    training_label->setMinimumWidth(24);
+    status_row->addWidget(training_label);
     widgets_[TCommandId::TrainingLabel] = training_label;
     training_label->hide();
-    status_panel_->findChild<QLabel*>("VisiblebarCountLabel")->hide();
     status_panel_->hide();
     outer->addWidget(status_panel_);
     setCentralWidget(central);

@@ -300,10 +300,9 @@ TMainWindowKeys* InstallMainWindowKeys(TQuovaneMainForm& window) {
     TStatusPanel* panel = keys->StatusPanel();
 
     // A window without a panStatus of its own gets the panel in its status
-    // bar. A window with one (plain labels) keeps it as the panel's region,
-    // so whatever shows or hides it still does: the panel goes inside and
-    // takes over the labels' names; the old labels are hidden, not deleted,
-    // as the window may still hold them. The training "T" stays the window's.
+    // bar. A window with one keeps it as the panel's region, so whatever
+    // shows or hides it still does: the panel goes inside. The training "T"
+    // stays the window's.
     QWidget* old = nullptr;
     for (QWidget* w : window.findChildren<QWidget*>("panStatus"))
         if (w != panel) {
@@ -313,13 +312,6 @@ TMainWindowKeys* InstallMainWindowKeys(TQuovaneMainForm& window) {
     if (!old) {
         window.statusBar()->addWidget(panel, 1);
         return keys;
-    }
-    for (const char* name : TStatusPanel::kLabelNames) {
-        if (std::string_view(name) == "TrainingModeLabel") continue;
-        for (QLabel* label : old->findChildren<QLabel*>(name)) {
-            label->hide();
-            label->setObjectName(QString());
-        }
     }
     if (old->findChild<QLabel*>("TrainingModeLabel")) panel->Label("TrainingModeLabel")->setObjectName(QString());
     if (auto* bar = qobject_cast<QStatusBar*>(old)) {
