@@ -8,6 +8,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_start.h"
+#include "tools/ui/tools_windows.h"
 
 #include <QCursor>
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
 
     StartProgramServices(argc, argv);
     RegisterChartWindowKind();
+    RegisterToolsWindows();
     TQuovaneMainForm main_form;
     CreateStartupForms(main_form);
 
