@@ -117,12 +117,16 @@ void TWin95ColorButton::Click() {
 
 bool TWin95ColorButton::RunColorDialog(QWidget* parent, int32_t& color) {
     ApplyCustomColors(custom_colors_);
-    QColorDialog dialog(ColorFromWindows(color), parent);
+    // Made on the heap: should its parent window go while it is up, the
+    // window frees it, not the stack.
+    QPointer<QColorDialog> dialog = new QColorDialog(ColorFromWindows(color), parent);
     // Ours, not the desktop's, so that it behaves alike everywhere.
-    dialog.setOptions(dialog_options_ | QColorDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    color = WindowsFromColor(dialog.selectedColor());
-    return true;
+    dialog->setOptions(dialog_options_ | QColorDialog::DontUseNativeDialog);
+    const bool confirmed = dialog->exec() == QDialog::Accepted && dialog;
+    if (!dialog) return false;
+    if (confirmed) color = WindowsFromColor(dialog->selectedColor());
+    delete dialog.data();
+    return confirmed;
 }
 
 void TWin95ColorButton::paintEvent(QPaintEvent*) {

@@ -13,6 +13,8 @@
 #include "tools/ui/tools_windows.h"
 
 #include <QColorDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -172,6 +174,19 @@ TEST_F(ColorButtonTest, KeysAndMouseOpenItOnlyWhenEnabledAndReleasedOnIt) {
         if (popup) popup->close();
         Settle();
     }
+}
+
+TEST_F(ColorButtonTest, NearTheScreensLowerRightItOpensAboveAndShiftedLeft) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window.move(screen.right() - 60, screen.bottom() - 40);
+    button->move(10, 10);  // ends 4 pixels short of the right edge
+    QCoreApplication::processEvents();
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+    ASSERT_GT(corner.y() + button->height() + 128, screen.bottom() + 1);
+    TPopUpColorBox* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->geometry().bottom() + 1, corner.y()) << "its bottom at the button's top";
+    EXPECT_EQ(popup->geometry().right(), screen.right()) << "its right edge at the screen's";
 }
 
 TEST_F(ColorButtonTest, OnlyOnePopupAtATime) {
