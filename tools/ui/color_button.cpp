@@ -88,6 +88,18 @@ void TWin95PushControl::keyReleaseEvent(QKeyEvent* e) {
     QWidget::keyReleaseEvent(e);
 }
 
+int TWin95PushControl::PaintFace(QPainter& p, int focus_inset) {
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    DrawBevel(p, rect(), pressed_ ? TBevel::Pressed : TBevel::Raised, pal);
+    if (hasFocus()) {
+        p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(focus_inset, focus_inset, -focus_inset - 1, -focus_inset - 1));
+    }
+    // Pressed, the face moves one pixel down and right.
+    return pressed_ ? 1 : 0;
+}
+
 void TWin95PushControl::focusOutEvent(QFocusEvent* e) {
     mouse_down_ = false;
     SetPressed(false);
@@ -132,16 +144,7 @@ bool TWin95ColorButton::RunColorDialog(QWidget* parent, int32_t& color) {
 void TWin95ColorButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Button));
-    const bool down = IsPressed();
-    DrawBevel(p, rect(), down ? TBevel::Pressed : TBevel::Raised, pal);
-    // Pressed, the face moves one pixel down and right.
-    const int shift = down ? 1 : 0;
-    if (hasFocus()) {
-        QPen pen(pal.color(QPalette::WindowText), 1, Qt::DotLine);
-        p.setPen(pen);
-        p.drawRect(rect().adjusted(2, 2, -3, -3));
-    }
+    const int shift = PaintFace(p, 2);
     const QRect swatch(5 + shift, 5 + shift, width() - 20, height() - 12);
     p.fillRect(swatch, isEnabled() ? ColorFromWindows(color_) : pal.color(QPalette::Button));
     p.setPen(pal.color(QPalette::Shadow));
@@ -184,14 +187,7 @@ void TWin95Button::keyPressEvent(QKeyEvent* e) {
 void TWin95Button::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Button));
-    const bool down = IsPressed();
-    DrawBevel(p, rect(), down ? TBevel::Pressed : TBevel::Raised, pal);
-    const int shift = down ? 1 : 0;
-    if (hasFocus()) {
-        p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
-        p.drawRect(rect().adjusted(3, 3, -4, -4));
-    }
+    const int shift = PaintFace(p, 3);
     p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawText(rect().translated(shift, shift), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, caption_);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class TPopUpColorBox;
 
 // The press-and-release behaviour both buttons share: the left button going
@@ -30,6 +31,9 @@ public:
 
 protected:
     virtual void Click() = 0;
+    // The face, its frame and the focus rectangle `focus_inset` pixels in;
+    // the offset (0 or 1) by which what lies on the face is shifted.
+    int PaintFace(QPainter& painter, int focus_inset);
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -72,6 +72,13 @@ TEST_F(ColorButtonTest, StartsWhiteAndSameColourRaisesNoChange) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(ColorButtonTest, SwatchShowsTheColourOrTheFaceWhenDisabled) {
+    button->SetColor(255);
+    EXPECT_EQ(QColor(button->grab().toImage().pixel(12, 12)), QColor(255, 0, 0));
+    button->setEnabled(false);
+    EXPECT_EQ(QColor(button->grab().toImage().pixel(12, 12)), button->palette().color(QPalette::Button));
+}
+
 TEST_F(ColorButtonTest, PaletteColourHighlightsItsCellWithoutTheExtraCell) {
     button->SetColor(8388608);  // navy
     int clicks = 0;
