@@ -53,15 +53,7 @@ void SaveRatioSetFile(const std::string& path, const TRatioRowsShape& shape, con
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
     pugi::xml_node root = doc->append_child("QV4");
     root.append_attribute("version") = "4.01";
-    pugi::xml_node set = root.append_child("set");
-    for (const TRatioRowState& row : rows) {
-        pugi::xml_node element = set.append_child("row");
-        WriteXmlBool(element, "selected", row.checked);
-        for (size_t j = 0; j < row.values.size(); ++j)
-            element.append_attribute(ValueAttribute(j).c_str()) = row.values[j].c_str();
-        if (shape.has_width) element.append_attribute("width") = RowWidthOf(row.width);
-        if (shape.has_color) element.append_attribute("color") = row.color;
-    }
+    WriteRatioSetRows(root.append_child("set"), shape, rows);
     if (on_save) on_save(root);
     if (!SaveXmlDocument(*doc, path)) throw std::runtime_error("Unable to save the set file " + Quoted(path));
 }
@@ -71,24 +63,37 @@ TSetFileLoad LoadRatioSetFile(const std::string& path, const TRatioRowsShape& sh
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return TSetFileLoad::kMissing;
     pugi::xml_document doc;
-    // Comments and instructions are kept so that the rows are matched to
-    // element nodes alone, whatever else a hand-edited file holds.
-    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-    if (!doc.load_file(path.c_str(), options)) {
+    if (!doc.load_file(path.c_str(), kRatioSetParseOptions)) {
         ShowMessageBox("Unable to open " + Quoted(path));
         return TSetFileLoad::kUnreadable;
     }
     pugi::xml_node set = doc.document_element().child("set");
     if (!set) return TSetFileLoad::kNoSet;
+    ReadRatioSetRows(set, path, shape, rows);
+    if (on_load) on_load(set);
+    return TSetFileLoad::kLoaded;
+}
+
+void WriteRatioSetRows(pugi::xml_node set, const TRatioRowsShape& shape, const std::vector<TRatioRowState>& rows) {
+    for (const TRatioRowState& row : rows) {
+        pugi::xml_node element = set.append_child("row");
+        WriteXmlBool(element, "selected", row.checked);
+        for (size_t j = 0; j < row.values.size(); ++j)
+            element.append_attribute(ValueAttribute(j).c_str()) = row.values[j].c_str();
+        if (shape.has_width) element.append_attribute("width") = RowWidthOf(row.width);
+        if (shape.has_color) element.append_attribute("color") = row.color;
+    }
+}
+
+void ReadRatioSetRows(const pugi::xml_node& set, const std::string& source, const TRatioRowsShape& shape,
+                      std::vector<TRatioRowState>& rows) {
     size_t index = 0;
     for (pugi::xml_node node : set.children()) {
         if (node.type() != pugi::node_element || std::string_view(node.name()) != "row") continue;
         if (index >= rows.size()) break;
-        ReadRow(node, index, path, shape, rows[index]);
+        ReadRow(node, index, source, shape, rows[index]);
         ++index;
     }
-    if (on_load) on_load(set);
-    return TSetFileLoad::kLoaded;
 }
 
 void WriteRatioSetKind(pugi::xml_node element, int decimal_digits) {

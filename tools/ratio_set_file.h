@@ -37,6 +37,18 @@ enum class TSetFileLoad { kMissing, kUnreadable, kNoSet, kLoaded };
 TSetFileLoad LoadRatioSetFile(const std::string& path, const TRatioRowsShape& shape, std::vector<TRatioRowState>& rows,
                               const TSetFileLoadHook& on_load = {});
 
+// How set files are parsed: comments and instructions are kept as nodes so
+// that rows are matched to element nodes alone, whatever else a hand-edited
+// file holds.
+inline constexpr unsigned kRatioSetParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+
+// The rows parts of the two above: one "row" child of `set` per row, and the
+// "row" children of `set` read into `rows` (`source` names the file in log
+// lines).
+void WriteRatioSetRows(pugi::xml_node set, const TRatioRowsShape& shape, const std::vector<TRatioRowState>& rows);
+void ReadRatioSetRows(const pugi::xml_node& set, const std::string& source, const TRatioRowsShape& shape,
+                      std::vector<TRatioRowState>& rows);
+
 // The "type" attribute that tells price sets from count sets: "price" for
 // panels with decimals, "count" for whole numbers; read with default "count".
 void WriteRatioSetKind(pugi::xml_node element, int decimal_digits);
