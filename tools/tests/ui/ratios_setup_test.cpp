@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,6 +290,9 @@ TEST_F(RatioPanel, Picture) {
     dialog.resize(p->size());
     dialog.show();
     dialog.grab().save(QString::fromUtf8(dir) + "/ratios-panel.png");
+    p->ColorCombo(4)->showPopup();
+    p->ColorCombo(4)->view()->window()->grab().save(QString::fromUtf8(dir) + "/ratios-colours.png");
+    p->ColorCombo(4)->hidePopup();
 }
 
 }  // namespace
