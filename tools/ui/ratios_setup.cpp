@@ -100,64 +100,39 @@ TQVRatiosSetup::~TQVRatiosSetup() { FreeRows(); }
 
 // ---- shape ----
 
-void TQVRatiosSetup::SetHasColorControl(bool on) {
-    has_color_ = on;
+void TQVRatiosSetup::Reshape(int& field, int value) {
+    field = value;
     RebuildRows();
 }
 
-void TQVRatiosSetup::SetHasWidthControl(bool on) {
-    has_width_ = on;
+void TQVRatiosSetup::Reshape(bool& field, bool value) {
+    field = value;
     RebuildRows();
 }
 
-void TQVRatiosSetup::SetRatioCount(int count) {
-    ratio_count_ = RatioCountSet(count, column_count_);
-    RebuildRows();
-}
+void TQVRatiosSetup::SetHasColorControl(bool on) { Reshape(shape_.has_color, on); }
+void TQVRatiosSetup::SetHasWidthControl(bool on) { Reshape(shape_.has_width, on); }
+void TQVRatiosSetup::SetRatioCount(int count) { Reshape(shape_.ratio_count, RatioCountSet(count, shape_.column_count)); }
+void TQVRatiosSetup::SetEditWidth(int pixels) { Reshape(shape_.edit_width, std::max(0, pixels)); }
+void TQVRatiosSetup::SetTopMargin(int pixels) { Reshape(shape_.top_margin, pixels); }
+void TQVRatiosSetup::SetAutoSize(bool on) { Reshape(auto_size_, on); }
+void TQVRatiosSetup::SetHasAllNoneButtons(bool on) { Reshape(shape_.has_all_none, on); }
 
 void TQVRatiosSetup::SetColumnCount(int count) {
-    column_count_ = std::max(1, count);
-    ratio_count_ = RatioCountForColumns(ratio_count_, column_count_);
-    RebuildRows();
+    shape_.column_count = std::max(1, count);
+    Reshape(shape_.ratio_count, RatioCountForColumns(shape_.ratio_count, shape_.column_count));
 }
 
 void TQVRatiosSetup::SetColumnSpace(int pixels) {
-    if (pixels < 0) return;
-    column_space_ = pixels;
-    RebuildRows();
-}
-
-void TQVRatiosSetup::SetEditWidth(int pixels) {
-    edit_width_ = std::max(0, pixels);
-    RebuildRows();
+    if (pixels >= 0) Reshape(shape_.column_space, pixels);
 }
 
 void TQVRatiosSetup::SetEditCount(int count) {
-    count = std::max(1, count);
-    if (count == edit_count_) return;
-    edit_count_ = count;
-    RebuildRows();
-}
-
-void TQVRatiosSetup::SetTopMargin(int pixels) {
-    top_margin_ = pixels;
-    RebuildRows();
+    if (std::max(1, count) != shape_.edit_count) Reshape(shape_.edit_count, std::max(1, count));
 }
 
 void TQVRatiosSetup::SetSideMargin(int pixels) {
-    if (pixels == side_margin_) return;
-    side_margin_ = pixels;
-    RebuildRows();
-}
-
-void TQVRatiosSetup::SetAutoSize(bool on) {
-    auto_size_ = on;
-    RebuildRows();
-}
-
-void TQVRatiosSetup::SetHasAllNoneButtons(bool on) {
-    has_all_none_ = on;
-    RebuildRows();
+    if (pixels != shape_.side_margin) Reshape(shape_.side_margin, pixels);
 }
 
 void TQVRatiosSetup::SetDecimalDigits(int digits) {
@@ -167,17 +142,7 @@ void TQVRatiosSetup::SetDecimalDigits(int digits) {
 }
 
 TRatioPanelShape TQVRatiosSetup::Shape() const {
-    TRatioPanelShape s;
-    s.ratio_count = ratio_count_;
-    s.column_count = column_count_;
-    s.column_space = column_space_;
-    s.edit_width = edit_width_;
-    s.edit_count = edit_count_;
-    s.has_width = has_width_;
-    s.has_color = has_color_;
-    s.has_all_none = has_all_none_;
-    s.top_margin = top_margin_;
-    s.side_margin = side_margin_;
+    TRatioPanelShape s = shape_;
     s.buttons_width = ButtonsWidth();
     return s;
 }
@@ -204,32 +169,32 @@ void TQVRatiosSetup::FreeRows() {
 
 void TQVRatiosSetup::RebuildRows() {
     FreeRows();
-    fields_.resize(static_cast<size_t>(edit_count_));
-    for (int i = 0; i < ratio_count_; ++i) {
+    fields_.resize(static_cast<size_t>(shape_.edit_count));
+    for (int i = 0; i < shape_.ratio_count; ++i) {
         auto* check = new QCheckBox(this);
         check->setFocusPolicy(Qt::ClickFocus);
         check->setChecked(i % 2 == 1);  // until the rows are loaded
         checks_.push_back(check);
         check->show();
-        for (int j = 0; j < edit_count_; ++j) {
+        for (int j = 0; j < shape_.edit_count; ++j) {
             QLineEdit* field = MakeField(this, decimal_digits_);
             field->setObjectName(QStringLiteral("value%1_%2").arg(i + 1).arg(j));
             fields_[static_cast<size_t>(j)].push_back(field);
             field->show();
-            if (j + 1 < edit_count_) {
+            if (j + 1 < shape_.edit_count) {
                 crosses_.push_back(new QLabel(QStringLiteral(" x "), this));
                 crosses_.back()->show();
             }
         }
-        if (has_width_) widths_.push_back(std::make_unique<TQVWidthControl>(this, i + 1));
-        if (has_color_) {
+        if (shape_.has_width) widths_.push_back(std::make_unique<TQVWidthControl>(this, i + 1));
+        if (shape_.has_color) {
             auto* combo = new TColorCombo(this);
             combo->SetSelectedColor(DefaultColor);
             colors_.push_back(combo);
             combo->show();
         }
     }
-    if (has_all_none_) {
+    if (shape_.has_all_none) {
         all_ = new QPushButton(QStringLiteral("All"), this);
         none_ = new QPushButton(QStringLiteral("None"), this);
         connect(all_, &QPushButton::clicked, this, &TQVRatiosSetup::SelectAll);
@@ -246,20 +211,20 @@ void TQVRatiosSetup::RebuildRows() {
 
 void TQVRatiosSetup::Relayout() {
     const TRatioPanelShape s = Shape();
-    for (int i = 0; i < ratio_count_; ++i) {
+    for (int i = 0; i < shape_.ratio_count; ++i) {
         const int centre = RowPlaceOf(s, i).centre_y;
         checks_[static_cast<size_t>(i)]->setGeometry(CheckBoxX(s, i), centre - kCheckWidth / 2, kCheckWidth,
                                                      kCheckWidth);
-        for (int j = 0; j < edit_count_; ++j) {
+        for (int j = 0; j < shape_.edit_count; ++j) {
             fields_[static_cast<size_t>(j)][static_cast<size_t>(i)]->setGeometry(
-                FieldX(s, i, j), centre - kFieldHeight / 2, edit_width_, kFieldHeight);
-            if (j + 1 < edit_count_)
-                crosses_[static_cast<size_t>(i * (edit_count_ - 1) + j)]->setGeometry(
+                FieldX(s, i, j), centre - kFieldHeight / 2, shape_.edit_width, kFieldHeight);
+            if (j + 1 < shape_.edit_count)
+                crosses_[static_cast<size_t>(i * (shape_.edit_count - 1) + j)]->setGeometry(
                     CrossLabelX(s, i, j), centre - kFieldHeight / 2, 12, kFieldHeight);
         }
-        if (has_width_) widths_[static_cast<size_t>(i)]->Button()->move(ToggleX(s, i), centre - kToggleHeight / 2);
-        if (has_color_)
-            colors_[static_cast<size_t>(i)]->setGeometry(ComboX(s, i), centre - kComboHeight / 2, edit_width_,
+        if (shape_.has_width) widths_[static_cast<size_t>(i)]->Button()->move(ToggleX(s, i), centre - kToggleHeight / 2);
+        if (shape_.has_color)
+            colors_[static_cast<size_t>(i)]->setGeometry(ComboX(s, i), centre - kComboHeight / 2, shape_.edit_width,
                                                          kComboHeight);
     }
     const int w = PanelWidth(s);
@@ -270,7 +235,7 @@ void TQVRatiosSetup::Relayout() {
         setMinimumWidth(w);
         if (width() < w) resize(w, height());
     }
-    if (has_all_none_) PlaceButtons();
+    if (shape_.has_all_none) PlaceButtons();
 }
 
 void TQVRatiosSetup::PlaceButtons() {
@@ -293,25 +258,25 @@ QLineEdit* TQVRatiosSetup::Field(int row, int field) const {
 }
 
 TQVWidthControl* TQVRatiosSetup::WidthControl(int row) const {
-    return has_width_ ? widths_.at(static_cast<size_t>(row)).get() : nullptr;
+    return shape_.has_width ? widths_.at(static_cast<size_t>(row)).get() : nullptr;
 }
 
 TColorCombo* TQVRatiosSetup::ColorCombo(int row) const {
-    return has_color_ ? colors_.at(static_cast<size_t>(row)) : nullptr;
+    return shape_.has_color ? colors_.at(static_cast<size_t>(row)) : nullptr;
 }
 
 TRatioRowsShape TQVRatiosSetup::RowsShape() const {
-    return {edit_count_, has_width_, has_color_, DefaultWidth, DefaultColor};
+    return {shape_.edit_count, shape_.has_width, shape_.has_color, DefaultWidth, DefaultColor};
 }
 
 std::vector<TRatioRowState> TQVRatiosSetup::RowsState() const {
-    std::vector<TRatioRowState> rows(static_cast<size_t>(ratio_count_));
+    std::vector<TRatioRowState> rows(static_cast<size_t>(shape_.ratio_count));
     for (size_t i = 0; i < rows.size(); ++i) {
         TRatioRowState& row = rows[i];
         row.checked = checks_[i]->isChecked();
         for (const auto& column : fields_) row.values.push_back(column[i]->text().toStdString());
-        if (has_width_) row.width = widths_[i]->Width();
-        if (has_color_) row.color = colors_[i]->SelectedColor();
+        if (shape_.has_width) row.width = widths_[i]->Width();
+        if (shape_.has_color) row.color = colors_[i]->SelectedColor();
     }
     return rows;
 }
@@ -322,8 +287,8 @@ void TQVRatiosSetup::ApplyRows(const std::vector<TRatioRowState>& rows) {
         checks_[i]->setChecked(row.checked);
         for (size_t j = 0; j < fields_.size() && j < row.values.size(); ++j)
             fields_[j][i]->setText(QString::fromStdString(row.values[j]));
-        if (has_width_) widths_[i]->SetWidth(row.width);
-        if (has_color_) colors_[i]->SetSelectedColor(row.color);
+        if (shape_.has_width) widths_[i]->SetWidth(row.width);
+        if (shape_.has_color) colors_[i]->SetSelectedColor(row.color);
     }
 }
 
@@ -360,7 +325,7 @@ void TQVRatiosSetup::SelectNone() {
 
 bool TQVRatiosSetup::CheckMaximum(int first, int last, double limit) {
     first = std::max(0, first);
-    last = std::min(last, ratio_count_ - 1);
+    last = std::min(last, shape_.ratio_count - 1);
     for (const auto& column : fields_) {
         for (int i = first; i <= last; ++i) {
             double value = 0;

@@ -8,6 +8,7 @@
 // Every setter that changes the panel's shape rebuilds all rows at once and
 // loses what was typed, so a dialog sets the shape first and loads after.
 #pragma once
+#include "tools/ratio_panel_layout.h"
 #include "tools/ratio_rows.h"
 
 #include <QFrame>
@@ -26,7 +27,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TColorCombo;
-struct TRatioPanelShape;
 
 // Four 13 by 13 images side by side on white: a 1-pixel line (up), the same
 // greyed (disabled), and a 3-pixel line twice (down).
@@ -56,27 +56,27 @@ public:
     ~TQVRatiosSetup() override;
 
     // ---- shape ----
-    bool HasColorControl() const { return has_color_; }
+    bool HasColorControl() const { return shape_.has_color; }
     void SetHasColorControl(bool on);
-    bool HasWidthControl() const { return has_width_; }
+    bool HasWidthControl() const { return shape_.has_width; }
     void SetHasWidthControl(bool on);
-    int RatioCount() const { return ratio_count_; }
+    int RatioCount() const { return shape_.ratio_count; }
     void SetRatioCount(int count);      // rounded up to whole columns for 1 to 3 columns
-    int ColumnCount() const { return column_count_; }
+    int ColumnCount() const { return shape_.column_count; }
     void SetColumnCount(int count);     // at least 1; rounds the rows up to whole columns
-    int ColumnSpace() const { return column_space_; }
+    int ColumnSpace() const { return shape_.column_space; }
     void SetColumnSpace(int pixels);    // negative values are ignored
-    int EditWidth() const { return edit_width_; }
+    int EditWidth() const { return shape_.edit_width; }
     void SetEditWidth(int pixels);
-    int EditCount() const { return edit_count_; }
+    int EditCount() const { return shape_.edit_count; }
     void SetEditCount(int count);       // at least 1
-    int TopMargin() const { return top_margin_; }
+    int TopMargin() const { return shape_.top_margin; }
     void SetTopMargin(int pixels);
-    int SideMargin() const { return side_margin_; }
+    int SideMargin() const { return shape_.side_margin; }
     void SetSideMargin(int pixels);
     bool AutoSize() const { return auto_size_; }
     void SetAutoSize(bool on);
-    bool HasAllNoneButtons() const { return has_all_none_; }
+    bool HasAllNoneButtons() const { return shape_.has_all_none; }
     void SetHasAllNoneButtons(bool on);
     // 0: whole numbers; above 0: signed decimals with this many decimals.
     int DecimalDigits() const { return decimal_digits_; }
@@ -136,23 +136,17 @@ protected:
     void Relayout();
 
 private:
+    // Sets one value of the shape and rebuilds the rows.
+    void Reshape(int& field, int value);
+    void Reshape(bool& field, bool value);
     void RebuildRows();
     void FreeRows();
     TRatioRowsShape RowsShape() const;
     std::vector<TRatioRowState> RowsState() const;
     void ApplyRows(const std::vector<TRatioRowState>& rows);
 
-    bool has_color_ = false;
-    bool has_width_ = false;
-    int ratio_count_ = 1;
-    int column_count_ = 1;
-    int column_space_ = 10;
-    int edit_width_ = 50;
-    int edit_count_ = 1;
-    int top_margin_ = 20;
-    int side_margin_ = 10;
+    TRatioPanelShape shape_;  // its buttons_width is Shape()'s to fill
     bool auto_size_ = true;
-    bool has_all_none_ = false;
     int decimal_digits_ = 0;
 
     std::vector<QCheckBox*> checks_;
