@@ -30,7 +30,10 @@ int ButtonLineWidth(bool with_sets) {
 }
 
 int RowWidth(const TRatioPanelShape& s) {
-    int w = s.edit_count * s.edit_width + (s.has_width ? kToggleWidth + 23 : 18);
+    // The fields stand 14 pixels apart (the " x " between them); a row that
+    // left the gaps out would reach into the next column's check boxes.
+    int w = s.edit_count * s.edit_width + 14 * std::max(0, s.edit_count - 1) +
+            (s.has_width ? kToggleWidth + 23 : 18);
     if (s.has_color) w += s.edit_width + 5;
     return w;
 }

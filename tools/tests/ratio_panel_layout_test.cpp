@@ -34,7 +34,7 @@ TEST(RatioPanelLayout, RowWidthFromFieldsToggleAndColour) {
         {1, 50, false, false, 68},   // 50 + 18
         {1, 50, true, false, 92},    // 50 + 19 + 23
         {1, 50, true, true, 147},    // ... + 50 + 5
-        {2, 50, true, true, 197},
+        {2, 50, true, true, 211},  // the 14-pixel gap between the two fields
         {1, 40, false, true, 103},
     };
     for (const auto& c : cases) {
@@ -50,11 +50,11 @@ TEST(RatioPanelLayout, RowWidthFromFieldsToggleAndColour) {
 TEST(RatioPanelLayout, GannPanelPlacesItsRowsInTwoColumnsAndCentresTheButtons) {
     const TRatioPanelShape s = GannPanel();
     EXPECT_EQ(RowsPerColumn(s), 9);
-    EXPECT_EQ(PanelWidth(s), 197 * 2 + 2 * 10 + 10);
+    EXPECT_EQ(PanelWidth(s), 211 * 2 + 2 * 10 + 10);
     EXPECT_EQ(PanelHeight(s), 9 * 25 + 20 + 10 + 21);
 
     const struct { int row, column, position, centre, check_x; } rows[] = {
-        {0, 0, 1, 29, 10}, {1, 0, 2, 54, 10}, {8, 0, 9, 229, 10}, {9, 1, 1, 29, 217}, {17, 1, 9, 229, 217},
+        {0, 0, 1, 29, 10}, {1, 0, 2, 54, 10}, {8, 0, 9, 229, 10}, {9, 1, 1, 29, 231}, {17, 1, 9, 229, 231},
     };
     for (const auto& r : rows) {
         const TRowPlace p = RowPlaceOf(s, r.row);
@@ -68,12 +68,14 @@ TEST(RatioPanelLayout, GannPanelPlacesItsRowsInTwoColumnsAndCentresTheButtons) {
     EXPECT_EQ(CrossLabelX(s, 0, 0), 79);  // one pixel right of the left field
     EXPECT_EQ(ToggleX(s, 0), 147);        // 5 right of the last field
     EXPECT_EQ(ComboX(s, 0), 171);         // 5 right of the toggle
-    EXPECT_EQ(ComboX(s, 9), 171 + 207);
+    EXPECT_EQ(ComboX(s, 9), 171 + 221);
+    // A row's colour combo ends before the next column's check box.
+    EXPECT_LE(ComboX(s, 0) + s.edit_width, CheckBoxX(s, 9));
 
     EXPECT_EQ(ButtonLineWidth(false), 81);
     EXPECT_EQ(ButtonLineWidth(true), 326);
     EXPECT_EQ(ButtonLineY(s), 9 * 25 + 20 - 16 + 21);
-    EXPECT_EQ(ButtonLineX(s, PanelWidth(s)), (424 - 326) / 2);
+    EXPECT_EQ(ButtonLineX(s, PanelWidth(s)), (452 - 326) / 2);
 }
 
 TEST(RatioPanelLayout, NarrowPanelsWidenToTheirButtonLine) {
