@@ -49,7 +49,7 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent) {
     column->addWidget(memo_);
     column->addWidget(box);
     resize(360, 240);
-    memo_->setFocus();
+    setFocusProxy(memo_);
 }
 
 std::string TNotesForm::GetNotes() const { return memo_->toPlainText().toStdString(); }
