@@ -88,11 +88,7 @@ TEST_F(ToolPrompts, NotesTypedKeptWithTheWorkspaceAndOpenedFromTheMark) {
     EXPECT_TRUE(w->IsModified());
 
     const std::string path = (fs::path(GetGroupsFolder()) / "notes.qvw").string();
-    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
-    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
-    QApplication::processEvents();
-    main.ScreenManager()->ReadWorkspaceFile(path, false);
-    QApplication::processEvents();
+    SaveCloseAndReopen(*main.ScreenManager(), path);
     const auto windows = main.ScreenManager()->WindowsInTabOrder();
     ASSERT_EQ(windows.size(), 1u);
     auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
@@ -254,13 +250,9 @@ TEST_F(ToolPrompts, WorkspaceOfFiveWindowsShowsTheProgressWindowStepping) {
     for (int count : {5, 3}) {
         for (int i = 0; i < count; ++i) ASSERT_NE(Open(main, 3), nullptr);
         const std::string path = (fs::path(GetGroupsFolder()) / ("w" + std::to_string(count) + ".qvw")).string();
-        ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
-        ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
-        QApplication::processEvents();
         steps.clear();
         placed = {};
-        main.ScreenManager()->ReadWorkspaceFile(path, false);
-        QApplication::processEvents();
+        SaveCloseAndReopen(*main.ScreenManager(), path);
         EXPECT_EQ(main.ScreenManager()->WindowsInTabOrder().size(), static_cast<size_t>(count));
         if (count == 5) {
             EXPECT_EQ(steps, (std::vector<int>{-5, 1, 2, 3, 4, 5}));
