@@ -506,6 +506,7 @@ TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
     // current one, Return for OK.
     WhenModalShown([](QWidget* w) {
         ASSERT_NE(qobject_cast<TGetIntegerForm*>(w), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         EXPECT_EQ(w->windowTitle(), "Auto Flipping");
         EXPECT_EQ(w->findChild<QLabel*>("PromptLabel")->text(), "Interval (seconds):");
         auto* spin = w->findChild<QSpinBox*>("ValueSpin");
@@ -520,6 +521,7 @@ TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
     EXPECT_NE(Read(base_ / "QV.INI").find("AutoFlipInterval=12"), std::string::npos);
     // Cancel leaves it.
     WhenModalShown([](QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::keyClicks(QApplication::focusWidget(), "30");
         QTest::keyClick(w, Qt::Key_Escape);
     });

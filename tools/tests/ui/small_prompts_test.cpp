@@ -190,6 +190,7 @@ TEST(SmallPrompts, IntegerPromptFromTheKeyboard) {
     TestApp();
     TGetIntegerForm form;
     WhenModalShown([](QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         EXPECT_EQ(w->windowTitle(), "Auto Flipping");
         EXPECT_EQ(w->findChild<QLabel*>("PromptLabel")->text(), "Interval (seconds):");
         QTest::keyClicks(QApplication::focusWidget(), "12");
@@ -207,6 +208,7 @@ TEST(SmallPrompts, NotesClearAndCancel) {
     TNotesForm form;
     form.SetNotes("old");
     WhenModalShown([](QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         auto* memo = w->findChild<QPlainTextEdit*>("NotesMemo");
         EXPECT_EQ(QApplication::focusWidget(), memo);
         QTest::mouseClick(w->findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
