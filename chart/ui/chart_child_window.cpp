@@ -87,6 +87,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     notes_label_ = new QLabel("N", top_panel_);
     notes_label_->setObjectName("HasNotesLabel");
     notes_label_->hide();
+    notes_label_->installEventFilter(this);   // a click opens the notes
     top->addWidget(notes_label_);
     auto make_button = [&](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(top_panel_);

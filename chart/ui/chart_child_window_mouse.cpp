@@ -11,8 +11,10 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
+#include "shell/base/pending_forms.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -56,6 +58,10 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == time_box_) {
         TimeAxisMouse(t, me);
         return false;
+    }
+    if (watched == notes_label_ && t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
+        PendingForms().EditNotes(*this);
+        return true;
     }
     return TQVMDIBaseForm::eventFilter(watched, e);
 }

@@ -8,6 +8,9 @@
 #include "core/folders.h"
 #include "shell/base/window_kinds.h"
 #include "shell/tests/shell_test_app.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,16 @@ protected:
         UseExeFolder("");
         std::filesystem::remove_all(base_);
     }
+    // Writes the open windows to the workspace file `path`, closes them and
+    // reads the file again, as a user's save, close and open would.
+    static void SaveCloseAndReopen(TScreenManager& manager, const std::string& path) {
+        ASSERT_TRUE(manager.WriteWorkspaceFile(path));
+        ASSERT_TRUE(manager.CloseWorkspace(false));
+        QApplication::processEvents();
+        manager.ReadWorkspaceFile(path, false);
+        QApplication::processEvents();
+    }
+
     std::filesystem::path base_;
     std::unique_ptr<TDemoCharts> charts_;
 };

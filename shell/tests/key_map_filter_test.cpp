@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ public:
         if (auto it = on_run.find(d.command); it != on_run.end()) it->second();
     }
     void RefreshStatusPanels() override { ++refreshes; }
+    QWidget* KeyWindow() const override { return key_window; }
 
     int Count(TCommandId id) const { return static_cast<int>(std::count(runs.begin(), runs.end(), id)); }
 
@@ -51,6 +54,7 @@ public:
     std::vector<int> arguments;
     std::map<TCommandId, std::function<void()>> on_run;
     int refreshes = 0;
+    QWidget* key_window = nullptr;
 };
 
 class KeyMapFilter : public ::testing::Test {
@@ -115,6 +119,24 @@ TEST_F(KeyMapFilter, ConsumedKeysNeverFireTheirShortcut) {
     EXPECT_EQ(runner.runs, (std::vector<TCommandId>{NewChart1, ResetView, ScrollPage, ScrollPage}));
     EXPECT_EQ(runner.arguments[2], +1) << "comma: a page towards the last bar";
     EXPECT_EQ(runner.arguments[3], -1) << "period: a page towards the first bar";
+}
+
+TEST_F(KeyMapFilter, KeysTypedIntoAnotherWindowAreItsOwn) {
+    runner.key_window = &window;
+    QDialog dialog(&window);
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClicks(field, "grip");
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->text(), "grip");
+    EXPECT_TRUE(runner.runs.empty());
+    dialog.close();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Press(Qt::Key_R);   // the main window's own keys still go to the map
+    EXPECT_EQ(runner.runs, (std::vector<TCommandId>{ResetView}));
 }
 
 TEST_F(KeyMapFilter, UnconsumedKeysReachTheirShortcutOnce) {

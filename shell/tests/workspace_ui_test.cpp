@@ -15,8 +15,14 @@
 #include "shell/base/mdi_base_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/base/window_kinds.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/shell_prompts.h"
+#include "tools/ui/small_prompts.h"
+#include "tools/ui/tools_windows.h"
 
 #include <QInputDialog>
+#include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
@@ -491,21 +497,38 @@ TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
 }
 
 TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
+    RegisterToolsWindows();
     TQuovaneMainForm main;
     main.show();
     for (int bad : {0, 61, -5}) main.ScreenManager()->SetAutoFlipInterval(bad);
     EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 7);
+    // The whole-number prompt, from the keyboard: the interval typed over the
+    // current one, Return for OK.
     WhenModalShown([](QWidget* w) {
-        auto* input = qobject_cast<QInputDialog*>(w);
-        ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->intMaximum(), 60);
-        EXPECT_EQ(input->intMinimum(), 1);
-        input->setIntValue(12);
-        input->accept();
+        ASSERT_NE(qobject_cast<TGetIntegerForm*>(w), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(w->windowTitle(), "Auto Flipping");
+        EXPECT_EQ(w->findChild<QLabel*>("PromptLabel")->text(), "Interval (seconds):");
+        auto* spin = w->findChild<QSpinBox*>("ValueSpin");
+        EXPECT_EQ(spin->minimum(), 1);
+        EXPECT_EQ(spin->maximum(), 60);
+        EXPECT_EQ(spin->value(), 7);
+        QTest::keyClicks(QApplication::focusWidget(), "12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     main.SetAutoFlipIntervalItemClick();
     EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 12);
     EXPECT_NE(Read(base_ / "QV.INI").find("AutoFlipInterval=12"), std::string::npos);
+    // Cancel leaves it.
+    WhenModalShown([](QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(QApplication::focusWidget(), "30");
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    main.SetAutoFlipIntervalItemClick();
+    EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 12);
+    ShellPrompts() = TShellPrompts{};
+    PendingForms() = TPendingForms{};
 }
 
 TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {

@@ -53,6 +53,16 @@ private:
     bool& flag_;
 };
 
+// A key on its way to a widget of another top-level window than the main
+// window, or to the window system's window while another window is active: a
+// letter typed into a dialog's field must reach the field, not the chart.
+bool ForAnotherWindow(QObject* receiver, QWidget* own) {
+    if (!own) return false;
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window() != own;
+    QWidget* active = QApplication::activeWindow();
+    return active && active != own;
+}
+
 }  // namespace
 
 TKeyPress KeyPressFromEvent(const QKeyEvent& event) {
@@ -106,6 +116,7 @@ bool TKeyMapFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    if (ForAnotherWindow(watched, runner_.KeyWindow())) return false;
     auto* key = static_cast<QKeyEvent*>(event);
 
     if (SameDelivery(watched, *key)) {

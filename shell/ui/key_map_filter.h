@@ -18,6 +18,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QWidget;
 
 // What the filter asks of the main window.
 class IKeyCommandRunner {
@@ -32,6 +33,9 @@ public:
     virtual void RunKeyCommand(const TKeyDecision& decision, const TKeyPress& key) = 0;
     // The status panels show the active pane's hot bar.
     virtual void RefreshStatusPanels() = 0;
+    // The window whose keys the map decides; keys typed into another window
+    // (a dialog, a tool window) are that window's own. None: every key.
+    virtual QWidget* KeyWindow() const { return nullptr; }
 };
 
 // The key of a Qt key event as the map knows it (see key_map.h).

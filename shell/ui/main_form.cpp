@@ -23,6 +23,7 @@
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_window_keys.h"
 #include "shell/base/mdi_base_form.h"
+#include "shell/base/shell_prompts.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 
@@ -750,10 +751,9 @@ void TQuovaneMainForm::AutoFlipActionExecute() {
 }
 
 void TQuovaneMainForm::SetAutoFlipIntervalItemClick() {
-    bool ok = false;
-    const int seconds = QInputDialog::getInt(this, "Auto Flipping", "Interval (seconds):",
-                                             screen_manager_->AutoFlipInterval(), 1, 60, 1, &ok);
-    if (ok) screen_manager_->SetAutoFlipInterval(seconds);
+    int seconds = screen_manager_->AutoFlipInterval();
+    if (ShellPrompts().GetInteger(this, "Auto Flipping", "Interval (seconds):", 60, 1, seconds))
+        screen_manager_->SetAutoFlipInterval(seconds);
 }
 
 namespace {

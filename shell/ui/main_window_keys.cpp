@@ -154,6 +154,8 @@ void TMainWindowKeys::MarkActiveChartBar(int bar) {
     if (!HostGone() && hooks_.mark_active_chart_bar) hooks_.mark_active_chart_bar(bar);
 }
 
+QWidget* TMainWindowKeys::KeyWindow() const { return &window_; }
+
 TKeyContext TMainWindowKeys::KeyContext() const {
     TKeyContext c;
     if (HostGone()) return c;

@@ -54,6 +54,7 @@ public:
     TKeyContext KeyContext() const override;
     void RunKeyCommand(const TKeyDecision& decision, const TKeyPress& key) override;
     void RefreshStatusPanels() override;
+    QWidget* KeyWindow() const override;
 
     // ---- IStatusSource ----
     IChartPaneView* ActivePane() const override { return active_.GetActivePane(); }

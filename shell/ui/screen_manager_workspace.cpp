@@ -12,13 +12,13 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/base/mdi_base_form.h"
+#include "shell/base/shell_prompts.h"
 #include "shell/base/window_kinds.h"
 #include "shell/workspace_file.h"
 #include "shell/workspace_folders.h"
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QProgressDialog>
 #include <QTabBar>
 
 #include <exception>
@@ -160,22 +160,22 @@ void TScreenManager::ReadWorkspaceFile(const std::string& path, bool connected) 
 
 void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows,
                                           const TWorkspaceHeader& header, bool connected) {
-    std::unique_ptr<QProgressDialog> progress;
-    if (windows.size() >= 4) {
-        progress = std::make_unique<QProgressDialog>("Loading...", QString(), 0, static_cast<int>(windows.size()),
-                                                     main_form_);
-        progress->setMinimumDuration(0);
+    // A long list shows the progress window over the main window, 5 pixels below its top.
+    std::unique_ptr<IProgressWindow> progress;
+    if (windows.size() >= 4 && ShellPrompts().Progress.Filled()) progress = ShellPrompts().Progress(main_form_);
+    if (progress) {
+        QWidget* w = progress->Widget();
+        progress->SetMax(static_cast<int>(windows.size()));
         const QRect main = main_form_->geometry();
-        progress->move(main.left() + (main.width() - progress->width()) / 2, main.top() + 5);
-        progress->show();
+        w->move(main.left() + (main.width() - w->width()) / 2, main.top() + 5);
+        w->show();
         QCoreApplication::processEvents();
     }
-    int step = 0;
     // An element that opens no window is kept for the next save, after the windows read before it.
     unopened_windows_.Clear();
     std::vector<std::string> read_before;
     for (const pugi::xml_node& element : windows) {
-        if (progress) progress->setValue(++step);
+        if (progress) progress->StepIt();
         const std::string_view name = element.name();
         TQVMDIBaseForm* opened = nullptr;
         if (name == "chart") {

@@ -1,0 +1,270 @@
+// The tools' small windows reached from the running program, on real chart
+// windows inside the real main window: "Notes..." and the "N" mark, "Set
+// What-If Bar Prices", the keyboard shortcut list, the arrow pad, and the
+// progress window while a workspace of many windows opens. The tools are
+// registered as the program's start-up does.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/bar.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/shell_prompts.h"
+#include "shell/command_ids.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "tools/ui/price_edit.h"
+#include "tools/ui/small_prompts.h"
+#include "tools/ui/tools_windows.h"
+#include "tools/ui/up_down_form.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Shot(QWidget* w, const char* name) {
+    if (const char* dir = std::getenv("QV_SHOTS")) w->grab().save(QString(dir) + "/" + name + ".png");
+}
+
+class ToolPrompts : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        RegisterToolsWindows();
+    }
+    void TearDown() override {
+        PendingForms() = TPendingForms{};
+        ShellPrompts() = TShellPrompts{};
+        TDemoChartFixture::TearDown();
+    }
+    static TChartChildWindow* Open(TQuovaneMainForm& main, int chart_no) {
+        TChartOpenRequest request;
+        request.chart_no = chart_no;
+        TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+        if (w) main.ScreenManager()->AddWindowTab(w);
+        QApplication::processEvents();
+        main.UpdateCommandStates();
+        return w;
+    }
+    static QAction* Command(TQuovaneMainForm& main, TCommandId id) {
+        QAction* a = main.CommandAction(id);
+        EXPECT_NE(a, nullptr);
+        EXPECT_TRUE(a && a->isEnabled()) << CommandName(id);
+        return a;
+    }
+};
+
+TEST_F(ToolPrompts, NotesTypedKeptWithTheWorkspaceAndOpenedFromTheMark) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = Open(main, 3);
+    ASSERT_NE(w, nullptr);
+    auto* mark = w->findChild<QLabel*>("HasNotesLabel");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isVisibleTo(w));
+    WhenModalShown([](QWidget* d) {
+        ASSERT_NE(qobject_cast<TNotesForm*>(d), nullptr);
+        EXPECT_EQ(d->windowTitle(), "Notes");
+        QTest::keyClicks(d->findChild<QPlainTextEdit*>("NotesMemo"), "watch the gap");
+        QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    Command(main, TCommandId::Notes1)->trigger();
+    EXPECT_EQ(w->Notes(), "watch the gap");
+    EXPECT_TRUE(mark->isVisibleTo(w));
+    EXPECT_TRUE(w->IsModified());
+
+    const std::string path = (fs::path(GetGroupsFolder()) / "notes.qvw").string();
+    SaveCloseAndReopen(*main.ScreenManager(), path);
+    const auto windows = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Notes(), "watch the gap");
+    EXPECT_FALSE(again->IsModified());
+    auto* again_mark = again->findChild<QLabel*>("HasNotesLabel");
+    ASSERT_TRUE(again_mark->isVisibleTo(again));
+
+    // The mark opens the notes; Cancel keeps them but counts as a change.
+    WhenModalShown([](QWidget* d) {
+        auto* memo = d->findChild<QPlainTextEdit*>("NotesMemo");
+        EXPECT_EQ(memo->toPlainText(), "watch the gap");
+        QTest::mouseClick(d->findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(again_mark, Qt::LeftButton);
+    EXPECT_EQ(again->Notes(), "watch the gap");
+    EXPECT_TRUE(again->IsModified());
+    // Cleared and confirmed, the mark goes.
+    WhenModalShown([](QWidget* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(again_mark, Qt::LeftButton);
+    EXPECT_EQ(again->Notes(), "");
+    EXPECT_FALSE(again_mark->isVisibleTo(again));
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ToolPrompts, WhatIfBarWritesAllFourPricesOnEachEditAndCanGo) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = Open(main, 3);
+    ASSERT_NE(w, nullptr);
+    TChart* chart = w->GetChart();
+    ASSERT_NE(chart, nullptr);
+    const int bars = chart->LastBarIndex();
+    const TBar last = chart->GetLastBar();
+    int recomputed = 0;
+    w->ChartBox()->SetBarsUpdatedStep(TBarsUpdatedStep::kAnalyses, [&] { ++recomputed; });
+
+    WhenModalShown([&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), "Set What-If Bar Prices");
+        Shot(d, "what-if");
+        // The provisional bar is up and shown; filling the fields wrote nothing.
+        EXPECT_EQ(chart->LastBarIndex(), bars + 1);
+        EXPECT_TRUE(chart->HasProvisionalBar());
+        EXPECT_EQ(recomputed, 1);
+        EXPECT_EQ(chart->GetLastBar().Close, last.Close);
+        auto* label = d->findChild<QLabel*>("DenominatorLabel");
+        EXPECT_EQ(label->isVisibleTo(d), chart->GetPriceScale() % 10 != 0);
+        auto* close = d->findChild<TPriceEdit*>("CloseEdit");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->Denominator(), chart->GetPriceScale());
+        const double before = close->Value();
+        QTest::mouseClick(close->findChild<QToolButton*>("WholeSpinUp"), Qt::LeftButton);
+        EXPECT_EQ(recomputed, 2);   // one edit, one recompute
+        const TBar& bar = chart->GetLastBar();
+        const char* names[4] = {"OpenEdit", "HighEdit", "LowEdit", "CloseEdit"};
+        const float prices[4] = {bar.Open, bar.High, bar.Low, bar.Close};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(prices[i], static_cast<float>(d->findChild<TPriceEdit*>(names[i])->Value())) << names[i];
+        EXPECT_FLOAT_EQ(bar.Close, static_cast<float>(before + 1));
+        QTest::mouseClick(d->findChild<QPushButton*>("RemoveBarButton"), Qt::LeftButton);
+    });
+    Command(main, TCommandId::WhatIfAction)->trigger();
+    EXPECT_EQ(chart->LastBarIndex(), bars);
+    EXPECT_FALSE(chart->HasProvisionalBar());
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Close, last.Close);
+
+    // "Ok" keeps the bar.
+    WhenModalShown([](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("OkButton"), Qt::LeftButton); });
+    Command(main, TCommandId::WhatIfAction)->trigger();
+    EXPECT_EQ(chart->LastBarIndex(), bars + 1);
+    EXPECT_TRUE(chart->HasProvisionalBar());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+TEST_F(ToolPrompts, ShortcutListFromBothMenus) {
+    TQuovaneMainForm main;
+    main.show();
+    for (TCommandId id : {TCommandId::mnuToolsKeyboardShortcuts, TCommandId::ShowKeyboardShortcuts1}) {
+        bool shown = false;
+        WhenModalShown([&](QWidget* d) {
+            shown = qobject_cast<TfrmKeyShortcuts*>(d) != nullptr;
+            QTest::mouseClick(d->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+        });
+        Command(main, id)->trigger();
+        EXPECT_TRUE(shown) << CommandName(id);
+    }
+}
+
+TEST_F(ToolPrompts, ArrowPadMovesTheSelectionOfItsChartWindow) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = Open(main, 3);
+    ASSERT_NE(w, nullptr);
+    std::vector<TArrowDirection> moves;
+    int height = 2;   // steps the selection can still go up
+    QPointer<TUpDownForm> pad = OpenArrowPad(
+        *w, w->mapToGlobal(QPoint(40, 40)), false, [&](TArrowDirection d) {
+            moves.push_back(d);
+            if (d == TArrowDirection::kUp) --height;
+        },
+        [&](TArrowDirection d) { return d != TArrowDirection::kUp || height > 0; });
+    ASSERT_TRUE(pad);
+    Shot(pad, "arrow-pad-chart");
+    EXPECT_TRUE(pad->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad));
+    EXPECT_FALSE(pad->Button(TArrowDirection::kLeft)->isVisibleTo(pad));
+    QTest::mouseClick(pad->Button(TArrowDirection::kUp), Qt::LeftButton);
+    QTest::keyClick(pad, Qt::Key_Up);
+    QTest::keyClick(pad, Qt::Key_Up);   // the selection is at its limit
+    QTest::keyClick(pad, Qt::Key_Down);
+    QTest::keyClick(pad, Qt::Key_Right);
+    EXPECT_EQ(moves, (std::vector<TArrowDirection>{TArrowDirection::kUp, TArrowDirection::kUp,
+                                                   TArrowDirection::kDown}));
+    EXPECT_FALSE(pad->Button(TArrowDirection::kUp)->isEnabled());
+    QTest::keyClick(pad, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pad);   // freed once closed
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// The progress window as the workspace reader sees it, recording what it is told.
+class TRecordingProgress : public IProgressWindow {
+public:
+    TRecordingProgress(std::unique_ptr<IProgressWindow> real, std::vector<int>& steps, QRect& placed)
+        : real_(std::move(real)), steps_(steps), placed_(placed) {}
+    QWidget* Widget() override { return real_->Widget(); }
+    void SetMax(int count) override {
+        real_->SetMax(count);
+        steps_.push_back(-count);
+    }
+    void StepIt() override {
+        real_->StepIt();
+        auto* form = dynamic_cast<TprogressForm*>(real_.get());
+        steps_.push_back(form ? form->Bar()->value() : -1000);
+        placed_ = Widget()->isVisible() ? Widget()->geometry() : QRect();
+    }
+
+private:
+    std::unique_ptr<IProgressWindow> real_;
+    std::vector<int>& steps_;
+    QRect& placed_;
+};
+
+TEST_F(ToolPrompts, WorkspaceOfFiveWindowsShowsTheProgressWindowStepping) {
+    TQuovaneMainForm main;
+    main.setGeometry(100, 80, 900, 600);
+    main.show();
+    std::vector<int> steps;
+    QRect placed;
+    const auto real = ShellPrompts().Progress;
+    ShellPrompts().Progress.Fill([&](QWidget* owner) -> std::unique_ptr<IProgressWindow> {
+        return std::make_unique<TRecordingProgress>(real(owner), steps, placed);
+    });
+    for (int count : {5, 3}) {
+        for (int i = 0; i < count; ++i) ASSERT_NE(Open(main, 3), nullptr);
+        const std::string path = (fs::path(GetGroupsFolder()) / ("w" + std::to_string(count) + ".qvw")).string();
+        steps.clear();
+        placed = {};
+        SaveCloseAndReopen(*main.ScreenManager(), path);
+        EXPECT_EQ(main.ScreenManager()->WindowsInTabOrder().size(), static_cast<size_t>(count));
+        if (count == 5) {
+            EXPECT_EQ(steps, (std::vector<int>{-5, 1, 2, 3, 4, 5}));
+            const QRect frame = main.geometry();
+            EXPECT_EQ(placed.top(), frame.top() + 5);
+            EXPECT_NEAR(placed.center().x(), frame.center().x(), 1);
+        } else {
+            EXPECT_TRUE(steps.empty()) << "three windows show no progress";
+        }
+        ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The price entry's arithmetic: values shown as whole part and fraction in
+// 32nds, hundredths and without a denominator, the spin buttons with and
+// without carry, the MaxWhole wrap, what typing keeps, and the layout.
+#include "tools/price_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+TPriceEntry Entry(int denominator, double value) {
+    TPriceEntry e;
+    e.SetDenominator(denominator);
+    e.SetValue(value);
+    return e;
+}
+
+struct ShownCase {
+    int denominator;
+    double value;
+    const char* whole;
+    const char* sep;
+    const char* fraction;
+    double back;
+};
+const ShownCase kShown[] = {
+    {32, 101.5, "101", "'", "16", 101.5},
+    {32, 0.03125, "0", "'", "1", 0.03125},
+    {8, 102.625, "102", "'", "5", 102.625},
+    {100, 1.05, "1", ".", "05", 1.05},
+    {100, 1.999, "2", ".", "00", 2.0},      // carries into the whole part
+    {100, 97.995, "98", ".", "00", 98.0},
+    {1000, 3.007, "3", ".", "007", 3.007},
+    {10000, 0.0001, "0", ".", "0001", 0.0001},
+    {10, 4.25, "4", ".", "2", 4.2},         // half a step goes to the even step
+    {0, 101.5, "101", ".", "0", 0.0},       // no denominator: no fraction, value 0
+    {100, -3.5, "0", ".", "00", 0.0},       // below zero is zero
+};
+
+TEST(PriceEntry, ShowsTheValueAsWholeSeparatorAndFraction) {
+    for (const auto& c : kShown) {
+        const TPriceEntry e = Entry(c.denominator, c.value);
+        EXPECT_EQ(e.WholeText(), c.whole) << c.denominator << " " << c.value;
+        EXPECT_EQ(e.Separator(), c.sep) << c.denominator << " " << c.value;
+        EXPECT_EQ(e.FractionText(), c.fraction) << c.denominator << " " << c.value;
+        EXPECT_DOUBLE_EQ(e.Value(), c.back) << c.denominator << " " << c.value;
+    }
+}
+
+TEST(PriceEntry, AFullUnitOfFractionStaysBelowMaxWhole) {
+    TPriceEntry e;
+    e.SetMaxWhole(1);
+    e.SetValue(1.999);
+    EXPECT_EQ(e.Whole(), 1);
+    EXPECT_EQ(e.Fraction(), 99);
+}
+
+TEST(PriceEntry, ANewDenominatorKeepsTheValueAndSetsTheHint) {
+    TPriceEntry e = Entry(100, 101.5);
+    e.SetDenominator(32);
+    EXPECT_EQ(e.Fraction(), 16);
+    EXPECT_EQ(e.Hint(), "1/32");
+    EXPECT_FALSE(e.IsDecimal());
+    e.SetDenominator(0);   // unreadable value: 0 once a denominator comes back
+    e.SetDenominator(100);
+    EXPECT_DOUBLE_EQ(e.Value(), 0.0);
+    EXPECT_TRUE(e.IsDecimal());
+}
+
+struct SpinCase {
+    const char* name;
+    int denominator, max_whole;
+    bool carry;
+    int whole, fraction;
+    bool (TPriceEntry::*spin)();
+    int want_whole, want_fraction;
+};
+const SpinCase kSpins[] = {
+    {"fraction up", 32, 0, true, 101, 15, &TPriceEntry::SpinFractionUp, 101, 16},
+    {"fraction up carries", 32, 0, true, 101, 31, &TPriceEntry::SpinFractionUp, 102, 0},
+    {"fraction up wraps only", 32, 0, false, 101, 31, &TPriceEntry::SpinFractionUp, 101, 0},
+    {"fraction down borrows", 100, 0, true, 5, 0, &TPriceEntry::SpinFractionDown, 4, 99},
+    {"fraction down wraps only", 100, 0, false, 5, 0, &TPriceEntry::SpinFractionDown, 5, 99},
+    {"fraction down at zero", 100, 0, true, 0, 0, &TPriceEntry::SpinFractionDown, 0, 99},
+    {"whole up", 100, 0, true, 5, 3, &TPriceEntry::SpinWholeUp, 6, 3},
+    {"whole up wraps at MaxWhole", 100, 5, true, 5, 3, &TPriceEntry::SpinWholeUp, 0, 3},
+    {"whole up below MaxWhole", 100, 5, true, 4, 3, &TPriceEntry::SpinWholeUp, 5, 3},
+    {"whole down stops at zero", 100, 0, true, 0, 3, &TPriceEntry::SpinWholeDown, 0, 3},
+    {"whole up at the largest int", 100, 0, true, INT_MAX, 3, &TPriceEntry::SpinWholeUp, INT_MAX, 3},
+};
+
+TEST(PriceEntry, SpinButtons) {
+    for (const auto& c : kSpins) {
+        TPriceEntry e;
+        e.SetDenominator(c.denominator);
+        e.SetMaxWhole(c.max_whole);
+        e.SetSpinWithCarry(c.carry);
+        e.SetWhole(c.whole);
+        e.SetFraction(c.fraction);
+        (e.*c.spin)();
+        EXPECT_EQ(e.Whole(), c.want_whole) << c.name;
+        EXPECT_EQ(e.Fraction(), c.want_fraction) << c.name;
+    }
+}
+
+TEST(PriceEntry, SettersClampAndSayWhetherAnythingChanged) {
+    TPriceEntry e;
+    EXPECT_TRUE(e.SetWhole(12));
+    EXPECT_FALSE(e.SetWhole(12));
+    EXPECT_TRUE(e.SetMaxWhole(5));   // clamps at once
+    EXPECT_EQ(e.Whole(), 5);
+    EXPECT_FALSE(e.SetWhole(-4) && e.Whole() != 0);
+    EXPECT_EQ(e.Whole(), 0);
+    EXPECT_TRUE(e.SetFraction(250));
+    EXPECT_EQ(e.Fraction(), 99);
+    e.SetFraction(-1);
+    EXPECT_EQ(e.Fraction(), 0);
+}
+
+struct TypedCase {
+    const char* typed;
+    int caret;
+    const char* kept;
+    int caret_after;
+};
+const TypedCase kTyped[] = {
+    {"12a3", 3, "123", 2},
+    {"abc", 3, "", 0},
+    {"1.5", 2, "15", 1},
+    {"-7", 2, "7", 1},
+    {"", 0, "", 0},
+    {"4 2'", 9, "42", 2},
+};
+
+TEST(PriceEntry, TypingKeepsOnlyDigits) {
+    for (const auto& c : kTyped) {
+        EXPECT_EQ(DigitsOnly(c.typed), c.kept) << c.typed;
+        EXPECT_EQ(DigitsBefore(c.typed, c.caret), c.caret_after) << c.typed;
+    }
+    EXPECT_EQ(ReadWholeText(""), 0);
+    EXPECT_EQ(ReadWholeText("0042"), 42);
+    EXPECT_EQ(ReadWholeText("99999999999999"), INT_MAX);
+    TPriceEntry e = Entry(100, 1.25);
+    EXPECT_EQ(e.ReadFractionText("07"), 7);
+    EXPECT_EQ(e.ReadFractionText(""), 25);             // empty: the previous fraction
+    EXPECT_EQ(e.ReadFractionText("99999999999"), 25);  // no number
+}
+
+TEST(PriceEntry, LayoutFollowsTheFractionDigits) {
+    // 90 pixels, digits 7 wide, two digits of hundredths.
+    const TPriceEditLayout l = LayOutPriceEdit(90, 7, 2);
+    EXPECT_EQ(l.fraction_width, 18);
+    EXPECT_EQ(l.whole_width, 90 - 14 - 14 - 10 - 18 - 7);
+    EXPECT_EQ(l.whole_x, 2);
+    EXPECT_EQ(l.whole_spin_x, 2 + 27 + 1);
+    EXPECT_EQ(l.separator_x, 30 + 14);
+    EXPECT_EQ(l.fraction_x, 44 + 10);
+    EXPECT_EQ(l.fraction_spin_x, 54 + 18 + 2);
+    EXPECT_EQ(LayOutPriceEdit(20, 7, 4).whole_width, 0);   // never negative
+    EXPECT_EQ(Entry(10000, 0).FractionDigits(), 4);
+    EXPECT_EQ(Entry(32, 0).FractionDigits(), 2);
+    EXPECT_EQ(Entry(0, 0).FractionDigits(), 1);
+}
+
+}  // namespace

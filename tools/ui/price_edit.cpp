@@ -1,0 +1,173 @@
+// price_edit.cpp — see price_edit.h.
+#include "tools/ui/price_edit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// One guard for every price control of the program.
+bool g_price_setting = false;
+
+constexpr int kPanelHeight = 22;
+
+// Up and down buttons stacked in 14 by 18 pixels.
+QWidget* MakeSpin(QWidget* parent, const char* name, QToolButton*& up, QToolButton*& down) {
+    auto* spin = new QWidget(parent);
+    spin->setObjectName(name);
+    spin->setFixedSize(kPriceSpinWidth, kPriceSpinHeight);
+    auto* column = new QVBoxLayout(spin);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (auto [button, arrow, suffix] : {std::tuple{&up, Qt::UpArrow, "Up"}, std::tuple{&down, Qt::DownArrow, "Down"}}) {
+        *button = new QToolButton(spin);
+        (*button)->setObjectName(QString(name) + suffix);
+        (*button)->setArrowType(arrow);
+        (*button)->setAutoRaise(true);
+        (*button)->setFocusPolicy(Qt::NoFocus);
+        (*button)->setFixedSize(kPriceSpinWidth, kPriceSpinHeight / 2);
+        column->addWidget(*button);
+    }
+    return spin;
+}
+
+QLineEdit* MakeField(QWidget* parent, const char* name) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setFrame(false);
+    field->setAlignment(Qt::AlignRight);
+    field->setAutoFillBackground(false);
+    field->setStyleSheet("background: transparent;");
+    return field;
+}
+
+// Drops what is not a digit from a field as it is typed, keeping the caret
+// where it was among the digits.
+void KeepDigits(QLineEdit* field, const QString& text) {
+    const std::string typed = text.toStdString();
+    const std::string digits = DigitsOnly(typed);
+    if (digits == typed) return;
+    const int caret = DigitsBefore(typed, field->cursorPosition());
+    field->setText(QString::fromStdString(digits));
+    field->setCursorPosition(caret);
+}
+
+}  // namespace
+
+TPriceEdit::TPriceEdit(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(90, kPanelHeight);
+    setFixedHeight(kPanelHeight);
+    setMinimumWidth(60);
+
+    whole_ = MakeField(this, "WholeField");
+    QToolButton *whole_up, *whole_down, *fraction_up, *fraction_down;
+    whole_spin_ = MakeSpin(this, "WholeSpin", whole_up, whole_down);
+    separator_ = new QLabel(this);
+    separator_->setObjectName("SeparatorLabel");
+    QFont big = separator_->font();
+    big.setPointSize(18);
+    separator_->setFont(big);
+    separator_->setAlignment(Qt::AlignCenter);
+    separator_->setAttribute(Qt::WA_TranslucentBackground);
+    fraction_ = MakeField(this, "FractionField");
+    fraction_spin_ = MakeSpin(this, "FractionSpin", fraction_up, fraction_down);
+
+    connect(whole_, &QLineEdit::textEdited, this, &TPriceEdit::WholeEdited);
+    connect(fraction_, &QLineEdit::textEdited, this, [this](const QString& t) { KeepDigits(fraction_, t); });
+    connect(fraction_, &QLineEdit::editingFinished, this, &TPriceEdit::TakeFractionText);
+    connect(whole_up, &QToolButton::clicked, this, [this] { Change([](TPriceEntry& e) { return e.SpinWholeUp(); }); });
+    connect(whole_down, &QToolButton::clicked, this,
+            [this] { Change([](TPriceEntry& e) { return e.SpinWholeDown(); }); });
+    connect(fraction_up, &QToolButton::clicked, this, [this] {
+        const int typed = entry_.ReadFractionText(fraction_->text().toStdString());
+        Change([typed](TPriceEntry& e) {
+            const bool taken = e.SetFraction(typed);
+            return e.SpinFractionUp() || taken;
+        });
+    });
+    connect(fraction_down, &QToolButton::clicked, this, [this] {
+        const int typed = entry_.ReadFractionText(fraction_->text().toStdString());
+        Change([typed](TPriceEntry& e) {
+            const bool taken = e.SetFraction(typed);
+            return e.SpinFractionDown() || taken;
+        });
+    });
+
+    SetDenominator(100);
+    SetValue(1.2);   // what a new control holds until its owner sets a price
+}
+
+template <class F>
+void TPriceEdit::Change(F&& change) {
+    if (g_price_setting) return;
+    g_price_setting = true;
+    const bool changed = change(entry_);
+    Show();
+    if (changed) emit OnChange();
+    g_price_setting = false;
+}
+
+void TPriceEdit::SetWholeValue(int whole) { Change([whole](TPriceEntry& e) { return e.SetWhole(whole); }); }
+void TPriceEdit::SetMaxWhole(int max_whole) { Change([max_whole](TPriceEntry& e) { return e.SetMaxWhole(max_whole); }); }
+void TPriceEdit::SetFractionValue(int fraction) {
+    Change([fraction](TPriceEntry& e) { return e.SetFraction(fraction); });
+}
+
+void TPriceEdit::SetValue(double value) {
+    Change([value](TPriceEntry& e) { return e.SetValue(value); });
+    LayOut();
+}
+
+void TPriceEdit::SetDenominator(int denominator) {
+    Change([denominator](TPriceEntry& e) { return e.SetDenominator(denominator); });
+    separator_->setText(QString::fromStdString(entry_.Separator()));
+    setToolTip(entry_.IsDecimal() ? QString() : QString::fromStdString(entry_.Hint()));
+    LayOut();
+}
+
+void TPriceEdit::Show() {
+    const QString whole = QString::fromStdString(entry_.WholeText());
+    // An emptied field stays empty while it is typed into: it stands for 0.
+    if (whole_->text() != whole && !(whole_->text().isEmpty() && entry_.Whole() == 0)) whole_->setText(whole);
+    fraction_->setText(QString::fromStdString(entry_.FractionText()));
+}
+
+void TPriceEdit::WholeEdited(const QString& text) {
+    KeepDigits(whole_, text);
+    const int typed = ReadWholeText(whole_->text().toStdString());
+    const int caret = whole_->cursorPosition();
+    Change([typed](TPriceEntry& e) { return e.SetWhole(typed); });
+    whole_->setCursorPosition(std::min(caret, static_cast<int>(whole_->text().size())));
+}
+
+void TPriceEdit::TakeFractionText() {
+    const int typed = entry_.ReadFractionText(fraction_->text().toStdString());
+    Change([typed](TPriceEntry& e) { return e.SetFraction(typed); });
+}
+
+void TPriceEdit::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    LayOut();
+}
+
+void TPriceEdit::LayOut() {
+    const int digit = fraction_->fontMetrics().horizontalAdvance(QLatin1Char('8'));
+    const TPriceEditLayout l = LayOutPriceEdit(width(), digit, entry_.FractionDigits());
+    const int field_y = (height() - kPriceSpinHeight) / 2;
+    whole_->setGeometry(l.whole_x, field_y, l.whole_width, kPriceSpinHeight);
+    whole_spin_->move(l.whole_spin_x, field_y);
+    separator_->setGeometry(l.separator_x, 0, kPriceSeparatorWidth, height());
+    fraction_->setGeometry(l.fraction_x, field_y, l.fraction_width, kPriceSpinHeight);
+    fraction_spin_->move(l.fraction_spin_x, field_y);
+}
