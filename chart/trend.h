@@ -1,0 +1,65 @@
+// trend.h — the straight line between two points ("trend") and the
+// regression line that files create ("regression"). The trend is the base
+// of the price and time lines; every kind below it clones as a trend.
+#pragma once
+#include "chart/line.h"
+
+class TTrend : public TLine {
+public:
+    // Red, solid, width 1, extension 1; the first point snapped to its bar
+    // when bar snapping is on, the second the unsnapped point.
+    TTrend(TChartView& view, const TChartPoint& point);
+    // Red, solid, width 1, extension 0, the model's shape at `point`; no snapping.
+    static std::unique_ptr<TTrend> CreateLike(const TLine& model, const TChartPoint& point);
+    static std::unique_ptr<TTrend> CreateFromXml(TChartView& view, const pugi::xml_node& element);
+    static constexpr const char* kElementName = "trend";
+
+    void Draw(TDrawSurface& surface) override;
+    bool AllowsFutureDates() const override;
+    void WriteAttributes(pugi::xml_node& element) const override;
+    void ReadAttributes(const pugi::xml_node& element) override;
+    void CopyTo(TLine& target) const override;
+    const char* ElementName() const override;
+    std::unique_ptr<TLine> Clone() const override;
+    bool CanCopy() const override;
+    TLine* HitTest(int x, int y, int& best) override;
+    double PriceDistance(const TChartPoint& point) const override;
+    bool CanMakeAlert() const override;
+    int AlertKind() const override;
+    std::string AlertCondition() const override;
+    std::string AlertCaption() const override;
+    std::string AlertFormula() const override;
+    bool CanThicken() const override;
+
+    // Rounded pixel distance from (x, y) to the straight line through both points.
+    int DistanceTo(int x, int y) const;
+
+    float Value = 0;  // a ratio or count that derived lines carry
+
+protected:
+    explicit TTrend(TChartView& view);
+    // The trend's creation values without the snap.
+    void SetTrendDefaults();
+
+    // The pixels of both points, integer and fractional.
+    struct TPixels {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
+    };
+    TPixels Pixels() const;
+};
+
+class TRegression : public TTrend {
+public:
+    // Silver, solid, extension 1, label type 1; the second point the view's
+    // x span after the first.
+    TRegression(TChartView& view, const TChartPoint& point);
+    static std::unique_ptr<TRegression> CreateFromXml(TChartView& view, const pugi::xml_node& element);
+    static constexpr const char* kElementName = "regression";
+
+    bool AllowsFutureDates() const override;
+    const char* ElementName() const override;
+
+protected:
+    explicit TRegression(TChartView& view) : TTrend(view) {}
+};

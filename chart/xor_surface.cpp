@@ -1,0 +1,23 @@
+// xor_surface.cpp — drawing on the exclusive-or figures.
+#include "chart/xor_surface.h"
+
+#include "chart/xor_figures.h"
+
+void TXorSurface::PushPen() { saved_.push_back(pen_); }
+void TXorSurface::PopPen() {
+    if (saved_.empty()) return;
+    pen_ = saved_.back();
+    saved_.pop_back();
+}
+void TXorSurface::MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+}
+void TXorSurface::LineTo(int x, int y) {
+    if (pen_.style != kPenClear) figures_.XorLine(x_, y_, x, y, pen_.color, pen_.style != kPenSolid);
+    x_ = x;
+    y_ = y;
+}
+void TXorSurface::Rectangle(int x1, int y1, int x2, int y2) {
+    if (pen_.style != kPenClear) figures_.XorRect(x1, y1, x2, y2, pen_.color, pen_.style != kPenSolid);
+}
