@@ -10,7 +10,7 @@
 #include "chart/ui/canvas_surface.h"
 #include "chart/ui/chart_box.h"
 #include "core/global_options.h"
-#include "core/log.h"
+#include "core/tests/recording_log.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/ui/tests/qt_test_support.h"
 
@@ -36,21 +36,6 @@ int CountNot(const QImage& image, const QRect& r, const QColor& color) {
     return n;
 }
 
-class TDebugLog : public TLog {
-public:
-    TDebugLog() {
-        previous_ = SetLog(this);
-        SetDebugMode(true);
-    }
-    ~TDebugLog() override { SetLog(previous_); }
-    void AddLine(int level, std::string_view text, bool) override {
-        lines.push_back(std::to_string(level) + " " + std::string(text));
-    }
-    std::vector<std::string> lines;
-
-private:
-    TLog* previous_ = nullptr;
-};
 
 // The geometry of the model tests: bars 11..30 at x = (n - 10) * 10 in a pane
 // 210 wide, rows y = 199 - price; the image is 10 pixels wider than the pane
@@ -191,14 +176,16 @@ TEST_F(LinePaintTest, PriceLabelEntryIsATickAndTheLabelText) {
 }
 
 TEST_F(LinePaintTest, APointFarOutsideThePaneIsLoggedAndNotDrawn) {
-    TDebugLog log;
+    TRecordingLog log;
+    log.SetDebugMode(true);
     TTrend steep(pane.view, Pt(15, 120));
     steep.Point2 = Pt(16, 1e9f);
     steep.Extension = 1;
     const QImage img = PaintImage([&](TDrawSurface& s) { steep.Paint(s); });
     EXPECT_EQ(CountNot(img, img.rect(), kWhite), 0);
     ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines[0], "3 Out of range");
+    EXPECT_EQ(log.lines[0].first, kLogDebug);
+    EXPECT_EQ(log.lines[0].second, "Out of range");
 }
 
 // On the chart pane itself: XOR drawing and the pane's own scaling.
