@@ -26,10 +26,6 @@ float Extreme(int32_t first, int32_t n, int32_t& index, Value value, Beyond beyo
     return best;
 }
 
-void CheckFirst(int32_t first, const char* routine) {
-    if (first < 1) throw TIndexLT1(std::string("Index > 1 called from ") + routine);
-}
-
 bool Above(float a, float b) { return a > b; }
 bool Below(float a, float b) { return a < b; }
 
@@ -77,24 +73,29 @@ float MaxRange(const TChart& chart, int32_t first, int32_t n, int32_t& index) {
     return Extreme(first, n, index, [&](int32_t i) { return chart.GetRange(i); }, Above);
 }
 
+namespace {
+// A price extreme over the window; raises TIndexLT1 for a first bar below 1.
+float PriceExtreme(const TChart& chart, int32_t first, int32_t n, int32_t& index, const char* routine,
+                   float (TChart::*price)(int) const, bool (*beyond)(float, float)) {
+    if (first < 1) throw TIndexLT1(std::string("Index > 1 called from ") + routine);
+    return Extreme(first, n, index, [&](int32_t i) { return (chart.*price)(i); }, beyond);
+}
+}  // namespace
+
 float MaxPrice(const TChart& chart, int32_t first, int32_t n, int32_t& index) {
-    CheckFirst(first, "MaxPrice");
-    return Extreme(first, n, index, [&](int32_t i) { return chart.GetHigh(i); }, Above);
+    return PriceExtreme(chart, first, n, index, "MaxPrice", &TChart::GetHigh, Above);
 }
 
 float MinPrice(const TChart& chart, int32_t first, int32_t n, int32_t& index) {
-    CheckFirst(first, "MinPrice");
-    return Extreme(first, n, index, [&](int32_t i) { return chart.GetLow(i); }, Below);
+    return PriceExtreme(chart, first, n, index, "MinPrice", &TChart::GetLow, Below);
 }
 
 float MaxClose(const TChart& chart, int32_t first, int32_t n, int32_t& index) {
-    CheckFirst(first, "MaxClose");
-    return Extreme(first, n, index, [&](int32_t i) { return chart.GetClose(i); }, Above);
+    return PriceExtreme(chart, first, n, index, "MaxClose", &TChart::GetClose, Above);
 }
 
 float MinClose(const TChart& chart, int32_t first, int32_t n, int32_t& index) {
-    CheckFirst(first, "MinClose");
-    return Extreme(first, n, index, [&](int32_t i) { return chart.GetClose(i); }, Below);
+    return PriceExtreme(chart, first, n, index, "MinClose", &TChart::GetClose, Below);
 }
 
 bool IsHighestHigh(const TChart& chart, int32_t bar, int32_t n, int32_t& index) {

@@ -3,19 +3,11 @@
 
 #include "core/bar.h"
 #include "core/chart.h"
+#include "studies/guarded.h"
 
 #include <exception>
 
 namespace {
-
-template <typename F>
-bool Guarded(F body) {
-    try {
-        return body();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 // The state kept in an array's slot, made (or replaced, when the slot holds
 // something else) on first use.

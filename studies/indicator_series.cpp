@@ -8,6 +8,7 @@
 #include "core/chart.h"
 #include "core/indicator_calls.h"
 #include "core/price_array.h"
+#include "studies/guarded.h"
 
 #ifdef QV_HAVE_INDICALC4
 #include "libs/indicators/indicalc4.h"
@@ -27,17 +28,6 @@ bool Fits(int32_t count, std::initializer_list<const TQVArray*> outputs) {
     for (const TQVArray* a : outputs)
         if (a->Count() < count) return false;
     return true;
-}
-
-// Runs a routine's body; an exception (an index outside an array) is a
-// failure like any other.
-template <typename F>
-bool Guarded(F body) {
-    try {
-        return body();
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // High, low and close of bars 1 .. count.

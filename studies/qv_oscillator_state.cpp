@@ -50,16 +50,26 @@ std::string QVOscillatorExtremeStateOf(float fast, float slow, int32_t upper_lev
     return "BullOB";
 }
 
+namespace {
+// The oscillator over the chart, then `classify` of its last bar.
+std::string StateOfLastBar(const TChart& chart, int32_t count, int32_t rsi_period, int32_t stoch_length,
+                           int32_t ma1_length, int32_t ma2_length, int32_t upper_level, int32_t lower_level,
+                           std::string (*classify)(float, float, int32_t, int32_t)) {
+    return LastBarState([&](std::string& s) {
+        return WithOscillator(chart, count, rsi_period, stoch_length, ma1_length, ma2_length,
+                              [&](TPriceArray& ma1, TPriceArray& ma2) {
+                                  s = classify(ma1.GetValue(ma1.Count()), ma2.GetValue(ma2.Count()), upper_level,
+                                               lower_level);
+                              });
+    });
+}
+}  // namespace
+
 void GetQVOscillatorState(const TChart& chart, int32_t count, int32_t rsi_period, int32_t stoch_length,
                           int32_t ma1_length, int32_t ma2_length, int32_t upper_level, int32_t lower_level,
                           std::string& state) {
-    state = LastBarState([&](std::string& s) {
-        return WithOscillator(chart, count, rsi_period, stoch_length, ma1_length, ma2_length,
-                              [&](TPriceArray& ma1, TPriceArray& ma2) {
-                                  s = QVOscillatorStateOf(ma1.GetValue(ma1.Count()), ma2.GetValue(ma2.Count()),
-                                                          upper_level, lower_level);
-                              });
-    });
+    state = StateOfLastBar(chart, count, rsi_period, stoch_length, ma1_length, ma2_length, upper_level, lower_level,
+                           QVOscillatorStateOf);
 }
 
 void GetQVOscillatorStateFromSeries(const TChart& chart, TPriceArray& stoch, TPriceArray& ma1, TPriceArray& ma2,
@@ -83,13 +93,8 @@ void GetQVOscillatorStateFromSeries(const TChart& chart, TPriceArray& stoch, TPr
 void GetQVOscillatorExtremeState(const TChart& chart, int32_t count, int32_t rsi_period, int32_t stoch_length,
                                  int32_t ma1_length, int32_t ma2_length, int32_t upper_level, int32_t lower_level,
                                  std::string& state) {
-    state = LastBarState([&](std::string& s) {
-        return WithOscillator(chart, count, rsi_period, stoch_length, ma1_length, ma2_length,
-                              [&](TPriceArray& ma1, TPriceArray& ma2) {
-                                  s = QVOscillatorExtremeStateOf(ma1.GetValue(ma1.Count()),
-                                                                 ma2.GetValue(ma2.Count()), upper_level, lower_level);
-                              });
-    });
+    state = StateOfLastBar(chart, count, rsi_period, stoch_length, ma1_length, ma2_length, upper_level, lower_level,
+                           QVOscillatorExtremeStateOf);
 }
 
 bool CheckQVOscillatorReversal(const TChart& chart, int32_t from_index, int32_t count, int32_t rsi_period,
