@@ -357,3 +357,144 @@ TEST(MonotonicATRSeries, LongStopNeverFallsShortStopNeverRises) {
     EXPECT_FALSE(ComputeMonotonicATRSeries(*chart, stop, kBars, chart->GetBar(1).Date - 3, true, 5, 2.0))
         << "a start before the chart's first bar";
 }
+
+namespace {
+
+double Sma(const TChart& chart, TBarPriceField field, int period, int bar) {
+    double sum = 0;
+    for (int i = bar - period + 1; i <= bar; ++i) sum += BarPrice(chart.GetBar(i), field);
+    return sum / period;
+}
+
+double SmaATR(const TChart& chart, int period, int bar) {
+    double sum = 0;
+    for (int i = bar - period + 1; i <= bar; ++i) sum += TrueRange(chart, i);
+    return sum / period;
+}
+
+// A value the routine computed at bar 30 and the same worked out from the
+// bars.
+struct ValueCase {
+    const char* name;
+    std::function<float(const TChart&)> computed;
+    std::function<double(const TChart&)> expected;
+};
+
+constexpr int kAt = 30;
+
+const ValueCase kValues[] = {
+    {"force",
+     [](const TChart& c) {
+         TPriceArray f = A();
+         ComputeForceSeries(c, f, kBars);
+         return f.GetValue(kAt);
+     },
+     [](const TChart& c) { return c.GetBar(kAt).Volume * (double(c.GetClose(kAt)) - c.GetClose(kAt - 1)); }},
+    {"ROC difference",
+     [](const TChart& c) {
+         TPriceArray d = A(), r = A(), s = A();
+         ComputeROCSeries(c, d, r, kBars, 5, true, false, s, 4);
+         return d.GetValue(kAt);
+     },
+     [](const TChart& c) { return double(c.GetClose(kAt)) - c.GetClose(kAt - 5); }},
+    {"ROC ratio's signal",
+     [](const TChart& c) {
+         TPriceArray d = A(), r = A(), s = A();
+         ComputeROCSeries(c, d, r, kBars, 5, true, true, s, 4);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         double sum = 0;
+         for (int i = kAt - 3; i <= kAt; ++i) sum += 100.0 * c.GetClose(i) / c.GetClose(i - 5);
+         return sum / 4;
+     }},
+    {"Keltner upper",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         return u.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) + 2 * SmaATR(c, 4, kAt); }},
+    {"Keltner lower",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         return l.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 1.5 * SmaATR(c, 4, kAt); }},
+    {"MA oscillator of the midpoints",
+     [](const TChart& c) {
+         TPriceArray line = A(), signal = A();
+         ComputeMAOscillatorSeries(c, line, signal, kBars, 0, 1, 3, 6, 4);
+         return line.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldMidpoint, 3, kAt) - Sma(c, kFieldMidpoint, 6, kAt); }},
+    {"MACD histogram",
+     [](const TChart& c) {
+         TPriceArray h = A();
+         ComputeMACDHistogramSeries(c, h, kBars, 0, 0, 3, 6, 4);
+         return h.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         const auto line = [&](int i) { return Sma(c, kFieldClose, 3, i) - Sma(c, kFieldClose, 6, i); };
+         double signal = 0;
+         for (int i = kAt - 3; i <= kAt; ++i) signal += line(i) / 4;
+         return line(kAt) - signal;
+     }},
+    {"MA percent band multiplied",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 1.1f, 0.9f, 0);
+         return u.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) * 1.1; }},
+    {"MA percent band offset",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 2.0f, 3.0f, 1);
+         return l.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 3.0; }},
+    {"double MA",
+     [](const TChart& c) {
+         TPriceArray s = A();
+         ComputeDoubleMASeries(c, s, kBars, 5, 3, kFieldHigh, 0);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         double sum = 0;
+         for (int i = kAt - 2; i <= kAt; ++i) sum += Sma(c, kFieldHigh, 5, i);
+         return sum / 3;
+     }},
+    {"open interest MA",
+     [](const TChart& c) {
+         TPriceArray oi = A(), s = A();
+         ComputeOpenInterestMASeries(c, oi, s, kBars, 5);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldOpenInterest, 5, kAt); }},
+    {"volume MA",
+     [](const TChart& c) {
+         TPriceArray v = A(), s = A();
+         ComputeVolumeMASeries(c, v, s, kBars, 5);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldVolume, 5, kAt); }},
+    {"DyMA band upper",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeDyMABandSeries(c, m, u, l, kBars, 5, 0.6f, 1.05f, 0.95f);
+         return u.GetValue(kAt) - 1.05f * m.GetValue(kAt);
+     },
+     [](const TChart&) { return 0.0; }},
+};
+
+}  // namespace
+
+TEST(IndicatorSeries, ValuesWorkedOutFromTheBars) {
+    auto chart = WavyChart(kBars);
+    for (const auto& c : kValues) {
+        const double expected = c.expected(*chart);
+        EXPECT_NEAR(c.computed(*chart), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << c.name;
+    }
+}
