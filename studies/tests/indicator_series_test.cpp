@@ -180,7 +180,9 @@ const SeriesCase kCases[] = {
     {"ECO",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray signal = A();
-         return ComputeECOSeries(c, m, signal, kBars, n, 3) && signal.GetValue(kBars) != 0;
+         // Both lines filled up to the last bar.
+         return ComputeECOSeries(c, m, signal, kBars, n, 3) && m.GetValue(kBars) != 0 &&
+                signal.GetValue(kBars) != 0;
      },
      [](int) { return 1; }, "Indicator A"},
     {"Bollinger",
@@ -496,5 +498,21 @@ TEST(IndicatorSeries, ValuesWorkedOutFromTheBars) {
     for (const auto& c : kValues) {
         const double expected = c.expected(*chart);
         EXPECT_NEAR(c.computed(*chart), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << c.name;
+    }
+}
+
+TEST(IndicatorSeries, OptionalOutputsAreLeftAlone) {
+    auto chart = WavyChart(kBars);
+    TPriceArray stoch(kBars), ma1(kBars), ma2(1);
+    ma2.SetValue(1, 42);
+    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kBars, 5, 5, 3, 0)) << "no slow line asked for";
+    EXPECT_EQ(ma2.GetValue(1), 42);
+    EXPECT_EQ(ma2.FirstValid(), 1);
+
+    for (bool of_ratio : {true, false}) {
+        TPriceArray difference(kBars), ratio(kBars), signal(1);
+        ASSERT_TRUE(ComputeROCSeries(*chart, difference, ratio, kBars, 5, of_ratio, false, signal, 4));
+        EXPECT_EQ(signal.GetValue(1), 0);
+        EXPECT_EQ(signal.FirstValid(), 1);
     }
 }
