@@ -1,0 +1,518 @@
+// Indicator series over a chart built in memory: first valid indexes, values
+// worked out by hand and failures.
+#include "studies/indicator_series.h"
+
+#include "core/price_array.h"
+#include "core/tests/recording_log.h"
+#include "studies/tests/series_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+
+using series_fixtures::TFailingLibrary;
+using series_fixtures::WavyChart;
+
+namespace {
+
+constexpr int kBars = 50;
+constexpr int kLen = 5;
+
+// True range of bar i: the high-low span at bar 1, widened to the previous
+// close afterwards.
+double TrueRange(const TChart& chart, int i) {
+    const double h = chart.GetHigh(i), l = chart.GetLow(i);
+    if (i == 1) return h - l;
+    const double c = chart.GetClose(i - 1);
+    return std::max({h - l, std::fabs(h - c), std::fabs(l - c)});
+}
+
+double MeanClose(const TChart& chart, int from, int to) {
+    double sum = 0;
+    for (int i = from; i <= to; ++i) sum += chart.GetClose(i);
+    return sum / (to - from + 1);
+}
+
+// One routine run with `len` as its governing length; `main` is the output
+// whose first valid index is checked.
+struct SeriesCase {
+    const char* name;
+    std::function<bool(const TChart&, int len, TPriceArray& main)> run;
+    std::function<int(int len)> first_valid;
+    const char* failing_call;   // the wrapper's name in the log, nullptr: no library call
+};
+
+TPriceArray A() { return TPriceArray(kBars); }
+
+const SeriesCase kCases[] = {
+    {"ATR", [](const TChart& c, int n, TPriceArray& m) { return ComputeATRSeries(c, m, kBars, n); },
+     [](int n) { return n + 1; }, "Indicator C"},
+    {"ADX", [](const TChart& c, int n, TPriceArray& m) { return ComputeADXSeries(c, m, kBars, n, 3); },
+     [](int n) { return n + 3 + 1; }, "Indicator C"},
+    {"CCI", [](const TChart& c, int n, TPriceArray& m) { return ComputeCCISeries(c, m, kBars, n); },
+     [](int n) { return 2 * n; }, "Indicator C"},
+    {"CCI signal",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray cci = A();
+         return ComputeCCIWithSignalSeries(c, cci, m, kBars, n, 3);
+     },
+     [](int n) { return 3 + 2 * n; }, "Indicator C"},
+    {"DI",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray minus = A();
+         return ComputeDISeries(c, m, minus, kBars, n) && minus.FirstValid() == m.FirstValid();
+     },
+     [](int n) { return n + 1; }, "Indicator D"},
+    {"DyMA band",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray middle = A(), lower = A();
+         return ComputeDyMABandSeries(c, middle, m, lower, kBars, n, 0.6f, 1.05f, 0.95f) &&
+                lower.FirstValid() == n;
+     },
+     [](int n) { return n; }, "Indicator B"},
+    {"QV stochastic",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray d = A();
+         return ComputeQVStochasticSeries(c, m, d, kBars, n, 3, 3, 4) && d.FirstValid() == 4 + m.FirstValid();
+     },
+     [](int n) { return n + 6; }, "Indicator C"},
+    {"DTF trend",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray dyma = A();
+         return ComputeDTFSeries(c, dyma, m, kBars, n, 2, 0.6f) && dyma.FirstValid() == n + 1;
+     },
+     [](int n) { return n + 1; }, "Indicator B"},
+    {"DyMA run",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray trend = A();
+         return ComputeDyMASeries(c, m, trend, kBars, n, 2, 0.6f, false) && trend.FirstValid() == n + 1;
+     },
+     [](int n) { return n + 1; }, "Indicator B"},
+    {"HVR", [](const TChart& c, int n, TPriceArray& m) { return ComputeHVRSeries(c, m, kBars, 3, n); },
+     [](int n) { return n + 1; }, "HVR"},
+    {"Keltner",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray middle = A(), lower = A();
+         // Bit 7 of the kind is not part of it.
+         return ComputeKeltnerSeries(c, middle, m, lower, kBars, n, 4, 0x80, 2.0f, 2.0f) &&
+                lower.FirstValid() == m.FirstValid() && middle.FirstValid() == 4;
+     },
+     [](int n) { return std::max(n, 4); }, "Indicator A"},
+    {"MACD histogram",
+     [](const TChart& c, int n, TPriceArray& m) { return ComputeMACDHistogramSeries(c, m, kBars, 1, 0, 3, n, 4); },
+     [](int n) { return 4 + 3 + n; }, "Indicator A"},
+    {"MA", [](const TChart& c, int n, TPriceArray& m) { return ComputeMASeries(c, m, kBars, n, kFieldClose, 0); },
+     [](int n) { return n; }, "Indicator A"},
+    {"MA of array",
+     [](const TChart& c, int n, TPriceArray& m) {
+         auto closes = TPriceArray::CreateFromChart(c, kBars, 1, kFieldClose);
+         return ComputeMAOfArray(*closes, m, kBars, n, 1);
+     },
+     [](int n) { return n; }, "Indicator A"},
+    {"double MA",
+     [](const TChart& c, int n, TPriceArray& m) { return ComputeDoubleMASeries(c, m, kBars, n, 3, kFieldHigh, 0); },
+     [](int n) { return n; }, "Indicator A"},
+    {"MA oscillator",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray signal = A();
+         return ComputeMAOscillatorSeries(c, m, signal, kBars, 0, 2, 3, n, 4) &&
+                signal.FirstValid() == 4 + m.FirstValid();
+     },
+     [](int n) { return 3 + n; }, "Indicator A"},
+    {"MA percent band multiplied",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray middle = A(), lower = A();
+         return ComputeMAPercentBandSeries(c, middle, m, lower, kBars, n, kFieldClose, 0, 1.1f, 0.9f, 0);
+     },
+     [](int n) { return n; }, "Indicator A"},
+    {"MA percent band offset",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray middle = A(), lower = A();
+         return ComputeMAPercentBandSeries(c, middle, m, lower, kBars, n, kFieldClose, 0, 2.0f, 3.0f, 1);
+     },
+     [](int n) { return n; }, "Indicator A"},
+    {"open interest MA",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray oi = A();
+         return ComputeOpenInterestMASeries(c, oi, m, kBars, n) && oi.GetValue(3) == c.GetBar(3).OpenInterest;
+     },
+     [](int n) { return n; }, "Indicator A"},
+    {"volume MA",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray volume = A();
+         return ComputeVolumeMASeries(c, volume, m, kBars, n) && volume.GetValue(7) == c.GetBar(7).Volume;
+     },
+     [](int n) { return n; }, "Indicator A"},
+    {"force", [](const TChart& c, int, TPriceArray& m) { return ComputeForceSeries(c, m, kBars); },
+     [](int) { return 2; }, "Indicator B"},
+    {"ROC difference",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray ratio = A(), signal = A();
+         return ComputeROCSeries(c, m, ratio, kBars, n, true, true, signal, 4) &&
+                ratio.FirstValid() == n + 1 && signal.FirstValid() == 4 + n + 1;
+     },
+     [](int n) { return n + 1; }, "Indicator A"},
+    {"RSI", [](const TChart& c, int n, TPriceArray& m) { return ComputeRSISeries(c, m, kBars, n); },
+     [](int n) { return n + 1; }, "Indicator A"},
+    {"RSI MA",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray signal = A();
+         return ComputeRSIMASeries(c, m, signal, kBars, n, 3) && signal.FirstValid() == 3 + n + 1;
+     },
+     [](int n) { return n + 1; }, "Indicator A"},
+    {"stochastic",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray d = A();
+         return ComputeStochasticSeries(c, m, d, kBars, n, 3, 3) && d.FirstValid() == 3 + m.FirstValid();
+     },
+     [](int n) { return n + 3; }, "Indicator D"},
+    {"QV oscillator",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray stoch = A(), ma2 = A();
+         return ComputeQVOscillatorSeries(c, stoch, m, ma2, kBars, n, 5, 3, 3) &&
+                stoch.FirstValid() == 5 + n && ma2.FirstValid() == 3 + m.FirstValid();
+     },
+     [](int n) { return 3 + 5 + n; }, "Indicator A"},
+    {"ECO",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray signal = A();
+         // Both lines filled up to the last bar.
+         return ComputeECOSeries(c, m, signal, kBars, n, 3) && m.GetValue(kBars) != 0 &&
+                signal.GetValue(kBars) != 0;
+     },
+     [](int) { return 1; }, "Indicator A"},
+    {"Bollinger",
+     [](const TChart& c, int n, TPriceArray& m) {
+         TPriceArray middle = A(), lower = A(), b = A(), w = A();
+         return ComputeBollingerSeries(c, m, middle, lower, b, w, kBars, n, 4, 0, 0, 2.0f, 2.0f) &&
+                middle.FirstValid() == m.FirstValid() && w.FirstValid() == m.FirstValid();
+     },
+     [](int n) { return std::max(n, 4); }, nullptr},
+    {"monotonic ATR",
+     [](const TChart& c, int n, TPriceArray& m) {
+         return ComputeMonotonicATRSeries(c, m, kBars, c.GetBar(3).Date, true, n, 2.0);
+     },
+     [](int n) { return n + 2; }, "Indicator C"},
+};
+
+}  // namespace
+
+TEST(IndicatorSeries, EachMarksItsFirstValidIndex) {
+    auto chart = WavyChart(kBars);
+    for (const auto& c : kCases) {
+        TPriceArray main(kBars);
+        EXPECT_TRUE(c.run(*chart, kLen, main)) << c.name;
+        EXPECT_EQ(main.FirstValid(), c.first_valid(kLen)) << c.name;
+    }
+}
+
+TEST(IndicatorSeries, EachFailsWhenItsLengthPassesTheBars) {
+    auto chart = WavyChart(kBars);
+    for (const auto& c : kCases) {
+        if (c.first_valid(kBars + 1) <= kBars) continue;   // no length governs where the values start
+        TPriceArray main(kBars);
+        EXPECT_FALSE(c.run(*chart, kBars + 1, main)) << c.name;
+    }
+}
+
+TEST(IndicatorSeries, EachFailsWithOneLogLineWhenTheLibraryFails) {
+    auto chart = WavyChart(kBars);
+    TFailingLibrary failing;
+    for (const auto& c : kCases) {
+        if (!c.failing_call) continue;
+        TRecordingLog log;
+        TPriceArray main(kBars);
+        EXPECT_FALSE(c.run(*chart, kLen, main)) << c.name;
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_NE(log.lines[0].second.find(std::string("called from ") + c.failing_call), std::string::npos)
+            << c.name << ": " << log.lines[0].second;
+    }
+}
+
+TEST(IndicatorSeries, OutputsShorterThanTheCountAreRefused) {
+    auto chart = WavyChart(kBars);
+    TPriceArray shorter(kBars - 1), upper(kBars), lower(kBars);
+    EXPECT_FALSE(ComputeMASeries(*chart, shorter, kBars, 5, kFieldClose, 0));
+    EXPECT_FALSE(ComputeRSISeries(*chart, shorter, kBars, 5));
+    TPriceArray source(kBars);
+    EXPECT_FALSE(MultiplyBands(source, shorter, lower, 1, 1));
+    EXPECT_FALSE(ComputeMASeries(*chart, upper, 0, 5, kFieldClose, 0));
+}
+
+TEST(IndicatorSeries, MovingAverageKindsFollowTheLibraryTable) {
+    EXPECT_EQ(LibraryMAType(0), 2);
+    EXPECT_EQ(LibraryMAType(1), 0);
+    EXPECT_EQ(LibraryMAType(2), -1);
+    EXPECT_EQ(OscillatorPriceField(0), kFieldClose);
+    EXPECT_EQ(OscillatorPriceField(1), kFieldMidpoint);
+    EXPECT_EQ(OscillatorPriceField(2), kFieldTypical);
+    EXPECT_EQ(OscillatorPriceField(3), -1);
+
+    auto chart = WavyChart(kBars);
+    TPriceArray simple(kBars), exponential(kBars);
+    ASSERT_TRUE(ComputeMASeries(*chart, simple, kBars, 5, kFieldClose, 0));
+    ASSERT_TRUE(ComputeMASeries(*chart, exponential, kBars, 5, kFieldClose, 1));
+    EXPECT_NEAR(simple.GetValue(5), MeanClose(*chart, 1, 5), 1e-4);
+    EXPECT_NEAR(simple.GetValue(kBars), MeanClose(*chart, kBars - 4, kBars), 1e-4);
+    double ema = chart->GetClose(1);
+    for (int i = 2; i <= 10; ++i) ema = ema + (chart->GetClose(i) - ema) * 2.0 / 6.0;
+    EXPECT_NEAR(exponential.GetValue(10), ema, 1e-3);
+    TPriceArray unknown(kBars);
+    TRecordingLog log;
+    EXPECT_FALSE(ComputeMASeries(*chart, unknown, kBars, 5, kFieldClose, 7));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(ATRSeries, SimpleAverageOfTrueRangeFromLengthPlusOne) {
+    auto chart = WavyChart(kBars);
+    TPriceArray atr(kBars);
+    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kBars, 14));
+    EXPECT_EQ(atr.FirstValid(), 15);
+    for (int bar : {15, 30, kBars}) {
+        double sum = 0;
+        for (int i = bar - 13; i <= bar; ++i) sum += TrueRange(*chart, i);
+        EXPECT_NEAR(atr.GetValue(bar), sum / 14, 1e-4) << "bar " << bar;
+    }
+}
+
+TEST(RSISeries, WilderAveragesOfTheCloseMoves) {
+    auto chart = WavyChart(kBars);
+    TPriceArray rsi(kBars);
+    ASSERT_TRUE(ComputeRSISeries(*chart, rsi, kBars, 14));
+    double up = 0, down = 0;
+    for (int i = 2; i <= 15; ++i) {
+        up += chart->GetUpClose(i);
+        down += chart->GetDownClose(i);
+    }
+    up /= 14;
+    down /= 14;
+    EXPECT_NEAR(rsi.GetValue(15), 100 - 100 / (up / down + 1), 1e-3);
+    up = (chart->GetUpClose(16) + 13 * up) / 14;
+    down = (chart->GetDownClose(16) + 13 * down) / 14;
+    EXPECT_NEAR(rsi.GetValue(16), 100 - 100 / (up / down + 1), 1e-3);
+}
+
+TEST(BollingerSeries, BandsAroundTheAverageAndTheirFailure) {
+    auto chart = WavyChart(kBars);
+    TPriceArray upper(kBars), middle(kBars), lower(kBars), b(kBars), w(kBars);
+    ASSERT_TRUE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kBars, 10, 10, 0, 0, 2.0f, 1.0f));
+    const double mean = MeanClose(*chart, 31, 40);
+    double var = 0;
+    for (int i = 31; i <= 40; ++i) var += (chart->GetClose(i) - mean) * (chart->GetClose(i) - mean);
+    const double dev = std::sqrt(var / 10);
+    EXPECT_NEAR(middle.GetValue(40), mean, 1e-3);
+    EXPECT_NEAR(upper.GetValue(40), mean + 2 * dev, 1e-3);
+    EXPECT_NEAR(lower.GetValue(40), mean - dev, 1e-3);
+
+    TRecordingLog log;
+    EXPECT_FALSE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kBars, 0, 10, 0, 0, 2.0f, 1.0f));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].second.find("called from Bollinger"), std::string::npos);
+}
+
+TEST(Bands, OffsetAndMultipliedFromTheSourcesFirstValue) {
+    TPriceArray source(6), upper(6), lower(4);
+    for (int i = 1; i <= 6; ++i) source.SetValue(i, static_cast<float>(10 * i));
+    source.SetFirstValid(3);
+    ASSERT_TRUE(OffsetBands(source, upper, lower, 1.5f, 2.0f));
+    EXPECT_EQ(upper.GetValue(2), 0);
+    EXPECT_EQ(upper.GetValue(3), 31.5f);
+    EXPECT_EQ(upper.GetValue(6), 61.5f);
+    EXPECT_EQ(lower.GetValue(4), 38.0f);   // the shorter band stops at its own count
+    EXPECT_EQ(upper.FirstValid(), 3);
+    EXPECT_EQ(lower.FirstValid(), 3);
+
+    TPriceArray up2(6), low2(6);
+    ASSERT_TRUE(MultiplyBands(source, up2, low2, 1.5f, 0.5f));
+    EXPECT_FLOAT_EQ(up2.GetValue(4), 60.0f);
+    EXPECT_FLOAT_EQ(low2.GetValue(6), 30.0f);
+    EXPECT_EQ(up2.FirstValid(), 3);
+
+    source.SetFirstValid(7);
+    EXPECT_FALSE(OffsetBands(source, upper, lower, 1, 1)) << "a source without values";
+}
+
+TEST(MonotonicATRSeries, LongStopNeverFallsShortStopNeverRises) {
+    auto chart = WavyChart(kBars);
+    TPriceArray atr(kBars);
+    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kBars, 5));
+    for (bool is_long : {true, false}) {
+        TPriceArray stop(kBars);
+        ASSERT_TRUE(ComputeMonotonicATRSeries(*chart, stop, kBars, chart->GetBar(10).Date, is_long, 5, 2.0));
+        EXPECT_EQ(stop.FirstValid(), 11);
+        const double first = is_long ? chart->GetLow(9) - 2.0 * atr.GetValue(9)
+                                     : chart->GetHigh(9) + 2.0 * atr.GetValue(9);
+        EXPECT_NEAR(stop.GetValue(10), first, 1e-4);
+        int moved = 0;
+        for (int i = 11; i <= kBars; ++i) {
+            if (is_long) EXPECT_GE(stop.GetValue(i), stop.GetValue(i - 1)) << "bar " << i;
+            else EXPECT_LE(stop.GetValue(i), stop.GetValue(i - 1)) << "bar " << i;
+            moved += stop.GetValue(i) != stop.GetValue(i - 1);
+        }
+        EXPECT_GT(moved, 0) << "the stop follows the prices";
+    }
+    TPriceArray stop(kBars);
+    EXPECT_FALSE(ComputeMonotonicATRSeries(*chart, stop, kBars, chart->GetBar(1).Date - 3, true, 5, 2.0))
+        << "a start before the chart's first bar";
+}
+
+namespace {
+
+double Sma(const TChart& chart, TBarPriceField field, int period, int bar) {
+    double sum = 0;
+    for (int i = bar - period + 1; i <= bar; ++i) sum += BarPrice(chart.GetBar(i), field);
+    return sum / period;
+}
+
+double SmaATR(const TChart& chart, int period, int bar) {
+    double sum = 0;
+    for (int i = bar - period + 1; i <= bar; ++i) sum += TrueRange(chart, i);
+    return sum / period;
+}
+
+// A value the routine computed at bar 30 and the same worked out from the
+// bars.
+struct ValueCase {
+    const char* name;
+    std::function<float(const TChart&)> computed;
+    std::function<double(const TChart&)> expected;
+};
+
+constexpr int kAt = 30;
+
+const ValueCase kValues[] = {
+    {"force",
+     [](const TChart& c) {
+         TPriceArray f = A();
+         ComputeForceSeries(c, f, kBars);
+         return f.GetValue(kAt);
+     },
+     [](const TChart& c) { return c.GetBar(kAt).Volume * (double(c.GetClose(kAt)) - c.GetClose(kAt - 1)); }},
+    {"ROC difference",
+     [](const TChart& c) {
+         TPriceArray d = A(), r = A(), s = A();
+         ComputeROCSeries(c, d, r, kBars, 5, true, false, s, 4);
+         return d.GetValue(kAt);
+     },
+     [](const TChart& c) { return double(c.GetClose(kAt)) - c.GetClose(kAt - 5); }},
+    {"ROC ratio's signal",
+     [](const TChart& c) {
+         TPriceArray d = A(), r = A(), s = A();
+         ComputeROCSeries(c, d, r, kBars, 5, true, true, s, 4);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         double sum = 0;
+         for (int i = kAt - 3; i <= kAt; ++i) sum += 100.0 * c.GetClose(i) / c.GetClose(i - 5);
+         return sum / 4;
+     }},
+    {"Keltner upper",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         return u.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) + 2 * SmaATR(c, 4, kAt); }},
+    {"Keltner lower",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         return l.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 1.5 * SmaATR(c, 4, kAt); }},
+    {"MA oscillator of the midpoints",
+     [](const TChart& c) {
+         TPriceArray line = A(), signal = A();
+         ComputeMAOscillatorSeries(c, line, signal, kBars, 0, 1, 3, 6, 4);
+         return line.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldMidpoint, 3, kAt) - Sma(c, kFieldMidpoint, 6, kAt); }},
+    {"MACD histogram",
+     [](const TChart& c) {
+         TPriceArray h = A();
+         ComputeMACDHistogramSeries(c, h, kBars, 0, 0, 3, 6, 4);
+         return h.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         const auto line = [&](int i) { return Sma(c, kFieldClose, 3, i) - Sma(c, kFieldClose, 6, i); };
+         double signal = 0;
+         for (int i = kAt - 3; i <= kAt; ++i) signal += line(i) / 4;
+         return line(kAt) - signal;
+     }},
+    {"MA percent band multiplied",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 1.1f, 0.9f, 0);
+         return u.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) * 1.1; }},
+    {"MA percent band offset",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 2.0f, 3.0f, 1);
+         return l.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 3.0; }},
+    {"double MA",
+     [](const TChart& c) {
+         TPriceArray s = A();
+         ComputeDoubleMASeries(c, s, kBars, 5, 3, kFieldHigh, 0);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) {
+         double sum = 0;
+         for (int i = kAt - 2; i <= kAt; ++i) sum += Sma(c, kFieldHigh, 5, i);
+         return sum / 3;
+     }},
+    {"open interest MA",
+     [](const TChart& c) {
+         TPriceArray oi = A(), s = A();
+         ComputeOpenInterestMASeries(c, oi, s, kBars, 5);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldOpenInterest, 5, kAt); }},
+    {"volume MA",
+     [](const TChart& c) {
+         TPriceArray v = A(), s = A();
+         ComputeVolumeMASeries(c, v, s, kBars, 5);
+         return s.GetValue(kAt);
+     },
+     [](const TChart& c) { return Sma(c, kFieldVolume, 5, kAt); }},
+    {"DyMA band upper",
+     [](const TChart& c) {
+         TPriceArray m = A(), u = A(), l = A();
+         ComputeDyMABandSeries(c, m, u, l, kBars, 5, 0.6f, 1.05f, 0.95f);
+         return u.GetValue(kAt) - 1.05f * m.GetValue(kAt);
+     },
+     [](const TChart&) { return 0.0; }},
+};
+
+}  // namespace
+
+TEST(IndicatorSeries, ValuesWorkedOutFromTheBars) {
+    auto chart = WavyChart(kBars);
+    for (const auto& c : kValues) {
+        const double expected = c.expected(*chart);
+        EXPECT_NEAR(c.computed(*chart), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << c.name;
+    }
+}
+
+TEST(IndicatorSeries, OptionalOutputsAreLeftAlone) {
+    auto chart = WavyChart(kBars);
+    TPriceArray stoch(kBars), ma1(kBars), ma2(1);
+    ma2.SetValue(1, 42);
+    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kBars, 5, 5, 3, 0)) << "no slow line asked for";
+    EXPECT_EQ(ma2.GetValue(1), 42);
+    EXPECT_EQ(ma2.FirstValid(), 1);
+
+    for (bool of_ratio : {true, false}) {
+        TPriceArray difference(kBars), ratio(kBars), signal(1);
+        ASSERT_TRUE(ComputeROCSeries(*chart, difference, ratio, kBars, 5, of_ratio, false, signal, 4));
+        EXPECT_EQ(signal.GetValue(1), 0);
+        EXPECT_EQ(signal.FirstValid(), 1);
+    }
+}
