@@ -1,0 +1,257 @@
+// swings_tool.cpp — the percent and ATR swing detectors. Ratios and moves
+// are rounded to single precision before they are compared, as the stored
+// parameters are single-precision values.
+#include "swings/swings_tool.h"
+
+#include "core/chart.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "swings/swings.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- the bars between the open pivot and the tested bar ----
+
+namespace {
+
+// The price of a bar that competes with the open pivot's next reversal.
+float BetweenValue(const TBar& bar, const TPivot& pivot) {
+    if (pivot.UsesClose()) return bar.Close;
+    return pivot.IsLow() ? bar.High : bar.Low;
+}
+
+}  // namespace
+
+void TSwingsTool::AddBetween(const TBar& bar, const TPivot& pivot) {
+    const float v = BetweenValue(bar, pivot);
+    if (!has_between_) between_ = v;
+    else if (pivot.IsLow()) between_ = std::max(between_, v);
+    else between_ = std::min(between_, v);
+    has_between_ = true;
+}
+
+bool TSwingsTool::BarIsExtremeSinceOpen(const TBar& bar, const TPivot& pivot) const {
+    if (!has_between_) return true;
+    const float x = BetweenValue(bar, pivot);
+    return pivot.IsLow() ? !(between_ > x) : !(between_ < x);
+}
+
+const TBar& TSwingsTool::BarAt(int i) const { return chart_.GetBar(i); }
+int TSwingsTool::LastReal() const { return chart_.LastBarIndex(); }
+
+// ---- percent detector ----
+
+bool TSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
+    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    const float p = pivot.Price();
+    if (p == 0) return false;
+    const float x = pivot.UsesClose() ? bar.Close : bar.High;
+    const float ratio = static_cast<float>((static_cast<double>(x) - p) / p);
+    if (!(ratio > SwingFraction)) return false;
+    return BarIsExtremeSinceOpen(bar, pivot);
+}
+
+bool TSwingsTool::IsReversalDown(const TBar& bar, const TPivot& pivot) {
+    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    const float p = pivot.Price();
+    if (p == 0) return false;
+    const float x = pivot.UsesClose() ? bar.Close : bar.Low;
+    const float ratio = static_cast<float>((static_cast<double>(p) - x) / p);
+    if (!(ratio > SwingFraction)) return false;
+    return BarIsExtremeSinceOpen(bar, pivot);
+}
+
+void TSwingsTool::ScanBars(TPivotList& list, int from, TPivot pivot, bool add_open) {
+    ResetBetween();
+    const int last = LastReal();
+    for (int i = from; i <= last; ++i) {
+        const TBar& b = BarAt(i);
+        const bool broken = pivot.IsLow() ? pivot.IsBrokenBelow(b) : pivot.IsBrokenAbove(b);
+        if (broken) {
+            pivot.MoveToBar(b);
+            if (!add_open) list.Last() = pivot;
+            ResetBetween();
+        } else if (pivot.IsLow() ? IsReversalUp(b, pivot) : IsReversalDown(b, pivot)) {
+            if (add_open) list.Add(pivot);
+            pivot = pivot.IsLow() ? TPivot::CreateHigh(b, UseCloses) : TPivot::CreateLow(b, UseCloses);
+            add_open = true;
+            ResetBetween();
+        } else {
+            AddBetween(b, pivot);
+        }
+    }
+    if (add_open) list.Add(pivot);
+}
+
+int TSwingsTool::FirstReversal(bool up) {
+    const int last = LastReal();
+    TPivot pivot = up ? TPivot::CreateLow(BarAt(1), UseCloses) : TPivot::CreateHigh(BarAt(1), UseCloses);
+    ResetBetween();
+    // Bars 2 to MinBars - 1 are not examined, but they lie between the
+    // pivot and every bar that is.
+    const int start = std::max(MinBars, 1);
+    for (int i = 2; i < start && i <= last; ++i) AddBetween(BarAt(i), pivot);
+    for (int i = start; i <= last; ++i) {
+        const TBar& b = BarAt(i);
+        if (up ? pivot.IsBrokenBelow(b) : pivot.IsBrokenAbove(b)) {
+            pivot.MoveToBar(b);
+            ResetBetween();
+        } else if (up ? IsReversalUp(b, pivot) : IsReversalDown(b, pivot)) {
+            return i;
+        } else {
+            AddBetween(b, pivot);
+        }
+    }
+    return last;
+}
+
+int TSwingsTool::FirstReversalUp() { return FirstReversal(true); }
+int TSwingsTool::FirstReversalDown() { return FirstReversal(false); }
+
+TPivotList TSwingsTool::BuildPivots(const TSwingParams& params) {
+    MinBars = params.MinBars;
+    SwingFraction = static_cast<float>(static_cast<double>(params.SwingPct) / 100.0);
+    UseCloses = params.UseCloses;
+    TPivotList list;
+    if (LastReal() < 1) return list;
+    const TPivot first = FirstPivotIsLow() ? TPivot::CreateLow(BarAt(1), UseCloses)
+                                           : TPivot::CreateHigh(BarAt(1), UseCloses);
+    ScanBars(list, 2, first, true);
+    return list;
+}
+
+void TSwingsTool::ExtendSwings(TSwings& swings) {
+    if (swings.PivotCount() == 0) {
+        Log().LogDebug(kPivotListError);
+        return;
+    }
+    MinBars = swings.GetUpdateMinBars();
+    SwingFraction = static_cast<float>(static_cast<double>(swings.GetUpdatePercent()) / 100.0);
+    UseCloses = swings.GetUseCloses();
+    const TPivot last = swings.Pivots().Last();
+    ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
+}
+
+// ---- ATR detector ----
+
+bool TATRSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
+    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    const float p = pivot.Price();
+    if (p == 0) return false;
+    const float m = static_cast<float>(static_cast<double>(pivot.UsesClose() ? bar.Close : bar.High) - p);
+    if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
+    if (!(ATRFactor * ATRSeries->GetValue(bar.Number) < m)) return false;
+    return BarIsExtremeSinceOpen(bar, pivot);
+}
+
+bool TATRSwingsTool::IsReversalDown(const TBar& bar, const TPivot& pivot) {
+    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    const float p = pivot.Price();
+    if (p == 0) return false;
+    const float m = static_cast<float>(static_cast<double>(p) - (pivot.UsesClose() ? bar.Close : bar.Low));
+    if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
+    if (!(ATRFactor * std::fabs(ATRSeries->GetValue(bar.Number)) < m)) return false;
+    return BarIsExtremeSinceOpen(bar, pivot);
+}
+
+void TATRSwingsTool::ScanBars(TPivotList& list, int from, TPivot pivot, bool add_open) {
+    // The prices of the previous high and low pivots: a bar beyond the
+    // opposite pivot reverses at once, without the ATR.
+    double prev_high = pivot.IsHigh() ? pivot.Price() : 2147483647.0;
+    double prev_low = pivot.IsHigh() ? -2147483647.0 : pivot.Price();
+    ResetBetween();
+    auto reverse = [&](const TBar& b) {
+        if (pivot.IsLow()) prev_low = pivot.Price();
+        else prev_high = pivot.Price();
+        if (add_open) list.Add(pivot);
+        pivot = pivot.IsLow() ? TPivot::CreateHigh(b, UseCloses) : TPivot::CreateLow(b, UseCloses);
+        add_open = true;
+        ResetBetween();
+    };
+    const int last = LastReal();
+    for (int i = from; i <= last; ++i) {
+        const TBar& b = BarAt(i);
+        const double p = pivot.Price();
+        const bool far_enough = b.Number - pivot.GetBarNumber() >= MinBars;
+        if (pivot.IsLow()) {
+            if (b.High > prev_high && prev_high > p && far_enough) {
+                reverse(b);
+            } else if (pivot.IsBrokenBelow(b)) {
+                pivot.MoveToBar(b);
+                if (!add_open) list.Last() = pivot;
+                ResetBetween();
+            } else if (IsReversalUp(b, pivot)) {
+                reverse(b);
+            } else {
+                AddBetween(b, pivot);
+            }
+        } else {
+            if (b.Low < prev_low && prev_low < p && far_enough) {
+                reverse(b);
+            } else if (pivot.IsBrokenAbove(b)) {
+                pivot.MoveToBar(b);
+                if (!add_open) list.Last() = pivot;
+                ResetBetween();
+            } else if (IsReversalDown(b, pivot)) {
+                reverse(b);
+            } else {
+                AddBetween(b, pivot);
+            }
+        }
+    }
+    if (add_open) list.Add(pivot);
+}
+
+void TATRSwingsTool::BuildEndpointPivots(TPivotList& list) {
+    const TBar& first = BarAt(1);
+    const TBar& last = BarAt(LastReal());
+    if (last.Close > first.Close) {
+        list.Add(TPivot::CreateLow(first, false));
+        list.Add(TPivot::CreateHigh(last, false));
+    } else {
+        list.Add(TPivot::CreateHigh(first, false));
+        list.Add(TPivot::CreateLow(last, false));
+    }
+}
+
+bool TATRSwingsTool::BuildSeries() {
+    ATRSeries = maker_ ? maker_(chart_, LastReal(), ATRLength) : nullptr;
+    return ATRSeries != nullptr;
+}
+
+TPivotList TATRSwingsTool::BuildPivots(const TSwingParams& params) {
+    MinBars = params.MinBars;
+    UseCloses = false;  // automatic ATR sets always use highs and lows
+    ATRFactor = params.ATRFactor;
+    ATRLength = params.ATRLength;
+    TPivotList list;
+    if (LastReal() < 1) return list;
+    if (LastReal() - 10 < ATRLength || !BuildSeries()) {
+        BuildEndpointPivots(list);
+        return list;
+    }
+    const TPivot first = FirstPivotIsLow() ? TPivot::CreateLow(BarAt(1), UseCloses)
+                                           : TPivot::CreateHigh(BarAt(1), UseCloses);
+    ScanBars(list, 2, first, true);
+    ATRSeries.reset();
+    return list;
+}
+
+void TATRSwingsTool::ExtendSwings(TSwings& swings) {
+    if (swings.PivotCount() == 0) {
+        Log().LogDebug(kPivotListError);
+        return;
+    }
+    ATRLength = swings.GetATRLength();
+    if (!BuildSeries()) {
+        ShowMessageBox(kATRLengthNotValid);
+        return;
+    }
+    MinBars = swings.GetUpdateMinBars();
+    UseCloses = swings.GetUseCloses();
+    ATRFactor = swings.GetATRFactor();
+    const TPivot last = swings.Pivots().Last();
+    ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
+    ATRSeries.reset();
+}
