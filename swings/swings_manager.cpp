@@ -16,9 +16,19 @@ namespace {
 
 TSwingNamePrompt* g_name_prompt = nullptr;
 
-const TBar& PlaceholderBar() {
+const TBar& NoBar() {
     static const TBar bar;
     return bar;
+}
+
+TSwingStroke Stroke(TSwingStroke::Kind kind, int x, int y, int32_t color = 0, int width = 1) {
+    TSwingStroke s;
+    s.kind = kind;
+    s.x = x;
+    s.y = y;
+    s.color = color;
+    s.width = width;
+    return s;
 }
 
 }  // namespace
@@ -176,7 +186,7 @@ void TSwingsManager::LayoutDegree(TSwingsLayout& out, int d, int width, int32_t 
     bool drawing = false;
     int px = 0, py = 0;
     if (const float x = pane_->PointXValue(p.Date()); x != -1 && pane_->PointToPixel(x, p.Price, px, py)) {
-        out.push_back({TSwingStroke::kMove, px, py});
+        out.push_back(Stroke(TSwingStroke::kMove, px, py));
         drawing = true;
     }
     const bool labels = d == PrimaryDegree && wave_kind >= 1 && wave_kind <= 7;
@@ -191,12 +201,12 @@ void TSwingsManager::LayoutDegree(TSwingsLayout& out, int d, int width, int32_t 
                 continue;
             }
             const bool placed = pane_->PointToPixel(x, p.Price, px, py);
-            if (placed) out.push_back({drawing ? TSwingStroke::kLine : TSwingStroke::kMove, px, py, color, width});
+            if (placed) out.push_back(Stroke(drawing ? TSwingStroke::kLine : TSwingStroke::kMove, px, py, color, width));
             drawing = placed;
             if (!placed || !labels) continue;
             const std::string text = WaveCountLabel(wave_kind, last - i - offset);
             if (text.empty()) continue;
-            TSwingStroke label{TSwingStroke::kLabel, px, py};
+            TSwingStroke label = Stroke(TSwingStroke::kLabel, px, py);
             label.text = text;
             label.height_offset = p.Type == 'H' ? -2 : 1;
             out.push_back(label);
@@ -211,7 +221,7 @@ void TSwingsManager::LayoutDegree(TSwingsLayout& out, int d, int width, int32_t 
 
 void TSwingsManager::FillPivotPoint(int bar_index, bool is_high, TPivotPoint& p, bool close_based) {
     if (!chart_) {
-        p.Bar = &PlaceholderBar();
+        p.Bar = &NoBar();
         p.Type = 'N';
         p.PriceKind = 'N';
         p.Price = 0;

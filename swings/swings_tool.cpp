@@ -6,6 +6,7 @@
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
+#include "studies/indicator_series.h"
 #include "swings/swings.h"
 
 #include <algorithm>
@@ -254,4 +255,13 @@ void TATRSwingsTool::ExtendSwings(TSwings& swings) {
     const TPivot last = swings.Pivots().Last();
     ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
     ATRSeries.reset();
+}
+
+// ---- the indicator library's series ----
+
+std::unique_ptr<TPriceArray> LibraryATRSeries(const TChart& chart, int count, int length) {
+    if (count < 1 || length < 1) return nullptr;
+    auto series = std::make_unique<TPriceArray>(count);
+    if (!ComputeATRSeries(chart, *series, count, length)) return nullptr;
+    return series;
 }
