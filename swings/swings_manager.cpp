@@ -210,6 +210,7 @@ void TSwingsManager::LayoutDegree(TSwingsLayout& out, int d, int width, int32_t 
             label.text = text;
             label.height_offset = p.Type == 'H' ? -2 : 1;
             out.push_back(label);
+            out.push_back(Stroke(TSwingStroke::kMove, px, py));  // the next leg starts at the pivot
         } catch (const std::exception& e) {
             Log().LogDebug(e.what());
             drawing = false;

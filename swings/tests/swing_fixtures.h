@@ -56,20 +56,22 @@ inline std::string Describe(const TPivotList& list) {
     return out;
 }
 
-// A manager over fixed pivot lists: degree 1 primary, degree 2 reference.
+// A manager over fixed pivot lists in degrees 1 to 3 (by default 1 the
+// primary, 2 the reference when it has pivots).
 // Pivots beyond the ends answer type 'N'.
 class TListManager : public TSwingsManager {
 public:
     TListManager(std::unique_ptr<TSwingsPane> pane = nullptr, TQvState* state = nullptr)
         : TSwingsManager(std::move(pane), state) {}
 
-    std::vector<TPivotList> lists{TPivotList(), TPivotList(), TPivotList()};
+    std::vector<TPivotList> lists{TPivotList(), TPivotList(), TPivotList(), TPivotList()};
     bool closes = false;
 
     void InitDegrees() override {
-        Degrees.assign(3, TDegreeInfo{});
+        Degrees.assign(4, TDegreeInfo{});
         Degrees[1] = {true, false, "Primary"};
         Degrees[2] = {true, false, "Reference"};
+        Degrees[3] = {true, false, "Third"};
     }
     int32_t GetPrimarySwingsNo() override { return 7; }
     int32_t GetReferenceSwingsNo() override { return 0; }
@@ -87,7 +89,7 @@ public:
         return ReferenceDegree > 0 && !lists[static_cast<size_t>(ReferenceDegree)].Empty();
     }
     int FirstDegree() override { return 1; }
-    int LastDegree() override { return 2; }
+    int LastDegree() override { return 3; }
     int LastPivotIndex(int d) override {
         if (!IsValidDegree(d) || lists[static_cast<size_t>(d)].Empty()) return -1;
         return lists[static_cast<size_t>(d)].Count();
@@ -117,5 +119,33 @@ inline TPivotList PivotsAt(const TChart& chart, const std::vector<int>& bars, bo
     }
     return list;
 }
+
+// A pane whose x pixel is ten times the x value and whose y pixel is
+// 1000 - 5 x price; it refuses the x values listed in `refused`.
+class TFakePane : public TSwingsPane {
+public:
+    int first = 1, last = 1;
+    double first_date = 0;  // dates before it have no x value
+    bool calendar = false;
+    const TChart* chart = nullptr;
+    std::vector<float> refused;
+
+    int32_t SwingUpColor() const override { return 0x00AA00; }
+    int32_t SwingDownColor() const override { return 0x0000BB; }
+    int32_t ReferenceSwingColor() const override { return 0xCC0000; }
+    int FirstVisibleBar() const override { return first; }
+    int LastVisibleBar() const override { return last; }
+    float PointXValue(double date) const override {
+        if (date < first_date) return -1;
+        return calendar || !chart ? static_cast<float>(date) : static_cast<float>(chart->FindBarIndex(date));
+    }
+    bool PointToPixel(double x, double price, int& px, int& py) const override {
+        for (float r : refused)
+            if (r == static_cast<float>(x)) return false;
+        px = static_cast<int>(x * 10);
+        py = static_cast<int>(1000 - 5 * price);
+        return true;
+    }
+};
 
 }  // namespace swing_fixtures
