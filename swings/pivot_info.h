@@ -17,6 +17,8 @@ class TPivotInfo {
 public:
     // Measures pivot `index` of degree d.
     TPivotInfo(int index, TSwingsManager& manager, int d);
+    // Every measure 0.
+    TPivotInfo() = default;
 
     int32_t Index = 0;
     double Date = 0;
