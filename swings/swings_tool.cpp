@@ -39,14 +39,36 @@ bool TSwingsTool::BarIsExtremeSinceOpen(const TBar& bar, const TPivot& pivot) co
 }
 
 const TBar& TSwingsTool::BarAt(int i) const { return chart_.GetBar(i); }
+
+bool TSwingsTool::FarEnoughFrom(const TBar& bar, const TPivot& pivot) const {
+    return bar.Number - pivot.GetBarNumber() >= MinBars && pivot.Price() != 0;
+}
+
+void TSwingsTool::ScanFromFirstBar(TPivotList& list) {
+    const TPivot first = FirstPivotIsLow() ? TPivot::CreateLow(BarAt(1), UseCloses)
+                                           : TPivot::CreateHigh(BarAt(1), UseCloses);
+    ScanBars(list, 2, first, true);
+}
+
+bool TSwingsTool::HasPivotsToExtend(const TSwings& swings) const {
+    if (swings.PivotCount() > 0) return true;
+    Log().LogDebug(kPivotListError);
+    return false;
+}
+
+void TSwingsTool::ScanAfterLastPivot(TSwings& swings) {
+    MinBars = swings.GetUpdateMinBars();
+    UseCloses = swings.GetUseCloses();
+    const TPivot last = swings.Pivots().Last();
+    ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
+}
 int TSwingsTool::LastReal() const { return chart_.LastBarIndex(); }
 
 // ---- percent detector ----
 
 bool TSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
-    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
-    if (p == 0) return false;
     const float x = pivot.UsesClose() ? bar.Close : bar.High;
     const float ratio = static_cast<float>((static_cast<double>(x) - p) / p);
     if (!(ratio > SwingFraction)) return false;
@@ -54,9 +76,8 @@ bool TSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
 }
 
 bool TSwingsTool::IsReversalDown(const TBar& bar, const TPivot& pivot) {
-    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
-    if (p == 0) return false;
     const float x = pivot.UsesClose() ? bar.Close : bar.Low;
     const float ratio = static_cast<float>((static_cast<double>(p) - x) / p);
     if (!(ratio > SwingFraction)) return false;
@@ -115,31 +136,21 @@ TPivotList TSwingsTool::BuildPivots(const TSwingParams& params) {
     SwingFraction = static_cast<float>(static_cast<double>(params.SwingPct) / 100.0);
     UseCloses = params.UseCloses;
     TPivotList list;
-    if (LastReal() < 1) return list;
-    const TPivot first = FirstPivotIsLow() ? TPivot::CreateLow(BarAt(1), UseCloses)
-                                           : TPivot::CreateHigh(BarAt(1), UseCloses);
-    ScanBars(list, 2, first, true);
+    if (LastReal() >= 1) ScanFromFirstBar(list);
     return list;
 }
 
 void TSwingsTool::ExtendSwings(TSwings& swings) {
-    if (swings.PivotCount() == 0) {
-        Log().LogDebug(kPivotListError);
-        return;
-    }
-    MinBars = swings.GetUpdateMinBars();
+    if (!HasPivotsToExtend(swings)) return;
     SwingFraction = static_cast<float>(static_cast<double>(swings.GetUpdatePercent()) / 100.0);
-    UseCloses = swings.GetUseCloses();
-    const TPivot last = swings.Pivots().Last();
-    ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
+    ScanAfterLastPivot(swings);
 }
 
 // ---- ATR detector ----
 
 bool TATRSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
-    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
-    if (p == 0) return false;
     const float m = static_cast<float>(static_cast<double>(pivot.UsesClose() ? bar.Close : bar.High) - p);
     if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
     if (!(ATRFactor * ATRSeries->GetValue(bar.Number) < m)) return false;
@@ -147,9 +158,8 @@ bool TATRSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
 }
 
 bool TATRSwingsTool::IsReversalDown(const TBar& bar, const TPivot& pivot) {
-    if (bar.Number - pivot.GetBarNumber() < MinBars) return false;
+    if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
-    if (p == 0) return false;
     const float m = static_cast<float>(static_cast<double>(p) - (pivot.UsesClose() ? bar.Close : bar.Low));
     if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
     if (!(ATRFactor * std::fabs(ATRSeries->GetValue(bar.Number)) < m)) return false;
@@ -232,28 +242,20 @@ TPivotList TATRSwingsTool::BuildPivots(const TSwingParams& params) {
         BuildEndpointPivots(list);
         return list;
     }
-    const TPivot first = FirstPivotIsLow() ? TPivot::CreateLow(BarAt(1), UseCloses)
-                                           : TPivot::CreateHigh(BarAt(1), UseCloses);
-    ScanBars(list, 2, first, true);
+    ScanFromFirstBar(list);
     ATRSeries.reset();
     return list;
 }
 
 void TATRSwingsTool::ExtendSwings(TSwings& swings) {
-    if (swings.PivotCount() == 0) {
-        Log().LogDebug(kPivotListError);
-        return;
-    }
+    if (!HasPivotsToExtend(swings)) return;
     ATRLength = swings.GetATRLength();
     if (!BuildSeries()) {
         ShowMessageBox(kATRLengthNotValid);
         return;
     }
-    MinBars = swings.GetUpdateMinBars();
-    UseCloses = swings.GetUseCloses();
     ATRFactor = swings.GetATRFactor();
-    const TPivot last = swings.Pivots().Last();
-    ScanBars(swings.Pivots(), last.GetBarNumber() + 1, last, false);
+    ScanAfterLastPivot(swings);
     ATRSeries.reset();
 }
 

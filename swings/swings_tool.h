@@ -58,6 +58,14 @@ protected:
     // Every bar in between is no further than the bar itself.
     bool BarIsExtremeSinceOpen(const TBar& bar, const TPivot& pivot) const;
     int FirstReversal(bool up);
+    // At least MinBars bars after the pivot, and the pivot's price not 0.
+    bool FarEnoughFrom(const TBar& bar, const TPivot& pivot) const;
+    // The first pivot at bar 1 by the first reversals, then the scan from bar 2.
+    void ScanFromFirstBar(TPivotList& list);
+    // False, with "Error # 59 in pivot list" at debug level, for an empty set.
+    bool HasPivotsToExtend(const TSwings& swings) const;
+    // With the set's update MinBars and its basis, the scan on from its last pivot.
+    void ScanAfterLastPivot(TSwings& swings);
     const TBar& BarAt(int i) const;
     int LastReal() const;
 
