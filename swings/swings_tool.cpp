@@ -152,8 +152,8 @@ bool TATRSwingsTool::IsReversalUp(const TBar& bar, const TPivot& pivot) {
     if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
     const float m = static_cast<float>(static_cast<double>(pivot.UsesClose() ? bar.Close : bar.High) - p);
-    if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
-    if (!(ATRFactor * ATRSeries->GetValue(bar.Number) < m)) return false;
+    double atr = 0;
+    if (!ATRAt(bar.Number, atr) || !(ATRFactor * atr < m)) return false;
     return BarIsExtremeSinceOpen(bar, pivot);
 }
 
@@ -161,8 +161,8 @@ bool TATRSwingsTool::IsReversalDown(const TBar& bar, const TPivot& pivot) {
     if (!FarEnoughFrom(bar, pivot)) return false;
     const float p = pivot.Price();
     const float m = static_cast<float>(static_cast<double>(p) - (pivot.UsesClose() ? bar.Close : bar.Low));
-    if (!ATRSeries || bar.Number < ATRSeries->FirstValid() || bar.Number > ATRSeries->Count()) return false;
-    if (!(ATRFactor * std::fabs(ATRSeries->GetValue(bar.Number)) < m)) return false;
+    double atr = 0;
+    if (!ATRAt(bar.Number, atr) || !(ATRFactor * std::fabs(atr) < m)) return false;
     return BarIsExtremeSinceOpen(bar, pivot);
 }
 
@@ -228,7 +228,21 @@ void TATRSwingsTool::BuildEndpointPivots(TPivotList& list) {
 
 bool TATRSwingsTool::BuildSeries() {
     ATRSeries = maker_ ? maker_(chart_, LastReal(), ATRLength) : nullptr;
-    return ATRSeries != nullptr;
+    if (!ATRSeries || ATRSeries->Count() < 1) {
+        ATRSeries.reset();
+        return false;
+    }
+    atr_values_ = ATRSeries->ValuePtr(1);
+    atr_first_ = ATRSeries->FirstValid();
+    atr_last_ = ATRSeries->Count();
+    return true;
+}
+
+bool TATRSwingsTool::ATRAt(int bar, double& value) const {
+    // No reversal is confirmed before the first ATR value (nor without a series).
+    if (!ATRSeries || bar < atr_first_ || bar > atr_last_) return false;
+    value = atr_values_[bar - 1];
+    return true;
 }
 
 TPivotList TATRSwingsTool::BuildPivots(const TSwingParams& params) {

@@ -96,7 +96,11 @@ public:
 
 private:
     bool BuildSeries();
+    // The series value at a bar; false before its first value or without one.
+    bool ATRAt(int bar, double& value) const;
     TATRSeriesMaker maker_;
+    const float* atr_values_ = nullptr;
+    int atr_first_ = 1, atr_last_ = 0;
 };
 
 inline constexpr const char* kATRLengthNotValid = "ATR Length not valid.";
