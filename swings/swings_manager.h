@@ -77,7 +77,8 @@ public:
     TSwingsManager(std::unique_ptr<TSwingsPane> pane, TQvState* state);
     ~TSwingsManager() override;
 
-    // Binds the chart both ways and runs Setup (nullptr detaches).
+    // Binds the chart both ways and runs Setup (nullptr detaches). The chart
+    // must outlive its attachment: detach before the chart goes.
     void AttachToChart(TChart* chart);
     TChart* Chart() const { return chart_; }
     TQvState* State() const { return state_; }
@@ -228,6 +229,8 @@ public:
     void GetSwingRatiosAtBar(int d, int bar_index, double& ratio_previous, double& ratio_two_back);
 
     // ---- what the chart pane asks (TChartBoxSwings) ----
+    // The pivots handed out are copies the manager keeps, one per query, valid
+    // until the same query is asked again or the swings change.
     void AttachChart(TChart* chart) override { AttachToChart(chart); }
     bool HasPrimarySwings() const override { return const_cast<TSwingsManager*>(this)->HasPrimary(); }
     bool HasReferenceSwings() const override { return const_cast<TSwingsManager*>(this)->HasReference(); }
