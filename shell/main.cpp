@@ -8,6 +8,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_start.h"
+#include "swings/ui/swings_plugin.h"
 #include "tools/ui/tools_windows.h"
 
 #include <QCursor>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     StartProgramServices(argc, argv);
     RegisterChartWindowKind();
     RegisterToolsWindows();
+    RegisterSwings();
     TQuovaneMainForm main_form;
     CreateStartupForms(main_form);
 

@@ -1,0 +1,45 @@
+// keyed_list.h — a list of owned items, each under a text key, that stays in
+// the order items were added until it is re-sorted by its keys. Keys are
+// fixed-width number texts or date and time texts; keys that both read
+// wholly as numbers compare by value (so a value too wide for its width, or
+// a negative one, still sorts in numeric order), others as text. Equal keys
+// keep their order. A sorted list (the statistics lists) inserts in order.
+#pragma once
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+bool KeyLess(const std::string& a, const std::string& b);
+
+template <class TItem>
+class TKeyedList {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::string& Key(int i) const { return items_.at(static_cast<size_t>(i)).first; }
+    const TItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)).second; }
+    TItem& Item(int i) { return *items_.at(static_cast<size_t>(i)).second; }
+    // Appended, or after the last item with a key not above it while sorted.
+    void Add(std::string key, std::unique_ptr<TItem> item) {
+        auto at = items_.end();
+        if (Sorted)
+            at = std::upper_bound(items_.begin(), items_.end(), key,
+                                  [](const std::string& k, const auto& e) { return KeyLess(k, e.first); });
+        items_.emplace(at, std::move(key), std::move(item));
+    }
+    // Kept in key order as items are added; every re-sort turns it on.
+    bool Sorted = false;
+    // Every key replaced by key_of(item), then the list sorted by the keys.
+    void Resort(const std::function<std::string(const TItem&)>& key_of) {
+        for (auto& [key, item] : items_) key = key_of(*item);
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
+        Sorted = true;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<TItem>>> items_;
+};
