@@ -23,8 +23,6 @@ std::unique_ptr<TLine> TLine::CreateFromXml(TChartView& view, const pugi::xml_no
 
 void TLine::Draw(TDrawSurface&) {}
 bool TLine::AllowsFutureDates() const { return false; }
-void TLine::WriteAttributes(pugi::xml_node&) const {}
-void TLine::ReadAttributes(const pugi::xml_node&) {}
 void TLine::CopyTo(TLine& target) const {
     target.Point1 = Point1;
     target.Point2 = Point2;
@@ -74,8 +72,6 @@ bool TLine::CanThicken() const { return false; }
 bool TLine::CanShiftSelection() const { return false; }
 bool TLine::CanShiftVertically() const { return false; }
 void TLine::MoveBy(int, int) {}
-void TLine::WriteElement(pugi::xml_node&) const {}
-void TLine::ReadElement(const pugi::xml_node&) {}
 std::string TLine::HintText() const { return {}; }
 
 TChart* TLine::Chart() const { return view_->GetChart(); }

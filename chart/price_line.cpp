@@ -9,8 +9,6 @@ std::unique_ptr<TPrice> TPrice::CreateFromXml(TChartView& view, const pugi::xml_
 }
 void TPrice::Draw(TDrawSurface&) {}
 bool TPrice::AllowsFutureDates() const { return false; }
-void TPrice::WriteAttributes(pugi::xml_node& element) const { TTrend::WriteAttributes(element); }
-void TPrice::ReadAttributes(const pugi::xml_node& element) { TTrend::ReadAttributes(element); }
 const char* TPrice::ElementName() const { return kElementName; }
 bool TPrice::CanCopy() const { return false; }
 void TPrice::DrawPriceLabel(TDrawSurface&, int, int) {}
