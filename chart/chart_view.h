@@ -14,6 +14,7 @@ class TChart;
 class TQvState;
 class TGraphScale;
 class TXorFigures;
+class TChartBoxSwings;
 class TBar;
 
 // What the view asks of the pane that owns it.
@@ -33,6 +34,8 @@ public:
     virtual void Invalidate() = 0;
     virtual void Beep() = 0;
     virtual TXorFigures& XorFigures() = 0;
+    // The swings manager of the pane; nullptr when it has none.
+    virtual TChartBoxSwings* PaneSwings() { return nullptr; }
 };
 
 // The price range the scale spans for bars first..last: the frozen range when

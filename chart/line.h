@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class TBar;
 class TChart;
 class TChartView;
 
@@ -132,7 +133,8 @@ public:
     // above the straight line through both points at its date.
     bool IsAbove(const TChartPoint& point) const;
     int DateToBar(double date) const;
-    double BarNearDate(double date) const;
+    // The chart's bar nearest the date (the placeholder bar without a chart).
+    const TBar& BarNearDate(double date) const;
     // The pixel column of a date: in calendar-day mode the date itself, else its bar.
     int DateToX(double date) const;
     double FirstBarDate() const;

@@ -1,8 +1,29 @@
-// trend.cpp — trend and regression lines.
+// trend.cpp — trend and regression lines: drawing with their extensions and
+// arrow head, the hit test, the price distance and the trend alert.
 #include "chart/trend.h"
 
-TTrend::TTrend(TChartView& view, const TChartPoint& point) : TLine(view, point) { SetTrendDefaults(); Extension = 1; }
+#include "chart/chart_view.h"
+#include "chart/clause_encoders.h"
+#include "chart/graph_scale.h"
+#include "chart/point_tools.h"
+#include "chart/line_format.h"
+#include "core/chart.h"
+#include "core/global_options.h"
+#include "core/log.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+TTrend::TTrend(TChartView& view, const TChartPoint& point) : TLine(view, point) {
+    SetTrendDefaults();
+    Extension = 1;
+    if (GlobalOptions().UseSnap) SnapPointToBar(Point1, view, LineSnapWeight());
+}
+
 TTrend::TTrend(TChartView& view) : TLine(view) {}
+
 std::unique_ptr<TTrend> TTrend::CreateLike(const TLine& model, const TChartPoint& point) {
     std::unique_ptr<TTrend> t(new TTrend(model.View()));
     t->Point1 = t->Point2 = point;
@@ -10,43 +31,194 @@ std::unique_ptr<TTrend> TTrend::CreateLike(const TLine& model, const TChartPoint
     t->SetTrendDefaults();
     return t;
 }
+
 std::unique_ptr<TTrend> TTrend::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
     std::unique_ptr<TTrend> t(new TTrend(view));
     t->ReadElement(element);
     return t;
 }
+
 void TTrend::SetTrendDefaults() {
     Color = 0x0000FF;
-    PenStyle = 0;
+    PenStyle = kPenSolid;
     Width = 1;
 }
-void TTrend::Draw(TDrawSurface&) {}
+
+TTrend::TPixels TTrend::Pixels() const {
+    const TChartView& view = View();
+    TPixels p;
+    p.x1 = DateToX(Point1.Date);
+    p.x2 = DateToX(Point2.Date);
+    p.y1 = view.PriceToY(Point1.Price);
+    p.y2 = view.PriceToY(Point2.Price);
+    p.fx1 = view.DateToXF(Point1.Date);
+    p.fx2 = view.DateToXF(Point2.Date);
+    p.fy1 = view.PriceToYF(Point1.Price);
+    p.fy2 = view.PriceToYF(Point2.Price);
+    return p;
+}
+
+void TTrend::Draw(TDrawSurface& surface) {
+    const TPixels p = Pixels();
+    const int right = DrawRight();
+    if (AsBox) {
+        surface.SetPenColor(0xC0C0C0);
+        surface.Rectangle(p.x1, p.y1, p.x2, p.y2);
+        return;
+    }
+    surface.SetPenWidth(ScaledEffectiveWidth(surface));
+    int sx = p.x1, sy = p.y1, ex = p.x2, ey = p.y2;
+    if (p.fx2 - p.fx1 != 0) {
+        if (p.fy2 - p.fy1 != 0) {
+            // Slope and offset in single precision, as the stored lines were drawn.
+            const float s = static_cast<float>((p.fy2 - p.fy1) / (p.fx2 - p.fx1));
+            const float b = static_cast<float>(p.y1) - static_cast<float>(p.x1) * s;
+            if (Extension == 1) {
+                ex = right;
+                ey = RoundPixel(static_cast<double>(s) * right + b);
+            } else if (Extension == 2) {
+                sx = 0;
+                sy = RoundPixel(b);
+                ex = right;
+                ey = RoundPixel(static_cast<double>(s) * right + b);
+            }
+        } else if (Extension == 1) {
+            ex = right;
+        } else if (Extension == 2) {
+            sx = 0;
+            ex = right;
+        }
+    }
+    surface.MoveTo(sx, sy);
+    surface.LineTo(ex, ey);
+    if (Extension == 5) DrawArrowHead(surface, p.x1, p.y1, p.x2, p.y2);
+}
+
+void TTrend::DrawArrowHead(TDrawSurface& surface, int x1, int y1, int x2, int y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0 || !std::isfinite(len)) return;
+    const double w = surface.Scaled(5), l = surface.Scaled(13);
+    const double bx = x2 - l * dx / len, by = y2 - l * dy / len;
+    const double wx = w * (y1 - y2) / len, wy = w * (x2 - x1) / len;
+    surface.MoveTo(RoundPixel(bx + wx), RoundPixel(by + wy));
+    surface.LineTo(x2, y2);
+    surface.MoveTo(RoundPixel(bx - wx), RoundPixel(by - wy));
+    surface.LineTo(x2, y2);
+}
+
 bool TTrend::AllowsFutureDates() const { return true; }
 void TTrend::WriteAttributes(pugi::xml_node& element) const { TLine::WriteAttributes(element); }
 void TTrend::ReadAttributes(const pugi::xml_node& element) { TLine::ReadAttributes(element); }
+
 void TTrend::CopyTo(TLine& target) const {
     TLine::CopyTo(target);
     if (auto* t = dynamic_cast<TTrend*>(&target)) t->Value = Value;
 }
+
 const char* TTrend::ElementName() const { return kElementName; }
-std::unique_ptr<TLine> TTrend::Clone() const { return nullptr; }
+
+std::unique_ptr<TLine> TTrend::Clone() const {
+    try {
+        std::unique_ptr<TTrend> copy(new TTrend(View()));
+        CopyTo(*copy);
+        return copy;
+    } catch (const std::exception& e) {
+        Log().LogDebug(e.what());
+        return nullptr;
+    }
+}
+
 bool TTrend::CanCopy() const { return true; }
-TLine* TTrend::HitTest(int, int, int&) { return nullptr; }
-double TTrend::PriceDistance(const TChartPoint&) const { return 0; }
-bool TTrend::CanMakeAlert() const { return false; }
+
+int TTrend::DistanceTo(int x, int y) const { return DistanceFrom(Pixels(), x, y); }
+
+int TTrend::DistanceFrom(const TPixels& p, int x, int y) {
+    const double dx = p.fx2 - p.fx1, dy = p.fy2 - p.fy1;
+    double d = 0;
+    if (dx == 0) {
+        d = std::abs(x - p.x1);
+    } else if (dy == 0) {
+        d = std::abs(y - p.y1);
+    } else if (std::fabs(dx) > std::fabs(dy)) {
+        const float s = static_cast<float>(dy / dx);
+        d = std::fabs(y - (x * s + p.y1 - p.x1 * s));
+    } else {
+        const float s = static_cast<float>(dx / dy);
+        d = std::fabs(x - (s * y + p.x1 - s * p.y1));
+    }
+    // A distance that cannot be told is never near.
+    int r = 0;
+    return RoundToInt(d, r) ? r : INT_MAX;
+}
+
+TLine* TTrend::HitTest(int x, int y, int& best) {
+    const TPixels p = Pixels();
+    const int d = DistanceFrom(p, x, y);
+    if (!(d < best)) return nullptr;
+    if (p.x1 == p.x2) {
+        if (y < std::min(p.y1, p.y2) - d || y > std::max(p.y1, p.y2) + d) return nullptr;
+    } else {
+        if (Extension != 2 && x < std::min(p.x1, p.x2) - d) return nullptr;
+        if (Extension != 1 && Extension != 2 && x > std::max(p.x1, p.x2) + d) return nullptr;
+    }
+    best = d;
+    return this;
+}
+
+double TTrend::PriceDistance(const TChartPoint& point) const {
+    const double span = Point2.Date - Point1.Date;
+    // Both points on one date: no slope to measure against.
+    if (span == 0) return 0;
+    const float at = static_cast<float>(Point1.Price + (point.Date - Point1.Date) *
+                                                           (static_cast<double>(Point2.Price) - Point1.Price) / span);
+    const float r = point.Price - at;
+    return std::isfinite(r) ? r : 0;
+}
+
+bool TTrend::CanMakeAlert() const {
+    // Two points on one bar would make the formula divide by a bar count of 0.
+    return Point1.Date != Point2.Date && DateToBar(Point1.Date) != DateToBar(Point2.Date);
+}
+
 int TTrend::AlertKind() const { return 4; }
 std::string TTrend::AlertCondition() const { return "Close rises above trend line"; }
 std::string TTrend::AlertCaption() const { return "Trend line"; }
-std::string TTrend::AlertFormula() const { return {}; }
-bool TTrend::CanThicken() const { return true; }
-int TTrend::DistanceTo(int, int) const { return 0; }
-TTrend::TPixels TTrend::Pixels() const { return {}; }
 
-TRegression::TRegression(TChartView& view, const TChartPoint& point) : TTrend(view, point) {}
+std::string TTrend::AlertFormula() const {
+    TClauseEncoders* e = InstalledClauseEncoders();
+    const TChart* chart = Chart();
+    if (!e || !chart || !CanMakeAlert()) return {};
+    const int bar1 = DateToBar(Point1.Date), bar2 = DateToBar(Point2.Date);
+    const double slope = (static_cast<double>(Point2.Price) - Point1.Price) / (bar2 - bar1);
+    if (!std::isfinite(slope) || !std::isfinite(Point2.Price)) return {};
+    const int last = chart->LastBarIndex();
+    const double value = slope * (last - bar2) + Point2.Price;
+    const std::string op = chart->GetClose(last) > value ? "<" : ">";
+    const std::string body = "(" + FormatFloat("%.7f", Point2.Price) + "+(" + FormatFloat("%.7f", slope) +
+                             " * (BarNumber(dt()) - BarNumber(" +
+                             e->FormatClauseDateTime(chart->IsIntraday(), Point2.Date) + "))))";
+    return e->EncodeBarPriceClause("close") + e->EncodeCompareClause(op) +
+           e->EncodeFixedStringClause(body, "trendline");
+}
+
+bool TTrend::CanThicken() const { return true; }
+
+TRegression::TRegression(TChartView& view, const TChartPoint& point) : TTrend(view, point) {
+    Point1 = point;
+    Point2 = point;
+    Point2.Date += view.XSpan;
+    Color = 0xC0C0C0;
+    PenStyle = kPenSolid;
+    Extension = 1;
+    LabelType = 1;
+}
+
 std::unique_ptr<TRegression> TRegression::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
     std::unique_ptr<TRegression> t(new TRegression(view));
     t->ReadElement(element);
     return t;
 }
+
 bool TRegression::AllowsFutureDates() const { return false; }
 const char* TRegression::ElementName() const { return kElementName; }

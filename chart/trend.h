@@ -47,6 +47,9 @@ protected:
         double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
     };
     TPixels Pixels() const;
+    static int DistanceFrom(const TPixels& p, int x, int y);
+    // Two wings from 13 pixels back along the segment to its end (x2, y2).
+    static void DrawArrowHead(TDrawSurface& surface, int x1, int y1, int x2, int y2);
 };
 
 class TRegression : public TTrend {

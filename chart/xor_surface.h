@@ -37,4 +37,5 @@ private:
     TPen pen_;
     std::vector<TPen> saved_;
     int x_ = 0, y_ = 0;
+    bool placed_ = true;  // false after a move to a pixel that was refused
 };

@@ -2,6 +2,7 @@
 // chart, a display state and a view, answers the scale from the view and
 // records beeps, invalidations and the transient figures drawn on it.
 #pragma once
+#include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
 #include "chart/graph_scale.h"
 #include "chart/xor_figures.h"
@@ -38,6 +39,7 @@ public:
     void Invalidate() override { ++invalidations; }
     void Beep() override { ++beeps; }
     TXorFigures& XorFigures() override { return *this; }
+    TChartBoxSwings* PaneSwings() override { return swings; }
 
     // TXorFigures
     void XorLine(int x1, int y1, int x2, int y2, int32_t, bool) override {
@@ -56,6 +58,7 @@ public:
     bool frozen = false;
     float frozen_low = -1, frozen_high = -1;
     int hot_bar = 0, marker_bar = 0;
+    TChartBoxSwings* swings = nullptr;  // not owned
     int invalidations = 0, beeps = 0;
     std::vector<std::string> figures;
 };

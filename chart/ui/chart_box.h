@@ -270,6 +270,7 @@ public:
     void Invalidate() override { TQVGraphBox::Invalidate(); }
     void Beep() override;
     TXorFigures& XorFigures() override { return Overlay(); }
+    TChartBoxSwings* PaneSwings() override { return swings_.get(); }
 
     // ---- swings, hot bar, marker ----
     void SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings);
