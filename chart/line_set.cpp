@@ -3,6 +3,7 @@
 #include "chart/line_set.h"
 
 #include "chart/chart_view.h"
+#include "chart/clause_encoders.h"
 #include "chart/line_xml.h"
 #include "chart/price_line.h"
 #include "chart/regression_set.h"
@@ -456,7 +457,9 @@ std::string TPTSqrLineSet::AlertCondition() const {
 }
 
 std::string TPTSqrLineSet::AlertFormula() const {
-    // The clause of the formula language comes with the price-time tool's
-    // alert (drawing tools); until then the square offers its condition only.
-    return {};
+    TClauseEncoders* encoders = InstalledClauseEncoders();
+    const TChart* chart = Chart();
+    if (!encoders || !chart) return {};
+    return encoders->EncodeTimeAndPriceBetweenClause(chart->GetIntervalCode() == 'I', chart->GetPriceType(),
+                                                     Point1.Price, Point2.Price, Point1.Date, Point2.Date);
 }

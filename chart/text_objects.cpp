@@ -2,11 +2,11 @@
 // See text_objects.h.
 #include "chart/text_objects.h"
 
+#include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
 #include "chart/graph_scale.h"
 #include "chart/point_tools.h"
 #include "core/chart.h"
-#include "core/swing_source.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -121,7 +121,8 @@ std::vector<std::string> TBarLabel::BuildLines() const {
     }
     if (Options.SwingRatios) {
         double r = 0, a = 0;
-        if (TSwingSource* swings = chart->SwingsManager()) swings->GetSwingRatiosAtBar(DateToBar(Point1.Date), r, a);
+        if (TChartBoxSwings* swings = View().Host().PaneSwings())
+            swings->GetSwingRatiosAtBar(DateToBar(Point1.Date), r, a);
         char buf[96];
         std::snprintf(buf, sizeof buf, "%.3fr, %.3fa", r, a);
         lines.push_back(buf);

@@ -10,11 +10,4 @@ public:
     // before `bar` and of the pivot after it (-1 when none); true when the
     // pivot at or before the bar is a low.
     virtual bool GetSwingAtBar(int degree, int bar, int& next_pivot_bar, int& pivot_bar) = 0;
-    // Of the primary swings at `bar`: r the swing ending at the next pivot
-    // over the swing before it, a over the swing two before; both 0 when
-    // they cannot be computed (and until the swings manager answers).
-    virtual void GetSwingRatiosAtBar(int /*bar*/, double& r, double& a) {
-        r = 0;
-        a = 0;
-    }
 };
