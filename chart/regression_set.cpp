@@ -5,6 +5,10 @@
 #include "chart/trend.h"
 #include "core/chart.h"
 #include "core/indicator_calls.h"
+#include "core/log.h"
+
+#include <exception>
+#include <string>
 
 TRegressionLineSet::TRegressionLineSet(TChartView& view, const TRegressionOptions& options, double start_date)
     : TLineSet(view), Options(TRegressionOptions::CreateCopy(options)) {
@@ -21,7 +25,12 @@ void TRegressionLineSet::Build(double start_date) {
     const double end_date = View().GetLastVisibleDate();
     const int i1 = DateToBar(start_date), i2 = DateToBar(end_date);
     float slope = 0, intercept = 0, deviation = 0;
-    if (!CallRegression(*chart, i1, i2, Options.PriceType, slope, intercept, deviation)) return;
+    try {
+        if (!CallRegression(*chart, i1, i2, Options.PriceType, slope, intercept, deviation)) return;
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("Regression set not fitted: ") + e.what());
+        return;
+    }
     Slope = slope;
     Intercept = intercept;
     StandardDeviation = deviation;
