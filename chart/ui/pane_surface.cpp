@@ -27,12 +27,14 @@ void TPaneSurface::SetFont(const TFontSpec& spec) {
     font.setItalic(spec.Italic);
     font.setUnderline(spec.Underline);
     font.setStrikeOut(spec.StrikeOut);
+    font.setStyleStrategy(QFont::NoAntialias);  // as the pane's own fonts: crisp on any target
     canvas_.font = font;
 }
 
 void TPaneSurface::UseBarLabelFont() {
     QFont font = box_.BarDateFont;
     if (font.pointSizeF() > 0) SetFontPoints(font, font.pointSizeF(), PixelsPerInch());
+    font.setStyleStrategy(QFont::NoAntialias);
     canvas_.font = font;
     canvas_.font_color = box_.BarDateFontColor;
 }
