@@ -7,6 +7,7 @@
 // element, and the pane's own steps after new bars.
 #include "chart/line_set.h"
 #include "chart/price_line.h"
+#include "chart/regression_set.h"
 #include "chart/text_objects.h"
 #include "chart/trend.h"
 #include "chart/ui/chart_box.h"
@@ -214,3 +215,26 @@ TEST_F(DrawnObjectsWindow, TheFurtherSetsPaintOnlyWhilePresent) {
     }
     host_.CloseAll();
 }
+
+#ifdef QV_HAVE_INDICALC4
+TEST_F(DrawnObjectsWindow, ARegressionSetFollowsALiveBarToTheLastVisibleDate) {
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    TChart* chart = w->GetChart();
+    TRegressionOptions options;
+    box->Lines().Add(std::make_unique<TRegressionLineSet>(box->View(), options, chart->GetBar(380).Date));
+    const auto& set = static_cast<const TLineSet&>(*box->Lines().GetLine(0));
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set.GetLine(2)->Point2.Date, chart->GetBar(400).Date);
+
+    TBar bar = chart->GetLastBar();
+    bar.Date += 3;
+    ASSERT_TRUE(w->MergeLiveBar("BETA", bar, false, false, false));
+    ASSERT_EQ(box->View().LastVisibleBar, 401);
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set.GetLine(2)->Point1.Date, chart->GetBar(380).Date);
+    EXPECT_EQ(set.GetLine(2)->Point2.Date, bar.Date) << "fitted again after the new bar";
+    host_.CloseAll();
+}
+#endif
