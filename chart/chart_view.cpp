@@ -405,3 +405,55 @@ int TChartView::SumBottomRequests(int n) const {
 void TChartView::InvalidateIfMarginsGrew() {
     if (MarginsGrew) host_.Invalidate();
 }
+
+// ---- the mapping's stamp ----
+
+TChartView::TGeometryKey TChartView::CurrentGeometry() const {
+    TGeometryKey k;
+    const TGraphScale& s = host_.Scale();
+    k.x_origin = s.GetXOrigin();
+    k.x_span = s.GetXSpan();
+    k.top = s.GetTopPrice();
+    k.span = s.GetPriceSpan();
+    k.log_top = s.GetLogTop();
+    k.log_span = s.GetLogSpan();
+    k.left = s.GetDrawLeft();
+    k.top_px = s.GetDrawTop();
+    k.width = s.GetDrawWidth();
+    k.height = s.GetDrawHeight();
+    k.control_width = s.ControlWidth();
+    k.control_height = s.ControlHeight();
+    k.log = s.IsLogScale();
+    k.calendar = host_.GetState().IsCalendarDays();
+    const TChart* c = GetChart();
+    k.chart = c;
+    if (c) {
+        k.bars = c->BarList();
+        k.last_real = c->LastBarIndex();
+        k.total = c->TotalBarCount();
+        if (k.total > 0) {
+            k.first_date = c->GetBar(1).Date;
+            k.last_date = c->GetBar(k.last_real).Date;
+            k.last_future_date = c->GetBar(k.total).Date;
+        }
+    }
+    return k;
+}
+
+uint64_t TChartView::RefreshGeometryStamp() const {
+    const TGeometryKey now = CurrentGeometry();
+    // Not-a-number fields never compare equal: the stamp moves on, which
+    // only costs a recomputation.
+    if (!(now == geometry_)) {
+        geometry_ = now;
+        ++geometry_stamp_;
+    }
+    return geometry_stamp_;
+}
+
+TChartView::TGeometryScope::TGeometryScope(const TChartView& view) : view_(view) {
+    if (view_.geometry_scopes_ == 0) view_.RefreshGeometryStamp();
+    ++view_.geometry_scopes_;
+}
+
+TChartView::TGeometryScope::~TGeometryScope() { --view_.geometry_scopes_; }

@@ -84,6 +84,25 @@ public:
     int TopMarginPixels() const;
     int BottomMarginPixels() const;
 
+    // ---- the mapping's stamp ----
+    // A number that changes whenever the mapping of dates and prices to
+    // pixels may have changed (scale, pane size, log or calendar-day mode,
+    // the chart's bars), so that drawn objects can keep their pixels between
+    // uses. Each call compares the mapping with the last one, except inside
+    // a TGeometryScope, whose walk over many objects changes nothing and
+    // takes the stamp once.
+    uint64_t GeometryStamp() const { return geometry_scopes_ > 0 ? geometry_stamp_ : RefreshGeometryStamp(); }
+    class TGeometryScope {
+    public:
+        explicit TGeometryScope(const TChartView& view);
+        ~TGeometryScope();
+        TGeometryScope(const TGeometryScope&) = delete;
+        TGeometryScope& operator=(const TGeometryScope&) = delete;
+
+    private:
+        const TChartView& view_;
+    };
+
     // ---- scrolling and zooming ----
     void ScrollTo(int first);
     void ScrollBack(int n);
@@ -147,6 +166,23 @@ public:
     TMarginRequest MarginRequests[2];
 
 private:
+    // What the pixels of a date and a price depend on.
+    struct TGeometryKey {
+        float x_origin = 0, x_span = 0, top = 0, span = 0, log_top = 0, log_span = 0;
+        int left = 0, top_px = 0, width = 0, height = 0, control_width = 0, control_height = 0;
+        bool log = false, calendar = false;
+        const void* chart = nullptr;
+        const void* bars = nullptr;
+        int last_real = 0, total = 0;
+        double first_date = 0, last_date = 0, last_future_date = 0;
+        bool operator==(const TGeometryKey&) const = default;
+    };
+    TGeometryKey CurrentGeometry() const;
+    uint64_t RefreshGeometryStamp() const;
+    mutable TGeometryKey geometry_;
+    mutable uint64_t geometry_stamp_ = 1;
+    mutable int geometry_scopes_ = 0;
+
     int LastRealBar() const;
     int TotalBars() const;
     int ControlWidth() const;

@@ -27,9 +27,7 @@ std::unique_ptr<TLine> TLine::CreateLike(const TLine& model, const TChartPoint& 
 }
 
 std::unique_ptr<TLine> TLine::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
-    std::unique_ptr<TLine> line(new TLine(view));
-    line->ReadElement(element);
-    return line;
+    return ReadNew(std::unique_ptr<TLine>(new TLine(view)), element);
 }
 
 // ---- virtual operations ----
@@ -51,8 +49,12 @@ void TLine::CopyTo(TLine& target) const {
 const char* TLine::ElementName() const { return kElementName; }
 
 std::unique_ptr<TLine> TLine::Clone() const {
+    return CloneInto([](TChartView& view) { return std::unique_ptr<TLine>(new TLine(view)); });
+}
+
+std::unique_ptr<TLine> TLine::CloneInto(std::unique_ptr<TLine> (*make_blank)(TChartView&)) const {
     try {
-        std::unique_ptr<TLine> copy(new TLine(View()));
+        std::unique_ptr<TLine> copy = make_blank(View());
         CopyTo(*copy);
         return copy;
     } catch (const std::exception& e) {

@@ -167,6 +167,14 @@ public:
 protected:
     // A blank object: width 1, everything else 0 or empty.
     explicit TLine(TChartView& view);
+    // The blank object with this one copied into it; nullptr when that fails.
+    std::unique_ptr<TLine> CloneInto(std::unique_ptr<TLine> (*make_blank)(TChartView&)) const;
+    // The blank object of a kind, having read the element.
+    template <class T>
+    static std::unique_ptr<T> ReadNew(std::unique_ptr<T> blank, const pugi::xml_node& element) {
+        blank->ReadElement(element);
+        return blank;
+    }
     // The pen width of a paint, scaled to the target.
     int ScaledEffectiveWidth(const TDrawSurface& surface) const;
     // x pixel of the drawing area's right edge and the pane's height.

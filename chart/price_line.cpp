@@ -32,9 +32,7 @@ TPrice::TPrice(TChartView& view, const TChartPoint& point) : TTrend(view, point)
 }
 
 std::unique_ptr<TPrice> TPrice::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
-    std::unique_ptr<TPrice> t(new TPrice(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TPrice>(new TPrice(view)), element);
 }
 
 void TPrice::Draw(TDrawSurface& surface) {
@@ -186,16 +184,12 @@ std::string TPrice::LabelText() const {
 
 std::unique_ptr<TLastDayProjectionPrice> TLastDayProjectionPrice::CreateFromXml(TChartView& view,
                                                                                 const pugi::xml_node& element) {
-    std::unique_ptr<TLastDayProjectionPrice> t(new TLastDayProjectionPrice(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TLastDayProjectionPrice>(new TLastDayProjectionPrice(view)), element);
 }
 const char* TLastDayProjectionPrice::ElementName() const { return kElementName; }
 
 std::unique_ptr<TPreviousDayLevelsPrice> TPreviousDayLevelsPrice::CreateFromXml(TChartView& view,
                                                                                 const pugi::xml_node& element) {
-    std::unique_ptr<TPreviousDayLevelsPrice> t(new TPreviousDayLevelsPrice(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TPreviousDayLevelsPrice>(new TPreviousDayLevelsPrice(view)), element);
 }
 const char* TPreviousDayLevelsPrice::ElementName() const { return kElementName; }

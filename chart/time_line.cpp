@@ -19,9 +19,7 @@ TTime::TTime(TChartView& view, const TChartPoint& point) : TTrend(view, point) {
 }
 
 std::unique_ptr<TTime> TTime::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
-    std::unique_ptr<TTime> t(new TTime(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TTime>(new TTime(view)), element);
 }
 
 void TTime::Draw(TDrawSurface& surface) {

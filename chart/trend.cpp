@@ -9,7 +9,6 @@
 #include "chart/line_format.h"
 #include "core/chart.h"
 #include "core/global_options.h"
-#include "core/log.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,9 +32,7 @@ std::unique_ptr<TTrend> TTrend::CreateLike(const TLine& model, const TChartPoint
 }
 
 std::unique_ptr<TTrend> TTrend::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
-    std::unique_ptr<TTrend> t(new TTrend(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TTrend>(new TTrend(view)), element);
 }
 
 void TTrend::SetTrendDefaults() {
@@ -44,9 +41,19 @@ void TTrend::SetTrendDefaults() {
     Width = 1;
 }
 
-TTrend::TPixels TTrend::Pixels() const {
+const TTrend::TPixels& TTrend::Pixels() const {
     const TChartView& view = View();
-    TPixels p;
+    const uint64_t stamp = view.GeometryStamp();
+    TPixelCache& c = cache_;
+    if (c.stamp == stamp && c.date1 == Point1.Date && c.date2 == Point2.Date && c.price1 == Point1.Price &&
+        c.price2 == Point2.Price)
+        return c.pixels;
+    c.stamp = 0;
+    c.date1 = Point1.Date;
+    c.date2 = Point2.Date;
+    c.price1 = Point1.Price;
+    c.price2 = Point2.Price;
+    TPixels& p = c.pixels;
     p.x1 = DateToX(Point1.Date);
     p.x2 = DateToX(Point2.Date);
     p.y1 = view.PriceToY(Point1.Price);
@@ -55,11 +62,12 @@ TTrend::TPixels TTrend::Pixels() const {
     p.fx2 = view.DateToXF(Point2.Date);
     p.fy1 = view.PriceToYF(Point1.Price);
     p.fy2 = view.PriceToYF(Point2.Price);
+    c.stamp = stamp;
     return p;
 }
 
 void TTrend::Draw(TDrawSurface& surface) {
-    const TPixels p = Pixels();
+    const TPixels& p = Pixels();
     const int right = DrawRight();
     if (AsBox) {
         surface.SetPenColor(0xC0C0C0);
@@ -119,14 +127,7 @@ void TTrend::CopyTo(TLine& target) const {
 const char* TTrend::ElementName() const { return kElementName; }
 
 std::unique_ptr<TLine> TTrend::Clone() const {
-    try {
-        std::unique_ptr<TTrend> copy(new TTrend(View()));
-        CopyTo(*copy);
-        return copy;
-    } catch (const std::exception& e) {
-        Log().LogDebug(e.what());
-        return nullptr;
-    }
+    return CloneInto([](TChartView& view) { return std::unique_ptr<TLine>(new TTrend(view)); });
 }
 
 bool TTrend::CanCopy() const { return true; }
@@ -153,7 +154,7 @@ int TTrend::DistanceFrom(const TPixels& p, int x, int y) {
 }
 
 TLine* TTrend::HitTest(int x, int y, int& best) {
-    const TPixels p = Pixels();
+    const TPixels& p = Pixels();
     const int d = DistanceFrom(p, x, y);
     if (!(d < best)) return nullptr;
     if (p.x1 == p.x2) {
@@ -215,9 +216,7 @@ TRegression::TRegression(TChartView& view, const TChartPoint& point) : TTrend(vi
 }
 
 std::unique_ptr<TRegression> TRegression::CreateFromXml(TChartView& view, const pugi::xml_node& element) {
-    std::unique_ptr<TRegression> t(new TRegression(view));
-    t->ReadElement(element);
-    return t;
+    return ReadNew(std::unique_ptr<TRegression>(new TRegression(view)), element);
 }
 
 bool TRegression::AllowsFutureDates() const { return false; }

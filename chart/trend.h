@@ -34,6 +34,15 @@ public:
     // Rounded pixel distance from (x, y) to the straight line through both points.
     int DistanceTo(int x, int y) const;
 
+    // The pixels of both points, integer and fractional.
+    struct TPixels {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
+    };
+    // The distance of DistanceTo from given pixels: vertical when the line is
+    // flatter than 45 degrees, else horizontal; INT_MAX when it cannot be told.
+    static int DistanceFrom(const TPixels& p, int x, int y);
+
     float Value = 0;  // a ratio or count that derived lines carry
 
 protected:
@@ -41,15 +50,19 @@ protected:
     // The trend's creation values without the snap.
     void SetTrendDefaults();
 
-    // The pixels of both points, integer and fractional.
-    struct TPixels {
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
-    };
-    TPixels Pixels() const;
-    static int DistanceFrom(const TPixels& p, int x, int y);
+    // Kept between uses while the view's mapping and the points stay as they were.
+    const TPixels& Pixels() const;
     // Two wings from 13 pixels back along the segment to its end (x2, y2).
     static void DrawArrowHead(TDrawSurface& surface, int x1, int y1, int x2, int y2);
+
+private:
+    struct TPixelCache {
+        uint64_t stamp = 0;  // the view's geometry stamp; 0 never matches
+        double date1 = 0, date2 = 0;
+        float price1 = 0, price2 = 0;
+        TPixels pixels;
+    };
+    mutable TPixelCache cache_;
 };
 
 class TRegression : public TTrend {

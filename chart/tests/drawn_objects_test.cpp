@@ -790,3 +790,30 @@ TEST_F(AlertsTest, AViewWhoseConversionsFailGivesZerosAndNoFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LinesTest, KeptPixelsFollowScrollingResizingAndMovedPoints) {
+    TTrend t(View(), At(15, 120));  // (50, 79) .. (100, 79)
+    t.Point2 = At(20, 120);
+    EXPECT_EQ(t.DistanceTo(75, 81), 2);
+    pane.view.SetRange(13, 32);     // two bars on: x 30 .. 80
+    SetPrices();
+    int best = 11;
+    EXPECT_EQ(t.HitTest(25, 79, best), nullptr);
+    EXPECT_EQ(t.HitTest(30, 79, best), &t);
+    pane.SetControlSize(420, 200);  // twice as wide and high
+    EXPECT_EQ(t.DistanceTo(60, 159), 0);
+    t.Point1.Price = t.Point2.Price = 110;
+    EXPECT_EQ(t.DistanceTo(60, 179), 0);
+    pane.log_scale = true;
+    EXPECT_NE(t.DistanceTo(60, 179), 0);
+    {
+        // A walk over many objects takes the stamp once.
+        const TChartView::TGeometryScope scope(View());
+        const int d = t.DistanceTo(60, 179);
+        EXPECT_EQ(t.DistanceTo(60, 179), d);
+    }
+}
+
+}  // namespace

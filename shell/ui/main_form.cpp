@@ -4,6 +4,7 @@
 // in main_form_commands.cpp.
 #include "shell/ui/main_form.h"
 
+#include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -118,6 +119,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     InstallMainWindowKeys(*this);
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
+    SetLineSnapWeight(snap_weight_);  // new trend and time lines snap with it
     bars_to_show_ = ReadMainIniInteger("options", "BarsToShow", 263);
     request_by_days_ = ReadMainIniBool("options", "RequestByDays", false);
 
