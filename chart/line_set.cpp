@@ -219,6 +219,7 @@ bool TLineSet::NeedsPriceLabel() const {
 }
 
 TLine* TLineSet::HitTest(int x, int y, int& best) {
+    const TChartView::TGeometryScope scope(View());  // a hit test changes no mapping
     TLine* hit = nullptr;
     for (const auto& child : items_)
         if (TLine* h = child->HitTest(x, y, best)) hit = h;
