@@ -22,6 +22,19 @@ std::string Formatted(const char* format, double value) {
     return buf;
 }
 
+// `draw` with the object's font in its colour, both restored after; nothing
+// on a surface that shows no text.
+template <class TDraw>
+void DrawInFont(TDrawSurface& surface, const TFontSpec& font, int32_t color, TDraw draw) {
+    auto* fonts = dynamic_cast<TFontSurface*>(&surface);
+    if (!fonts) return;
+    TFontScope keep_font(*fonts);
+    TFontColorScope keep_color(surface);
+    fonts->SetFont(font);
+    surface.SetFontColor(color);
+    draw(*fonts);
+}
+
 }  // namespace
 
 std::string CutPivotLabel(const std::string& label) {
@@ -225,18 +238,15 @@ void TText::Paint(TDrawSurface& surface) {
 }
 
 void TText::Draw(TDrawSurface& surface) {
-    auto* fonts = dynamic_cast<TFontSurface*>(&surface);
-    if (!fonts) return;
-    int x = DateToX(Point1.Date), y = View().PriceToY(Point1.Price);
-    TFontScope font(*fonts);
-    TFontColorScope font_color(surface);
-    fonts->SetFont(Font);
-    surface.SetFontColor(Color);
-    const int step = static_cast<int>(std::ceil(std::abs(Font.Size) * fonts->PixelsPerInch() / 72.0));
-    for (const std::string& line : Lines) {
-        surface.TextOut(x, y, line);
-        y += step + 2;
-    }
+    DrawInFont(surface, Font, Color, [&](TFontSurface& fonts) {
+        const int x = DateToX(Point1.Date);
+        int y = View().PriceToY(Point1.Price);
+        const int step = static_cast<int>(std::ceil(std::abs(Font.Size) * fonts.PixelsPerInch() / 72.0));
+        for (const std::string& line : Lines) {
+            surface.TextOut(x, y, line);
+            y += step + 2;
+        }
+    });
 }
 
 TLine* TText::HitTest(int x, int y, int& best) {
@@ -271,15 +281,11 @@ void TPivotLabel::Paint(TDrawSurface& surface) {
 }
 
 void TPivotLabel::Draw(TDrawSurface& surface) {
-    auto* fonts = dynamic_cast<TFontSurface*>(&surface);
-    if (!fonts) return;
-    const int x = DateToX(Point1.Date), y = View().PriceToY(Point1.Price);
-    TFontScope font(*fonts);
-    TFontColorScope font_color(surface);
-    fonts->SetFont(Font);
-    surface.SetFontColor(Color);
-    const int w = fonts->TextWidth(Label), h = surface.TextHeight(Label);
-    surface.TextOut(x - w / 2, y - h / 2, Label);
+    DrawInFont(surface, Font, Color, [&](TFontSurface& fonts) {
+        const int x = DateToX(Point1.Date), y = View().PriceToY(Point1.Price);
+        const int w = fonts.TextWidth(Label), h = surface.TextHeight(Label);
+        surface.TextOut(x - w / 2, y - h / 2, Label);
+    });
 }
 
 TLine* TPivotLabel::HitTest(int x, int y, int& best) {

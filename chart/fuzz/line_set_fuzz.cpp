@@ -5,25 +5,16 @@
 // reading that back and writing again must give the same bytes.
 #include "chart/line_set.h"
 #include "chart/tests/fake_pane.h"
+#include "chart/tests/line_set_fixture.h"
 #include "core/global_options.h"
 
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string Write(const TLineSet& set) {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc;
-    set.WriteElement(root);
-    std::ostringstream out;
-    doc.save(out, "  ");
-    return out.str();
-}
 
 TFakePane& Pane() {
     static TFakePane* pane = [] {
@@ -45,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFakePane& pane = Pane();
     TLineSet set(pane.view);
     set.ReadElement(doc.document_element());
-    const std::string first = Write(set);
+    const std::string first = line_fixture::Xml(set);
     set.NeedsPriceLabel();
     int best = 11;
     if (TLine* hit = set.HitTest(200, 150, best)) (void)hit->HintText();
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again.load_string(first.c_str())) std::abort();
     TLineSet copy(pane.view);
     copy.ReadElement(again.document_element());
-    if (Write(copy) != first) std::abort();
+    if (line_fixture::Xml(copy) != first) std::abort();
 
     set.RemoveOutside();
     set.Recalculate();
