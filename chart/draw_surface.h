@@ -41,26 +41,18 @@ public:
     virtual int TextHeight(const std::string& text) const = 0;
 };
 
-// Keeps the pen for the life of a scope, so a failed drawing restores it too.
-class TPenScope {
+// Keeps the pen (or the font colour) for the life of a scope, so a failed
+// drawing restores it too.
+template <void (TDrawSurface::*Push)(), void (TDrawSurface::*Pop)()>
+class TSurfaceStateScope {
 public:
-    explicit TPenScope(TDrawSurface& s) : s_(s) { s_.PushPen(); }
-    ~TPenScope() { s_.PopPen(); }
-    TPenScope(const TPenScope&) = delete;
-    TPenScope& operator=(const TPenScope&) = delete;
+    explicit TSurfaceStateScope(TDrawSurface& s) : s_(s) { (s_.*Push)(); }
+    ~TSurfaceStateScope() { (s_.*Pop)(); }
+    TSurfaceStateScope(const TSurfaceStateScope&) = delete;
+    TSurfaceStateScope& operator=(const TSurfaceStateScope&) = delete;
 
 private:
     TDrawSurface& s_;
 };
-
-// The same for the font colour.
-class TFontColorScope {
-public:
-    explicit TFontColorScope(TDrawSurface& s) : s_(s) { s_.PushFontColor(); }
-    ~TFontColorScope() { s_.PopFontColor(); }
-    TFontColorScope(const TFontColorScope&) = delete;
-    TFontColorScope& operator=(const TFontColorScope&) = delete;
-
-private:
-    TDrawSurface& s_;
-};
+using TPenScope = TSurfaceStateScope<&TDrawSurface::PushPen, &TDrawSurface::PopPen>;
+using TFontColorScope = TSurfaceStateScope<&TDrawSurface::PushFontColor, &TDrawSurface::PopFontColor>;

@@ -16,8 +16,8 @@
 #include <cmath>
 #include <exception>
 
-TLine::TLine(TChartView& view, const TChartPoint& point) : Point1(point), Point2(point), view_(&view) {}
-TLine::TLine(TChartView& view) : Width(1), view_(&view) {}
+TLine::TLine(TChartView& view, const TChartPoint& point) : view_(&view), Point1(point), Point2(point) {}
+TLine::TLine(TChartView& view) : view_(&view), Width(1) {}
 TLine::~TLine() = default;
 
 std::unique_ptr<TLine> TLine::CreateLike(const TLine& model, const TChartPoint& point) {

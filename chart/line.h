@@ -24,6 +24,9 @@ class TChart;
 class TChartView;
 
 class TLine {
+    // First, beside the points, which hit tests read on every mouse move.
+    TChartView* view_;
+
 public:
     // The base's creation values: both points at `point`, everything else 0
     // or empty (Width too).
@@ -180,9 +183,6 @@ protected:
     // x pixel of the drawing area's right edge and the pane's height.
     int DrawRight() const;
     int PaneHeight() const;
-
-private:
-    TChartView* view_;
 };
 
 // The view's mode: x values are calendar days rather than bar numbers.

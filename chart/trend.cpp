@@ -11,7 +11,6 @@
 #include "core/global_options.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,25 +40,32 @@ void TTrend::SetTrendDefaults() {
     Width = 1;
 }
 
-const TTrend::TPixels& TTrend::Pixels() const {
+const TTrend::TPixels& TTrend::ComputePixels() const {
     const TChartView& view = View();
     const uint64_t stamp = view.GeometryStamp();
     TPixelCache& c = cache_;
-    if (c.stamp == stamp && c.date1 == Point1.Date && c.date2 == Point2.Date && c.price1 == Point1.Price &&
-        c.price2 == Point2.Price)
-        return c.pixels;
     c.stamp = 0;
     c.date1 = Point1.Date;
     c.date2 = Point2.Date;
     c.price1 = Point1.Price;
     c.price2 = Point2.Price;
     TPixels& p = c.pixels;
-    p.x1 = DateToX(Point1.Date);
-    p.x2 = DateToX(Point2.Date);
+    // The columns as TLine::DateToX and TChartView::DateToXF give them, with
+    // each date's bar looked up once.
+    auto columns = [&](double date, int& x, double& fx) {
+        if (IsCalendarDayMode(view)) {
+            x = view.TimeToX(date);
+            fx = View().Host().Scale().XToPixelF(date);
+        } else {
+            const int bar = DateToBar(date);
+            x = view.BarToX(bar);
+            fx = view.BarToXF(bar);
+        }
+    };
+    columns(Point1.Date, p.x1, p.fx1);
+    columns(Point2.Date, p.x2, p.fx2);
     p.y1 = view.PriceToY(Point1.Price);
     p.y2 = view.PriceToY(Point2.Price);
-    p.fx1 = view.DateToXF(Point1.Date);
-    p.fx2 = view.DateToXF(Point2.Date);
     p.fy1 = view.PriceToYF(Point1.Price);
     p.fy2 = view.PriceToYF(Point2.Price);
     c.stamp = stamp;
@@ -133,25 +139,6 @@ std::unique_ptr<TLine> TTrend::Clone() const {
 bool TTrend::CanCopy() const { return true; }
 
 int TTrend::DistanceTo(int x, int y) const { return DistanceFrom(Pixels(), x, y); }
-
-int TTrend::DistanceFrom(const TPixels& p, int x, int y) {
-    const double dx = p.fx2 - p.fx1, dy = p.fy2 - p.fy1;
-    double d = 0;
-    if (dx == 0) {
-        d = std::abs(x - p.x1);
-    } else if (dy == 0) {
-        d = std::abs(y - p.y1);
-    } else if (std::fabs(dx) > std::fabs(dy)) {
-        const float s = static_cast<float>(dy / dx);
-        d = std::fabs(y - (x * s + p.y1 - p.x1 * s));
-    } else {
-        const float s = static_cast<float>(dx / dy);
-        d = std::fabs(x - (s * y + p.x1 - s * p.y1));
-    }
-    // A distance that cannot be told is never near.
-    int r = 0;
-    return RoundToInt(d, r) ? r : INT_MAX;
-}
 
 TLine* TTrend::HitTest(int x, int y, int& best) {
     const TPixels& p = Pixels();

@@ -2,7 +2,11 @@
 // regression line that files create ("regression"). The trend is the base
 // of the price and time lines; every kind below it clones as a trend.
 #pragma once
+#include "chart/chart_view.h"
 #include "chart/line.h"
+
+#include <cmath>
+#include <cstdlib>
 
 class TTrend : public TLine {
 public:
@@ -40,8 +44,26 @@ public:
         double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
     };
     // The distance of DistanceTo from given pixels: vertical when the line is
-    // flatter than 45 degrees, else horizontal; INT_MAX when it cannot be told.
-    static int DistanceFrom(const TPixels& p, int x, int y);
+    // flatter than 45 degrees, else horizontal.
+    static int DistanceFrom(const TPixels& p, int x, int y) {
+        const double dx = p.fx2 - p.fx1, dy = p.fy2 - p.fy1;
+        double d = 0;
+        if (dx == 0) {
+            d = std::abs(x - p.x1);
+        } else if (dy == 0) {
+            d = std::abs(y - p.y1);
+        } else if (std::fabs(dx) > std::fabs(dy)) {
+            const float s = static_cast<float>(dy / dx);
+            d = std::fabs(y - (x * s + p.y1 - p.x1 * s));
+        } else {
+            const float s = static_cast<float>(dx / dy);
+            d = std::fabs(x - (s * y + p.x1 - s * p.y1));
+        }
+        // Rounded with halves to even (the default rounding mode).
+        return d < kFarDistance ? static_cast<int>(std::nearbyint(d)) : kFarDistance;
+    }
+    // What DistanceFrom gives for a distance that cannot be told (no number or huge): never near.
+    static constexpr int kFarDistance = 1 << 30;
 
     float Value = 0;  // a ratio or count that derived lines carry
 
@@ -51,7 +73,14 @@ protected:
     void SetTrendDefaults();
 
     // Kept between uses while the view's mapping and the points stay as they were.
-    const TPixels& Pixels() const;
+    const TPixels& Pixels() const {
+        const TPixelCache& c = cache_;
+        if (c.stamp == View().GeometryStamp() && c.date1 == Point1.Date && c.date2 == Point2.Date &&
+            c.price1 == Point1.Price && c.price2 == Point2.Price)
+            return c.pixels;
+        return ComputePixels();
+    }
+    const TPixels& ComputePixels() const;
     // Two wings from 13 pixels back along the segment to its end (x2, y2).
     static void DrawArrowHead(TDrawSurface& surface, int x1, int y1, int x2, int y2);
 

@@ -57,7 +57,6 @@ std::vector<TBar> Bars() {
 // A chart pane showing every bar and 10,000 trends between random bars and prices.
 struct TScene {
     TScene() {
-        App();
         GlobalOptions().UseSnap = false;
         window.resize(1280, 720);
         box = new TQvChartBox(&window);
@@ -88,6 +87,7 @@ struct TScene {
 };
 
 TScene& Scene() {
+    App();  // before the scene's window
     static TScene* scene = new TScene;
     return *scene;
 }
