@@ -26,4 +26,11 @@ public:
     virtual const TPivot* GetPrimaryPivotAfter(double date) = 0;
     // The primary pivot nearest in date to the chart's bar `bar`.
     virtual const TPivot* GetPrimaryPivotNearBar(int bar) = 0;
+    // Of the primary swings at bar `bar` (the bar labels' swing ratios): r
+    // the swing ending at the next pivot over the swing before it, a over
+    // the swing two before; both 0 when they cannot be computed.
+    virtual void GetSwingRatiosAtBar(int /*bar*/, double& r, double& a) {
+        r = 0;
+        a = 0;
+    }
 };

@@ -22,6 +22,12 @@ public:
     virtual std::string EncodeFixedTimeTypeClause(bool intraday) = 0;
     // The date in the short date format; with the time when asked.
     virtual std::string FormatClauseDateTime(bool with_time, double date) = 0;
+    // The bar lies within both the price range and the date range (a
+    // price-time square's alert); empty until the formula subsystem has it.
+    virtual std::string EncodeTimeAndPriceBetweenClause(bool /*intraday*/, int /*price_type*/, float /*price1*/,
+                                                        float /*price2*/, double /*date1*/, double /*date2*/) {
+        return {};
+    }
 };
 
 // The encoders in use; nullptr until the formula subsystem installs them.

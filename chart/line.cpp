@@ -34,9 +34,6 @@ std::unique_ptr<TLine> TLine::CreateFromXml(TChartView& view, const pugi::xml_no
 
 void TLine::Draw(TDrawSurface&) {}
 bool TLine::AllowsFutureDates() const { return false; }
-void TLine::WriteAttributes(pugi::xml_node&) const {}
-void TLine::ReadAttributes(const pugi::xml_node&) {}
-
 void TLine::CopyTo(TLine& target) const {
     target.Point1 = Point1;
     target.Point2 = Point2;
@@ -173,8 +170,6 @@ void TLine::MoveBy(int n, int m) {
     OffsetBy(static_cast<float>(price_shift), date_shift);
 }
 
-void TLine::WriteElement(pugi::xml_node&) const {}
-void TLine::ReadElement(const pugi::xml_node&) {}
 std::string TLine::HintText() const { return {}; }
 
 // ---- other operations ----

@@ -45,8 +45,6 @@ void TPrice::Draw(TDrawSurface& surface) {
 }
 
 bool TPrice::AllowsFutureDates() const { return false; }
-void TPrice::WriteAttributes(pugi::xml_node& element) const { TTrend::WriteAttributes(element); }
-void TPrice::ReadAttributes(const pugi::xml_node& element) { TTrend::ReadAttributes(element); }
 const char* TPrice::ElementName() const { return kElementName; }
 bool TPrice::CanCopy() const { return false; }
 

@@ -28,6 +28,9 @@ public:
     std::string AlertCaption() const override;
     std::string AlertFormula() const override;
     std::string HintText() const override;
+    // The carried value as "value" after the base attributes (read default 1).
+    void WriteAttributes(pugi::xml_node& element) const override;
+    void ReadAttributes(const pugi::xml_node& element) override;
 
     // The two label lines by label type ("   " for none).
     void LabelLines(std::string& line1, std::string& line2) const;

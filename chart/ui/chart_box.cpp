@@ -3,6 +3,7 @@
 #include "chart/ui/chart_box.h"
 
 #include "chart/chart_reload.h"
+#include "chart/line_set.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
@@ -40,12 +41,14 @@ TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
     hot_bar_ = std::make_unique<THotBar>(*this);
     marker_ = std::make_unique<TMarkee>(*this);
     marker_->AddListener([this](int bar) { RepaintFromMarker(bar); }, this);
+    lines_ = std::make_unique<TLineSet>(view_);
     SetChartBox(this);
     LoadColors();
     CurrentPeriodColor = ColorFromWindows(colors_.Period1);
 }
 
 TQvChartBox::~TQvChartBox() {
+    if (price_label_box_) price_label_box_->SetLabelPainter(nullptr);
     if (marker_) marker_->RemoveListener(1);
     if (swings_) swings_->AttachChart(nullptr);
 }
@@ -251,7 +254,10 @@ void TQvChartBox::BarsUpdated() {
     auto run = [&](TBarsUpdatedStep step) {
         if (const auto& fn = bars_updated_[static_cast<int>(step)]) fn();
     };
-    run(TBarsUpdatedStep::kDrawnObjects);
+    if (const auto& fn = bars_updated_[static_cast<int>(TBarsUpdatedStep::kDrawnObjects)])
+        fn();
+    else
+        lines_->Recalculate();
     if (state_.PreviousDayLinesShown()) run(TBarsUpdatedStep::kPreviousDayLines);
     run(TBarsUpdatedStep::kAnalyses);
     run(TBarsUpdatedStep::kDayStudy);
@@ -466,9 +472,15 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
     }
     if (state_.SwingsShown()) run(TPaintStage::kSwings);
     if (ShowOverlayAnalyses) run(TPaintStage::kAnalyses);
-    run(TPaintStage::kDrawnObjects);
+    if (has(TPaintStage::kDrawnObjects))
+        run(TPaintStage::kDrawnObjects);
+    else
+        PaintDrawnObjects(canvas);
     run(TPaintStage::kMatrixCycles);
-    run(TPaintStage::kFurtherSets);
+    if (has(TPaintStage::kFurtherSets))
+        run(TPaintStage::kFurtherSets);
+    else
+        PaintFurtherSets(canvas);
     if (state_.BarsShown()) {
         if (has(TPaintStage::kBars))
             run(TPaintStage::kBars);

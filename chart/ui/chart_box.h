@@ -28,6 +28,8 @@
 #include <memory>
 #include <string>
 
+class TLineSet;
+class TPriceLabelPainter;
 class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
@@ -193,7 +195,8 @@ public:
 
     // ---- linked panes ----
     void SetPriceBox(TQvPriceBox* box) { price_box_ = box; }
-    void SetPriceLabelBox(TQvPriceLabelBox* box) { price_label_box_ = box; }
+    // The column writes the drawn objects' price labels.
+    void SetPriceLabelBox(TQvPriceLabelBox* box);
     void SetPriceStudyBox1(TQvPriceStudyBox* box) { price_study_box_[0] = box; }
     void SetPriceStudyBox2(TQvPriceStudyBox* box) { price_study_box_[1] = box; }
     void SetTimeBox(TQvTimeBox* box) { time_box_ = box; }
@@ -339,6 +342,28 @@ public:
     double CrosshairPrice() const { return view_.YToPrice(crosshair_.y()); }
     void ShowPriceMarker(double price);
 
+    // ---- drawn objects (chart_box_lines.cpp) ----
+    // The top-level set holding every drawn object of the chart; it lives as
+    // long as the pane. Painted at TPaintStage::kDrawnObjects.
+    TLineSet& Lines() const { return *lines_; }
+    // The optional sets painted at TPaintStage::kFurtherSets, in this order,
+    // each only while its tool has filled its slot (nullptr empties it).
+    enum class TFurtherSet : int { kPreview = 0, kCustomProjection = 1, kCustomPriceLines = 2 };
+    void SetFurtherSet(TFurtherSet which, std::unique_ptr<TLineSet> set);
+    TLineSet* FurtherSet(TFurtherSet which) const;
+    void PaintDrawnObjects(TCanvas& canvas);
+    void PaintFurtherSets(TCanvas& canvas);
+    // The hint text of the drawn object within 10 pixels of the point; empty when none.
+    std::string GetHintAt(int x, int y) const;
+    // The drawn objects into an undo snapshot, and back from one.
+    void WriteUndo(pugi::xml_node node) const;
+    void ReadUndo(const pugi::xml_node& element);
+    // The "lineSet" element read into the pane's set, then, when QV.INI
+    // [options] "AutoDeleteOutOfRangeLines" is on, the objects outside the
+    // chart removed; and the element written under "chartbox".
+    void ReadLineSet(const pugi::xml_node& element);
+    void WriteLineSet(pugi::xml_node chartbox) const;
+
     // ---- the children of the "chartbox" element (chart_box_parts.cpp) ----
     // "tamtick": the tick-bar settings.
     void WriteTamtick(pugi::xml_node parent) const;
@@ -377,6 +402,9 @@ private:
     std::unique_ptr<TMarkee> marker_;
     std::unique_ptr<TStudyHits> study_hits_;
     std::unique_ptr<TBacktestHits> backtest_hits_;
+    std::unique_ptr<TLineSet> lines_;
+    std::array<std::unique_ptr<TLineSet>, 3> further_sets_;
+    std::unique_ptr<TPriceLabelPainter> label_painter_;
     std::array<std::function<void()>, 4> bars_updated_;
     TQvState state_;
     TChartView view_{*this};
@@ -394,3 +422,7 @@ private:
     bool crosshair_not_placed_ = true;
     TKeptElements unread_parts_;
 };
+
+// The drawn objects' part of the chart pane at start-up: the reader and
+// writer of "lineSet" and the chart window's hint under the mouse.
+void RegisterChartBoxLines();

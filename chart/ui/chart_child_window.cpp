@@ -5,6 +5,7 @@
 // chart_child_window_update.cpp.
 // Before any Qt header: the element model has a member named like a Qt keyword.
 #include "chart/chart_element.h"
+#include "chart/line_set.h"
 
 #include "chart/ui/chart_child_window.h"
 
@@ -326,7 +327,7 @@ void TChartChildWindow::RepaintChart() {
 
 void TChartChildWindow::ArrangePanes() {
     if (!isVisible() || !client_) return;
-    price_label_box_->setVisible(false);   // until drawn objects ask for price labels
+    price_label_box_->setVisible(chart_box_->Lines().NeedsPriceLabel());
     const int top = top_panel_->isVisible() ? top_panel_->height() : 0;
     const int client_width = client_->width(), client_height = client_->height();
     if (top_panel_->isVisible()) top_panel_->setGeometry(0, 0, client_width, top);

@@ -200,6 +200,9 @@ public:
     void WritePlacement(pugi::xml_node element) override;
     void WriteContent(pugi::xml_node element) override;
     bool IsModified() const override;
+    // The chart pane's drawn objects into an undo snapshot, and back.
+    void WriteUndo(pugi::xml_node element) override;
+    void ReadUndo(const pugi::xml_node& element) override;
 
     // ---- IChartWindow ----
     bool HasUnsavedSwings() const override { return false; }

@@ -260,6 +260,15 @@ bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
     return true;
 }
 
+void TChartChildWindow::WriteUndo(pugi::xml_node element) { chart_box_->WriteUndo(element); }
+
+// The price-label column may come or go with the objects restored.
+void TChartChildWindow::ReadUndo(const pugi::xml_node& element) {
+    chart_box_->ReadUndo(element);
+    ArrangePanes();
+    RepaintChart();
+}
+
 void TChartChildWindow::WriteContent(pugi::xml_node element) {
     pugi::xml_document parts;
     WriteChartBox(parts);

@@ -1,6 +1,7 @@
 // chart_window_kind.cpp — see chart_window_kind.h.
 #include "chart/ui/chart_window_kind.h"
 
+#include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "core/prompt.h"
@@ -53,4 +54,5 @@ void RegisterChartWindowKind() {
     kinds.create_chart_window = [](IShellHost&, QWidget*) -> TQVMDIBaseForm* { return new TChartChildWindow; };
     InstallOpenChartDialogMaker();
     RegisterChartWindowKeys();
+    RegisterChartBoxLines();
 }

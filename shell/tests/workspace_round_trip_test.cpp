@@ -60,8 +60,8 @@ const char* const kWorkspace = R"(<?xml version="1.0"?>
           <pivot bar="12" high="1" />
           <pivot bar="40" high="0" />
         </swings>
-        <lineSet>
-          <line kind="trend" bar1="10" price1="81.5" bar2="90" price2="84.25" color="255">Note &amp; text</line>
+        <lineSet width="1" color="12632256" penStyle="0" extension="0" labelType="0" text="" time1F="0" price1="0" time2F="0" price2="0">
+          <trend width="1" color="255" penStyle="0" extension="1" labelType="0" text="Note &amp; text" time1F="44575" price1="81.5" time2F="44687" price2="84.25" />
         </lineSet>
         <MatrixCycles count="1">
           <cycle start="44600" length="34" />
@@ -241,7 +241,8 @@ TEST_F(WorkspaceRoundTrip, UnreadContentComesBackInItsPlaceAndASecondSaveIsTheSa
                                                       "update", "state"}));
     EXPECT_EQ(Raw(chart.child("annotations")), Raw(read_chart.child("annotations")));
     // The chart pane: every child unchanged and in its order (the tick-bar
-    // settings written by the pane, the rest kept as read).
+    // settings and the drawn objects, from bar 10 to bar 90, written by the
+    // pane, the rest kept as read).
     EXPECT_EQ(Children(chart.child("chartbox")), Children(read_chart.child("chartbox")));
     // The time-study panes without their analyses, unchanged with their time band.
     EXPECT_EQ(Children(chart.child("timeStudies")), Children(read_chart.child("timeStudies")));

@@ -238,8 +238,8 @@ TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground)
     price_box->hide();
     label_box->SetChartBox(chart_box);
     study_box->SetChartBox(chart_box);
-    label_box->SetLabelPainter(&labels);
     chart_box->SetPriceLabelBox(label_box);
+    label_box->SetLabelPainter(&labels);  // in place of the drawn objects' painter the chart pane installed
     chart_box->SetPriceStudyBox1(study_box);
     label_box->show();
     study_box->show();
