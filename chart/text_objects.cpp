@@ -52,8 +52,14 @@ std::string CutPivotLabel(const std::string& label) {
 TBarLabel::TBarLabel(TChartView& view, const TChartPoint& point) : TTime(view, point) {
     Color = 0;
     PenStyle = 0;
-    const TBar& bar = view.GetBarNearDate(Point1.Date);
-    LabelType = bar.High > point.Price ? 7 : 6;
+    LabelType = view.GetBarNearDate(Point1.Date).High > point.Price ? 7 : 6;
+    TakeBarPrice();
+}
+
+// The bar's price the label shows goes with the side it stands on, so a
+// label put above or below by its caller shows that side's price.
+void TBarLabel::TakeBarPrice() {
+    const TBar& bar = View().GetBarNearDate(Point1.Date);
     BarPrice = Options.ShowClose ? bar.Close : (LabelType == 6 ? bar.High : bar.Low);
 }
 
@@ -62,12 +68,14 @@ TBarLabel::TBarLabel(TChartView& view) : TTime(view) {}
 std::unique_ptr<TBarLabel> TBarLabel::CreateAbove(TChartView& view, const TChartPoint& point) {
     auto label = std::make_unique<TBarLabel>(view, point);
     label->LabelType = 6;
+    label->TakeBarPrice();
     return label;
 }
 
 std::unique_ptr<TBarLabel> TBarLabel::CreateBelow(TChartView& view, const TChartPoint& point) {
     auto label = std::make_unique<TBarLabel>(view, point);
     label->LabelType = 7;
+    label->TakeBarPrice();
     return label;
 }
 

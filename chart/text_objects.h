@@ -52,6 +52,7 @@ public:
 protected:
     // Options from the settings, for reading.
     explicit TBarLabel(TChartView& view);
+    void TakeBarPrice();
 };
 
 class TText : public TLine {

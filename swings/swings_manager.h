@@ -227,6 +227,10 @@ public:
     void LoadFromXml(const pugi::xml_node& element) { ReadXml(element); }
     bool GetSwingAtBar(int d, int bar_index, int& next_bar, int& pivot_bar) override;
     void GetSwingRatiosAtBar(int d, int bar_index, double& ratio_previous, double& ratio_two_back);
+    // The bar labels' ratios: those of the primary swings.
+    void GetSwingRatiosAtBar(int bar_index, double& ratio_previous, double& ratio_two_back) override {
+        GetSwingRatiosAtBar(PrimaryDegree, bar_index, ratio_previous, ratio_two_back);
+    }
 
     // ---- what the chart pane asks (TChartBoxSwings) ----
     // The pivots handed out are copies the manager keeps, one per query, valid

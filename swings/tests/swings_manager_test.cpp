@@ -168,6 +168,12 @@ TEST_F(ManagerTest, SwingRatiosAtABar) {
         manager_->GetSwingRatiosAtBar(1, c.bar, previous, two_back);
         EXPECT_DOUBLE_EQ(previous, c.previous) << c.what;
         EXPECT_DOUBLE_EQ(two_back, c.two_back) << c.what;
+        // The bar labels ask the pane's swings, which answer for the primary degree.
+        TChartBoxSwings& pane_swings = *manager_;
+        previous = two_back = -1;
+        pane_swings.GetSwingRatiosAtBar(c.bar, previous, two_back);
+        EXPECT_DOUBLE_EQ(previous, c.previous) << c.what << ", asked by the pane";
+        EXPECT_DOUBLE_EQ(two_back, c.two_back) << c.what << ", asked by the pane";
     }
     // A zero divisor: the swing before has no length.
     std::vector<HLC> flat(30, HLC{100, 100, 100});
