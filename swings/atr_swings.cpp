@@ -22,6 +22,17 @@ constexpr int kMaxDegrees = 20;
 
 std::string Num(const char* key, int n) { return key + std::to_string(n); }
 
+// A degree stored as a swing file the user edits by hand; the degree
+// itself stays automatic. -1 without pivots in that degree.
+int32_t SaveAsSwingFile(TATRSwings& m, int d, const std::string& name) {
+    TSwings* s = m.GetDegreeSet(d);
+    if (!s || s->PivotCount() == 0) return -1;
+    s->SetIsATR(false);
+    const int32_t no = m.SaveDegreeAs(d, name);
+    s->SetIsATR(true);
+    return no;
+}
+
 }  // namespace
 
 TATRSwings::TATRSwings(std::unique_ptr<TSwingsPane> pane, TQvState* state)
@@ -287,24 +298,8 @@ int32_t TATRSwings::SaveDegreeAs(int d, const std::string& name) {
     return s->SaveAs(Chart()->ChartNumber(), name);
 }
 
-int32_t TATRSwings::SavePrimaryAs(const std::string& name) {
-    if (!HasPrimary()) return -1;
-    TSwings* s = GetDegreeSet(PrimaryDegree);
-    // Stored as a swing file the user edits by hand; the degree stays automatic.
-    s->SetIsATR(false);
-    const int32_t no = SaveDegreeAs(PrimaryDegree, name);
-    s->SetIsATR(true);
-    return no;
-}
-
-int32_t TATRSwings::SaveReferenceAs(const std::string& name) {
-    if (!HasReference()) return -1;
-    TSwings* s = GetDegreeSet(ReferenceDegree);
-    s->SetIsATR(false);
-    const int32_t no = SaveDegreeAs(ReferenceDegree, name);
-    s->SetIsATR(true);
-    return no;
-}
+int32_t TATRSwings::SavePrimaryAs(const std::string& name) { return SaveAsSwingFile(*this, PrimaryDegree, name); }
+int32_t TATRSwings::SaveReferenceAs(const std::string& name) { return SaveAsSwingFile(*this, ReferenceDegree, name); }
 
 void TATRSwings::SaveDefaults() {
     const TIniFile ini(GetBaseFolder() + GetMainIniName());
