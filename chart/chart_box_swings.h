@@ -5,6 +5,7 @@
 // owned by the manager and are valid until its swings change.
 #pragma once
 #include "core/swing_source.h"
+#include "core/swings_rec.h"
 
 class TChart;
 class TPivot;
@@ -33,4 +34,25 @@ public:
         r = 0;
         a = 0;
     }
+
+    // ---- what the pane's swings operations ask; a manager without swing
+    // sets of its own keeps these answers ----
+    // 0 none, 1 manual (swing files the user edits), 3 automatic.
+    virtual int GetKind() { return 0; }
+    // Manual: the swing file numbered `value`; automatic: the degree.
+    virtual void SelectPrimary(int) {}
+    virtual void SelectReference(int) {}
+    virtual void ClearPrimary() {}
+    virtual void ClearReference() {}
+    virtual bool IsPrimaryModified() { return false; }
+    virtual bool IsReferenceModified() { return false; }
+    // The primary (else the reference) set has a pivot on the bar.
+    virtual bool IsPivotAtBar(bool, int) { return false; }
+    // A pivot on the bar goes; else a low pivot when the price is at or
+    // under the bar's high, a high pivot above it.
+    virtual void TogglePivotAtBar(bool, int, float) {}
+    // '.' deletes the pivot on the bar, 'H'/'h' and 'L'/'l' insert one.
+    virtual void EditPivot(char, bool, int) {}
+    // Rebuilds the set from parameters when they would change it.
+    virtual void ReplaceFromParams(int32_t, char, bool, const TSwingParams&) {}
 };

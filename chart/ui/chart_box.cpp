@@ -4,6 +4,7 @@
 
 #include "chart/chart_reload.h"
 #include "chart/line_set.h"
+#include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
@@ -43,6 +44,7 @@ TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
     marker_->AddListener([this](int bar) { RepaintFromMarker(bar); }, this);
     lines_ = std::make_unique<TLineSet>(view_);
     SetChartBox(this);
+    UseAutoSwings();
     LoadColors();
     CurrentPeriodColor = ColorFromWindows(colors_.Period1);
 }
@@ -319,6 +321,102 @@ void TQvChartBox::SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings) {
         swings_->AttachChart(chart_.get());
         chart_->AttachSwings(swings_.get());
     }
+}
+
+TChartBoxSwingsKinds& ChartBoxSwingsKinds() {
+    static TChartBoxSwingsKinds kinds;
+    return kinds;
+}
+
+void TQvChartBox::UseAutoSwings() {
+    if (swings_ && swings_->GetKind() == kAutoSwingsKind) return;
+    if (!ChartBoxSwingsKinds().make) return;
+    SetSwingsManager(ChartBoxSwingsKinds().make(*this, kAutoSwingsKind));
+}
+
+TChartBoxSwings* TQvChartBox::GetAutoSwings() {
+    UseAutoSwings();
+    return HasAutoSwings() ? swings_.get() : nullptr;
+}
+
+void TQvChartBox::UseManualSwings() {
+    if (swings_ && swings_->GetKind() == kManualSwingsKind) {
+        SetSwingsManager(std::move(swings_));
+        return;
+    }
+    if (!ChartBoxSwingsKinds().make) return;
+    SetSwingsManager(ChartBoxSwingsKinds().make(*this, kManualSwingsKind));
+    MarkerToLastPivot();
+}
+
+TChartBoxSwings* TQvChartBox::GetManualSwings() {
+    UseManualSwings();
+    return HasManualSwings() ? swings_.get() : nullptr;
+}
+
+bool TQvChartBox::HasAutoSwings() const { return swings_ && swings_->GetKind() != kManualSwingsKind; }
+bool TQvChartBox::HasManualSwings() const { return swings_ && swings_->GetKind() == kManualSwingsKind; }
+
+void TQvChartBox::SelectPrimarySwings(int n) {
+    if (!HasManualSwings()) UseManualSwings();
+    if (!swings_) return;
+    swings_->SelectPrimary(n);
+    MarkerToLastPivot();
+    Invalidate();
+}
+
+void TQvChartBox::SelectReferenceSwings(int n) {
+    if (!HasManualSwings()) UseManualSwings();
+    if (!swings_) return;
+    swings_->SelectReference(n);
+    Invalidate();
+}
+
+void TQvChartBox::ClearPrimarySwings() {
+    if (swings_) swings_->ClearPrimary();
+    Invalidate();
+}
+
+void TQvChartBox::ClearReferenceSwings() {
+    if (!swings_) return;
+    // The marker may stand on a reference pivot drawn by the transient overlay.
+    if (swings_->HasReferenceSwings()) marker_->Erase();
+    swings_->ClearReference();
+    Invalidate();
+}
+
+bool TQvChartBox::ConfirmManualSwings() {
+    if (!swings_ || swings_->GetKind() != kAutoSwingsKind) return true;
+    return ChartBoxSwingsKinds().convert_to_manual && ChartBoxSwingsKinds().convert_to_manual(*this);
+}
+
+bool TQvChartBox::PivotAtHotBar(bool primary) {
+    if (!ConfirmManualSwings() || !swings_) return false;
+    return swings_->IsPivotAtBar(primary, hot_bar_->Number);
+}
+
+void TQvChartBox::TogglePivotAtHotBar(bool primary, float price) {
+    if (!ConfirmManualSwings() || !swings_) return;
+    swings_->TogglePivotAtBar(primary, hot_bar_->Number, price);
+    Invalidate();
+}
+
+void TQvChartBox::EditPivotAtMarker(char key, bool primary) {
+    if (!ConfirmManualSwings() || !swings_ || swings_->GetKind() != kManualSwingsKind) return;
+    swings_->EditPivot(key, primary, marker_->BarIndex());
+    Invalidate();
+}
+
+void TQvChartBox::ReplaceSwings(int32_t chart_no, char interval, bool primary, const TSwingParams& params) {
+    if (!swings_) return;
+    swings_->ReplaceFromParams(chart_no, interval, primary, params);
+    MarkerToLastPivot();
+    Invalidate();
+}
+
+void TQvChartBox::LabelSwings(bool lows, bool highs) {
+    if (ChartBoxSwingsKinds().label_swings) ChartBoxSwingsKinds().label_swings(*this, lows, highs);
+    Invalidate();
 }
 
 int TQvChartBox::HotBarNumber() const { return hot_bar_->Number; }

@@ -277,6 +277,32 @@ public:
     TChartBoxSwings* SwingsManager() const { return swings_.get(); }
     bool HasPrimarySwings() const { return swings_ && swings_->HasPrimarySwings(); }
     bool HasReferenceSwings() const { return swings_ && swings_->HasReferenceSwings(); }
+    // The pane holds exactly one swings manager, automatic or manual; these
+    // switch between them (see chart_box_swings_kinds.h).
+    void UseAutoSwings();
+    TChartBoxSwings* GetAutoSwings();
+    void UseManualSwings();
+    TChartBoxSwings* GetManualSwings();
+    bool HasAutoSwings() const;
+    bool HasManualSwings() const;
+    bool PrimarySwingsModified() const { return swings_ && swings_->IsPrimaryModified(); }
+    bool ReferenceSwingsModified() const { return swings_ && swings_->IsReferenceModified(); }
+    // Swing file n as the primary (the marker to its last pivot) or the
+    // reference, switching to manual swings first.
+    void SelectPrimarySwings(int n);
+    void SelectReferenceSwings(int n);
+    void ClearPrimarySwings();
+    void ClearReferenceSwings();
+    // True at once unless the swings are automatic; those are converted to
+    // manual ones when the user agrees.
+    bool ConfirmManualSwings();
+    // Pivot editing on the primary (else the reference) set; each first
+    // confirms manual swings and does nothing when that is declined.
+    bool PivotAtHotBar(bool primary);
+    void TogglePivotAtHotBar(bool primary, float price);
+    void EditPivotAtMarker(char key, bool primary);
+    void ReplaceSwings(int32_t chart_no, char interval, bool primary, const TSwingParams& params);
+    void LabelSwings(bool lows, bool highs);
     // Tools snap to pivots.
     bool HotPivots = false;
     bool IsHotPivotsOn() const { return HotPivots && HasPrimarySwings(); }

@@ -184,7 +184,7 @@ void TChartChildWindow::WriteChartBox(pugi::xml_node parent) const {
     WriteXmlFloat(n, "spreadFactor1", request_.factor1);
     WriteXmlFloat(n, "spreadFactor2", request_.factor2);
     WriteXmlFloat(n, "spreadFactor3", request_.factor3);
-    n.append_attribute("swings") = "atr";
+    n.append_attribute("swings") = chart_box_->HasManualSwings() ? "manual" : "atr";
     WriteXmlBool(n, "logScale", chart_box_->IsLogScale());
     chart_box_->WriteParts(n);
 }

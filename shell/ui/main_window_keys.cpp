@@ -1,6 +1,7 @@
 // main_window_keys.cpp — see main_window_keys.h.
 #include "shell/ui/main_window_keys.h"
 
+#include "chart/ui/chart_box.h"
 #include "core/qv_state.h"
 #include "shell/base/chart_keys.h"
 #include "shell/base/chart_pane_view.h"
@@ -266,8 +267,12 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
     case UpdateAllChartsFromFiles:
         if (hooks_.update_all_charts) hooks_.update_all_charts();
         return;
-    // Pivot edits at the marker come with the swings manager.
-    case EditPivotAtMarker: return;
+    // Delete, H and L edit the pivot at the marker of the primary (1) or reference (0) swings.
+    case EditPivotAtMarker:
+        if (IChartPaneView* pane = active_.GetActivePane())
+            if (TQvChartBox* box = pane->PaneBox())
+                box->EditPivotAtMarker(key.key == TKey::kH ? 'H' : key.key == TKey::kL ? 'L' : '.', d.argument == 1);
+        return;
     default: RunControl(d.command, key, d.consumed); return;
     }
 }

@@ -3,6 +3,12 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box_swings_kinds.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "swings/atr_swings.h"
+#include "swings/manual_swings.h"
 #include "core/xml_attr.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swings_painter.h"
@@ -23,13 +29,49 @@ TSwingsManagerMaker& Maker() {
     return maker;
 }
 
+TSwingUpdatesPrompt* g_updates_prompt = nullptr;
+bool g_edit_primary = true;
+
+// The pane paints whichever swings manager it holds at the time.
+void PaintPaneSwings(TQvChartBox& box) {
+    box.SetPaintStep(TPaintStage::kSwings, [&box](TCanvas& canvas) {
+        if (TSwingsManager* m = PaneSwingsManager(box)) PaintSwings(canvas, *m, box.WaveType, box.PivotOffset);
+    });
+}
+
+std::unique_ptr<TSwingsManager> NewManager(TQvChartBox& box, bool manual) {
+    if (manual) return std::make_unique<TManualSwings>(MakeSwingsPane(box), &box.GetState());
+    return std::make_unique<TATRSwings>(MakeSwingsPane(box), &box.GetState());
+}
+
+std::unique_ptr<TChartBoxSwings> MakeKind(TQvChartBox& box, int kind) {
+    PaintPaneSwings(box);
+    return NewManager(box, kind == kManualSwingsKind);
+}
+
+// A temporary swing file goes once it has been loaded, or failed to.
+void DeleteTemporary(int32_t swings_no) {
+    if (swings_no <= 0) return;
+    try {
+        TSwingsRec::CreateByKey(GetDbFolder(), swings_no).Delete(GetDbFolder());
+    } catch (const std::exception& e) {
+        Log().LogWarning(e.what());
+    }
+}
+
+void TogglePivot(TQvChartBox& box, int bar, double price) {
+    if (!box.ConfirmManualSwings() || !box.SwingsManager()) return;
+    box.SwingsManager()->TogglePivotAtBar(g_edit_primary, bar, static_cast<float>(price));
+    box.Invalidate();
+}
+
 void ReadSwings(TQvChartBox& box, const pugi::xml_node& element) {
-    TSwingsManager* manager = PaneSwingsManager(box);
-    if (!manager && Maker()) {
+    // The element's kind decides which manager reads it.
+    if (Maker()) {
         std::unique_ptr<TSwingsManager> made = Maker()(box, ReadXmlString(element.parent(), "swings", "atr"));
-        manager = made.get();
         if (made) InstallSwingsManager(box, std::move(made));
     }
+    TSwingsManager* manager = PaneSwingsManager(box);
     if (manager) {
         manager->LoadFromXml(element);
         box.setProperty(kKeptElement, QVariant());
@@ -53,6 +95,38 @@ void WriteSwings(TQvChartBox& box, pugi::xml_node chartbox) {
 
 }  // namespace
 
+TSwingUpdatesPrompt* SetSwingUpdatesPrompt(TSwingUpdatesPrompt* prompt) {
+    TSwingUpdatesPrompt* old = g_updates_prompt;
+    g_updates_prompt = prompt;
+    return old;
+}
+
+void SetEditPrimarySwings(bool primary) { g_edit_primary = primary; }
+
+bool ConvertToManualSwings(TQvChartBox& box) {
+    TSwingsManager* automatic = PaneSwingsManager(box);
+    if (!automatic) return false;
+    int primary_bars = 1, reference_bars = 1;
+    double primary_pct = 1.0, reference_pct = 1.0;
+    automatic->GetSwingDefaults(automatic->PrimaryDegree, primary_bars, primary_pct);
+    const bool has_reference = automatic->HasReference();
+    if (has_reference) automatic->GetSwingDefaults(automatic->ReferenceDegree, reference_bars, reference_pct);
+    if (!g_updates_prompt ||
+        !g_updates_prompt->AskSwingUpdates(primary_bars, primary_pct, has_reference, reference_bars, reference_pct))
+        return false;
+    const int32_t primary_no = automatic->HasPrimary() ? automatic->SaveAsTemporary(true, primary_bars, primary_pct) : -1;
+    const int32_t reference_no = has_reference ? automatic->SaveAsTemporary(false, reference_bars, reference_pct) : -1;
+    box.UseManualSwings();
+    TSwingsManager* manual = PaneSwingsManager(box);
+    if (manual && primary_no > 0) manual->LoadAsUnsaved(true, primary_no);
+    DeleteTemporary(primary_no);
+    if (manual && reference_no > 0) manual->LoadAsUnsaved(false, reference_no);
+    DeleteTemporary(reference_no);
+    box.MarkerToLastPivot();
+    box.Invalidate();
+    return true;
+}
+
 void SetSwingsManagerMaker(TSwingsManagerMaker maker) { Maker() = std::move(maker); }
 
 std::unique_ptr<TSwingsPane> MakeSwingsPane(TQvChartBox& box) { return std::make_unique<TChartBoxSwingsPane>(box); }
@@ -74,4 +148,8 @@ void InstallSwingsManager(TQvChartBox& box, std::unique_ptr<TSwingsManager> mana
 
 void RegisterSwings() {
     RegisterChartBoxPart("swings", {ReadSwings, WriteSwings});
+    ChartBoxSwingsKinds().make = MakeKind;
+    SetSwingsManagerMaker([](TQvChartBox& box, const std::string& kind) { return NewManager(box, kind == "manual"); });
+    ChartBoxSwingsKinds().convert_to_manual = ConvertToManualSwings;
+    ChartMouseServices().toggle_pivot = TogglePivot;
 }

@@ -12,6 +12,7 @@
 #include "core/xml_attr.h"
 #include "swings/tests/swing_fixtures.h"
 #include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box_swings_kinds.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ TEST_F(SwingsPaneTest, TheSwingsElementThroughASavedWorkspace) {
 
     // A build that cannot make the manager keeps the element as it was.
     SetSwingsManagerMaker(nullptr);
+    ChartBoxSwingsKinds() = {};
     TChartChildWindow* plain = reopen(opened);
     EXPECT_EQ(PaneSwingsManager(*plain->ChartBox()), nullptr);
     pugi::xml_document again;
