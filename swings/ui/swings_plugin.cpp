@@ -6,6 +6,7 @@
 #include "core/xml_attr.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swings_painter.h"
+#include "swings/ui/wave_bands.h"
 
 #include <QVariant>
 
@@ -74,4 +75,5 @@ void InstallSwingsManager(TQvChartBox& box, std::unique_ptr<TSwingsManager> mana
 
 void RegisterSwings() {
     RegisterChartBoxPart("swings", {ReadSwings, WriteSwings});
+    RegisterWaveBands();
 }
