@@ -17,6 +17,17 @@ int RoundHalfEven(double x) {
     return static_cast<int>(r);
 }
 
+TRangeParameters MakeRange(double low, double high, int start, int end, int from, int test) {
+    TRangeParameters r;
+    r.LowPercent = low;
+    r.HighPercent = high;
+    r.SwingStart = start;
+    r.SwingEnd = end;
+    r.ProjectFrom = from;
+    r.TestPivot = test;
+    return r;
+}
+
 bool TWaveBandComputation::Pivot(int k, int b, TPivotPoint& pivot) const {
     if (!Manager || k < 0 || b < 0) return false;
     try {
@@ -124,17 +135,6 @@ bool TWaveBandComputation::CheckWave5(int b) const {
 
 namespace {
 
-TRangeParameters Retracement(double low, double high, int start, int end, int from, int test) {
-    TRangeParameters r;
-    r.LowPercent = low;
-    r.HighPercent = high;
-    r.SwingStart = start;
-    r.SwingEnd = end;
-    r.ProjectFrom = from;
-    r.TestPivot = test;
-    return r;
-}
-
 bool Between(double x, double a, double b) { return x >= std::min(a, b) && x <= std::max(a, b); }
 
 }  // namespace
@@ -153,11 +153,11 @@ bool TWaveBandComputation::CheckGartley(int b) const {
         return Between(A + retrace * xa, C + 1.15 * ab, C + 0.85 * ab);
     };
     if (!holds(0.618) && !holds(0.786)) return false;
-    return IsPriceInBand(Retracement(33, 67, 4, 3, 3, 2), b) && IsPriceInBand(Retracement(45, 85, 2, 3, 2, 1), b);
+    return IsPriceInBand(MakeRange(33, 67, 4, 3, 3, 2), b) && IsPriceInBand(MakeRange(45, 85, 2, 3, 2, 1), b);
 }
 
 bool TWaveBandComputation::CheckButterfly(int b) const {
-    return IsPriceInBand(Retracement(33, 88, 4, 3, 3, 2), b) && IsPriceInBand(Retracement(33, 88, 2, 3, 2, 1), b);
+    return IsPriceInBand(MakeRange(33, 88, 4, 3, 3, 2), b) && IsPriceInBand(MakeRange(33, 88, 2, 3, 2, 1), b);
 }
 
 // ---- loaders ----
@@ -181,7 +181,7 @@ TRangeParameterList LoadList(const TIniFile& ini, const std::vector<TRangeSpec>&
     TRangeParameterList list;
     for (const TRangeSpec& s : specs) {
         const std::string prefix = s.prefix;
-        TRangeParameters r = Retracement(ini.ReadInteger("WaveBand", prefix + "Low", s.low),
+        TRangeParameters r = MakeRange(ini.ReadInteger("WaveBand", prefix + "Low", s.low),
                                          ini.ReadInteger("WaveBand", prefix + "High", s.high), s.start, s.end,
                                          s.from, s.test);
         r.Caption = s.caption;

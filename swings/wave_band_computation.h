@@ -32,6 +32,9 @@ struct TRangeParameters {
     bool Selected = true;    // the range takes part
 };
 
+// A range of LowPercent..HighPercent of the swing start..end measured from `from`, tested on `test`.
+TRangeParameters MakeRange(double low, double high, int start, int end, int from, int test);
+
 using TRangeParameterList = std::vector<TRangeParameters>;
 // Pairs (i, j) of pivot numbers: p_j must lie beyond p_i in the count's direction.
 using TPivotGeometryList = std::vector<std::pair<int, int>>;

@@ -45,42 +45,31 @@ private:
     TListManager manager_;
 };
 
-TRangeParameters Range(double low, double high, int start, int end, int from, int test) {
-    TRangeParameters r;
-    r.LowPercent = low;
-    r.HighPercent = high;
-    r.SwingStart = start;
-    r.SwingEnd = end;
-    r.ProjectFrom = from;
-    r.TestPivot = test;
-    return r;
-}
-
 }  // namespace
 
 TEST(WaveBandComputation, PriceBandsLieBelowAHighAndAboveALowInAscendingOrder) {
     // p_2 .. p_0; the swing p_1-p_2 is 20 long and projected from p_1.
     Count from_high({{2, 100}, {6, 120}, {9, 110}}, false);
     double low = 0, high = 0;
-    ASSERT_TRUE(from_high.Computation().GetPriceBand(Range(33, 88, 1, 2, 1, 0), 0, low, high));
+    ASSERT_TRUE(from_high.Computation().GetPriceBand(MakeRange(33, 88, 1, 2, 1, 0), 0, low, high));
     EXPECT_NEAR(low, 120 - 17.6, 1e-4);
     EXPECT_NEAR(high, 120 - 6.6, 1e-4);  // the nearer end to the projecting high
 
     Count from_low({{2, 120}, {6, 100}, {9, 110}}, true);
-    ASSERT_TRUE(from_low.Computation().GetPriceBand(Range(33, 88, 2, 1, 1, 0), 0, low, high));
+    ASSERT_TRUE(from_low.Computation().GetPriceBand(MakeRange(33, 88, 2, 1, 1, 0), 0, low, high));
     EXPECT_NEAR(low, 106.6, 1e-4);
     EXPECT_NEAR(high, 117.6, 1e-4);
 
     // A swing end beyond the first pivot gives no band.
-    EXPECT_FALSE(from_low.Computation().GetPriceBand(Range(33, 88, 2, 3, 1, 0), 0, low, high));
-    EXPECT_FALSE(from_low.Computation().GetPriceBand(Range(33, 88, 2, 1, 1, 0), 1, low, high));
+    EXPECT_FALSE(from_low.Computation().GetPriceBand(MakeRange(33, 88, 2, 3, 1, 0), 0, low, high));
+    EXPECT_FALSE(from_low.Computation().GetPriceBand(MakeRange(33, 88, 2, 1, 1, 0), 1, low, high));
 }
 
 TEST(WaveBandComputation, TimeBandOffsetsRoundHalvesToEven) {
     // n = 5 bars from p_2 to p_1: 50 % is 2.5 -> 2, 70 % is 3.5 -> 4.
     Count c({{2, 100}, {7, 120}, {9, 110}}, false);
     int low = 0, high = 0;
-    ASSERT_TRUE(c.Computation().GetTimeBand(Range(70, 50, 1, 2, 1, 0), 0, low, high));
+    ASSERT_TRUE(c.Computation().GetTimeBand(MakeRange(70, 50, 1, 2, 1, 0), 0, low, high));
     EXPECT_EQ(low, 7 + 2);
     EXPECT_EQ(high, 7 + 4);
 
@@ -104,7 +93,7 @@ TEST(WaveBandComputation, BandEdgesCountAsInside) {
     };
     for (const Case& k : cases) {
         Count c({{2, 100}, {6, 120}, k.p0}, false);
-        const TRangeParameters r = Range(50, 75, 1, 2, 1, 0);
+        const TRangeParameters r = MakeRange(50, 75, 1, 2, 1, 0);
         EXPECT_EQ(c.Computation().IsPriceInBand(r, 0), k.price_in) << k.p0.bar;
         EXPECT_EQ(c.Computation().IsTimeInBand(r, 0), k.time_in) << k.p0.bar;
     }

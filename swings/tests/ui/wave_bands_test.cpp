@@ -2,7 +2,13 @@
 // the boxes painted from the computation on the pane's primary swings, the
 // count following the keyboard marker, the hit test, and the "waveBands"
 // element.
+#include "chart/tests/ui/demo_charts.h"
+#include "chart/tests/ui/fake_shell_host.h"
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_kind.h"
+#include "core/xml_attr.h"
 #include "chart/ui/markee.h"
 #include "core/chart.h"
 #include "core/qv_state.h"
@@ -219,4 +225,41 @@ TEST_F(WaveBandsTest, TheWaveBandsElement) {
     EXPECT_FALSE(bands.IsBandVisible(6));
     EXPECT_EQ(bands.Band(6)->PriceRanges[0].Color, 0xFFFF00);
     EXPECT_TRUE(bands.IsRangeSelected(6, 1));
+}
+
+TEST_F(WaveBandsTest, TheBandsThroughASavedWorkspace) {
+    TDemoCharts charts(root_);
+    RegisterChartWindowKind();
+    RegisterSwings();
+    TFakeShellHost host;
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    w->ChartBox()->ToggleWaveBand(1);
+    w->ChartBox()->ToggleWaveBand(6);
+    PaneWaveBands(*w->ChartBox())->SetRangeSelected(1, 0, false);
+    PaneWaveBands(*w->ChartBox())->Band(6)->PriceRanges[1].Color = 0x0000FF;
+
+    pugi::xml_document saved;
+    w->WriteContent(saved.append_child("chart"));
+    const std::string path = (root_ / "bands.wsp").string();
+    ASSERT_TRUE(SaveXmlDocument(saved, path));
+    const pugi::xml_node chartbox = saved.child("chart").child("chartbox");
+    ASSERT_TRUE(chartbox.child("waveBands"));
+
+    pugi::xml_document opened;
+    ASSERT_TRUE(opened.load_file(path.c_str()));
+    auto* again = new TChartChildWindow;
+    host.AdoptWindow(again);
+    std::string reason;
+    ASSERT_TRUE(again->LoadChartElement(opened.child("chart"), true, reason)) << reason;
+    TQvChartBox& box = *again->ChartBox();
+    for (int i = 0; i < kWaveBandCount; ++i) EXPECT_EQ(box.IsWaveBandVisible(i), i == 1 || i == 6) << i;
+    EXPECT_FALSE(PaneWaveBands(box)->IsRangeSelected(1, 0));
+    EXPECT_TRUE(PaneWaveBands(box)->IsRangeSelected(1, 1));
+    EXPECT_EQ(PaneWaveBands(box)->Band(6)->PriceRanges[1].Color, 0x0000FF);
+    RegisterChartBoxPart("swings", {});
+    RegisterChartBoxPart("waveBands", {});
 }
