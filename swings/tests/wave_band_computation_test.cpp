@@ -2,6 +2,9 @@
 // and time bands, the inclusive band edges, the geometry and pattern rules,
 // and the loaders over QV.INI [WaveBand].
 #include "core/folders.h"
+#include "core/table_schema.h"
+#include "swings/manual_swings.h"
+#include "swings/swings.h"
 #include "swings/tests/swing_fixtures.h"
 #include "swings/wave_band_computation.h"
 
@@ -271,4 +274,46 @@ TEST_F(WaveBandLoaders, DefaultsFixedPartsAndOverriddenKeys) {
     EXPECT_EQ(bp[0].ProjectFrom, 3);
     EXPECT_EQ(bt[0].SwingStart, 2);
     EXPECT_EQ(bt[0].ProjectFrom, 1);
+}
+
+TEST_F(WaveBandLoaders, AManualSwingFileCountedAsItsPrimaryDegree) {
+    CreateInstallationTables(GetDbFolder());
+    // Flat bars at 120, a W3 count of seven pivots ending on the last bar.
+    const std::vector<int> at = {5, 10, 15, 20, 25, 30, 35};
+    const std::vector<float> price = {100, 130, 110, 140, 105, 125, 95};
+    std::vector<HLC> bars(35, HLC{120, 120, 120});
+    for (size_t i = 0; i < at.size(); ++i) bars[static_cast<size_t>(at[i] - 1)] = {price[i], price[i], price[i]};
+    auto chart = ChartOf(bars);
+    TSwingParams params;
+    params.SwingPct = 5;
+    params.MinBars = 2;
+    params.UpdateMinBars = 2;
+    params.UpdatePct = 1;
+    TSwings set(*chart, TSwingsRec::Create(chart->ChartNumber(), 'D', params), PivotsAt(*chart, at, false));
+    const int32_t no = set.SaveAs(chart->ChartNumber(), "count");
+    ASSERT_GT(no, 0);
+
+    TManualSwings manager(nullptr, nullptr);
+    manager.AttachToChart(chart.get());
+    manager.SelectPrimary(no);
+    ASSERT_TRUE(manager.HasPrimary());
+    ASSERT_EQ(manager.LastPivotIndex(manager.PrimaryDegree), 7);
+    const TWaveBandComputation c(&manager, manager.PrimaryDegree);
+    TRangeParameterList prices, times;
+    TPivotGeometryList geometry;
+    LoadWave3BandRanges(prices, times, geometry);
+    EXPECT_TRUE(c.CheckPivotGeometry(geometry, 0));
+    double low = 0, high = 0;
+    ASSERT_TRUE(c.GetPriceBand(prices[1], 0, low, high));
+    EXPECT_NEAR(low, 63.75, 1e-4);
+    EXPECT_NEAR(high, 72.5, 1e-4);
+    int first = 0, last = 0;
+    ASSERT_TRUE(c.GetTimeBand(times[1], 0, first, last));
+    EXPECT_EQ(first, 35);
+    EXPECT_EQ(last, 40);
+    EXPECT_FALSE(c.CheckPivotGeometry(geometry, 1));
+    // The reference degree holds no set: every count there fails quietly.
+    const TWaveBandComputation none(&manager, 2);
+    EXPECT_FALSE(none.GetPriceBand(prices[1], 0, low, high));
+    manager.AttachToChart(nullptr);
 }
