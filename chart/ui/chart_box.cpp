@@ -528,6 +528,46 @@ void TQvChartBox::GetPriceRange(int first, int last, float& low, float& high) {
 
 void TQvChartBox::Beep() { QApplication::beep(); }
 
+// ---- wave bands ----
+
+namespace {
+TWaveBandsMaker& WaveBandsMakerSlot() {
+    static TWaveBandsMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetWaveBandsMaker(TWaveBandsMaker maker) { WaveBandsMakerSlot() = std::move(maker); }
+const TWaveBandsMaker& WaveBandsMaker() { return WaveBandsMakerSlot(); }
+
+TChartBoxWaveBands* TQvChartBox::WaveBands() {
+    if (!wave_bands_ && WaveBandsMaker()) wave_bands_ = WaveBandsMaker()(*this);
+    return wave_bands_.get();
+}
+
+bool TQvChartBox::WaveBandAt(int x, int y, TPriceTimeRect& rect) {
+    TChartBoxWaveBands* bands = WaveBands();
+    return bands && bands->HitTest(x, y, rect);
+}
+
+void TQvChartBox::ToggleWaveBand(int index) {
+    if (TChartBoxWaveBands* bands = WaveBands()) {
+        bands->ToggleBand(index);
+        Invalidate();
+    }
+}
+
+bool TQvChartBox::IsWaveBandVisible(int index) {
+    TChartBoxWaveBands* bands = WaveBands();
+    return bands && bands->IsBandVisible(index);
+}
+
+void TQvChartBox::SetWaveBandsFollowMarker(bool follow) {
+    if (wave_bands_follow_marker_ == follow) return;
+    wave_bands_follow_marker_ = follow;
+    Invalidate();
+}
+
 // ---- painting ----
 
 void TQvChartBox::SetPaintStep(TPaintStage stage, std::function<void(TCanvas&)> step) {
@@ -561,7 +601,10 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
     if (price_box_) price_box_->RepaintNow();
     WaveType = 0;
     PivotOffset = 0;
-    run(TPaintStage::kWaveBands);
+    if (has(TPaintStage::kWaveBands))
+        run(TPaintStage::kWaveBands);
+    else if (TChartBoxWaveBands* bands = WaveBands())
+        bands->Paint(canvas);
     if (ShowBacktestHits) {
         if (has(TPaintStage::kBacktestHits))
             run(TPaintStage::kBacktestHits);

@@ -15,6 +15,7 @@
 #include "chart/chart_view.h"
 #include "chart/live_chart_factory.h"
 #include "chart/study_hits.h"
+#include "chart/ui/chart_box_wave_bands.h"
 #include "chart/ui/graph_box.h"
 #include "core/chart.h"
 #include "core/kept_elements.h"
@@ -329,6 +330,17 @@ public:
     uint8_t WaveType = 0;
     int32_t PivotOffset = 0;
 
+    // ---- wave bands ----
+    // The pane's bands, made on first use by the installed maker (nullptr without one).
+    TChartBoxWaveBands* WaveBands();
+    // The band box at a pixel of the pane; false when none is there.
+    bool WaveBandAt(int x, int y, TPriceTimeRect& rect);
+    void ToggleWaveBand(int index);
+    bool IsWaveBandVisible(int index);
+    // Bands counted at the keyboard marker's pivot instead of the last one.
+    void SetWaveBandsFollowMarker(bool follow);
+    bool WaveBandsFollowMarker() const { return wave_bands_follow_marker_; }
+
     // ---- bars ----
     // Every visible bar of `chart` in the display state's bar type.
     void DrawBars(TCanvas& canvas, const TChart& chart);
@@ -424,6 +436,8 @@ private:
 
     std::unique_ptr<TChart> chart_;
     std::unique_ptr<TChartBoxSwings> swings_;
+    std::unique_ptr<TChartBoxWaveBands> wave_bands_;
+    bool wave_bands_follow_marker_ = false;
     std::unique_ptr<THotBar> hot_bar_;
     std::unique_ptr<TMarkee> marker_;
     std::unique_ptr<TStudyHits> study_hits_;

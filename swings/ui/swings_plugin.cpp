@@ -12,6 +12,7 @@
 #include "core/xml_attr.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swings_painter.h"
+#include "swings/ui/wave_bands.h"
 
 #include <QVariant>
 
@@ -152,4 +153,5 @@ void RegisterSwings() {
     SetSwingsManagerMaker([](TQvChartBox& box, const std::string& kind) { return NewManager(box, kind == "manual"); });
     ChartBoxSwingsKinds().convert_to_manual = ConvertToManualSwings;
     ChartMouseServices().toggle_pivot = TogglePivot;
+    RegisterWaveBands();
 }
