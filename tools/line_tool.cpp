@@ -4,6 +4,7 @@
 #include "chart/line.h"
 #include "chart/line_set.h"
 #include "chart/point_tools.h"
+#include "core/bar.h"
 #include "core/chart.h"
 #include "core/global_options.h"
 #include "tools/line_tool_services.h"
@@ -147,29 +148,21 @@ TChartPoint TLineTool::SnapToBar(const TChartPoint& point) const {
     return result;
 }
 
-TChartPoint TLineTool::OpenAt(const TChartPoint& point) const {
+namespace {
+
+// The point with its price replaced by a price of the bar nearest its date.
+TChartPoint WithBarPrice(const TLineTool& tool, const TChartPoint& point, TBarPriceField field) {
     TChartPoint p = point;
-    p.Price = BarAt(point.Date).Open;
+    p.Price = BarPrice(tool.BarAt(point.Date), field);
     return p;
 }
 
-TChartPoint TLineTool::HighAt(const TChartPoint& point) const {
-    TChartPoint p = point;
-    p.Price = BarAt(point.Date).High;
-    return p;
-}
+}  // namespace
 
-TChartPoint TLineTool::LowAt(const TChartPoint& point) const {
-    TChartPoint p = point;
-    p.Price = BarAt(point.Date).Low;
-    return p;
-}
-
-TChartPoint TLineTool::CloseAt(const TChartPoint& point) const {
-    TChartPoint p = point;
-    p.Price = BarAt(point.Date).Close;
-    return p;
-}
+TChartPoint TLineTool::OpenAt(const TChartPoint& point) const { return WithBarPrice(*this, point, kFieldOpen); }
+TChartPoint TLineTool::HighAt(const TChartPoint& point) const { return WithBarPrice(*this, point, kFieldHigh); }
+TChartPoint TLineTool::LowAt(const TChartPoint& point) const { return WithBarPrice(*this, point, kFieldLow); }
+TChartPoint TLineTool::CloseAt(const TChartPoint& point) const { return WithBarPrice(*this, point, kFieldClose); }
 
 TChartPoint TLineTool::NearestHighLow(const TChartPoint& point, char& which) const {
     const TBar& bar = BarAt(point.Date);
