@@ -29,13 +29,6 @@ void StyleAsRow(TLine& line, const TRatioList& list, int row) {
 
 }  // namespace
 
-std::vector<TRatioRow> EnabledRatioRows(const TRatioList& list) {
-    std::vector<TRatioRow> rows;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Row(i).Enabled) rows.push_back({i, list.Row(i).Ratio});
-    return rows;
-}
-
 // ---- Andrews pitchfork ----
 
 TAndrewsTool::TAndrewsTool(TChartView& view, ILineToolServices& services) : TLineTool(view, services) {

@@ -14,9 +14,6 @@
 
 class TTrend;
 
-// The enabled rows of an option list, in row order.
-std::vector<TRatioRow> EnabledRatioRows(const TRatioList& list);
-
 class TAndrewsTool : public TLineTool {
 public:
     TAndrewsTool(TChartView& view, ILineToolServices& services);

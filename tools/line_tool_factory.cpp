@@ -44,4 +44,5 @@ void InstallLineTools() {
     // Each family adds its registration here.
     RegisterTrendTools();
     RegisterChannelTools();
+    RegisterShapeTools();
 }

@@ -2,6 +2,7 @@
 #include "tools/shape_geometry.h"
 
 #include "chart/graph_scale.h"
+#include "core/ratio_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,13 @@ void AddForkRatioLines(std::vector<TForkLine>& out, const TBarPoint& r, const TB
 }
 
 }  // namespace
+
+std::vector<TRatioRow> EnabledRatioRows(const TRatioList& list) {
+    std::vector<TRatioRow> rows;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Row(i).Enabled) rows.push_back({i, list.Row(i).Ratio});
+    return rows;
+}
 
 TBarPoint ForkMedianEnd(const TBarPoint& p1, const TBarPoint& p2, const TBarPoint& p3) {
     const int s = p3.Bar + p2.Bar;

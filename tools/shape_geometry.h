@@ -23,6 +23,9 @@ struct TRatioRow {
     int Row = 0;
     double Ratio = 0;
 };
+class TRatioList;
+// The enabled rows of an option list, in row order.
+std::vector<TRatioRow> EnabledRatioRows(const TRatioList& list);
 
 // ---- Andrews pitchfork ----
 
@@ -99,6 +102,7 @@ struct TSquareSegment {
     double X1 = 0, Price1 = 0, X2 = 0, Price2 = 0;
     int Row = 0;          // the row whose width (and colour, unless fixed) it takes
     int32_t FixedColor = -1;  // -1: the row's colour
+    enum TList { kHorizontal, kVertical, kAngle } List = kHorizontal;  // which rows Row is in
 };
 inline constexpr int32_t kSquareAngleFromLow = 0x0000FF;   // angles from the first corner
 inline constexpr int32_t kSquareAngleFromHigh = 0x008000;  // angles from the opposite corner
@@ -111,19 +115,19 @@ std::vector<TSquareSegment> SquareSegments(double x1, double p1, double x2, doub
     std::vector<TSquareSegment> out;
     const double dp = p2 - p1;
     for (const TRatioRow& h : rows.horizontal)
-        out.push_back({x1, p1 + h.Ratio * dp, x2, p1 + h.Ratio * dp, h.Row, -1});
+        out.push_back({x1, p1 + h.Ratio * dp, x2, p1 + h.Ratio * dp, h.Row, -1, TSquareSegment::kHorizontal});
     for (const TRatioRow& v : rows.vertical) {
         const double x = vertical_x(v.Ratio);
-        out.push_back({x, p1, x, p2, v.Row, -1});
+        out.push_back({x, p1, x, p2, v.Row, -1, TSquareSegment::kVertical});
     }
     for (const TRatioRow& a : rows.angle) {
         if (a.Ratio == 0) continue;
         const double x = vertical_x(a.Ratio);
         const double level = p1 + a.Ratio * dp;
-        out.push_back({x1, p1, x2, level, a.Row, kSquareAngleFromLow});
-        out.push_back({x1, p1, x, p2, a.Row, kSquareAngleFromLow});
-        out.push_back({x1, p2, x2, level, a.Row, kSquareAngleFromHigh});
-        out.push_back({x1, p2, x, p1, a.Row, kSquareAngleFromHigh});
+        out.push_back({x1, p1, x2, level, a.Row, kSquareAngleFromLow, TSquareSegment::kAngle});
+        out.push_back({x1, p1, x, p2, a.Row, kSquareAngleFromLow, TSquareSegment::kAngle});
+        out.push_back({x1, p2, x2, level, a.Row, kSquareAngleFromHigh, TSquareSegment::kAngle});
+        out.push_back({x1, p2, x, p1, a.Row, kSquareAngleFromHigh, TSquareSegment::kAngle});
     }
     return out;
 }
