@@ -4,13 +4,28 @@
 #include "chart/chart_view.h"
 #include "chart/line_set.h"
 #include "chart/trend.h"
+#include "chart/chart_box_swings.h"
 #include "core/chart.h"
+#include "core/pivot.h"
+#include "core/prompt.h"
 #include "tools/line_tool_factory.h"
 #include "tools/shape_geometry.h"
 
 namespace {
 constexpr int32_t kBaseLineColor = 0xFF00FF;
+constexpr int32_t kSecondBandColor = 0x008000;
+constexpr uint8_t kPenDot = 2;
+
+std::unique_ptr<TLine> DottedBand(TChartView& view, const TChartPoint& at, int32_t color) {
+    auto band = std::make_unique<TTrend>(view, at);
+    band->Point1 = at;
+    band->Point2 = at;
+    band->PenStyle = kPenDot;
+    band->Color = color;
+    band->Extension = 0;
+    return band;
 }
+}  // namespace
 
 TGannAnglesTool::TGannAnglesTool(TChartView& view, ILineToolServices& services) : TLineTool(view, services) {
     CursorId = 19;
@@ -91,4 +106,106 @@ int TGannAnglesTool::Click2(const TChartPoint& point) {
     Commit(std::move(TempSet));
     Refresh();
     return kFinished;
+}
+
+// ---- retracement angles ----
+
+TRetAnglesTool::TRetAnglesTool(TChartView& view, ILineToolServices& services)
+    : TLineTool(view, services), Options(TRatioList::CreateRetAngleRatios()) {
+    CursorId = 43;
+    UseCloses = Options.UseCloses;
+    Automatic = Options.Automatic;
+    Snap = Options.Snap;
+    Color = Options.LineColor;
+    SetCursor();
+}
+
+TRetAnglesTool::~TRetAnglesTool() = default;
+
+TChartPoint TRetAnglesTool::PivotPoint(const TPivot& pivot) const {
+    TChartPoint p;
+    p.Date = pivot.GetDate();
+    const TBar& bar = BarAt(p.Date);
+    p.Price = UseCloses ? bar.Close : pivot.IsHigh() ? bar.High : bar.Low;
+    return p;
+}
+
+int TRetAnglesTool::AutomaticClick(const TChartPoint& point) {
+    TChartBoxSwings* swings = View().Host().PaneSwings();
+    if (!swings || !swings->HasPrimarySwings()) {
+        CurrentPrompt().ShowMessage("Load a Swing File and try again.", "");
+        return State;
+    }
+    // The pivot nearest the click and the next ones; three must follow it.
+    const TPivot* pivots[4] = {swings->GetPrimaryPivotNearBar(DateToBar(point.Date)), nullptr, nullptr, nullptr};
+    for (int i = 1; i < 4 && pivots[i - 1]; ++i) pivots[i] = swings->GetPrimaryPivotAfter(pivots[i - 1]->GetDate());
+    if (!pivots[3]) {
+        CurrentPrompt().ShowMessage("Chosen pivot is too close to end of Swing File.", "");
+        return State;
+    }
+    P0 = PivotPoint(*pivots[0]);
+    P1 = PivotPoint(*pivots[1]);
+    P2 = PivotPoint(*pivots[2]);
+    BuildFan(P0, P1, P2);
+    return Finish();
+}
+
+int TRetAnglesTool::Click1(const TChartPoint& point) {
+    if (Automatic) return AutomaticClick(point);
+    P0 = UseCloses ? CloseAt(point) : SnapToBar(point);
+    Line = DottedBand(View(), P0, Color);
+    Line->XorDraw();
+    return kWaitClick2;
+}
+
+int TRetAnglesTool::Click2(const TChartPoint& point) {
+    if (!Line) return State;
+    P1 = Snap ? SnapToBar(point) : point;
+    Band2 = DottedBand(View(), P0, kSecondBandColor);
+    Band2->XorDraw();
+    return kWaitClick3;
+}
+
+void TRetAnglesTool::Move3(const TChartPoint& point) {
+    if (Band2) Band2->SetPoint2(point);
+}
+
+void TRetAnglesTool::Redraw3() {
+    if (Line) Line->XorDraw();
+    if (Band2) Band2->XorDraw();
+}
+
+int TRetAnglesTool::Click3(const TChartPoint& point) {
+    if (!Line || !Band2) return State;
+    P2 = Snap ? SnapToBar(point) : point;
+    Redraw3();  // both bands off the pane before they go
+    Line.reset();
+    Band2.reset();
+    BuildFan(P0, P1, P2);
+    return Finish();
+}
+
+int TRetAnglesTool::Finish() {
+    Commit(std::move(TempSet));
+    Refresh();
+    return kWaitClick1;
+}
+
+void TRetAnglesTool::BuildFan(const TChartPoint& p0, const TChartPoint& p1, const TChartPoint& p2) {
+    TempSet = std::make_unique<TLineSet>(View());
+    const TBarPoint from{DateToBar(p1.Date), p1.Price};
+    const TBarPoint to{DateToBar(p2.Date), p2.Price};
+    for (const TRatioRow& row : EnabledRatioRows(Options)) {
+        const TBarPoint target = RetAngleTarget(from, to, row.Ratio);
+        TChartPoint q;
+        q.Date = View().GetBarDate(target.Bar);
+        q.Price = static_cast<float>(target.Price);
+        auto line = std::make_unique<TTrend>(View(), p0);
+        line->Point1 = p0;
+        line->Point2 = q;
+        line->Color = Options.Row(row.Row).Color;
+        line->Width = Options.Row(row.Row).Width;
+        line->Extension = 1;
+        TempSet->Add(std::move(line));
+    }
 }

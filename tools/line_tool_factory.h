@@ -56,5 +56,5 @@ void InstallLineTools();
 void RegisterTrendTools();
 // The pitchfork and Babson tools (channel_tools.cpp).
 void RegisterChannelTools();
-// The Gann angles, price-time square and box tools (square_tool.cpp).
+// The Gann and retracement angles, price-time square and box tools (square_tool.cpp).
 void RegisterShapeTools();

@@ -187,6 +187,10 @@ void RegisterShapeTools() {
                           [](TChartView& v, ILineToolServices& s) -> std::unique_ptr<TLineTool> {
                               return std::make_unique<TGannAnglesTool>(v, s);
                           });
+    RegisterLineToolMaker(TLineToolKind::kRetAngles,
+                          [](TChartView& v, ILineToolServices& s) -> std::unique_ptr<TLineTool> {
+                              return std::make_unique<TRetAnglesTool>(v, s);
+                          });
     RegisterLineToolMaker(TLineToolKind::kPTSquare,
                           [](TChartView& v, ILineToolServices& s) -> std::unique_ptr<TLineTool> {
                               return std::make_unique<TPTSquareTool>(v, s, false);
