@@ -10,21 +10,11 @@
 #include "core/prompt.h"
 #include "tools/line_tool_factory.h"
 #include "tools/shape_geometry.h"
+#include "tools/tool_trends.h"
 
 namespace {
 constexpr int32_t kBaseLineColor = 0xFF00FF;
 constexpr int32_t kSecondBandColor = 0x008000;
-constexpr uint8_t kPenDot = 2;
-
-std::unique_ptr<TLine> DottedBand(TChartView& view, const TChartPoint& at, int32_t color) {
-    auto band = std::make_unique<TTrend>(view, at);
-    band->Point1 = at;
-    band->Point2 = at;
-    band->PenStyle = kPenDot;
-    band->Color = color;
-    band->Extension = 0;
-    return band;
-}
 }  // namespace
 
 TGannAnglesTool::TGannAnglesTool(TChartView& view, ILineToolServices& services) : TLineTool(view, services) {
@@ -153,7 +143,7 @@ int TRetAnglesTool::AutomaticClick(const TChartPoint& point) {
 int TRetAnglesTool::Click1(const TChartPoint& point) {
     if (Automatic) return AutomaticClick(point);
     P0 = UseCloses ? CloseAt(point) : SnapToBar(point);
-    Line = DottedBand(View(), P0, Color);
+    Line = NewToolTrend(View(), P0, Color, kPenDot);
     Line->XorDraw();
     return kWaitClick2;
 }
@@ -161,7 +151,7 @@ int TRetAnglesTool::Click1(const TChartPoint& point) {
 int TRetAnglesTool::Click2(const TChartPoint& point) {
     if (!Line) return State;
     P1 = Snap ? SnapToBar(point) : point;
-    Band2 = DottedBand(View(), P0, kSecondBandColor);
+    Band2 = NewToolTrend(View(), P0, kSecondBandColor, kPenDot);
     Band2->XorDraw();
     return kWaitClick3;
 }
@@ -200,10 +190,8 @@ void TRetAnglesTool::BuildFan(const TChartPoint& p0, const TChartPoint& p1, cons
         TChartPoint q;
         q.Date = View().GetBarDate(target.Bar);
         q.Price = static_cast<float>(target.Price);
-        auto line = std::make_unique<TTrend>(View(), p0);
-        line->Point1 = p0;
+        auto line = NewToolTrend(View(), p0, Options.Row(row.Row).Color);
         line->Point2 = q;
-        line->Color = Options.Row(row.Row).Color;
         line->Width = Options.Row(row.Row).Width;
         line->Extension = 1;
         TempSet->Add(std::move(line));

@@ -5,19 +5,9 @@
 #include "chart/line_set.h"
 #include "chart/trend.h"
 #include "tools/line_tool_factory.h"
+#include "tools/tool_trends.h"
 
 namespace {
-
-constexpr uint8_t kPenDot = 2;
-
-// A copy of the model's shape through the point: tool colour, solid.
-std::unique_ptr<TLine> CopyOf(const TLine& model, const TChartPoint& point, int32_t color, uint8_t extension) {
-    std::unique_ptr<TLine> copy = TTrend::CreateLike(model, point);
-    copy->Color = color;
-    copy->PenStyle = kPenSolid;
-    copy->Extension = extension;
-    return copy;
-}
 
 // The copy drawn dotted in a ratio row's colour and width.
 void StyleAsRow(TLine& line, const TRatioList& list, int row) {
@@ -43,17 +33,8 @@ TAndrewsTool::TAndrewsTool(TChartView& view, ILineToolServices& services) : TLin
 
 TAndrewsTool::~TAndrewsTool() = default;
 
-std::unique_ptr<TLine> TAndrewsTool::NewTrend(const TChartPoint& point) const {
-    auto t = std::make_unique<TTrend>(View(), point);
-    t->Point2 = point;
-    t->Color = Color;
-    t->PenStyle = kPenSolid;
-    t->Extension = 0;
-    return t;
-}
-
 std::unique_ptr<TLine> TAndrewsTool::CopyMedian(const TChartPoint& point, uint8_t extension) const {
-    return CopyOf(*Line, point, Color, extension);
+    return CopyOfShape(*Line, point, Color, extension);
 }
 
 TChartPoint TAndrewsTool::BarPoint(const TBarPoint& p) const {
@@ -66,8 +47,7 @@ TChartPoint TAndrewsTool::BarPoint(const TBarPoint& p) const {
 int TAndrewsTool::Click1(const TChartPoint& point) {
     const TChartPoint p = SnapToBar(point);
     if (p.Date > LastBarDate()) return State;
-    Line = NewTrend(p);
-    Line->PenStyle = kPenDot;
+    Line = NewToolTrend(View(), p, Color, kPenDot);
     Line->XorDraw();
     return kWaitClick2;
 }
@@ -135,7 +115,7 @@ void TAndrewsTool::Build(const TChartPoint& p3) {
     const TChartPoint p2 = Prong2->Point1;
     const double median_dp = Line->Point2.Price - Line->Point1.Price;
     const int median_db = DateToBar(Line->Point2.Date) - DateToBar(Line->Point1.Date);
-    auto trigger = NewTrend(p3);
+    auto trigger = NewToolTrend(View(), p3, Color);
     trigger->Point2 = p2;
 
     TempSet = std::make_unique<TLineSet>(View());
@@ -155,7 +135,7 @@ void TAndrewsTool::Build(const TChartPoint& p3) {
         ForkExtraLines({DateToBar(r.Date), r.Price}, {DateToBar(q.Date), q.Price}, EnabledRatioRows(Options),
                        Options.LowerLineCount, Options.UpperLineCount, median_dp, median_db);
     for (const TForkLine& l : lines) {
-        auto copy = CopyOf(*median, BarPoint(l.At), Color, extension);
+        auto copy = CopyOfShape(*median, BarPoint(l.At), Color, extension);
         if (l.Row >= 0) StyleAsRow(*copy, Options, l.Row);
         TempSet->Add(std::move(copy));
     }
@@ -171,19 +151,10 @@ TBabsonTool::TBabsonTool(TChartView& view, ILineToolServices& services) : TLineT
 
 TBabsonTool::~TBabsonTool() = default;
 
-std::unique_ptr<TLine> TBabsonTool::NewTrend(const TChartPoint& point) const {
-    auto t = std::make_unique<TTrend>(View(), point);
-    t->Point2 = point;
-    t->Color = Color;
-    t->PenStyle = kPenSolid;
-    t->Extension = 0;
-    return t;
-}
-
 int TBabsonTool::Click1(const TChartPoint& point) {
     const TChartPoint p = SnapToBar(point);
     if (p.Date > LastBarDate()) return State;
-    Line = NewTrend(p);
+    Line = NewToolTrend(View(), p, Color);
     Line->XorDraw();
     return kWaitClick2;
 }
@@ -200,7 +171,7 @@ int TBabsonTool::Click2(const TChartPoint& point) {
     Line->Point2 = p;
     Line->XorDraw();
     ModelLine = std::move(Line);
-    Line = CopyOf(*ModelLine, p, Color, 1);
+    Line = CopyOfShape(*ModelLine, p, Color, 1);
     Line->XorDraw();
     return kWaitClick3;
 }
@@ -246,9 +217,9 @@ void TBabsonTool::Build() {
         switch (l.Kind) {
         case TBabsonLine::kModel: built.push_back(nullptr); break;  // placed last: the copies read it
         case TBabsonLine::kParallel: built.push_back(std::move(Line)); break;
-        case TBabsonLine::kCopy: built.push_back(CopyOf(model, at, Color, extension)); break;
+        case TBabsonLine::kCopy: built.push_back(CopyOfShape(model, at, Color, extension)); break;
         case TBabsonLine::kDivision:
-            built.push_back(CopyOf(model, at, Color, extension));
+            built.push_back(CopyOfShape(model, at, Color, extension));
             StyleAsRow(*built.back(), Options, l.Row);
             break;
         }

@@ -32,8 +32,6 @@ public:
     TAndrewsOptions Options;
 
 private:
-    // A trend at the point in the tool's colour, solid, extension 0.
-    std::unique_ptr<TLine> NewTrend(const TChartPoint& point) const;
     // The median's shape through the point, tool colour, the given extension.
     std::unique_ptr<TLine> CopyMedian(const TChartPoint& point, uint8_t extension) const;
     TChartPoint BarPoint(const TBarPoint& p) const;
@@ -60,7 +58,6 @@ public:
     TBabsonOptions Options;
 
 private:
-    std::unique_ptr<TLine> NewTrend(const TChartPoint& point) const;
     void Build();
 };
 

@@ -10,6 +10,7 @@
 #include "tools/line_tool_services.h"
 #include "tools/angle_tools.h"
 #include "tools/shape_geometry.h"
+#include "tools/tool_trends.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,12 +52,8 @@ TChartPoint TPTSquareTool::FixPricePerBar(TChartPoint point) const {
 
 int TPTSquareTool::Click1(const TChartPoint& point) {
     const TChartPoint p = Snapped(point);
-    auto band = std::make_unique<TTrend>(View(), p);
-    band->Point1 = p;
-    band->Point2 = p;
-    band->Extension = 0;
-    band->AsBox = true;
-    Line = std::move(band);
+    Line = NewToolTrend(View(), p, kBoxOnlyColor);
+    Line->AsBox = true;  // the band is the rectangle between its points
     if (BoxOnly || !Options.DefineByPriceTime) {
         Line->XorDraw();
         return kWaitClick2;

@@ -92,19 +92,17 @@ double PlainGannMove(const TScene& s, int x, int y, const std::vector<double>& r
     return sum;
 }
 
-void BM_GannAnglesMoves(benchmark::State& state) {
-    TScene s;
-    TGannAnglesTool tool(s.pane.view, s.services);
-    tool.MouseDown(100, 400, false);
-    std::vector<double> ratios;
-    for (int i = 0; i < tool.Options.Count(); ++i) ratios.push_back(tool.Options.Row(i).Ratio);
+// Times kMoves mouse moves of the tool beside the plain loop over `ratios`
+// (the angles' ratios, or a single 1 for the square's corner).
+void TimeMoves(benchmark::State& state, const TScene& s, TLineTool& tool, const std::vector<double>& ratios) {
     const double first_price = tool.Line->Point1.Price;
     double tool_time = 0, plain_time = 0, sink = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kMoves; ++i) tool.MouseMove(TScene::MoveX(i), TScene::MoveY(i), false);
         auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMoves; ++i) sink += PlainGannMove(s, TScene::MoveX(i), TScene::MoveY(i), ratios, first_price);
+        for (int i = 0; i < kMoves; ++i)
+            sink += PlainGannMove(s, TScene::MoveX(i), TScene::MoveY(i), ratios, first_price);
         auto t2 = std::chrono::steady_clock::now();
         tool_time += Seconds(t1 - t0);
         plain_time += Seconds(t2 - t1);
@@ -112,6 +110,15 @@ void BM_GannAnglesMoves(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
     state.counters["us_per_move"] = tool_time * 1e6 / (static_cast<double>(state.iterations()) * kMoves);
     state.counters["x_plain"] = plain_time > 0 ? tool_time / plain_time : 0;
+}
+
+void BM_GannAnglesMoves(benchmark::State& state) {
+    TScene s;
+    TGannAnglesTool tool(s.pane.view, s.services);
+    tool.MouseDown(100, 400, false);
+    std::vector<double> ratios;
+    for (int i = 0; i < tool.Options.Count(); ++i) ratios.push_back(tool.Options.Row(i).Ratio);
+    TimeMoves(state, s, tool, ratios);
     state.counters["angles"] = static_cast<double>(tool.TempSet ? tool.TempSet->Count() : 0);
 }
 BENCHMARK(BM_GannAnglesMoves)->Unit(benchmark::kMillisecond);
@@ -120,21 +127,7 @@ void BM_SquareMoves(benchmark::State& state) {
     TScene s;
     TPTSquareTool tool(s.pane.view, s.services, false);
     tool.MouseDown(100, 400, false);
-    const double first_price = tool.Line->Point1.Price;
-    double tool_time = 0, plain_time = 0, sink = 0;
-    const std::vector<double> corner = {1};
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMoves; ++i) tool.MouseMove(TScene::MoveX(i), TScene::MoveY(i), false);
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMoves; ++i) sink += PlainGannMove(s, TScene::MoveX(i), TScene::MoveY(i), corner, first_price);
-        auto t2 = std::chrono::steady_clock::now();
-        tool_time += Seconds(t1 - t0);
-        plain_time += Seconds(t2 - t1);
-    }
-    benchmark::DoNotOptimize(sink);
-    state.counters["us_per_move"] = tool_time * 1e6 / (static_cast<double>(state.iterations()) * kMoves);
-    state.counters["x_plain"] = plain_time > 0 ? tool_time / plain_time : 0;
+    TimeMoves(state, s, tool, {1});
 }
 BENCHMARK(BM_SquareMoves)->Unit(benchmark::kMillisecond);
 

@@ -4,57 +4,13 @@
 // near the end of the swings).
 #include "tools/angle_tools.h"
 
-#include "chart/chart_box_swings.h"
-#include "core/pivot.h"
+#include "chart/tests/fake_swings.h"
 #include "core/scripted_prompt.h"
 #include "tools/tests/shape_tool_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-
-// Primary pivots at given bars, alternately low and high.
-class TFakeSwings : public TChartBoxSwings {
-public:
-    TFakeSwings(const TChart& chart, std::initializer_list<int> bars) {
-        bool low = true;
-        for (int b : bars) {
-            pivots.push_back(low ? TPivot::CreateLow(chart.GetBar(b), false) : TPivot::CreateHigh(chart.GetBar(b), false));
-            low = !low;
-        }
-    }
-    bool GetSwingAtBar(int, int, int&, int& pivot_bar) override {
-        pivot_bar = -1;
-        return false;
-    }
-    void AttachChart(TChart*) override {}
-    bool HasPrimarySwings() const override { return !pivots.empty(); }
-    bool HasReferenceSwings() const override { return false; }
-    void RecomputeAndClip(double, double) override {}
-    const TPivot* GetFirstPrimaryPivot() override { return pivots.empty() ? nullptr : &pivots.front(); }
-    const TPivot* GetLastPrimaryPivot() override { return pivots.empty() ? nullptr : &pivots.back(); }
-    const TPivot* GetPrimaryPivotBefore(double date) override {
-        const TPivot* found = nullptr;
-        for (const auto& p : pivots)
-            if (p.GetDate() < date) found = &p;
-        return found;
-    }
-    const TPivot* GetPrimaryPivotAfter(double date) override {
-        for (const auto& p : pivots)
-            if (p.GetDate() > date) return &p;
-        return nullptr;
-    }
-    const TPivot* GetPrimaryPivotNearBar(int bar) override {
-        const TPivot* best = nullptr;
-        for (const auto& p : pivots)
-            if (!best || std::abs(p.GetBarNumber() - bar) < std::abs(best->GetBarNumber() - bar)) best = &p;
-        return best;
-    }
-    std::vector<TPivot> pivots;
-};
 
 class RetAnglesTest : public ShapeToolTest {
 protected:
@@ -107,7 +63,8 @@ TEST_F(RetAnglesTest, AutomaticFanNeedsSwingsAndPivotsAfterTheChosenOne) {
         EXPECT_EQ(Click(tool, 14, 150), TLineTool::kWaitClick1);
         EXPECT_EQ(prompt.messages, std::vector<std::string>{"Load a Swing File and try again."});
     }
-    TFakeSwings swings(*pane.chart, {12, 16, 20, 24, 28});
+    TFakeSwings swings({12, 16, 20, 24, 28});  // high, low, high, low, high
+    swings.AttachChart(pane.chart.get());
     pane.swings = &swings;
     prompt.messages.clear();
     TRetAnglesTool tool(pane.view, services);
@@ -116,7 +73,7 @@ TEST_F(RetAnglesTest, AutomaticFanNeedsSwingsAndPivotsAfterTheChosenOne) {
     EXPECT_EQ(prompt.messages.size(), 3u);
     EXPECT_EQ(prompt.messages[0], "Chosen pivot is too close to end of Swing File.");
     EXPECT_EQ(Lines().Count(), 0);
-    // From the pivot at bar 16 (a high): through the low at 20 and the high at 24.
+    // From the low at bar 16: through the high at 20 and the low at 24.
     EXPECT_EQ(Click(tool, 17, 150), TLineTool::kWaitClick1);
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_EQ(services.undo_snapshots, 1);
@@ -125,9 +82,9 @@ TEST_F(RetAnglesTest, AutomaticFanNeedsSwingsAndPivotsAfterTheChosenOne) {
     ASSERT_EQ(fan->Count(), 3);
     const TLine& half = *fan->GetLine(0);
     EXPECT_EQ(Bar(half.Point1.Date), 16);
-    EXPECT_FLOAT_EQ(half.Point1.Price, pane.chart->GetBar(16).High);
+    EXPECT_FLOAT_EQ(half.Point1.Price, pane.chart->GetBar(16).Low);
     EXPECT_EQ(Bar(half.Point2.Date), 22);
-    EXPECT_FLOAT_EQ(half.Point2.Price, (pane.chart->GetBar(20).Low + pane.chart->GetBar(24).High) / 2);
+    EXPECT_FLOAT_EQ(half.Point2.Price, (pane.chart->GetBar(20).High + pane.chart->GetBar(24).Low) / 2);
     pane.swings = nullptr;
 }
 
