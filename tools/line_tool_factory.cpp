@@ -43,4 +43,6 @@ std::unique_ptr<TLineTool> CreateEraseTool(int kind, TChartView& view, ILineTool
 void InstallLineTools() {
     // Each family adds its registration here.
     RegisterTrendTools();
+    RegisterChannelTools();
+    RegisterShapeTools();
 }

@@ -54,3 +54,7 @@ std::unique_ptr<TLineTool> CreateEraseTool(int kind, TChartView& view, ILineTool
 void InstallLineTools();
 // The trend, parallel and regression tools (trend_tools.cpp).
 void RegisterTrendTools();
+// The pitchfork and Babson tools (channel_tools.cpp).
+void RegisterChannelTools();
+// The Gann and retracement angles, price-time square and box tools (square_tool.cpp).
+void RegisterShapeTools();
