@@ -43,4 +43,5 @@ std::unique_ptr<TLineTool> CreateEraseTool(int kind, TChartView& view, ILineTool
 void InstallLineTools() {
     // Each family adds its registration here.
     RegisterTrendTools();
+    RegisterEraseAndLabelTools();
 }

@@ -54,3 +54,5 @@ std::unique_ptr<TLineTool> CreateEraseTool(int kind, TChartView& view, ILineTool
 void InstallLineTools();
 // The trend, parallel and regression tools (trend_tools.cpp).
 void RegisterTrendTools();
+// The erase, bar-label and training cut-off tools (label_tools.cpp).
+void RegisterEraseAndLabelTools();
