@@ -6,6 +6,7 @@
 #include "chart/xor_figures.h"
 #include "tools/erase_tool.h"
 #include "tools/line_tool_factory.h"
+#include "tools/line_tool_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,16 @@ TTrainingModeCutoffTool::TTrainingModeCutoffTool(TChartView& view, ILineToolServ
 int TTrainingModeCutoffTool::Click1(const TChartPoint& point) {
     CutoffBar = DateToBar(point.Date);
     return kFinished;
+}
+
+void StartTrainingCutoffTool(TChartView& view, ILineToolServices& services) {
+    services.CancelCurrentTool();
+    services.SetupForNewTool(std::make_unique<TTrainingModeCutoffTool>(view, services));
+}
+
+int TrainingCutoffBarOf(const TLineTool* tool) {
+    const auto* cutoff = dynamic_cast<const TTrainingModeCutoffTool*>(tool);
+    return cutoff && cutoff->State == TLineTool::kFinished ? cutoff->CutoffBar : 0;
 }
 
 // ---- the factory ----

@@ -95,3 +95,10 @@ public:
 
     int32_t CutoffBar = 0;
 };
+
+// The training cut-off button: the current tool cancelled, then a cut-off
+// tool for the view in the main window's slot (tool mode).
+void StartTrainingCutoffTool(TChartView& view, ILineToolServices& services);
+// The bar a finished training cut-off tool picked; 0 for any other tool or
+// for none, so the chart window cuts only after that tool's click.
+int TrainingCutoffBarOf(const TLineTool* tool);

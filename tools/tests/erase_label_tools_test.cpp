@@ -294,12 +294,22 @@ TEST_F(SmallToolsTest, BarLabelsGoIntoOneSetInDateOrderWithoutUndo) {
     EXPECT_EQ(services.undo_snapshots, 0);
 }
 
-TEST_F(SmallToolsTest, TrainingCutoffTakesTheBarOfTheClickAndEnds) {
-    TTrainingModeCutoffTool tool(pane.view, services);
+TEST_F(SmallToolsTest, TrainingCutoffButtonReplacesTheToolAndTheClickPicksTheBar) {
+    FakeLabelButton a("A");
+    services.SetupForNewTool(std::make_unique<TPivotLabelsTool>(pane.view, services, &a));
+    services.mouse_mode = 0;
+    StartTrainingCutoffTool(pane.view, services);
+    TLineTool* tool = services.CurrentTool();
+    ASSERT_NE(dynamic_cast<TTrainingModeCutoffTool*>(tool), nullptr);
+    EXPECT_EQ(services.mouse_mode, 2);
     EXPECT_EQ(services.cursor, 35);
-    EXPECT_EQ(tool.MouseDown(X(17), Y(150), false), TLineTool::kFinished);
-    EXPECT_EQ(tool.CutoffBar, 17);
+    EXPECT_EQ(TrainingCutoffBarOf(tool), 0) << "no bar before the click";
+    EXPECT_EQ(tool->MouseDown(X(17), Y(150), false), TLineTool::kFinished);
+    EXPECT_EQ(TrainingCutoffBarOf(tool), 17);
     EXPECT_EQ(services.lines->Count(), 0);
+    TBarLabelsTool other(pane.view, services);
+    EXPECT_EQ(TrainingCutoffBarOf(&other), 0);
+    EXPECT_EQ(TrainingCutoffBarOf(nullptr), 0);
 }
 
 TEST_F(SmallToolsTest, FactoryMakesTheEraseKindsAndTheButtonTools) {
