@@ -7,6 +7,7 @@
 #include "core/indicator_calls.h"
 #include "core/log.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -36,8 +37,9 @@ void TRegressionLineSet::Build(double start_date) {
     StandardDeviation = deviation;
     auto trend = std::make_unique<TTrend>(View(), TChartPoint{start_date, 0, 0, 0});
     trend->Point2 = TChartPoint{end_date, 0, 0, 0};
-    trend->Point1.Price = intercept;
-    trend->Point2.Price = intercept + slope * static_cast<float>(i2 - i1);
+    const int first_bar = std::min(i1, i2);
+    trend->Point1.Price = RegressionPriceAt(slope, intercept, first_bar, i1);
+    trend->Point2.Price = RegressionPriceAt(slope, intercept, first_bar, i2);
     trend->Extension = 1;
     trend->Color = 0x808000;
     AddChannelLines(*trend);

@@ -35,6 +35,14 @@ private:
     void Build(double start_date);
 };
 
+// The fitted price at `bar` of a least-squares fit whose first bar is
+// `first_bar`. The indicator library numbers the fitted bars from 1, so its
+// intercept is the price one bar before the first: the first bar's price is
+// intercept + slope.
+inline float RegressionPriceAt(float slope, float intercept, int first_bar, int bar) {
+    return intercept + slope * static_cast<float>(bar - first_bar + 1);
+}
+
 // With ShowSDBands: a copy of the trend shifted up by UpperSDs deviations and
 // one shifted down by LowerSDs, each with the extension and the options'
 // colour, drawn in XOR and added to the set, upper first.

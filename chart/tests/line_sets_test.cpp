@@ -793,10 +793,10 @@ TEST_F(SetsTest, ARegressionSetFollowsNewBarsToTheLastVisibleDate) {
     const TLine& trend = *set.GetLine(2);
     EXPECT_EQ(trend.Point2.Date, pane.view.GetLastVisibleDate());
     EXPECT_EQ(trend.Color, 0x808000);
-    // Closes rise by one a bar (112 at bar 12); the library's intercept is
-    // the fit one bar before the first, which the line starts at.
-    EXPECT_NEAR(trend.Point1.Price, 111, 1e-3);
-    EXPECT_NEAR(trend.Point2.Price, 129, 1e-3);
+    // Closes rise by one a bar (112 at bar 12): the line runs through the
+    // closes themselves, from the first bar's to the last visible one's.
+    EXPECT_NEAR(trend.Point1.Price, 112, 1e-3);
+    EXPECT_NEAR(trend.Point2.Price, 130, 1e-3);
     EXPECT_EQ(set.GetLine(0)->Color, 255);
 
     // New bars: the view now ends later and the fit follows.
@@ -805,7 +805,7 @@ TEST_F(SetsTest, ARegressionSetFollowsNewBarsToTheLastVisibleDate) {
     ASSERT_EQ(set.Count(), 3);
     EXPECT_EQ(set.GetLine(2)->Point1.Date, pane.chart->GetBar(12).Date);
     EXPECT_EQ(set.GetLine(2)->Point2.Date, pane.chart->GetBar(60).Date);
-    EXPECT_NEAR(set.GetLine(2)->Point2.Price, 159, 1e-3);
+    EXPECT_NEAR(set.GetLine(2)->Point2.Price, 160, 1e-3);
 
     // Read from a file: the options of the settings (no trend line, no bands).
     WriteDesk("[RegressionOptions]\nShowTrendLine=0\nShowSDBands=0\n");
