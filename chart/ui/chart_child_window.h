@@ -81,9 +81,9 @@ struct TChartMouseServices {
     std::function<void(TQvChartBox&, int x, int y)> line_tool_move;
     std::function<void()> line_tool_redraw;
     std::function<void()> cancel_tool;
-    // Asked once line_tool_click reported the tool finished, before the tool
-    // is freed with cancel_tool: the bar a training cut-off tool picked, 0
-    // for any other tool.
+    // Asked once line_tool_click reported the tool finished (and before
+    // cancel_tool): the bar a finished training cut-off tool picked, 0 for
+    // any other tool.
     std::function<int()> line_tool_cutoff_bar;
     // Training mode began: the main window starts the training cut-off tool.
     std::function<void()> start_training_cutoff;
