@@ -74,6 +74,8 @@
     X(xcmdAddText) X(xcmdArrow) X(CycleAccordionToolButton) X(PriceLineFlyoutButton) X(xcmdCrossHair)  \
     X(BoxButton) X(cmdDateFileCounts) X(ShowLineToolsButton) X(PreviousDayProjectionButton)            \
     X(DailyPivotLevelsButton) X(SpeedButton1) X(SpeedButton2)                                          \
+    /* line-tools panel */                                                                             \
+    X(xcmdTrendLine) X(xcmdParallelLine) X(xcmdRegressionLines)                                        \
     /* basic button panel */                                                                           \
     X(Primary1Button) X(Primary2Button) X(Primary3Button) X(Primary4Button) X(Reference2Button)        \
     X(Reference3Button) X(Reference4Button) X(ManualPrimaryButton) X(ManualReferenceButton)            \

@@ -349,6 +349,11 @@ const TCommandRow kTable[] = {
     Button(I::SpeedButton1, I::DocLeft, "", "", nullptr, 0, kNoCommand),
     Button(I::SpeedButton2, I::DocLeft, "", "", nullptr, 0, kNoCommand),
 
+    // ---- the line-tools panel ----
+    Button(I::xcmdTrendLine, I::LineToolsPanel, "TL", "Trend line*", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdParallelLine, I::LineToolsPanel, "PL", "Parallel line*", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdRegressionLines, I::LineToolsPanel, "RL", "Regression line*", nullptr, 1, kEntry | kCheckable),
+
     // ---- the basic button panel ----
     ActionButton(I::Primary1Button, I::BasicButtonPanel, I::Primary1Action, "", 0, "ST"),
     ActionButton(I::Primary2Button, I::BasicButtonPanel, I::Primary2Action, "", 0, "IT"),

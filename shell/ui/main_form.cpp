@@ -23,6 +23,7 @@
 #include "shell/ui/add_text_on_top.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_window_keys.h"
+#include "shell/base/command_entries.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/ui/screen_manager.h"
@@ -442,6 +443,9 @@ void TQuovaneMainForm::RunCommand(TCommandId id) {
     if (!row || (row->flags & kNoCommand)) return;
     if (auto it = entries_.find(id); it != entries_.end() && it->second) {
         it->second();
+    } else if (const auto* installed = FindCommandEntry(std::string(CommandName(id)));
+               installed && screen_manager_) {
+        (*installed)(*screen_manager_);
     } else if (row->handler) {
         (this->*row->handler)();
     } else if (row->flags & kEntryPoint) {

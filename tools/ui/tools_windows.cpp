@@ -4,6 +4,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
 #include "tools/ui/get_color_form.h"
+#include "tools/ui/line_tool_slot.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 
@@ -37,4 +38,5 @@ void RegisterSmallPrompts() {
 void RegisterToolsWindows() {
     InstallObjectColorPrompt();
     RegisterSmallPrompts();
+    InstallLineToolSlot();
 }

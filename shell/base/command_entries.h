@@ -1,0 +1,15 @@
+// command_entries.h — the commands of main-window controls that a subsystem
+// brings (the controls marked as entry points of the command table): a
+// subsystem installs the command under the control's name at start-up, and
+// the main window runs it, given the shell, when the control is used. Names are the command
+// table's ("xcmdTrendLine"); nothing here knows the main window's headers.
+#pragma once
+#include <functional>
+#include <string>
+
+class IShellHost;
+
+// Replaces the command of the named control (an empty one removes it).
+void InstallCommandEntry(const std::string& name, std::function<void(IShellHost&)> command);
+// The installed command of the named control, or nullptr.
+const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name);

@@ -1,0 +1,112 @@
+// The line tools on a real chart window inside the real main window, on the
+// offscreen platform, driven as a user would: the trend tool started from
+// its button of the line-tools panel, lines drawn with the mouse, the pane
+// after each commit equal to a fresh repaint, Undo, and a right click
+// cancelling a half-drawn line.
+#include "chart/line_set.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/chart.h"
+#include "core/global_options.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "tools/line_tool.h"
+#include "tools/trend_tools.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/tools_windows.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LineToolsWindow : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        saved_snap_ = GlobalOptions().UseSnap;
+        GlobalOptions().UseSnap = false;
+        RegisterToolsWindows();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window_);
+        main_->ScreenManager()->AddWindowTab(window_);
+        window_->showMaximized();
+        QApplication::processEvents();
+        box_ = window_->ChartBox();
+        ASSERT_EQ(main_->ActiveChartBox(), box_);
+    }
+    void TearDown() override {
+        LineToolSlot().CancelCurrentTool();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        GlobalOptions().UseSnap = saved_snap_;
+        TDemoChartFixture::TearDown();
+    }
+    QPoint At(int bar) const {
+        TChartView& view = box_->View();
+        return {view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))};
+    }
+    void PressTrendButton() {
+        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::xcmdTrendLine));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    // The pane as shown now, and as a fresh paint shows it.
+    void ExpectNoXorLeft(const char* when) {
+        const QImage shown = box_->Image().copy();
+        window_->RepaintChart();
+        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* window_ = nullptr;
+    TQvChartBox* box_ = nullptr;
+    bool saved_snap_ = true;
+};
+
+}  // namespace
+
+TEST_F(LineToolsWindow, TrendLinesDrawnWithTheMouseFromTheLineToolsButton) {
+    PressTrendButton();
+    ASSERT_TRUE(dynamic_cast<TTrendTool*>(LineToolSlot().CurrentTool()));
+    EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
+
+    const int last = box_->View().LastVisibleBar;
+    const int lines_before = box_->Lines().Count();
+    const QImage before = box_->Image().copy();
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 30));
+    QTest::mouseMove(box_, At(last - 20));
+    QTest::mouseMove(box_, At(last - 12));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 10));
+    ASSERT_EQ(box_->Lines().Count(), lines_before + 1);
+    EXPECT_FALSE(before == box_->Image()) << "the committed line is painted";
+    ExpectNoXorLeft("after the first commit");
+    EXPECT_EQ(window_->MouseMode(), kMouseLineTool) << "the trend tool waits for the next line";
+
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 25));
+    QTest::mouseMove(box_, At(last - 15));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 5));
+    ASSERT_EQ(box_->Lines().Count(), lines_before + 2);
+    ExpectNoXorLeft("after the second commit");
+
+    // A right click on a half-drawn line cancels it and ends the tool.
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 40));
+    QTest::mouseMove(box_, At(last - 35));
+    QTest::mouseClick(box_, Qt::RightButton, {}, At(last - 35));
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
+    EXPECT_EQ(window_->MouseMode(), kMouseNormal);
+    EXPECT_EQ(box_->Lines().Count(), lines_before + 2);
+    ExpectNoXorLeft("after the right click");
+
+    // Undo removes the last line only.
+    ASSERT_TRUE(window_->CanUndo());
+    window_->UndoLast();
+    EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before + 1);
+}

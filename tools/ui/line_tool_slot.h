@@ -1,0 +1,64 @@
+// line_tool_slot.h — the program's single current line tool: the slot that
+// holds it, the services it uses on the active chart's pane and chart window
+// (its object set, undo copies, relayout and repaint, cursor, cross-hair),
+// and the chart window's tool-mode mouse routed to it. Installed once at
+// start-up (InstallLineToolSlot, from RegisterToolsWindows).
+#pragma once
+#include "chart/ui/chart_box.h"
+#include "tools/line_tool_factory.h"
+#include "tools/line_tool_services.h"
+
+#include <QCursor>
+#include <QPointer>
+
+#include <memory>
+
+class TQvChartBox;
+class TChartChildWindow;
+
+class TLineToolSlot : public ILineToolServices {
+public:
+    // Starts the tool of a kind on the chart box (the active chart's pane);
+    // false when no tool of that kind exists or there is no box.
+    bool StartTool(TLineToolKind kind, TQvChartBox* box);
+    // The chart box whose pane the current tool draws on, or none.
+    TQvChartBox* ToolBox() const { return box_; }
+
+    // The chart window's mouse in tool mode; true when the tool finished.
+    bool Click(TQvChartBox& box, int x, int y);
+    void Move(TQvChartBox& box, int x, int y);
+    void Redraw();
+
+    // ILineToolServices
+    TLineSet& PaneLines(TChartView& view) override;
+    void SaveUndoSnapshot(TChartView& view) override;
+    bool PaneShowsPriceLabels(TChartView& view) override;
+    void RepaintPane(TChartView& view) override;
+    void SetPaneCursor(TChartView& view, int cursor_id) override;
+    void DrawCrosshair(TChartView& view) override;
+    void HideCrosshair(TChartView& view) override;
+    void MoveCrosshair(TChartView& view, int x, int y) override;
+    int SnapWeight() const override;
+    TLineTool* CurrentTool() const override { return tool_.get(); }
+    void SetupForNewTool(std::unique_ptr<TLineTool> tool) override;
+    void CancelCurrentTool() override;
+    void ArrowClick() override { CancelCurrentTool(); }
+    void RelayoutActiveChart() override;
+    void StartEraseTool(int kind) override;
+    void EraseAllLines() override;
+    void StartCopyTool(TLine& object, bool move) override;
+
+private:
+    TChartChildWindow* Window() const;
+    // The box of the tool being made (set before its constructor asks).
+    QPointer<TQvChartBox> box_;
+    std::unique_ptr<TLineTool> tool_;
+};
+
+// The one slot of the program.
+TLineToolSlot& LineToolSlot();
+// Fills the chart window's tool-mode mouse services with the slot; once.
+void InstallLineToolSlot();
+// The cursor of a tool's cursor id 1 to 50 (a shape of our own for each);
+// the arrow for anything else.
+QCursor LineToolCursor(int cursor_id);
