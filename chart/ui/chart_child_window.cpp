@@ -472,7 +472,7 @@ void TChartChildWindow::SetTrainingMode(bool on) {
         chart_box_->SetTraining(true);
         chart_box_->SetTrainingLastBar(training_last_bar_);
         // The cut-off tool's click on a bar ends in TrainingCut.
-        if (ChartMouseServices().start_training_cutoff) ChartMouseServices().start_training_cutoff();
+        if (ChartMouseServices().start_training_cutoff) ChartMouseServices().start_training_cutoff(*chart_box_);
         return;
     }
     chart_box_->SetTraining(false);

@@ -667,7 +667,7 @@ TEST_F(ChartWindow, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChart) {
     const TChartMouseServices saved = ChartMouseServices();
     int starts = 0, cancels = 0, picked = 0;
     bool tool = false;
-    ChartMouseServices().start_training_cutoff = [&] {
+    ChartMouseServices().start_training_cutoff = [&](TQvChartBox&) {
         ++starts;
         tool = true;
         w->SetMouseMode(kMouseLineTool);
