@@ -45,4 +45,5 @@ void InstallLineTools() {
     RegisterTrendTools();
     RegisterChannelTools();
     RegisterShapeTools();
+    RegisterEraseAndLabelTools();
 }

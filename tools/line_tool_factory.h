@@ -58,3 +58,5 @@ void RegisterTrendTools();
 void RegisterChannelTools();
 // The Gann and retracement angles, price-time square and box tools (square_tool.cpp).
 void RegisterShapeTools();
+// The erase, bar-label and training cut-off tools (label_tools.cpp).
+void RegisterEraseAndLabelTools();

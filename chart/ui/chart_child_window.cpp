@@ -471,7 +471,9 @@ void TChartChildWindow::SetTrainingMode(bool on) {
         training_last_bar_ = chart->LastBarIndex();
         chart_box_->SetTraining(true);
         chart_box_->SetTrainingLastBar(training_last_bar_);
-        return;   // the training cut-off tool's click ends in TrainingCut
+        // The cut-off tool's click on a bar ends in TrainingCut.
+        if (ChartMouseServices().start_training_cutoff) ChartMouseServices().start_training_cutoff(*chart_box_);
+        return;
     }
     chart_box_->SetTraining(false);
     {

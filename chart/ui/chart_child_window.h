@@ -81,6 +81,13 @@ struct TChartMouseServices {
     std::function<void(TQvChartBox&, int x, int y)> line_tool_move;
     std::function<void()> line_tool_redraw;
     std::function<void()> cancel_tool;
+    // Asked once line_tool_click reported the tool finished (and before
+    // cancel_tool): the bar a finished training cut-off tool picked, 0 for
+    // any other tool.
+    std::function<int()> line_tool_cutoff_bar;
+    // Training mode began: the main window starts the training cut-off tool
+    // on the pane.
+    std::function<void(TQvChartBox&)> start_training_cutoff;
     // Mode 4, 5, 6 or 8: the picked bar goes to the waiting dialog.
     std::function<void(int mode, int bar)> bar_picked;
     // Mode 7: toggle a manual pivot at the bar and price.

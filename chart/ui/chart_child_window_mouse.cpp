@@ -97,6 +97,10 @@ void TChartChildWindow::ChartMouseDown(QMouseEvent* e) {
         case kMouseLineTool:
             if (left) {
                 if (services.line_tool_click && services.line_tool_click(*chart_box_, x, y)) {
+                    // A finished cut-off tool hands its bar over before it goes.
+                    const int cutoff = services.line_tool_cutoff_bar ? services.line_tool_cutoff_bar() : 0;
+                    if (cutoff > 0) TrainingCut(cutoff);
+                    if (services.cancel_tool) services.cancel_tool();
                     SetMouseMode(kMouseNormal);
                     changed_ = true;
                 }

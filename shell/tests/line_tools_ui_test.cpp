@@ -11,6 +11,7 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
 #include "tools/ui/line_tool_slot.h"
@@ -109,4 +110,31 @@ TEST_F(LineToolsWindow, TrendLinesDrawnWithTheMouseFromTheLineToolsButton) {
     ASSERT_TRUE(window_->CanUndo());
     window_->UndoLast();
     EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before + 1);
+}
+
+// Training mode starts the cut-off tool; a click on a bar cuts the chart
+// there and ends the tool; the "Training mode - choose cutoff bar" button
+// starts it again for a further cut.
+TEST_F(LineToolsWindow, TrainingModeCutsTheChartAtTheClickedBar) {
+    window_->SetChanged(false);
+    window_->SetTrainingMode(true);
+    ASSERT_TRUE(window_->IsTrainingMode());
+    ASSERT_TRUE(dynamic_cast<TTrainingModeCutoffTool*>(LineToolSlot().CurrentTool()));
+    EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
+
+    const int cut = box_->View().LastVisibleBar - 10;
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(cut));
+    EXPECT_EQ(box_->GetChart()->LastBarIndex(), cut);
+    EXPECT_EQ(window_->TrainingLastBar(), cut);
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
+    EXPECT_EQ(window_->MouseMode(), kMouseNormal);
+
+    auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::TrainingModeCutoffButton));
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_TRUE(dynamic_cast<TTrainingModeCutoffTool*>(LineToolSlot().CurrentTool()));
+    const int again = box_->View().LastVisibleBar - 5;
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(again));
+    EXPECT_EQ(box_->GetChart()->LastBarIndex(), again);
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
 }

@@ -6,6 +6,8 @@
 #include "chart/ui/chart_child_window.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
+#include "tools/erase_tool.h"
+#include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
 
@@ -46,6 +48,7 @@ bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
         return true;
     }
     if (tool_->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
+    finished_cutoff_ = TrainingCutoffBarOf(tool_.get());
     CancelCurrentTool();
     return true;
 }
@@ -140,7 +143,7 @@ void TLineToolSlot::StartEraseTool(int kind) {
 }
 
 void TLineToolSlot::EraseAllLines() {
-    // Erase-all belongs to the erase tools, which install it with their kind 2.
+    if (box_) EraseAllLinesOfView(box_->View(), *this);
 }
 
 void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) {
@@ -163,13 +166,18 @@ void InstallLineToolSlot() {
     services.line_tool_move = [](TQvChartBox& box, int x, int y) { LineToolSlot().Move(box, x, y); };
     services.line_tool_redraw = [] { LineToolSlot().Redraw(); };
     services.cancel_tool = [] { LineToolSlot().CancelCurrentTool(); };
+    services.line_tool_cutoff_bar = [] { return LineToolSlot().TakeFinishedCutoff(); };
+    services.start_training_cutoff = [](TQvChartBox& box) {
+        LineToolSlot().StartTool(TLineToolKind::kTrainingCutoff, &box);
+    };
     // The line-tools panel's buttons start their tool on the active chart.
     const struct {
         const char* name;
         TLineToolKind kind;
     } buttons[] = {{"xcmdTrendLine", TLineToolKind::kTrend},
                    {"xcmdParallelLine", TLineToolKind::kParallel},
-                   {"xcmdRegressionLines", TLineToolKind::kRegression}};
+                   {"xcmdRegressionLines", TLineToolKind::kRegression},
+                   {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff}};
     for (const auto& b : buttons) {
         const TLineToolKind kind = b.kind;
         InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });

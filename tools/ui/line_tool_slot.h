@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 class TQvChartBox;
 class TChartChildWindow;
@@ -26,6 +27,8 @@ public:
 
     // The chart window's mouse in tool mode; true when the tool finished.
     bool Click(TQvChartBox& box, int x, int y);
+    // The bar the last finished training cut-off tool picked, once; else 0.
+    int TakeFinishedCutoff() { return std::exchange(finished_cutoff_, 0); }
     void Move(TQvChartBox& box, int x, int y);
     void Redraw();
 
@@ -53,6 +56,7 @@ private:
     // The box of the tool being made (set before its constructor asks).
     QPointer<TQvChartBox> box_;
     std::unique_ptr<TLineTool> tool_;
+    int finished_cutoff_ = 0;
 };
 
 // The one slot of the program.

@@ -656,6 +656,54 @@ TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
     host.CloseAll();
 }
 
+// Training mode asks the main window for the cut-off tool; that tool's click
+// on a bar cuts the chart there, and the finished tool is freed. The tool is
+// the main window's: here its part is played by the mouse services.
+TEST_F(ChartWindow, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChart) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    const TChartMouseServices saved = ChartMouseServices();
+    int starts = 0, cancels = 0, picked = 0;
+    bool tool = false;
+    ChartMouseServices().start_training_cutoff = [&](TQvChartBox&) {
+        ++starts;
+        tool = true;
+        w->SetMouseMode(kMouseLineTool);
+    };
+    ChartMouseServices().line_tool_click = [&](TQvChartBox& b, int x, int y) {
+        picked = b.View().XToBar(x, y, ' ');
+        return true;
+    };
+    ChartMouseServices().line_tool_cutoff_bar = [&] { return tool ? picked : 0; };
+    ChartMouseServices().cancel_tool = [&] {
+        ++cancels;
+        tool = false;
+    };
+
+    w->SetChanged(false);
+    w->SetTrainingMode(true);
+    EXPECT_EQ(starts, 1);
+    ASSERT_EQ(w->MouseMode(), kMouseLineTool);
+    const int bar = box->View().LastVisibleBar - 10;
+    const int x = box->View().DateToX(w->GetChart()->GetBar(bar).Date);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    EXPECT_EQ(picked, bar);
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), bar);
+    EXPECT_EQ(w->TrainingLastBar(), bar);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(w->MouseMode(), kMouseNormal);
+
+    // Any other finished tool leaves the bars alone.
+    w->SetMouseMode(kMouseLineTool);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x / 2, box->height() / 2));
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), bar);
+    EXPECT_EQ(cancels, 2);
+    ChartMouseServices() = saved;
+    host.CloseAll();
+}
+
 #include "chart_window_test.moc"
 
 TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
