@@ -8,7 +8,7 @@
 #include <string>
 
 // A font as drawn objects keep and store it.
-struct TFontSpec {
+struct TTextFont {
     std::string Name = "Arial";
     int32_t Size = 12;  // points; a negative size counts as its magnitude
     bool Bold = false;
@@ -24,7 +24,7 @@ public:
     // PushFont keeps the whole font for PopFont (the font colour has its own scope).
     virtual void PushFont() = 0;
     virtual void PopFont() = 0;
-    virtual void SetFont(const TFontSpec& font) = 0;
+    virtual void SetFont(const TTextFont& font) = 0;
     // The chart pane's bar-label font, and its colour as the font colour.
     virtual void UseBarLabelFont() = 0;
     virtual int TextWidth(const std::string& text) const = 0;

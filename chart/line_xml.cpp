@@ -60,7 +60,7 @@ void WriteDate(pugi::xml_node& e, const char* name, double value) {
 
 void WriteFlag(pugi::xml_node& e, const char* name, bool value) { e.append_attribute(name).set_value(value ? "1" : "0"); }
 
-void WriteFont(pugi::xml_node& e, const TFontSpec& font) {
+void WriteFont(pugi::xml_node& e, const TTextFont& font) {
     e.append_attribute("fontName").set_value(font.Name.c_str());
     WriteXmlInteger(e, "fontSize", font.Size);
     WriteFlag(e, "italic", font.Italic);
@@ -70,7 +70,7 @@ void WriteFont(pugi::xml_node& e, const TFontSpec& font) {
 }
 
 // The style is cleared before the four flags apply; the colour stays.
-void ReadFont(const pugi::xml_node& e, TFontSpec& font) {
+void ReadFont(const pugi::xml_node& e, TTextFont& font) {
     font.Name = ReadXmlString(e, "fontName", "Arial");
     font.Size = ReadRanged(e, "fontSize", 12, -kMaxFontSize, kMaxFontSize);
     if (font.Size == 0) font.Size = 12;

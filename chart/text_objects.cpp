@@ -25,7 +25,7 @@ std::string Formatted(const char* format, double value) {
 // `draw` with the object's font in its colour, both restored after; nothing
 // on a surface that shows no text.
 template <class TDraw>
-void DrawInFont(TDrawSurface& surface, const TFontSpec& font, int32_t color, TDraw draw) {
+void DrawInFont(TDrawSurface& surface, const TTextFont& font, int32_t color, TDraw draw) {
     auto* fonts = dynamic_cast<TFontSurface*>(&surface);
     if (!fonts) return;
     TFontScope keep_font(*fonts);
@@ -229,7 +229,7 @@ std::string TBarLabel::HintText() const {
 // ---- TText ----
 
 TText::TText(TChartView& view, const TChartPoint& point, int32_t text_width, int32_t text_height,
-             std::vector<std::string> lines, const TFontSpec& font)
+             std::vector<std::string> lines, const TTextFont& font)
     : TLine(view, point), Lines(std::move(lines)), Font(font), TextWidth(text_width), TextHeight(text_height) {
     Color = font.Color;
     PenStyle = 0;
@@ -272,7 +272,7 @@ std::string TText::GetLines() const {
 
 // ---- TPivotLabel ----
 
-TPivotLabel::TPivotLabel(TChartView& view, const TFontSpec& font, const std::string& label, const TChartPoint& point)
+TPivotLabel::TPivotLabel(TChartView& view, const TTextFont& font, const std::string& label, const TChartPoint& point)
     : TLine(view, point), Font(font), Label(CutPivotLabel(label)) {
     Color = font.Color;
     PenStyle = 0;

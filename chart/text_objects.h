@@ -59,7 +59,7 @@ class TText : public TLine {
 public:
     // The font's colour; the box of the given size for hit tests.
     TText(TChartView& view, const TChartPoint& point, int32_t text_width, int32_t text_height,
-          std::vector<std::string> lines, const TFontSpec& font);
+          std::vector<std::string> lines, const TTextFont& font);
     static std::unique_ptr<TText> CreateFromXml(TChartView& view, const pugi::xml_node& element);
     static constexpr const char* kElementName = "text";
 
@@ -76,7 +76,7 @@ public:
     std::string GetLines() const;
 
     std::vector<std::string> Lines;
-    TFontSpec Font;
+    TTextFont Font;
     int32_t TextWidth = 10;
     int32_t TextHeight = 10;
 
@@ -87,7 +87,7 @@ protected:
 class TPivotLabel : public TLine {
 public:
     // The font's colour; the label cut to 8 characters.
-    TPivotLabel(TChartView& view, const TFontSpec& font, const std::string& label, const TChartPoint& point);
+    TPivotLabel(TChartView& view, const TTextFont& font, const std::string& label, const TChartPoint& point);
     static std::unique_ptr<TPivotLabel> CreateFromXml(TChartView& view, const pugi::xml_node& element);
     static constexpr const char* kElementName = "pivotLabel";
     static constexpr size_t kMaxLabel = 8;
@@ -102,7 +102,7 @@ public:
     void WriteAttributes(pugi::xml_node& element) const override;
     void ReadAttributes(const pugi::xml_node& element) override;
 
-    TFontSpec Font;
+    TTextFont Font;
     std::string Label;
 
 protected:

@@ -164,22 +164,22 @@ bool TWaveBandComputation::CheckButterfly(int b) const {
 
 namespace {
 
-struct TRangeSpec {
+struct TRangeDefaults {
     const char* prefix;
     int low, high;
     const char* caption;
     int start, end, from, test;
 };
 
-struct TPatternSpec {
-    std::vector<TRangeSpec> prices;
-    std::vector<TRangeSpec> times;
+struct TPatternRanges {
+    std::vector<TRangeDefaults> prices;
+    std::vector<TRangeDefaults> times;
     TPivotGeometryList geometry;
 };
 
-TRangeParameterList LoadList(const TIniFile& ini, const std::vector<TRangeSpec>& specs) {
+TRangeParameterList LoadList(const TIniFile& ini, const std::vector<TRangeDefaults>& ranges) {
     TRangeParameterList list;
-    for (const TRangeSpec& s : specs) {
+    for (const TRangeDefaults& s : ranges) {
         const std::string prefix = s.prefix;
         TRangeParameters r = MakeRange(ini.ReadInteger("WaveBand", prefix + "Low", s.low),
                                          ini.ReadInteger("WaveBand", prefix + "High", s.high), s.start, s.end,
@@ -190,76 +190,76 @@ TRangeParameterList LoadList(const TIniFile& ini, const std::vector<TRangeSpec>&
     return list;
 }
 
-void Load(const TPatternSpec& spec, TRangeParameterList& prices, TRangeParameterList& times,
+void Load(const TPatternRanges& pattern, TRangeParameterList& prices, TRangeParameterList& times,
           TPivotGeometryList& geometry) {
     const TIniFile ini(GetMainIniPath());
-    prices = LoadList(ini, spec.prices);
-    times = LoadList(ini, spec.times);
-    geometry = spec.geometry;
+    prices = LoadList(ini, pattern.prices);
+    times = LoadList(ini, pattern.times);
+    geometry = pattern.geometry;
 }
 
 }  // namespace
 
 void LoadWave2BandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"W2PRange1", 45, 68, "Typ", 1, 2, 1, 0}},
+    static const TPatternRanges pattern{{{"W2PRange1", 45, 68, "Typ", 1, 2, 1, 0}},
                                    {{"W2TRange1", 30, 110, "", 1, 2, 1, 0}},
                                    {{2, 4}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadWave3BandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"W3PRange1", 90, 110, "Min", 2, 3, 1, 0},
+    static const TPatternRanges pattern{{{"W3PRange1", 90, 110, "Min", 2, 3, 1, 0},
                                     {"W3PRange2", 150, 175, "Typ", 2, 3, 1, 0},
                                     {"W3PRange3", 250, 275, "Max", 2, 3, 1, 0}},
                                    {{"W3TRange1", 85, 167, "", 2, 3, 1, 0},
                                     {"W3TRange2", 95, 210, "", 2, 3, 1, 0},
                                     {"W3TRange3", 150, 267, "", 2, 3, 1, 0}},
                                    {{0, 2}, {1, 3}, {5, 3}, {6, 4}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadWave4BandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"W4PRange1", 32, 55, "Typ", 1, 2, 1, 0}},
+    static const TPatternRanges pattern{{{"W4PRange1", 32, 55, "Typ", 1, 2, 1, 0}},
                                    {{"W4TRange1", 30, 70, "", 1, 2, 1, 0}},
                                    {{3, 1}, {4, 2}, {4, 6}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadWave5BandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"W5PRange1", 33, 44, "Min", 2, 5, 1, 0},
+    static const TPatternRanges pattern{{{"W5PRange1", 33, 44, "Min", 2, 5, 1, 0},
                                     {"W5PRange2", 57, 67, "Typ", 2, 5, 1, 0},
                                     {"W5PRange3", 85, 115, "Max", 2, 5, 1, 0}},
                                    {{"W5TRange1", 33, 70, "", 2, 5, 1, 0},
                                     {"W5TRange2", 33, 80, "", 2, 5, 1, 0},
                                     {"W5TRange3", 60, 110, "", 2, 5, 1, 0}},
                                    {{1, 3}, {2, 4}, {7, 5}, {3, 5}, {0, 6}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadWaveCBandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"WCPRange1", 55, 70, "Min", 2, 3, 1, 0},
+    static const TPatternRanges pattern{{{"WCPRange1", 55, 70, "Min", 2, 3, 1, 0},
                                     {"WCPRange2", 85, 115, "Typ", 2, 3, 1, 0},
                                     {"WCPRange3", 150, 175, "Max", 2, 3, 1, 0}},
                                    {{"WCTRange1", 55, 120, "", 2, 3, 1, 0},
                                     {"WCTRange2", 60, 167, "", 2, 3, 1, 0},
                                     {"WCTRange3", 95, 167, "", 2, 3, 1, 0}},
                                    {{0, 2}, {1, 3}, {5, 3}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadGartleyBandRanges(TRangeParameterList& prices, TRangeParameterList& times, TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"GartleyPRange1", 85, 115, "Typ", 2, 3, 1, 0}},
+    static const TPatternRanges pattern{{{"GartleyPRange1", 85, 115, "Typ", 2, 3, 1, 0}},
                                    {{"GartleyTRange1", 60, 167, "", 2, 3, 1, 0}},
                                    {{0, 2}, {1, 3}, {4, 0}}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }
 
 void LoadButterflyBandRanges(TRangeParameterList& prices, TRangeParameterList& times,
                              TPivotGeometryList& geometry) {
-    static const TPatternSpec spec{{{"ButterflyPRange1", 120, 134, "Min", 3, 4, 3, 0},
+    static const TPatternRanges pattern{{{"ButterflyPRange1", 120, 134, "Min", 3, 4, 3, 0},
                                     {"ButterflyPRange2", 157, 167, "Max", 3, 4, 3, 0}},
                                    {{"ButterflyTRange1", 57, 167, "", 2, 3, 1, 0},
                                     {"ButterflyTRange2", 57, 167, "", 2, 3, 1, 0}},
                                    {}};
-    Load(spec, prices, times, geometry);
+    Load(pattern, prices, times, geometry);
 }

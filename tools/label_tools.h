@@ -18,7 +18,7 @@ class IAddTextMemo {
 public:
     virtual ~IAddTextMemo() = default;
     virtual std::vector<std::string> Lines() const = 0;
-    virtual TFontSpec Font() const = 0;
+    virtual TTextFont Font() const = 0;
     virtual int32_t LineWidth(const std::string& line) const = 0;
     virtual int32_t PixelsPerInch() const = 0;
 };
@@ -54,7 +54,7 @@ class IPivotLabelButton {
 public:
     virtual ~IPivotLabelButton() = default;
     virtual std::string Caption() const = 0;
-    virtual TFontSpec Font() const = 0;
+    virtual TTextFont Font() const = 0;
 };
 
 // The window presses the button after the pressed one (the first after the

@@ -67,7 +67,7 @@ inline void Build(TLineSet& top, TChartView& view, const TChart& chart) {
     time->Value = 2.5f;
     top.Add(std::move(time));
 
-    TFontSpec font;
+    TTextFont font;
     font.Name = "Courier New";
     font.Size = 9;
     font.Bold = font.Italic = font.Underline = font.StrikeOut = true;

@@ -68,7 +68,7 @@ public:
         font = fonts_.back();
         fonts_.pop_back();
     }
-    void SetFont(const TFontSpec& f) override { font = f.Name + " " + std::to_string(f.Size); }
+    void SetFont(const TTextFont& f) override { font = f.Name + " " + std::to_string(f.Size); }
     void UseBarLabelFont() override { font = "bar label font"; }
     int TextWidth(const std::string& text) const override { return 6 * static_cast<int>(text.size()); }
     int PixelsPerInch() const override { return 144; }
@@ -385,7 +385,7 @@ TEST_F(SetsTest, UnusableValuesReadAsTheirDefaults) {
 }
 
 TEST_F(SetsTest, APivotLabelIsCutToEightCharacters) {
-    TFontSpec font;
+    TTextFont font;
     EXPECT_EQ(TPivotLabel(View(), font, "ABCDEFGHIJ", At(12, 100)).Label, "ABCDEFGH");
     EXPECT_EQ(TPivotLabel(View(), font, "äöüßéèêëz", At(12, 100)).Label, "äöüßéèêë") << "whole characters";
     const auto set = Read(R"(<lineSet><pivotLabel text="0123456789"/></lineSet>)");
@@ -553,7 +553,7 @@ TEST_F(SetsTest, ASetWalksItsChildrenAndKeepsTheEarlierOneOnEqualDistance) {
 
 TEST_F(SetsTest, ATextIsHitAnywhereInItsBoxButALaterLineAtDistanceZeroWins) {
     TLineSet top(View());
-    TFontSpec font;
+    TTextFont font;
     TLine* text = top.Add(std::make_unique<TText>(View(), At(12, 150), 60, 30, std::vector<std::string>{"note"}, font));
     // Box: x 20..80, y 49..79.
     int best = 11;
@@ -742,7 +742,7 @@ TEST_F(SetsTest, TheBarLabelSetComputesEachLabelAgainstTheOneBeforeItWhenItPaint
 }
 
 TEST_F(SetsTest, TextAndPivotLabelDrawInTheirFontAndRestoreIt) {
-    TFontSpec font;
+    TTextFont font;
     font.Name = "Serif";
     font.Size = -10;
     font.Color = 0x00FF00;

@@ -20,13 +20,13 @@ void TPaneSurface::PopFont() {
     fonts_.pop_back();
 }
 
-void TPaneSurface::SetFont(const TFontSpec& spec) {
-    QFont font(QString::fromStdString(spec.Name));
-    SetFontPoints(font, spec.Size, PixelsPerInch());
-    font.setBold(spec.Bold);
-    font.setItalic(spec.Italic);
-    font.setUnderline(spec.Underline);
-    font.setStrikeOut(spec.StrikeOut);
+void TPaneSurface::SetFont(const TTextFont& face) {
+    QFont font(QString::fromStdString(face.Name));
+    SetFontPoints(font, face.Size, PixelsPerInch());
+    font.setBold(face.Bold);
+    font.setItalic(face.Italic);
+    font.setUnderline(face.Underline);
+    font.setStrikeOut(face.StrikeOut);
     font.setStyleStrategy(QFont::NoAntialias);  // as the pane's own fonts: crisp on any target
     canvas_.font = font;
 }

@@ -18,7 +18,7 @@ public:
 
     void PushFont() override;
     void PopFont() override;
-    void SetFont(const TFontSpec& font) override;
+    void SetFont(const TTextFont& font) override;
     void UseBarLabelFont() override;
     int TextWidth(const std::string& text) const override;
     int PixelsPerInch() const override;

@@ -169,8 +169,8 @@ TEST_F(EraseToolTest, EraseAllAsksAndTakesNoUndo) {
 class FakeMemo : public IAddTextMemo {
 public:
     std::vector<std::string> Lines() const override { return {"ab", "abcd"}; }
-    TFontSpec Font() const override {
-        TFontSpec f;
+    TTextFont Font() const override {
+        TTextFont f;
         f.Size = -10;
         f.Color = 0x0000FF;
         return f;
@@ -239,7 +239,7 @@ class FakeLabelButton : public IPivotLabelButton {
 public:
     explicit FakeLabelButton(std::string caption) : caption_(std::move(caption)) {}
     std::string Caption() const override { return caption_; }
-    TFontSpec Font() const override { return {}; }
+    TTextFont Font() const override { return {}; }
 
 private:
     std::string caption_;

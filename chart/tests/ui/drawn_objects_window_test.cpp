@@ -80,7 +80,7 @@ protected:
         trend->Color = 0xFF0000;
         trend->Extension = 0;
         box.Lines().Add(std::move(trend));
-        TFontSpec font;
+        TTextFont font;
         font.Color = 0x008000;
         box.Lines().Add(std::make_unique<TText>(view, At(chart, first + 10, chart.GetHigh(last)), 60, 20,
                                                 std::vector<std::string>{"Hello"}, font));
