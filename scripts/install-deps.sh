@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libgl-dev
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   libzip-dev libgif-dev libfmt-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs all tests. The exit code is ctest's.
+# Each test program runs in four shards rather than one process per case;
+# a failing shard's output names the cases that failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,7 +11,8 @@ bash scripts/install-deps.sh
 
 build=${QV_TEST_BUILD_DIR:-build-test}
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
+  -DQV_TEST_SHARDS=4
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
