@@ -75,7 +75,8 @@
     X(BoxButton) X(cmdDateFileCounts) X(ShowLineToolsButton) X(PreviousDayProjectionButton)            \
     X(DailyPivotLevelsButton) X(SpeedButton1) X(SpeedButton2)                                          \
     /* line-tools panel */                                                                             \
-    X(xcmdTrendLine) X(xcmdParallelLine) X(xcmdRegressionLines)                                        \
+    X(xcmdTrendLine) X(xcmdParallelLine) X(xcmdAndrewsLine) X(xcmdBabsonLine) X(xcmdGannAngles)        \
+    X(xcmdRetAngles) X(xcmdRegressionLines) X(xcmdPTSquares) X(CloseLineToolsPanelButton)              \
     /* basic button panel */                                                                           \
     X(Primary1Button) X(Primary2Button) X(Primary3Button) X(Primary4Button) X(Reference2Button)        \
     X(Reference3Button) X(Reference4Button) X(ManualPrimaryButton) X(ManualReferenceButton)            \
@@ -114,7 +115,7 @@
     X(ToggleToolBars) X(ActivatePreviousChild) X(ActivateNextChild) X(ScrollPage) X(MarkerKey)         \
     X(ZoomInView) X(ZoomOutView) X(ToggleFreezeScale) X(ResetView) X(ToggleGrid)                       \
     X(ToggleTimeStudies) X(ToggleTabbedStudies) X(EditPivotAtMarker) X(CycleZoom) X(StartAtMarker)     \
-    X(EndAtMarker) X(UpdateAllChartsFromFiles)
+    X(EndAtMarker) X(UpdateAllChartsFromFiles) X(LineToolPageDown)
 
 enum class TCommandId : unsigned short {
     kNone,

@@ -61,8 +61,8 @@ TFlow TRun::WindowKeys() {
         break;
     case TKey::kPageDown:
         if (k.shift) return Act(ActivateNextChild, true, TFlow::kNext);
-        // A line tool waiting for its clicks keeps the workspace where it is.
-        if (c.line_tool_active) return Take(true, TFlow::kNext);
+        // A line tool waiting for its clicks takes the key; the workspace stays.
+        if (c.line_tool_active) return Act(LineToolPageDown, true, TFlow::kNext);
         if (c.flipping_enabled) return Act(NextWorkspaceAction, true, TFlow::kNext);
         return Take(true, TFlow::kNext);
     default: break;

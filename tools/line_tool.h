@@ -54,8 +54,8 @@ public:
     virtual void UpdateStatusTexts(const TChartPoint& point);
     virtual bool DrawsOwnCrosshair() const { return false; }
     virtual void Hook() {}
-    // Page Down without Shift while the tool is current.
-    virtual void PageDownKey() {}
+    // Page Down without Shift while the tool is current: nothing in any tool.
+    void PageDownKey() override {}
     virtual int Click1(const TChartPoint& point);
     virtual int Click2(const TChartPoint& point);
     virtual int Click3(const TChartPoint& point);

@@ -31,6 +31,9 @@ public:
     virtual void DrawCrosshair(TChartView& view) = 0;
     virtual void HideCrosshair(TChartView& view) = 0;
     virtual void MoveCrosshair(TChartView& view, int x, int y) = 0;
+    // The screen's hourglass while a tool builds at length (on), and the
+    // cursor back (off); the calls come in pairs.
+    virtual void SetBusyCursor(bool on) = 0;
 
     // ---- the main window ----
     // The snap weight of the tools, percent of the pane's price span.

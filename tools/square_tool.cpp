@@ -83,6 +83,15 @@ void TPTSquareTool::Move2(const TChartPoint& point) {
 
 int TPTSquareTool::Click2(const TChartPoint& point) {
     if (!Line) return State;
+    // Repeated squares over the whole chart take a while: the hourglass until
+    // the end, also when something on the way throws.
+    struct TBusy {
+        ILineToolServices& services;
+        explicit TBusy(ILineToolServices& s) : services(s) { services.SetBusyCursor(true); }
+        ~TBusy() { services.SetBusyCursor(false); }
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+    } busy(Services());
     Horizontal = TRatioList::CreateFromSection("PTSquareHorizontalRatios", kRows);
     Vertical = TRatioList::CreateFromSection("PTSquareVerticalRatios", kRows);
     Angles = TRatioList::CreateFromSection("PTSquareAngleRatios", kRows);

@@ -4,21 +4,42 @@
 
 namespace {
 
-std::map<std::string, std::function<void(IShellHost&)>>& Entries() {
-    static std::map<std::string, std::function<void(IShellHost&)>> entries;
+using TEntries = std::map<std::string, std::function<void(IShellHost&)>>;
+
+TEntries& Entries() {
+    static TEntries entries;
     return entries;
+}
+
+TEntries& RightEntries() {
+    static TEntries entries;
+    return entries;
+}
+
+void Install(TEntries& entries, const std::string& name, std::function<void(IShellHost&)> command) {
+    if (command)
+        entries[name] = std::move(command);
+    else
+        entries.erase(name);
+}
+
+const std::function<void(IShellHost&)>* Find(const TEntries& entries, const std::string& name) {
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
 void InstallCommandEntry(const std::string& name, std::function<void(IShellHost&)> command) {
-    if (command)
-        Entries()[name] = std::move(command);
-    else
-        Entries().erase(name);
+    Install(Entries(), name, std::move(command));
 }
 
-const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name) {
-    auto it = Entries().find(name);
-    return it == Entries().end() ? nullptr : &it->second;
+const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name) { return Find(Entries(), name); }
+
+void InstallRightButtonEntry(const std::string& name, std::function<void(IShellHost&)> command) {
+    Install(RightEntries(), name, std::move(command));
+}
+
+const std::function<void(IShellHost&)>* FindRightButtonEntry(const std::string& name) {
+    return Find(RightEntries(), name);
 }

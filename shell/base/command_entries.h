@@ -3,6 +3,8 @@
 // subsystem installs the command under the control's name at start-up, and
 // the main window runs it, given the shell, when the control is used. Names are the command
 // table's ("xcmdTrendLine"); nothing here knows the main window's headers.
+// A button may also bring a command for the right mouse button (a tool's
+// options dialog), run on the right press after the button is pressed down.
 #pragma once
 #include <functional>
 #include <string>
@@ -13,3 +15,7 @@ class IShellHost;
 void InstallCommandEntry(const std::string& name, std::function<void(IShellHost&)> command);
 // The installed command of the named control, or nullptr.
 const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name);
+
+// The same for the right mouse button pressed on the named button.
+void InstallRightButtonEntry(const std::string& name, std::function<void(IShellHost&)> command);
+const std::function<void(IShellHost&)>* FindRightButtonEntry(const std::string& name);

@@ -343,7 +343,8 @@ const TCommandRow kTable[] = {
     Button(I::xcmdCrossHair, I::DocLeft, "+", "", nullptr, 1, kEntry | kCheckable),
     Button(I::BoxButton, I::DocLeft, "\u25a1", "", nullptr, 1, kEntry | kCheckable),
     Button(I::cmdDateFileCounts, I::DocLeft, "DC", "", nullptr, 1, kEntry | kCheckable),
-    Button(I::ShowLineToolsButton, I::DocLeft, "LT", "", nullptr, 0, kEntry),
+    Button(I::ShowLineToolsButton, I::DocLeft, "LT", "Show Line Tools", &F::ShowLineToolsButtonClick, 0,
+           kCheckable),
     Button(I::PreviousDayProjectionButton, I::DocLeft, "PDL", "", nullptr),
     Button(I::DailyPivotLevelsButton, I::DocLeft, "DPL", "", nullptr),
     Button(I::SpeedButton1, I::DocLeft, "", "", nullptr, 0, kNoCommand),
@@ -352,7 +353,13 @@ const TCommandRow kTable[] = {
     // ---- the line-tools panel ----
     Button(I::xcmdTrendLine, I::LineToolsPanel, "TL", "Trend line*", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdParallelLine, I::LineToolsPanel, "PL", "Parallel line*", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdAndrewsLine, I::LineToolsPanel, "AP", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdBabsonLine, I::LineToolsPanel, "BL", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdGannAngles, I::LineToolsPanel, "GA", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdRetAngles, I::LineToolsPanel, "RA", "", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdRegressionLines, I::LineToolsPanel, "RL", "Regression line*", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdPTSquares, I::LineToolsPanel, "PT", "Price Time Squares*", nullptr, 1, kEntry | kCheckable),
+    Button(I::CloseLineToolsPanelButton, I::LineToolsPanel, "X", "", &F::CloseLineToolsPanelButtonClick),
 
     // ---- the basic button panel ----
     ActionButton(I::Primary1Button, I::BasicButtonPanel, I::Primary1Action, "", 0, "ST"),

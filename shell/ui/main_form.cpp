@@ -24,6 +24,7 @@
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_window_keys.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/line_tool_prompts.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/ui/screen_manager.h"
@@ -456,6 +457,23 @@ void TQuovaneMainForm::RunCommand(TCommandId id) {
     ScheduleIdleUpdate();
 }
 
+bool TQuovaneMainForm::RunRightButtonCommand(QObject* watched) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button || !button->isEnabled() || !screen_manager_) return false;
+    const std::optional<TCommandId> id = CommandFromName(button->objectName().toStdString());
+    if (!id || CommandWidget(*id) != button) return false;
+    const auto* command = FindRightButtonEntry(std::string(CommandName(*id)));
+    if (!command) return false;
+    if (button->isCheckable()) button->setChecked(true);
+    // A copy: the command may run a modal dialog, during which the entry could be replaced.
+    const std::function<void(IShellHost&)> run = *command;
+    run(*screen_manager_);
+    // A dialog that ended without starting a tool leaves the button up again.
+    if (button->isCheckable() && !CurrentLineToolPrompts()) button->setChecked(false);
+    ScheduleIdleUpdate();
+    return true;
+}
+
 void TQuovaneMainForm::MenuOpening(TCommandId menu) {
     switch (menu) {
     case TCommandId::File1:
@@ -731,10 +749,16 @@ bool TQuovaneMainForm::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    if (watched == tab_bar_ && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        RenameSelectedTab();
-        return true;
+    // However the line-tools panel goes (its "X", its frame, the charts lock), its show button comes up.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched == CommandWidget(TCommandId::LineToolsPanel))
+        if (auto* show = qobject_cast<QToolButton*>(CommandWidget(TCommandId::ShowLineToolsButton)))
+            show->setChecked(false);
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        if (watched == tab_bar_) {
+            RenameSelectedTab();
+            return true;
+        }
+        if (RunRightButtonCommand(watched)) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -187,6 +187,10 @@ public:
     void cmdToggleBarsClick();
     void cmdToggleSwingsClick();
     void LastBarDisplayToggleButtonMouseDown();
+    // Shows or hides the line-tools panel; the button is down while it shows.
+    void ShowLineToolsButtonClick();
+    // Hides the line-tools panel and releases its show button.
+    void CloseLineToolsPanelButtonClick();
     void Notes1Click();
     void WhatIfActionExecute();
     void Bars1Click();
@@ -242,6 +246,9 @@ private:
     void CreateCommands();
     QWidget* CreatePanel(TCommandId id, QWidget* parent);
     void RunCommand(TCommandId id);
+    // The right mouse button on a button that brings a command for it: the
+    // button goes down and the command runs; false for any other button.
+    bool RunRightButtonCommand(QObject* button);
     void MenuOpening(TCommandId menu);
     void SetBarType(int bar_type);
     void ShowScanWindow(TScanWindow kind);

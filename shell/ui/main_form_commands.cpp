@@ -244,6 +244,25 @@ void TQuovaneMainForm::cmdToggleSwingsClick() {
     RefreshAfterToggle(state.SwingsShown() ? state.HideSwings() : state.ShowSwings());
 }
 
+void TQuovaneMainForm::ShowLineToolsButtonClick() {
+    QWidget* panel = CommandWidget(TCommandId::LineToolsPanel);
+    auto* button = qobject_cast<QToolButton*>(CommandWidget(TCommandId::ShowLineToolsButton));
+    if (panel->isVisible()) {
+        panel->hide();
+    } else {
+        // Beside the button, at its height.
+        panel->move(button->mapToGlobal(QPoint(button->width() + 4, 0)));
+        panel->show();
+        panel->raise();
+    }
+    button->setChecked(panel->isVisible());
+}
+
+void TQuovaneMainForm::CloseLineToolsPanelButtonClick() {
+    CommandWidget(TCommandId::LineToolsPanel)->hide();
+    qobject_cast<QToolButton*>(CommandWidget(TCommandId::ShowLineToolsButton))->setChecked(false);
+}
+
 void TQuovaneMainForm::LastBarDisplayToggleButtonMouseDown() {
     screen_manager_->ToggleLastBarDisplay();
     qobject_cast<QToolButton*>(CommandWidget(TCommandId::LastBarDisplayToggleButton))

@@ -5,6 +5,7 @@
 #include "core/qv_state.h"
 #include "shell/base/chart_keys.h"
 #include "shell/base/chart_pane_view.h"
+#include "shell/base/line_tool_prompts.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -146,6 +147,8 @@ QObject* TMainWindowKeys::Control(TCommandId id) const {
     return best;
 }
 
+const ILineToolPrompts* TMainWindowKeys::CurrentLineTool() const { return CurrentLineToolPrompts(); }
+
 bool TMainWindowKeys::CrossHairOn() const {
     QObject* o = Control(xcmdCrossHair);
     return o && StateOf(o, window_).checked;
@@ -162,6 +165,7 @@ TKeyContext TMainWindowKeys::KeyContext() const {
     if (HostGone()) return c;
     c.auto_flip_running = hooks_.auto_flip_running && hooks_.auto_flip_running();
     c.flipping_enabled = hooks_.flipping_enabled && hooks_.flipping_enabled();
+    c.line_tool_active = CurrentLineToolPrompts() != nullptr;
 
     // Every named control in one pass; of several of one name the best ranked counts.
     std::array<int, kCommandCount> rank;
@@ -266,6 +270,9 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
         return;
     case UpdateAllChartsFromFiles:
         if (hooks_.update_all_charts) hooks_.update_all_charts();
+        return;
+    case LineToolPageDown:
+        if (ILineToolPrompts* tool = CurrentLineToolPrompts()) tool->PageDownKey();
         return;
     // Delete, H and L edit the pivot at the marker of the primary (1) or reference (0) swings.
     case EditPivotAtMarker:

@@ -58,7 +58,7 @@ public:
 
     // ---- IStatusSource ----
     IChartPaneView* ActivePane() const override { return active_.GetActivePane(); }
-    const ILineToolPrompts* CurrentLineTool() const override { return nullptr; }
+    const ILineToolPrompts* CurrentLineTool() const override;
     bool CrossHairOn() const override;
     std::string CrossHairPriceText() const override { return {}; }
     void MarkActiveChartBar(int bar) override;

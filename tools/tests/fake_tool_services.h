@@ -26,6 +26,10 @@ public:
     void DrawCrosshair(TChartView&) override { ++crosshair_draws; }
     void HideCrosshair(TChartView&) override { ++crosshair_hides; }
     void MoveCrosshair(TChartView&, int x, int y) override { crosshair_at = {x, y}; }
+    void SetBusyCursor(bool on) override {
+        busy += on ? 1 : -1;
+        if (on) ++busy_times;
+    }
 
     int SnapWeight() const override { return snap_weight; }
     TLineTool* CurrentTool() const override { return current.get(); }
@@ -53,6 +57,7 @@ public:
     int repaints = 0, relayouts = 0, erase_all = 0;
     int cursor = 0;
     int crosshair_draws = 0, crosshair_hides = 0;
+    int busy = 0, busy_times = 0;   // hourglasses shown now, and in all
     std::pair<int, int> crosshair_at{-1, -1};
     int mouse_mode = 0;
     std::vector<int> erase_kinds;

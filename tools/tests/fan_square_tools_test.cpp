@@ -114,8 +114,12 @@ TEST_F(SquareToolTest, RepeatSkipsSquaresNoBarTouches) {
     Desk("Repeat=1\n");
     TPTSquareTool tool(pane.view, services, false);
     Click(tool, 12, 120);
+    EXPECT_EQ(services.busy_times, 0);
     Click(tool, 14, 125);
     EXPECT_EQ(services.undo_snapshots, 1);
+    // The hourglass while the squares were built, and the cursor back after.
+    EXPECT_EQ(services.busy_times, 1);
+    EXPECT_EQ(services.busy, 0);
     ASSERT_GT(Lines().Count(), 1);
     // The clicked square (bars 12..14, 120..125) lies above those bars and
     // is not drawn; the one below it in the same column is.

@@ -10,7 +10,9 @@
 #include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
+#include "tools/ui/tool_option_dialogs.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -21,6 +23,66 @@ namespace {
 // The chart box of a view: the slot only serves the box its tool was made for.
 TQvChartBox* BoxOf(TQvChartBox* box, TChartView& view) { return box && &box->View() == &view ? box : nullptr; }
 
+// The shell's active chart pane, asked of the host of any chart window.
+TQvChartBox* ShellActiveBox() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<TChartChildWindow*> windows = top->findChildren<TChartChildWindow*>();
+        if (auto* window = dynamic_cast<TChartChildWindow*>(top)) windows.prepend(window);
+        for (TChartChildWindow* window : windows)
+            if (IShellHost* host = window->Host()) return host->ActiveChartBox();
+    }
+    return nullptr;
+}
+
+// What a tool button's right mouse button does after the tool's options dialog.
+enum class TAfterOptions {
+    kStartOnOk,        // OK starts the tool, anything else cancels the current one
+    kCancel,           // the current tool is cancelled whatever the dialog's end
+    kCancelFirst,      // the current tool goes before the dialog; OK starts the tool
+};
+
+struct TToolButton {
+    const char* name;
+    TLineToolKind kind;
+    const char* options;   // the options dialog's caption; none for a button without one
+    TAfterOptions after;
+};
+
+// The tool buttons of the main window whose tools are built.
+constexpr TToolButton kToolButtons[] = {
+    {"xcmdTrendLine", TLineToolKind::kTrend, "Type of Trend Line", TAfterOptions::kStartOnOk},
+    {"xcmdParallelLine", TLineToolKind::kParallel, "Parallel line color", TAfterOptions::kCancel},
+    {"xcmdAndrewsLine", TLineToolKind::kAndrews, "Andrews Line Options", TAfterOptions::kStartOnOk},
+    {"xcmdBabsonLine", TLineToolKind::kBabson, "Babson Line Options", TAfterOptions::kStartOnOk},
+    {"xcmdGannAngles", TLineToolKind::kGannAngles, "Gann Angles Options", TAfterOptions::kStartOnOk},
+    {"xcmdRetAngles", TLineToolKind::kRetAngles, "Range  Angle Options", TAfterOptions::kStartOnOk},
+    {"xcmdRegressionLines", TLineToolKind::kRegression, "Regression Line Options", TAfterOptions::kStartOnOk},
+    {"xcmdPTSquares", TLineToolKind::kPTSquare, "Squaring Price and Time", TAfterOptions::kCancelFirst},
+    {"BoxButton", TLineToolKind::kDrawBox, nullptr, TAfterOptions::kStartOnOk},
+    {"xcmdDates", TLineToolKind::kBarLabels, nullptr, TAfterOptions::kStartOnOk},
+    {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff, nullptr, TAfterOptions::kStartOnOk},
+};
+
+void InstallToolButtons() {
+    for (const TToolButton& b : kToolButtons) {
+        const TLineToolKind kind = b.kind;
+        InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });
+        if (!b.options) continue;
+        const std::string options = b.options;
+        const TAfterOptions after = b.after;
+        InstallRightButtonEntry(b.name, [kind, options, after](IShellHost& host) {
+            TLineToolSlot& slot = LineToolSlot();
+            if (after == TAfterOptions::kCancelFirst) slot.CancelCurrentTool();
+            const bool ok = RunToolOptionDialog(options, QApplication::activeWindow());
+            if (after == TAfterOptions::kCancelFirst) QCoreApplication::processEvents();
+            if (ok && after != TAfterOptions::kCancel)
+                slot.StartTool(kind, host.ActiveChartBox());
+            else
+                slot.CancelCurrentTool();
+        });
+    }
+}
+
 }  // namespace
 
 TChartChildWindow* TLineToolSlot::Window() const {
@@ -29,10 +91,17 @@ TChartChildWindow* TLineToolSlot::Window() const {
     return nullptr;
 }
 
-bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box) {
-    if (!box) return false;
+TQvChartBox* TLineToolSlot::ActiveBox() const { return tool_ && box_ ? box_.data() : ShellActiveBox(); }
+
+TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
+    if (!box) return nullptr;
     CancelCurrentTool();
     box_ = box;
+    return box;
+}
+
+bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box) {
+    if (!TakeOver(box)) return false;
     std::unique_ptr<TLineTool> tool = CreateLineTool(kind, box->View(), *this);
     if (!tool) {
         box_ = nullptr;
@@ -134,24 +203,26 @@ void TLineToolSlot::RelayoutActiveChart() {
     if (TChartChildWindow* window = Window()) window->ArrangePanes();
 }
 
+void TLineToolSlot::SetBusyCursor(bool on) {
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void TLineToolSlot::StartEraseTool(int kind) {
-    if (!box_) return;
-    TQvChartBox* box = box_;
-    CancelCurrentTool();
-    box_ = box;
-    if (auto tool = CreateEraseTool(kind, box->View(), *this)) SetupForNewTool(std::move(tool));
+    if (kind == TEraseTool::kEraseAll) return EraseAllLines();
+    if (TQvChartBox* box = TakeOver(ActiveBox()))
+        if (auto tool = CreateEraseTool(kind, box->View(), *this)) SetupForNewTool(std::move(tool));
 }
 
 void TLineToolSlot::EraseAllLines() {
-    if (box_) EraseAllLinesOfView(box_->View(), *this);
+    if (TQvChartBox* box = TakeOver(ActiveBox())) EraseAllLinesOfView(box->View(), *this);
 }
 
 void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) {
-    if (!box_) return;
-    TQvChartBox* box = box_;
-    CancelCurrentTool();
-    box_ = box;
-    SetupForNewTool(TParallelTool::CreateForLine(box->View(), *this, object));
+    if (TQvChartBox* box = TakeOver(ActiveBox()))
+        SetupForNewTool(TParallelTool::CreateForLine(box->View(), *this, object));
 }
 
 TLineToolSlot& LineToolSlot() {
@@ -170,18 +241,10 @@ void InstallLineToolSlot() {
     services.start_training_cutoff = [](TQvChartBox& box) {
         LineToolSlot().StartTool(TLineToolKind::kTrainingCutoff, &box);
     };
-    // The line-tools panel's buttons start their tool on the active chart.
-    const struct {
-        const char* name;
-        TLineToolKind kind;
-    } buttons[] = {{"xcmdTrendLine", TLineToolKind::kTrend},
-                   {"xcmdParallelLine", TLineToolKind::kParallel},
-                   {"xcmdRegressionLines", TLineToolKind::kRegression},
-                   {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff}};
-    for (const auto& b : buttons) {
-        const TLineToolKind kind = b.kind;
-        InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });
-    }
+    // The key map and the status panels see the tool in the slot.
+    InstallCurrentLineTool([]() -> ILineToolPrompts* { return LineToolSlot().CurrentTool(); });
+    // The tool buttons start their tool on the active chart.
+    InstallToolButtons();
 }
 
 QCursor LineToolCursor(int cursor_id) {

@@ -24,6 +24,9 @@ public:
     bool StartTool(TLineToolKind kind, TQvChartBox* box);
     // The chart box whose pane the current tool draws on, or none.
     TQvChartBox* ToolBox() const { return box_; }
+    // The box the main window's commands act on: the current tool's, else
+    // the shell's active chart pane; none without either.
+    TQvChartBox* ActiveBox() const;
 
     // The chart window's mouse in tool mode; true when the tool finished.
     bool Click(TQvChartBox& box, int x, int y);
@@ -41,6 +44,7 @@ public:
     void DrawCrosshair(TChartView& view) override;
     void HideCrosshair(TChartView& view) override;
     void MoveCrosshair(TChartView& view, int x, int y) override;
+    void SetBusyCursor(bool on) override;
     int SnapWeight() const override;
     TLineTool* CurrentTool() const override { return tool_.get(); }
     void SetupForNewTool(std::unique_ptr<TLineTool> tool) override;
@@ -53,6 +57,8 @@ public:
 
 private:
     TChartChildWindow* Window() const;
+    // The current tool cancelled and the box made the slot's; none without a box.
+    TQvChartBox* TakeOver(TQvChartBox* box);
     // The box of the tool being made (set before its constructor asks).
     QPointer<TQvChartBox> box_;
     std::unique_ptr<TLineTool> tool_;
@@ -61,7 +67,9 @@ private:
 
 // The one slot of the program.
 TLineToolSlot& LineToolSlot();
-// Fills the chart window's tool-mode mouse services with the slot; once.
+// Fills the chart window's tool-mode mouse services with the slot, gives the
+// shell the slot's tool (prompts, Page Down) and installs the tool buttons'
+// commands, left and right; once.
 void InstallLineToolSlot();
 // The cursor of a tool's cursor id 1 to 50 (a shape of our own for each);
 // the arrow for anything else.
