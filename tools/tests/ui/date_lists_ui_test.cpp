@@ -116,7 +116,7 @@ TEST_F(DateLists, DateCountsFiltersAndOkSavesTheChoice) {
     EXPECT_EQ(stored.LineColor, 16711935);
 }
 
-TEST_F(DateLists, DateCountsCancelWritesNothingAndDeleteAsks) {
+TEST_F(DateLists, DateCountsDeleteAsksEditOpensTheListAndCancelWritesNothing) {
     TScriptedPrompt prompt;
     const std::string doomed = WriteList("doomed.txt", "x");
     const std::string vanishing = WriteList("vanishing.txt", "x");
@@ -145,6 +145,14 @@ TEST_F(DateLists, DateCountsCancelWritesNothingAndDeleteAsks) {
         prompt.Answer(kMrNo);
         Click(w, "DeleteBtn");
         EXPECT_TRUE(fs::exists(Dates() / "kept.txt"));
+        // "Edit file" opens the editor on the selected list.
+        WhenModalShown([&](QWidget* editor) {
+            ASSERT_NE(editor, w);
+            EXPECT_EQ(Find<QLabel>(editor, "FileNameLabel")->text().toStdString(), (Dates() / "kept.txt").string());
+            EXPECT_EQ(Items(Find<QListWidget>(editor, "LinesList")), QStringList{"x"});
+            Click(editor, "CloseBtn");
+        });
+        Click(w, "EditFileBtn");
         QTest::mouseClick(Find<QCheckBox>(w, "LongLinesCheck"), Qt::LeftButton);
         Click(w, "CancelBtn");
     });
@@ -240,6 +248,8 @@ TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
         Click(w, "PasteBtn");
         EXPECT_EQ(Items(lines).mid(3), (QStringList{"1/1/2005,New,Lime,3", "1/2/2005,Next"}));
         EXPECT_TRUE(editor.Changed());
+        ClickItem(lines, "1/1/2005,New,Lime,3");
+        SaveShot(w, "date-count-editor");
 
         // Close asks; No stays, Yes closes without saving.
         prompt.Answer(kMrNo);
@@ -270,7 +280,7 @@ TEST_F(DateLists, EditorSaveAsAndUnreadableFilesLoseNothing) {
         EXPECT_EQ(Find<QListWidget>(w, "LinesList")->count(), 0);
         Click(w, "AddLineBtn");
         EXPECT_FALSE(Find<QPushButton>(w, "SaveBtn")->isEnabled());  // never over the unreadable file
-        SaveShot(w, "date-count-editor");
+        SaveShot(w, "date-count-editor-untitled");
 
         Click(w, "SaveAsBtn");
         EXPECT_FALSE(Find<QPushButton>(w, "CloseBtn")->isEnabled());
