@@ -297,6 +297,8 @@ std::optional<TDateListEntry> ParseDateListLine(std::string_view line, const TDa
 
 TDateList ReadDateList(std::string_view text) {
     TDateList list;
+    // Editors elsewhere may put a byte-order mark before the format line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const std::vector<std::string> lines = SplitLines(text);
     std::optional<TDateListFormat> format;
     for (size_t i = 0; i < lines.size(); ++i) {

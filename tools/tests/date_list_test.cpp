@@ -44,6 +44,8 @@ TEST(DateList, ReadsEachKindOfLine) {
         {"thickness not a number", "3/15/2004,T,Red,thick", TDateListEntry{Day(2004, 3, 15), "T", kRed, 1}},
         {"thickness missing", "3/15/2004,T,Red", TDateListEntry{Day(2004, 3, 15), "T", kRed, 1}},
         {"thickness beyond reason", "3/15/2004,T,Red,900", TDateListEntry{Day(2004, 3, 15), "T", kRed, kDateListMaxThickness}},
+        {"format line after a byte-order mark", "\xEF\xBB\xBFyyyymmdd\n20040315,E",
+         TDateListEntry{Day(2004, 3, 15), "E", {}, 1}},
         {"format line only on the first line", "'note\nyyyymmdd", std::nullopt},
         {"no date", ",label,Red,2", std::nullopt},
         {"impossible date", "2/30/2004,x", std::nullopt},

@@ -35,13 +35,6 @@ bool SameExtension(const fs::path& file, const std::string& extension) {
     return ext == extension;
 }
 
-QPushButton* MakeButton(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TDateFileCountsForm::TDateFileCountsForm(QWidget* parent) : QDialog(parent) {
@@ -62,12 +55,17 @@ TDateFileCountsForm::TDateFileCountsForm(QWidget* parent) : QDialog(parent) {
     color_ = new TWin95ColorButton(this);
     color_->setObjectName("ColorButton");
     color_->setFixedSize(40, 22);
-    ok_ = MakeButton("OK", "OKBtn", this);
+    const auto button = [this](const char* caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    ok_ = button("OK", "OKBtn");
     ok_->setDefault(true);
-    auto* cancel = MakeButton("Cancel", "CancelBtn", this);
-    edit_ = MakeButton("Edit file", "EditFileBtn", this);
-    auto* new_file = MakeButton("New File", "NewFileBtn", this);
-    delete_ = MakeButton("Delete", "DeleteBtn", this);
+    auto* cancel = button("Cancel", "CancelBtn");
+    edit_ = button("Edit file", "EditFileBtn");
+    auto* new_file = button("New File", "NewFileBtn");
+    delete_ = button("Delete", "DeleteBtn");
 
     auto* left = new QVBoxLayout;
     left->addWidget(files_, 1);
@@ -110,7 +108,6 @@ TDateFileCountsForm::TDateFileCountsForm(QWidget* parent) : QDialog(parent) {
 
     connect(filter_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(files_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(files_, &QListWidget::itemDoubleClicked, this, [this] { AcceptChoice(); });
     connect(ok_, &QPushButton::clicked, this, [this] { AcceptChoice(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edit_, &QPushButton::clicked, this, [this] { EditFile(); });
