@@ -186,6 +186,9 @@ public:
     void ThickSpeedButtonClick();
     void cmdToggleBarsClick();
     void cmdToggleSwingsClick();
+    void ManualSwingsActionExecute();
+    void WaveBandButtonClick();
+    void WaveBandsCloseButtonClick();
     void LastBarDisplayToggleButtonMouseDown();
     void Notes1Click();
     void WhatIfActionExecute();

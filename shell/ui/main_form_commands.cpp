@@ -19,6 +19,8 @@
 #include "shell/ui/shell_start.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QDialog>
 #include <QToolButton>
 
@@ -242,6 +244,33 @@ void TQuovaneMainForm::cmdToggleSwingsClick() {
     if (!active_chart_box_) return;
     TQvState& state = active_chart_box_->GetState();
     RefreshAfterToggle(state.SwingsShown() ? state.HideSwings() : state.ShowSwings());
+}
+
+void TQuovaneMainForm::ManualSwingsActionExecute() {
+    // The items follow the pane before the menu shows.
+    UpdateCommandStates();
+    swings_popup_->popup(QCursor::pos());
+}
+
+void TQuovaneMainForm::WaveBandButtonClick() {
+    auto* button = qobject_cast<QToolButton*>(CommandWidget(TCommandId::WaveBandButton));
+    QWidget* panel = CommandWidget(TCommandId::WaveBandsPanel);
+    if (panel->isVisible()) {
+        panel->hide();
+    } else {
+        panel->adjustSize();
+        // Right edge under the button's right edge, 4 pixels below it.
+        const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
+        panel->move(corner.x() - panel->width(), corner.y());
+        panel->show();
+        UpdateActionStates();
+    }
+    button->setChecked(panel->isVisible());
+}
+
+void TQuovaneMainForm::WaveBandsCloseButtonClick() {
+    CommandWidget(TCommandId::WaveBandsPanel)->hide();
+    qobject_cast<QToolButton*>(CommandWidget(TCommandId::WaveBandButton))->setChecked(false);
 }
 
 void TQuovaneMainForm::LastBarDisplayToggleButtonMouseDown() {
