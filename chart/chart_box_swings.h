@@ -46,6 +46,12 @@ public:
     virtual void ClearReference() {}
     virtual bool IsPrimaryModified() { return false; }
     virtual bool IsReferenceModified() { return false; }
+    // Automatic swings: the primary and reference degree numbers, -1 for none.
+    virtual int GetPrimaryDegree() const { return -1; }
+    virtual int GetReferenceDegree() const { return -1; }
+    // Manual swings stored in Swings.cds (what the main window's save items ask).
+    virtual bool IsPrimaryStored() { return false; }
+    virtual bool IsReferenceStored() { return false; }
     // The primary (else the reference) set has a pivot on the bar.
     virtual bool IsPivotAtBar(bool, int) { return false; }
     // A pivot on the bar goes; else a low pivot when the price is at or

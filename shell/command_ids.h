@@ -88,7 +88,8 @@
     X(QuoteGridMenuButton)                                                                             \
     /* wave-band panel */                                                                              \
     X(W2BandButton) X(W3BandButton) X(W4BandButton) X(W5BandButton) X(WCBandButton)                    \
-    X(GartleyBandButton) X(ButterflyBandButton)                                                        \
+    X(GartleyBandButton) X(ButterflyBandButton) X(WaveBandsOnLastConfirmedPivotButton)                 \
+    X(WaveBandsOnMarkerPivotButton) X(WaveBandsCloseButton)                                            \
     /* the training "T" label of the status panel */                                                   \
     X(TrainingLabel)                                                                                   \
     /* actions */                                                                                      \

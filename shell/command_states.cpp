@@ -151,18 +151,22 @@ TCommandStates ActionStates(const TCommandInputs& in) {
 
     s[IntervalHighLowAction].enabled = Daily(in);
 
+    // A button that shows an action follows the action's check mark when the
+    // action changes, so the swing and band rules set both.
     const bool degrees = pane && in.auto_swings && in.state.SwingsShown();
     const TCommandId primary_actions[] = {Primary1Action, Primary2Action, Primary3Action, Primary4Action};
     const TCommandId primary_buttons[] = {Primary1Button, Primary2Button, Primary3Button, Primary4Button};
     for (int n = 1; n <= 4; ++n) {
         s[primary_actions[n - 1]].enabled = degrees;
         s[primary_buttons[n - 1]].down = degrees && in.primary_degree == n;
+        s[primary_actions[n - 1]].checked = degrees && in.primary_degree == n;
     }
     const TCommandId reference_actions[] = {Reference2Action, Reference3Action, Reference4Action};
     const TCommandId reference_buttons[] = {Reference2Button, Reference3Button, Reference4Button};
     for (int n = 2; n <= 4; ++n) {
         s[reference_actions[n - 2]].enabled = degrees;
         s[reference_buttons[n - 2]].down = degrees && in.reference_degree == n;
+        s[reference_actions[n - 2]].checked = degrees && in.reference_degree == n;
     }
 
     // The manual-swings button switches the panel between its two manual
@@ -173,6 +177,8 @@ TCommandStates ActionStates(const TCommandInputs& in) {
     for (TCommandId id : primary_buttons) s[id].visible = !manual;
     for (TCommandId id : reference_buttons) s[id].visible = !manual;
     s[SetupAutoATRSwingsButton].down = pane && in.auto_swings && in.state.SwingsShown();
+    s[AutoSwingsAction].checked = pane && in.auto_swings && in.state.SwingsShown();
+    s[ManualSwingsAction].checked = manual;
     s[ManualPrimaryAction].enabled = manual;
     s[ManualPrimaryButton].down = in.has_primary;
     s[ManualReferenceAction].enabled = manual && in.has_primary;
@@ -193,7 +199,11 @@ TCommandStates ActionStates(const TCommandInputs& in) {
     for (std::size_t k = 0; k < in.band_visible.size(); ++k) {
         s[band_actions[k]].enabled = in.has_primary;
         s[band_buttons[k]].down = in.has_primary && in.band_visible[k];
+        s[band_actions[k]].checked = in.has_primary && in.band_visible[k];
     }
+    // One of the two anchors is always down; the last confirmed pivot without a pane.
+    s[WaveBandsOnLastConfirmedPivotButton].down = !in.bands_follow_marker;
+    s[WaveBandsOnMarkerPivotButton].down = in.bands_follow_marker;
 
     const bool esignal = in.feed == TLiveFeed::kESignal;
     for (TCommandId id : {GetESignalSettingsAction, SymbolDefaultsAction}) s[id].visible = esignal;

@@ -45,6 +45,7 @@ struct TCommandInputs {
     bool log_scale = false;
     bool has_matrix_cycles = false;    // the pane has a matrix-cycle manager
     std::array<bool, 7> band_visible{};  // wave bands W2, W3, W4, W5, WC, Gartley, Butterfly
+    bool bands_follow_marker = false;  // the bands are counted at the marker's pivot, not the last one
     bool has_backtest_hits = false;
     bool backtest_hits_shown = false;
 

@@ -153,9 +153,6 @@ public:
     void SetATRLengthAll(int32_t n);
     virtual void SaveDefaults() {}
     virtual void LoadDefaults() {}
-    // Manual swings stored in Swings.cds (what the main window asks).
-    virtual bool IsPrimaryStored() { return false; }
-    virtual bool IsReferenceStored() { return false; }
 
     // ---- on top of the virtual operations ----
     void GetPrimaryName(std::string& text) { GetDegreeName(PrimaryDegree, text); }
@@ -248,6 +245,8 @@ public:
     const TPivot* GetPrimaryPivotBefore(double date) override;
     const TPivot* GetPrimaryPivotAfter(double date) override;
     const TPivot* GetPrimaryPivotNearBar(int bar) override;
+    int GetPrimaryDegree() const override { return PrimaryDegree; }
+    int GetReferenceDegree() const override { return ReferenceDegree; }
 
     bool Loaded = false;
     bool ShowAllDegrees = false;

@@ -11,13 +11,22 @@
 // with its layout file "txtinfo.inf", and a price-database folder written
 // through the data-file library. Prices come from a seeded random walk, so
 // every run makes the same bars.
+//
+// The first demo chart also gets a swing file, found on its bars by the
+// program's automatic swing detector with the settings of QV.INI, so a new
+// user has swings to load at once.
 #include "chart/chart_catalog.h"
 #include "common/civil_date.h"
 #include "core/base_layout.h"
+#include "core/chart.h"
 #include "core/chart_rec.h"
+#include "core/folders.h"
+#include "core/qv_state.h"
+#include "core/swings_rec.h"
 #include "core/table_schema.h"
 #include "libs/datafile/kxdb91.h"
 #include "platform/file_lookup.h"
+#include "swings/atr_swings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +35,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +45,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Bars in each demo price file.
+constexpr int kDemoBars = 1500;
 
 struct TDemoBar {
     double date;
@@ -159,7 +173,7 @@ bool WriteTextFolder(const fs::path& folder) {
     std::ofstream data(folder / (std::string(kText.item) + ".txt"));
     data << "Date,Open,High,Low,Close,Volume\n";
     char line[128];
-    for (const TDemoBar& b : Walk(kText.seed, kText.start, 1500)) {
+    for (const TDemoBar& b : Walk(kText.seed, kText.start, kDemoBars)) {
         std::snprintf(line, sizeof line, "%d,%.2f,%.2f,%.2f,%.2f,%.0f\n", YyyyMmDd(b.date), b.open, b.high, b.low,
                       b.close, b.volume);
         data << line;
@@ -210,7 +224,7 @@ bool WriteDatabaseFolder(const fs::path& folder) {
     bool ok = KXDB1_OpenDirectory(folder.c_str(), &directory, KXDB_OPEN_CREATE_FOLDER | KXDB_OPEN_CREATE_MASTER) >= 0;
     for (const TDemoItem& item : kDatabase) {
         if (!ok) break;
-        const std::vector<TDemoBar> bars = Walk(item.seed, item.start, 1500);
+        const std::vector<TDemoBar> bars = Walk(item.seed, item.start, kDemoBars);
         KXDBSecurityInfo info{};
         info.size = sizeof info;
         std::strncpy(info.symbol, item.symbol, sizeof info.symbol - 1);
@@ -238,6 +252,52 @@ bool WriteDatabaseFolder(const fs::path& folder) {
     return ok;
 }
 
+// The detector needs no pane to find swings; nothing here is drawn.
+class TNoPane : public TSwingsPane {
+public:
+    int32_t SwingUpColor() const override { return 0; }
+    int32_t SwingDownColor() const override { return 0; }
+    int32_t ReferenceSwingColor() const override { return 0; }
+    int FirstVisibleBar() const override { return 0; }
+    int LastVisibleBar() const override { return 0; }
+    float PointXValue(double) const override { return 0; }
+    bool PointToPixel(double, double, int&, int&) const override { return false; }
+};
+
+constexpr const char* kDemoSwings = "Demo swings";
+
+// The primary degree of the chart's automatic swings stored as its swing
+// file; a chart that already has a swing file keeps what it has.
+void MakeDemoSwingFile(const fs::path& db, int32_t chart_no) {
+    if (CountSwingSets(db, chart_no) > 0) {
+        std::printf("kept the swing files of chart %d\n", chart_no);
+        return;
+    }
+    TBarListSettings every_bar;
+    every_bar.BarCount = kDemoBars;
+    bool loaded = false;
+    std::unique_ptr<TChart> chart = TChart::CreateFromRecord(chart_no, every_bar, loaded, db);
+    if (!loaded) throw std::runtime_error("cannot load chart " + std::to_string(chart_no) + ": " +
+                                         chart->LoadErrorText());
+    TQvState state;
+    TATRSwings swings(std::make_unique<TNoPane>(), &state);
+    swings.AttachToChart(chart.get());
+    int32_t no = -1;
+    if (swings.HasPrimary()) {
+        // Edits of the file are updated as a conversion to manual swings proposes.
+        int min_bars = 1;
+        double percent = 1.0;
+        swings.GetSwingDefaults(swings.PrimaryDegree, min_bars, percent);
+        swings.SetPrimaryUpdateMinBars(min_bars);
+        swings.SetPrimaryUpdatePercent(percent);
+        no = swings.SavePrimaryAs(kDemoSwings);
+    }
+    swings.AttachToChart(nullptr);
+    chart->AttachSwings(nullptr);
+    if (no <= 0) throw std::runtime_error("no swings found on chart " + std::to_string(chart_no));
+    std::printf("created swing file \"%s\" of chart %d\n", kDemoSwings, chart_no);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +313,8 @@ int main(int argc, char** argv) {
     }
     const fs::path base = platform::ResolvePathNoCase(platform::NativeSeparators(argv[1]));
     const fs::path db = platform::ResolvePathNoCase(base / "db");
+    // The settings the detector reads are those of this base folder.
+    UseExeFolder((fs::absolute(base) / "bin").string() + "/");
     try {
         for (const auto& made : CreateInstallationTables(db)) std::printf("created %s\n", made.c_str());
 
@@ -269,7 +331,7 @@ int main(int argc, char** argv) {
                 master.b.insert(master.b.end(), r.b.begin(), r.b.end());
                 char file[16];
                 std::snprintf(file, sizeof file, "f%03d.dta", n);
-                if (!WriteFile(prices / file, DataFile(Walk(item.seed, item.start, 1500)))) {
+                if (!WriteFile(prices / file, DataFile(Walk(item.seed, item.start, kDemoBars)))) {
                     std::fprintf(stderr, "qvdemo: cannot write %s\n", (prices / file).string().c_str());
                     return 1;
                 }
@@ -310,11 +372,14 @@ int main(int argc, char** argv) {
         const TChartCatalog catalog = TChartCatalog::Read(db);
         for (const TPortfolioRow& p : catalog.Portfolios())
             if (p.name == "Demo") {
-                std::printf("kept portfolio Demo (%d charts)\n", static_cast<int>(catalog.ChartsOf(p.number).size()));
+                const auto kept = catalog.ChartsOf(p.number);
+                std::printf("kept portfolio Demo (%d charts)\n", static_cast<int>(kept.size()));
+                if (!kept.empty()) MakeDemoSwingFile(db, kept.front().chart_no);
                 return 0;
             }
         const int32_t portfolio = AddPortfolio(db, "Demo");
         int charts = 0;
+        int32_t first_chart = 0;
         auto add = [&](const char* name, const char* vendor, const fs::path& dir, const std::string& file) {
             TChartRec rec;
             rec.SetName(name);
@@ -324,12 +389,13 @@ int main(int argc, char** argv) {
             rec.Dir = dir.string();
             rec.File = file;
             rec.Insert(db);
-            ++charts;
+            if (++charts == 1) first_chart = rec.GetKey();
         };
         for (const TDemoItem& item : kItems) add(item.chart, "CSI", prices, item.item);
         add(kText.chart, "TXT", text, kText.item);
         for (const TDemoItem& item : kDatabase) add(item.chart, "KXDB", database, std::string(item.symbol) + " D");
         std::printf("created portfolio Demo with %d charts\n", charts);
+        MakeDemoSwingFile(db, first_chart);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvdemo: %s\n", e.what());
         return 1;

@@ -84,7 +84,7 @@ const TCommandRow kTable[] = {
     Action(I::Reference2Action, "2", "", "", "", nullptr, kEntry | kCheckable),
     Action(I::Reference3Action, "3", "", "", "", nullptr, kEntry | kCheckable),
     Action(I::Reference4Action, "4", "", "", "", nullptr, kEntry | kCheckable),
-    Action(I::ManualSwingsAction, "", "", "", "Manual swings", nullptr, kEntry | kCheckable),
+    Action(I::ManualSwingsAction, "", "", "", "Manual swings", &F::ManualSwingsActionExecute, kCheckable),
     Action(I::AutoSwingsAction, "", "", "", "Auto swings", nullptr, kEntry | kCheckable),
     Action(I::ManualPrimaryAction, "Primary", "", "", "", nullptr, kEntry | kCheckable),
     Action(I::ManualReferenceAction, "Reference", "", "", "", nullptr, kEntry | kCheckable),
@@ -373,7 +373,8 @@ const TCommandRow kTable[] = {
     ActionButton(I::ManualReferenceButton, I::BasicButtonPanel, I::ManualReferenceAction, "", 0, "R"),
     ActionButton(I::MakeSwingsButton, I::BasicButtonPanel, I::ManualSwingsAction, "Manual swings", 0, "M"),
     ActionButton(I::SetupAutoATRSwingsButton, I::BasicButtonPanel, I::AutoSwingsAction, "Auto swings", 0, "Au"),
-    Button(I::WaveBandButton, I::BasicButtonPanel, "WB", "", nullptr, 0, kEntry),
+    Button(I::WaveBandButton, I::BasicButtonPanel, "WB", "Show Wave Band Controls", &F::WaveBandButtonClick, 0,
+           kCheckable),
     Button(I::xcmdNew, I::BasicButtonPanel, "N", "New Chart [Ctrl]+[N]", &F::NewChart1Click),
     Button(I::xcmdOpen, I::BasicButtonPanel, "O", "Open workspace [Ctrl]+[O]", &F::OpenWorkspace1Click),
     Button(I::xcmdSave, I::BasicButtonPanel, "S", "Save Workspace", &F::SaveWorkspaceMenuItemClick),
@@ -392,6 +393,10 @@ const TCommandRow kTable[] = {
     ActionButton(I::WCBandButton, I::WaveBandsPanel, I::WCBandAction),
     ActionButton(I::GartleyBandButton, I::WaveBandsPanel, I::GartleyBandAction, "Gartley Band"),
     ActionButton(I::ButterflyBandButton, I::WaveBandsPanel, I::ButterflyBandAction, "Butterfly Band"),
+    Button(I::WaveBandsOnLastConfirmedPivotButton, I::WaveBandsPanel, "Last Confirmd Pivot", "", nullptr, 0,
+           kEntry | kCheckable),
+    Button(I::WaveBandsOnMarkerPivotButton, I::WaveBandsPanel, "Follow Marker", "", nullptr, 0, kEntry | kCheckable),
+    Button(I::WaveBandsCloseButton, I::WaveBandsPanel, "X", "", &F::WaveBandsCloseButtonClick),
 };
 
 }  // namespace

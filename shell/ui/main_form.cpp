@@ -31,6 +31,7 @@
 #include "shell/ui/shell_start.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -412,6 +413,13 @@ void TQuovaneMainForm::CreateCommands() {
         widgets_[id]->adjustSize();
 
     actions_[TCommandId::OpenLastWorkspaceAction]->setChecked(ReadMainIniBool("Open", "OpenLast", false));
+    // "Edit Primary" and "Edit Reference": the clicked one gets the check mark, the other loses it.
+    auto* edit_choice = new QActionGroup(this);
+    for (TCommandId id : {TCommandId::EditPrimaryMenuItem, TCommandId::EditReferenceMenuItem})
+        edit_choice->addAction(actions_.at(id));
+    actions_.at(TCommandId::EditPrimaryMenuItem)->setChecked(true);
+    // The wave bands are counted at the last confirmed pivot until told otherwise.
+    qobject_cast<QToolButton*>(widgets_.at(TCommandId::WaveBandsOnLastConfirmedPivotButton))->setChecked(true);
     // The manual-swings button opens the swings popup at the mouse.
     QWidget* manual = widgets_[TCommandId::MakeSwingsButton];
     manual->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -523,6 +531,17 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
         in.hot_pivots_on = box->IsHotPivotsOn();
         in.draws_overlay_indicators = box->ShowOverlayAnalyses;
         in.log_scale = box->IsLogScale();
+        in.auto_swings = box->HasAutoSwings();
+        in.manual_swings = box->HasManualSwings();
+        if (TChartBoxSwings* swings = box->SwingsManager()) {
+            in.primary_degree = swings->GetPrimaryDegree();
+            in.reference_degree = swings->GetReferenceDegree();
+            in.primary_stored = swings->IsPrimaryStored();
+            in.reference_stored = swings->IsReferenceStored();
+        }
+        for (std::size_t k = 0; k < in.band_visible.size(); ++k)
+            in.band_visible[k] = box->IsWaveBandVisible(static_cast<int>(k));
+        in.bands_follow_marker = box->WaveBandsFollowMarker();
     }
     if (w) {
         in.has_indicators = HasIndicators();

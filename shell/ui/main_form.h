@@ -186,6 +186,9 @@ public:
     void ThickSpeedButtonClick();
     void cmdToggleBarsClick();
     void cmdToggleSwingsClick();
+    void ManualSwingsActionExecute();
+    void WaveBandButtonClick();
+    void WaveBandsCloseButtonClick();
     void LastBarDisplayToggleButtonMouseDown();
     // Shows or hides the line-tools panel; the button is down while it shows.
     void ShowLineToolsButtonClick();

@@ -19,6 +19,8 @@
 #include "shell/ui/shell_start.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QDialog>
 #include <QToolButton>
 
@@ -258,9 +260,36 @@ void TQuovaneMainForm::ShowLineToolsButtonClick() {
     button->setChecked(panel->isVisible());
 }
 
+void TQuovaneMainForm::ManualSwingsActionExecute() {
+    // The items follow the pane before the menu shows.
+    UpdateCommandStates();
+    swings_popup_->popup(QCursor::pos());
+}
+
+void TQuovaneMainForm::WaveBandButtonClick() {
+    auto* button = qobject_cast<QToolButton*>(CommandWidget(TCommandId::WaveBandButton));
+    QWidget* panel = CommandWidget(TCommandId::WaveBandsPanel);
+    if (panel->isVisible()) {
+        panel->hide();
+    } else {
+        panel->adjustSize();
+        // Right edge under the button's right edge, 4 pixels below it.
+        const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
+        panel->move(corner.x() - panel->width(), corner.y());
+        panel->show();
+        UpdateActionStates();
+    }
+    button->setChecked(panel->isVisible());
+}
+
 void TQuovaneMainForm::CloseLineToolsPanelButtonClick() {
     CommandWidget(TCommandId::LineToolsPanel)->hide();
     qobject_cast<QToolButton*>(CommandWidget(TCommandId::ShowLineToolsButton))->setChecked(false);
+}
+
+void TQuovaneMainForm::WaveBandsCloseButtonClick() {
+    CommandWidget(TCommandId::WaveBandsPanel)->hide();
+    qobject_cast<QToolButton*>(CommandWidget(TCommandId::WaveBandButton))->setChecked(false);
 }
 
 void TQuovaneMainForm::LastBarDisplayToggleButtonMouseDown() {

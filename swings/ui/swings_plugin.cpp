@@ -9,8 +9,11 @@
 #include "core/log.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
+#include "swings/pivot_bar_labels.h"
+#include "chart/line_set.h"
 #include "core/xml_attr.h"
 #include "swings/ui/chart_box_swings_pane.h"
+#include "swings/ui/swings_commands.h"
 #include "swings/ui/swings_painter.h"
 #include "swings/ui/wave_bands.h"
 
@@ -64,6 +67,18 @@ void TogglePivot(TQvChartBox& box, int bar, double price) {
     if (!box.ConfirmManualSwings() || !box.SwingsManager()) return;
     box.SwingsManager()->TogglePivotAtBar(g_edit_primary, bar, static_cast<float>(price));
     box.Invalidate();
+}
+
+// The primary swings' pivots as bar labels in the pane's bar-label set,
+// which is made when the pane has none.
+void LabelPaneSwings(TQvChartBox& box, bool lows, bool highs) {
+    TSwingsManager* manager = PaneSwingsManager(box);
+    if (!manager) return;
+    TBarLabelSet* labels = box.Lines().FindBarLabelSet();
+    if (!labels) labels = static_cast<TBarLabelSet*>(box.Lines().Add(std::make_unique<TBarLabelSet>(box.View())));
+    if (!labels) return;
+    TBarLabelSetSink sink(box.View(), *labels);
+    manager->AddPivotBarLabels(lows, highs, sink);
 }
 
 void ReadSwings(TQvChartBox& box, const pugi::xml_node& element) {
@@ -152,6 +167,8 @@ void RegisterSwings() {
     ChartBoxSwingsKinds().make = MakeKind;
     SetSwingsManagerMaker([](TQvChartBox& box, const std::string& kind) { return NewManager(box, kind == "manual"); });
     ChartBoxSwingsKinds().convert_to_manual = ConvertToManualSwings;
+    ChartBoxSwingsKinds().label_swings = LabelPaneSwings;
     ChartMouseServices().toggle_pivot = TogglePivot;
     RegisterWaveBands();
+    InstallSwingsCommands();
 }

@@ -10,6 +10,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/hot_bar.h"
+#include "chart/line_set.h"
 #include "chart/ui/markee.h"
 #include "core/folders.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -229,4 +230,21 @@ TEST_F(ChartBoxSwingsTest, ReplaceSwingsAndTheKindInTheWorkspace) {
     saved.reset();
     window_->WriteContent(saved.append_child("chart"));
     EXPECT_STREQ(saved.child("chart").child("chartbox").attribute("swings").value(), "atr");
+}
+
+// The shown pivots become bar labels in the pane's one bar-label set, made
+// on the first use: the rising demo chart has a low pivot first and a high
+// pivot last.
+TEST_F(ChartBoxSwingsTest, LabelSwingsPutsBarLabelsOnThePivots) {
+    ASSERT_EQ(Manager()->GetPrimaryLastIndex(), 2);
+    box_->View().SetRange(1, 400);
+    ASSERT_EQ(box_->Lines().FindBarLabelSet(), nullptr);
+    box_->LabelSwings(true, false);
+    TBarLabelSet* labels = box_->Lines().FindBarLabelSet();
+    ASSERT_NE(labels, nullptr);
+    ASSERT_EQ(labels->Count(), 1);
+    box_->LabelSwings(false, true);
+    EXPECT_EQ(box_->Lines().FindBarLabelSet(), labels);
+    ASSERT_EQ(labels->Count(), 2);
+    EXPECT_LT(labels->GetLine(0)->Point1.Date, labels->GetLine(1)->Point1.Date);
 }

@@ -1,0 +1,131 @@
+// swings_commands.cpp — the main window's swing and wave-band controls, run on
+// the active chart pane: the degree buttons of automatic swings, the
+// automatic-swings button, the items of the swings popup, the band buttons
+// and the two anchors of the wave bands.
+#include "swings/ui/swings_commands.h"
+
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_swings_kinds.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/message_dialogs.h"
+#include "shell/base/command_entries.h"
+#include "shell/base/shell_host.h"
+#include "swings/ui/swings_plugin.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr const char* kUnsavedQuestion =
+    "Your current swing file(s) has not been saved. Do you want to continue?\n\r (Click \"yes\" to continue, "
+    "\"no\" to save.)";
+
+// The command runs on the active pane; afterwards the workspace knows its
+// chart changed and the main window's buttons follow the pane.
+void OnPane(IShellHost& host, bool changes_chart, const std::function<void(TQvChartBox&)>& command) {
+    TQvChartBox* box = host.ActiveChartBox();
+    if (!box) return;
+    command(*box);
+    if (changes_chart)
+        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) window->SetChanged(true);
+    host.UpdateMainCommands();
+}
+
+// The same degree again clears it; another degree becomes the primary (reference).
+void SelectDegree(TQvChartBox& box, bool primary, int degree) {
+    TChartBoxSwings* swings = box.SwingsManager();
+    if (!swings) return;
+    const int current = primary ? swings->GetPrimaryDegree() : swings->GetReferenceDegree();
+    if (current == degree) {
+        if (primary) box.ClearPrimarySwings();
+        else box.ClearReferenceSwings();
+        return;
+    }
+    if (primary) swings->SelectPrimary(degree);
+    else swings->SelectReference(degree);
+    box.Invalidate();
+}
+
+// Without automatic swings the pane switches to them (after asking when the
+// swings it holds are unsaved); with them the swings are hidden or shown.
+void AutoSwingsButton(TQvChartBox& box) {
+    TQvState& state = box.GetState();
+    if (box.HasAutoSwings()) {
+        if (state.SwingsShown()) state.HideSwings();
+        else state.ShowSwings();
+        box.Invalidate();
+        return;
+    }
+    if ((box.PrimarySwingsModified() || box.ReferenceSwingsModified()) && !ConfirmYesNo(kUnsavedQuestion)) return;
+    box.UseAutoSwings();
+    state.ShowSwings();
+    box.MarkerToLastPivot();
+    box.Invalidate();
+}
+
+// Mouse mode 7 on or off; a click then toggles a pivot of the swings the
+// "Edit Primary" / "Edit Reference" check chose. Automatic swings are first
+// offered for conversion into manual ones.
+bool g_edit_primary_checked = true;
+
+void ToggleMouseSwingEdit(TQvChartBox& box) {
+    TQvState& state = box.GetState();
+    if (state.ToolMode() == kMouseSwingEdit) {
+        state.SetToolMode(kMouseNormal);
+        box.unsetCursor();
+        return;
+    }
+    if (!box.ConfirmManualSwings()) return;
+    const bool primary = g_edit_primary_checked && box.HasPrimarySwings();
+    if (!primary && !box.HasReferenceSwings()) return;
+    SetEditPrimarySwings(primary);
+    state.SetToolMode(kMouseSwingEdit);
+    box.setCursor(Qt::PointingHandCursor);
+}
+
+void SaveSwings(TQvChartBox& box, bool primary, bool as) {
+    TSwingsManager* m = PaneSwingsManager(box);
+    if (!m || !(primary ? m->HasPrimary() : m->HasReference())) return;
+    if (as) m->SaveSwingsAs(primary);
+    else if (primary) m->SavePrimary();
+    else m->SaveReference();
+}
+
+void Install(const char* name, bool changes_chart, std::function<void(TQvChartBox&)> command) {
+    InstallCommandEntry(name, [changes_chart, command = std::move(command)](IShellHost& host) {
+        OnPane(host, changes_chart, command);
+    });
+}
+
+}  // namespace
+
+void InstallSwingsCommands() {
+    const std::array<const char*, 4> primary = {"Primary1Action", "Primary2Action", "Primary3Action",
+                                                "Primary4Action"};
+    for (int n = 1; n <= 4; ++n)
+        Install(primary[n - 1], true, [n](TQvChartBox& box) { SelectDegree(box, true, n); });
+    const std::array<const char*, 3> reference = {"Reference2Action", "Reference3Action", "Reference4Action"};
+    for (int n = 2; n <= 4; ++n)
+        Install(reference[n - 2], true, [n](TQvChartBox& box) { SelectDegree(box, false, n); });
+    Install("AutoSwingsAction", true, AutoSwingsButton);
+
+    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { box.ClearPrimarySwings(); });
+    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { box.ClearReferenceSwings(); });
+    Install("menuSwingsSave", false, [](TQvChartBox& box) { SaveSwings(box, true, false); });
+    Install("menuSwingsSaveAs", true, [](TQvChartBox& box) { SaveSwings(box, true, true); });
+    Install("SaveReferenceSwingFileMenuItem", false, [](TQvChartBox& box) { SaveSwings(box, false, false); });
+    Install("SaveReferenceSwingFileAsMenuItem", true, [](TQvChartBox& box) { SaveSwings(box, false, true); });
+    InstallCommandEntry("EditPrimaryMenuItem", [](IShellHost&) { g_edit_primary_checked = true; });
+    InstallCommandEntry("EditReferenceMenuItem", [](IShellHost&) { g_edit_primary_checked = false; });
+    Install("MouseEditSwingsItem", false, ToggleMouseSwingEdit);
+
+    const std::array<const char*, kWaveBandCount> bands = {"W2BandAction", "W3BandAction",      "W4BandAction",
+                                                           "W5BandAction", "WCBandAction",      "GartleyBandAction",
+                                                           "ButterflyBandAction"};
+    for (int k = 0; k < kWaveBandCount; ++k)
+        Install(bands[k], true, [k](TQvChartBox& box) { box.ToggleWaveBand(k); });
+    Install("WaveBandsOnLastConfirmedPivotButton", false,
+            [](TQvChartBox& box) { box.SetWaveBandsFollowMarker(false); });
+    Install("WaveBandsOnMarkerPivotButton", false, [](TQvChartBox& box) { box.SetWaveBandsFollowMarker(true); });
+}
