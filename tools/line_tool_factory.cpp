@@ -46,4 +46,6 @@ void InstallLineTools() {
     RegisterChannelTools();
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
+    RegisterTimeLineTools();
+    RegisterFibTimeTools();
 }
