@@ -45,7 +45,11 @@ protected:
     static double Ymd(int y, int m, int d) { return fixtures::Day(y, m, d); }
     double Date(int bar) const { return pane.view.GetBarDate(bar); }
     int Bar(double date) const { return pane.view.DateToBar(date); }
-    int X(double date) const { return pane.view.DateToX(date); }
+    // A quarter into the day in calendar-day mode, where a pixel column is
+    // part of a day and the click takes the bar at or before it.
+    int X(double date) const {
+        return pane.state.IsCalendarDays() ? pane.view.TimeToX(date + 0.25) : pane.view.DateToX(date);
+    }
     int Y(double price) const { return pane.view.PriceToY(price); }
     double LastFuture() const { return pane.view.GetBarDate(pane.chart->TotalBarCount()); }
 
