@@ -47,5 +47,6 @@ void InstallLineTools() {
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
     RegisterTimeLineTools();
+    RegisterDateFileTool();
     RegisterFibTimeTools();
 }
