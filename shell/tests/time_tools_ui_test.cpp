@@ -1,7 +1,8 @@
 // The time tools inside the real main window on the offscreen platform,
 // driven as a user would: each tool from its button (the flyout's vertical
 // line from its menu), a two-date Fibonacci time set and time counts drawn
-// with the mouse, and no XOR figure left behind.
+// with the mouse, the date-file tool started through "Date Counts" with
+// a list picked there, and no XOR figure left behind.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -10,6 +11,8 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "tools/date_file_tool.h"
+#include "tools/date_list.h"
 #include "tools/fib_time_tools.h"
 #include "tools/line_tool.h"
 #include "tools/time_line_tools.h"
@@ -17,11 +20,15 @@
 #include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -131,4 +138,56 @@ TEST_F(TimeToolsWindow, TwoDateFibTimeAndTimeCountsDrawnWithTheMouse) {
     ASSERT_TRUE(window_->CanUndo());
     window_->UndoLast();
     EXPECT_EQ(window_->ChartBox()->Lines().Count(), before + 1);
+}
+
+TEST_F(TimeToolsWindow, DateCountsPicksAListAndTheDateFileToolDrawsIt) {
+    const TChart& chart = *box_->GetChart();
+    const int last = box_->View().LastVisibleBar;
+    std::filesystem::create_directories(base_ / "Dates");
+    std::ofstream(base_ / "Dates" / "turns.txt")
+        << "' two turning dates on the chart and one long before it\n"
+        << FormatDateListDateTime(chart.GetBar(last - 20).Date, true) << ",Spring turn,Red,2\n"
+        << FormatDateListDateTime(chart.GetBar(last - 8).Date, true) << ",Summer turn,Blue,1\n"
+        << "1/2/1900,Too early,Green,1\n";
+
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Date Counts");
+        auto* files = dialog->findChild<QListWidget*>("FileList");
+        ASSERT_TRUE(files);
+        const QList<QListWidgetItem*> found = files->findItems("turns.txt", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        files->setCurrentItem(found.front());
+        dialog->findChild<QCheckBox*>("LabelsOnCheck")->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        picked = true;
+    });
+    Press(TCommandId::cmdDateFileCounts);
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(dynamic_cast<TDateFileTool*>(LineToolSlot().CurrentTool())) << "OK starts the tool";
+
+    const int before = box_->Lines().Count();
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 30));
+    QTest::mouseMove(box_, At(last - 25));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 25));
+    ASSERT_EQ(box_->Lines().Count(), before + 1);
+    auto* set = dynamic_cast<TTimeLineSet*>(box_->Lines().GetLine(before));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->Count(), 2);
+    EXPECT_EQ(set->GetLine(0)->Text, "Spring turn");
+    EXPECT_EQ(set->GetLine(0)->GetDate1(), chart.GetBar(last - 20).Date);
+    EXPECT_EQ(set->GetLine(1)->Text, "Summer turn");
+    EXPECT_EQ(set->GetLine(1)->LabelType, 38) << "labels on, as ticked";
+    ExpectNoXorLeft("after the date-file set");
+
+    // Cancel in "Date Counts" ends the tool.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->reject();
+    });
+    Press(TCommandId::cmdDateFileCounts);
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
 }

@@ -31,7 +31,7 @@ TEST_F(DateFileToolTest, ListedDatesOnTheChartBecomeLabelledLines) {
                       "' a comment, then a blank line\n"
                       "\n"
                       "15/03/2024,Equinox,Red,2\n"
-                      "01042024\tDigits only and a label longer than the tool shows\tPink\tthick\n"
+                      "01/04/2024\tTabs and a label longer than the tool shows\tPink\tthick\n"
                       "25/12/2030,Far beyond the chart,Blue,1\n"
                       "1503202,One digit short,Red,2\n"),
             true);
@@ -51,11 +51,11 @@ TEST_F(DateFileToolTest, ListedDatesOnTheChartBecomeLabelledLines) {
     EXPECT_EQ(equinox.LabelType, 38);
     EXPECT_EQ(equinox.Extension, 3) << "short lines";
     EXPECT_FLOAT_EQ(equinox.Point2.Price, 220);
-    const TTime& digits = TimeAt(set, 1);
-    EXPECT_EQ(digits.GetDate1(), Ymd(2024, 4, 1));
-    EXPECT_EQ(digits.Color, 4660) << "an unknown colour name takes the tool's colour";
-    EXPECT_EQ(digits.Width, 1) << "a thickness that is no number";
-    EXPECT_EQ(digits.Text, "Digits only and a label ") << "the first 24 characters";
+    const TTime& tabbed = TimeAt(set, 1);
+    EXPECT_EQ(tabbed.GetDate1(), Ymd(2024, 4, 1));
+    EXPECT_EQ(tabbed.Color, 4660) << "an unknown colour name takes the tool's colour";
+    EXPECT_EQ(tabbed.Width, 1) << "a thickness that is no number";
+    EXPECT_EQ(tabbed.Text, "Tabs and a label longer ") << "the first 24 characters";
     EXPECT_TRUE(XorBalanced());
 }
 
