@@ -54,16 +54,21 @@ std::unique_ptr<TTime> TFibTime2Tool::MakeInternalLine(const TChartPoint& point,
     return line;
 }
 
-void TFibTime2Tool::BuildSet(const TChartPoint& point) {
+std::unique_ptr<TTimeLineSet> TFibTime2Tool::NewSetWithAnchors(const TChartPoint& point, int32_t color) {
     auto set = std::make_unique<TTimeLineSet>(View());
-    auto first = MakeLine(point, Ratios.LineColor);
+    auto first = MakeLine(point, color);
     first->LabelType = 9;
     FirstLine = first.get();
     set->Add(std::move(first));
-    auto second = MakeLine(point, Ratios.LineColor);
+    auto second = MakeLine(point, color);
     second->LabelType = 5;
     SecondAnchor = second.get();
     set->Add(std::move(second));
+    return set;
+}
+
+void TFibTime2Tool::BuildSet(const TChartPoint& point) {
+    auto set = NewSetWithAnchors(point, Ratios.LineColor);
     for (int i = 0; i < Ratios.Count(); ++i) {
         const TRatio& row = Ratios.Row(i);
         if (!Draws(row)) continue;
@@ -129,16 +134,21 @@ TFibTime3Tool::TFibTime3Tool(TChartView& view, ILineToolServices& services)
     SetCursor();
 }
 
-void TFibTime3Tool::BuildSet(const TChartPoint& point) {
+std::unique_ptr<TTimeLineSet> TFibTime3Tool::NewSetWithAnchors(const TChartPoint& point, int32_t color) {
     auto set = std::make_unique<TTimeLineSet>(View());
     const int label_types[3] = {5, 5, 8};
     TTime** anchors[3] = {&FirstLine, &SecondLine, &ThirdAnchor};
     for (int i = 0; i < 3; ++i) {
-        auto line = MakeLine(point, Ratios.LineColor);
+        auto line = MakeLine(point, color);
         line->LabelType = static_cast<uint8_t>(label_types[i]);
         *anchors[i] = line.get();
         set->Add(std::move(line));
     }
+    return set;
+}
+
+void TFibTime3Tool::BuildSet(const TChartPoint& point) {
+    auto set = NewSetWithAnchors(point, Ratios.LineColor);
     for (int i = 0; i < Ratios.Count(); ++i) {
         const TRatio& row = Ratios.Row(i);
         if (!Draws(row)) continue;
@@ -311,15 +321,7 @@ TTime2ForCustomPriceReportTool::TTime2ForCustomPriceReportTool(TChartView& view,
     : TFibTime2Tool(view, services, TRatioList::CreateCT2()), builder_(builder) {}
 
 void TTime2ForCustomPriceReportTool::BuildSet(const TChartPoint& point) {
-    auto set = std::make_unique<TTimeLineSet>(View());
-    auto first = MakeLine(point, 0x0000FF);
-    first->LabelType = 9;
-    FirstLine = first.get();
-    set->Add(std::move(first));
-    auto second = MakeLine(point, 0x0000FF);
-    second->LabelType = 5;
-    SecondAnchor = second.get();
-    set->Add(std::move(second));
+    auto set = NewSetWithAnchors(point, 0x0000FF);
     if (Ratios.UseInternal)
         for (int i = 12; i < std::min(18, Ratios.Count()); ++i)
             if (Draws(Ratios.Row(i))) set->Add(MakeInternalLine(point, Ratios.Row(i)));
@@ -345,15 +347,7 @@ TTime3ForCustomPriceReportTool::TTime3ForCustomPriceReportTool(TChartView& view,
     : TFibTime3Tool(view, services), builder_(builder) {}
 
 void TTime3ForCustomPriceReportTool::BuildSet(const TChartPoint& point) {
-    auto set = std::make_unique<TTimeLineSet>(View());
-    const int label_types[3] = {5, 5, 8};
-    TTime** anchors[3] = {&FirstLine, &SecondLine, &ThirdAnchor};
-    for (int i = 0; i < 3; ++i) {
-        auto line = MakeLine(point, 0x0000FF);
-        line->LabelType = static_cast<uint8_t>(label_types[i]);
-        *anchors[i] = line.get();
-        set->Add(std::move(line));
-    }
+    auto set = NewSetWithAnchors(point, 0x0000FF);
     LongLines = Ratios.UseLongLines;
     TempSet = std::move(set);
 }

@@ -35,6 +35,8 @@ public:
 
 protected:
     TFibTime2Tool(TChartView& view, ILineToolServices& services, TRatioList ratios);
+    // A new set holding the two anchors at the point in the colour.
+    std::unique_ptr<TTimeLineSet> NewSetWithAnchors(const TChartPoint& point, int32_t color);
     // The second anchor before the first: the two exchange places in the set.
     void PutAnchorsInDateOrder();
 };
@@ -58,6 +60,10 @@ public:
     TTime* ThirdAnchor = nullptr;  // in TempSet
     bool LongLines = false;
     TRatioList Ratios;
+
+protected:
+    // A new set holding the three anchors at the point in the colour.
+    std::unique_ptr<TTimeLineSet> NewSetWithAnchors(const TChartPoint& point, int32_t color);
 };
 
 // The fast Fibonacci time tool: one click makes three sets.
