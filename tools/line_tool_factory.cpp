@@ -46,4 +46,7 @@ void InstallLineTools() {
     RegisterChannelTools();
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
+    RegisterTimeLineTools();
+    RegisterDateFileTool();
+    RegisterFibTimeTools();
 }

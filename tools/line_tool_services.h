@@ -6,6 +6,7 @@
 // fake it. Every tool keeps the services it was made with.
 #pragma once
 #include <memory>
+#include <string>
 
 class TChartView;
 class TLine;
@@ -34,6 +35,8 @@ public:
     // The screen's hourglass while a tool builds at length (on), and the
     // cursor back (off); the calls come in pairs.
     virtual void SetBusyCursor(bool on) = 0;
+    // The height in pixels of a text in the pane's label font.
+    virtual int PaneTextHeight(TChartView& view, const std::string& text);
 
     // ---- the main window ----
     // The snap weight of the tools, percent of the pane's price span.

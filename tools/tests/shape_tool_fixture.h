@@ -18,11 +18,13 @@ class ShapeToolTest : public DeskTest {
 protected:
     // Bars 11..30 on a pane 210 wide and 400 high covering prices 100..300;
     // a click on a whole price's row gives that price.
-    ShapeToolTest() : pane(210, 400), services(pane) {
+    ShapeToolTest() : ShapeToolTest(210, 400, 11, 30) {}
+    // The same bars on a pane of another size showing bars first..last.
+    ShapeToolTest(int width, int height, int first, int last) : pane(width, height), services(pane) {
         saved_snap_ = GlobalOptions().UseSnap;
         GlobalOptions().UseSnap = false;
         pane.chart = TChart::CreateFromBars('D', 2, fixtures::Weekdays(fixtures::Day(2024, 1, 1), 100));
-        pane.view.SetRange(11, 30);
+        pane.view.SetRange(first, last);
         pane.view.TopPrice = 300;
         pane.view.PriceSpan = 200;
     }

@@ -1,5 +1,7 @@
 #include "tools/ui/line_tool_slot.h"
 
+#include "tools/ui/time_tool_buttons.h"
+
 #include "chart/line_set.h"
 #include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
@@ -13,6 +15,7 @@
 #include "tools/ui/tool_option_dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -178,6 +181,12 @@ void TLineToolSlot::MoveCrosshair(TChartView& view, int x, int y) {
     if (TQvChartBox* box = BoxOf(box_, view)) box->MoveCrosshair(x, y);
 }
 
+int TLineToolSlot::PaneTextHeight(TChartView& view, const std::string& text) {
+    TQvChartBox* box = BoxOf(box_, view);
+    if (!box) return ILineToolServices::PaneTextHeight(view, text);
+    return QFontMetrics(box->font()).boundingRect(QString::fromStdString(text)).height();
+}
+
 int TLineToolSlot::SnapWeight() const { return LineSnapWeight(); }
 
 void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
@@ -245,6 +254,7 @@ void InstallLineToolSlot() {
     InstallCurrentLineTool([]() -> ILineToolPrompts* { return LineToolSlot().CurrentTool(); });
     // The tool buttons start their tool on the active chart.
     InstallToolButtons();
+    InstallTimeToolButtons();
 }
 
 QCursor LineToolCursor(int cursor_id) {

@@ -45,6 +45,8 @@ public:
     void HideCrosshair(TChartView& view) override;
     void MoveCrosshair(TChartView& view, int x, int y) override;
     void SetBusyCursor(bool on) override;
+    // In the pane's font.
+    int PaneTextHeight(TChartView& view, const std::string& text) override;
     int SnapWeight() const override;
     TLineTool* CurrentTool() const override { return tool_.get(); }
     void SetupForNewTool(std::unique_ptr<TLineTool> tool) override;
