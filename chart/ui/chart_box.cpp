@@ -46,6 +46,7 @@ TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
     lines_ = std::make_unique<TLineSet>(view_);
     overlays_ = std::make_unique<TChartOverlayList>();
     steps_[static_cast<int>(TPaintStage::kOverlays)] = [this](TCanvas& canvas) { PaintOverlays(canvas); };
+    bars_updated_[static_cast<int>(TBarsUpdatedStep::kPreviousDayLines)] = [this] { AddPreviousDayLines(); };
     SetChartBox(this);
     UseAutoSwings();
     LoadColors();

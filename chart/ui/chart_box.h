@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TLineSet;
 class TPriceLabelPainter;
@@ -39,6 +40,9 @@ class THotBar;
 class TMarkee;
 class TChartScaleContext;
 class TChartOverlayList;
+struct TPreviousDay;
+struct TDayLevel;
+struct TDayLevelSettings;
 
 // The painting stages that other subsystems fill, numbered by their place in the order.
 enum class TPaintStage : int {
@@ -417,6 +421,22 @@ public:
     void ReadPartsAfterLoad(const pugi::xml_node& chartbox);
     const TKeptElements& UnreadParts() const { return unread_parts_; }
 
+    // ---- day levels (chart_box_day_levels.cpp) ----
+    // The day before the last real bar's day; false without one (or without a chart).
+    bool FindPreviousDay(TPreviousDay& day) const;
+    // A price line at the date of the bar: a previous-day level (kind 1) or a
+    // last-day projection (kind 0), labelled only when labels are printed,
+    // of width 3 when thick.
+    void AddDayLevel(int kind, int bar, float price, bool print_labels, uint8_t label_type, int32_t color,
+                     bool thick);
+    // The previous day's open, close, low and high, only on intraday charts;
+    // rebuilt after new bars while the display shows them.
+    void AddPreviousDayLines();
+    void ClearDayProjectionLines();
+    // R1, S1, R2 and S2 of the previous day, on any interval.
+    void AddDailyPivotLevels();
+    void ClearDailyPivotLevels();
+
     // ---- chart overlays (chart_box_overlays.cpp) ----
     // The pane's overlays over its chart, painted at TPaintStage::kOverlays
     // and saved as "chartOverlays".
@@ -427,6 +447,7 @@ private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
     void LowerTrainingLastBar();
+    void AddLevels(int kind, const std::vector<TDayLevel>& levels, const TDayLevelSettings& settings);
 
     // One bar's pixels in some scale.
     struct TBarPixels {
