@@ -495,6 +495,8 @@ private:
 // The drawn objects' part of the chart pane at start-up: the reader and
 // writer of "lineSet" and the chart window's hint under the mouse.
 void RegisterChartBoxLines();
+// The main window's "PDL" and "DPL" switches acting on the active chart pane.
+void RegisterDayLevelCommands();
 // The overlays' part of the chart pane at start-up: the reader and writer of
 // "chartOverlays".
 void RegisterChartOverlays();

@@ -5,6 +5,8 @@
 #include "chart/line_set.h"
 #include "chart/price_line.h"
 #include "chart/ui/chart_box.h"
+#include "shell/base/command_entries.h"
+#include "shell/base/shell_host.h"
 
 bool TQvChartBox::FindPreviousDay(TPreviousDay& day) const { return chart_ && ::FindPreviousDay(*chart_, day); }
 
@@ -46,3 +48,32 @@ void TQvChartBox::AddDailyPivotLevels() {
 }
 
 void TQvChartBox::ClearDailyPivotLevels() { lines_->RemovePreviousDayLevels(); }
+
+namespace {
+
+// Each switch takes its own kind of lines away, and builds them again while it is down.
+void SwitchLevels(IShellHost& host, bool down, void (TQvChartBox::*clear)(), void (TQvChartBox::*add)(),
+                  bool (TQvState::*hide)(), void (TQvState::*show)()) {
+    TQvChartBox* box = host.ActiveChartBox();
+    if (!box) return;
+    (box->*clear)();
+    (box->GetState().*hide)();
+    if (down) {
+        (box->*add)();
+        (box->GetState().*show)();
+    }
+    if (!box->IsBusy()) box->RepaintNow();
+}
+
+}  // namespace
+
+void RegisterDayLevelCommands() {
+    InstallSwitchEntry("PdlAction", [](IShellHost& host, bool down) {
+        SwitchLevels(host, down, &TQvChartBox::ClearDayProjectionLines, &TQvChartBox::AddPreviousDayLines,
+                     &TQvState::HidePreviousDayLines, &TQvState::ShowPreviousDayLines);
+    });
+    InstallSwitchEntry("DplAction", [](IShellHost& host, bool down) {
+        SwitchLevels(host, down, &TQvChartBox::ClearDailyPivotLevels, &TQvChartBox::AddDailyPivotLevels,
+                     &TQvState::HideDailyPivotLevels, &TQvState::ShowDailyPivotLevels);
+    });
+}

@@ -56,4 +56,5 @@ void RegisterChartWindowKind() {
     RegisterChartWindowKeys();
     RegisterChartBoxLines();
     RegisterChartOverlays();
+    RegisterDayLevelCommands();
 }

@@ -9,16 +9,38 @@ std::map<std::string, std::function<void(IShellHost&)>>& Entries() {
     return entries;
 }
 
+std::map<std::string, std::function<void(IShellHost&, bool)>>& Switches() {
+    static std::map<std::string, std::function<void(IShellHost&, bool)>> switches;
+    return switches;
+}
+
+// Installs or (with an empty command) removes a named entry.
+template <typename F>
+void Install(std::map<std::string, F>& entries, const std::string& name, F command) {
+    if (command)
+        entries[name] = std::move(command);
+    else
+        entries.erase(name);
+}
+
+template <typename F>
+const F* Find(const std::map<std::string, F>& entries, const std::string& name) {
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 void InstallCommandEntry(const std::string& name, std::function<void(IShellHost&)> command) {
-    if (command)
-        Entries()[name] = std::move(command);
-    else
-        Entries().erase(name);
+    Install(Entries(), name, std::move(command));
 }
 
-const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name) {
-    auto it = Entries().find(name);
-    return it == Entries().end() ? nullptr : &it->second;
+const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name) { return Find(Entries(), name); }
+
+void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&, bool down)> command) {
+    Install(Switches(), name, std::move(command));
+}
+
+const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name) {
+    return Find(Switches(), name);
 }

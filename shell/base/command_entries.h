@@ -13,3 +13,8 @@ class IShellHost;
 void InstallCommandEntry(const std::string& name, std::function<void(IShellHost&)> command);
 // The installed command of the named control, or nullptr.
 const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name);
+
+// Commands of two-state controls (the "PDL" and "DPL" switches), told whether
+// the control is now down; installed and found like the commands above.
+void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&, bool down)> command);
+const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name);
