@@ -93,6 +93,12 @@ struct TMemoryCharts {
             return TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 1, 2), 200, 50, 0.5f));
         };
     }
+    // A list over `base` that loads its charts here.
+    std::unique_ptr<TChartOverlayList> List(const TChart* base) {
+        auto list = std::make_unique<TChartOverlayList>(base);
+        list->SetChartMaker(Maker());
+        return list;
+    }
     struct TAsk {
         int32_t chart_no;
         char letter;
@@ -107,8 +113,8 @@ struct TMemoryCharts {
 TEST(ChartOverlays, ShiftsAndANewOverlaysHistory) {
     auto base = TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 6, 1), 60));
     TMemoryCharts charts;
-    TChartOverlayList list(base.get());
-    list.SetChartMaker(charts.Maker());
+    auto list_owner = charts.List(base.get());
+    TChartOverlayList& list = *list_owner;
     TChartOverlay* o = list.Add(7, 'W');
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(charts.asked.size(), 1u);
@@ -133,8 +139,8 @@ TEST(ChartOverlays, ShiftsAndANewOverlaysHistory) {
 
     // Without a base bar the history starts at the beginning; a chart that
     // does not load adds nothing.
-    TChartOverlayList empty(nullptr);
-    empty.SetChartMaker(charts.Maker());
+    auto empty_owner = charts.List(nullptr);
+    TChartOverlayList& empty = *empty_owner;
     ASSERT_NE(empty.Add(3, 'D'), nullptr);
     EXPECT_EQ(charts.asked.back().start, 0);
     EXPECT_EQ(empty.Add(kMissing, 'D'), nullptr);
@@ -150,8 +156,8 @@ TEST(ChartOverlays, VisibleRangeByDateClampedToTheLastRealBars) {
     // The base starts on the overlay's bar 11 and runs 20 bars past the overlay's end.
     std::vector<TBar> base_bars = fixtures::Weekdays(Day(2023, 1, 16), 210);
     auto base = TChart::CreateFromBars('D', 2, base_bars);
-    TChartOverlayList list(base.get());
-    list.SetChartMaker(charts.Maker());
+    auto list_owner = charts.List(base.get());
+    TChartOverlayList& list = *list_owner;
     TChartOverlay* o = list.Add(1, 'D');
     ASSERT_NE(o, nullptr);
     o->SetVisibleRange(1, 50);
@@ -170,8 +176,8 @@ TEST(ChartOverlays, VisibleRangeByDateClampedToTheLastRealBars) {
 TEST(ChartOverlays, ElementRoundTripAndDefaults) {
     auto base = TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 6, 1), 60));
     TMemoryCharts charts;
-    TChartOverlayList list(base.get());
-    list.SetChartMaker(charts.Maker());
+    auto list_owner = charts.List(base.get());
+    TChartOverlayList& list = *list_owner;
     TChartOverlay* a = list.Add(1, 'D');
     TChartOverlay* b = list.Add(2, 'D');
     ASSERT_TRUE(a && b);
@@ -191,8 +197,8 @@ TEST(ChartOverlays, ElementRoundTripAndDefaults) {
               std::string::npos)
         << first.str();
 
-    TChartOverlayList back(base.get());
-    back.SetChartMaker(charts.Maker());
+    auto back_owner = charts.List(base.get());
+    TChartOverlayList& back = *back_owner;
     back.ReadXml(doc.child("chartOverlays"));
     ASSERT_EQ(back.Count(), 2);
     EXPECT_FLOAT_EQ(back.Item(0)->PriceShift(), 0.2f);
@@ -213,8 +219,8 @@ TEST(ChartOverlays, ElementRoundTripAndDefaults) {
     ASSERT_TRUE(bad.load_string("<chartOverlays><chartOverlay chartNumber=\"5\" visible=\"1\" priceShift=\"x\" timeShift=\"1.5\"/>"
                                 "<chartOverlay chartNumber=\"x5\" visible=\"-1\" barType=\"3\" chartType=\"\" firstBarF=\"?\"/>"
                                 "<!-- note --><chartOverlay chartNumber=\"99\"/></chartOverlays>"));
-    TChartOverlayList defaults(base.get());
-    defaults.SetChartMaker(charts.Maker());
+    auto defaults_owner = charts.List(base.get());
+    TChartOverlayList& defaults = *defaults_owner;
     defaults.ReadXml(bad.child("chartOverlays"));
     ASSERT_EQ(defaults.Count(), 2) << "the overlay whose chart is missing is left out";
     EXPECT_EQ(defaults.Item(0)->BarType(), 2);

@@ -147,6 +147,8 @@ TEditChartOverlays::TEditChartOverlays(TChartOverlayList& list, std::function<vo
     layout->addWidget(BottomPanel);
     connect(xcmdNew, &QPushButton::clicked, this, [this] { OpenChartClick(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    // Built now too, so the dialog has its size before the caller places it.
+    BuildRows();
 }
 
 void TEditChartOverlays::showEvent(QShowEvent* event) {

@@ -16,28 +16,8 @@
 
 namespace {
 
-class DayLevelButtons : public TDemoChartFixture {
+class DayLevelButtons : public TMainWindowChartFixture {
 protected:
-    void SetUp() override {
-        TDemoChartFixture::SetUp();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
-    }
-    void TearDown() override {
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        TDemoChartFixture::TearDown();
-    }
     void Click(TCommandId id) {
         auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
         ASSERT_TRUE(button);
@@ -52,10 +32,6 @@ protected:
         }
         return std::to_string(ld) + " " + std::to_string(pdl);
     }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
 };
 
 }  // namespace
