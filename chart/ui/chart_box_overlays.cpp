@@ -34,8 +34,5 @@ void RegisterChartOverlays() {
                               box.Overlays().SetBaseChart(box.GetChart());
                               box.Overlays().ReadXml(e);
                           },
-                          [](TQvChartBox& box, pugi::xml_node chartbox) {
-                              // No element for a pane without overlays.
-                              if (box.Overlays().Count() > 0) box.Overlays().WriteXml(chartbox);
-                          }});
+                          [](TQvChartBox& box, pugi::xml_node chartbox) { box.Overlays().WriteXml(chartbox); }});
 }
