@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TLineSet;
 class TPriceLabelPainter;
@@ -38,6 +39,10 @@ class TQvTimeBox;
 class THotBar;
 class TMarkee;
 class TChartScaleContext;
+class TChartOverlayList;
+struct TPreviousDay;
+struct TDayLevel;
+struct TDayLevelSettings;
 
 // The painting stages that other subsystems fill, numbered by their place in the order.
 enum class TPaintStage : int {
@@ -416,10 +421,33 @@ public:
     void ReadPartsAfterLoad(const pugi::xml_node& chartbox);
     const TKeptElements& UnreadParts() const { return unread_parts_; }
 
+    // ---- day levels (chart_box_day_levels.cpp) ----
+    // The day before the last real bar's day; false without one (or without a chart).
+    bool FindPreviousDay(TPreviousDay& day) const;
+    // A price line at the date of the bar: a previous-day level (kind 1) or a
+    // last-day projection (kind 0), labelled only when labels are printed,
+    // of width 3 when thick.
+    void AddDayLevel(int kind, int bar, float price, bool print_labels, uint8_t label_type, int32_t color,
+                     bool thick);
+    // The previous day's open, close, low and high, only on intraday charts;
+    // rebuilt after new bars while the display shows them.
+    void AddPreviousDayLines();
+    void ClearDayProjectionLines();
+    // R1, S1, R2 and S2 of the previous day, on any interval.
+    void AddDailyPivotLevels();
+    void ClearDailyPivotLevels();
+
+    // ---- chart overlays (chart_box_overlays.cpp) ----
+    // The pane's overlays over its chart, painted at TPaintStage::kOverlays
+    // and saved as "chartOverlays".
+    TChartOverlayList& Overlays() const { return *overlays_; }
+    void PaintOverlays(TCanvas& canvas);
+
 private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
     void LowerTrainingLastBar();
+    void AddLevels(int kind, const std::vector<TDayLevel>& levels, const TDayLevelSettings& settings);
 
     // One bar's pixels in some scale.
     struct TBarPixels {
@@ -443,6 +471,7 @@ private:
     std::unique_ptr<TStudyHits> study_hits_;
     std::unique_ptr<TBacktestHits> backtest_hits_;
     std::unique_ptr<TLineSet> lines_;
+    std::unique_ptr<TChartOverlayList> overlays_;
     std::array<std::unique_ptr<TLineSet>, 3> further_sets_;
     std::unique_ptr<TPriceLabelPainter> label_painter_;
     std::array<std::function<void()>, 4> bars_updated_;
@@ -466,3 +495,8 @@ private:
 // The drawn objects' part of the chart pane at start-up: the reader and
 // writer of "lineSet" and the chart window's hint under the mouse.
 void RegisterChartBoxLines();
+// The main window's "PDL" and "DPL" switches acting on the active chart pane.
+void RegisterDayLevelCommands();
+// The overlays' part of the chart pane at start-up: the reader and writer of
+// "chartOverlays".
+void RegisterChartOverlays();

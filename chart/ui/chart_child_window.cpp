@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPainter>
 #include <QCloseEvent>
@@ -101,6 +102,15 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         return b;
     };
     freeze_scale_button_ = make_button("FreezeScaleButton", "F", "Freeze Scale");
+    auto* overlay_action = new QAction("+", this);
+    overlay_action->setObjectName("ChartOverlayAction");
+    overlay_action->setToolTip("Manage Chart Overlays");
+    connect(overlay_action, &QAction::triggered, this, [this] { ManageOverlays(); });
+    chart_overlays_button_ = new QToolButton(top_panel_);
+    chart_overlays_button_->setObjectName("ChartOverlaysButton");
+    chart_overlays_button_->setDefaultAction(overlay_action);
+    chart_overlays_button_->setAutoRaise(true);
+    top->addWidget(chart_overlays_button_);
     lock_scroll_button_ = make_button("LockScrollButton", "L", "Prevent auto-scroll when new bar arrives");
     auto_update_button_ = make_button("AutoUpdateButton", QString::fromUtf8("\u2022"), "Auto Update");
     auto_update_button_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -260,6 +270,7 @@ void TChartChildWindow::AfterChartOpened() {
     IShellHost* host = Host();
     if (host) host->SetActiveChartBox(chart_box_);
     TChart* chart = GetChart();
+    UpdateOverlaysButton();
     if (!chart || chart->LastBarIndex() < 1) return;
     changed_ = true;
     chart_box_->setFocus();

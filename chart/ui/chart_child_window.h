@@ -177,6 +177,13 @@ public:
     void SetAutoUpdate(bool on);
     TAutoUpdate& AutoUpdate() { return auto_update_; }
     QToolButton* AutoUpdateButton() const { return auto_update_button_; }
+
+    // ---- chart overlays (chart_window_overlays.cpp) ----
+    // The "Overlays" dialog over the pane's overlays, placed at the "+" button.
+    void ManageOverlays();
+    // The "+" button's font: green while the pane has overlays, else black.
+    void UpdateOverlaysButton();
+    QToolButton* ChartOverlaysButton() const { return chart_overlays_button_; }
     // Called with the alert list's notice of a bar (live: an update of the last bar).
     std::function<void(TChartChildWindow&, bool live)> OnNotifyAlerts;
 
@@ -290,6 +297,7 @@ private:
     QToolButton* auto_update_button_ = nullptr;
     QToolButton* lock_scroll_button_ = nullptr;
     QToolButton* freeze_scale_button_ = nullptr;
+    QToolButton* chart_overlays_button_ = nullptr;
     QTimer* computations_timer_ = nullptr;
     QTimer* auto_update_timer_ = nullptr;
     QTimer* retry_timer_ = nullptr;

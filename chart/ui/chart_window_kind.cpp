@@ -55,4 +55,6 @@ void RegisterChartWindowKind() {
     InstallOpenChartDialogMaker();
     RegisterChartWindowKeys();
     RegisterChartBoxLines();
+    RegisterChartOverlays();
+    RegisterDayLevelCommands();
 }

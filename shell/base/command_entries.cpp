@@ -16,14 +16,22 @@ TEntries& RightEntries() {
     return entries;
 }
 
-void Install(TEntries& entries, const std::string& name, std::function<void(IShellHost&)> command) {
+std::map<std::string, std::function<void(IShellHost&, bool)>>& Switches() {
+    static std::map<std::string, std::function<void(IShellHost&, bool)>> switches;
+    return switches;
+}
+
+// Installs or (with an empty command) removes a named entry.
+template <typename F>
+void Install(std::map<std::string, F>& entries, const std::string& name, F command) {
     if (command)
         entries[name] = std::move(command);
     else
         entries.erase(name);
 }
 
-const std::function<void(IShellHost&)>* Find(const TEntries& entries, const std::string& name) {
+template <typename F>
+const F* Find(const std::map<std::string, F>& entries, const std::string& name) {
     auto it = entries.find(name);
     return it == entries.end() ? nullptr : &it->second;
 }
@@ -42,4 +50,12 @@ void InstallRightButtonEntry(const std::string& name, std::function<void(IShellH
 
 const std::function<void(IShellHost&)>* FindRightButtonEntry(const std::string& name) {
     return Find(RightEntries(), name);
+}
+
+void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&, bool down)> command) {
+    Install(Switches(), name, std::move(command));
+}
+
+const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name) {
+    return Find(Switches(), name);
 }

@@ -19,3 +19,8 @@ const std::function<void(IShellHost&)>* FindCommandEntry(const std::string& name
 // The same for the right mouse button pressed on the named button.
 void InstallRightButtonEntry(const std::string& name, std::function<void(IShellHost&)> command);
 const std::function<void(IShellHost&)>* FindRightButtonEntry(const std::string& name);
+
+// Commands of two-state controls (the "PDL" and "DPL" switches), told whether
+// the control is now down; installed and found like the commands above.
+void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&, bool down)> command);
+const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name);

@@ -8,9 +8,11 @@
 #include "core/folders.h"
 #include "shell/base/window_kinds.h"
 #include "shell/tests/shell_test_app.h"
+#include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +52,34 @@ protected:
 
     std::filesystem::path base_;
     std::unique_ptr<TDemoCharts> charts_;
+};
+
+// The real main window shown with Beta (400 daily bars) opened maximized in
+// it as the active chart.
+class TMainWindowChartFixture : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window_);
+        main_->ScreenManager()->AddWindowTab(window_);
+        window_->showMaximized();
+        QApplication::processEvents();
+        box_ = window_->ChartBox();
+        ASSERT_EQ(main_->ActiveChartBox(), box_);
+    }
+    void TearDown() override {
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        TDemoChartFixture::TearDown();
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* window_ = nullptr;
+    TQvChartBox* box_ = nullptr;
 };

@@ -32,32 +32,18 @@
 
 namespace {
 
-class LineToolsWindow : public TDemoChartFixture {
+class LineToolsWindow : public TMainWindowChartFixture {
 protected:
     void SetUp() override {
-        TDemoChartFixture::SetUp();
         saved_snap_ = GlobalOptions().UseSnap;
         GlobalOptions().UseSnap = false;
         RegisterToolsWindows();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
+        TMainWindowChartFixture::SetUp();
     }
     void TearDown() override {
         LineToolSlot().CancelCurrentTool();
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
+        TMainWindowChartFixture::TearDown();
         GlobalOptions().UseSnap = saved_snap_;
-        TDemoChartFixture::TearDown();
     }
     QPoint At(int bar) const {
         TChartView& view = box_->View();
@@ -87,9 +73,6 @@ protected:
         EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
     }
 
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
     bool saved_snap_ = true;
 };
 

@@ -66,9 +66,7 @@ const char* const kWorkspace = R"(<?xml version="1.0"?>
         <MatrixCycles count="1">
           <cycle start="44600" length="34" />
         </MatrixCycles>
-        <chartOverlays>
-          <overlay chartNumber="2" offset="0" />
-        </chartOverlays>
+        <chartOverlays />
         <laterPart a="1" />
       </chartbox>
       <timeStudies timeStudySize="2" selectedIndex="0">

@@ -309,6 +309,12 @@ void TQuovaneMainForm::CreateCommands() {
     dpl_action_ = new QAction("DPL", this);
     dpl_action_->setObjectName("DplAction");
     dpl_action_->setCheckable(true);
+    // The chart subsystem brings what the switches do to the active chart.
+    for (QAction* a : {pdl_action_, dpl_action_})
+        connect(a, &QAction::triggered, this, [this, a](bool down) {
+            const auto* command = FindSwitchEntry(a->objectName().toStdString());
+            if (command && screen_manager_) (*command)(*screen_manager_, down);
+        });
     swings_popup_ = new QMenu(this);
     swings_popup_->setObjectName("SwingsPopupMenu");
 

@@ -1,0 +1,238 @@
+// The day levels and the chart overlays in a chart window on the offscreen
+// platform: the "PDL" and "DPL" switches as the main window runs them on the
+// active chart pane, their settings from QvDesk.Ini, the previous-day lines
+// rebuilt after a live bar; the "Overlays" dialog opened with the window's
+// "+" button and driven as a user would, with the open-chart dialog inside it.
+#include "chart/chart_overlay.h"
+#include "chart/price_line.h"
+#include "chart/line_set.h"
+#include "chart/tests/ui/demo_charts.h"
+#include "chart/tests/ui/fake_shell_host.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_overlays_dialog.h"
+#include "chart/ui/chart_window_kind.h"
+#include "chart/ui/open_chart_dialog.h"
+#include "core/chart.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "shell/base/command_entries.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using fixtures::At;
+using fixtures::Bar;
+
+namespace {
+
+class DayLevelsAndOverlays : public ::testing::Test, public TTestBase {
+protected:
+    DayLevelsAndOverlays() : charts_(root_) {
+        RegisterChartWindowKind();
+        // A tick chart in the second portfolio, which overlays refuse.
+        TChartRec rec;
+        rec.SetName("Ticks");
+        rec.Type = 'D';
+        rec.PortfolioNo = charts_.empty;
+        rec.Vendor = "XT";
+        rec.Dir = charts_.data.string();
+        rec.File = "GAMMA CO";
+        rec.Insert(charts_.db);
+    }
+    ~DayLevelsAndOverlays() override {
+        WindowKinds().new_chart = nullptr;
+        WindowKinds().create_chart_window = nullptr;
+        SetOpenChartDialogMaker(nullptr);
+    }
+    TChartChildWindow* OpenBeta() {
+        host_.show();
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* w = OpenChartWindow(host_, request);
+        QApplication::processEvents();
+        return w;
+    }
+    void Switch(const char* name, bool down) {
+        const auto* command = FindSwitchEntry(name);
+        ASSERT_NE(command, nullptr) << name;
+        (*command)(host_, down);
+    }
+    // The pane's day levels as "kind:label@bar " in set order.
+    static std::string Levels(TQvChartBox& box) {
+        std::string out;
+        for (const auto& line : box.Lines().Items()) {
+            const auto* price = dynamic_cast<const TPrice*>(line.get());
+            if (!price) continue;
+            out += std::string(line->ElementName()) + ":" + std::to_string(price->LabelType) + "/" +
+                   std::to_string(price->Width) + "@" +
+                   std::to_string(box.GetChart()->FindBarIndex(price->Point1.Date)) + " ";
+        }
+        return out;
+    }
+
+    TDemoCharts charts_;
+    TFakeShellHost host_;
+};
+
+// Three days of hourly bars, 10:00 to 12:00.
+std::vector<TBar> ThreeDays() {
+    std::vector<TBar> bars;
+    for (int d = 4; d <= 6; ++d)
+        for (int h = 10; h <= 12; ++h) {
+            const float p = 100 + static_cast<float>(d * 10 + h);
+            bars.push_back(Bar(At(2024, 3, d, h, 0), p, p + 2, p - 2, p + 1));
+        }
+    return bars;
+}
+
+}  // namespace
+
+TEST_F(DayLevelsAndOverlays, SwitchesBuildAndRemoveOnlyTheirOwnLevels) {
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox& box = *w->ChartBox();
+    ASSERT_EQ(host_.ActiveChartBox(), &box);
+
+    // A daily chart: no previous-day lines, but pivot levels from its last two dates.
+    Switch("PdlAction", true);
+    Switch("DplAction", true);
+    EXPECT_EQ(Levels(box), "pdl:40/1@400 pdl:39/1@400 pdl:42/1@400 pdl:41/1@400 ");
+    EXPECT_TRUE(box.GetState().PreviousDayLinesShown());
+    Switch("DplAction", false);
+    EXPECT_EQ(Levels(box), "");
+    EXPECT_FALSE(box.GetState().DailyPivotLevelsShown());
+
+    // Intraday, labels off for the previous day; thick pivots without S2.
+    std::ofstream(root_ / "QvDesk.Ini") << "[Last Day Projection]\nPrintLabels=0\n"
+                                           "[Daily Pivot Levels]\nThick=1\nS2=0\nLine Color=$FF\n";
+    box.SetChart(TChart::CreateFromBars('I', 2, ThreeDays()));
+    Switch("PdlAction", true);
+    Switch("DplAction", true);
+    EXPECT_EQ(Levels(box), "ldProjPrice:0/1@4 ldProjPrice:0/1@6 ldProjPrice:0/1@4 ldProjPrice:0/1@6 "
+                           "pdl:40/3@7 pdl:39/3@7 pdl:42/3@7 ");
+    EXPECT_EQ(box.Lines().GetLine(5)->Color, 0xFF);
+    Switch("PdlAction", false);
+    EXPECT_EQ(Levels(box), "pdl:40/3@7 pdl:39/3@7 pdl:42/3@7 ");
+    Switch("PdlAction", true);
+    Switch("DplAction", false);
+    EXPECT_EQ(Levels(box), "ldProjPrice:0/1@4 ldProjPrice:0/1@6 ldProjPrice:0/1@4 ldProjPrice:0/1@6 ");
+
+    // A bar of a new day through the live-bar merge: the lines move to the day before it.
+    TBar next = Bar(At(2024, 3, 7, 10, 0), 200, 202, 198, 201);
+    EXPECT_TRUE(w->MergeLiveBar("1", next, false, true, false));
+    ASSERT_EQ(box.GetChart()->LastBarIndex(), 10);
+    EXPECT_EQ(Levels(box), "ldProjPrice:0/1@7 ldProjPrice:0/1@9 ldProjPrice:0/1@7 ldProjPrice:0/1@9 ");
+    host_.CloseAll();
+}
+
+TEST_F(DayLevelsAndOverlays, OverlaysDialogFromThePlusButton) {
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox& box = *w->ChartBox();
+    QToolButton* plus = w->ChartOverlaysButton();
+    ASSERT_NE(plus, nullptr);
+    ASSERT_TRUE(plus->isVisible());
+    EXPECT_EQ(plus->toolTip().toStdString(), "Manage Chart Overlays");
+    TScriptedPrompt prompt;
+    w->RepaintChart();
+    const QImage before = box.Image().copy();
+
+    // Picks portfolio `portfolio` and chart `chart` in the open-chart dialog once it shows.
+    auto pick = [](int portfolio, int chart) {
+        WhenModalShown([portfolio, chart](QWidget* m) {
+            auto* dialog = qobject_cast<TfrmOpenChart*>(m);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(dialog->findChild<QWidget*>("SpreadPanel")->isVisible());
+            dialog->findChild<QTableWidget*>("grdPortfolios")->selectRow(portfolio);
+            dialog->findChild<QTableWidget*>("grdCharts")->selectRow(chart);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+    };
+    bool ran = false;
+    WhenModalShown([&](QWidget* m) {
+        auto* dialog = qobject_cast<TEditChartOverlays*>(m);
+        ASSERT_NE(dialog, nullptr);
+        ran = true;
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Overlays");
+        EXPECT_EQ(dialog->RowCount(), 0);
+        auto* open = dialog->findChild<QPushButton*>("xcmdNew");
+        // The tick chart of "Another" is refused; Gamma of "Demo" is added.
+        pick(0, 0);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "Tamtick data is not supported for Overlays");
+        EXPECT_EQ(dialog->RowCount(), 0);
+        pick(1, 2);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_EQ(dialog->RowCount(), 1);
+        ASSERT_EQ(box.Overlays().Count(), 1);
+        TChartOverlay& overlay = *box.Overlays().Item(0);
+        EXPECT_EQ(overlay.Chart()->GetName(), "Gamma");
+        EXPECT_EQ(plus->palette().color(QPalette::ButtonText), QColor(0, 0x80, 0)) << "green with an overlay";
+        EXPECT_GT(overlay.Last(), overlay.First()) << "painted over the visible bars";
+
+        auto* up = dialog->findChild<QToolButton*>("btnUp");
+        auto* reset = dialog->findChild<QToolButton*>("btnReset");
+        EXPECT_TRUE(up->autoRepeat());
+        EXPECT_FALSE(reset->isEnabled());
+        const float per_pixel = overlay.Scale().PricePerPixel();
+        ASSERT_GT(per_pixel, 0);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_NEAR(overlay.PriceShift(), 4 * per_pixel, 1e-5);
+        QTest::mouseClick(dialog->findChild<QToolButton*>("btnRight"), Qt::LeftButton);
+        EXPECT_EQ(overlay.TimeShift(), 1);
+        EXPECT_TRUE(reset->isEnabled());
+        // Hidden: the arrows and the reset button are disabled though it is shifted.
+        dialog->findChild<QCheckBox*>("chkVisible")->click();
+        EXPECT_FALSE(overlay.Visible());
+        EXPECT_FALSE(reset->isEnabled());
+        EXPECT_FALSE(up->isEnabled());
+        dialog->findChild<QCheckBox*>("chkVisible")->click();
+
+        // The removal waits for the event loop, then the row goes.
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnRemove"), Qt::LeftButton);
+        EXPECT_EQ(box.Overlays().Count(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(box.Overlays().Count(), 0);
+        EXPECT_EQ(dialog->RowCount(), 0);
+        dialog->accept();
+    });
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(plus->palette().color(QPalette::ButtonText), QColor(Qt::black)) << "black without overlays";
+    w->RepaintChart();
+    EXPECT_EQ(box.Image(), before);
+    host_.CloseAll();
+}
+
+TEST_F(DayLevelsAndOverlays, AVisibleOverlayInksThePane) {
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox& box = *w->ChartBox();
+    box.GetState().SetBarsMode(TQvState::kBarsHidden);
+    w->RepaintChart();
+    const QImage empty = box.Image().copy();
+    TChartOverlay* overlay = box.Overlays().Add(1, 'D');   // Gamma
+    ASSERT_NE(overlay, nullptr);
+    w->RepaintChart();
+    // The overlay's bar at the last visible Gamma date, in OHLC bars on its own scale.
+    const int k = overlay->Last();
+    const TBar& bar = overlay->Chart()->GetBar(k);
+    const int x = box.BarToX(box.GetChart()->FindBarIndex(bar.Date));
+    const int y = overlay->Scale().PriceToPixel((bar.High + bar.Low) / 2);
+    EXPECT_EQ(QColor(box.Image().pixel(x, y)), QColor(Qt::black));
+    EXPECT_NE(box.Image(), empty);
+    overlay->SetVisible(false);
+    w->RepaintChart();
+    EXPECT_EQ(box.Image(), empty);
+    host_.CloseAll();
+}

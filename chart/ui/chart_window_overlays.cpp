@@ -1,0 +1,32 @@
+// chart_window_overlays.cpp — the chart window's "+" button and the
+// "Overlays" dialog it opens over the chart pane's overlays.
+#include "chart/chart_overlay.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_overlays_dialog.h"
+
+#include <QToolButton>
+
+void TChartChildWindow::ManageOverlays() {
+    TChartOverlayList& list = chart_box_->Overlays();
+    list.SetBaseChart(GetChart());
+    TEditChartOverlays dialog(
+        list,
+        [this] {
+            if (!chart_box_->IsBusy()) RepaintChart();
+            UpdateOverlaysButton();
+        },
+        this, this);
+    // The dialog's right edge at the button's right edge, its top at the button's top.
+    dialog.adjustSize();
+    const QPoint corner = chart_overlays_button_->mapToGlobal(QPoint(chart_overlays_button_->width(), 0));
+    dialog.move(corner.x() - dialog.width(), corner.y());
+    dialog.exec();
+    UpdateOverlaysButton();
+}
+
+void TChartChildWindow::UpdateOverlaysButton() {
+    QPalette pal = chart_overlays_button_->palette();
+    pal.setColor(QPalette::ButtonText, chart_box_->Overlays().Count() > 0 ? QColor(0, 0x80, 0) : QColor(Qt::black));
+    chart_overlays_button_->setPalette(pal);
+}
