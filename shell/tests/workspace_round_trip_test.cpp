@@ -7,6 +7,8 @@
 // same bytes. Also the tick-bar settings read and written, and a tick chart's
 // title.
 #include "chart/chart_catalog.h"
+#include "chart/line_set.h"
+#include "chart/trend.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
@@ -320,6 +322,70 @@ TEST_F(WorkspaceRoundTrip, TickChartsTakeTheirBarsInTheTitle) {
     EXPECT_FALSE(r.tick_bars.bars_per_day);
     EXPECT_EQ(r.tick_bars.bars, 1);
     EXPECT_EQ(r.tick_bars.extend_percent, 90);
+    main.ScreenManager()->CloseWorkspace(false);
+    QApplication::processEvents();
+}
+
+namespace {
+
+// The first row of the column, from the top, in the colour; -1 when none.
+int RowOf(const QImage& image, int x, QColor color) {
+    for (int y = 0; y < image.height(); ++y)
+        if (QColor(image.pixel(x, y)) == color) return y;
+    return -1;
+}
+
+}  // namespace
+
+// A chart window with a drawn trend, saved, closed and opened again through
+// the workspace dialog: the same chart, view and drawn object, painted where
+// they were.
+TEST_F(WorkspaceRoundTrip, AChartWindowComesBackWithItsBarsAndObjects) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartOpenRequest request;
+    request.chart_no = beta_;
+    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    box->View().SetRange(300, 400);
+    const TChart& chart = *box->GetChart();
+    auto trend = std::make_unique<TTrend>(box->View(), TChartPoint{chart.GetBar(310).Date, chart.GetHigh(310) + 3});
+    trend->Point2 = {chart.GetBar(390).Date, chart.GetHigh(390) + 3};
+    trend->Color = 0x0000FF;   // red
+    box->Lines().Add(std::move(trend));
+    w->RepaintChart();
+    QApplication::processEvents();
+    const int x = box->BarToX(350);
+    const QImage before = box->Image().copy();
+    const int trend_row = RowOf(before, x, Qt::red), high_row = box->PriceToPixel(chart.GetHigh(350));
+    ASSERT_GE(trend_row, 0) << "the trend is painted";
+
+    const fs::path path = fs::path(GetGroupsFolder()) / "Later" / "objects.qvw";
+    fs::create_directories(path.parent_path());
+    main.ScreenManager()->SetWorkspaceFile(path.string());
+    MenuAction(main, "&Save Workspace")->trigger();
+    MenuAction(main, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+    OpenThroughTheMenu(main, path);
+    const auto windows = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
+    ASSERT_NE(again, nullptr);
+    TQvChartBox* box2 = again->ChartBox();
+    ASSERT_NE(box2->GetChart(), nullptr);
+    EXPECT_EQ(box2->GetChart()->LastBarIndex(), 400);
+    EXPECT_EQ(box2->View().FirstVisibleBar, 300);
+    EXPECT_EQ(box2->View().LastVisibleBar, 400);
+    ASSERT_EQ(box2->Lines().Count(), 1);
+    again->RepaintChart();
+    QApplication::processEvents();
+    const QImage after = box2->Image();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(RowOf(after, x, Qt::red), trend_row) << "the trend where it was";
+    EXPECT_EQ(after.pixel(x, high_row), before.pixel(x, high_row)) << "bar 350's high";
+    EXPECT_NE(QColor(after.pixel(x, high_row)), QColor(after.pixel(x, 2))) << "and it is ink";
     main.ScreenManager()->CloseWorkspace(false);
     QApplication::processEvents();
 }
