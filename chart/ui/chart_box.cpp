@@ -2,6 +2,7 @@
 // paint order, hot bar and marker services, and the cross-hair.
 #include "chart/ui/chart_box.h"
 
+#include "chart/chart_overlay.h"
 #include "chart/chart_reload.h"
 #include "chart/line_set.h"
 #include "chart/ui/chart_box_swings_kinds.h"
@@ -43,6 +44,8 @@ TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
     marker_ = std::make_unique<TMarkee>(*this);
     marker_->AddListener([this](int bar) { RepaintFromMarker(bar); }, this);
     lines_ = std::make_unique<TLineSet>(view_);
+    overlays_ = std::make_unique<TChartOverlayList>();
+    steps_[static_cast<int>(TPaintStage::kOverlays)] = [this](TCanvas& canvas) { PaintOverlays(canvas); };
     SetChartBox(this);
     UseAutoSwings();
     LoadColors();

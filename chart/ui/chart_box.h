@@ -38,6 +38,7 @@ class TQvTimeBox;
 class THotBar;
 class TMarkee;
 class TChartScaleContext;
+class TChartOverlayList;
 
 // The painting stages that other subsystems fill, numbered by their place in the order.
 enum class TPaintStage : int {
@@ -426,6 +427,12 @@ public:
     void ReadPartsAfterLoad(const pugi::xml_node& chartbox);
     const TKeptElements& UnreadParts() const { return unread_parts_; }
 
+    // ---- chart overlays (chart_box_overlays.cpp) ----
+    // The pane's overlays over its chart, painted at TPaintStage::kOverlays
+    // and saved as "chartOverlays".
+    TChartOverlayList& Overlays() const { return *overlays_; }
+    void PaintOverlays(TCanvas& canvas);
+
 private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
@@ -453,6 +460,7 @@ private:
     std::unique_ptr<TStudyHits> study_hits_;
     std::unique_ptr<TBacktestHits> backtest_hits_;
     std::unique_ptr<TLineSet> lines_;
+    std::unique_ptr<TChartOverlayList> overlays_;
     std::array<std::unique_ptr<TLineSet>, 3> further_sets_;
     std::unique_ptr<TPriceLabelPainter> label_painter_;
     std::array<std::function<void()>, 4> bars_updated_;
@@ -476,3 +484,6 @@ private:
 // The drawn objects' part of the chart pane at start-up: the reader and
 // writer of "lineSet" and the chart window's hint under the mouse.
 void RegisterChartBoxLines();
+// The overlays' part of the chart pane at start-up: the reader and writer of
+// "chartOverlays".
+void RegisterChartOverlays();

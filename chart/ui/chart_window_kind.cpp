@@ -55,4 +55,5 @@ void RegisterChartWindowKind() {
     InstallOpenChartDialogMaker();
     RegisterChartWindowKeys();
     RegisterChartBoxLines();
+    RegisterChartOverlays();
 }
