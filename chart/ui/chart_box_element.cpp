@@ -4,6 +4,7 @@
 // holds the children other subsystems write. Reading it loads the chart; a
 // chart the portfolio lost under its number is looked up by name, vendor and
 // file. The children after the load are read only when the chart loaded.
+#include "chart/chart_overlay.h"
 #include "chart/chart_recovery.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
@@ -170,6 +171,7 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     if (!loaded) return false;
 
     if (first_visible < last_visible) view_.SetRange(first_visible, last_visible);
+    overlays_->SetBaseChart(chart_.get());
     if (ReadXmlString(n, "swings", "atr") == "atr") UseAutoSwings();
     else UseManualSwings();
     ReadPartsAfterLoad(n);

@@ -4,6 +4,7 @@
 // other machines and broken files leave them: a date-text first bar, live
 // charts with and without permission and with the [Livedata] caps, a chart
 // renumbered or gone from the portfolio, the swings kind, garbled attributes.
+#include "chart/chart_overlay.h"
 #include "chart/trend.h"
 #include "chart/line_set.h"
 #include "chart/tests/ui/demo_charts.h"
@@ -12,13 +13,14 @@
 #include "chart/tests/fake_swings.h"
 #include "core/date_locale.h"
 #include "core/global_options.h"
-#include "core/log.h"
+#include "core/tests/recording_log.h"
 #include "core/scripted_prompt.h"
 #include "core/text_utils.h"
 #include "core/ui/tests/qt_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -28,19 +30,6 @@ std::string Raw(const pugi::xml_node& n) {
     n.print(s, "", pugi::format_raw);
     return s.str();
 }
-
-class TWarnings : public TLog {
-public:
-    TWarnings() : previous_(SetLog(this)) {}
-    ~TWarnings() override { SetLog(previous_); }
-    void AddLine(int level, std::string_view text, bool) override {
-        if (level == kLogWarning) lines.emplace_back(text);
-    }
-    std::vector<std::string> lines;
-
-private:
-    TLog* previous_;
-};
 
 // Records what a live chart was asked for and makes none.
 class TRecordingFactory : public TLiveChartFactory {
@@ -78,6 +67,7 @@ class ChartBoxElement : public ::testing::Test, public TTestBase {
 protected:
     ChartBoxElement() : charts_(root_) {
         RegisterChartBoxLines();
+        RegisterChartOverlays();
         window_.resize(600, 400);
         from_ = new TQvChartBox(&window_);
         to_ = new TQvChartBox(&window_);
@@ -129,6 +119,12 @@ TEST_F(ChartBoxElement, APaneWrittenAndReadIsTheSameAndWritesTheSameBytes) {
     auto trend = std::make_unique<TTrend>(from_->View(), TChartPoint{chart.GetBar(120).Date, 30.5f, 0, 0});
     trend->Point2 = {chart.GetBar(200).Date, 40.25f, 0, 0};
     from_->Lines().Add(std::move(trend));
+    from_->Overlays().SetBaseChart(&chart);
+    TChartOverlay* gamma = from_->Overlays().Add(1, 'D');
+    ASSERT_NE(gamma, nullptr);
+    gamma->ShiftTime(-3);
+    gamma->SetBarType(kBarCandles);
+    gamma->SetVisible(false);
 
     pugi::xml_document first;
     from_->WriteElement(first);
@@ -165,6 +161,13 @@ TEST_F(ChartBoxElement, APaneWrittenAndReadIsTheSameAndWritesTheSameBytes) {
     EXPECT_EQ(to_->Request.tick_bars.extend_percent, 55);
     EXPECT_TRUE(to_->Request.tick_bars.evening_session);
     ASSERT_EQ(to_->Lines().Count(), 1);
+    ASSERT_EQ(to_->Overlays().Count(), 1);
+    const TChartOverlay& overlay = *to_->Overlays().Item(0);
+    EXPECT_EQ(overlay.BaseChart(), to_->GetChart());
+    EXPECT_EQ(overlay.Chart()->GetName(), "Gamma");
+    EXPECT_EQ(overlay.TimeShift(), -3);
+    EXPECT_EQ(overlay.BarType(), kBarCandles);
+    EXPECT_FALSE(overlay.Visible());
 
     pugi::xml_document second;
     to_->WriteElement(second);
@@ -225,14 +228,15 @@ TEST_F(ChartBoxElement, AChartLostUnderItsNumberIsFoundByNameVendorAndFileOrTheU
     const std::string element = R"(<chartbox chartNumber="3" chartType="D" name="Beta" vendor="CSI" dir=")" +
                                 charts_.data.string() + R"(" file="BETA CO"/>)";
     TScriptedPrompt prompt;
-    TWarnings log;
+    TRecordingLog log;
     ASSERT_TRUE(Read(element));
     EXPECT_EQ(to_->Request.chart_number, renumbered);
     EXPECT_EQ(to_->GetChart()->GetName(), "Beta");
-    EXPECT_EQ(log.lines, std::vector<std::string>{
-                             "Original chart for \"Beta\" was probably removed and replaced in your portfolio.\r"
-                             "Corrections have been made in your workspace.\rBe sure to save this workspace to "
-                             "keep this correction."});
+    const std::pair<int, std::string> warning{
+        kLogWarning, "Original chart for \"Beta\" was probably removed and replaced in your portfolio.\r"
+                     "Corrections have been made in your workspace.\rBe sure to save this workspace to keep this "
+                     "correction."};
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), warning), 1);
     EXPECT_TRUE(prompt.messages.empty());
 
     beta.Delete(charts_.db);
@@ -254,12 +258,23 @@ TEST_F(ChartBoxElement, TheSwingsAttributeChoosesTheManagerWithoutAChild) {
     EXPECT_TRUE(to_->HasAutoSwings()) << "missing reads as atr";
 }
 
-// Unreadable attributes take their defaults and the chart still loads.
+// Unreadable attributes take their defaults, an overlay of a chart the
+// portfolio lost asks the chart's own question, and the chart still loads
+// with the rest of its children.
 TEST_F(ChartBoxElement, GarbledAttributesTakeTheirDefaults) {
+    TScriptedPrompt prompt;   // declines to pick another chart
     ASSERT_TRUE(Read(R"(<chartbox firstVisibleBar="x" lastVisibleBar="" topMargin="abc" bottomMargin="1e99"
         grid="maybe" freezeScale="yes" freezeScaleMin="1..2" chartNumber="3" chartType="D" firstBarF="nope"
         barCount="zz" isTraining="?" isSpread="q" spreadOperation="" spreadFactor1="bad" logScale="-"
-        firstBar="31/31/31"><tamtick bars="many" extendPct="%"/></chartbox>)"));
+        firstBar="31/31/31"><tamtick bars="many" extendPct="%"/>
+        <chartOverlays><chartOverlay chartNumber="99" chartType="D"/><chartOverlay chartNumber="1" timeShift="?"
+        visible="x" barType=""/></chartOverlays></chartbox>)"));
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text.rfind("Could not find specified chart", 0), 0u) << prompt.questions[0].text;
+    ASSERT_EQ(to_->Overlays().Count(), 1) << "the overlay whose chart is there";
+    EXPECT_EQ(to_->Overlays().Item(0)->TimeShift(), 0);
+    EXPECT_TRUE(to_->Overlays().Item(0)->Visible());
+    EXPECT_EQ(to_->Overlays().Item(0)->BarType(), kBarOHLC);
     EXPECT_EQ(to_->View().TopMargin, 7);
     EXPECT_EQ(to_->View().BottomMargin, 4);
     EXPECT_FALSE(to_->GridShown());
