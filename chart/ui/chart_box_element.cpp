@@ -8,6 +8,7 @@
 #include "chart/chart_recovery.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
+#include "chart/ui/markee.h"
 #include "core/chart_rec.h"
 #include "core/date_locale.h"
 #include "core/folders.h"
@@ -175,6 +176,9 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     if (ReadXmlString(n, "swings", "atr") == "atr") UseAutoSwings();
     else UseManualSwings();
     ReadPartsAfterLoad(n);
-    MarkerToLastPivot();
+    // The marker goes to the last pivot of the swings just read; it is not
+    // drawn here, as the pane's figures belong to its next paint.
+    if (const TPivot* last = HasPrimarySwings() ? swings_->GetLastPrimaryPivot() : nullptr)
+        marker_->SetFromPivot(last);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_swings_kinds.h"
+#include "chart/ui/markee.h"
 #include "chart/tests/fake_swings.h"
 #include "core/date_locale.h"
 #include "core/global_options.h"
@@ -56,7 +57,7 @@ private:
 // Fake swings that know their kind, so the pane can tell manual from automatic.
 class TKindSwings : public TFakeSwings {
 public:
-    explicit TKindSwings(int kind) : TFakeSwings({}), kind_(kind) {}
+    explicit TKindSwings(int kind) : TFakeSwings({120, 250, 390}), kind_(kind) {}
     int GetKind() override { return kind_; }
 
 private:
@@ -250,12 +251,13 @@ TEST_F(ChartBoxElement, AChartLostUnderItsNumberIsFoundByNameVendorAndFileOrTheU
                   "porfolios.");
 }
 
-TEST_F(ChartBoxElement, TheSwingsAttributeChoosesTheManagerWithoutAChild) {
+TEST_F(ChartBoxElement, TheSwingsAttributeChoosesTheManagerWithoutAChildAndTheMarkerGoesToItsLastPivot) {
     ChartBoxSwingsKinds().make = [](TQvChartBox&, int kind) { return std::make_unique<TKindSwings>(kind); };
     ASSERT_TRUE(Read(R"(<chartbox chartNumber="3" chartType="D" swings="manual"/>)"));
     EXPECT_TRUE(to_->HasManualSwings());
     ASSERT_TRUE(Read(R"(<chartbox chartNumber="3" chartType="D"/>)"));
     EXPECT_TRUE(to_->HasAutoSwings()) << "missing reads as atr";
+    EXPECT_EQ(to_->Marker().Number, 390) << "the marker on the last primary pivot";
 }
 
 // Unreadable attributes take their defaults, an overlay of a chart the
