@@ -193,6 +193,14 @@ protected:
         MenuAction(main, "&Open Workspace...")->trigger();
         QApplication::processEvents();
     }
+    // Beta in a chart window with its tab, as "New Chart..." opens it.
+    TChartChildWindow* OpenBeta(TQuovaneMainForm& main) const {
+        TChartOpenRequest request;
+        request.chart_no = beta_;
+        TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+        if (w) main.ScreenManager()->AddWindowTab(w);
+        return w;
+    }
     fs::path base_;
     int32_t beta_ = 0, delta_ = 0;
 };
@@ -298,9 +306,7 @@ TEST_F(WorkspaceRoundTrip, ARegisteredPartIsHandedItsElementInsteadOfKeepingIt) 
 TEST_F(WorkspaceRoundTrip, TickChartsTakeTheirBarsInTheTitle) {
     TQuovaneMainForm main;
     main.show();
-    TChartOpenRequest request;
-    request.chart_no = beta_;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenBeta(main);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->DefaultTitle(), "Beta-D");
     TChartRequest& r = w->ChartBox()->Request;
@@ -346,11 +352,8 @@ TEST_F(WorkspaceRoundTrip, AChartWindowComesBackWithItsBarsObjectsAndOverlay) {
     TScriptedPrompt prompt;
     TQuovaneMainForm main;
     main.show();
-    TChartOpenRequest request;
-    request.chart_no = beta_;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenBeta(main);
     ASSERT_NE(w, nullptr);
-    main.ScreenManager()->AddWindowTab(w);
     TQvChartBox* box = w->ChartBox();
     box->View().SetRange(300, 400);
     const TChart& chart = *box->GetChart();
