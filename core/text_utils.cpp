@@ -251,6 +251,32 @@ double ParseDigitDate(std::string_view text, std::string_view short_date_format)
 
 double ParseDigitDate(std::string_view text) { return ParseDigitDate(text, CurrentDateLocale().ShortDateFormat); }
 
+double ParseShortDate(std::string_view text, std::string_view short_date_format) {
+    const auto fail = [&]() { return EConvertError("Invalide Date Time Format: " + std::string(text)); };
+    std::string order;   // the field letters in the format's order
+    for (size_t i = 0; i < short_date_format.size(); ++i) {
+        const char c = Lower(short_date_format[i]);
+        if ((c == 'd' || c == 'm' || c == 'y') && (i == 0 || Lower(short_date_format[i - 1]) != c)) order += c;
+    }
+    const char separator = DateSeparatorOf(short_date_format);
+    const std::string trimmed = Trim(text);
+    std::string_view rest = trimmed;
+    int day = 0, month = 0, year = 0;
+    for (size_t f = 0; f < order.size(); ++f) {
+        const size_t end = f + 1 < order.size() ? rest.find(separator) : rest.size();
+        if (end == std::string_view::npos) throw fail();
+        const std::string_view field = rest.substr(0, end);
+        int value = 0;
+        if (field.empty() || field.size() > 4) throw fail();
+        const auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (ec != std::errc() || p != field.data() + field.size()) throw fail();
+        (order[f] == 'd' ? day : order[f] == 'm' ? month : year) = value;
+        rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
+    }
+    if (order.size() != 3 || !civil::IsValidDate(year, month, day)) throw fail();
+    return static_cast<double>(civil::SerialFromYmd(year, month, day));
+}
+
 int CompareIntervals(std::string_view a, std::string_view b) {
     const auto minutes = [](std::string_view s, long& out) {
         if (s.empty()) return false;

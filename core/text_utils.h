@@ -92,6 +92,11 @@ std::string FourDigitYearFormat(std::string_view date_format);
 double ParseDigitDate(std::string_view text, std::string_view short_date_format);
 // The same laid out like the user's short date format (CurrentDateLocale).
 double ParseDigitDate(std::string_view text);
+// A date from a text of three numbers split by the format's separator, in the
+// order the format's d, m and y runs stand ("1/3/2022" under "M/d/yyyy");
+// the year is taken as written. Throws EConvertError "Invalide Date Time
+// Format: <text>" for anything else.
+double ParseShortDate(std::string_view text, std::string_view short_date_format);
 
 // Order of interval texts: numbers of minutes by value first, then DAILY,
 // other words, MONTHLY last. <0, 0, >0 like strcmp.

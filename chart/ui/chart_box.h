@@ -407,6 +407,16 @@ public:
     void ReadLineSet(const pugi::xml_node& element);
     void WriteLineSet(pugi::xml_node chartbox) const;
 
+    // ---- the "chartbox" element (chart_box_element.cpp) ----
+    // Appends "chartbox": the chart asked for, the view, the spread, then
+    // the children (WriteParts).
+    void WriteElement(pugi::xml_node parent);
+    // Reads "chartbox" into the pane and loads its chart, then the children
+    // that need the chart. False when the chart did not load, or when the
+    // element is live and `load_live` is off; `symbol` gets a live element's
+    // symbol either way (empty for other elements).
+    bool ReadElement(const pugi::xml_node& element, bool load_live, std::string& symbol);
+
     // ---- the children of the "chartbox" element (chart_box_parts.cpp) ----
     // "tamtick": the tick-bar settings.
     void WriteTamtick(pugi::xml_node parent) const;

@@ -240,7 +240,6 @@ TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->Ge
 // ---- opening ----
 
 bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
-    request_ = request;
     template_path_ = request.template_path;
     live_ = false;
     top_panel_->hide();
@@ -261,7 +260,6 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
         result = chart_box_->OpenChart(request.chart_no, request.bar_type, spread);
     }
     if (result != 0) return false;
-    request_.chart_no = chart_box_->Request.chart_number;
     AfterChartOpened();
     return true;
 }

@@ -270,8 +270,6 @@ private:
     void TimeAxisMouse(QEvent::Type type, QMouseEvent* e);
     void KeepLastBarInSight();
     void UpdateLastBarPanel();
-    void WriteChartBox(pugi::xml_node parent) const;
-    bool ReadChartBox(const pugi::xml_node& element);
     void ApplyTemplate(const std::string& path);
     void AutoUpdateTick();
     void SetAutoUpdateColor(const QColor& color);
@@ -305,7 +303,6 @@ private:
 
     // Notes, id and the parts kept for other subsystems (indicators, cpp).
     std::unique_ptr<TChartElement> element_;
-    TChartOpenRequest request_;
     std::string template_path_;
     bool live_ = false;
     bool ready_ = false;

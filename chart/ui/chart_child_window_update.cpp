@@ -11,13 +11,11 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
-#include "core/chart_rec.h"
 #include "core/ui/file_dialogs.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
-#include "core/xml_attr.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,7 +23,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdio>
 
 // ---- live bars ----
 
@@ -146,120 +143,6 @@ void TChartChildWindow::UpdateFromFile() {
 
 // ---- the workspace element ----
 
-void TChartChildWindow::WriteChartBox(pugi::xml_node parent) const {
-    TChart* chart = GetChart();
-    pugi::xml_node n = parent.append_child("chartbox");
-    const TChartView& view = const_cast<TQvChartBox*>(chart_box_)->View();
-    n.append_attribute("firstVisibleBar") = view.FirstVisibleBar;
-    n.append_attribute("lastVisibleBar") = view.LastVisibleBar;
-    n.append_attribute("topMargin") = view.TopMargin;
-    n.append_attribute("bottomMargin") = view.BottomMargin;
-    WriteXmlBool(n, "grid", chart_box_->GridShown());
-    WriteXmlBool(n, "freezeScale", chart_box_->FreezeScale);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", chart_box_->FrozenLow);
-    n.append_attribute("freezeScaleMin") = text;
-    std::snprintf(text, sizeof text, "%.3f", chart_box_->FrozenHigh);
-    n.append_attribute("freezeScaleMax") = text;
-    WriteXmlBool(n, "live", live_);
-    n.append_attribute("chartNumber") = request_.chart_no;
-    n.append_attribute("chartType") = std::string(1, request_.bar_type ? request_.bar_type : 'D').c_str();
-    const TChartRec* rec = chart ? chart->ChartRecord() : nullptr;
-    n.append_attribute("name") = rec ? rec->GetName().c_str() : "";
-    n.append_attribute("vendor") = rec ? rec->Vendor.c_str() : "";
-    n.append_attribute("dir") = rec ? rec->Dir.c_str() : "";
-    n.append_attribute("file") = rec ? rec->File.c_str() : "";
-    WriteXmlFloat(n, "firstBarF", chart ? chart->GetFirstBarDate() : 0);
-    n.append_attribute("barCount") = chart ? chart->LastBarIndex() : 0;
-    WriteXmlBool(n, "requestByDays", false);
-    n.append_attribute("numberOfDays") = 0;
-    WriteXmlBool(n, "isTraining", training_);
-    n.append_attribute("trainingLastBar") = training_last_bar_;
-    WriteXmlBool(n, "isSpread", request_.spread);
-    n.append_attribute("spreadDir") = request_.spread_dir.c_str();
-    n.append_attribute("spreadFile") = request_.spread_file.c_str();
-    n.append_attribute("spreadChartName") = request_.spread_name.c_str();
-    n.append_attribute("spreadVendor") = request_.spread_vendor.c_str();
-    n.append_attribute("spreadOperation") = std::string(1, request_.operation ? request_.operation : ' ').c_str();
-    WriteXmlFloat(n, "spreadFactor1", request_.factor1);
-    WriteXmlFloat(n, "spreadFactor2", request_.factor2);
-    WriteXmlFloat(n, "spreadFactor3", request_.factor3);
-    n.append_attribute("swings") = chart_box_->HasManualSwings() ? "manual" : "atr";
-    WriteXmlBool(n, "logScale", chart_box_->IsLogScale());
-    chart_box_->WriteParts(n);
-}
-
-bool TChartChildWindow::ReadChartBox(const pugi::xml_node& n) {
-    TChartView& view = chart_box_->View();
-    view.DefaultTopMargin = 6;
-    view.DefaultBottomMargin = 3;
-    const int first = ReadXmlInt(n, "firstVisibleBar", 0), last = ReadXmlInt(n, "lastVisibleBar", 0);
-    view.TopMargin = ReadXmlInt(n, "topMargin", 7);
-    view.BottomMargin = ReadXmlInt(n, "bottomMargin", 4);
-    chart_box_->SetGrid(ReadXmlBool(n, "grid", false));
-    chart_box_->FreezeScale = ReadXmlBool(n, "freezeScale", false);
-    chart_box_->FrozenLow = static_cast<float>(ReadXmlFloat(n, "freezeScaleMin", 0));
-    chart_box_->FrozenHigh = static_cast<float>(ReadXmlFloat(n, "freezeScaleMax", 0));
-    // Live charts come with the feeds; a live element opens nothing here.
-    if (ReadXmlBool(n, "live", false)) return false;
-    TChartOpenRequest r;
-    r.chart_no = ReadXmlInt(n, "chartNumber", 0);
-    r.bar_type = ReadXmlChar(n, "chartType", ' ');
-    const std::string name = ReadXmlString(n, "name", "");
-    if (r.chart_no > 0 && !name.empty() && !ChartExists(GetDbFolder(), r.chart_no)) {
-        const std::string vendor = ReadXmlString(n, "vendor", ""), dir = ReadXmlString(n, "dir", "");
-        const std::string file = ReadXmlString(n, "file", "");
-        const int32_t found = FindChart(GetDbFolder(), name, vendor, file);
-        if (found < 0) {
-            const std::string br = "\n\r";
-            ShowMessageBox("Cannot find chart \"" + name + "\" in your portfolio." + br + "The original chart was \"" +
-                           file + "\" in folder \"" + dir + "\"." + br + "Type: \"" + std::string(1, r.bar_type) +
-                           "\" Vendor: \"" + vendor + "\"" + br + br + "1) You can add the chart to a portfolio and "
-                           "then try to load this workspace again," + br +
-                           "2) or you can select a different chart from your existing porfolios.");
-        } else {
-            r.chart_no = found;
-            Log().LogWarning("Original chart for \"" + name + "\" was probably removed and replaced in your portfolio.\r"
-                             "Corrections have been made in your workspace.\rBe sure to save this workspace to keep "
-                             "this correction.");
-        }
-    }
-    const double first_bar = ReadXmlFloat(n, "firstBarF", 0);
-    training_ = ReadXmlBool(n, "isTraining", false);
-    training_last_bar_ = ReadXmlInt(n, "trainingLastBar", 0);
-    chart_box_->SetLogScale(ReadXmlBool(n, "logScale", false));
-    r.spread = ReadXmlBool(n, "isSpread", false);
-    r.spread_dir = ReadXmlString(n, "spreadDir", "");
-    r.spread_file = ReadXmlString(n, "spreadFile", "");
-    r.spread_name = ReadXmlString(n, "spreadChartName", "");
-    r.spread_vendor = ReadXmlString(n, "spreadVendor", "");
-    r.operation = ReadXmlChar(n, "spreadOperation", ' ');
-    r.factor1 = ReadXmlFloat(n, "spreadFactor1", 1);
-    r.factor2 = ReadXmlFloat(n, "spreadFactor2", 1);
-    r.factor3 = ReadXmlFloat(n, "spreadFactor3", 1);
-    request_ = r;
-    TChartRequest& q = chart_box_->Request;
-    q.chart_number = r.chart_no;
-    q.chart_type = r.bar_type;
-    q.live = false;
-    q.training = training_;
-    q.training_last_bar = training_last_bar_;
-    q.spread = {r.spread, r.spread_dir, r.spread_file, r.spread_name, r.spread_vendor, r.operation,
-                r.factor1, r.factor2, r.factor3};
-    chart_box_->ReadPartsBeforeLoad(n);
-    bool ok = false;
-    {
-        TQvChartBox::TBusyScope busy(*chart_box_);
-        ok = training_ ? chart_box_->CreateChart(r.chart_no, r.bar_type, 0, training_last_bar_, 0) == 0
-                       : chart_box_->LoadBars(first_bar) == 0;
-    }
-    if (ok) request_.chart_no = q.chart_number;
-    if (!ok) return false;
-    if (first < last) view.SetRange(first, last);
-    chart_box_->ReadPartsAfterLoad(n);
-    return true;
-}
-
 void TChartChildWindow::WriteUndo(pugi::xml_node element) { chart_box_->WriteUndo(element); }
 
 // The price-label column may come or go with the objects restored.
@@ -271,7 +154,7 @@ void TChartChildWindow::ReadUndo(const pugi::xml_node& element) {
 
 void TChartChildWindow::WriteContent(pugi::xml_node element) {
     pugi::xml_document parts;
-    WriteChartBox(parts);
+    chart_box_->WriteElement(parts);
     element_->chartbox.Set(parts.child("chartbox"));
     time_studies_->WriteXml(parts);
     element_->time_studies.Set(parts.child("timeStudies"));
@@ -281,19 +164,23 @@ void TChartChildWindow::WriteContent(pugi::xml_node element) {
     changed_ = false;
 }
 
-bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool /*connected*/, std::string& reason) {
+bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) {
     reason.clear();
     TChartElement e = TChartElement::Read(element, element_->id);
     ReadPlacement(element);
     element_->notes = e.notes;
     element_->id = e.id;
     if (e.chartbox.Has()) {
-        if (!ReadChartBox(e.chartbox.Node())) {
-            reason = ReadXmlString(e.chartbox.Node(), "symbol", "");
+        std::string symbol;
+        const bool loaded = chart_box_->ReadElement(e.chartbox.Node(), connected, symbol);
+        training_ = chart_box_->IsTraining();
+        training_last_bar_ = chart_box_->GetTrainingLastBar();
+        if (!loaded) {
+            reason = symbol;
             return false;
         }
     }
-    live_ = false;
+    live_ = chart_box_->Request.live;
     if (e.time_studies.Has()) time_studies_->RestoreXml(e.time_studies.Node(), chart_box_->View());
     element_->indicators = e.indicators;
     element_->cpp = e.cpp;

@@ -94,6 +94,18 @@ TEST(Dates, ParseDigitDate) {
     }
 }
 
+TEST(Dates, ParseShortDateTakesTheFieldsInTheFormatsOrder) {
+    struct Case { const char* text; const char* format; double date; };
+    const Case good[] = {
+        {"1/3/2022", "M/d/yyyy", EncodeDate(2022, 1, 3)},
+        {" 03.01.2022 ", "dd.MM.yyyy", EncodeDate(2022, 1, 3)},
+        {"2022-01-03", "yyyy-MM-dd", EncodeDate(2022, 1, 3)},
+    };
+    for (const Case& c : good) EXPECT_DOUBLE_EQ(ParseShortDate(c.text, c.format), c.date) << c.text;
+    for (const char* bad : {"", "1/3", "1/3/2022/4", "13/1/2022", "1/x/2022", "1-3-2022", "1/3/20222"})
+        EXPECT_THROW(ParseShortDate(bad, "M/d/yyyy"), EConvertError) << "'" << bad << "'";
+}
+
 TEST(Dates, ParseDigitDateReadsTheUsersShortDateFormat) {
     TDateLocale user;
     user.ShortDateFormat = "ddMMyyyy";

@@ -4,9 +4,13 @@
 // its analysis, a chart window's child nobody reads, a live chart without its
 // feed, a chart whose data file is gone, and windows of kinds this build
 // lacks. Each comes back unchanged in its place, and saving twice gives the
-// same bytes. Also the tick-bar settings read and written, and a tick chart's
-// title.
+// same bytes. Also the tick-bar settings read and written, a tick chart's
+// title, and a chart window's bars, drawn object and overlay painted where
+// they were after the workspace is opened again.
 #include "chart/chart_catalog.h"
+#include "chart/chart_overlay.h"
+#include "chart/line_set.h"
+#include "chart/trend.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
@@ -66,7 +70,9 @@ const char* const kWorkspace = R"(<?xml version="1.0"?>
         <MatrixCycles count="1">
           <cycle start="44600" length="34" />
         </MatrixCycles>
-        <chartOverlays />
+        <chartOverlays>
+          <chartOverlay priceShift="0.5" timeShift="-2" visible="-1" barType="0" live="0" chartNumber="@BETA@" chartType="D" firstBarF="44564" barCount="400" />
+        </chartOverlays>
         <laterPart a="1" />
       </chartbox>
       <timeStudies timeStudySize="2" selectedIndex="0">
@@ -187,6 +193,14 @@ protected:
         MenuAction(main, "&Open Workspace...")->trigger();
         QApplication::processEvents();
     }
+    // Beta in a chart window with its tab, as "New Chart..." opens it.
+    TChartChildWindow* OpenBeta(TQuovaneMainForm& main) const {
+        TChartOpenRequest request;
+        request.chart_no = beta_;
+        TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+        if (w) main.ScreenManager()->AddWindowTab(w);
+        return w;
+    }
     fs::path base_;
     int32_t beta_ = 0, delta_ = 0;
 };
@@ -239,8 +253,8 @@ TEST_F(WorkspaceRoundTrip, UnreadContentComesBackInItsPlaceAndASecondSaveIsTheSa
                                                       "update", "state"}));
     EXPECT_EQ(Raw(chart.child("annotations")), Raw(read_chart.child("annotations")));
     // The chart pane: every child unchanged and in its order (the tick-bar
-    // settings and the drawn objects, from bar 10 to bar 90, written by the
-    // pane, the rest kept as read).
+    // settings, the drawn objects and the overlay written by their owners,
+    // the rest kept as read).
     EXPECT_EQ(Children(chart.child("chartbox")), Children(read_chart.child("chartbox")));
     // The time-study panes without their analyses, unchanged with their time band.
     EXPECT_EQ(Children(chart.child("timeStudies")), Children(read_chart.child("timeStudies")));
@@ -292,9 +306,7 @@ TEST_F(WorkspaceRoundTrip, ARegisteredPartIsHandedItsElementInsteadOfKeepingIt) 
 TEST_F(WorkspaceRoundTrip, TickChartsTakeTheirBarsInTheTitle) {
     TQuovaneMainForm main;
     main.show();
-    TChartOpenRequest request;
-    request.chart_no = beta_;
-    TChartChildWindow* w = OpenChartWindow(*main.ScreenManager(), request);
+    TChartChildWindow* w = OpenBeta(main);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->DefaultTitle(), "Beta-D");
     TChartRequest& r = w->ChartBox()->Request;
@@ -318,6 +330,84 @@ TEST_F(WorkspaceRoundTrip, TickChartsTakeTheirBarsInTheTitle) {
     EXPECT_FALSE(r.tick_bars.bars_per_day);
     EXPECT_EQ(r.tick_bars.bars, 1);
     EXPECT_EQ(r.tick_bars.extend_percent, 90);
+    main.ScreenManager()->CloseWorkspace(false);
+    QApplication::processEvents();
+}
+
+namespace {
+
+// The first row of the column, from the top, in the colour; -1 when none.
+int RowOf(const QImage& image, int x, QColor color) {
+    for (int y = 0; y < image.height(); ++y)
+        if (QColor(image.pixel(x, y)) == color) return y;
+    return -1;
+}
+
+}  // namespace
+
+// A chart window with a drawn trend and an overlay, saved, closed and opened
+// again through the workspace dialog: the same chart, view, drawn object and
+// overlay, painted where they were.
+TEST_F(WorkspaceRoundTrip, AChartWindowComesBackWithItsBarsObjectsAndOverlay) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = OpenBeta(main);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    box->View().SetRange(300, 400);
+    const TChart& chart = *box->GetChart();
+    float high = 0, low = 0;
+    chart.GetHighLowBetween(300, 400, high, low);
+    box->FreezeScale = true;   // room for the trend above the bars
+    box->FrozenLow = low - 5;
+    box->FrozenHigh = high + 10;
+    auto trend = std::make_unique<TTrend>(box->View(), TChartPoint{chart.GetBar(310).Date, chart.GetHigh(310) + 3});
+    trend->Point2 = {chart.GetBar(390).Date, chart.GetHigh(390) + 3};
+    trend->Color = 0x0000FF;   // red
+    box->Lines().Add(std::move(trend));
+    // The chart over itself, 20 bars later and in its own scale.
+    box->Overlays().SetBaseChart(&chart);
+    TChartOverlay* overlay = box->Overlays().Add(beta_, 'D');
+    ASSERT_NE(overlay, nullptr);
+    overlay->ShiftTime(20);
+    w->RepaintChart();
+    QApplication::processEvents();
+    const int x = box->BarToX(350);
+    const QImage before = box->Image().copy();
+    const int trend_row = RowOf(before, x, Qt::red), high_row = box->PriceToPixel(chart.GetHigh(350));
+    const int overlay_row = overlay->Scale().PriceToPixel(overlay->Chart()->GetHigh(330));
+    ASSERT_GE(trend_row, 0) << "the trend is painted";
+
+    const fs::path path = fs::path(GetGroupsFolder()) / "Later" / "objects.qvw";
+    fs::create_directories(path.parent_path());
+    main.ScreenManager()->SetWorkspaceFile(path.string());
+    MenuAction(main, "&Save Workspace")->trigger();
+    MenuAction(main, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+    OpenThroughTheMenu(main, path);
+    const auto windows = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* again = qobject_cast<TChartChildWindow*>(windows[0]);
+    ASSERT_NE(again, nullptr);
+    TQvChartBox* box2 = again->ChartBox();
+    ASSERT_NE(box2->GetChart(), nullptr);
+    EXPECT_EQ(box2->GetChart()->LastBarIndex(), 400);
+    EXPECT_EQ(box2->View().FirstVisibleBar, 300);
+    EXPECT_EQ(box2->View().LastVisibleBar, 400);
+    ASSERT_EQ(box2->Lines().Count(), 1);
+    ASSERT_EQ(box2->Overlays().Count(), 1);
+    EXPECT_EQ(box2->Overlays().Item(0)->TimeShift(), 20);
+    again->RepaintChart();
+    QApplication::processEvents();
+    const QImage after = box2->Image();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(RowOf(after, x, Qt::red), trend_row) << "the trend where it was";
+    EXPECT_EQ(after.pixel(x, high_row), before.pixel(x, high_row)) << "bar 350's high";
+    EXPECT_NE(QColor(after.pixel(x, high_row)), QColor(after.pixel(x, 2))) << "and it is ink";
+    EXPECT_EQ(after.pixel(x, overlay_row), before.pixel(x, overlay_row)) << "the overlay's bar 330 at bar 350";
+    EXPECT_NE(QColor(after.pixel(x, overlay_row)), QColor(after.pixel(x, 2)));
     main.ScreenManager()->CloseWorkspace(false);
     QApplication::processEvents();
 }
