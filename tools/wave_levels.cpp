@@ -71,6 +71,8 @@ std::vector<TWaveLevel> ComputeWaveLevels(const TWaveTool& tool, int a, double s
             level.Ratio = row.Ratio;
             level.Kind = list.Kind;
             level.Date = date;
+            level.Base = base;
+            level.Span = span;
             for (int k = 0; k < 3; ++k) level.Pivots[k] = a - list.ReportBack[k];
             levels.push_back(level);
         }

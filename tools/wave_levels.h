@@ -60,6 +60,7 @@ struct TWaveLevel {
     TWaveLevelKind Kind = TWaveLevelKind::kRet;
     double Date = 0;
     int32_t Pivots[3] = {0, 0, 0};
+    float Base = 0, Span = 0;  // the list's base price and signed span
 };
 
 // The price rounded half to even onto a multiple of the step; a step that is
