@@ -18,26 +18,24 @@ class TPrice;
 class TPrimaryPivots;
 
 // Label types of the price levels (their texts are the levels' own).
-enum : uint8_t {
-    kLabelNone = 0,
-    kLabelPrice = 1,
-    kLabelCloseDate = 2,
-    kLabelHighDate = 3,
-    kLabelLowDate = 4,
-    kLabelCount = 14,
-    kLabelPercent = 15,
-    kLabelAppAnchor = 16,
-    kLabelApp = 17,
-    kLabelExpAnchor = 18,
-    kLabelExp = 19,
-    kLabelRetAnchor = 20,
-    kLabelRet = 21,
-    kLabelLLexp = 34,
-    kLabelLHexp = 35,
-    kLabelHLexp = 36,
-    kLabelHHexp = 37,
-    kLabelOpenDate = 43,
-};
+inline constexpr uint8_t kLabelNone = 0;
+inline constexpr uint8_t kLabelPrice = 1;
+inline constexpr uint8_t kLabelCloseDate = 2;
+inline constexpr uint8_t kLabelHighDate = 3;
+inline constexpr uint8_t kLabelLowDate = 4;
+inline constexpr uint8_t kLabelCount = 14;
+inline constexpr uint8_t kLabelPercent = 15;
+inline constexpr uint8_t kLabelAppAnchor = 16;
+inline constexpr uint8_t kLabelApp = 17;
+inline constexpr uint8_t kLabelExpAnchor = 18;
+inline constexpr uint8_t kLabelExp = 19;
+inline constexpr uint8_t kLabelRetAnchor = 20;
+inline constexpr uint8_t kLabelRet = 21;
+inline constexpr uint8_t kLabelLLexp = 34;
+inline constexpr uint8_t kLabelLHexp = 35;
+inline constexpr uint8_t kLabelHLexp = 36;
+inline constexpr uint8_t kLabelHHexp = 37;
+inline constexpr uint8_t kLabelOpenDate = 43;
 
 // A level of a price tool at the point: `value` the ratio its label shows,
 // with the row's colour and width and the label type; black solid extension 1
