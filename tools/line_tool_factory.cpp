@@ -46,4 +46,5 @@ void InstallLineTools() {
     RegisterChannelTools();
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
+    RegisterPriceLineTools();
 }

@@ -58,5 +58,7 @@ void RegisterTrendTools();
 void RegisterChannelTools();
 // The Gann and retracement angles, price-time square and box tools (square_tool.cpp).
 void RegisterShapeTools();
+// The open, high, low, close and plain price lines (price_line_tool.cpp).
+void RegisterPriceLineTools();
 // The erase, bar-label and training cut-off tools (label_tools.cpp).
 void RegisterEraseAndLabelTools();
