@@ -6,54 +6,22 @@
 #include "chart/line_set.h"
 #include "chart/price_line.h"
 #include "core/chart.h"
-#include "core/pivot.h"
 #include "core/prompt.h"
 #include "core/ratio_list.h"
-
-namespace {
-
-constexpr uint8_t kAppLabel = 17;
-constexpr uint8_t kRetLabel = 21;
-
-// The primary pivots in date order; pivot k is element k - 1. The swings
-// hand out one pivot at a time in a slot they reuse, so each is copied.
-std::vector<TPivot> PrimaryPivots(TChartBoxSwings& swings) {
-    std::vector<TPivot> pivots;
-    for (const TPivot* p = swings.GetFirstPrimaryPivot(); p; p = swings.GetPrimaryPivotAfter(p->GetDate())) {
-        if (!pivots.empty() && !(p->GetDate() > pivots.back().GetDate())) break;
-        pivots.push_back(*p);
-    }
-    return pivots;
-}
-
-// The number of the pivot nearest the date, the earlier one on a tie; 0 without pivots.
-int NearestPivot(const std::vector<TPivot>& pivots, double date) {
-    int found = 0;
-    double best = 0;
-    for (size_t i = 0; i < pivots.size(); ++i) {
-        const double diff = std::abs(pivots[i].GetDate() - date);
-        if (found == 0 || diff < best) {
-            best = diff;
-            found = static_cast<int>(i) + 1;
-        }
-    }
-    return found;
-}
-
-}  // namespace
 
 TFibWave2Tool::TFibWave2Tool(TChartView& view, ILineToolServices& services, const TWaveToolOptions& options)
     : TFibWave2Tool(view, services, options, 2) {}
 
 TFibWave2Tool::TFibWave2Tool(TChartView& view, ILineToolServices& services, const TWaveToolOptions& options,
                              int wave)
-    : TLineTool(view, services), wave_(WaveToolOf(wave)) {
+    : TPriceLineTool(view, services), wave_(WaveToolOf(wave)) {
     RetColor = options.RetColor;
     AppColor = options.AppColor;
     UseCloses = options.UseCloses;
     LabelsOn = options.LabelsOn;
     HideReached = options.HideReached;
     ReportMode = options.ReportMode;
+    Grid = options.Grid;
     CursorId = static_cast<int16_t>(wave_->Cursor);
     SetCursor();
 }
@@ -62,11 +30,11 @@ TFibWave2Tool::~TFibWave2Tool() = default;
 
 TChartPoint TFibWave2Tool::PivotPoint(int k) const {
     TChartPoint p;
-    if (k < 1 || k > static_cast<int>(pivots_.size())) return p;
-    const TPivot& pivot = pivots_[static_cast<size_t>(k - 1)];
-    p.Date = pivot.GetDate();
+    if (!pivots_.Valid(k)) return p;
+    const TPivotRef& pivot = pivots_.Pivot(k);
+    p.Date = pivot.Date;
     const TBar& bar = BarAt(p.Date);
-    p.Price = UseCloses ? bar.Close : pivot.IsHigh() ? bar.High : bar.Low;
+    p.Price = UseCloses ? bar.Close : pivot.Type == 'H' ? bar.High : bar.Low;
     return p;
 }
 
@@ -76,10 +44,10 @@ int TFibWave2Tool::Click1(const TChartPoint& point) {
         CurrentPrompt().ShowMessage("A swing file must be loaded to use\n\rEnd Of Wave price projections.", "");
         return State;
     }
-    pivots_ = PrimaryPivots(*swings);
-    const int a = NearestPivot(pivots_, BarAt(point.Date).Date);
+    pivots_ = TPrimaryPivots(swings);
+    const int a = pivots_.Nearest(BarAt(point.Date).Date);
     if (a < 1) return State;
-    PivotIsLow = pivots_[static_cast<size_t>(a - 1)].IsLow();
+    PivotIsLow = pivots_.Pivot(a).Type == 'L';
     if (a < MinPivotIndex()) {
         CurrentPrompt().ShowMessage("Chosen pivot is too close \n\rto the beginning of Swing File.", "");
         return State;
@@ -109,13 +77,11 @@ void TFibWave2Tool::BuildSet(const TChartPoint&, int a) {
         TChartPoint at;
         at.Date = level.Date;
         at.Price = level.Price;
-        auto price = std::make_unique<TPrice>(View(), at);
-        price->Value = level.Ratio;
+        const bool app = level.Kind == TWaveLevelKind::kApp;
+        auto price = NewPriceLevel(View(), at, level.Ratio, app ? AppColor : RetColor, 1,
+                                   LabelsOn ? (app ? kLabelApp : kLabelRet) : kLabelNone);
         price->UseClose = UseCloses;
         price->EndOfWave = Wave().Wave;
-        const bool app = level.Kind == TWaveLevelKind::kApp;
-        price->Color = app ? AppColor : RetColor;
-        price->LabelType = LabelsOn ? (app ? kAppLabel : kRetLabel) : 0;
         if (ReportMode) {
             price->Pivot1 = level.Pivots[0];
             price->Pivot2 = level.Pivots[1];
@@ -137,9 +103,18 @@ void TFibWave2Tool::RemoveReachedLevels(TLineSet& set) {
 
 int TFibWave2Tool::Click2(const TChartPoint&) {
     if (!TempSet) return State;
-    TempSet->XorDraw();  // the shown levels off the pane before they are committed
+    TempSet->XorDraw();  // the shown levels off the pane before they go
     if (HideReached) RemoveReachedLevels(*TempSet);
-    Commit(std::move(TempSet));
+    if (ReportMode) {
+        // The report takes the levels without an undo copy; No drops them.
+        if (Grid && CurrentPrompt().AskButtons("Do you want to add this to the report?", kBtnYes | kBtnNo) == kMrYes) {
+            AddToReport(*Grid, &pivots_);
+            Grid->AddToReportSet(std::move(TempSet));
+        }
+        TempSet.reset();
+    } else {
+        Commit(std::move(TempSet));
+    }
     Refresh();
     return kFinished;
 }

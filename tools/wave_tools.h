@@ -5,12 +5,11 @@
 // holds their lists). A second click commits the levels, or in report mode
 // offers them to the custom price projection.
 #pragma once
-#include "tools/line_tool.h"
+#include "tools/price_line_tool.h"
+#include "tools/primary_pivots.h"
 #include "tools/wave_levels.h"
 
 #include <cstdint>
-
-class TPivot;
 
 // The choices the Fib price window hands a wave tool.
 struct TWaveToolOptions {
@@ -20,9 +19,10 @@ struct TWaveToolOptions {
     bool HideReached = true;   // the opposite of "Show all proj."
     bool LabelsOn = true;
     bool UseCloses = false;    // the "Closes" price basis
+    IProjectionGrid* Grid = nullptr;  // the custom price projection in report mode
 };
 
-class TFibWave2Tool : public TLineTool {
+class TFibWave2Tool : public TPriceLineTool {
 public:
     TFibWave2Tool(TChartView& view, ILineToolServices& services, const TWaveToolOptions& options);
     ~TFibWave2Tool() override;
@@ -30,8 +30,11 @@ public:
     // Without primary swings, or near a pivot below the lowest number, a
     // message and the tool keeps waiting; else the levels are built and shown.
     int Click1(const TChartPoint& point) override;
-    // Commits the levels (reached ones dropped unless all are shown); ends the tool.
+    // Commits the levels (reached ones dropped unless all are shown), or in
+    // report mode offers them to the grid; ends the tool.
     int Click2(const TChartPoint& point) override;
+    // The set does not follow the mouse.
+    void Move2(const TChartPoint&) override {}
 
     // The levels of pivot a into a new TempSet.
     virtual void BuildSet(const TChartPoint& point, int a);
@@ -51,15 +54,15 @@ public:
     float Span = 0;
     bool LabelsOn = false;
     bool HideReached = false;
+    IProjectionGrid* Grid = nullptr;  // not owned
     bool PivotIsLow = false;
-    bool PivotAnchors = false;
 
 protected:
     TFibWave2Tool(TChartView& view, ILineToolServices& services, const TWaveToolOptions& options, int wave);
 
 private:
     const TWaveTool* wave_;
-    std::vector<TPivot> pivots_;  // the primary pivots of the last first click
+    TPrimaryPivots pivots_;  // the primary pivots of the last first click
 };
 
 class TFibWave3Tool : public TFibWave2Tool {

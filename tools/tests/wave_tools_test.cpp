@@ -8,6 +8,7 @@
 #include "chart/price_line.h"
 #include "chart/tests/fake_swings.h"
 #include "core/scripted_prompt.h"
+#include "tools/projection_grid.h"
 #include "tools/tests/shape_tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,60 @@ TEST_F(WaveToolTest, ClosesTakeEveryPivotsCloseAndLowPivotsKeepLevelsAboveTheLas
     EXPECT_EQ(level.Color, 0x445566);
     EXPECT_EQ(level.LabelType, 17);
     EXPECT_EQ(level.EndOfWave, 3);
+}
+
+// A custom price projection that records what it is handed.
+class TRecordingGrid : public IProjectionGrid {
+public:
+    void AddProjectionRow(const TProjectionRow& row) override { rows.push_back(row); }
+    void SortByPrice() override { ++sorts; }
+    void BuildBins() override { ++bins; }
+    void AddToReportSet(std::unique_ptr<TLineSet> set) override { sets.push_back(std::move(set)); }
+    std::vector<TProjectionRow> rows;
+    int sorts = 0, bins = 0;
+    std::vector<std::unique_ptr<TLineSet>> sets;
+};
+
+TEST_F(WaveToolTest, ReportModeOffersTheLevelsWithTheirPivotsAndTakesNoUndoCopy) {
+    // Wave 4 from the low at bar 24 (pivot 4): Ret W3 retraces 150 -> 110.
+    Desk("FibWave4RetW3", "R1=1,0.5\nR2=0,0\nR3=0,0\n");
+    struct Case { int answer; bool labels; size_t rows; size_t sets; };
+    const Case cases[] = {{kMrYes, true, 1, 1}, {kMrYes, false, 0, 1}, {kMrNo, true, 0, 0}};
+    for (const Case& c : cases) {
+        TRecordingGrid grid;
+        TWaveToolOptions options;
+        options.ReportMode = true;
+        options.LabelsOn = c.labels;
+        options.HideReached = false;
+        options.Grid = &grid;
+        prompt.questions.clear();
+        prompt.Answer(c.answer);
+        auto tool = CreateWaveTool(4, pane.view, services, options);
+        ASSERT_EQ(Click(*tool, 24, 120), TLineTool::kWaitClick2);
+        EXPECT_EQ(Click(*tool, 30, 120), TLineTool::kFinished);
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_EQ(prompt.questions[0].text, "Do you want to add this to the report?");
+        EXPECT_EQ(grid.rows.size(), c.rows) << c.answer << c.labels;
+        EXPECT_EQ(grid.sets.size(), c.sets) << c.answer << c.labels;
+        EXPECT_EQ(tool->TempSet, nullptr);
+        EXPECT_EQ(Lines().Count(), 0);
+        EXPECT_EQ(services.undo_snapshots, 0);
+        EXPECT_TRUE(XorBalanced());
+        if (c.rows == 0) continue;
+        const auto& cells = grid.rows[0].Cells;
+        EXPECT_EQ(cells[0], "130.00");
+        EXPECT_EQ(cells[1], " 0.500");
+        EXPECT_EQ(cells[2], " Ret");
+        // Third anchor first (pivot 4, the low), then pivot 3 (the high), then pivot 4 again.
+        EXPECT_EQ(cells[3], pane.chart->FormatBarLongDate(24));
+        EXPECT_EQ(cells[5], "L");
+        EXPECT_EQ(cells[6], pane.chart->FormatBarLongDate(20));
+        EXPECT_EQ(cells[7], "150.00");
+        EXPECT_EQ(cells[8], "H");
+        EXPECT_EQ(cells[9], cells[3]);
+        EXPECT_EQ(grid.sorts, 1);
+        EXPECT_EQ(grid.bins, 1);
+    }
 }
 
 }  // namespace
