@@ -47,4 +47,5 @@ void InstallLineTools() {
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
     RegisterPriceLineTools();
+    RegisterWaveTools();
 }

@@ -35,6 +35,18 @@ enum class TLineToolKind : int {
     kPivotLabels = 19,
     kBarLabels = 20,
     kTrainingCutoff = 21,
+    // The end-of-wave tools, waves 2 to 5, C and the Gartley wave.
+    kFibWave2 = 40,
+    kFibWave3,
+    kFibWave4,
+    kFibWave5,
+    kFibWaveC,
+    kFibWaveGartley,
+    // The combined time-and-price tools, up (0) and down (1).
+    kFibTwoTimeAndPriceUp = 50,
+    kFibTwoTimeAndPriceDown,
+    kFibThreeTimeAndPriceUp,
+    kFibThreeTimeAndPriceDown,
     kCount
 };
 
@@ -60,5 +72,7 @@ void RegisterChannelTools();
 void RegisterShapeTools();
 // The open, high, low, close and plain price lines (price_line_tool.cpp).
 void RegisterPriceLineTools();
+// The end-of-wave tools (wave_tools.cpp).
+void RegisterWaveTools();
 // The erase, bar-label and training cut-off tools (label_tools.cpp).
 void RegisterEraseAndLabelTools();

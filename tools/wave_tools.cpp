@@ -8,6 +8,17 @@
 #include "core/chart.h"
 #include "core/prompt.h"
 #include "core/ratio_list.h"
+#include "tools/fib_price_settings.h"
+#include "tools/line_tool_factory.h"
+
+namespace {
+
+std::function<TWaveToolOptions()>& OptionsSource() {
+    static std::function<TWaveToolOptions()> source;
+    return source;
+}
+
+}  // namespace
 
 TFibWave2Tool::TFibWave2Tool(TChartView& view, ILineToolServices& services, const TWaveToolOptions& options)
     : TFibWave2Tool(view, services, options, 2) {}
@@ -129,5 +140,27 @@ std::unique_ptr<TLineTool> CreateWaveTool(int wave, TChartView& view, ILineToolS
         case 6: return std::make_unique<TFibWaveCTool>(view, services, options);
         case 7: return std::make_unique<TFibWaveGartleyTool>(view, services, options);
         default: return nullptr;
+    }
+}
+
+void SetWaveToolOptionsSource(std::function<TWaveToolOptions()> source) { OptionsSource() = std::move(source); }
+
+TWaveToolOptions CurrentWaveToolOptions() {
+    if (OptionsSource()) return OptionsSource()();
+    const TFibPriceSettings settings = TFibPriceSettings::Load();
+    TWaveToolOptions options;
+    options.AppColor = settings.AppColor;
+    options.RetColor = settings.RetColor;
+    options.HideReached = !settings.ShowAllProjections;
+    options.LabelsOn = settings.LabelsOn;
+    return options;
+}
+
+void RegisterWaveTools() {
+    for (int wave = 2; wave <= 7; ++wave) {
+        const auto kind = static_cast<TLineToolKind>(static_cast<int>(TLineToolKind::kFibWave2) + wave - 2);
+        RegisterLineToolMaker(kind, [wave](TChartView& view, ILineToolServices& services) {
+            return CreateWaveTool(wave, view, services, CurrentWaveToolOptions());
+        });
     }
 }

@@ -10,6 +10,7 @@
 #include "tools/wave_levels.h"
 
 #include <cstdint>
+#include <functional>
 
 // The choices the Fib price window hands a wave tool.
 struct TWaveToolOptions {
@@ -94,3 +95,10 @@ public:
 // The wave tool of a wave number 2..7 (6 wave C, 7 Gartley); nullptr for any other.
 std::unique_ptr<TLineTool> CreateWaveTool(int wave, TChartView& view, ILineToolServices& services,
                                           const TWaveToolOptions& options);
+
+// Where the wave tools the factory makes by kind (RegisterWaveTools) take
+// their options: the Fib price window installs its own choices; without one
+// (or with an empty source) they come from QvDesk.Ini [FibPrice], on H-L
+// prices, outside report mode.
+void SetWaveToolOptionsSource(std::function<TWaveToolOptions()> source);
+TWaveToolOptions CurrentWaveToolOptions();

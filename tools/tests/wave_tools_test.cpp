@@ -8,6 +8,7 @@
 #include "chart/price_line.h"
 #include "chart/tests/fake_swings.h"
 #include "core/scripted_prompt.h"
+#include "tools/line_tool_factory.h"
 #include "tools/projection_grid.h"
 #include "tools/tests/shape_tool_fixture.h"
 
@@ -134,6 +135,26 @@ TEST_F(WaveToolTest, ClosesTakeEveryPivotsCloseAndLowPivotsKeepLevelsAboveTheLas
     EXPECT_EQ(level.Color, 0x445566);
     EXPECT_EQ(level.LabelType, 17);
     EXPECT_EQ(level.EndOfWave, 3);
+}
+
+TEST_F(WaveToolTest, ToolsMadeByKindTakeTheFibPriceSettingsUnlessTheWindowGivesItsOwn) {
+    InstallLineTools();
+    WriteDesk("[FibPrice]\nRetColor=255\nAppColor=65280\nLabelsOn=0\nShowAllProjections=1\n");
+    auto tool = CreateLineTool(TLineToolKind::kFibWaveGartley, pane.view, services);
+    auto* gartley = dynamic_cast<TFibWaveGartleyTool*>(tool.get());
+    ASSERT_NE(gartley, nullptr);
+    EXPECT_EQ(gartley->RetColor, 255);
+    EXPECT_EQ(gartley->AppColor, 65280);
+    EXPECT_FALSE(gartley->LabelsOn);
+    EXPECT_FALSE(gartley->HideReached);
+    TWaveToolOptions own;
+    own.UseCloses = true;
+    SetWaveToolOptionsSource([own] { return own; });
+    tool = CreateLineTool(TLineToolKind::kFibWave4, pane.view, services);
+    auto* w4 = dynamic_cast<TFibWave4Tool*>(tool.get());
+    SetWaveToolOptionsSource(nullptr);
+    ASSERT_NE(w4, nullptr);
+    EXPECT_TRUE(w4->UseCloses);
 }
 
 // A custom price projection that records what it is handed.
