@@ -83,6 +83,7 @@
     X(xcmdSave) X(NewWorkspaceButton) X(HideIndicatorsButton) X(AlistListButton)                       \
     /* Fib price panel: the Auto box; the label beside it has no name of its own */                    \
     X(AutoFibPriceCheckBox) X(AutoFibPriceLabel)                                                       \
+    X(xcmdFibPrice)                                                                                    \
     /* live-data panel */                                                                              \
     X(QuoteGridMenuButton)                                                                             \
     /* wave-band panel */                                                                              \

@@ -146,7 +146,10 @@ std::unique_ptr<TLineTool> CreateWaveTool(int wave, TChartView& view, ILineToolS
 void SetWaveToolOptionsSource(std::function<TWaveToolOptions()> source) { OptionsSource() = std::move(source); }
 
 TWaveToolOptions CurrentWaveToolOptions() {
-    if (OptionsSource()) return OptionsSource()();
+    return OptionsSource() ? OptionsSource()() : WaveToolOptionsFromDesk();
+}
+
+TWaveToolOptions WaveToolOptionsFromDesk() {
     const TFibPriceSettings settings = TFibPriceSettings::Load();
     TWaveToolOptions options;
     options.AppColor = settings.AppColor;

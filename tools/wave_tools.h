@@ -102,3 +102,4 @@ std::unique_ptr<TLineTool> CreateWaveTool(int wave, TChartView& view, ILineToolS
 // prices, outside report mode.
 void SetWaveToolOptionsSource(std::function<TWaveToolOptions()> source);
 TWaveToolOptions CurrentWaveToolOptions();
+TWaveToolOptions WaveToolOptionsFromDesk();

@@ -374,6 +374,9 @@ const TCommandRow kTable[] = {
     ActionButton(I::HideIndicatorsButton, I::BasicButtonPanel, I::HideIndicatorsAction, "Hide Indicators", 0, "HI"),
     ActionButton(I::AlistListButton, I::BasicButtonPanel, I::AlertGridAction, "Alert List, Ctrl A", 0, "A"),
 
+    // ---- the Fib price panel: the end-of-wave tools' window ----
+    Button(I::xcmdFibPrice, I::FibPriceButtonPanel, "EW", "End Of Wave Price", nullptr, 1, kEntry),
+
     // ---- the live-data panel ----
     Button(I::QuoteGridMenuButton, I::LiveDataPanel, "Q", "Quote List, Ctrl Q", nullptr, 0, kEntry),
 
