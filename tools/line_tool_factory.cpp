@@ -48,4 +48,5 @@ void InstallLineTools() {
     RegisterEraseAndLabelTools();
     RegisterPriceLineTools();
     RegisterWaveTools();
+    RegisterCombinedTools();
 }

@@ -74,5 +74,7 @@ void RegisterShapeTools();
 void RegisterPriceLineTools();
 // The end-of-wave tools (wave_tools.cpp).
 void RegisterWaveTools();
+// The combined time-and-price tools (combined_tools.cpp).
+void RegisterCombinedTools();
 // The erase, bar-label and training cut-off tools (label_tools.cpp).
 void RegisterEraseAndLabelTools();
