@@ -84,6 +84,9 @@
     /* Fib price panel: the Auto box; the label beside it has no name of its own */                    \
     X(AutoFibPriceCheckBox) X(AutoFibPriceLabel)                                                       \
     X(xcmdFibPrice)                                                                                    \
+    /* Fib time panel's P-T and the combined time-and-price panel */                                   \
+    X(CombinedPriceAndTimeButton) X(CombinedTime2RetraceUpButton) X(CombinedTime2RetraceDownButton)    \
+    X(CombinedTime3AppUpButton) X(CombinedTime3AppDownButton) X(CloseCombinedTimeAndPricePanelButton)  \
     /* live-data panel */                                                                              \
     X(QuoteGridMenuButton)                                                                             \
     /* wave-band panel */                                                                              \

@@ -6,18 +6,12 @@
 // equals a fresh repaint afterwards.
 #include "chart/line_set.h"
 #include "chart/price_line.h"
-#include "chart/ui/chart_box.h"
-#include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
-#include "core/global_options.h"
-#include "shell/tests/demo_chart_fixture.h"
-#include "shell/ui/main_form.h"
-#include "shell/ui/screen_manager.h"
+#include "shell/tests/tool_window_fixture.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
+#include "tools/combined_tools.h"
 #include "tools/ui/fib_price_form.h"
-#include "tools/ui/line_tool_slot.h"
-#include "tools/ui/tools_windows.h"
 #include "tools/wave_levels.h"
 #include "tools/wave_tools.h"
 
@@ -31,26 +25,12 @@
 
 namespace {
 
-class WaveToolsWindow : public TDemoChartFixture {
+class WaveToolsWindow : public TToolWindowFixture {
 protected:
     void SetUp() override {
-        TDemoChartFixture::SetUp();
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
         RegisterSwings();
-        RegisterToolsWindows();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
+        TToolWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         // A manual swing file with five pivots, low first, 10 bars apart.
         const int32_t file = PaneSwingsManager(*box_)->SavePrimaryAs("waves");
         ASSERT_GT(file, 0);
@@ -64,17 +44,8 @@ protected:
         ASSERT_EQ(manual.GetPrimaryLastIndex(), 5);
     }
     void TearDown() override {
-        LineToolSlot().CancelCurrentTool();
         if (FibPriceWindow()) FibPriceWindow()->close();
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        GlobalOptions().UseSnap = saved_snap_;
-        TDemoChartFixture::TearDown();
-    }
-    void ExpectNoXorLeft(const char* when) {
-        const QImage shown = box_->Image().copy();
-        window_->RepaintChart();
-        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
+        TToolWindowFixture::TearDown();
     }
     // Pivot k's price as the wave tools read it on H-L prices.
     float PivotPrice(int k) {
@@ -82,11 +53,6 @@ protected:
         PaneSwingsManager(*box_)->GetPrimaryPivot(k, p);
         return p.Type == 'H' ? p.Bar->High : p.Bar->Low;
     }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
-    bool saved_snap_ = true;
 };
 
 }  // namespace
@@ -138,4 +104,40 @@ TEST_F(WaveToolsWindow, WaveThreeFromTheLastPivotStartedFromTheFibPriceWindow) {
     ASSERT_TRUE(window_->CanUndo());
     window_->UndoLast();
     EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before);
+}
+
+// P-T shows the combined panel; its retrace-down button starts the
+// two-anchor combined tool, which two clicks commit as one set of a time set
+// and a retracement set.
+TEST_F(WaveToolsWindow, CombinedRetraceDownFromThePriceAndTimePanel) {
+    auto* pt = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::CombinedPriceAndTimeButton));
+    ASSERT_TRUE(pt);
+    pt->click();
+    QWidget* panel = main_->CommandWidget(TCommandId::CombinedTimeAndPricePanel);
+    ASSERT_TRUE(panel->isVisible());
+    qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::CombinedTime2RetraceDownButton))->click();
+    auto* tool = dynamic_cast<TFibTwoTimeAndPriceTool*>(LineToolSlot().CurrentTool());
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->Direction, 1);
+
+    TChartView& view = box_->View();
+    const int last = view.LastVisibleBar;
+    auto at = [&](int bar) { return QPoint(view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))); };
+    const int lines_before = box_->Lines().Count();
+    QTest::mouseClick(box_, Qt::LeftButton, {}, at(last - 40));
+    QTest::mouseMove(box_, at(last - 30));
+    QTest::mouseMove(box_, at(last - 20));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, at(last - 20));
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
+    ASSERT_EQ(box_->Lines().Count(), lines_before + 1);
+    auto* set = dynamic_cast<TLineSet*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->Count(), 2);
+    EXPECT_TRUE(dynamic_cast<TTimeLineSet*>(set->GetLine(0)));
+    EXPECT_TRUE(dynamic_cast<TFibRetLineSet*>(set->GetLine(1)));
+    ExpectNoXorLeft("after the combined commit");
+
+    qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::CloseCombinedTimeAndPricePanelButton))->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(pt->isChecked());
 }

@@ -377,6 +377,20 @@ const TCommandRow kTable[] = {
     // ---- the Fib price panel: the end-of-wave tools' window ----
     Button(I::xcmdFibPrice, I::FibPriceButtonPanel, "EW", "End Of Wave Price", nullptr, 1, kEntry),
 
+    // ---- P-T and the combined time-and-price panel ----
+    Button(I::CombinedPriceAndTimeButton, I::FibTimeButtonPanel, "P-T", "Show Price and Time Controls",
+           &F::CombinedPriceAndTimeButtonClick, 0, kCheckable),
+    Button(I::CombinedTime2RetraceUpButton, I::CombinedTimeAndPricePanel, "RT2\u25b2", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime2RetraceDownButton, I::CombinedTimeAndPricePanel, "RT2\u25bc", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime3AppUpButton, I::CombinedTimeAndPricePanel, "AP3\u25b2", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime3AppDownButton, I::CombinedTimeAndPricePanel, "AP3\u25bc", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CloseCombinedTimeAndPricePanelButton, I::CombinedTimeAndPricePanel, "X", "",
+           &F::CloseCombinedTimeAndPricePanelButtonClick),
+
     // ---- the live-data panel ----
     Button(I::QuoteGridMenuButton, I::LiveDataPanel, "Q", "Quote List, Ctrl Q", nullptr, 0, kEntry),
 

@@ -177,7 +177,11 @@ void InstallLineToolSlot() {
     } buttons[] = {{"xcmdTrendLine", TLineToolKind::kTrend},
                    {"xcmdParallelLine", TLineToolKind::kParallel},
                    {"xcmdRegressionLines", TLineToolKind::kRegression},
-                   {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff}};
+                   {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff},
+                   {"CombinedTime2RetraceUpButton", TLineToolKind::kFibTwoTimeAndPriceUp},
+                   {"CombinedTime2RetraceDownButton", TLineToolKind::kFibTwoTimeAndPriceDown},
+                   {"CombinedTime3AppUpButton", TLineToolKind::kFibThreeTimeAndPriceUp},
+                   {"CombinedTime3AppDownButton", TLineToolKind::kFibThreeTimeAndPriceDown}};
     for (const auto& b : buttons) {
         const TLineToolKind kind = b.kind;
         InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });

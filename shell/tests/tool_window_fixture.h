@@ -1,0 +1,58 @@
+// tool_window_fixture.h — the base of the offscreen tests that drive the
+// drawing tools from the real main window: the main window shown, the demo
+// chart 3 open and active in a maximized chart window, snapping off, and the
+// check that a tool left no XOR figure on the pane.
+#pragma once
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/global_options.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/tools_windows.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TToolWindowFixture : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        saved_snap_ = GlobalOptions().UseSnap;
+        GlobalOptions().UseSnap = false;
+        RegisterToolsWindows();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window_);
+        main_->ScreenManager()->AddWindowTab(window_);
+        window_->showMaximized();
+        QApplication::processEvents();
+        box_ = window_->ChartBox();
+        ASSERT_EQ(main_->ActiveChartBox(), box_);
+    }
+    void TearDown() override {
+        LineToolSlot().CancelCurrentTool();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        GlobalOptions().UseSnap = saved_snap_;
+        TDemoChartFixture::TearDown();
+    }
+    // The pane as shown now, and as a fresh paint shows it.
+    void ExpectNoXorLeft(const char* when) {
+        const QImage shown = box_->Image().copy();
+        window_->RepaintChart();
+        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* window_ = nullptr;
+    TQvChartBox* box_ = nullptr;
+    bool saved_snap_ = true;
+};
