@@ -7,7 +7,7 @@
 #include "chart/line_set.h"
 #include "chart/price_line.h"
 #include "core/chart.h"
-#include "shell/tests/tool_window_fixture.h"
+#include "shell/tests/line_tools_window.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/combined_tools.h"
@@ -25,11 +25,11 @@
 
 namespace {
 
-class WaveToolsWindow : public TToolWindowFixture {
+class WaveToolsWindow : public TLineToolsWindowFixture {
 protected:
     void SetUp() override {
         RegisterSwings();
-        TToolWindowFixture::SetUp();
+        TLineToolsWindowFixture::SetUp();
         if (HasFatalFailure()) return;
         // A manual swing file with five pivots, low first, 10 bars apart.
         const int32_t file = PaneSwingsManager(*box_)->SavePrimaryAs("waves");
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         if (FibPriceWindow()) FibPriceWindow()->close();
-        TToolWindowFixture::TearDown();
+        TLineToolsWindowFixture::TearDown();
     }
     // Pivot k's price as the wave tools read it on H-L prices.
     float PivotPrice(int k) {
