@@ -5,6 +5,7 @@
 #include "shell/base/shell_prompts.h"
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 
@@ -39,4 +40,5 @@ void RegisterToolsWindows() {
     InstallObjectColorPrompt();
     RegisterSmallPrompts();
     InstallLineToolSlot();
+    InstallPriceToolButtons();
 }
