@@ -117,6 +117,29 @@ std::vector<TLine*> TFibPriceTool::RatioObjects(int from) const {
     return objects;
 }
 
+template <class Recompute>
+void TFibPriceTool::FollowFromFirstLevel(const TChartPoint& point, Recompute recompute) {
+    if (!TempSet) return;
+    HideShown();
+    Shown = !NearAnchor(FirstLevel, point);
+    if (Shown) {
+        recompute(point);
+        Show({TempSet.get()});
+    } else {
+        Show({FirstLevel});
+    }
+}
+
+void TFibPriceTool::PlaceRatioLevels(const TChartPoint& from, float sign, float span, float a, uint8_t label) {
+    for (TLine* object : RatioObjects(FirstRatioIndex())) {
+        auto* level = static_cast<TPrice*>(object);
+        const float r = level->Value;
+        level->SetPrice(UsePercentFlag ? from.Price + sign * (span / a) * from.Price * r : from.Price + sign * span * r);
+        level->SetTime(from.Date);
+        if (label) level->LabelType = label;
+    }
+}
+
 bool TFibPriceTool::AutoDates(const TChartPoint& point, int count, double* dates) {
     const TPrimaryPivots pivots(View().Host().PaneSwings());
     const int k = pivots.AfterMarker(BarAt(point.Date).Date);
@@ -213,15 +236,7 @@ int TFibRetDnTool::Click1(const TChartPoint& point) {
 }
 
 void TFibRetDnTool::Move2(const TChartPoint& point) {
-    if (!TempSet) return;
-    HideShown();
-    Shown = !NearAnchor(FirstLevel, point);
-    if (Shown) {
-        Recompute(point);
-        Show({TempSet.get()});
-    } else {
-        Show({FirstLevel});
-    }
+    FollowFromFirstLevel(point, [this](const TChartPoint& p) { Recompute(p); });
 }
 
 void TFibRetDnTool::Recompute(const TChartPoint& point) {
@@ -230,14 +245,7 @@ void TFibRetDnTool::Recompute(const TChartPoint& point) {
     LastLevel->SetPrice(b.Price);
     LastLevel->SetTime(b.Date);
     const float a = FirstLevel->GetPrice1();
-    const float d = Up() ? a - b.Price : b.Price - a;
-    const float s = static_cast<float>(SideSign());
-    for (TLine* object : RatioObjects(FirstRatioIndex())) {
-        auto* level = static_cast<TPrice*>(object);
-        const float r = level->Value;
-        level->SetPrice(UsePercentFlag ? b.Price + s * (d / a) * b.Price * r : b.Price + s * d * r);
-        level->SetTime(b.Date);
-    }
+    PlaceRatioLevels(b, static_cast<float>(SideSign()), Up() ? a - b.Price : b.Price - a, a);
 }
 
 int TFibRetDnTool::Click2(const TChartPoint& point) {
@@ -335,14 +343,7 @@ void TFibAppDnTool::Recompute(const TChartPoint& point) {
     LastLevel->SetPrice(c.Price);
     LastLevel->SetTime(c.Date);
     const float a = FirstLevel->GetPrice1(), b = SecondLevel->GetPrice1();
-    const float d = Up() ? b - a : a - b;
-    const float s = static_cast<float>(SideSign());
-    for (TLine* object : RatioObjects(FirstRatioIndex())) {
-        auto* level = static_cast<TPrice*>(object);
-        const float r = level->Value;
-        level->SetPrice(UsePercentFlag ? c.Price + s * (d / a) * c.Price * r : c.Price + s * d * r);
-        level->SetTime(c.Date);
-    }
+    PlaceRatioLevels(c, static_cast<float>(SideSign()), Up() ? b - a : a - b, a);
 }
 
 int TFibAppDnTool::Click3(const TChartPoint& point) {
@@ -385,15 +386,7 @@ int TFibExpDnTool::Click1(const TChartPoint& point) {
 }
 
 void TFibExpDnTool::Move2(const TChartPoint& point) {
-    if (!TempSet) return;
-    HideShown();
-    Shown = !NearAnchor(FirstLevel, point);
-    if (Shown) {
-        Recompute(point);
-        Show({TempSet.get()});
-    } else {
-        Show({FirstLevel});
-    }
+    FollowFromFirstLevel(point, [this](const TChartPoint& p) { Recompute(p); });
 }
 
 void TFibExpDnTool::Recompute(const TChartPoint& point) {
@@ -413,15 +406,9 @@ void TFibExpDnTool::Recompute(const TChartPoint& point) {
     }
     LastLevel->SetPrice(b.Price);
     LastLevel->SetTime(b.Date);
+    // d is positive for Down and negative for Up, so one sign serves both.
     const float a = FirstLevel->GetPrice1();
-    const float d = a - b.Price;
-    for (TLine* object : RatioObjects(FirstRatioIndex())) {
-        auto* level = static_cast<TPrice*>(object);
-        const float r = level->Value;
-        level->SetPrice(UsePercentFlag ? b.Price - b.Price * r * d / a : b.Price - d * r);
-        level->SetTime(b.Date);
-        if (ShowLabelsFlag && !ReportMode) level->LabelType = code;
-    }
+    PlaceRatioLevels(b, -1.0f, a - b.Price, a, ShowLabelsFlag && !ReportMode ? code : kLabelNone);
 }
 
 int TFibExpDnTool::Click2(const TChartPoint& point) {

@@ -73,6 +73,14 @@ protected:
     void Show(std::vector<TLine*> objects);
     void RedrawShown();
     std::vector<TLine*> RatioObjects(int from) const;
+    // The rubber band of a two-anchor tool: only the first level while the
+    // mouse is near it, else the whole set after `recompute`.
+    template <class Recompute>
+    void FollowFromFirstLevel(const TChartPoint& point, Recompute recompute);
+    // Every ratio level at `from` + sign x span x ratio (range), or with the
+    // span taken as a share of `a` and applied to `from`'s price (percent);
+    // each dated at `from`. A label code other than 0 relabels them.
+    void PlaceRatioLevels(const TChartPoint& from, float sign, float span, float a, uint8_t label = 0);
 
     // The last click: reached levels removed, then committed or reported;
     // the anchors dropped without reference lines; the tool waits again.

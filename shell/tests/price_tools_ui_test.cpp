@@ -10,7 +10,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
 #include "core/global_options.h"
-#include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "tools/fib_price_tools.h"
@@ -27,41 +27,14 @@
 
 namespace {
 
-class PriceToolsWindow : public TDemoChartFixture {
+class PriceToolsWindow : public TLineToolsWindowFixture {
 protected:
     void SetUp() override {
-        TDemoChartFixture::SetUp();
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
-        RegisterToolsWindows();
+        TLineToolsWindowFixture::SetUp();
         // The lists' rows are off until the user turns them on.
         std::ofstream(base_ / "QvDesk.Ini", std::ios::app)
             << "[FibPriceRetRatios]\nR1=1,0.382\nR2=1,0.5\nR3=1,0.618\nR4=1,1.618\n"
             << "[AUTOFibPriceRetRatios]\nR1=1,0.5\nR2=1,0.618\n";
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
-    }
-    void TearDown() override {
-        LineToolSlot().CancelCurrentTool();
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        GlobalOptions().UseSnap = saved_snap_;
-        TDemoChartFixture::TearDown();
-    }
-    void Press(TCommandId id) {
-        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
-        ASSERT_TRUE(button);
-        button->click();
     }
     const TChart& Chart() const { return *box_->GetChart(); }
     QPoint At(int bar, float price) const {
@@ -78,11 +51,6 @@ protected:
         for (int b = low_bar + 1; b <= last; ++b)
             if (Chart().GetBar(b).High > Chart().GetBar(high_bar).High) high_bar = b;
     }
-    void ExpectNoXorLeft(const char* when) {
-        const QImage shown = box_->Image().copy();
-        window_->RepaintChart();
-        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
-    }
     // The ratio levels of the last committed set.
     std::vector<const TPrice*> CommittedLevels() const {
         std::vector<const TPrice*> out;
@@ -94,16 +62,12 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
-    bool saved_snap_ = true;
 };
 
 }  // namespace
 
 TEST_F(PriceToolsWindow, RetracementDrawnWithTheMouseFromTheFibPriceButton) {
-    Press(TCommandId::cmdRETdn);
+    PressButton(TCommandId::cmdRETdn);
     auto* tool = dynamic_cast<TFibRetDnTool*>(LineToolSlot().CurrentTool());
     ASSERT_TRUE(tool);
     EXPECT_FALSE(tool->Auto);
@@ -139,7 +103,7 @@ TEST_F(PriceToolsWindow, AutoRetracementTakesThePivotsAfterTheClick) {
     auto* auto_box = qobject_cast<QCheckBox*>(main_->CommandWidget(TCommandId::AutoFibPriceCheckBox));
     ASSERT_TRUE(auto_box);
     auto_box->setChecked(true);
-    Press(TCommandId::cmdRETdn);
+    PressButton(TCommandId::cmdRETdn);
     auto* tool = dynamic_cast<TFibRetDnTool*>(LineToolSlot().CurrentTool());
     ASSERT_TRUE(tool);
     EXPECT_TRUE(tool->Auto);

@@ -17,7 +17,6 @@
 #include "tools/tests/fake_tool_services.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,13 +112,7 @@ protected:
     }
 
     // Every figure drawn an even number of times: nothing left on the pane.
-    bool XorBalanced() const {
-        std::map<std::string, int> count;
-        for (const auto& f : pane.figures) ++count[f];
-        for (const auto& [f, n] : count)
-            if (n % 2) return false;
-        return true;
-    }
+    bool XorBalanced() const { return XorFiguresBalanced(pane); }
     TLineSet& Lines() { return *services.lines; }
     // The committed set at `index` of the pane's objects.
     TLineSet* SetAt(int index) {
