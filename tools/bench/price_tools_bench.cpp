@@ -5,6 +5,7 @@
 // only count. Counters: the time of one move in microseconds and the ratio
 // to the plain loop; the aim is under 1 ms a move.
 #include "chart/line_set.h"
+#include "chart/price_line.h"
 #include "chart/tests/fake_pane.h"
 #include "tools/bench/counting_pane.h"
 #include "core/folders.h"
