@@ -354,6 +354,14 @@ const TCommandRow kTable[] = {
     Button(I::xcmdParallelLine, I::LineToolsPanel, "PL", "Parallel line*", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdRegressionLines, I::LineToolsPanel, "RL", "Regression line*", nullptr, 1, kEntry | kCheckable),
 
+    // ---- the Fib price panel: the Fibonacci price tools (the Auto box is the window's own) ----
+    Button(I::cmdRETup, I::FibPriceButtonPanel, "R\u25b2", "RET up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdRETdn, I::FibPriceButtonPanel, "R\u25bc", "RET down", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdAPPup, I::FibPriceButtonPanel, "A\u25b2", "APP up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdAPPdn, I::FibPriceButtonPanel, "A\u25bc", "APP down", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdEXPup, I::FibPriceButtonPanel, "E\u25b2", "EXP up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdEXPdn, I::FibPriceButtonPanel, "E\u25bc", "EXP down", nullptr, 1, kEntry | kCheckable),
+
     // ---- the basic button panel ----
     ActionButton(I::Primary1Button, I::BasicButtonPanel, I::Primary1Action, "", 0, "ST"),
     ActionButton(I::Primary2Button, I::BasicButtonPanel, I::Primary2Action, "", 0, "IT"),

@@ -30,10 +30,16 @@ TChartChildWindow* TLineToolSlot::Window() const {
 }
 
 bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box) {
-    if (!box) return false;
+    return StartTool([kind](TChartView& view, ILineToolServices& services) {
+        return CreateLineTool(kind, view, services);
+    }, box);
+}
+
+bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box) {
+    if (!box || !maker) return false;
     CancelCurrentTool();
     box_ = box;
-    std::unique_ptr<TLineTool> tool = CreateLineTool(kind, box->View(), *this);
+    std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
     if (!tool) {
         box_ = nullptr;
         return false;

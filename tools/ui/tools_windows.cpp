@@ -6,6 +6,7 @@
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 
@@ -41,4 +42,5 @@ void RegisterToolsWindows() {
     RegisterSmallPrompts();
     InstallLineToolSlot();
     InstallFibPriceWindow();
+    InstallPriceToolButtons();
 }
