@@ -9,7 +9,7 @@
 #include "chart/tests/fake_swings.h"
 #include "core/scripted_prompt.h"
 #include "tools/line_tool_factory.h"
-#include "tools/projection_grid.h"
+#include "tools/tests/price_tool_fixture.h"
 #include "tools/tests/shape_tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -156,18 +156,6 @@ TEST_F(WaveToolTest, ToolsMadeByKindTakeTheFibPriceSettingsUnlessTheWindowGivesI
     ASSERT_NE(w4, nullptr);
     EXPECT_TRUE(w4->UseCloses);
 }
-
-// A custom price projection that records what it is handed.
-class TRecordingGrid : public IProjectionGrid {
-public:
-    void AddProjectionRow(const TProjectionRow& row) override { rows.push_back(row); }
-    void SortByPrice() override { ++sorts; }
-    void BuildBins() override { ++bins; }
-    void AddToReportSet(std::unique_ptr<TLineSet> set) override { sets.push_back(std::move(set)); }
-    std::vector<TProjectionRow> rows;
-    int sorts = 0, bins = 0;
-    std::vector<std::unique_ptr<TLineSet>> sets;
-};
 
 TEST_F(WaveToolTest, ReportModeOffersTheLevelsWithTheirPivotsAndTakesNoUndoCopy) {
     // Wave 4 from the low at bar 24 (pivot 4): Ret W3 retraces 150 -> 110.
