@@ -62,6 +62,8 @@
     X(panStatus) X(DocRight) X(DocLeft) X(ChartsTabControl) X(TopControlBar) X(WorkspaceTabControl)    \
     X(LiveDataPanel) X(BasicButtonPanel) X(FibPriceButtonPanel) X(FibTimeButtonPanel)                  \
     X(CombinedTimeAndPricePanel) X(WaveBandsPanel) X(LineToolsPanel)                                   \
+    /* Fib time panel */                                                                               \
+    X(xcmdFibTime2) X(xcmdFibTime3) X(FastFibTButton)                                                  \
     /* right panel */                                                                                  \
     X(cmdZoomIn) X(cmdZoomOut) X(cmdTallerBars) X(cmdShorterBars) X(cmdMoreBars) X(cmdFewerBars)       \
     X(cmdScrollDn) X(cmdScrollUp) X(cmdScrollLeft) X(cmdScrollRight) X(cmdHotPivots) X(cmdCD)          \

@@ -206,3 +206,9 @@ std::string FormatToolPrice(const TLineTool& tool, float price) {
         return {};
     }
 }
+
+int ILineToolServices::PaneTextHeight(TChartView&, const std::string&) {
+    // A pane that measures no text: one line of the 8-point label face at
+    // 96 pixels per inch with its leading.
+    return 13;
+}

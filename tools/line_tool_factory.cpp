@@ -49,4 +49,7 @@ void InstallLineTools() {
     RegisterPriceLineTools();
     RegisterWaveTools();
     RegisterCombinedTools();
+    RegisterTimeLineTools();
+    RegisterDateFileTool();
+    RegisterFibTimeTools();
 }

@@ -35,6 +35,12 @@ enum class TLineToolKind : int {
     kPivotLabels = 19,
     kBarLabels = 20,
     kTrainingCutoff = 21,
+    kTimeCounts,
+    kDateFile,
+    kCycleAccordion,
+    kFibTime2,
+    kFibTime3,
+    kAutoFibTime,
     // The end-of-wave tools, waves 2 to 5, C and the Gartley wave.
     kFibWave2 = 40,
     kFibWave3,
@@ -78,3 +84,9 @@ void RegisterWaveTools();
 void RegisterCombinedTools();
 // The erase, bar-label and training cut-off tools (label_tools.cpp).
 void RegisterEraseAndLabelTools();
+// The time line, time counts and cycle accordion tools (time_line_tools.cpp).
+void RegisterTimeLineTools();
+// The date-file tool (date_file_tool.cpp).
+void RegisterDateFileTool();
+// The two- and three-anchor and fast Fibonacci time tools (fib_time_tools.cpp).
+void RegisterFibTimeTools();

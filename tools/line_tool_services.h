@@ -6,6 +6,7 @@
 // fake it. Every tool keeps the services it was made with.
 #pragma once
 #include <memory>
+#include <string>
 
 class TChartView;
 class TLine;
@@ -31,6 +32,8 @@ public:
     virtual void DrawCrosshair(TChartView& view) = 0;
     virtual void HideCrosshair(TChartView& view) = 0;
     virtual void MoveCrosshair(TChartView& view, int x, int y) = 0;
+    // The height in pixels of a text in the pane's label font.
+    virtual int PaneTextHeight(TChartView& view, const std::string& text);
 
     // ---- the main window ----
     // The snap weight of the tools, percent of the pane's price span.

@@ -1,6 +1,7 @@
 // qvdemo — lays out a demo base folder: the installation's folders, tables and
 // settings, price files of a few made-up stocks and a "Demo" portfolio of
-// charts over them, so that "New Chart..." has something to open. What is
+// charts over them, so that "New Chart..." has something to open, and two
+// date lists in the Dates folder for the date-file tool. What is
 // already there is never overwritten: an existing price folder or a portfolio
 // named "Demo" is left as it is.
 //
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -165,6 +167,42 @@ bool WriteTextFolder(const fs::path& folder) {
     return static_cast<bool>(layout) && static_cast<bool>(data);
 }
 
+// Two date lists for the date-file tool: seasons in the programs' own
+// date-and-time format, and a list laid out by a format line.
+const char* const kSeasonsList =
+    "' Turning points of the seasons, drawn by the date-file tool\n"
+    "3/20/2026,Spring equinox,Red,2\n"
+    "6/21/2026,Summer solstice,Blue,1\n"
+    "9/23/2026,Autumn equinox,Red,2\n"
+    "12/21/2026,Winter solstice,Blue,1\n"
+    "1/15/2027 9:30,Mid-January,Green,1\n"
+    "3/20/2027,Spring equinox,Red,2\n";
+const char* const kAnniversaryList =
+    "yyyymmdd\n"
+    "' Anniversaries of the demo charts' turning points\n"
+    "20250407,Spring low,Purple,2\n"
+    "20251027,Autumn high,Teal,1\n"
+    "20260406,One year on,Purple,1\n";
+
+// Writes the lists that are not there yet; false when one cannot be written.
+bool WriteDateLists(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::pair<const char*, const char*> lists[] = {{"Seasons.txt", kSeasonsList},
+                                                          {"Anniversaries.geo", kAnniversaryList}};
+    for (const auto& [name, text] : lists) {
+        std::error_code ec;
+        if (fs::exists(folder / name, ec)) {
+            std::printf("kept %s\n", (folder / name).string().c_str());
+            continue;
+        }
+        std::ofstream out(folder / name, std::ios::binary);
+        out << text;
+        if (!out) return false;
+        std::printf("created %s\n", (folder / name).string().c_str());
+    }
+    return true;
+}
+
 // A price-database folder of daily securities, written as another program would.
 bool WriteDatabaseFolder(const fs::path& folder) {
     if (KXDB1_Initialize("qvdemo", "demo", KXDB_INTERFACE_VERSION) != 0) return false;
@@ -261,6 +299,12 @@ int main(int argc, char** argv) {
             return 1;
         } else {
             std::printf("created %s\n", database.string().c_str());
+        }
+
+        const fs::path dates = platform::ResolvePathNoCase(base / "Dates");
+        if (!WriteDateLists(dates)) {
+            std::fprintf(stderr, "qvdemo: cannot write the date lists in %s\n", dates.string().c_str());
+            return 1;
         }
 
         const TChartCatalog catalog = TChartCatalog::Read(db);

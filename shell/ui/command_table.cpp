@@ -333,16 +333,16 @@ const TCommandRow kTable[] = {
     // ---- the left panel: drawing tools ----
     Button(I::xcmdPctPrice, I::DocLeft, "%P", "", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdPriceCounts, I::DocLeft, "PC", "", nullptr, 1, kEntry | kCheckable),
-    Button(I::xcmdTimeCounts, I::DocLeft, "TC", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::xcmdTimeCounts, I::DocLeft, "TC", "Time counts*", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdPivotLabels, I::DocLeft, "PL", "", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdDates, I::DocLeft, "Dt", "", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdAddText, I::DocLeft, "A", "", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdArrow, I::DocLeft, "\u2196", "", nullptr, 1, kEntry | kCheckable),
-    Button(I::CycleAccordionToolButton, I::DocLeft, "CA", "", nullptr, 1, kEntry | kCheckable),
-    Button(I::PriceLineFlyoutButton, I::DocLeft, "\u2500", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::CycleAccordionToolButton, I::DocLeft, "CA", "Cycle Accordion", nullptr, 1, kEntry | kCheckable),
+    Button(I::PriceLineFlyoutButton, I::DocLeft, "\u2500", "O H L C P levels and Vertical lines", nullptr, 1, kEntry | kCheckable),
     Button(I::xcmdCrossHair, I::DocLeft, "+", "", nullptr, 1, kEntry | kCheckable),
     Button(I::BoxButton, I::DocLeft, "\u25a1", "", nullptr, 1, kEntry | kCheckable),
-    Button(I::cmdDateFileCounts, I::DocLeft, "DC", "", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdDateFileCounts, I::DocLeft, "DC", "Date counts", nullptr, 1, kEntry | kCheckable),
     Button(I::ShowLineToolsButton, I::DocLeft, "LT", "", nullptr, 0, kEntry),
     Button(I::PreviousDayProjectionButton, I::DocLeft, "PDL", "", nullptr),
     Button(I::DailyPivotLevelsButton, I::DocLeft, "DPL", "", nullptr),
@@ -361,6 +361,11 @@ const TCommandRow kTable[] = {
     Button(I::cmdAPPdn, I::FibPriceButtonPanel, "A\u25bc", "APP down", nullptr, 1, kEntry | kCheckable),
     Button(I::cmdEXPup, I::FibPriceButtonPanel, "E\u25b2", "EXP up", nullptr, 1, kEntry | kCheckable),
     Button(I::cmdEXPdn, I::FibPriceButtonPanel, "E\u25bc", "EXP down", nullptr, 1, kEntry | kCheckable),
+
+    // ---- the Fib time panel ----
+    Button(I::xcmdFibTime2, I::FibTimeButtonPanel, "T2", "Fib time from 2 dates", nullptr, 798, kEntry | kCheckable),
+    Button(I::xcmdFibTime3, I::FibTimeButtonPanel, "T3", "Fib time from 3 dates", nullptr, 798, kEntry | kCheckable),
+    Button(I::FastFibTButton, I::FibTimeButtonPanel, "FT", "Fast Fib time", nullptr, 798, kEntry | kCheckable),
 
     // ---- the basic button panel ----
     ActionButton(I::Primary1Button, I::BasicButtonPanel, I::Primary1Action, "", 0, "ST"),

@@ -1,5 +1,7 @@
 #include "tools/ui/line_tool_slot.h"
 
+#include "tools/ui/time_tool_buttons.h"
+
 #include "chart/line_set.h"
 #include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
@@ -11,6 +13,7 @@
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -115,6 +118,12 @@ void TLineToolSlot::MoveCrosshair(TChartView& view, int x, int y) {
     if (TQvChartBox* box = BoxOf(box_, view)) box->MoveCrosshair(x, y);
 }
 
+int TLineToolSlot::PaneTextHeight(TChartView& view, const std::string& text) {
+    TQvChartBox* box = BoxOf(box_, view);
+    if (!box) return ILineToolServices::PaneTextHeight(view, text);
+    return QFontMetrics(box->font()).boundingRect(QString::fromStdString(text)).height();
+}
+
 int TLineToolSlot::SnapWeight() const { return LineSnapWeight(); }
 
 void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
@@ -192,6 +201,7 @@ void InstallLineToolSlot() {
         const TLineToolKind kind = b.kind;
         InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });
     }
+    InstallTimeToolButtons();
 }
 
 QCursor LineToolCursor(int cursor_id) {

@@ -44,6 +44,8 @@ public:
     void DrawCrosshair(TChartView& view) override;
     void HideCrosshair(TChartView& view) override;
     void MoveCrosshair(TChartView& view, int x, int y) override;
+    // In the pane's font.
+    int PaneTextHeight(TChartView& view, const std::string& text) override;
     int SnapWeight() const override;
     TLineTool* CurrentTool() const override { return tool_.get(); }
     void SetupForNewTool(std::unique_ptr<TLineTool> tool) override;

@@ -1,0 +1,55 @@
+#include "tools/date_file_tool.h"
+
+#include "chart/line_set.h"
+#include "chart/time_line.h"
+#include "core/chart.h"
+#include "core/tool_options.h"
+#include "tools/date_list.h"
+#include "tools/line_tool_factory.h"
+
+namespace {
+
+// The first `n` characters of a UTF-8 text, never cutting one in two.
+std::string FirstCharacters(const std::string& text, size_t n) {
+    size_t at = 0;
+    for (size_t count = 0; at < text.size() && count < n; ++count) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return text.substr(0, at);
+}
+
+}  // namespace
+
+TDateFileTool::TDateFileTool(TChartView& view, ILineToolServices& services) : TTimeCountsTool(view, services) {
+    CursorId = 47;
+    SetCursor();
+}
+
+void TDateFileTool::BuildSet(const TChartPoint& p) {
+    const TDateFileOptions options;
+    ShowLabels = options.ShowLabels;
+    LongLines = options.LongLines;
+    // Read first: a list that cannot be read leaves the tool as it was.
+    const TDateList list = ReadDateListFile(options.DataFileName);
+    auto set = std::make_unique<TTimeLineSet>(View());
+    const TChart* chart = Chart();
+    if (chart) {
+        const double first = chart->GetFirstBarDate(), last = chart->GetLastFutureDate();
+        for (const TDateListEntry& entry : list.entries) {
+            if (entry.DateTime < first || entry.DateTime > last) continue;
+            auto line = MakeCountLine(p, entry.Color.value_or(options.LineColor), entry.DateTime, 0);
+            line->LabelType = ShowLabels ? 38 : 0;
+            line->Width = entry.Thickness;
+            line->Text = FirstCharacters(entry.Label, kDateListLabelShown);
+            set->Add(std::move(line));
+        }
+    }
+    TempSet = std::move(set);
+}
+
+void RegisterDateFileTool() {
+    RegisterLineToolMaker(TLineToolKind::kDateFile, [](TChartView& view, ILineToolServices& services) {
+        return std::make_unique<TDateFileTool>(view, services);
+    });
+}

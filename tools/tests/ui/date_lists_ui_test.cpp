@@ -1,0 +1,316 @@
+// "Date Counts" and "Date Count Editor" driven as a user would: picking a
+// list through the filters, OK and Cancel against [DateFileOptions], Delete,
+// and the editor's changed mark, Save As and Close question.
+#include "tools/ui/date_count_editor.h"
+#include "tools/ui/date_counts_form.h"
+
+#include "core/folders.h"
+#include "core/qv_desk_ini.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "tools/tests/ui/shots.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DateLists : public ::testing::Test, protected TTestBase {
+protected:
+    fs::path Dates() const { return fs::path(GetDatesFolder()); }
+    std::string WriteList(const std::string& name, const std::string& text) const {
+        std::ofstream(Dates() / name, std::ios::binary) << text;
+        return (Dates() / name).string();
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string DeskIni() const { return Read(root_ / "QvDesk.Ini"); }
+
+    template <class W>
+    static W* Find(QWidget* parent, const char* name) {
+        W* w = parent ? parent->findChild<W*>(name) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void Click(QWidget* parent, const char* name) {
+        if (auto* b = Find<QPushButton>(parent, name)) {
+            EXPECT_TRUE(b->isEnabled()) << name;
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+    static void ClickItem(QListWidget* list, const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    }
+    static QStringList Items(QListWidget* list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+        return items;
+    }
+    static void Type(QLineEdit* field, const char* text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+};
+
+TEST_F(DateLists, DateCountsFiltersAndOkSavesTheChoice) {
+    TScriptedPrompt prompt;
+    WriteList("a.txt", "x");
+    const std::string geo = WriteList("b.geo", "x");
+    WriteList("c.hel", "x");
+    std::ofstream(root_ / "QvDesk.Ini") << "[DateFileOptions]\nDatafilename=" << geo << "\nShowLabels=0\n";
+    TDateFileOptions options;
+    bool checked = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* files = Find<QListWidget>(w, "FileList");
+        auto* filter = Find<QComboBox>(w, "FilterCombo");
+        if (!files || !filter) return;
+        EXPECT_EQ(w->windowTitle(), "Date Counts");
+        EXPECT_EQ(Items(files), (QStringList{"a.txt", "b.geo", "c.hel"}));
+        ASSERT_EQ(files->selectedItems().size(), 1);
+        EXPECT_EQ(files->selectedItems().front()->text(), "b.geo");  // the list chosen last time
+        EXPECT_TRUE(Find<QCheckBox>(w, "LongLinesCheck")->isChecked());
+        filter->setCurrentIndex(filter->findText("Geo files (*.geo)"));
+        EXPECT_EQ(Items(files), QStringList{"b.geo"});
+        filter->setCurrentIndex(filter->findText("Helio files (*.hel)"));
+        EXPECT_EQ(Items(files), QStringList{"c.hel"});
+        EXPECT_FALSE(Find<QPushButton>(w, "OKBtn")->isEnabled());  // nothing selected
+        filter->setCurrentIndex(filter->findText("All files"));
+        ClickItem(files, "a.txt");
+        QTest::mouseClick(Find<QCheckBox>(w, "LabelsOnCheck"), Qt::LeftButton);
+        SaveShot(w, "date-counts");
+        checked = true;
+        Click(w, "OKBtn");
+    });
+    EXPECT_TRUE(ExecuteDateCounts(nullptr, options));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(options.DataFileName, (Dates() / "a.txt").string());
+    const TDateFileOptions stored;
+    EXPECT_EQ(stored.DataFileName, options.DataFileName);
+    EXPECT_TRUE(stored.ShowLabels);
+    EXPECT_TRUE(stored.LongLines);
+    EXPECT_EQ(stored.LineColor, 16711935);
+}
+
+TEST_F(DateLists, DateCountsDeleteAsksEditOpensTheListAndCancelWritesNothing) {
+    TScriptedPrompt prompt;
+    const std::string doomed = WriteList("doomed.txt", "x");
+    const std::string vanishing = WriteList("vanishing.txt", "x");
+    WriteList("kept.txt", "x");
+    TDateFileOptions options;
+    WhenModalShown([&](QWidget* w) {
+        auto* files = Find<QListWidget>(w, "FileList");
+        if (!files) return;
+        ClickItem(files, "doomed.txt");
+        prompt.Answer(kMrYes);
+        Click(w, "DeleteBtn");
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_NE(prompt.questions[0].text.find("\"" + doomed + "\""), std::string::npos);
+        EXPECT_FALSE(fs::exists(doomed));
+        EXPECT_EQ(Items(files), (QStringList{"kept.txt", "vanishing.txt"}));
+        // A file that cannot be deleted stays listed, and the user is told.
+        ClickItem(files, "vanishing.txt");
+        fs::remove(vanishing);
+        prompt.Answer(kMrYes);
+        Click(w, "DeleteBtn");
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "Cannot delete \"" + vanishing + "\".");
+        EXPECT_EQ(Items(files), (QStringList{"kept.txt", "vanishing.txt"}));
+        // Answered No: nothing happens.
+        ClickItem(files, "kept.txt");
+        prompt.Answer(kMrNo);
+        Click(w, "DeleteBtn");
+        EXPECT_TRUE(fs::exists(Dates() / "kept.txt"));
+        // "Edit file" opens the editor on the selected list.
+        WhenModalShown([&](QWidget* editor) {
+            ASSERT_NE(editor, w);
+            EXPECT_EQ(Find<QLabel>(editor, "FileNameLabel")->text().toStdString(), (Dates() / "kept.txt").string());
+            EXPECT_EQ(Items(Find<QListWidget>(editor, "LinesList")), QStringList{"x"});
+            Click(editor, "CloseBtn");
+        });
+        Click(w, "EditFileBtn");
+        QTest::mouseClick(Find<QCheckBox>(w, "LongLinesCheck"), Qt::LeftButton);
+        Click(w, "CancelBtn");
+    });
+    EXPECT_FALSE(ExecuteDateCounts(nullptr, options));
+    EXPECT_EQ(DeskIni().find("DateFileOptions"), std::string::npos);
+}
+
+TEST_F(DateLists, NewFileFromDateCountsBuildsAndSavesAList) {
+    TScriptedPrompt prompt;
+    TDateFileOptions options;
+    WhenModalShown([&](QWidget* counts) {
+        auto* filter = Find<QComboBox>(counts, "FilterCombo");
+        if (!filter) return;
+        filter->setCurrentIndex(filter->findText("Geo files (*.geo)"));
+        WhenModalShown([&](QWidget* w) {
+            ASSERT_NE(w, counts);
+            EXPECT_EQ(Find<QLabel>(w, "FileNameLabel")->text(), "Untitled");
+            EXPECT_EQ(Find<QComboBox>(w, "ExtensionCombo")->currentText(), "geo (.geo)");  // from the filter
+            auto* lines = Find<QListWidget>(w, "LinesList");
+            Find<QDateEdit>(w, "DatePicker")->setDate(QDate(2004, 3, 15));
+            Find<QTimeEdit>(w, "TimePicker")->setTime(QTime(14, 30));
+            Type(Find<QLineEdit>(w, "LabelEdit"), "Equinox");
+            auto* color = Find<QComboBox>(w, "ColorCombo");
+            EXPECT_EQ(color->currentText(), "Blue");
+            color->setCurrentIndex(color->findText("Red"));
+            Find<QSpinBox>(w, "ThicknessSpin")->setValue(2);
+            EXPECT_FALSE(Find<QPushButton>(w, "SaveAsBtn")->isEnabled());  // no lines yet
+            Click(w, "AddLineBtn");
+            EXPECT_EQ(Items(lines), QStringList{"3/15/2004 14:30,Equinox,Red,2"});
+            auto* editor = qobject_cast<TDateCountEditor*>(w);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->Changed());
+            EXPECT_FALSE(Find<QPushButton>(w, "SaveBtn")->isEnabled());  // untitled
+            Click(w, "SaveAsBtn");
+            Type(Find<QLineEdit>(w, "FileNameEdit"), "seasons");
+            Click(w, "NameOKBtn");
+            EXPECT_FALSE(editor->Changed());
+            EXPECT_EQ(Find<QLabel>(w, "FileNameLabel")->text().toStdString(), (Dates() / "seasons.geo").string());
+            Click(w, "CloseBtn");
+        });
+        Click(counts, "NewFileBtn");
+        EXPECT_EQ(Items(Find<QListWidget>(counts, "FileList")), QStringList{"seasons.geo"});
+        Click(counts, "CancelBtn");
+    });
+    EXPECT_FALSE(ExecuteDateCounts(nullptr, options));
+    EXPECT_EQ(Read(Dates() / "seasons.geo"), "3/15/2004 14:30,Equinox,Red,2\n");
+    EXPECT_TRUE(prompt.questions.empty());
+}
+
+TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
+    TScriptedPrompt prompt;
+    const std::string path = WriteList("list.txt", "yyyymmdd\n20040315,Equinox,Red,2\nnot a date,Label\n");
+    TDateCountEditor editor;
+    WhenModalShown([&](QWidget* w) {
+        auto* lines = Find<QListWidget>(w, "LinesList");
+        auto* label = Find<QLineEdit>(w, "LabelEdit");
+        auto* time = Find<QTimeEdit>(w, "TimePicker");
+        if (!lines || !label || !time) return;
+        EXPECT_EQ(Find<QLabel>(w, "FileNameLabel")->text().toStdString(), path);
+        EXPECT_EQ(lines->count(), 3);
+        // A line whose date cannot be read clears only the label.
+        Type(label, "typed");
+        ClickItem(lines, "not a date,Label");
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_FALSE(editor.Changed());
+
+        Find<QDateEdit>(w, "DatePicker")->setDate(QDate(2008, 12, 25));
+        Type(label, "Xmas");
+        QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
+        EXPECT_FALSE(time->isEnabled());
+        Click(w, "AddLineBtn");
+        EXPECT_EQ(lines->item(3)->text(), "12/25/2008,Xmas,Blue,1");
+        EXPECT_TRUE(editor.Changed());
+        Click(w, "SaveBtn");
+        EXPECT_FALSE(editor.Changed());
+
+        // Clicking a date-only line sets the time to midnight and fills the rest.
+        time->setTime(QTime(9, 45));
+        ClickItem(lines, "12/25/2008,Xmas,Blue,1");
+        EXPECT_EQ(time->time(), QTime(0, 0));
+        EXPECT_EQ(label->text(), "Xmas");
+        Type(label, "Christmas, day");  // a comma would cut the label
+        Click(w, "ReplaceBtn");
+        EXPECT_EQ(lines->item(3)->text(), "12/25/2008,Christmas  day,Blue,1");
+        EXPECT_TRUE(editor.Changed());
+        Click(w, "SaveBtn");
+
+        Click(w, "DeleteLineBtn");
+        EXPECT_TRUE(editor.Changed());
+        Click(w, "SaveBtn");
+
+        QApplication::clipboard()->setText("1/1/2005\tNew\tLime\t3\n1/2/2005\tNext\n");
+        Click(w, "PasteBtn");
+        EXPECT_EQ(Items(lines).mid(3), (QStringList{"1/1/2005,New,Lime,3", "1/2/2005,Next"}));
+        EXPECT_TRUE(editor.Changed());
+        ClickItem(lines, "1/1/2005,New,Lime,3");
+        SaveShot(w, "date-count-editor");
+
+        // Close asks; No stays, Yes closes without saving.
+        prompt.Answer(kMrNo);
+        Click(w, "CloseBtn");
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_EQ(prompt.questions[0].text, "Do you want to exit without saving?");
+        EXPECT_TRUE(w->isVisible());
+        prompt.Answer(kMrYes);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    editor.Execute(false, 0, path);
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(Read(path), "yyyymmdd\n20040315,Equinox,Red,2\nnot a date,Label\n");
+}
+
+TEST_F(DateLists, EditorSaveAsAndUnreadableFilesLoseNothing) {
+    TScriptedPrompt prompt;
+    const std::string existing = WriteList("taken.txt", "keep me\n");
+    const std::string missing = (Dates() / "missing.txt").string();
+    TDateCountEditor editor;
+    WhenModalShown([&](QWidget* w) {
+        auto* name = Find<QLabel>(w, "FileNameLabel");
+        auto* file_name = Find<QLineEdit>(w, "FileNameEdit");
+        if (!name || !file_name) return;
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "Cannot open \"" + missing + "\". It may be open in another application.");
+        EXPECT_EQ(name->text(), "Untitled");
+        EXPECT_EQ(Find<QListWidget>(w, "LinesList")->count(), 0);
+        Click(w, "AddLineBtn");
+        EXPECT_FALSE(Find<QPushButton>(w, "SaveBtn")->isEnabled());  // never over the unreadable file
+        SaveShot(w, "date-count-editor-untitled");
+
+        Click(w, "SaveAsBtn");
+        EXPECT_FALSE(Find<QPushButton>(w, "CloseBtn")->isEnabled());
+        Click(w, "NameOKBtn");  // an empty name writes nothing
+        EXPECT_EQ(name->text(), "Untitled");
+        EXPECT_FALSE(Find<QWidget>(w, "NamePanel")->isVisible());
+
+        Click(w, "SaveAsBtn");
+        Type(file_name, "../escape");
+        Click(w, "NameOKBtn");
+        EXPECT_EQ(prompt.messages.back(), "\"../escape\" is not a plain file name.");
+        EXPECT_FALSE(fs::exists(Dates().parent_path() / "escape.txt"));
+
+        Type(file_name, "taken");
+        prompt.Answer(kMrNo);
+        Click(w, "NameOKBtn");
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_NE(prompt.questions[0].text.find(existing), std::string::npos);
+        EXPECT_EQ(Read(existing), "keep me\n");
+        EXPECT_EQ(name->text(), "Untitled");
+
+        prompt.Answer(kMrYes);
+        Click(w, "NameOKBtn");
+        EXPECT_EQ(name->text().toStdString(), existing);
+        EXPECT_FALSE(editor.Changed());
+        Click(w, "CloseBtn");
+    });
+    editor.Execute(false, 0, missing);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(Read(existing).substr(Read(existing).find(',')), ",,Blue,1\n");
+}
+
+}  // namespace
