@@ -84,8 +84,13 @@
     X(Reference3Button) X(Reference4Button) X(ManualPrimaryButton) X(ManualReferenceButton)            \
     X(MakeSwingsButton) X(SetupAutoATRSwingsButton) X(WaveBandButton) X(xcmdNew) X(xcmdOpen)           \
     X(xcmdSave) X(NewWorkspaceButton) X(HideIndicatorsButton) X(AlistListButton)                       \
-    /* Fib price panel: the Auto box; the label beside it has no name of its own */                    \
+    /* Fib price panel: the tool buttons, the Auto box and the label beside it */                     \
+    X(cmdRETup) X(cmdRETdn) X(cmdAPPup) X(cmdAPPdn) X(cmdEXPup) X(cmdEXPdn)                            \
     X(AutoFibPriceCheckBox) X(AutoFibPriceLabel)                                                       \
+    X(xcmdFibPrice)                                                                                    \
+    /* Fib time panel's P-T and the combined time-and-price panel */                                   \
+    X(CombinedPriceAndTimeButton) X(CombinedTime2RetraceUpButton) X(CombinedTime2RetraceDownButton)    \
+    X(CombinedTime3AppUpButton) X(CombinedTime3AppDownButton) X(CloseCombinedTimeAndPricePanelButton)  \
     /* live-data panel */                                                                              \
     X(QuoteGridMenuButton)                                                                             \
     /* wave-band panel */                                                                              \

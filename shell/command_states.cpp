@@ -107,7 +107,8 @@ TCommandStates UpdaterStates(const TCommandInputs& in) {
     Enable(s, {xcmdPctPrice, xcmdPriceCounts, xcmdTimeCounts, xcmdPivotLabels, xcmdDates, xcmdAddText, xcmdArrow,
                CycleAccordionToolButton, PriceLineFlyoutButton, xcmdCrossHair, BoxButton, cmdDateFileCounts,
                ShowLineToolsButton, LineToolsPanel, FibPriceButtonPanel, FibTimeButtonPanel,
-               CombinedTimeAndPricePanel, AutoFibPriceCheckBox, AutoFibPriceLabel},
+               CombinedTimeAndPricePanel, AutoFibPriceCheckBox, AutoFibPriceLabel, xcmdFibPrice,
+               CombinedPriceAndTimeButton},
            chart);
     s[cmdHotPivots].enabled = in.has_primary;
     if (in.has_primary) s[cmdHotPivots].down = in.hot_pivots_on;

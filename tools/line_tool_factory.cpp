@@ -46,6 +46,9 @@ void InstallLineTools() {
     RegisterChannelTools();
     RegisterShapeTools();
     RegisterEraseAndLabelTools();
+    RegisterPriceLineTools();
+    RegisterWaveTools();
+    RegisterCombinedTools();
     RegisterTimeLineTools();
     RegisterDateFileTool();
     RegisterFibTimeTools();

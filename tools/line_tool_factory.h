@@ -41,6 +41,18 @@ enum class TLineToolKind : int {
     kFibTime2,
     kFibTime3,
     kAutoFibTime,
+    // The end-of-wave tools, waves 2 to 5, C and the Gartley wave.
+    kFibWave2 = 40,
+    kFibWave3,
+    kFibWave4,
+    kFibWave5,
+    kFibWaveC,
+    kFibWaveGartley,
+    // The combined time-and-price tools, up (0) and down (1).
+    kFibTwoTimeAndPriceUp = 50,
+    kFibTwoTimeAndPriceDown,
+    kFibThreeTimeAndPriceUp,
+    kFibThreeTimeAndPriceDown,
     kCount
 };
 
@@ -64,6 +76,12 @@ void RegisterTrendTools();
 void RegisterChannelTools();
 // The Gann and retracement angles, price-time square and box tools (square_tool.cpp).
 void RegisterShapeTools();
+// The open, high, low, close and plain price lines (price_line_tool.cpp).
+void RegisterPriceLineTools();
+// The end-of-wave tools (wave_tools.cpp).
+void RegisterWaveTools();
+// The combined time-and-price tools (combined_tools.cpp).
+void RegisterCombinedTools();
 // The erase, bar-label and training cut-off tools (label_tools.cpp).
 void RegisterEraseAndLabelTools();
 // The time line, time counts and cycle accordion tools (time_line_tools.cpp).

@@ -30,6 +30,10 @@ public:
     // bar the keyboard marker moved to). Nothing by default: a host without
     // status panels ignores it.
     virtual void ShowBarInfo(int bar) { (void)bar; }
+    // Whether the Fib price panel's "Auto" box is ticked: the retracement and
+    // alternate tools its buttons start then take their anchors from the
+    // primary pivots. Off for a host without that panel.
+    virtual bool AutoFibPriceChecked() const { return false; }
 
     // ---- the workspace ----
     // Whether new chart windows show their last-bar panel.

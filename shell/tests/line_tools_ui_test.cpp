@@ -11,7 +11,7 @@
 #include "core/chart.h"
 #include "core/global_options.h"
 #include "core/scripted_prompt.h"
-#include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/status_panel.h"
@@ -32,19 +32,8 @@
 
 namespace {
 
-class LineToolsWindow : public TMainWindowChartFixture {
+class LineToolsWindow : public TLineToolsWindowFixture {
 protected:
-    void SetUp() override {
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
-        RegisterToolsWindows();
-        TMainWindowChartFixture::SetUp();
-    }
-    void TearDown() override {
-        LineToolSlot().CancelCurrentTool();
-        TMainWindowChartFixture::TearDown();
-        GlobalOptions().UseSnap = saved_snap_;
-    }
     QPoint At(int bar) const {
         TChartView& view = box_->View();
         return {view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))};
@@ -66,14 +55,6 @@ protected:
         Button(id)->click();
     }
     void PressTrendButton() { PressToolButton(TCommandId::xcmdTrendLine); }
-    // The pane as shown now, and as a fresh paint shows it.
-    void ExpectNoXorLeft(const char* when) {
-        const QImage shown = box_->Image().copy();
-        window_->RepaintChart();
-        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
-    }
-
-    bool saved_snap_ = true;
 };
 
 }  // namespace

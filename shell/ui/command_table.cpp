@@ -361,6 +361,14 @@ const TCommandRow kTable[] = {
     Button(I::xcmdPTSquares, I::LineToolsPanel, "PT", "Price Time Squares*", nullptr, 1, kEntry | kCheckable),
     Button(I::CloseLineToolsPanelButton, I::LineToolsPanel, "X", "", &F::CloseLineToolsPanelButtonClick),
 
+    // ---- the Fib price panel: the Fibonacci price tools (the Auto box is the window's own) ----
+    Button(I::cmdRETup, I::FibPriceButtonPanel, "R\u25b2", "RET up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdRETdn, I::FibPriceButtonPanel, "R\u25bc", "RET down", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdAPPup, I::FibPriceButtonPanel, "A\u25b2", "APP up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdAPPdn, I::FibPriceButtonPanel, "A\u25bc", "APP down", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdEXPup, I::FibPriceButtonPanel, "E\u25b2", "EXP up", nullptr, 1, kEntry | kCheckable),
+    Button(I::cmdEXPdn, I::FibPriceButtonPanel, "E\u25bc", "EXP down", nullptr, 1, kEntry | kCheckable),
+
     // ---- the Fib time panel ----
     Button(I::xcmdFibTime2, I::FibTimeButtonPanel, "T2", "Fib time from 2 dates", nullptr, 798, kEntry | kCheckable),
     Button(I::xcmdFibTime3, I::FibTimeButtonPanel, "T3", "Fib time from 3 dates", nullptr, 798, kEntry | kCheckable),
@@ -386,6 +394,23 @@ const TCommandRow kTable[] = {
     Button(I::NewWorkspaceButton, I::BasicButtonPanel, "NW", "New Workspace [Ctrl]+[W]", &F::NewWorkspace1Click),
     ActionButton(I::HideIndicatorsButton, I::BasicButtonPanel, I::HideIndicatorsAction, "Hide Indicators", 0, "HI"),
     ActionButton(I::AlistListButton, I::BasicButtonPanel, I::AlertGridAction, "Alert List, Ctrl A", 0, "A"),
+
+    // ---- the Fib price panel: the end-of-wave tools' window ----
+    Button(I::xcmdFibPrice, I::FibPriceButtonPanel, "EW", "End Of Wave Price", nullptr, 1, kEntry),
+
+    // ---- P-T and the combined time-and-price panel ----
+    Button(I::CombinedPriceAndTimeButton, I::FibTimeButtonPanel, "P-T", "Show Price and Time Controls",
+           &F::CombinedPriceAndTimeButtonClick, 0, kCheckable),
+    Button(I::CombinedTime2RetraceUpButton, I::CombinedTimeAndPricePanel, "RT2\u25b2", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime2RetraceDownButton, I::CombinedTimeAndPricePanel, "RT2\u25bc", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime3AppUpButton, I::CombinedTimeAndPricePanel, "AP3\u25b2", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CombinedTime3AppDownButton, I::CombinedTimeAndPricePanel, "AP3\u25bc", "", nullptr, 1,
+           kEntry | kCheckable),
+    Button(I::CloseCombinedTimeAndPricePanelButton, I::CombinedTimeAndPricePanel, "X", "",
+           &F::CloseCombinedTimeAndPricePanelButtonClick),
 
     // ---- the live-data panel ----
     Button(I::QuoteGridMenuButton, I::LiveDataPanel, "Q", "Quote List, Ctrl Q", nullptr, 0, kEntry),

@@ -185,6 +185,9 @@ public:
     void ThinSpeedButtonClick();
     void ThickSpeedButtonClick();
     void cmdToggleBarsClick();
+    // P-T shows or hides the combined time-and-price panel below it; X hides it.
+    void CombinedPriceAndTimeButtonClick();
+    void CloseCombinedTimeAndPricePanelButtonClick();
     void cmdToggleSwingsClick();
     void ManualSwingsActionExecute();
     void WaveBandButtonClick();

@@ -234,6 +234,26 @@ void TQuovaneMainForm::RefreshAfterToggle(bool changed) {
     if (cross) w->ToggleCrossHairMode();
 }
 
+void TQuovaneMainForm::CombinedPriceAndTimeButtonClick() {
+    QWidget* panel = widgets_[TCommandId::CombinedTimeAndPricePanel];
+    QWidget* button = widgets_[TCommandId::CombinedPriceAndTimeButton];
+    if (panel->isVisible()) {
+        CloseCombinedTimeAndPricePanelButtonClick();
+        return;
+    }
+    // Its right edge at the button's right edge, its top 4 pixels below it.
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
+    panel->adjustSize();
+    panel->move(corner.x() - panel->width(), corner.y());
+    panel->show();
+    static_cast<QToolButton*>(button)->setChecked(true);
+}
+
+void TQuovaneMainForm::CloseCombinedTimeAndPricePanelButtonClick() {
+    widgets_[TCommandId::CombinedTimeAndPricePanel]->hide();
+    static_cast<QToolButton*>(widgets_[TCommandId::CombinedPriceAndTimeButton])->setChecked(false);
+}
+
 void TQuovaneMainForm::cmdToggleBarsClick() {
     if (!active_chart_box_) return;
     TQvState& state = active_chart_box_->GetState();

@@ -159,6 +159,7 @@ public:
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
+    bool AutoFibPriceChecked() const override;
 
     // ---- forwarders to chart windows ----
     void ArrangeActiveChart();

@@ -5,8 +5,11 @@
 // still ask; the main window then counts as gone: no active chart pane, no
 // lock, nothing to refresh.
 #include "core/ini_access.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -37,4 +40,11 @@ int TScreenManager::BarsToShow() const {
 
 void TScreenManager::SyncChartButtons() {
     if (TQuovaneMainForm* main = LiveMainForm(this)) main->SyncChartButtons();
+}
+
+bool TScreenManager::AutoFibPriceChecked() const {
+    const TQuovaneMainForm* main = LiveMainForm(this);
+    const auto* box = main ? qobject_cast<const QCheckBox*>(main->CommandWidget(TCommandId::AutoFibPriceCheckBox))
+                           : nullptr;
+    return box && box->isChecked();
 }

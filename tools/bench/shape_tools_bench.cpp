@@ -7,6 +7,7 @@
 // is under 1 ms a move.
 #include "chart/line_set.h"
 #include "chart/tests/fake_pane.h"
+#include "tools/bench/counting_pane.h"
 #include "core/folders.h"
 #include "core/global_options.h"
 #include "tools/angle_tools.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +26,7 @@ namespace {
 
 constexpr int kBars = 10000;
 constexpr int kMoves = 1000;
-constexpr int kWidth = 1280, kHeight = 720;
-
-class TCountingPane : public TFakePane {
-public:
-    TCountingPane() : TFakePane(kWidth, kHeight) {}
-    void XorLine(int, int, int, int, int32_t, bool) override { ++xor_count; }
-    void XorRect(int, int, int, int, int32_t, bool) override { ++xor_count; }
-    long xor_count = 0;
-};
+constexpr int kWidth = kBenchWidth, kHeight = kBenchHeight;
 
 // A settings folder of its own with every Gann row enabled.
 struct TDesk {
@@ -75,8 +67,6 @@ struct TScene {
     std::vector<double> dates;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // What the plain loop computes per move: the bar under x, the price at y,
 // then each angle's end (or the square's corners) in pixels.
 double PlainGannMove(const TScene& s, int x, int y, const std::vector<double>& ratios, double first_price) {
@@ -96,20 +86,9 @@ double PlainGannMove(const TScene& s, int x, int y, const std::vector<double>& r
 // (the angles' ratios, or a single 1 for the square's corner).
 void TimeMoves(benchmark::State& state, const TScene& s, TLineTool& tool, const std::vector<double>& ratios) {
     const double first_price = tool.Line->Point1.Price;
-    double tool_time = 0, plain_time = 0, sink = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMoves; ++i) tool.MouseMove(TScene::MoveX(i), TScene::MoveY(i), false);
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMoves; ++i)
-            sink += PlainGannMove(s, TScene::MoveX(i), TScene::MoveY(i), ratios, first_price);
-        auto t2 = std::chrono::steady_clock::now();
-        tool_time += Seconds(t1 - t0);
-        plain_time += Seconds(t2 - t1);
-    }
-    benchmark::DoNotOptimize(sink);
-    state.counters["us_per_move"] = tool_time * 1e6 / (static_cast<double>(state.iterations()) * kMoves);
-    state.counters["x_plain"] = plain_time > 0 ? tool_time / plain_time : 0;
+    TimeMouseMoves(state, tool, kMoves, TScene::MoveX, TScene::MoveY, [&](int i) {
+        return PlainGannMove(s, TScene::MoveX(i), TScene::MoveY(i), ratios, first_price);
+    });
 }
 
 void BM_GannAnglesMoves(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "tools/line_tool.h"
 #include "tools/line_tool_services.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,3 +64,12 @@ public:
     std::vector<int> erase_kinds;
     std::vector<bool> copies;
 };
+
+// Every figure drawn on the pane an even number of times: nothing left on it.
+inline bool XorFiguresBalanced(const TFakePane& pane) {
+    std::map<std::string, int> count;
+    for (const auto& f : pane.figures) ++count[f];
+    for (const auto& [f, n] : count)
+        if (n % 2) return false;
+    return true;
+}

@@ -11,7 +11,6 @@
 #include "core/tests/desk_fixture.h"
 #include "tools/tests/fake_tool_services.h"
 
-#include <map>
 #include <string>
 
 class ShapeToolTest : public DeskTest {
@@ -39,13 +38,7 @@ protected:
     void Move(TLineTool& tool, int bar, double price) { tool.MouseMove(X(bar), Y(price), false); }
 
     // Every figure drawn an even number of times: nothing left on the pane.
-    bool XorBalanced() const {
-        std::map<std::string, int> count;
-        for (const auto& f : pane.figures) ++count[f];
-        for (const auto& [f, n] : count)
-            if (n % 2) return false;
-        return true;
-    }
+    bool XorBalanced() const { return XorFiguresBalanced(pane); }
     TLineSet& Lines() { return *services.lines; }
 
     TFakePane pane;

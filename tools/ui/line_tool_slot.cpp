@@ -64,6 +64,10 @@ constexpr TToolButton kToolButtons[] = {
     {"BoxButton", TLineToolKind::kDrawBox, nullptr, TAfterOptions::kStartOnOk},
     {"xcmdDates", TLineToolKind::kBarLabels, nullptr, TAfterOptions::kStartOnOk},
     {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff, nullptr, TAfterOptions::kStartOnOk},
+    {"CombinedTime2RetraceUpButton", TLineToolKind::kFibTwoTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk},
+    {"CombinedTime2RetraceDownButton", TLineToolKind::kFibTwoTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk},
+    {"CombinedTime3AppUpButton", TLineToolKind::kFibThreeTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk},
+    {"CombinedTime3AppDownButton", TLineToolKind::kFibThreeTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk},
 };
 
 void InstallToolButtons() {
@@ -104,8 +108,14 @@ TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
 }
 
 bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box) {
-    if (!TakeOver(box)) return false;
-    std::unique_ptr<TLineTool> tool = CreateLineTool(kind, box->View(), *this);
+    return StartTool([kind](TChartView& view, ILineToolServices& services) {
+        return CreateLineTool(kind, view, services);
+    }, box);
+}
+
+bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box) {
+    if (!maker || !TakeOver(box)) return false;
+    std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
     if (!tool) {
         box_ = nullptr;
         return false;

@@ -22,6 +22,9 @@ public:
     // Starts the tool of a kind on the chart box (the active chart's pane);
     // false when no tool of that kind exists or there is no box.
     bool StartTool(TLineToolKind kind, TQvChartBox* box);
+    // Starts the tool the maker makes on the chart box (tools made with more
+    // than the view, such as those taking colours and options).
+    bool StartTool(const TLineToolMaker& maker, TQvChartBox* box);
     // The chart box whose pane the current tool draws on, or none.
     TQvChartBox* ToolBox() const { return box_; }
     // The box the main window's commands act on: the current tool's, else

@@ -3,8 +3,10 @@
 #include "chart/ui/chart_child_window.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 
@@ -39,4 +41,6 @@ void RegisterToolsWindows() {
     InstallObjectColorPrompt();
     RegisterSmallPrompts();
     InstallLineToolSlot();
+    InstallFibPriceWindow();
+    InstallPriceToolButtons();
 }

@@ -1,0 +1,51 @@
+// fib_price_form.h — the floating "Fib Price" window in its end-of-wave
+// layout: the wave buttons W2 to W5, WC and WG start the end-of-wave tools on
+// the active chart with the window's colours, price basis and switches. The
+// main window's "End Of Wave Price" button shows it. Its choices are kept in
+// QvDesk.Ini [FibPrice]: read when it shows, written when it closes.
+#pragma once
+#include "tools/wave_tools.h"
+
+#include <QWidget>
+
+class IShellHost;
+class QCheckBox;
+class QRadioButton;
+class QToolButton;
+class TWin95ColorButton;
+
+class TfrmFibPrice : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmFibPrice(QWidget* parent = nullptr);
+
+    // The end-of-wave layout with the settings loaded, shown for the host's active chart.
+    void ShowEndOfWaveMode(IShellHost& host);
+    // [FibPrice] into the colour buttons and check boxes; the tool buttons released.
+    void LoadSettings();
+    void SaveSettings() const;
+    // What a wave tool started now takes.
+    TWaveToolOptions WaveOptions() const;
+    // The wave button of a wave number 2..7 (6 WC, 7 WG).
+    QToolButton* WaveButton(int wave) const;
+    void ReleaseToolButtons();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void StartWaveTool(int wave);
+
+    IShellHost* host_ = nullptr;
+    TWin95ColorButton *ret_ = nullptr, *app_ = nullptr, *exp_ = nullptr;
+    QRadioButton *hilo_ = nullptr, *closes_ = nullptr;
+    QCheckBox *labels_ = nullptr, *show_all_ = nullptr, *reference_ = nullptr;
+    QToolButton* waves_[6] = {};
+};
+
+// The program's one window, made on first use beside the main window.
+TfrmFibPrice* FibPriceWindow();
+// Installs the "End Of Wave Price" button's command and the window's choices
+// as the wave tools' options; once, at start-up.
+void InstallFibPriceWindow();
