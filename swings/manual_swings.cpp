@@ -152,8 +152,14 @@ bool TManualSwings::AskUpdateParams(int32_t &min_bars, double &percent) {
 
 void TManualSwings::ReadXml(const pugi::xml_node &element) {
   TSwingsManager::ReadXml(element);
-  SelectPrimary(ReadXmlInt(element, "primaryId", -1));
-  SelectReference(ReadXmlInt(element, "referenceId", -1));
+  // A set written as absent has no file to load: its number is written as 0,
+  // which must not be taken for a file and reset the degree it was saved with.
+  SelectPrimary(ReadXmlBool(element, "hasPrimary", true)
+                    ? ReadXmlInt(element, "primaryId", -1)
+                    : -1);
+  SelectReference(ReadXmlBool(element, "hasReference", true)
+                      ? ReadXmlInt(element, "referenceId", -1)
+                      : -1);
 }
 
 void TManualSwings::SelectPrimary(int swings_no) {

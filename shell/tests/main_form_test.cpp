@@ -310,6 +310,8 @@ TEST_F(MainForm, StoredPanelPositionsAreApplied) {
     WriteMainIniInteger("liveDataPanel", "Left", -3);
     WriteMainIniInteger("fibPricePanel", "Left", 99999);
     TQuovaneMainForm main;
+    // Wide enough for the top bar's panels side by side, as on a desktop.
+    main.resize(1280, 800);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QApplication::processEvents();

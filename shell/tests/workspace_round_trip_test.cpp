@@ -168,6 +168,10 @@ protected:
         }
         beta_ = FindChart(db, "Beta", "CSI", "BETA CO");
         delta_ = FindChart(db, "Delta", "CSI", "DELTA CO");
+        // Only the chart window's own parts read their elements here: the
+        // swings and wave bands another test of this program may have
+        // registered stay unread, so their children must come back as read.
+        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
         RegisterChartWindowKind();
         SetTimeStudyAnalysisMaker(nullptr);   // no analyses in this build
     }

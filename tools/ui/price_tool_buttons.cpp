@@ -62,8 +62,6 @@ void InstallPriceToolButtons() {
     InstallFibButton<TFibExpDnTool>("cmdEXPdn", "ExpColor", kGreen, false);
     InstallPlainButton<TPricePctTool>("xcmdPctPrice");
     InstallPlainButton<TPriceCountsTool>("xcmdPriceCounts");
-    // The flyout starts the plain price line until a flyout choice picks another.
-    InstallCommandEntry("PriceLineFlyoutButton", [](IShellHost& host) {
-        LineToolSlot().StartTool(TLineToolKind::kPriceLine, host.ActiveChartBox());
-    });
+    // The price-line flyout button is installed with the time tools' buttons:
+    // its menu holds the price lines and the vertical line.
 }
