@@ -34,10 +34,6 @@ namespace {
 
 class LineToolsWindow : public TLineToolsWindowFixture {
 protected:
-    QPoint At(int bar) const {
-        TChartView& view = box_->View();
-        return {view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))};
-    }
     QAbstractButton* Button(TCommandId id) const {
         return qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "core/chart.h"
 #include "core/global_options.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
@@ -33,6 +34,11 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
         ASSERT_TRUE(button);
         button->click();
+    }
+    // The point on the pane at a bar's close.
+    QPoint At(int bar) const {
+        TChartView& view = box_->View();
+        return {view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))};
     }
     // The pane as shown now, and as a fresh paint shows it.
     void ExpectNoXorLeft(const char* when) {

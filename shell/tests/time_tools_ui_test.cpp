@@ -8,7 +8,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
 #include "core/global_options.h"
-#include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "tools/date_file_tool.h"
@@ -34,53 +34,9 @@
 
 namespace {
 
-class TimeToolsWindow : public TDemoChartFixture {
+class TimeToolsWindow : public TLineToolsWindowFixture {
 protected:
-    void SetUp() override {
-        TDemoChartFixture::SetUp();
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
-        RegisterToolsWindows();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
-    }
-    void TearDown() override {
-        LineToolSlot().CancelCurrentTool();
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        GlobalOptions().UseSnap = saved_snap_;
-        TDemoChartFixture::TearDown();
-    }
-    QPoint At(int bar) const {
-        TChartView& view = box_->View();
-        return {view.BarToX(bar), view.PriceToY(box_->GetChart()->GetClose(bar))};
-    }
-    void Press(TCommandId id) {
-        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
-        ASSERT_TRUE(button);
-        button->click();
-    }
-    // The pane as shown now, and as a fresh paint shows it.
-    void ExpectNoXorLeft(const char* when) {
-        const QImage shown = box_->Image().copy();
-        window_->RepaintChart();
-        EXPECT_TRUE(shown == box_->Image()) << "an XOR figure is left on the pane " << when;
-    }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
-    bool saved_snap_ = true;
+    void Press(TCommandId id) { PressButton(id); }
 };
 
 }  // namespace
