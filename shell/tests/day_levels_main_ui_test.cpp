@@ -48,6 +48,14 @@ protected:
         }
         return std::to_string(ld) + " " + std::to_string(pdl);
     }
+    void UseTwoDaysOfHourlyBars() {
+        std::vector<TBar> bars;
+        for (int d = 4; d <= 5; ++d)
+            for (int h = 10; h <= 13; ++h)
+                bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
+        box_->SetChart(TChart::CreateFromBars('I', 2, bars));
+        main_->UpdateCommandStates();
+    }
     // Right-clicks the button and lets `answer` work the settings dialog it opens.
     void RightClick(TCommandId id, const QString& title, std::function<void(QDialog&)> answer) {
         bool answered = false;
@@ -83,11 +91,7 @@ TEST_F(DayLevelButtons, PdlAndDplEachSwitchTheirOwnLines) {
     EXPECT_EQ(Groups(), "0 0");
 
     // Two days of hourly bars.
-    std::vector<TBar> bars;
-    for (int d = 4; d <= 5; ++d)
-        for (int h = 10; h <= 13; ++h) bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
-    box_->SetChart(TChart::CreateFromBars('I', 2, bars));
-    main_->UpdateCommandStates();
+    UseTwoDaysOfHourlyBars();
     Click(TCommandId::PreviousDayProjectionButton);
     EXPECT_TRUE(main_->PdlAction()->isChecked());
     Click(TCommandId::DailyPivotLevelsButton);
@@ -117,11 +121,7 @@ TEST_F(DayLevelButtons, RightClickSettingsOkDrawsWithThemAndCancelLeavesTheButto
 
     // "PDL" on an intraday chart, down: Cancel, even after an edit, writes
     // nothing, leaves the button up and takes its lines away.
-    std::vector<TBar> bars;
-    for (int d = 4; d <= 5; ++d)
-        for (int h = 10; h <= 13; ++h) bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
-    box_->SetChart(TChart::CreateFromBars('I', 2, bars));
-    main_->UpdateCommandStates();
+    UseTwoDaysOfHourlyBars();
     Click(TCommandId::PreviousDayProjectionButton);
     ASSERT_EQ(Groups(), "4 3");
     const std::string before = IniText();
