@@ -12,16 +12,6 @@ double DayOf(const TChart& chart, int bar) { return std::floor(chart.GetBar(bar)
 
 uint8_t Label(const TDayLevelSettings& s, uint8_t type) { return s.print_labels ? type : 0; }
 
-TDayLevelSettings ReadSettings(const char* section, const char* const keys[4], bool with_thick) {
-    const TQvDeskIni ini;
-    TDayLevelSettings s;
-    s.print_labels = ini.ReadBool(section, "PrintLabels", true);
-    for (int i = 0; i < 4; ++i) s.enabled[i] = ini.ReadBool(section, keys[i], true);
-    s.color = ini.ReadInteger(section, "Line Color", 0xC0C0C0);
-    s.thick = with_thick && ini.ReadBool(section, "Thick", false);
-    return s;
-}
-
 }  // namespace
 
 bool FindPreviousDay(const TChart& chart, TPreviousDay& day) {
@@ -50,15 +40,37 @@ bool FindPreviousDay(const TChart& chart, TPreviousDay& day) {
     return true;
 }
 
-TDayLevelSettings ReadPreviousDayLineSettings() {
-    static const char* const keys[4] = {"open", "close", "low", "high"};
-    return ReadSettings("Last Day Projection", keys, false);
+const TDayLevelKeys& PreviousDayLineKeys() {
+    static const TDayLevelKeys keys{"Last Day Projection", {"open", "close", "low", "high"}, false};
+    return keys;
 }
 
-TDayLevelSettings ReadDailyPivotSettings() {
-    static const char* const keys[4] = {"R1", "S1", "R2", "S2"};
-    return ReadSettings("Daily Pivot Levels", keys, true);
+const TDayLevelKeys& DailyPivotKeys() {
+    static const TDayLevelKeys keys{"Daily Pivot Levels", {"R1", "S1", "R2", "S2"}, true};
+    return keys;
 }
+
+TDayLevelSettings ReadDayLevelSettings(const TDayLevelKeys& keys) {
+    const TQvDeskIni ini;
+    TDayLevelSettings s;
+    s.print_labels = ini.ReadBool(keys.section, "PrintLabels", true);
+    for (int i = 0; i < 4; ++i) s.enabled[i] = ini.ReadBool(keys.section, keys.levels[i], true);
+    s.color = ini.ReadInteger(keys.section, "Line Color", 0xC0C0C0);
+    s.thick = keys.with_thick && ini.ReadBool(keys.section, "Thick", false);
+    return s;
+}
+
+void WriteDayLevelSettings(const TDayLevelKeys& keys, const TDayLevelSettings& s) {
+    const TQvDeskIni ini;
+    ini.WriteBool(keys.section, "PrintLabels", s.print_labels);
+    for (int i = 0; i < 4; ++i) ini.WriteBool(keys.section, keys.levels[i], s.enabled[i]);
+    ini.WriteInteger(keys.section, "Line Color", s.color);
+    if (keys.with_thick) ini.WriteBool(keys.section, "Thick", s.thick);
+}
+
+TDayLevelSettings ReadPreviousDayLineSettings() { return ReadDayLevelSettings(PreviousDayLineKeys()); }
+
+TDayLevelSettings ReadDailyPivotSettings() { return ReadDayLevelSettings(DailyPivotKeys()); }
 
 TPivotLevels DailyPivots(float high, float low, float close) {
     const float p = (high + low + close) / 3;

@@ -36,7 +36,21 @@ struct TDayLevelSettings {
     int32_t color = 0xC0C0C0;   // 0x00BBGGRR
     bool thick = false;
 };
-// [Last Day Projection] and [Daily Pivot Levels] of QvDesk.Ini.
+// Where one kind's settings live in QvDesk.Ini: the section, the keys of the
+// four levels in the order of `enabled`, and whether "Thick" belongs to it.
+struct TDayLevelKeys {
+    const char* section;
+    const char* levels[4];
+    bool with_thick;
+};
+// [Last Day Projection]: "open", "close", "low", "high".
+const TDayLevelKeys& PreviousDayLineKeys();
+// [Daily Pivot Levels]: "R1", "S1", "R2", "S2" and "Thick".
+const TDayLevelKeys& DailyPivotKeys();
+
+TDayLevelSettings ReadDayLevelSettings(const TDayLevelKeys& keys);
+// Writes every key of the section; "Thick" only where it belongs.
+void WriteDayLevelSettings(const TDayLevelKeys& keys, const TDayLevelSettings& s);
 TDayLevelSettings ReadPreviousDayLineSettings();
 TDayLevelSettings ReadDailyPivotSettings();
 

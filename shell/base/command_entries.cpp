@@ -21,6 +21,11 @@ std::map<std::string, std::function<void(IShellHost&, bool)>>& Switches() {
     return switches;
 }
 
+std::map<std::string, std::function<bool(IShellHost&)>>& SwitchDialogs() {
+    static std::map<std::string, std::function<bool(IShellHost&)>> dialogs;
+    return dialogs;
+}
+
 // Installs or (with an empty command) removes a named entry.
 template <typename F>
 void Install(std::map<std::string, F>& entries, const std::string& name, F command) {
@@ -58,4 +63,12 @@ void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&,
 
 const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name) {
     return Find(Switches(), name);
+}
+
+void InstallSwitchDialogEntry(const std::string& name, std::function<bool(IShellHost&)> dialog) {
+    Install(SwitchDialogs(), name, std::move(dialog));
+}
+
+const std::function<bool(IShellHost&)>* FindSwitchDialogEntry(const std::string& name) {
+    return Find(SwitchDialogs(), name);
 }

@@ -24,3 +24,9 @@ const std::function<void(IShellHost&)>* FindRightButtonEntry(const std::string& 
 // the control is now down; installed and found like the commands above.
 void InstallSwitchEntry(const std::string& name, std::function<void(IShellHost&, bool down)> command);
 const std::function<void(IShellHost&, bool down)>* FindSwitchEntry(const std::string& name);
+
+// The settings dialog of a two-state control, run on the right press before
+// its switch: true when the user confirmed it. The main window then puts the
+// control down and runs the switch, or leaves it up.
+void InstallSwitchDialogEntry(const std::string& name, std::function<bool(IShellHost&)> dialog);
+const std::function<bool(IShellHost&)>* FindSwitchDialogEntry(const std::string& name);

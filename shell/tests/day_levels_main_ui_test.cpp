@@ -1,23 +1,39 @@
 // The "PDL" and "DPL" buttons of the real main window on a real chart window,
 // offscreen: each button builds its own lines on the active chart pane when
-// pressed down and takes only them away when released.
+// pressed down and takes only them away when released. The right mouse button
+// opens the button's settings first: OK writes them and puts the button down,
+// Cancel writes nothing and leaves it up.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
+#include "core/qv_desk_ini.h"
 #include "core/tests/chart_fixtures.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace {
 
 class DayLevelButtons : public TMainWindowChartFixture {
 protected:
+    void SetUp() override {
+        RegisterToolsWindows();
+        TMainWindowChartFixture::SetUp();
+    }
     void Click(TCommandId id) {
         auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
         ASSERT_TRUE(button);
@@ -31,6 +47,33 @@ protected:
             pdl += std::string(line->ElementName()) == "pdl";
         }
         return std::to_string(ld) + " " + std::to_string(pdl);
+    }
+    void UseTwoDaysOfHourlyBars() {
+        std::vector<TBar> bars;
+        for (int d = 4; d <= 5; ++d)
+            for (int h = 10; h <= 13; ++h)
+                bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
+        box_->SetChart(TChart::CreateFromBars('I', 2, bars));
+        main_->UpdateCommandStates();
+    }
+    // Right-clicks the button and lets `answer` work the settings dialog it opens.
+    void RightClick(TCommandId id, const QString& title, std::function<void(QDialog&)> answer) {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), title);
+            answer(*dialog);
+            answered = true;
+        });
+        QTest::mouseClick(main_->CommandWidget(id), Qt::RightButton);
+        EXPECT_TRUE(answered);
+    }
+    static std::string IniText() {
+        std::ifstream in(TQvDeskIni().Path());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 };
 
@@ -48,11 +91,7 @@ TEST_F(DayLevelButtons, PdlAndDplEachSwitchTheirOwnLines) {
     EXPECT_EQ(Groups(), "0 0");
 
     // Two days of hourly bars.
-    std::vector<TBar> bars;
-    for (int d = 4; d <= 5; ++d)
-        for (int h = 10; h <= 13; ++h) bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
-    box_->SetChart(TChart::CreateFromBars('I', 2, bars));
-    main_->UpdateCommandStates();
+    UseTwoDaysOfHourlyBars();
     Click(TCommandId::PreviousDayProjectionButton);
     EXPECT_TRUE(main_->PdlAction()->isChecked());
     Click(TCommandId::DailyPivotLevelsButton);
@@ -62,4 +101,37 @@ TEST_F(DayLevelButtons, PdlAndDplEachSwitchTheirOwnLines) {
     Click(TCommandId::PreviousDayProjectionButton);
     EXPECT_EQ(Groups(), "0 4");
     EXPECT_FALSE(box_->GetState().PreviousDayLinesShown());
+}
+
+TEST_F(DayLevelButtons, RightClickSettingsOkDrawsWithThemAndCancelLeavesTheButtonUp) {
+    // "DPL": R2 off and thick lines, OK.
+    RightClick(TCommandId::DailyPivotLevelsButton, "Daily Pivot Levels", [](QDialog& d) {
+        d.findChild<QCheckBox*>("R2")->setChecked(false);
+        d.findChild<QCheckBox*>("Thick")->setChecked(true);
+        QTest::mouseClick(d.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    const TQvDeskIni ini;
+    EXPECT_FALSE(ini.ReadBool("Daily Pivot Levels", "R2", true));
+    EXPECT_TRUE(ini.ReadBool("Daily Pivot Levels", "Thick", false));
+    EXPECT_TRUE(ini.ReadBool("Daily Pivot Levels", "S2", false));
+    EXPECT_TRUE(main_->DplAction()->isChecked());
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::DailyPivotLevelsButton))->isChecked());
+    EXPECT_EQ(Groups(), "0 3");
+    for (const auto& line : box_->Lines().Items()) EXPECT_EQ(line->Width, 3);
+
+    // "PDL" on an intraday chart, down: Cancel, even after an edit, writes
+    // nothing, leaves the button up and takes its lines away.
+    UseTwoDaysOfHourlyBars();
+    Click(TCommandId::PreviousDayProjectionButton);
+    ASSERT_EQ(Groups(), "4 3");
+    const std::string before = IniText();
+    RightClick(TCommandId::PreviousDayProjectionButton, "Previous Day Levels", [](QDialog& d) {
+        EXPECT_FALSE(d.findChild<QCheckBox*>("Thick")) << "the previous day's lines have no width setting";
+        d.findChild<QCheckBox*>("high")->setChecked(false);
+        QTest::mouseClick(d.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+    });
+    EXPECT_EQ(IniText(), before);
+    EXPECT_FALSE(main_->PdlAction()->isChecked());
+    EXPECT_FALSE(box_->GetState().PreviousDayLinesShown());
+    EXPECT_EQ(Groups(), "0 3");
 }

@@ -476,6 +476,8 @@ bool TQuovaneMainForm::RunRightButtonCommand(QObject* watched) {
     if (!button || !button->isEnabled() || !screen_manager_) return false;
     const std::optional<TCommandId> id = CommandFromName(button->objectName().toStdString());
     if (!id || CommandWidget(*id) != button) return false;
+    if (id == TCommandId::PreviousDayProjectionButton) return RunSwitchDialog(pdl_action_);
+    if (id == TCommandId::DailyPivotLevelsButton) return RunSwitchDialog(dpl_action_);
     const auto* command = FindRightButtonEntry(std::string(CommandName(*id)));
     if (!command) return false;
     if (button->isCheckable()) button->setChecked(true);
@@ -484,6 +486,23 @@ bool TQuovaneMainForm::RunRightButtonCommand(QObject* watched) {
     run(*screen_manager_);
     // A dialog that ended without starting a tool leaves the button up again.
     if (button->isCheckable() && !CurrentLineToolPrompts()) button->setChecked(false);
+    ScheduleIdleUpdate();
+    return true;
+}
+
+bool TQuovaneMainForm::RunSwitchDialog(QAction* action) {
+    const std::string name = action->objectName().toStdString();
+    const auto* dialog = FindSwitchDialogEntry(name);
+    if (!dialog) return false;
+    // Copies: the dialog is modal, and the entries could be replaced while it is open.
+    const std::function<bool(IShellHost&)> run = *dialog;
+    const bool down = run(*screen_manager_);
+    // Confirmed settings are shown at once; otherwise the switch is left up, its lines gone.
+    action->setChecked(down);
+    if (const auto* command = FindSwitchEntry(name)) {
+        const std::function<void(IShellHost&, bool)> apply = *command;
+        apply(*screen_manager_, down);
+    }
     ScheduleIdleUpdate();
     return true;
 }

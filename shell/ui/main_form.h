@@ -255,6 +255,9 @@ private:
     // The right mouse button on a button that brings a command for it: the
     // button goes down and the command runs; false for any other button.
     bool RunRightButtonCommand(QObject* button);
+    // The right press on the "PDL" or "DPL" button: the switch's settings
+    // dialog, then the switch put down when it was confirmed, else up.
+    bool RunSwitchDialog(QAction* action);
     void MenuOpening(TCommandId menu);
     void SetBarType(int bar_type);
     void ShowScanWindow(TScanWindow kind);

@@ -3,6 +3,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
+#include "tools/ui/day_levels_forms.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/line_tool_slot.h"
@@ -43,4 +44,5 @@ void RegisterToolsWindows() {
     InstallLineToolSlot();
     InstallFibPriceWindow();
     InstallPriceToolButtons();
+    InstallDayLevelsForms();
 }
