@@ -5,7 +5,7 @@
 #include "chart/price_line.h"
 #include "chart/time_line.h"
 #include "core/chart.h"
-#include "core/qv_desk_ini.h"
+#include "tools/fib_price_settings.h"
 #include "tools/fib_time_projection.h"
 #include "tools/line_tool_factory.h"
 #include "tools/price_line_tool.h"
@@ -21,8 +21,6 @@ constexpr uint8_t kTimeDateAtp = 8;
 constexpr uint8_t kTimeInternal = 11;
 constexpr uint8_t kTimeRatioShortDate = 32;
 constexpr uint8_t kTickExtension = 3;
-
-int32_t FibPriceColor(const char* key) { return TQvDeskIni().ReadInteger("FibPrice", key, 0xFF0000); }
 
 }  // namespace
 
@@ -96,7 +94,7 @@ void TCombinedTimeAndPriceTool::FinishSets() {
 TFibTwoTimeAndPriceTool::TFibTwoTimeAndPriceTool(TChartView& view, ILineToolServices& services, int direction)
     : TCombinedTimeAndPriceTool(view, services, direction) {
     CursorId = 21;
-    Color = FibPriceColor("RetColor");
+    Color = TFibPriceSettings::Load().RetColor;
     SetCursor();
 }
 
@@ -196,7 +194,7 @@ int TFibTwoTimeAndPriceTool::Click2(const TChartPoint& point) {
 TFibThreeTimeAndPriceTool::TFibThreeTimeAndPriceTool(TChartView& view, ILineToolServices& services, int direction)
     : TCombinedTimeAndPriceTool(view, services, direction) {
     CursorId = 11;
-    Color = FibPriceColor("AppColor");
+    Color = TFibPriceSettings::Load().AppColor;
     SetCursor();
 }
 
