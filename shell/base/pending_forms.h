@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,11 @@ struct TPendingForms {
     TPaneDialogMaker AnnDates{"Anniversary Statistics Report"};                  // TfrmAnnDates
     TPaneDialogMaker SwingTable{"Swings: Table  Graphs  Statistics"};           // TfrmSwingTable
     TDialogMaker DeleteSwings{"Delete Swing Files"};                            // TDeleteSwingsForm set up for deleting
+    TPaneDialogMaker NewSwings{"Manual Swings"};                                // TNewSwingsForm on the pane's manual swings
+    TPaneDialogMaker AutoSwingsSetup{"Setup Auto Swings"};                      // TAutoSwingsSetupForm on the pane's ATR swings
+    // "Open Swings" for the primary or reference role of a chart's swing
+    // files: the chosen SwingsNo, none on Cancel.
+    TPendingCall<std::optional<int>(QWidget* owner, int chart_no, bool primary)> OpenSwings{"Open Swings"};  // TfrmOpenSwings
 
     // ---- tool and colour dialogs (drawing tools), modal ----
     TPaneDialogMaker IntervalHighLow{"Interval High Low"};                      // TIntervalHighLowForm
@@ -89,6 +95,7 @@ struct TPendingForms {
     TPaneDialogMaker BrowseBarList{"Bars"};                                     // TBrowseBarListForm
 
     // ---- windows made at start-up (drawing tools) ----
+    TStartupWindow ReportManager{"Report  Manager"};                            // TfrmReportManager; reads [Sets] LastReport on show
     TStartupWindow AddText{"Add Text"};                                         // TfrmAddText
     TStartupWindow CompareTwoSwings{"Compare Two Swings"};                      // TCompareTwoSwingsForm
     TStartupWindow TimeBetweenDates{"Time Between 2 Dates"};                    // TTimeBetweenDatesForm
