@@ -79,6 +79,13 @@ struct TPendingForms {
     // "Open Swings" for the primary or reference role of a chart's swing
     // files: the chosen SwingsNo, none on Cancel.
     TPendingCall<std::optional<int>(QWidget* owner, int chart_no, bool primary)> OpenSwings{"Open Swings"};  // TfrmOpenSwings
+    // The name dialog asking a new histogram's name against the chart's saved
+    // ones of that report type (the second with a proposed name, for price
+    // histograms): the name typed, none on Cancel.
+    TPendingCall<std::optional<std::string>(QWidget* owner, int chart_no, int report_type)> NewHistogramName{
+        "New Name Form"};  // TfrmNewName.SetupForHistogram
+    TPendingCall<std::optional<std::string>(QWidget* owner, int chart_no, int report_type, const std::string& proposed)>
+        NewCppHistogramName{"New Name Form"};  // TfrmNewName.SetupForCppHistogram
 
     // ---- tool and colour dialogs (drawing tools), modal ----
     TPaneDialogMaker IntervalHighLow{"Interval High Low"};                      // TIntervalHighLowForm
