@@ -84,8 +84,10 @@ protected:
             if (e->isVisible()) editor = e;
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view takes the text on its next turn
     }
     static void Select(TfrmEditSets& form, const QString& file) {
         const auto items = form.FileList()->findItems(file, Qt::MatchExactly);
