@@ -53,7 +53,7 @@ void ApplyColumnWidths(QTableView* view, TSetKind kind) {
         for (int c = 2; c < cols; ++c) view->setColumnWidth(c - 1, 29);
         break;
     default:
-        for (int c = 1; c < cols; ++c) view->setColumnWidth(c - 1, 56);
+        for (int c = 1; c < cols; ++c) view->setColumnWidth(c - 1, 46);
         break;
     }
 }
@@ -172,7 +172,7 @@ TfrmEditSets::TfrmEditSets(QWidget* parent) : QDialog(parent) {
     internal_hint_->setObjectName("lblInternalHint");
     right->addWidget(internal_hint_);
     outer->addLayout(right);
-    resize(760, 520);
+    resize(900, 520);
 }
 
 TfrmEditSets::~TfrmEditSets() = default;
