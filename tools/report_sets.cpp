@@ -128,6 +128,8 @@ std::vector<std::string> ListSetFiles(TSetKind kind) {
     return names;
 }
 
+std::string SetNameOf(const std::string& path) { return FileNameNoExt(path); }
+
 bool IsDefaultSetName(const std::string& name) { return UpperCase(name) == "DEFAULT"; }
 
 bool IsPlainSetName(const std::string& name) {

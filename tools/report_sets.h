@@ -78,7 +78,9 @@ std::string GetReportTypeCode(int type);
 // The file names (without folder) in the sets folder whose extension is the
 // kind's, without regard to case, sorted without regard to case.
 std::vector<std::string> ListSetFiles(TSetKind kind);
-// (The name a set is shown by is FileNameNoExt of core/text_utils.h.)
+// The name a set is shown by: the file name without folder and without
+// everything from its first "." (FileNameNoExt).
+std::string SetNameOf(const std::string& path);
 // "default" in any case: the protected sets of every kind.
 bool IsDefaultSetName(const std::string& name);
 // Whether `name` can name a file of the sets folder: not empty, no folder

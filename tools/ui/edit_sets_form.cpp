@@ -236,7 +236,7 @@ void TfrmEditSets::LoadSetFile(const std::string& path) {
     page.model->Reset();
     ApplyColumnWidths(page.view, shown_);
     page.path = path;
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    name_->setText(QString::fromStdString(SetNameOf(path)));
     changed_ = false;
 }
 
@@ -351,7 +351,7 @@ void TfrmEditSets::SaveAsSaveClick() {
     // sets differ only by case.
     if (const auto existing = platform::FindPathNoCase(path)) {
         path = existing->string();
-        if (ShowMessageDialog(FileNameNoExt(path) + " exists." + kLineBreak + "Do you want to replace it?",
+        if (ShowMessageDialog(SetNameOf(path) + " exists." + kLineBreak + "Do you want to replace it?",
                               TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) == kMrNo)
             return;
     }
@@ -359,7 +359,7 @@ void TfrmEditSets::SaveAsSaveClick() {
     WriteGrid(path);
     pages_[static_cast<int>(shown_)]->path = path;
     SaveLastSetFile(shown_, path);
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    name_->setText(QString::fromStdString(SetNameOf(path)));
     RefreshFileList();
     ShowSaveAsLine(false);
 }
