@@ -205,6 +205,7 @@ void TStringTable::FromDelimitedText(std::string_view text) {
     for (std::string_view line : lines) {
         rows.push_back(SplitCells(line, separator));
         widest = std::max(widest, rows.back().size());
+        if (widest * rows.size() > kMaxCells) throw std::length_error("more than 4000000 cells");
     }
     if (rows.empty()) rows.emplace_back();
     cols_ = static_cast<int>(widest);
@@ -246,5 +247,9 @@ void TStringTable::LoadFromDelimitedFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot open file " + path);
-    FromDelimitedText(text.str());
+    try {
+        FromDelimitedText(text.str());
+    } catch (const std::length_error&) {
+        throw std::runtime_error("Cannot open file " + path);
+    }
 }

@@ -76,12 +76,16 @@ public:
     // Replaces the whole table: as many rows as the text has lines (a last
     // line without a line break counts, an empty text gives one empty row),
     // as many columns as its widest line. "\r\n" and "\n" both end a line.
+    // A text whose rows times columns pass kMaxCells throws std::length_error
+    // and leaves the table as it was: a few bytes of separators and line
+    // breaks must not make a table that fills the memory.
+    static constexpr size_t kMaxCells = 4'000'000;
     void FromDelimitedText(std::string_view text);
     // Throws std::runtime_error "Cannot Create file " + path when the file
     // cannot be written (a file of that name keeps what it held).
     void SaveToDelimitedFile(const std::string& path, char separator = ',') const;
     // Throws std::runtime_error "Cannot open file " + path when the file
-    // cannot be opened; the table is then unchanged.
+    // cannot be opened or holds too many cells; the table is then unchanged.
     void LoadFromDelimitedFile(const std::string& path);
 
 private:

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -23,7 +24,11 @@ bool PlainCell(const std::string& cell) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TStringTable table;
-    table.FromDelimitedText(text);
+    try {
+        table.FromDelimitedText(text);
+    } catch (const std::length_error&) {
+        return 0;  // more cells than a table may hold: refused as a whole
+    }
     if (table.RowCount() < 1 || table.ColCount() < 1) std::abort();
     bool plain = true;
     for (int r = 0; r < table.RowCount(); ++r) {

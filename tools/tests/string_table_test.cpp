@@ -126,6 +126,20 @@ TEST(StringTable, FilesThatCannotBeOpenedOrWrittenSayWhich) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
     }
     EXPECT_EQ(t.Cell(1, 1), "kept");
+    // A small file of separators and line breaks that would make a huge table.
+    const auto dir = std::filesystem::temp_directory_path() / ("qv_table_big_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string big = (dir / "big.tcr").string();
+    std::ofstream(big, std::ios::binary) << std::string(3000, ',') << std::string(3000, '\n');
+    try {
+        t.LoadFromDelimitedFile(big);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + big);
+    }
+    EXPECT_EQ(t.RowCount(), 2);
+    EXPECT_EQ(t.Cell(1, 1), "kept");
+    std::filesystem::remove_all(dir);
     try {
         t.SaveToDelimitedFile(missing);
         FAIL() << "no error";

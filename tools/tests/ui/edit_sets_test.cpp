@@ -249,7 +249,9 @@ TEST_F(EditSets, LeavingAChangedSetAsksAndCancelKeepsTheTab) {
     Write("default.tcr", kDefaultTcr);
     Write("default.cd", ",Count,Dist,P7,P6,P5,P4,P3,P2,P1\r\n1,21,1,1,1,1,1,1,1,1\r\n");
     Write("gone.td", ",Count,Dist\r\n1,5,1\r\n");
+    Write("other.tcr", ",Ratio,Dist,TR.1\r\n1,0.5,1,1\r\n");
     TScriptedPrompt prompt;
+    prompt.Answer(kMrCancel);
     prompt.Answer(kMrCancel);
     prompt.Answer(kMrYes);
     Open(TSetKind::kTCR, "", [&](TfrmEditSets& form) {
@@ -257,6 +259,9 @@ TEST_F(EditSets, LeavingAChangedSetAsksAndCancelKeepsTheTab) {
         form.Tabs()->setCurrentIndex(1);  // as a click on the "CD" tab
         EXPECT_EQ(form.Tabs()->currentIndex(), 0);
         EXPECT_EQ(form.Table(TSetKind::kTCR).Cell(1, 1), "2");
+        // Close asks the same; Cancel keeps the window open.
+        Click(&form, "btnClose");
+        EXPECT_TRUE(form.isVisible());
         form.Tabs()->setCurrentIndex(1);
         EXPECT_EQ(form.ShownKind(), TSetKind::kCD);
         EXPECT_EQ(form.SetName()->text(), "default");
@@ -269,12 +274,20 @@ TEST_F(EditSets, LeavingAChangedSetAsksAndCancelKeepsTheTab) {
         prompt.Answer(kMrYes);
         Click(&form, "btnDelete");
         EXPECT_EQ(form.FileList()->count(), 0);
+        // "&Load Set" loads the chosen file and keeps it as the kind's last set.
+        form.Tabs()->setCurrentIndex(0);
+        Select(form, "other.tcr");
+        Click(&form, "btnLoad");
+        EXPECT_EQ(form.SetName()->text(), "other");
+        EXPECT_EQ(form.Table(TSetKind::kTCR).Cell(1, 1), "0.5");
     });
-    ASSERT_EQ(prompt.questions.size(), 4u);
+    EXPECT_EQ(ReadIniString("QV.INI", "Sets", "LastTRCFile", ""), GetSetsFolder() + "other.tcr");
+    ASSERT_EQ(prompt.questions.size(), 5u);
     EXPECT_EQ(prompt.questions[0].text,
               "For your changes to take effect you must save this set. \n\rAre you sure you want to leave without "
               "saving it?");
-    EXPECT_EQ(prompt.questions[2].text, "Are you sure you want to\n\rdelete GONE?");
+    EXPECT_EQ(prompt.questions[1].text, prompt.questions[0].text);
+    EXPECT_EQ(prompt.questions[3].text, "Are you sure you want to\n\rdelete GONE?");
     EXPECT_FALSE(fs::exists(root_ / "sets" / "gone.td"));
     // The TD tab had no last-used file: a new grid and the reason.
     ASSERT_EQ(prompt.messages.size(), 1u);
