@@ -1,0 +1,86 @@
+// report_histogram.cpp — scores summed per date, spread, cut and charted.
+#include "tools/report_histogram.h"
+
+#include "common/civil_date.h"
+#include "core/chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+int64_t MinuteOf(double t) {
+    const int64_t day = civil::SerialDay(t);
+    const civil::Hms hms = civil::HmsFromSerial(t);
+    const int64_t in_day = hms.hour * 60 + hms.minute;
+    // Negative serials count their time backwards from the date.
+    return t < 0 ? day * 1440 - in_day : day * 1440 + in_day;
+}
+
+double SpreadFactor(int dist, int i) {
+    static constexpr double kF[3][3] = {{0.67, 0, 0}, {0.67, 0.33, 0}, {0.67, 0.33, 0.17}};
+    if (dist < 2 || dist > 4 || i < 1 || i > 3) return 0;
+    return kF[dist - 2][i - 1];
+}
+
+void TReportHistogram::Add(std::vector<TAdd>& adds, const TReportChart& chart, int bar, double date,
+                           int score) const {
+    const double key = chart.CalendarDays() ? date : chart.BarDate(bar);
+    adds.push_back({MinuteOf(key), score, bar});
+}
+
+void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportChart& chart, bool ascending) {
+    std::vector<TAdd>& adds = adds_;
+    adds.clear();
+    adds.reserve(rows.size() * 7);
+    const bool daily = chart.IsDaily();
+    for (const TReportRow& r : rows) {
+        const int score = r.Score();
+        Add(adds, chart, r.TargetBar, r.TargetDate, score);
+        if (r.Dist < 2 || r.Dist > 4) continue;
+        for (int i = 1; i <= 3; ++i) {
+            const int amount = RoundEven(score * SpreadFactor(r.Dist, i));
+            if (amount <= 0) continue;
+            Add(adds, chart, r.TargetBar - i, daily ? r.TargetDate - i : r.TargetDate, amount);
+            Add(adds, chart, r.TargetBar + i, daily ? r.TargetDate + i : r.TargetDate, amount);
+        }
+    }
+    // One row per minute; the first score added gives the row its bar.
+    std::stable_sort(adds.begin(), adds.end(), [](const TAdd& a, const TAdd& b) { return a.minute < b.minute; });
+    rows_.clear();
+    for (const TAdd& a : adds) {
+        if (!rows_.empty() && rows_.back().Minute == a.minute) rows_.back().Score += a.score;
+        else rows_.push_back({a.minute, a.score, a.bar});
+    }
+    if (!ascending) std::reverse(rows_.begin(), rows_.end());
+}
+
+void TReportHistogram::RemoveScoresNotAbove(int threshold) {
+    std::erase_if(rows_, [threshold](const THistogramRow& r) { return r.Score <= threshold; });
+}
+
+int TReportHistogram::HighestScore() const {
+    int high = 0;
+    for (const THistogramRow& r : rows_) high = std::max(high, r.Score);
+    return high;
+}
+
+std::vector<TScorePoint> TReportHistogram::ScorePoints() const {
+    const int red_from = RoundEven(0.9 * HighestScore());
+    std::vector<TScorePoint> points;
+    points.reserve(rows_.size());
+    for (const THistogramRow& r : rows_) points.push_back({r.Date(), r.Score, r.Score >= red_from});
+    return points;
+}
+
+std::string HistogramDayText(const THistogramRow& row) { return FormatDatePattern("ddd", row.Date()); }
+
+void SortRowsByDate(std::vector<TReportRow>& rows, bool ascending) {
+    std::stable_sort(rows.begin(), rows.end(), [ascending](const TReportRow& a, const TReportRow& b) {
+        return ascending ? a.TargetDate < b.TargetDate : a.TargetDate > b.TargetDate;
+    });
+}
+
+size_t FirstRowOnOrAfter(const std::vector<TReportRow>& rows, double date) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].TargetDate >= date) return i;
+    return rows.size();
+}
