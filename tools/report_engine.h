@@ -4,12 +4,15 @@
 //
 // The engine reads set files through IReportSets, which the program binds to
 // the sets folder and QV.INI [Sets] and tests bind to tables in memory. A set
-// file that cannot be opened, or a weight, distribution or count cell that
-// is not an integer, ends the build with an exception carrying the message
-// the user sees, and the report keeps nothing of that build.
+// file that cannot be opened ("Cannot open file " + path), or a weight,
+// distribution or count cell that is not an integer ("Cell does not contain
+// integer value"), ends the build with an exception carrying the message the
+// user sees, and the report keeps nothing of that build.
 #pragma once
 #include "tools/report_histogram.h"
 #include "tools/report_rows.h"
+#include "tools/report_sets.h"
+#include "tools/string_table.h"
 
 #include <array>
 #include <functional>
@@ -27,32 +30,15 @@ inline constexpr int kReportCPP = 3;
 // "Custom price projection"; empty for any other value.
 std::string ReportTypeName(int type);
 
-// Set kinds the report reads, numbered as QV.INI [Sets] LastSet numbers them.
-enum class TReportSetKind { TCR = 0, CD = 1, TD = 2, BLR = 3, BLC = 4, BLT = 5, CT2 = 6, CT3 = 7, CTC = 8, CTT = 9 };
-
-// A set file as the report reads it: rows of text cells, row 0 the titles.
-using TSetCells = std::vector<std::vector<std::string>>;
-
-// The text of a cell; empty outside the table.
-const std::string& SetCell(const TSetCells& cells, size_t row, size_t col);
-// A weight, distribution or count cell as an integer (blanks around it
-// allowed); raises EReportError "Cell does not contain integer value".
-int SetCellInt(const TSetCells& cells, size_t row, size_t col);
-
-class EReportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Where the report's set files come from.
 class IReportSets {
 public:
     virtual ~IReportSets() = default;
     // The last-used file of a set kind, a full path.
-    virtual std::string LastSetFile(TReportSetKind kind) = 0;
-    // The cells of a set file; raises "Cannot open file " + path when it
+    virtual std::string LastSetFile(TSetKind kind) = 0;
+    // The table of a set file; raises "Cannot open file " + path when it
     // cannot be read. The reference stays valid until the next Load.
-    virtual const TSetCells& Load(const std::string& path) = 0;
+    virtual const TStringTable& Load(const std::string& path) = 0;
     // QvDesk.Ini [CT2Ratios] UseInternal reads "TRUE" in any case.
     virtual bool Ct2UseInternal() = 0;
 };
@@ -115,11 +101,11 @@ public:
     static int SetFilesToRead(const TReportChart& chart, const TReportRequest& request);
 
 private:
-    void AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, const TSetCells& cells);
-    void AddBlrRows(TReportRowBuilder& b, const TSetCells& cells);
-    void AddCountRows(TReportRowBuilder& b, const TSetCells& cells, const char* kind, int first_col, int last_col,
+    void AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, const TStringTable& cells);
+    void AddBlrRows(TReportRowBuilder& b, const TStringTable& cells);
+    void AddCountRows(TReportRowBuilder& b, const TStringTable& cells, const char* kind, int first_col, int last_col,
                       const bool* flags);
-    void AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, const TSetCells& cells, bool ct2_internal);
+    void AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, const TStringTable& cells, bool ct2_internal);
 
     std::vector<TReportRow> rows_;
     TReportHistogram histogram_;

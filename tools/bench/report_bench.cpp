@@ -36,21 +36,26 @@ struct TScene : IReportSets {
         chart = TReportChart('D', true, std::move(dates), std::move(pivots));
         const double kRatios[18] = {0.236, 0.382, 0.5,  0.618, 0.707, 0.786, 0.886, 1.0,   1.272,
                                     1.414, 1.618, 2.0,  2.236, 2.618, 3.0,   3.618, 4.236, 5.0};
+        auto table = [](std::vector<std::string> titles, int cols) {
+            TStringTable t(1, cols, 1);
+            for (size_t c = 0; c < titles.size(); ++c) t.SetCell(static_cast<int>(c), 0, titles[c]);
+            return t;
+        };
         auto ratioSet = [&](int weight_cols, std::vector<std::string> titles) {
-            TSetCells t{std::move(titles)};
+            TStringTable t = table(std::move(titles), 3 + weight_cols);
             for (int r = 0; r < 18; ++r) {
                 std::vector<std::string> row{"", std::to_string(kRatios[r]), std::to_string(r % 4 + 1)};
                 for (int c = 0; c < weight_cols; ++c) row.push_back(std::to_string((r + c) % 3 + 1));
-                t.push_back(std::move(row));
+                t.AddRow(std::move(row));
             }
             return t;
         };
-        auto countSet = [](int weight_cols) {
-            TSetCells t{{"", "Count", "Dist"}};
+        auto countSet = [&](int weight_cols) {
+            TStringTable t = table({"", "Count", "Dist"}, 3 + weight_cols);
             for (int r = 0; r < 30; ++r) {
                 std::vector<std::string> row{"", std::to_string(5 + 3 * r), std::to_string(r % 4 + 1)};
                 for (int c = 0; c < weight_cols; ++c) row.push_back(std::to_string((r + c) % 3 + 1));
-                t.push_back(std::move(row));
+                t.AddRow(std::move(row));
             }
             return t;
         };
@@ -61,12 +66,12 @@ struct TScene : IReportSets {
         sets[4] = countSet(12);
         sets[5] = countSet(12);
     }
-    std::string LastSetFile(TReportSetKind kind) override { return std::to_string(static_cast<int>(kind)); }
-    const TSetCells& Load(const std::string& path) override { return sets[std::stoi(path)]; }
+    std::string LastSetFile(TSetKind kind) override { return std::to_string(static_cast<int>(kind)); }
+    const TStringTable& Load(const std::string& path) override { return sets[std::stoi(path)]; }
     bool Ct2UseInternal() override { return false; }
 
     TReportChart chart;
-    TSetCells sets[6];
+    TStringTable sets[6];
 };
 
 TScene& Scene() {
@@ -80,11 +85,11 @@ struct TRow {
     int dist;
     std::vector<int> weights;
 };
-std::vector<TRow> Parse(const TSetCells& cells) {
+std::vector<TRow> Parse(const TStringTable& cells) {
     std::vector<TRow> rows;
-    for (size_t r = 1; r < cells.size(); ++r) {
-        TRow row{std::stod(cells[r][1]), std::stoi(cells[r][2]), {}};
-        for (size_t c = 3; c < cells[r].size(); ++c) row.weights.push_back(std::stoi(cells[r][c]));
+    for (int r = 1; r < cells.RowCount(); ++r) {
+        TRow row{std::stod(cells.Cell(1, r)), std::stoi(cells.Cell(2, r)), {}};
+        for (int c = 3; c < cells.ColCount(); ++c) row.weights.push_back(std::stoi(cells.Cell(c, r)));
         rows.push_back(std::move(row));
     }
     return rows;

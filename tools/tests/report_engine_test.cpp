@@ -4,7 +4,7 @@
 // a build.
 #include "tools/report_engine.h"
 
-#include "tests/report_fixture.h"
+#include "tools/tests/report_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TReportRequest Request(int type, int marker, int length = 999) {
 
 // Empty count sets, so that a test sees only the rows of the set it fills.
 void EmptyCounts(FakeSets& sets) {
-    for (TReportSetKind k : {TReportSetKind::TD, TReportSetKind::CD, TReportSetKind::BLC, TReportSetKind::BLT})
+    for (TSetKind k : {TSetKind::kTD, TSetKind::kCD, TSetKind::kBLC, TSetKind::kBLT})
         sets.Set(k, Table({"", "Count", "Dist"}, {}));
 }
 
@@ -50,7 +50,7 @@ TEST(ReportEngine, TcrColumnsMeasureTheirPivots) {
     for (const Case& c : cases) {
         FakeSets sets;
         EmptyCounts(sets);
-        sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {TcrRow("1", 1, c.col, 1)}));
+        sets.Set(TSetKind::kTCR, Table(TcrTitles(), {TcrRow("2", 1, c.col, 1)}));
         TReportEngine engine;
         TReportRequest req = Request(kReportDTP, 140);
         ASSERT_TRUE(engine.Build(chart, req, sets)) << c.kind;
@@ -60,7 +60,7 @@ TEST(ReportEngine, TcrColumnsMeasureTheirPivots) {
         EXPECT_EQ(r.OriginBar, c.origin) << c.kind;
         EXPECT_EQ(r.FromBar, c.from) << c.kind;
         EXPECT_EQ(r.ToBar, c.to) << c.kind;
-        EXPECT_EQ(r.TargetBar, c.origin + (c.to - c.from)) << c.kind;
+        EXPECT_EQ(r.TargetBar, c.origin + 2 * (c.to - c.from)) << c.kind;
     }
 }
 
@@ -72,14 +72,14 @@ TEST(ReportEngine, BlitzRatioProjectsEveryPairOfTwelvePivots) {
     const TReportChart chart = MakeChart('W', false, 400, pivots);
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::BLR,
+    sets.Set(TSetKind::kBLR,
              Table({"", "Ratio", "Dist", "TR.1", "ATP2", "ATP1"}, {{"", "10", "1", "1", "0", "0"}}));
     TReportEngine engine;
     TReportRequest req = Request(kReportFTB, 200, 110);
     ASSERT_TRUE(engine.Build(chart, req, sets));
     EXPECT_EQ(engine.Rows().size(), 66u);
     // Columns 4 and 5 add one projection each.
-    sets.Set(TReportSetKind::BLR,
+    sets.Set(TSetKind::kBLR,
              Table({"", "Ratio", "Dist", "TR.1", "ATP2", "ATP1"}, {{"", "1", "1", "0", "2", "3"}}));
     ASSERT_TRUE(engine.Build(chart, req, sets));
     ASSERT_EQ(engine.Rows().size(), 2u);
@@ -90,9 +90,9 @@ TEST(ReportEngine, CountSetsProjectFromTheirPivots) {
     const TReportChart chart = MakeChart('D', true, 400, {90, 100, 110, 120, 130, 140, 150});
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {}));
+    sets.Set(TSetKind::kTCR, Table(TcrTitles(), {}));
     // Column 3 is pivot 7, column 9 pivot 1.
-    sets.Set(TReportSetKind::TD, Table({"", "Count", "Dist", "7", "6", "5", "4", "3", "2", "1"},
+    sets.Set(TSetKind::kTD, Table({"", "Count", "Dist", "7", "6", "5", "4", "3", "2", "1"},
                                        {{"", "100", "1", "1", "0", "0", "0", "0", "0", "2"}}));
     TReportEngine engine;
     TReportRequest req = Request(kReportDTP, 150);
@@ -163,7 +163,7 @@ TEST(ReportEngine, ShowScoresAboveThirty) {
     const TReportChart chart = MakeChart('D', true, 300, {100, 110, 120, 130, 140});
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {TcrRow("1", 4, 3, 3), TcrRow("2", 1, 3, 1)}));
+    sets.Set(TSetKind::kTCR, Table(TcrTitles(), {TcrRow("1", 4, 3, 3), TcrRow("2", 1, 3, 1)}));
     TReportEngine engine;
     TReportRequest req = Request(kReportDTP, 140);
     req.Threshold = 30;
@@ -190,7 +190,7 @@ TEST(ReportEngine, ProjectionRange) {
     // Start 0, length 0: only targets on the marker's date remain.
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {TcrRow("0.0001", 1, 3, 1), TcrRow("1", 1, 3, 1)}));
+    sets.Set(TSetKind::kTCR, Table(TcrTitles(), {TcrRow("0.0001", 1, 3, 1), TcrRow("1", 1, 3, 1)}));
     TReportEngine engine;
     TReportRequest req = Request(kReportDTP, 140, 0);
     ASSERT_TRUE(engine.Build(chart, req, sets));
@@ -202,7 +202,7 @@ TEST(ReportEngine, NoHitsAndFailuresLeaveNothing) {
     const TReportChart chart = MakeChart('W', false, 300, {100, 110, 120, 130, 140});
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {TcrRow("1", 1, 3, 1)}));
+    sets.Set(TSetKind::kTCR, Table(TcrTitles(), {TcrRow("1", 1, 3, 1)}));
     TReportEngine engine;
     TReportRequest req = Request(kReportDTP, 140);
     ASSERT_TRUE(engine.Build(chart, req, sets));
@@ -221,11 +221,11 @@ TEST(ReportEngine, NoHitsAndFailuresLeaveNothing) {
     for (const Case& c : bad) {
         Cells row = TcrRow("1", 1, 3, 1);
         row[c.col] = c.cell;
-        sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {TcrRow("1", 1, 3, 1), row}));
+        sets.Set(TSetKind::kTCR, Table(TcrTitles(), {TcrRow("1", 1, 3, 1), row}));
         try {
             engine.Build(chart, req, sets);
             ADD_FAILURE() << "no error for '" << c.cell << "'";
-        } catch (const EReportError& e) {
+        } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_TRUE(engine.Rows().empty());
@@ -234,7 +234,7 @@ TEST(ReportEngine, NoHitsAndFailuresLeaveNothing) {
     try {
         engine.Build(chart, req, sets);
         ADD_FAILURE() << "no error for a missing set";
-    } catch (const EReportError& e) {
+    } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Cannot open file k0");
     }
 }
@@ -243,9 +243,9 @@ TEST(ReportEngine, CustomTimeValues) {
     const TReportChart chart = MakeChart('D', true, 300, {100, 110, 120, 130, 140});
     FakeSets sets;
     EmptyCounts(sets);
-    sets.Set(TReportSetKind::TCR, Table(TcrTitles(), {}));
-    TSetCells ct2 = Table({"", "Ratio", "Dist", "W"}, {});
-    for (int i = 1; i <= 14; ++i) ct2.push_back({"", std::to_string(i), "1", "1"});
+    sets.Set(TSetKind::kTCR, Table(TcrTitles(), {}));
+    TStringTable ct2 = Table({"", "Ratio", "Dist", "W"}, {});
+    for (int i = 1; i <= 14; ++i) ct2.AddRow({"", std::to_string(i), "1", "1"});
     sets.files["a.ct2"] = ct2;
     sets.files["a.ctc"] = Table({"", "Count", "Dist", "W"}, {{"", "4.5", "1", "2"}});
     TReportEngine engine;

@@ -2,10 +2,13 @@
 // tests: weekday daily bars or weekly bars from a known Monday, with primary
 // pivots at chosen bars, and sets held in memory.
 #pragma once
+#include "core/chart.h"
 #include "tools/report_engine.h"
 #include "tools/report_rows.h"
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,25 +45,27 @@ inline TReportChart MakeChart(char interval, bool calendar, int bars, const std:
 // Sets in memory under their paths; the last-used file of kind k is "k<k>".
 class FakeSets : public IReportSets {
 public:
-    std::map<std::string, TSetCells> files;
+    std::map<std::string, TStringTable> files;
     bool internal = false;
     int loads = 0;
-    std::string LastSetFile(TReportSetKind kind) override { return "k" + std::to_string(static_cast<int>(kind)); }
-    const TSetCells& Load(const std::string& path) override {
+    std::string LastSetFile(TSetKind kind) override { return "k" + std::to_string(static_cast<int>(kind)); }
+    const TStringTable& Load(const std::string& path) override {
         ++loads;
         auto it = files.find(path);
-        if (it == files.end()) throw EReportError("Cannot open file " + path);
+        if (it == files.end()) throw std::runtime_error("Cannot open file " + path);
         return it->second;
     }
     bool Ct2UseInternal() override { return internal; }
-    void Set(TReportSetKind kind, TSetCells cells) { files[LastSetFile(kind)] = std::move(cells); }
+    void Set(TSetKind kind, TStringTable cells) { files[LastSetFile(kind)] = std::move(cells); }
 };
 
-// A set of `cols` columns: titles, then rows {label, value, dist, weights...}.
-inline TSetCells Table(std::vector<std::string> titles, std::vector<std::vector<std::string>> rows) {
-    TSetCells t;
-    t.push_back(std::move(titles));
-    for (auto& r : rows) t.push_back(std::move(r));
+// A set: titles, then rows {label, value, dist, weights...}.
+inline TStringTable Table(std::vector<std::string> titles, std::vector<std::vector<std::string>> rows) {
+    size_t cols = titles.size();
+    for (const auto& r : rows) cols = std::max(cols, r.size());
+    TStringTable t(1, static_cast<int>(cols), 1);
+    for (size_t c = 0; c < titles.size(); ++c) t.SetCell(static_cast<int>(c), 0, titles[c]);
+    for (auto& r : rows) t.AddRow(std::move(r));
     return t;
 }
 

@@ -3,7 +3,7 @@
 // rounding of bar offsets, missing pivots and the row texts.
 #include "tools/report_rows.h"
 
-#include "tests/report_fixture.h"
+#include "tools/tests/report_fixture.h"
 
 #include <gtest/gtest.h>
 
