@@ -23,11 +23,52 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-bool CellEmpty(const TStringTable& cells, int row, int col) { return TrimView(cells.Cell(col, row)).empty(); }
+// The cells of one set as one build reads them: each cell is read at most
+// once, when a row first uses it, so a bad cell in a column nobody uses never
+// stops the build, and the rows and columns the build walks again (a ratio
+// under nine kinds) cost no second reading.
+class TSetCells {
+public:
+    explicit TSetCells(const TStringTable& table)
+        : table_(table), cols_(std::max(table.ColCount(), 1)),
+          state_(static_cast<size_t>(table.RowCount() * cols_), 0),
+          ints_(state_.size(), 0), floats_(state_.size(), 0) {}
+    int Rows() const { return table_.RowCount(); }
+    const std::string& Title(int col) const { return table_.Cell(col, 0); }
+    bool Empty(int row, int col) {
+        if (col >= cols_) return true;
+        uint8_t& s = state_[Index(row, col)];
+        if (!(s & kEmptyKnown)) s |= kEmptyKnown | (TrimView(table_.Cell(col, row)).empty() ? kEmpty : 0);
+        return s & kEmpty;
+    }
+    double Float(int row, int col) {
+        if (col >= cols_) return StrToFloatAnySep("");
+        const size_t i = Index(row, col);
+        if (!(state_[i] & kFloat)) {
+            floats_[i] = StrToFloatAnySep(table_.Cell(col, row));
+            state_[i] |= kFloat;
+        }
+        return floats_[i];
+    }
+    int Int(int row, int col) {
+        if (col >= cols_) return table_.CellInt(col, row);  // raises for the missing cell
+        const size_t i = Index(row, col);
+        if (!(state_[i] & kInt)) {
+            ints_[i] = table_.CellInt(col, row);
+            state_[i] |= kInt;
+        }
+        return ints_[i];
+    }
 
-double CellFloat(const TStringTable& cells, int row, int col) { return StrToFloatAnySep(cells.Cell(col, row)); }
-
-int CellInt(const TStringTable& cells, int row, int col) { return cells.CellInt(col, row); }
+private:
+    enum : uint8_t { kEmptyKnown = 1, kEmpty = 2, kFloat = 4, kInt = 8 };
+    size_t Index(int row, int col) const { return static_cast<size_t>(row * cols_ + col); }
+    const TStringTable& table_;
+    int cols_;
+    std::vector<uint8_t> state_;
+    std::vector<int> ints_;
+    std::vector<double> floats_;
+};
 
 // Pivots of the nine TCR columns: origin, from, to.
 struct TPivotTriple {
@@ -57,37 +98,39 @@ int TReportEngine::SetFilesToRead(const TReportChart& chart, const TReportReques
     }
 }
 
-void TReportEngine::AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, const TStringTable& cells) {
+namespace {
+
+void AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, TSetCells& cells) {
     for (int c = 3; c <= 11; ++c) {
         if (!r.TcrFlags[c - 3]) continue;
-        const std::string& kind = cells.Cell(c, 0);
+        const std::string& kind = cells.Title(c);
         const TPivotTriple& p = kTcrPivots[c - 3];
-        for (int row = 1; row < cells.RowCount(); ++row) {
-            if (CellEmpty(cells, row, 1)) continue;
-            const double ratio = CellFloat(cells, row, 1);
+        for (int row = 1; row < cells.Rows(); ++row) {
+            if (cells.Empty(row, 1)) continue;
+            const double ratio = cells.Float(row, 1);
             if (ratio == 0) continue;
-            const int weight = CellInt(cells, row, c);
+            const int weight = cells.Int(row, c);
             if (weight == 0) continue;
-            const int dist = CellInt(cells, row, 2);
+            const int dist = cells.Int(row, 2);
             if (dist == 0) continue;
             b.AddRatioRowFromPivots(kind, weight, dist, p.origin, p.from, p.to, ratio);
         }
     }
 }
 
-void TReportEngine::AddBlrRows(TReportRowBuilder& b, const TStringTable& cells) {
-    const std::string& kind3 = cells.Cell(3, 0);
-    const std::string& kind4 = cells.Cell(4, 0);
-    const std::string& kind5 = cells.Cell(5, 0);
-    for (int row = 1; row < cells.RowCount(); ++row) {
-        if (CellEmpty(cells, row, 1)) continue;
-        const double ratio = CellFloat(cells, row, 1);
+void AddBlrRows(TReportRowBuilder& b, TSetCells& cells) {
+    const std::string& kind3 = cells.Title(3);
+    const std::string& kind4 = cells.Title(4);
+    const std::string& kind5 = cells.Title(5);
+    for (int row = 1; row < cells.Rows(); ++row) {
+        if (cells.Empty(row, 1)) continue;
+        const double ratio = cells.Float(row, 1);
         if (ratio == 0) continue;
-        const int dist = CellInt(cells, row, 2);
+        const int dist = cells.Int(row, 2);
         if (dist == 0) continue;
-        if (const int w = CellInt(cells, row, 5); w != 0) b.AddRatioRowFromPivots(kind5, w, dist, 1, 3, 2, ratio);
-        if (const int w = CellInt(cells, row, 4); w != 0) b.AddRatioRowFromPivots(kind4, w, dist, 1, 5, 4, ratio);
-        if (const int w = CellInt(cells, row, 3); w != 0) {
+        if (const int w = cells.Int(row, 5); w != 0) b.AddRatioRowFromPivots(kind5, w, dist, 1, 3, 2, ratio);
+        if (const int w = cells.Int(row, 4); w != 0) b.AddRatioRowFromPivots(kind4, w, dist, 1, 5, 4, ratio);
+        if (const int w = cells.Int(row, 3); w != 0) {
             // Every pair of the last twelve pivots: 66 projections per ratio.
             for (int i = 1; i <= 11; ++i)
                 for (int j = i + 1; j <= 12; ++j) b.AddRatioRowFromPivots(kind3, w, dist, i, j, i, ratio);
@@ -95,36 +138,35 @@ void TReportEngine::AddBlrRows(TReportRowBuilder& b, const TStringTable& cells) 
     }
 }
 
-void TReportEngine::AddCountRows(TReportRowBuilder& b, const TStringTable& cells, const char* kind, int first_col,
-                                 int last_col, const bool* flags) {
+void AddCountRows(TReportRowBuilder& b, TSetCells& cells, const char* kind, int first_col, int last_col,
+                  const bool* flags) {
     for (int c = first_col; c <= last_col; ++c) {
         if (!flags[c - 3]) continue;
         const int pivot = last_col - c + 1;
-        for (int row = 1; row < cells.RowCount(); ++row) {
-            if (CellEmpty(cells, row, 1)) continue;
-            const int count = CellInt(cells, row, 1);
+        for (int row = 1; row < cells.Rows(); ++row) {
+            if (cells.Empty(row, 1)) continue;
+            const int count = cells.Int(row, 1);
             if (count == 0) continue;
-            const int weight = CellInt(cells, row, c);
+            const int weight = cells.Int(row, c);
             if (weight == 0) continue;
-            const int dist = CellInt(cells, row, 2);
+            const int dist = cells.Int(row, 2);
             if (dist == 0) continue;
             b.AddCountRowFromPivot(count, kind, weight, dist, pivot);
         }
     }
 }
 
-void TReportEngine::AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, const TStringTable& cells,
-                                  bool ct2_internal) {
+void AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, TSetCells& cells, bool ct2_internal) {
     const char* kind = v.KindCode == 6 ? "CT2" : v.KindCode == 7 ? "CT3" : v.KindCode == 8 ? "CTC" : "CTT";
-    int last = cells.RowCount() - 1;
+    int last = cells.Rows() - 1;
     if (v.KindCode == 6 && ct2_internal) last = std::min(last, 12);
     for (int row = 1; row <= last; ++row) {
-        if (CellEmpty(cells, row, 1)) continue;
-        const double value = CellFloat(cells, row, 1);
+        if (cells.Empty(row, 1)) continue;
+        const double value = cells.Float(row, 1);
         if (value == 0) continue;
-        const int weight = CellInt(cells, row, 3);
+        const int weight = cells.Int(row, 3);
         if (weight == 0) continue;
-        const int dist = CellInt(cells, row, 2);
+        const int dist = cells.Int(row, 2);
         if (dist == 0) continue;
         if (v.KindCode == 6 || v.KindCode == 7)
             b.AddRatioRowFromBars(kind, weight, dist, v.OriginBar, v.FirstBar, v.SecondBar, value);
@@ -132,6 +174,8 @@ void TReportEngine::AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& 
             b.AddCountRowFromBar(kind, RoundEven(value), weight, dist, v.OriginBar);
     }
 }
+
+}  // namespace
 
 bool TReportEngine::Build(const TReportChart& chart, TReportRequest& r, IReportSets& sets,
                           const std::function<void()>& on_set_read) {
@@ -143,30 +187,48 @@ bool TReportEngine::Build(const TReportChart& chart, TReportRequest& r, IReportS
         r.TdFlags.fill(true);
         r.CdFlags.fill(true);
     }
-    auto load = [&](TSetKind kind) -> const TStringTable& {
-        const TStringTable& cells = sets.Load(sets.LastSetFile(kind));
+    auto load = [&](TSetKind kind) {
+        const TStringTable& table = sets.Load(sets.LastSetFile(kind));
         if (on_set_read) on_set_read();
-        return cells;
+        return TSetCells(table);
     };
     TReportRowBuilder b(chart, r.MarkerBar, range_.Begin, range_.End, rows_);
     try {
         const bool daily = chart.IsDaily();
         if (r.Type == kReportDTP || r.Type == kReportCTP) {
-            AddTcrRows(b, r, load(TSetKind::kTCR));
-            AddCountRows(b, load(TSetKind::kTD), "TD", 3, 9, r.TdFlags.data());
-            if (daily) AddCountRows(b, load(TSetKind::kCD), "CD", 3, 9, r.CdFlags.data());
+            {
+                TSetCells tcr = load(TSetKind::kTCR);
+                AddTcrRows(b, r, tcr);
+            }
+            {
+                TSetCells td = load(TSetKind::kTD);
+                AddCountRows(b, td, "TD", 3, 9, r.TdFlags.data());
+            }
+            if (daily) {
+                TSetCells cd = load(TSetKind::kCD);
+                AddCountRows(b, cd, "CD", 3, 9, r.CdFlags.data());
+            }
             if (r.Type == kReportCTP) {
                 const bool internal = sets.Ct2UseInternal();
                 for (const TCustomTimeValue& v : r.Custom) {
-                    const TStringTable& cells = sets.Load(v.SetFile);
+                    TSetCells cells(sets.Load(v.SetFile));
                     if (on_set_read) on_set_read();
                     AddCustomRows(b, v, cells, internal);
                 }
             }
         } else if (r.Type == kReportFTB) {
-            AddBlrRows(b, load(TSetKind::kBLR));
-            if (daily) AddCountRows(b, load(TSetKind::kBLC), "CD", 3, 14, r.CdFlags.data());
-            AddCountRows(b, load(TSetKind::kBLT), "TD", 3, 14, r.TdFlags.data());
+            {
+                TSetCells blr = load(TSetKind::kBLR);
+                AddBlrRows(b, blr);
+            }
+            if (daily) {
+                TSetCells blc = load(TSetKind::kBLC);
+                AddCountRows(b, blc, "CD", 3, 14, r.CdFlags.data());
+            }
+            {
+                TSetCells blt = load(TSetKind::kBLT);
+                AddCountRows(b, blt, "TD", 3, 14, r.TdFlags.data());
+            }
         }
     } catch (...) {
         rows_.clear();

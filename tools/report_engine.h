@@ -101,12 +101,6 @@ public:
     static int SetFilesToRead(const TReportChart& chart, const TReportRequest& request);
 
 private:
-    void AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, const TStringTable& cells);
-    void AddBlrRows(TReportRowBuilder& b, const TStringTable& cells);
-    void AddCountRows(TReportRowBuilder& b, const TStringTable& cells, const char* kind, int first_col, int last_col,
-                      const bool* flags);
-    void AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, const TStringTable& cells, bool ct2_internal);
-
     std::vector<TReportRow> rows_;
     TReportHistogram histogram_;
     TProjectionRange range_;

@@ -24,7 +24,7 @@ double SpreadFactor(int dist, int i) {
 void TReportHistogram::Add(std::vector<TAdd>& adds, const TReportChart& chart, int bar, double date,
                            int score) const {
     const double key = chart.CalendarDays() ? date : chart.BarDate(bar);
-    adds.push_back({MinuteOf(key), score, bar});
+    adds.push_back({MinuteOf(key), score, bar, static_cast<int>(adds.size())});
 }
 
 void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportChart& chart, bool ascending) {
@@ -44,7 +44,9 @@ void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportC
         }
     }
     // One row per minute; the first score added gives the row its bar.
-    std::stable_sort(adds.begin(), adds.end(), [](const TAdd& a, const TAdd& b) { return a.minute < b.minute; });
+    std::sort(adds.begin(), adds.end(), [](const TAdd& a, const TAdd& b) {
+        return a.minute != b.minute ? a.minute < b.minute : a.order < b.order;
+    });
     rows_.clear();
     for (const TAdd& a : adds) {
         if (!rows_.empty() && rows_.back().Minute == a.minute) rows_.back().Score += a.score;

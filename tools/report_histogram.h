@@ -54,6 +54,7 @@ private:
         int64_t minute;
         int score;
         int bar;
+        int order;  // keeps the first score of a date first
     };
     void Add(std::vector<TAdd>& adds, const TReportChart& chart, int bar, double date, int score) const;
     std::vector<THistogramRow> rows_;

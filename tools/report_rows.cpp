@@ -62,17 +62,25 @@ double TReportChart::BarDate(int bar) const { return TotalBars() > 0 ? dates_[st
 
 float TReportChart::XValue(int bar) const { return TotalBars() > 0 ? x_[static_cast<size_t>(Clamp(bar))] : 0; }
 
-bool TReportChart::PivotBarFromMarker(int marker_bar, int n, int& bar) const {
-    if (pivots_.empty() || TotalBars() <= 0) return false;
+int TReportChart::PivotsBefore(int marker_bar) const {
+    if (pivots_.empty() || TotalBars() <= 0) return 0;
     const double marker = BarDate(marker_bar);
-    // Pivots dated before the marker; pivot 1 is the one after them.
-    const auto before = std::lower_bound(pivots_.begin(), pivots_.end(), marker,
-                                         [](const TReportPivot& p, double d) { return p.Date < d; }) -
-                        pivots_.begin();
-    const long index = static_cast<long>(before) + 1 - (n - 1);  // 1-based
+    return static_cast<int>(std::lower_bound(pivots_.begin(), pivots_.end(), marker,
+                                             [](const TReportPivot& p, double d) { return p.Date < d; }) -
+                            pivots_.begin());
+}
+
+bool TReportChart::PivotBar(int before, int n, int& bar) const {
+    // Pivot 1 is the one after those before the marker.
+    const long index = static_cast<long>(before) + 1 - (static_cast<long>(n) - 1);  // 1-based
     if (index < 1 || index > static_cast<long>(pivots_.size())) return false;
     bar = pivots_[static_cast<size_t>(index - 1)].Bar;
     return true;
+}
+
+bool TReportChart::PivotBarFromMarker(int marker_bar, int n, int& bar) const {
+    if (pivots_.empty() || TotalBars() <= 0) return false;
+    return PivotBar(PivotsBefore(marker_bar), n, bar);
 }
 
 char TReportChart::NearestPivotType(int bar) const {
@@ -135,8 +143,8 @@ std::array<std::string, 12> ReportRowCells(const TReportRow& row, const TReportC
 void TReportRowBuilder::AddRatioRowFromPivots(std::string_view kind, int weight, int dist, int origin_pivot,
                                               int from_pivot, int to_pivot, double ratio) {
     int o = 0, f = 0, t = 0;
-    if (!chart_.PivotBarFromMarker(marker_, origin_pivot, o) || !chart_.PivotBarFromMarker(marker_, from_pivot, f) ||
-        !chart_.PivotBarFromMarker(marker_, to_pivot, t))
+    if (!chart_.PivotBar(before_, origin_pivot, o) || !chart_.PivotBar(before_, from_pivot, f) ||
+        !chart_.PivotBar(before_, to_pivot, t))
         return;
     AddRatioRow(kind, weight, dist, o, f, t, ratio);
 }
@@ -158,7 +166,7 @@ void TReportRowBuilder::AddRatioRow(std::string_view kind, int weight, int dist,
 
 void TReportRowBuilder::AddCountRowFromPivot(int count, std::string_view kind, int weight, int dist, int pivot) {
     int bar = 0;
-    if (!chart_.PivotBarFromMarker(marker_, pivot, bar)) return;
+    if (!chart_.PivotBar(before_, pivot, bar)) return;
     AddCountRowFromBar(kind, count, weight, dist, bar);
 }
 

@@ -49,6 +49,10 @@ public:
     // first primary pivot dated at or after the marker's bar, pivot 2 the one
     // before it); false when there is no such pivot.
     bool PivotBarFromMarker(int marker_bar, int n, int& bar) const;
+    // The number of primary pivots dated before the marker's bar.
+    int PivotsBefore(int marker_bar) const;
+    // Pivot number n when `before` pivots precede the marker.
+    bool PivotBar(int before, int n, int& bar) const;
     // The type letter of the primary pivot nearest in date to the bar (the
     // earlier one on a tie); '\0' without pivots.
     char NearestPivotType(int bar) const;
@@ -111,7 +115,8 @@ class TReportRowBuilder {
 public:
     TReportRowBuilder(const TReportChart& chart, int marker_bar, double begin, double end,
                       std::vector<TReportRow>& rows)
-        : chart_(chart), marker_(marker_bar), begin_(begin), end_(end), rows_(rows) {}
+        : chart_(chart), marker_(marker_bar), before_(chart.PivotsBefore(marker_bar)), begin_(begin), end_(end),
+          rows_(rows) {}
 
     void AddRatioRowFromPivots(std::string_view kind, int weight, int dist, int origin_pivot, int from_pivot,
                                int to_pivot, double ratio);
@@ -129,6 +134,7 @@ public:
 private:
     const TReportChart& chart_;
     int marker_;
+    int before_;  // primary pivots before the marker
     double begin_, end_;
     std::vector<TReportRow>& rows_;
 };

@@ -3,6 +3,8 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/histogram_tables.h"
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {

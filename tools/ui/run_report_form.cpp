@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -386,11 +387,6 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
     request_.Custom.clear();
     shown_histogram_ = nullptr;
     unsaved_ = false;
-    const bool daily = [&] {
-        TQvChartBox* box = ActiveBox();
-        return box && box->GetChart() && box->GetChart()->GetIntervalCode() == 'D';
-    }();
-    (void)daily;
     group_->setVisible(type_ == kReportDTP);
     default_sets_->setVisible(type_ != kReportDTP);
     step3_->setVisible(type_ == kReportCTP);
@@ -419,7 +415,7 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
 }
 
 void TfrmRunReport::RemoveListener() {
-    if (listened_ && listener_ >= 0) {
+    if (!listened_.isNull() && listener_ >= 0) {
         try {
             listened_->Marker().RemoveListener(listener_);
         } catch (...) {

@@ -13,6 +13,7 @@
 #include "tools/report_engine.h"
 #include "tools/ui/report_host.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -129,7 +130,7 @@ private:
     int type_ = kReportDTP;
     int pane_ = 0;
     int listener_ = -1;
-    TQvChartBox* listened_ = nullptr;
+    QPointer<TQvChartBox> listened_;
     int marker_bar_ = 0;
     TReportChart chart_;
     TReportEngine engine_;
