@@ -44,7 +44,34 @@ const TSetKindInfo& SetKindInfo(int kind) {
 const TSetKindInfo& SetKindInfo(TSetKind kind) { return SetKindInfo(static_cast<int>(kind)); }
 
 std::string SetGroupPath(const std::string& group, TSetKind kind) {
-    return GetSetsFolder() + group + SetKindInfo(kind).lower_extension;
+    // The "Default" group is the default sets: found without regard to case.
+    return platform::ResolvePathNoCase(GetSetsFolder() + group + SetKindInfo(kind).lower_extension).string();
+}
+
+TStringTable NewSetTable(TSetKind kind) {
+    const TSetKindInfo& info = SetKindInfo(kind);
+    TStringTable t(info.new_rows + 1, info.grid_cols());
+    t.SetCell(1, 0, info.is_ratio() ? "Ratio" : "Count");
+    t.SetCell(2, 0, "Dist");
+    const int weights = info.last_weight_col - info.first_weight_col + 1;
+    for (int i = 0; i < weights; ++i) {
+        const int col = info.first_weight_col + i;
+        std::string title;
+        switch (kind) {
+        case TSetKind::kTCR: title = kTcrKindTitles[i]; break;
+        // The blitz columns: every pivot pair, then pivots 5 to 4 and 3 to 2
+        // laid off from pivot 1, which the TCR columns call ATP2 and ATP1.
+        case TSetKind::kBLR: title = i == 0 ? "TCR" : i == 1 ? "ATP2" : "ATP1"; break;
+        case TSetKind::kCD:
+        case TSetKind::kTD:
+        case TSetKind::kBLC:
+        case TSetKind::kBLT: title = "P" + std::to_string(weights - i); break;
+        default: title = "Weight"; break;
+        }
+        t.SetCell(col, 0, title);
+    }
+    for (int r = 1; r < t.RowCount(); ++r) t.SetCell(0, r, std::to_string(r));
+    return t;
 }
 
 std::string GetLastSetFile(TSetKind kind) {

@@ -48,8 +48,16 @@ inline constexpr const char* kTcrKindTitles[] = {"TR.1", "TR.3", "TR.5", "ATP1",
 // after the group ("End Of Wave 3.tcr").
 inline constexpr const char* kSetGroups[] = {"Default",         "End Of Wave 1", "End Of Wave 2", "End Of Wave 3",
                                              "End Of Wave 4",   "End Of Wave 5", "End Of Wave C"};
-// Sets folder + group + the kind's lower-case extension.
+// Sets folder + group + the kind's lower-case extension; an existing file of
+// that name in another case is the one named ("Default" is "default.tcr").
 std::string SetGroupPath(const std::string& group, TSetKind kind);
+
+// An empty set of the kind as a new editor grid holds it: its columns, its
+// new data rows, the row numbers in column 0 and the titles ("Ratio" or
+// "Count", "Dist", then the weight columns: a TCR set's row kinds, "TCR",
+// "ATP2" and "ATP1" for a BLR set, the pivot numbers "P7".."P1" or
+// "P12".."P1" for the count sets, "Weight" for the custom kinds).
+TStringTable NewSetTable(TSetKind kind);
 
 // ---- QV.INI [Sets]: every call opens, reads or writes, and closes ----
 // The kind's last-used file as a full path; the default (a bare name) is

@@ -1,7 +1,8 @@
 // qvdemo — lays out a demo base folder: the installation's folders, tables and
 // settings, price files of a few made-up stocks and a "Demo" portfolio of
 // charts over them, so that "New Chart..." has something to open, and two
-// date lists in the Dates folder for the date-file tool. What is
+// date lists in the Dates folder for the date-file tool, and the report sets
+// of the projection reports in the sets folder. What is
 // already there is never overwritten: an existing price folder or a portfolio
 // named "Demo" is left as it is.
 //
@@ -27,6 +28,7 @@
 #include "libs/datafile/kxdb91.h"
 #include "platform/file_lookup.h"
 #include "swings/atr_swings.h"
+#include "tools/demo_report_sets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,6 +370,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qvdemo: cannot write the date lists in %s\n", dates.string().c_str());
             return 1;
         }
+
+        // The projection reports' sets: what is there already is kept.
+        const auto sets = WriteDemoReportSets(GetSetsFolder());
+        std::printf("created %d report sets in %s\n", static_cast<int>(sets.size()), GetSetsFolder().c_str());
 
         const TChartCatalog catalog = TChartCatalog::Read(db);
         for (const TPortfolioRow& p : catalog.Portfolios())

@@ -1,14 +1,114 @@
-// table_printer.cpp — pages of a string table on a printer or any paint device.
+// table_printer.cpp — pages of a string table on a printer or any paint
+// device. Column widths are the on-screen ones at the device's resolution,
+// shrunk together when the table is wider than the page.
 #include "tools/ui/table_printer.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPrintDialog>
 #include <QPrinter>
 
-int PaintStringTable(QPainter&, const QRectF&, const TStringTable&, const TTablePrintOptions&,
-                     const std::function<bool()>&) {
-    return 0;
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kDefaultWidth = 64;
+constexpr double kScreenDpi = 96.0;
+
+Qt::Alignment AlignmentOf(const TTablePrintOptions& o, int col) {
+    return col < static_cast<int>(o.alignments.size()) ? o.alignments[col] : Qt::Alignment(Qt::AlignHCenter);
 }
 
-int PrintStringTable(QPrinter&, const TStringTable&, const TTablePrintOptions&) { return 0; }
+}  // namespace
 
-bool PrintStringTableWithDialog(QWidget*, const TStringTable&, const TTablePrintOptions&) { return false; }
+int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& table,
+                     const TTablePrintOptions& options, const std::function<bool()>& new_page) {
+    const int last_col = options.last_col < 0 ? table.ColCount() - 1 : std::min(options.last_col, table.ColCount() - 1);
+    const int first_col = std::clamp(options.first_col, 0, last_col);
+    const int last_row = options.last_row < 0 ? table.RowCount() - 1 : std::min(options.last_row, table.RowCount() - 1);
+    const int first_row = std::max(options.first_row, 1);
+
+    const QPaintDevice* device = painter.device();
+    const double dpi = device ? device->logicalDpiX() : kScreenDpi;
+    std::vector<double> widths;
+    for (int c = first_col; c <= last_col; ++c) {
+        const int w = c < static_cast<int>(options.col_widths.size()) ? options.col_widths[c] : kDefaultWidth;
+        widths.push_back(std::max(w, 0) * dpi / kScreenDpi);
+    }
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (total > page.width() && total > 0)
+        for (double& w : widths) w *= page.width() / total;
+
+    QFont font(options.font_family);
+    font.setPointSizeF(options.font_points);
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(font);
+    const double h = QFontMetricsF(font, device).height() * 1.3;
+    const double pad = h * 0.2;
+    const double header = options.header_size * dpi / kScreenDpi;
+
+    auto paint_row = [&](double y, int row, bool title) {
+        double x = page.left();
+        painter.setFont(title ? bold : font);
+        for (int c = first_col; c <= last_col; ++c) {
+            const double w = widths[c - first_col];
+            if (w <= 0) continue;
+            const QRectF cell(x, y, w, h);
+            if (title) painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
+            painter.drawRect(cell);
+            const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
+            const QString text = painter.fontMetrics().elidedText(QString::fromStdString(table.Cell(c, row)),
+                                                                   Qt::ElideRight, static_cast<int>(inner.width()));
+            painter.drawText(inner, static_cast<int>(AlignmentOf(options, c) | Qt::AlignVCenter), text);
+            x += w;
+        }
+    };
+    auto start_page = [&] {
+        double y = page.top();
+        if (!options.title.empty()) {
+            painter.setFont(bold);
+            painter.drawText(QRectF(page.left(), y, page.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromStdString(options.title));
+            y += h;
+        }
+        y += header;
+        paint_row(y, 0, true);
+        return y + h;
+    };
+
+    int pages = 1;
+    double y = start_page();
+    for (int r = first_row; r <= last_row; ++r) {
+        // A page holds at least one data row, however small it is.
+        if (y + h > page.bottom() && r > first_row) {
+            if (new_page && !new_page()) return pages;
+            ++pages;
+            y = start_page();
+        }
+        paint_row(y, r, false);
+        y += h;
+    }
+    return pages;
+}
+
+int PrintStringTable(QPrinter& printer, const TStringTable& table, const TTablePrintOptions& options) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    painter.setBrush(Qt::NoBrush);
+    const QRectF page(0, 0, printer.width(), printer.height());
+    const int pages = PaintStringTable(painter, page, table, options, [&] { return printer.newPage(); });
+    painter.end();
+    return pages;
+}
+
+bool PrintStringTableWithDialog(QWidget* owner, const TStringTable& table, const TTablePrintOptions& options) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(options.title));
+    QPrintDialog dialog(&printer, owner);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    PrintStringTable(printer, table, options);
+    return true;
+}
