@@ -8,6 +8,7 @@
 #include <cmath>
 
 int64_t MinuteOf(double t) {
+    if (t == std::trunc(t) && t > -1e9 && t < 1e9) return static_cast<int64_t>(t) * 1440;  // a whole day
     const int64_t day = civil::SerialDay(t);
     const civil::Hms hms = civil::HmsFromSerial(t);
     const int64_t in_day = hms.hour * 60 + hms.minute;
@@ -24,7 +25,7 @@ double SpreadFactor(int dist, int i) {
 void TReportHistogram::Add(std::vector<TAdd>& adds, const TReportChart& chart, int bar, double date,
                            int score) const {
     const double key = chart.CalendarDays() ? date : chart.BarDate(bar);
-    adds.push_back({MinuteOf(key), score, bar, static_cast<int>(adds.size())});
+    adds.push_back({MinuteOf(key), score, bar});
 }
 
 void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportChart& chart, bool ascending) {
@@ -44,14 +45,14 @@ void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportC
         }
     }
     // One row per minute; the first score added gives the row its bar.
-    std::sort(adds.begin(), adds.end(), [](const TAdd& a, const TAdd& b) {
-        return a.minute != b.minute ? a.minute < b.minute : a.order < b.order;
-    });
     rows_.clear();
+    index_.clear();
     for (const TAdd& a : adds) {
-        if (!rows_.empty() && rows_.back().Minute == a.minute) rows_.back().Score += a.score;
-        else rows_.push_back({a.minute, a.score, a.bar});
+        const auto [it, fresh] = index_.try_emplace(a.minute, rows_.size());
+        if (fresh) rows_.push_back({a.minute, a.score, a.bar});
+        else rows_[it->second].Score += a.score;
     }
+    std::sort(rows_.begin(), rows_.end(), [](const THistogramRow& a, const THistogramRow& b) { return a.Minute < b.Minute; });
     if (!ascending) std::reverse(rows_.begin(), rows_.end());
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One histogram row.
@@ -54,11 +55,11 @@ private:
         int64_t minute;
         int score;
         int bar;
-        int order;  // keeps the first score of a date first
     };
     void Add(std::vector<TAdd>& adds, const TReportChart& chart, int bar, double date, int score) const;
     std::vector<THistogramRow> rows_;
     std::vector<TAdd> adds_;  // kept between builds to spare allocations
+    std::unordered_map<int64_t, size_t> index_;  // minute -> row
 };
 
 // The spreading factor of distribution code d at distance i (1..3).

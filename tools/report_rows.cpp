@@ -13,14 +13,11 @@ const std::array<const char*, 12> kReportTitles = {"Target Date", "R.Score", "Ra
                                                    "1st Date",    "HL",      "2nd Date",  "HL",   "Dist",      ""};
 
 int RoundEven(double x) {
-    if (!std::isfinite(x)) return 0;
+    if (!(x > -2e9 && x < 2e9)) return x > 0 ? 2000000000 : x < 0 ? -2000000000 : 0;  // NaN gives 0
     const double lower = std::floor(x);
     const double diff = x - lower;
-    double r = lower;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(lower, 2.0) != 0)) r = lower + 1;
-    if (r > 2e9) return 2000000000;
-    if (r < -2e9) return -2000000000;
-    return static_cast<int>(r);
+    const int r = static_cast<int>(lower);
+    return diff > 0.5 || (diff == 0.5 && (r & 1) != 0) ? r + 1 : r;
 }
 
 bool IsRatioKind(std::string_view kind) {
@@ -56,11 +53,6 @@ TReportChart TReportChart::FromChart(const TChart& chart, bool calendar_days, co
     return TReportChart(chart.GetIntervalCode(), calendar_days, std::move(dates), std::move(list));
 }
 
-int TReportChart::Clamp(int bar) const { return std::clamp(bar, 1, std::max(TotalBars(), 1)); }
-
-double TReportChart::BarDate(int bar) const { return TotalBars() > 0 ? dates_[static_cast<size_t>(Clamp(bar))] : 0; }
-
-float TReportChart::XValue(int bar) const { return TotalBars() > 0 ? x_[static_cast<size_t>(Clamp(bar))] : 0; }
 
 int TReportChart::PivotsBefore(int marker_bar) const {
     if (pivots_.empty() || TotalBars() <= 0) return 0;
@@ -172,17 +164,29 @@ void TReportRowBuilder::AddCountRowFromPivot(int count, std::string_view kind, i
 
 void TReportRowBuilder::AddCountRowFromBar(std::string_view kind, int count, int weight, int dist, int bar) {
     double projected = 0;
-    if (kind == "CD" || kind == "CTC")
+    if (ClassOf(kind).calendar_count)
         projected = static_cast<double>(chart_.XValue(bar)) + count;
     else
         projected = chart_.XValue(std::min(bar + count, chart_.TotalBars()));
     AddReportRow(bar + count, kind, dist, bar, bar, bar, count, true, weight, projected);
 }
 
+const TReportRowBuilder::TKindClass& TReportRowBuilder::ClassOf(std::string_view kind) {
+    // Rows of one set column share their kind's text: classify it once.
+    if (kind.data() != last_kind_.data() || kind.size() != last_kind_.size()) {
+        last_kind_ = kind;
+        last_class_.calendar_count = kind == "CD" || kind == "CTC";
+        last_class_.ratio = IsRatioKind(kind);
+        last_class_.count = IsCountKind(kind);
+    }
+    return last_class_;
+}
+
 void TReportRowBuilder::AddReportRow(int target_bar, std::string_view kind, int dist, int origin_bar, int from_bar,
                                      int to_bar, double value, bool is_count, int weight, double projected_x) {
+    const TKindClass& k = ClassOf(kind);
     double date = 0;
-    if (kind == "CD" || kind == "CTC" || (IsRatioKind(kind) && chart_.IsDaily())) {
+    if (k.calendar_count || (k.ratio && chart_.IsDaily())) {
         date = RoundEven(projected_x);
     } else {
         if (target_bar > chart_.TotalBars()) return;
@@ -199,7 +203,7 @@ void TReportRowBuilder::AddReportRow(int target_bar, std::string_view kind, int 
     r.FromBar = from_bar;
     r.ToBar = to_bar;
     r.OriginHL = chart_.NearestPivotType(origin_bar);
-    if (!IsCountKind(kind)) {
+    if (!k.count) {
         r.FromHL = chart_.NearestPivotType(from_bar);
         r.ToHL = chart_.NearestPivotType(to_bar);
     }

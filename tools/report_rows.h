@@ -42,8 +42,8 @@ public:
     int TotalBars() const { return static_cast<int>(dates_.size()) - 1; }
     // The date and the x value of a bar, the index clamped to 1..TotalBars
     // as the chart's bar access clamps it; 0 without bars.
-    double BarDate(int bar) const;
-    float XValue(int bar) const;
+    double BarDate(int bar) const { return TotalBars() > 0 ? dates_[static_cast<size_t>(Clamp(bar))] : 0; }
+    float XValue(int bar) const { return TotalBars() > 0 ? x_[static_cast<size_t>(Clamp(bar))] : 0; }
     const std::vector<TReportPivot>& Pivots() const { return pivots_; }
     // The bar of pivot number n counted back from the marker (pivot 1 is the
     // first primary pivot dated at or after the marker's bar, pivot 2 the one
@@ -58,7 +58,7 @@ public:
     char NearestPivotType(int bar) const;
 
 private:
-    int Clamp(int bar) const;
+    int Clamp(int bar) const { return bar < 1 ? 1 : bar > TotalBars() ? TotalBars() : bar; }
     char interval_ = 'D';
     bool calendar_days_ = false;
     std::vector<double> dates_{0.0};
@@ -132,6 +132,14 @@ public:
     int MarkerBar() const { return marker_; }
 
 private:
+    struct TKindClass {
+        bool calendar_count = false;  // "CD", "CTC"
+        bool ratio = false;           // IsRatioKind
+        bool count = false;           // IsCountKind
+    };
+    const TKindClass& ClassOf(std::string_view kind);
+    std::string_view last_kind_;
+    TKindClass last_class_;
     const TReportChart& chart_;
     int marker_;
     int before_;  // primary pivots before the marker

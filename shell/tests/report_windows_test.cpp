@@ -28,12 +28,14 @@
 #include "tools/histogram_store.h"
 #include "tools/report_sets.h"
 #include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/edit_sets_form.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/run_report_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QBarSet>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +44,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -168,6 +171,7 @@ protected:
         b->click();
         QApplication::processEvents();
     }
+    // The user clicks into the chart and presses the key.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         main_->activateWindow();
         Box()->setFocus();
@@ -271,6 +275,20 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     ASSERT_TRUE(r->isVisible());
     EXPECT_EQ(r->windowTitle().toStdString(), "Dynamic time projection");
     EXPECT_FALSE(r->SaveButton()->isVisible());
+    EXPECT_EQ(r->SetCombo(TSetKind::kTCR)->currentText().toStdString(), "default.tcr");
+    EXPECT_FALSE(r->EditButton(TSetKind::kBLR)->isEnabled()) << "blitz sets serve the FTB report only";
+
+    // An edit button opens "Create and Edit Sets" on the combo's set.
+    bool editor_shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* editor = qobject_cast<TfrmEditSets*>(QApplication::activeModalWidget())) {
+            editor_shown = true;
+            editor->close();
+        }
+    });
+    Press(r->EditButton(TSetKind::kTCR));
+    EXPECT_TRUE(editor_shown);
+    EXPECT_EQ(GetLastSetKind(), TSetKind::kTCR);
 
     // The table page builds the report.
     r->Pages()->setCurrentIndex(1);
@@ -286,7 +304,9 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     EXPECT_DOUBLE_EQ(begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
 
     // The marker one pivot back: the report follows.
-    Key(Qt::Key_Left);
+    const int marker_before = Box()->Marker().BarIndex();
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_LT(Box()->Marker().BarIndex(), marker_before);
     EXPECT_LT(r->Engine().Range().Begin, begin);
     EXPECT_DOUBLE_EQ(r->Engine().Range().Begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
     EXPECT_TRUE(r->IsUnsaved());

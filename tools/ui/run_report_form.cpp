@@ -306,8 +306,8 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     grids->addWidget(hist_view_);
     v->addLayout(grids, 3);
 
-    chart_ = new QChart;
-    chart_->legend()->hide();
+    score_chart_ = new QChart;
+    score_chart_->legend()->hide();
     red_ = new QBarSet("red");
     red_->setColor(Qt::red);
     red_->setBorderColor(Qt::red);
@@ -317,18 +317,18 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     auto* series = new QStackedBarSeries;
     series->append(black_);
     series->append(red_);
-    chart_->addSeries(series);
+    score_chart_->addSeries(series);
     auto* x_axis = new QBarCategoryAxis;
     auto* y_axis = new QValueAxis;
     y_axis->setTitleText("Score");
     y_axis->setLabelFormat("%d");
-    chart_->addAxis(x_axis, Qt::AlignBottom);
-    chart_->addAxis(y_axis, Qt::AlignLeft);
+    score_chart_->addAxis(x_axis, Qt::AlignBottom);
+    score_chart_->addAxis(y_axis, Qt::AlignLeft);
     series->attachAxis(x_axis);
     series->attachAxis(y_axis);
     connect(red_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
     connect(black_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
-    chart_view_ = new QChartView(chart_);
+    chart_view_ = new QChartView(score_chart_);
     chart_view_->setMinimumHeight(150);
     v->addWidget(chart_view_, 2);
 }
@@ -558,19 +558,19 @@ void TfrmRunReport::FillScoreChart() {
         labels << QString::fromStdString(FormatDatePattern(intraday ? "d-mmm-yy h:nn" : "d-mmm-yy", p.Date));
         high = std::max(high, p.Score);
     }
-    auto axes = chart_->axes(Qt::Horizontal);
+    auto axes = score_chart_->axes(Qt::Horizontal);
     if (!axes.isEmpty()) {
         auto* x = static_cast<QBarCategoryAxis*>(axes.front());
         x->clear();
         x->append(labels);
         x->setLabelsAngle(-90);
     }
-    auto y_axes = chart_->axes(Qt::Vertical);
+    auto y_axes = score_chart_->axes(Qt::Vertical);
     if (!y_axes.isEmpty()) static_cast<QValueAxis*>(y_axes.front())->setRange(0, std::max(high, 10));
     // Bars of 3 pixels above 66 rows, else 5, as a share of a category's width.
-    auto series = chart_->series();
+    auto series = score_chart_->series();
     if (!series.isEmpty() && !points.empty()) {
-        const double category = std::max(1.0, chart_->plotArea().width() / static_cast<double>(points.size()));
+        const double category = std::max(1.0, score_chart_->plotArea().width() / static_cast<double>(points.size()));
         static_cast<QStackedBarSeries*>(series.front())->setBarWidth(std::min(1.0, h.ScoreBarWidth() / category));
     }
 }

@@ -10,6 +10,7 @@
 // four-digit years handed to the row texts.
 #pragma once
 #include "shell/base/pending_forms.h"
+#include "tools/histogram_store.h"
 #include "tools/report_engine.h"
 #include "tools/ui/report_host.h"
 
@@ -165,7 +166,7 @@ private:
     QSpinBox* threshold_ = nullptr;
     QTableView* table_view_ = nullptr;
     QTableView* hist_view_ = nullptr;
-    QChart* chart_ = nullptr;
+    QChart* score_chart_ = nullptr;
     QChartView* chart_view_ = nullptr;
     QBarSet* red_ = nullptr;
     QBarSet* black_ = nullptr;
