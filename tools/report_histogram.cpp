@@ -33,12 +33,20 @@ void TReportHistogram::Build(const std::vector<TReportRow>& rows, const TReportC
     adds.clear();
     adds.reserve(rows.size() * 7);
     const bool daily = chart.IsDaily();
+    // The spread amounts of the last score, as most rows share a few weights.
+    int spread_score = -1;
+    int spread[3][3] = {};
     for (const TReportRow& r : rows) {
         const int score = r.Score();
         Add(adds, chart, r.TargetBar, r.TargetDate, score);
         if (r.Dist < 2 || r.Dist > 4) continue;
+        if (score != spread_score) {
+            spread_score = score;
+            for (int d = 2; d <= 4; ++d)
+                for (int i = 1; i <= 3; ++i) spread[d - 2][i - 1] = RoundEven(score * SpreadFactor(d, i));
+        }
         for (int i = 1; i <= 3; ++i) {
-            const int amount = RoundEven(score * SpreadFactor(r.Dist, i));
+            const int amount = spread[r.Dist - 2][i - 1];
             if (amount <= 0) continue;
             Add(adds, chart, r.TargetBar - i, daily ? r.TargetDate - i : r.TargetDate, amount);
             Add(adds, chart, r.TargetBar + i, daily ? r.TargetDate + i : r.TargetDate, amount);

@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 const std::array<const char*, 12> kReportTitles = {"Target Date", "R.Score", "Ratio/Cnt", "Type", "Proj From", "HL",
                                                    "1st Date",    "HL",      "2nd Date",  "HL",   "Dist",      ""};
 
-int RoundEven(double x) {
-    if (!(x > -2e9 && x < 2e9)) return x > 0 ? 2000000000 : x < 0 ? -2000000000 : 0;  // NaN gives 0
-    const double lower = std::floor(x);
-    const double diff = x - lower;
-    const int r = static_cast<int>(lower);
-    return diff > 0.5 || (diff == 0.5 && (r & 1) != 0) ? r + 1 : r;
+std::string_view InternKind(std::string_view kind) {
+    static std::unordered_set<std::string> kinds;
+    return *kinds.emplace(kind).first;
 }
 
 bool IsRatioKind(std::string_view kind) {
@@ -118,12 +116,12 @@ std::array<std::string, 12> ReportRowCells(const TReportRow& row, const TReportC
     cells[2] = row.IsCount ? std::to_string(static_cast<long long>(row.Value)) : FormatReportRatio(row.Value);
     cells[3] = row.Kind;
     cells[4] = FormatDatePattern(formats.ShortDate, chart.BarDate(row.OriginBar));
-    cells[5] = letter(row.OriginHL);
+    cells[5] = letter(chart.NearestPivotType(row.OriginBar));
     if (!IsCountKind(row.Kind)) {
         cells[6] = FormatDatePattern(formats.ShortDate, chart.BarDate(row.FromBar));
-        cells[7] = letter(row.FromHL);
+        cells[7] = letter(chart.NearestPivotType(row.FromBar));
         cells[8] = FormatDatePattern(formats.ShortDate, chart.BarDate(row.ToBar));
-        cells[9] = letter(row.ToHL);
+        cells[9] = letter(chart.NearestPivotType(row.ToBar));
     }
     cells[10] = std::to_string(row.Dist);
     cells[11] = std::to_string(row.TargetBar);
@@ -175,9 +173,9 @@ const TReportRowBuilder::TKindClass& TReportRowBuilder::ClassOf(std::string_view
     // Rows of one set column share their kind's text: classify it once.
     if (kind.data() != last_kind_.data() || kind.size() != last_kind_.size()) {
         last_kind_ = kind;
+        last_interned_ = InternKind(kind);
         last_class_.calendar_count = kind == "CD" || kind == "CTC";
         last_class_.ratio = IsRatioKind(kind);
-        last_class_.count = IsCountKind(kind);
     }
     return last_class_;
 }
@@ -198,15 +196,10 @@ void TReportRowBuilder::AddReportRow(int target_bar, std::string_view kind, int 
     r.Weight = weight;
     r.Value = value;
     r.IsCount = is_count;
-    r.Kind = kind;
+    r.Kind = last_interned_;
     r.OriginBar = origin_bar;
     r.FromBar = from_bar;
     r.ToBar = to_bar;
-    r.OriginHL = chart_.NearestPivotType(origin_bar);
-    if (!k.count) {
-        r.FromHL = chart_.NearestPivotType(from_bar);
-        r.ToHL = chart_.NearestPivotType(to_bar);
-    }
     r.Dist = dist;
     r.TargetBar = target_bar;
 }

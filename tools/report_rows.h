@@ -7,6 +7,7 @@
 // format handed in by the caller, so nothing here depends on a global format.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,8 +67,18 @@ private:
     std::vector<TReportPivot> pivots_;
 };
 
-// Round as the reports mean it: to the nearest integer, halves to even.
-int RoundEven(double x);
+// Round as the reports mean it: to the nearest integer, halves to even
+// (values beyond two thousand million are held there, NaN gives 0).
+inline int RoundEven(double x) {
+    if (!(x > -2e9 && x < 2e9)) return x > 0 ? 2000000000 : x < 0 ? -2000000000 : 0;
+    const double lower = std::floor(x);
+    const double diff = x - lower;
+    const int r = static_cast<int>(lower);
+    return diff > 0.5 || (diff == 0.5 && (r & 1) != 0) ? r + 1 : r;
+}
+
+// The one lasting copy of a row kind's text, so rows stay plain values.
+std::string_view InternKind(std::string_view kind);
 
 // The row kinds whose daily targets fall on any calendar day: "TR.1",
 // "TR.3", "TR.5", "ATP1", "ATP2", "C:C", "C", "C:DC", "DC:C" and "TCR".
@@ -81,9 +92,8 @@ struct TReportRow {
     int Weight = 0;          // the score is Weight x 10
     double Value = 0;        // the ratio, or the count
     bool IsCount = false;
-    std::string Kind;
+    std::string_view Kind;   // interned (InternKind)
     int OriginBar = 0, FromBar = 0, ToBar = 0;
-    char OriginHL = 0, FromHL = 0, ToHL = 0;
     int Dist = 0;
     int TargetBar = 0;
     int Score() const { return Weight * 10; }
@@ -104,7 +114,8 @@ struct TReportDateFormats {
 std::string FormatReportDateTime(double date_time, const TReportDateFormats& formats);
 // The ratio text: fixed point, three decimals, at most five significant digits.
 std::string FormatReportRatio(double ratio);
-// The twelve cells of a row as the report table shows them.
+// The twelve cells of a row as the report table shows them; the "HL"
+// columns name the primary pivot nearest each bar.
 std::array<std::string, 12> ReportRowCells(const TReportRow& row, const TReportChart& chart,
                                            const TReportDateFormats& formats);
 
@@ -135,10 +146,10 @@ private:
     struct TKindClass {
         bool calendar_count = false;  // "CD", "CTC"
         bool ratio = false;           // IsRatioKind
-        bool count = false;           // IsCountKind
     };
     const TKindClass& ClassOf(std::string_view kind);
     std::string_view last_kind_;
+    std::string_view last_interned_;
     TKindClass last_class_;
     const TReportChart& chart_;
     int marker_;
