@@ -41,10 +41,8 @@ void DeleteHistogram(const fs::path& dbFolder, int32_t histogramNumber) {
     }
 }
 
-void DeleteHistogramOfChart(const fs::path& dbFolder, std::string_view name, int32_t chartNo, int reportType) {
-    TTableDb db(dbFolder, {"HISTGRMS", "HSTSCORS", "CPPLines"});
+void DeleteHistogramOfChart(const TTableDb& db, std::string_view name, int32_t chartNo, int reportType) {
     const TTableRef& t = db.Table("HISTGRMS");
-    TTableTransaction tx(db, TTableTransaction::Write);
     std::string sql = "SELECT " + t.Col("HistogramNumber") + " AS HistogramNumber, " + t.Col("ReportType") +
                       " AS ReportType FROM " + t.Q() + " WHERE " + t.Col("ChartNo") + " = ?1";
     if (!name.empty()) sql += " AND " + t.Col("Name") + " = ?2 COLLATE BINARY";
@@ -68,6 +66,12 @@ void DeleteHistogramOfChart(const fs::path& dbFolder, std::string_view name, int
         std::string step;
         DeleteHistogramIn(db, number, type, step);
     }
+}
+
+void DeleteHistogramOfChart(const fs::path& dbFolder, std::string_view name, int32_t chartNo, int reportType) {
+    TTableDb db(dbFolder, {"HISTGRMS", "HSTSCORS", "CPPLines"});
+    TTableTransaction tx(db, TTableTransaction::Write);
+    DeleteHistogramOfChart(db, name, chartNo, reportType);
     tx.Commit();
 }
 

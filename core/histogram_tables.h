@@ -21,6 +21,9 @@ void DeleteHistogram(const std::filesystem::path& dbFolder, int32_t histogramNum
 // empty) and report type (any type when kAnyReportType); at most one.
 void DeleteHistogramOfChart(const std::filesystem::path& dbFolder, std::string_view name, int32_t chartNo,
                             int reportType);
+// The same inside a connection holding HISTGRMS, HSTSCORS and CPPLines (part
+// of the caller's transaction); raises on a table error.
+void DeleteHistogramOfChart(const TTableDb& db, std::string_view name, int32_t chartNo, int reportType);
 // Deletes every histogram of the chart with its rows.
 void DeleteChartHistograms(const std::filesystem::path& dbFolder, int32_t chartNo);
 // The same inside a connection holding HISTGRMS, HSTSCORS and CPPLines.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git lld
-  qt6-base-dev qt6-charts-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev libgl-dev
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   libzip-dev libgif-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -22,6 +22,8 @@ class TPriceStudyAnalysis {
 public:
     virtual ~TPriceStudyAnalysis() = default;
     virtual void Paint(TCanvas& canvas, TQVGraphBox& column) = 0;
+    // The saved histogram it shows (a price histogram); -1 for none.
+    virtual int HistogramNumber() const { return -1; }
 };
 
 class TQvPriceBox : public TQVGraphBox {

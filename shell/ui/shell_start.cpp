@@ -6,15 +6,37 @@
 #include "core/log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
+#include "shell/base/startup_forms.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
 
 #include <QStringList>
+#include <QToolButton>
 
 #include <memory>
 
 namespace {
 std::unique_ptr<TQtPrompt> g_prompt;
 std::unique_ptr<TLogForm> g_log_form;
+
+// What the start-up windows of the subsystems ask of the main window.
+class TMainStartupHost final : public IStartupHost {
+public:
+    explicit TMainStartupHost(TQuovaneMainForm& form) : form_(form) {}
+    QWidget* MainWindow() override { return &form_; }
+    IShellHost& Shell() override { return *form_.ScreenManager(); }
+    void LockToActiveChart() override { form_.LockToActiveChart(); }
+    void UnlockCharts() override { form_.UnlockCharts(); }
+    void SwitchToCalendarDays() override {
+        if (auto* button = qobject_cast<QToolButton*>(form_.CommandWidget(TCommandId::cmdCD)))
+            button->setChecked(true);
+        form_.cmdCDClick();
+    }
+
+private:
+    TQuovaneMainForm& form_;
+};
+std::unique_ptr<TMainStartupHost> g_startup_host;
 }  // namespace
 
 void StartProgramServices(int argc, char** argv) {
@@ -24,11 +46,14 @@ void StartProgramServices(int argc, char** argv) {
     LoadHolidays();
 }
 
-void CreateStartupForms(TQuovaneMainForm& /*main_form*/) {
+void CreateStartupForms(TQuovaneMainForm& main_form) {
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
     }
+    // The subsystems' windows, in the order their makers were registered.
+    g_startup_host = std::make_unique<TMainStartupHost>(main_form);
+    MakeStartupForms(*g_startup_host);
 }
 
 void ShowLogWindow() {

@@ -8,6 +8,7 @@
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_tool_buttons.h"
+#include "tools/ui/report_manager_form.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 
@@ -45,4 +46,5 @@ void RegisterToolsWindows() {
     InstallFibPriceWindow();
     InstallPriceToolButtons();
     InstallDayLevelsForms();
+    InstallReportWindows();
 }

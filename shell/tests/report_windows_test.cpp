@@ -1,0 +1,330 @@
+// The projection reports on a real chart window inside the real main
+// window, on the offscreen platform, driven as a user would: the Reports
+// menu's DTP item opens "Report  Manager", its radio buttons list the chart's
+// saved histograms per type, "Make a New Report" switches a daily chart to
+// calendar days and opens the report window, whose table page follows the
+// keyboard marker and whose Close asks to save the histogram.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/markee.h"
+#include "chart/ui/time_study_pane.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "common/civil_date.h"
+#include "core/chart.h"
+#include "core/chart_rec.h"
+#include "core/folders.h"
+#include "core/qv_state.h"
+#include "core/scripted_prompt.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/csi_fixture.h"
+#include "shell/base/command_entries.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/startup_forms.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
+#include "swings/ui/swings_plugin.h"
+#include "tools/histogram_store.h"
+#include "tools/report_sets.h"
+#include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/edit_sets_form.h"
+#include "tools/ui/report_manager_form.h"
+#include "tools/ui/run_report_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBarSet>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// A histogram analysis that only carries its number.
+class TNumberedAnalysis : public TTimeStudyAnalysis {
+public:
+    explicit TNumberedAnalysis(int number) : number_(number) {}
+    std::string Tag() const override { return "histogram"; }
+    int HistogramNumber() const override { return number_; }
+    void Recompute() override {}
+    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("histogram"); }
+
+private:
+    int number_;
+};
+
+// The studies' histogram panes as far as the reports need them.
+class TFakePanes : public IHistogramPanes {
+public:
+    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow&, int, const std::vector<THistogramScore>&, int,
+                                                  int) override {
+        return nullptr;
+    }
+    void ShowStoredHistogram(TChartChildWindow& window, int pane, int number) override {
+        shown.push_back(number);
+        if (TQvTimeStudyBox* box = window.TimeStudies().GetOrAddPane(pane))
+            box->SetAnalysis(std::make_unique<TNumberedAnalysis>(number));
+    }
+    std::vector<int> shown;
+};
+
+class ReportWindows : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        WriteSets();
+        RegisterSwings();
+        ClearStartupFormMakers();
+        InstallReportWindows();
+        SetHistogramPanes(&panes_);
+        PendingForms().NewHistogramName.Fill(
+            [this](QWidget*, int, int) -> std::optional<std::string> { return next_name_; });
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->resize(1000, 700);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        CreateStartupForms(*main_);
+        TChartOpenRequest request;
+        request.chart_no = AddZigzagChart();
+        TChartChildWindow* window = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window);
+        main_->ScreenManager()->AddWindowTab(window);
+        window->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(Box());
+        Click(TCommandId::SetupAutoATRSwingsButton);
+        ASSERT_TRUE(Box()->HasPrimarySwings());
+        Key(Qt::Key_M);
+        Key(Qt::Key_End);
+        chart_no_ = Box()->GetChart()->ChartNumber();
+    }
+    void TearDown() override {
+        if (TfrmRunReport* r = RunReportWindow()) r->hide();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        ClearStartupFormMakers();
+        PendingForms().ReportManager.Clear();
+        PendingForms().NewHistogramName.Clear();
+        for (const char* name : {"DTPAction", "FTBAction", "CTPAction"}) InstallCommandEntry(name, {});
+        SetHistogramPanes(nullptr);
+        TDemoChartFixture::TearDown();
+    }
+    // Default sets of the three DTP kinds in the sets folder.
+    void WriteSets() {
+        std::filesystem::create_directories(base_ / "sets");
+        std::ofstream tcr(base_ / "sets" / "default.tcr");
+        tcr << ",Ratio,Dist,TR.1,TR.3,TR.5,ATP1,ATP2,C:C,C,C:DC,DC:C\n";
+        for (const char* r : {"0.382", "0.5", "0.618", "1", "1.272", "1.618", "2"})
+            tcr << "," << r << ",3,3,2,1,2,1,2,1,1,1\n";
+        std::ofstream td(base_ / "sets" / "default.td");
+        td << ",Count,Dist,7,6,5,4,3,2,1\n";
+        for (int n : {5, 8, 13, 21, 34}) td << "," << n << ",2,1,1,1,1,1,2,3\n";
+        std::ofstream cd(base_ / "sets" / "default.cd");
+        cd << ",Count,Dist,7,6,5,4,3,2,1\n";
+        for (int n : {7, 14, 30, 45}) cd << "," << n << ",1,1,1,1,1,1,2,3\n";
+    }
+    // A daily chart whose closes run straight between turning points.
+    int32_t AddZigzagChart() {
+        const std::vector<std::pair<int, float>> turns = {{1, 25},    {21, 120},  {41, 100},  {61, 130},
+                                                          {81, 110},  {101, 140}, {121, 105}, {141, 125},
+                                                          {161, 95},  {181, 135}, {201, 100}, {221, 128}};
+        std::vector<TBar> bars;
+        double day = fixtures::Day(2023, 1, 2);
+        for (size_t t = 1; t < turns.size(); ++t) {
+            const auto [from_bar, from] = turns[t - 1];
+            const auto [to_bar, to] = turns[t];
+            for (int b = t == 1 ? from_bar : from_bar + 1; b <= to_bar; ++b, day += 1) {
+                while (civil::DayOfWeek(day) == 1 || civil::DayOfWeek(day) == 7) day += 1;
+                const float c =
+                    from + (to - from) * static_cast<float>(b - from_bar) / static_cast<float>(to_bar - from_bar);
+                bars.push_back(fixtures::Bar(day, c, c + 0.5f, c - 0.5f, c, 1000, 0));
+            }
+        }
+        const std::filesystem::path folder = base_ / "zigzag";
+        csi::WriteFolder(folder, {{"ZIGZAG CO", "ZIGZ", bars}});
+        TChartRec rec;
+        rec.SetName("Zigzag");
+        rec.Type = 'D';
+        rec.PortfolioNo = charts_->demo;
+        rec.Vendor = "CSI";
+        rec.Dir = folder.string();
+        rec.File = "ZIGZAG CO";
+        rec.Insert(charts_->db);
+        return rec.GetKey();
+    }
+    TQvChartBox* Box() const { return main_->ActiveChartBox(); }
+    void Click(TCommandId id) {
+        auto* b = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
+        ASSERT_TRUE(b) << CommandName(id);
+        b->click();
+        QApplication::processEvents();
+    }
+    // The user clicks into the chart and presses the key.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        main_->activateWindow();
+        Box()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(Box(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // The Reports menu's item of a report type.
+    TfrmReportManager* OpenManager(TCommandId action) {
+        main_->UpdateCommandStates();
+        QAction* a = main_->CommandAction(action);
+        EXPECT_TRUE(a && a->isEnabled());
+        if (!a) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        TfrmReportManager* m = ReportManagerWindow();
+        EXPECT_TRUE(m && m->isVisible());
+        return m;
+    }
+    std::vector<std::string> Listed(TfrmReportManager& m) const {
+        std::vector<std::string> names;
+        if (!m.List()->isVisible()) return names;
+        for (int r = 0; r < m.List()->rowCount(); ++r) names.push_back(m.List()->item(r, 1)->text().toStdString());
+        return names;
+    }
+    void Press(QAbstractButton* b) {
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TFakePanes panes_;
+    std::optional<std::string> next_name_ = std::string("Mine");
+    int chart_no_ = 0;
+};
+
+TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistogramInUse) {
+    const std::string db = GetDbFolder();
+    const int old = SaveHistogramTables(db, "Old", chart_no_, 0, {{45000, 10}});
+    SaveHistogramTables(db, "Blitz", chart_no_, 1, {{45000, 20}});
+    SaveHistogramTables(db, "Elsewhere", chart_no_ + 1, 0, {{45000, 30}});
+    TScriptedPrompt prompt;
+
+    TfrmReportManager* m = OpenManager(TCommandId::FTBAction);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->TypeButton(1)->isChecked()) << "the command stored its type as the last report";
+    EXPECT_EQ(Listed(*m), std::vector<std::string>{"Blitz"});
+    Press(m->TypeButton(0));
+    EXPECT_EQ(Listed(*m), std::vector<std::string>{"Old"});
+    Press(m->TypeButton(2));
+    EXPECT_TRUE(Listed(*m).empty());
+    EXPECT_TRUE(m->NoneLabel()->isVisible());
+    EXPECT_FALSE(m->LoadButton()->isEnabled());
+    EXPECT_FALSE(m->DeleteButton()->isEnabled());
+    Press(m->TypeButton(0));
+
+    // Loading a DTP histogram on a daily chart counting bars switches it first.
+    Box()->GetState().SetCountMode(TQvState::kCountBars);
+    Press(m->LoadButton());
+    EXPECT_FALSE(m->isVisible());
+    ASSERT_EQ(prompt.messages, std::vector<std::string>{"Switching to Calendar Day mode."});
+    EXPECT_TRUE(Box()->GetState().IsCalendarDays());
+    EXPECT_EQ(panes_.shown, std::vector<int>{old});
+
+    // Shown in a pane, it cannot be deleted.
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Listed(*m), std::vector<std::string>{"Old"});
+    prompt.Answer(kMrYes);
+    Press(m->DeleteButton());
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "Are you sure you want to delete Old?");
+    EXPECT_EQ(prompt.messages.back(), "This histogram is currently in use. Close the histogram window first.");
+    EXPECT_EQ(ListHistograms(db, chart_no_, 0).size(), 1u);
+    // Closed there, it goes.
+    main_->GetActiveChartWindow()->TimeStudies().CloseAll();
+    prompt.Answer(kMrYes);
+    Press(m->DeleteButton());
+    EXPECT_TRUE(ListHistograms(db, chart_no_, 0).empty());
+    EXPECT_TRUE(m->NoneLabel()->isVisible());
+
+    // Close stores the type chosen last.
+    Press(m->TypeButton(1));
+    Press(m->CloseButton());
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_EQ(GetLastReportType(), 1);
+}
+
+TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
+    TScriptedPrompt prompt;
+    Box()->GetState().SetCountMode(TQvState::kCountBars);
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Switching to Calendar Day mode."});
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::cmdCD))->isChecked());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->isVisible());
+    EXPECT_EQ(r->windowTitle().toStdString(), "Dynamic time projection");
+    EXPECT_FALSE(r->SaveButton()->isVisible());
+    EXPECT_EQ(r->SetCombo(TSetKind::kTCR)->currentText().toStdString(), "default.tcr");
+    EXPECT_FALSE(r->EditButton(TSetKind::kBLR)->isEnabled()) << "blitz sets serve the FTB report only";
+
+    // An edit button opens "Create and Edit Sets" on the combo's set.
+    bool editor_shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* editor = qobject_cast<TfrmEditSets*>(QApplication::activeModalWidget())) {
+            editor_shown = true;
+            editor->close();
+        }
+    });
+    Press(r->EditButton(TSetKind::kTCR));
+    EXPECT_TRUE(editor_shown);
+    EXPECT_EQ(GetLastSetKind(), TSetKind::kTCR);
+
+    // The table page builds the report.
+    r->Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Pages()->currentIndex(), 1) << (prompt.messages.empty() ? "" : prompt.messages.back());
+    EXPECT_TRUE(r->SaveButton()->isVisible());
+    ASSERT_GT(r->TableCells().RowCount(), 1);
+    const int hist_rows = r->HistogramCells().RowCount() - 1;
+    ASSERT_GT(hist_rows, 0);
+    EXPECT_EQ(r->RedBars()->count(), hist_rows);
+    EXPECT_EQ(r->TableCells().Cell(0, 0), "Target Date");
+    const double begin = r->Engine().Range().Begin;
+    EXPECT_DOUBLE_EQ(begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
+
+    // The marker one pivot back: the report follows.
+    const int marker_before = Box()->Marker().BarIndex();
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_LT(Box()->Marker().BarIndex(), marker_before);
+    EXPECT_LT(r->Engine().Range().Begin, begin);
+    EXPECT_DOUBLE_EQ(r->Engine().Range().Begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
+    EXPECT_TRUE(r->IsUnsaved());
+
+    // Close asks; Yes saves under the name given and keeps the window open.
+    prompt.Answer(kMrYes);
+    Press(r->CloseButton());
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "Do you want to save this histogram?");
+    EXPECT_TRUE(r->isVisible());
+    const auto saved = ListHistograms(GetDbFolder(), chart_no_, 0);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].Name, "Mine");
+    EXPECT_EQ(static_cast<int>(LoadHistogramScores(GetDbFolder(), saved[0].Number).size()), hist_rows);
+    // The next Close closes without asking.
+    Press(r->CloseButton());
+    EXPECT_EQ(prompt.questions.size(), 1u);
+    EXPECT_FALSE(r->isVisible());
+}
+
+}  // namespace

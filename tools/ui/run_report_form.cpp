@@ -1,0 +1,675 @@
+// run_report_form.cpp — the time projection report window.
+#include "tools/ui/run_report_form.h"
+
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/markee.h"
+#include "core/chart.h"
+#include "core/date_locale.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/prompt.h"
+#include "core/text_utils.h"
+#include "shell/base/swings_status.h"
+#include "tools/primary_pivots.h"
+#include "tools/ui/edit_sets_form.h"
+#include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/small_prompts.h"
+#include "tools/ui/string_table_model.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedBarSeries>
+#include <QTabWidget>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+TfrmRunReport* g_window = nullptr;
+
+// Edit button captions, in kind order.
+constexpr const char* kEditCaptions[kSetKindCount] = {
+    "TCR - Time Cycle Ratio Sets",     "CD - Calendar Day Count Sets",   "TD - Trading Day Count Sets",
+    "BLR - Fib Time Blitz Ratio Sets", "BLC - Fib Time Blitz CD Sets",    "BLT - Fib Time Blitz TD Sets",
+    "CT2 - Custom Time2 Ratio Sets",   "CT3 - Custom Time3 Ratio Sets",   "CTC - Custom Time CD Sets",
+    "CTT - Custom Time TD Sets"};
+// The order the setup page lists them in.
+constexpr TSetKind kSetOrder[kSetKindCount] = {TSetKind::kTCR, TSetKind::kTD,  TSetKind::kCD,  TSetKind::kBLR,
+                                               TSetKind::kBLC, TSetKind::kBLT, TSetKind::kCT2, TSetKind::kCT3,
+                                               TSetKind::kCTC, TSetKind::kCTT};
+
+// Which report types a kind serves, and whether it needs a daily chart.
+bool KindEnabled(TSetKind kind, int type, bool daily) {
+    switch (kind) {
+    case TSetKind::kTCR:
+    case TSetKind::kTD: return type == kReportDTP || type == kReportCTP;
+    case TSetKind::kCD: return (type == kReportDTP || type == kReportCTP) && daily;
+    case TSetKind::kBLR:
+    case TSetKind::kBLT: return type == kReportFTB;
+    case TSetKind::kBLC: return type == kReportFTB && daily;
+    case TSetKind::kCTC: return type == kReportCTP && daily;
+    default: return type == kReportCTP;
+    }
+}
+
+// The sets as the program reads them: the sets folder and QV.INI [Sets].
+class TFolderSets : public IReportSets {
+public:
+    std::string LastSetFile(TSetKind kind) override { return GetLastSetFile(kind); }
+    const TStringTable& Load(const std::string& path) override {
+        table_ = LoadSetTable(path);
+        return table_;
+    }
+    bool Ct2UseInternal() override { return ReadCT2UseInternal(); }
+
+private:
+    TStringTable table_;
+};
+
+// The busy cursor and the progress window of a build that runs past half a
+// second, stepped once per set file read.
+class TBuildProgress {
+public:
+    TBuildProgress(QWidget* owner, int files) : owner_(owner), files_(files) { timer_.start(); }
+    ~TBuildProgress() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    void Step() {
+        ++read_;
+        if (!form_ && timer_.elapsed() > 500) {
+            busy_ = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            form_ = std::make_unique<TprogressForm>(owner_);
+            form_->SetMax(files_);
+            for (int i = 1; i < read_; ++i) form_->StepIt();
+            form_->show();
+        }
+        if (form_) {
+            form_->StepIt();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+private:
+    QWidget* owner_;
+    int files_;
+    int read_ = 0;
+    bool busy_ = false;
+    QElapsedTimer timer_;
+    std::unique_ptr<TprogressForm> form_;
+};
+
+const QColor kPaleYellow(0xFF, 0xFF, 0xE8);  // $E8FFFF
+const QColor kNavy(0x00, 0x00, 0x80);
+
+}  // namespace
+
+TPendingCall<void()>& CustomTimeBuilderWindow() {
+    static TPendingCall<void()> call("Cust Time Proj.");
+    return call;
+}
+
+TfrmRunReport* RunReportWindow() { return g_window; }
+
+void ForgetReportHistogram(const IReportHistogramAnalysis* analysis) {
+    if (g_window) g_window->ForgetHistogram(analysis);
+}
+
+TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Tool), host_(host), table_(1, 12, 0), hist_(1, 4, 0) {
+    setObjectName("frmRunReport");
+    setWindowTitle(QString::fromStdString(ReportTypeName(type_)));
+    for (int c = 0; c < 12; ++c) table_.SetCell(c, 0, kReportTitles[static_cast<size_t>(c)]);
+    for (int c = 0; c < 3; ++c) hist_.SetCell(c, 0, c == 0 ? "Day" : c == 1 ? "Target Date" : "Score");
+
+    auto* layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    auto* setup = new QWidget;
+    auto* results = new QWidget;
+    BuildSetupPage(setup);
+    BuildTablePage(results);
+    pages_->addTab(setup, "&Setup");
+    pages_->addTab(results, "&Table and Histogram");
+    layout->addWidget(pages_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    print_summary_ = new QPushButton("Print one page summary");
+    print_long_ = new QPushButton("Print a long table");
+    save_ = new QPushButton("Save histogram");
+    save_show_ = new QPushButton("Save histogram and show below chart");
+    close_ = new QPushButton("Close");
+    auto* help = new QPushButton("Help");
+    for (QPushButton* b : {print_summary_, print_long_, save_, save_show_, close_, help}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+    // Printing of the report comes with its own window.
+    connect(print_summary_, &QPushButton::clicked, this, [] { LogNotBuiltYet("Print one page summary"); });
+    connect(print_long_, &QPushButton::clicked, this, [] { LogNotBuiltYet("Print a long table"); });
+    connect(save_, &QPushButton::clicked, this, &TfrmRunReport::SaveClick);
+    connect(save_show_, &QPushButton::clicked, this, &TfrmRunReport::SaveAndShowClick);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(pages_, &QTabWidget::currentChanged, this, &TfrmRunReport::PageChanged);
+    ShowResultControls(false);
+    resize(760, 560);
+    g_window = this;
+}
+
+TfrmRunReport::~TfrmRunReport() {
+    RemoveListener();
+    if (g_window == this) g_window = nullptr;
+}
+
+void TfrmRunReport::BuildSetupPage(QWidget* page) {
+    auto* v = new QVBoxLayout(page);
+    swing_file_ = new QLabel;
+    marker_date_ = new QLabel;
+    auto* top = new QHBoxLayout;
+    top->addWidget(swing_file_);
+    top->addWidget(new QLabel("Project from pivot:"));
+    top->addWidget(marker_date_, 1);
+    v->addLayout(top);
+
+    auto* step1 = new QGroupBox("Step 1:  Set projection range, begin and end dates");
+    auto* g1 = new QGridLayout(step1);
+    start_ = new QSpinBox;
+    start_->setRange(0, 999);
+    start_->setObjectName("StartBox");
+    length_ = new QSpinBox;
+    length_->setRange(0, 999);
+    length_->setValue(66);
+    length_->setObjectName("LengthBox");
+    begin_label_ = new QLabel;
+    end_label_ = new QLabel;
+    g1->addWidget(new QLabel("Start  projection"), 0, 0);
+    g1->addWidget(start_, 0, 1);
+    g1->addWidget(new QLabel("bars past the marker"), 0, 2);
+    g1->addWidget(new QLabel("Length of projection range in bars:"), 1, 0);
+    g1->addWidget(length_, 1, 1);
+    g1->addWidget(new QLabel("Begin date:"), 2, 0);
+    g1->addWidget(begin_label_, 2, 1, 1, 2);
+    g1->addWidget(new QLabel("End date:"), 3, 0);
+    g1->addWidget(end_label_, 3, 1, 1, 2);
+    v->addWidget(step1);
+    connect(start_, &QSpinBox::valueChanged, this, [this] { UpdateProjectionRange(); });
+    connect(length_, &QSpinBox::valueChanged, this, [this] { UpdateProjectionRange(); });
+
+    auto* step2 = new QGroupBox("Step 2: Select sets for reports");
+    auto* g2 = new QGridLayout(step2);
+    int row = 0;
+    for (TSetKind kind : kSetOrder) {
+        TSetControl& c = sets_[static_cast<int>(kind)];
+        c.combo = new QComboBox;
+        c.edit = new QPushButton(kEditCaptions[static_cast<int>(kind)]);
+        g2->addWidget(c.combo, row, 0);
+        g2->addWidget(c.edit, row, 1);
+        connect(c.combo, &QComboBox::activated, this, [this, kind] { SetChosen(kind); });
+        connect(c.edit, &QPushButton::clicked, this, [this, kind] { EditSet(kind); });
+        ++row;
+    }
+    group_ = new QComboBox;
+    for (const char* g : kSetGroups) group_->addItem(g);
+    default_sets_ = new QPushButton("Use QV default sets");
+    g2->addWidget(new QLabel("Select Set Group"), row, 0);
+    g2->addWidget(group_, row + 1, 0);
+    g2->addWidget(default_sets_, row + 1, 1);
+    connect(group_, &QComboBox::activated, this, [this] { ApplyGroup(group_->currentText().toStdString()); });
+    connect(default_sets_, &QPushButton::clicked, this, [this] { ApplyGroup("Default"); });
+    v->addWidget(step2);
+
+    step3_ = new QGroupBox("Step 3:  Build a CTP Report");
+    auto* g3 = new QHBoxLayout(step3_);
+    auto* build = new QPushButton("Click to build a Custom Time Report...");
+    g3->addWidget(build);
+    connect(build, &QPushButton::clicked, this, [] { CustomTimeBuilderWindow()(); });
+    v->addWidget(step3_);
+    v->addStretch(1);
+}
+
+void TfrmRunReport::BuildTablePage(QWidget* page) {
+    auto* v = new QVBoxLayout(page);
+    chart_name_ = new QLabel;
+    table_swing_file_ = new QLabel;
+    project_from_ = new QLabel;
+    range_label_ = new QLabel;
+    auto* info = new QGridLayout;
+    info->addWidget(chart_name_, 0, 0);
+    info->addWidget(table_swing_file_, 0, 1);
+    info->addWidget(new QLabel("Project from:"), 1, 0);
+    info->addWidget(project_from_, 1, 1);
+    info->addWidget(new QLabel("Range:"), 2, 0);
+    info->addWidget(range_label_, 2, 1);
+    threshold_ = new QSpinBox;
+    threshold_->setRange(0, 999);
+    threshold_->setObjectName("ThresholdBox");
+    auto* ok = new QPushButton("OK");
+    ok->setObjectName("ThresholdOk");
+    info->addWidget(new QLabel("Show scores above:"), 0, 2);
+    info->addWidget(threshold_, 0, 3);
+    info->addWidget(ok, 0, 4);
+    v->addLayout(info);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (pages_->currentIndex() == 1) BuildReport();
+    });
+
+    table_model_ = new TStringTableModel(table_, this);
+    table_view_ = new QTableView;
+    table_view_->setModel(table_model_);
+    table_view_->verticalHeader()->hide();
+    for (int c : {1, 2, 3, 5, 7, 9, 10}) table_model_->SetColumnAlignment(c, Qt::AlignCenter);
+    for (int c : {0, 4, 6, 8}) table_model_->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    table_model_->SetCellColors([this](int col, int row) -> std::optional<TCellColors> {
+        const int score = std::atoi(table_.Cell(1, row).c_str());
+        if (score > 29 || col <= 1) return TCellColors{kNavy, kPaleYellow};
+        return std::nullopt;
+    });
+    const int widths[12] = {0, 59, 64, 50, 82, 28, 82, 28, 82, 28, 32, 0};
+    for (int c = 1; c < 12; ++c) table_view_->setColumnWidth(c, widths[c] + 1);
+    table_view_->setColumnHidden(11, true);
+    table_view_->horizontalHeader()->setStretchLastSection(false);
+    table_view_->setColumnWidth(0, 110);
+    connect(table_view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRunReport::SortTable);
+
+    hist_model_ = new TStringTableModel(hist_, this);
+    hist_view_ = new QTableView;
+    hist_view_->setModel(hist_model_);
+    hist_view_->verticalHeader()->hide();
+    hist_model_->SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    hist_model_->SetColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    hist_model_->SetColumnAlignment(2, Qt::AlignCenter);
+    hist_model_->SetCellColors([](int, int) -> std::optional<TCellColors> { return TCellColors{kNavy, kPaleYellow}; });
+    hist_view_->setColumnWidth(0, 32);
+    hist_view_->setColumnWidth(1, 110);
+    hist_view_->setColumnWidth(2, 45);
+    hist_view_->setColumnHidden(3, true);
+    hist_view_->setMaximumWidth(210);
+    connect(hist_view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRunReport::SortHistogram);
+
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(table_view_, 1);
+    grids->addWidget(hist_view_);
+    v->addLayout(grids, 3);
+
+    score_chart_ = new QChart;
+    score_chart_->legend()->hide();
+    red_ = new QBarSet("red");
+    red_->setColor(Qt::red);
+    red_->setBorderColor(Qt::red);
+    black_ = new QBarSet("black");
+    black_->setColor(Qt::black);
+    black_->setBorderColor(Qt::black);
+    auto* series = new QStackedBarSeries;
+    series->append(black_);
+    series->append(red_);
+    score_chart_->addSeries(series);
+    auto* x_axis = new QBarCategoryAxis;
+    auto* y_axis = new QValueAxis;
+    y_axis->setTitleText("Score");
+    y_axis->setLabelFormat("%d");
+    score_chart_->addAxis(x_axis, Qt::AlignBottom);
+    score_chart_->addAxis(y_axis, Qt::AlignLeft);
+    series->attachAxis(x_axis);
+    series->attachAxis(y_axis);
+    connect(red_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
+    connect(black_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
+    chart_view_ = new QChartView(score_chart_);
+    chart_view_->setMinimumHeight(150);
+    v->addWidget(chart_view_, 2);
+}
+
+TQvChartBox* TfrmRunReport::ActiveBox() const {
+    TChartChildWindow* w = host_.ActiveChartWindow();
+    return w ? w->ChartBox() : nullptr;
+}
+
+TReportDateFormats TfrmRunReport::Formats() const {
+    // The report writes years with four digits whatever the user's format.
+    return {FourDigitYearFormat(CurrentDateLocale().ShortDateFormat), "h:nn"};
+}
+
+void TfrmRunReport::FillSetCombos() {
+    TQvChartBox* box = ActiveBox();
+    const bool daily = box && box->GetChart() && box->GetChart()->GetIntervalCode() == 'D';
+    for (int k = 0; k < kSetKindCount; ++k) {
+        const TSetKind kind = static_cast<TSetKind>(k);
+        TSetControl& c = sets_[static_cast<size_t>(k)];
+        c.combo->clear();
+        for (const std::string& f : ListSetFiles(kind)) c.combo->addItem(QString::fromStdString(f));
+        const std::string last = std::filesystem::path(GetLastSetFile(kind)).filename().string();
+        c.combo->setCurrentIndex(c.combo->findText(QString::fromStdString(last)));
+        const bool on = KindEnabled(kind, type_, daily);
+        c.combo->setEnabled(on);
+        c.edit->setEnabled(on);
+    }
+}
+
+void TfrmRunReport::SetChosen(TSetKind kind) {
+    const QString text = sets_[static_cast<int>(kind)].combo->currentText();
+    if (text.isEmpty()) return;
+    SaveLastSetFile(kind, GetSetsFolder() + text.toStdString());
+}
+
+void TfrmRunReport::EditSet(TSetKind kind) {
+    const QString text = sets_[static_cast<int>(kind)].combo->currentText();
+    EditReportSets(this, kind, text.isEmpty() ? std::string() : GetSetsFolder() + text.toStdString());
+    FillSetCombos();
+}
+
+void TfrmRunReport::ApplyGroup(const std::string& group) {
+    TQvChartBox* box = ActiveBox();
+    const bool daily = box && box->GetChart() && box->GetChart()->GetIntervalCode() == 'D';
+    for (int k = 0; k < kSetKindCount; ++k) {
+        const TSetKind kind = static_cast<TSetKind>(k);
+        if (KindEnabled(kind, type_, daily)) SaveLastSetFile(kind, SetGroupPath(group, kind));
+    }
+    FillSetCombos();
+}
+
+void TfrmRunReport::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    host_.LockToActiveChart();
+    request_.Custom.clear();
+    shown_histogram_ = nullptr;
+    unsaved_ = false;
+    group_->setVisible(type_ == kReportDTP);
+    default_sets_->setVisible(type_ != kReportDTP);
+    step3_->setVisible(type_ == kReportCTP);
+    group_->setCurrentIndex(0);
+    FillSetCombos();
+    pages_->blockSignals(true);
+    pages_->setCurrentIndex(0);
+    pages_->blockSignals(false);
+    ShowResultControls(false);
+    RemoveListener();
+    if (TQvChartBox* box = ActiveBox()) {
+        listened_ = box;
+        marker_bar_ = box->MarkerBarNumber();
+        listener_ = box->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
+    }
+    UpdateProjectionRange();
+    std::string swings;
+    if (TChartChildWindow* w = host_.ActiveChartWindow())
+        if (const ISwingsStatus* s = w->PaneSwings(); s && ActiveBox() && ActiveBox()->HasPrimarySwings())
+            swings = s->GetPrimaryName();
+    swing_file_->setText(QString::fromStdString(swings));
+    table_swing_file_->setText(QString::fromStdString(swings));
+    setWindowTitle(QString::fromStdString(ReportTypeName(type_)));
+    TQvChartBox* box = ActiveBox();
+    chart_name_->setText(box && box->GetChart() ? QString::fromStdString(box->GetChart()->GetName()) : QString());
+}
+
+void TfrmRunReport::RemoveListener() {
+    if (!listened_.isNull() && listener_ >= 0) {
+        try {
+            listened_->Marker().RemoveListener(listener_);
+        } catch (...) {
+        }
+    }
+    listener_ = -1;
+    listened_ = nullptr;
+}
+
+void TfrmRunReport::hideEvent(QHideEvent* event) {
+    RemoveListener();
+    QWidget::hideEvent(event);
+}
+
+void TfrmRunReport::closeEvent(QCloseEvent* event) {
+    if (unsaved_) {
+        const int answer = CurrentPrompt().AskButtons("Do you want to save this histogram?", kBtnYes | kBtnNo | kBtnCancel);
+        if (answer == kMrCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == kMrYes) {
+            AskNameAndSaveHistogram();
+            event->ignore();
+            return;
+        }
+    }
+    host_.UnlockCharts();
+    event->accept();
+}
+
+void TfrmRunReport::UpdateProjectionRange() {
+    TQvChartBox* box = ActiveBox();
+    if (!box || !box->GetChart()) return;
+    TChart& chart = *box->GetChart();
+    if (marker_bar_ <= 0) marker_bar_ = box->MarkerBarNumber();
+    const std::string marker_text = chart.FormatBarLongDate(marker_bar_);
+    marker_date_->setText(QString::fromStdString(marker_text));
+    project_from_->setText(QString::fromStdString(" " + marker_text));
+    const int total = std::max(chart.TotalBarCount(), 1);
+    const int start = std::clamp(marker_bar_ + start_->value(), 1, total);
+    const int end = std::min(start + length_->value(), total);
+    const std::string begin_text = chart.FormatLongDate(chart.GetBar(start).Date);
+    const std::string end_text = chart.FormatLongDate(chart.GetBar(end).Date);
+    begin_label_->setText(QString::fromStdString(begin_text));
+    end_label_->setText(QString::fromStdString(end_text));
+    range_label_->setText(QString::fromStdString(" " + begin_text + " - " + end_text));
+}
+
+void TfrmRunReport::MarkerMoved(int bar) {
+    marker_bar_ = bar;
+    UpdateProjectionRange();
+    if (pages_->currentIndex() == 1 || shown_histogram_) BuildReport();
+}
+
+void TfrmRunReport::AddCustomTimeValues(int first_bar, int second_bar, int kind_code, int origin_bar) {
+    request_.Custom.push_back(
+        {first_bar, second_bar, origin_bar, kind_code, GetLastSetFile(static_cast<TSetKind>(kind_code))});
+}
+
+void TfrmRunReport::ForgetHistogram(const IReportHistogramAnalysis* analysis) {
+    if (analysis && analysis == shown_histogram_) shown_histogram_ = nullptr;
+}
+
+bool TfrmRunReport::BuildReport() {
+    TQvChartBox* box = ActiveBox();
+    if (!box || !box->GetChart()) return false;
+    TChart& chart = *box->GetChart();
+    if (marker_bar_ <= 0) marker_bar_ = box->MarkerBarNumber();
+    chart_ = TReportChart::FromChart(chart, box->GetState().IsCalendarDays(), TPrimaryPivots(box->PaneSwings()));
+    request_.Type = type_;
+    request_.MarkerBar = marker_bar_;
+    request_.Start = start_->value();
+    request_.Length = length_->value();
+    request_.Threshold = threshold_->value();
+    bool built = false;
+    try {
+        TFolderSets sets;
+        TBuildProgress progress(this, TReportEngine::SetFilesToRead(chart_, request_));
+        built = engine_.Build(chart_, request_, sets, [&] { progress.Step(); });
+    } catch (const std::exception& e) {
+        CurrentPrompt().ShowMessage(e.what(), "");
+        return false;
+    }
+    if (!built) {
+        table_view_->hide();
+        hist_view_->hide();
+        chart_view_->hide();
+        CurrentPrompt().ShowMessage("No hits within projection range.", "");
+        return false;
+    }
+    table_view_->show();
+    hist_view_->show();
+    chart_view_->show();
+    rows_ = engine_.Rows();
+    hist_rows_ = engine_.Histogram().Rows();
+    FillTable();
+    FillHistogram();
+    FillScoreChart();
+    if (shown_histogram_) shown_histogram_->UpdateScores(Scores(), -1);
+    unsaved_ = true;
+    return true;
+}
+
+void TfrmRunReport::FillTable() {
+    const TReportDateFormats formats = Formats();
+    table_.SetRowCount(1);
+    for (const TReportRow& r : rows_) {
+        const auto cells = ReportRowCells(r, chart_, formats);
+        table_.AddRow(std::vector<std::string>(cells.begin(), cells.end()));
+    }
+    table_model_->Reset();
+    table_view_->scrollToTop();
+}
+
+void TfrmRunReport::FillHistogram() {
+    const TReportDateFormats formats = Formats();
+    hist_.SetRowCount(1);
+    for (const THistogramRow& h : hist_rows_)
+        hist_.AddRow({HistogramDayText(h), FormatReportDateTime(h.Date(), formats), std::to_string(h.Score),
+                      std::to_string(h.Bar)});
+    hist_model_->Reset();
+    hist_view_->scrollToTop();
+}
+
+void TfrmRunReport::FillScoreChart() {
+    TReportHistogram h;
+    h.Rows() = hist_rows_;
+    std::sort(h.Rows().begin(), h.Rows().end(),
+              [](const THistogramRow& a, const THistogramRow& b) { return a.Minute < b.Minute; });
+    const auto points = h.ScorePoints();
+    red_->remove(0, red_->count());
+    black_->remove(0, black_->count());
+    QStringList labels;
+    const bool intraday = chart_.Interval() == 'I';
+    int high = 0;
+    for (const TScorePoint& p : points) {
+        red_->append(p.Red ? p.Score : 0);
+        black_->append(p.Red ? 0 : p.Score);
+        labels << QString::fromStdString(FormatDatePattern(intraday ? "d-mmm-yy h:nn" : "d-mmm-yy", p.Date));
+        high = std::max(high, p.Score);
+    }
+    auto axes = score_chart_->axes(Qt::Horizontal);
+    if (!axes.isEmpty()) {
+        auto* x = static_cast<QBarCategoryAxis*>(axes.front());
+        x->clear();
+        x->append(labels);
+        x->setLabelsAngle(-90);
+    }
+    auto y_axes = score_chart_->axes(Qt::Vertical);
+    if (!y_axes.isEmpty()) static_cast<QValueAxis*>(y_axes.front())->setRange(0, std::max(high, 10));
+    // Bars of 3 pixels above 66 rows, else 5, as a share of a category's width.
+    auto series = score_chart_->series();
+    if (!series.isEmpty() && !points.empty()) {
+        const double category = std::max(1.0, score_chart_->plotArea().width() / static_cast<double>(points.size()));
+        static_cast<QStackedBarSeries*>(series.front())->setBarWidth(std::min(1.0, h.ScoreBarWidth() / category));
+    }
+}
+
+void TfrmRunReport::SortTable(int col) {
+    if (col < 0 || col > 4) return;
+    const bool asc = table_ascending_[static_cast<size_t>(col)];
+    table_ascending_[static_cast<size_t>(col)] = !asc;
+    auto key = [&](const TReportRow& a, const TReportRow& b) {
+        switch (col) {
+        case 0: return a.TargetDate < b.TargetDate;
+        case 1: return a.Score() < b.Score();
+        case 2: return a.Value < b.Value;
+        case 3: return a.Kind < b.Kind;
+        default: return chart_.BarDate(a.OriginBar) < chart_.BarDate(b.OriginBar);
+        }
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const TReportRow& a, const TReportRow& b) {
+        return asc ? key(a, b) : key(b, a);
+    });
+    FillTable();
+}
+
+void TfrmRunReport::SortHistogram(int col) {
+    if (col < 1 || col > 2) return;
+    const bool asc = hist_ascending_[static_cast<size_t>(col)];
+    hist_ascending_[static_cast<size_t>(col)] = !asc;
+    std::stable_sort(hist_rows_.begin(), hist_rows_.end(), [&](const THistogramRow& a, const THistogramRow& b) {
+        const bool less = col == 1 ? a.Minute < b.Minute : a.Score < b.Score;
+        const bool more = col == 1 ? b.Minute < a.Minute : b.Score < a.Score;
+        return asc ? less : more;
+    });
+    FillHistogram();
+}
+
+void TfrmRunReport::ScoreBarClicked(int index) {
+    std::vector<THistogramRow> by_date = hist_rows_;
+    std::sort(by_date.begin(), by_date.end(),
+              [](const THistogramRow& a, const THistogramRow& b) { return a.Minute < b.Minute; });
+    if (index < 0 || index >= static_cast<int>(by_date.size())) return;
+    SortRowsByDate(rows_, true);
+    table_ascending_[0] = false;
+    FillTable();
+    const size_t row = FirstRowOnOrAfter(rows_, by_date[static_cast<size_t>(index)].Date());
+    if (row < rows_.size())
+        table_view_->scrollTo(table_model_->index(static_cast<int>(row), 0), QAbstractItemView::PositionAtTop);
+}
+
+void TfrmRunReport::PageChanged(int index) {
+    if (index == 1) {
+        if (!BuildReport()) {
+            pages_->blockSignals(true);
+            pages_->setCurrentIndex(0);
+            pages_->blockSignals(false);
+            ShowResultControls(false);
+            return;
+        }
+        ShowResultControls(true);
+    } else {
+        ShowResultControls(false);
+    }
+}
+
+void TfrmRunReport::ShowResultControls(bool on) {
+    for (QPushButton* b : {print_summary_, print_long_, save_, save_show_}) b->setVisible(on);
+}
+
+std::vector<THistogramScore> TfrmRunReport::Scores() const {
+    std::vector<THistogramScore> scores;
+    for (const THistogramRow& h : engine_.Histogram().Rows()) scores.push_back({h.Date(), h.Score});
+    return scores;
+}
+
+std::pair<int, std::string> TfrmRunReport::AskNameAndSaveHistogram() {
+    TQvChartBox* box = ActiveBox();
+    if (!box || !box->GetChart()) return {-1, {}};
+    const int chart_no = box->GetChart()->ChartNumber();
+    const std::optional<std::string> name = PendingForms().NewHistogramName(this, chart_no, type_);
+    if (!name) return {-1, {}};
+    try {
+        const int number = SaveHistogramTables(GetDbFolder(), *name, chart_no, type_, Scores());
+        unsaved_ = false;
+        return {number, *name};
+    } catch (const std::exception& e) {
+        CurrentPrompt().ShowMessage(e.what(), "");
+        return {-1, {}};
+    }
+}
+
+void TfrmRunReport::SaveClick() { AskNameAndSaveHistogram(); }
+
+void TfrmRunReport::SaveAndShowClick() {
+    if (!BuildReport()) return;
+    const auto [number, name] = AskNameAndSaveHistogram();
+    if (number < 0) return;
+    if (shown_histogram_) {
+        shown_histogram_->UpdateScores(Scores(), number);
+    } else if (TChartChildWindow* w = host_.ActiveChartWindow(); w && HistogramPanes()) {
+        shown_histogram_ = HistogramPanes()->ShowReportHistogram(*w, pane_, Scores(), number, type_);
+    }
+    if (shown_histogram_) shown_histogram_->SetHistogramName(name);
+}
