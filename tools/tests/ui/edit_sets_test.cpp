@@ -97,9 +97,10 @@ protected:
 };
 
 TEST_F(EditSets, OpensOnTcrWithTheDefaultSetAndRefusesToReplaceOrDeleteIt) {
-    Write("default.tcr", kDefaultTcr);
+    // Linux keeps names that differ only by case apart: each is a default set.
+    const char* defaults[] = {"default.tcr", "Default.tcr", "DEFAULT.TCR"};
+    for (const char* name : defaults) Write(name, kDefaultTcr);
     Write("Default.TCR.bak", "");
-    Write("other.tcr", kDefaultTcr);
     TScriptedPrompt prompt;
     // With no [Sets] keys: the TCR tab and default.tcr from the sets folder.
     Open(TSetKind::kTCR, "", [&](TfrmEditSets& form) {
@@ -112,14 +113,18 @@ TEST_F(EditSets, OpensOnTcrWithTheDefaultSetAndRefusesToReplaceOrDeleteIt) {
         EXPECT_EQ(form.CurrentPath(), GetSetsFolder() + "default.tcr");
         EXPECT_EQ(form.Table(TSetKind::kTCR).Cell(3, 0), "TR.1");
         EXPECT_EQ(form.Table(TSetKind::kTCR).Cell(1, 1), "0.618");
-        EXPECT_EQ(form.FileList()->count(), 2);  // "Default.TCR.bak" is no TCR set
+        EXPECT_EQ(form.FileList()->count(), 3);  // "Default.TCR.bak" is no TCR set
         EXPECT_FALSE(form.InternalBox()->isVisible());
         EXPECT_FALSE(form.SaveAsLine()->isVisible());
 
-        Click(&form, "btnSave");
-        Select(form, "default.tcr");
-        Click(&form, "btnDelete");
-        // "Default" and "DEFAULT" typed as the new name of Save As.
+        // "&Save" and "&Delete Set" on each spelling of the default set.
+        for (const char* name : defaults) {
+            Select(form, name);
+            Click(&form, "btnLoad");
+            Click(&form, "btnSave");
+            Click(&form, "btnDelete");
+        }
+        // "Default", "DEFAULT" and "default" typed as the new name of Save As.
         for (const char* name : {"Default", "DEFAULT", "default"}) {
             Click(&form, "btnSaveAs");
             EXPECT_TRUE(form.SaveAsLine()->isVisible());
@@ -136,15 +141,17 @@ TEST_F(EditSets, OpensOnTcrWithTheDefaultSetAndRefusesToReplaceOrDeleteIt) {
         Click(&form, "btnSaveAsSave");
         EXPECT_FALSE(form.SaveAsLine()->isVisible());
         EXPECT_EQ(form.SetName()->text(), "default2");
-        EXPECT_EQ(form.FileList()->count(), 3);
+        EXPECT_EQ(form.FileList()->count(), 4);
     });
-    ASSERT_EQ(prompt.messages.size(), 5u);
-    EXPECT_EQ(prompt.messages[0], "Cannot replace the default set. Use Save As with a different file name.");
-    EXPECT_EQ(prompt.messages[1], "Cannot delete the default set.");
-    for (int i = 2; i < 5; ++i)
+    ASSERT_EQ(prompt.messages.size(), 9u);
+    for (int i = 0; i < 6; i += 2) {
+        EXPECT_EQ(prompt.messages[i], "Cannot replace the default set. Use Save As with a different file name.");
+        EXPECT_EQ(prompt.messages[i + 1], "Cannot delete the default set.");
+    }
+    for (int i = 6; i < 9; ++i)
         EXPECT_EQ(prompt.messages[i], "Cannot replace the default set. Use a different file name");
     EXPECT_TRUE(prompt.questions.empty());
-    EXPECT_EQ(Read("default.tcr"), kDefaultTcr);
+    for (const char* name : defaults) EXPECT_EQ(Read(name), kDefaultTcr) << name;
     EXPECT_EQ(Read("default2.TCR"), kDefaultTcr);
     EXPECT_EQ(ReadIniString("QV.INI", "Sets", "LastTRCFile", ""), GetSetsFolder() + "default2.TCR");
 }
@@ -162,6 +169,7 @@ TEST_F(EditSets, ABadCellIsMadeCurrentAndNothingIsWritten) {
             Type(form, c.col, c.row, c.text);
             EXPECT_TRUE(form.IsChanged());
             Click(&form, "btnSave");
+            EXPECT_EQ(Read("mine.tcr"), kDefaultTcr) << "nothing written";
             QTableView* view = form.Grid(TSetKind::kTCR);
             auto* model = static_cast<TStringTableModel*>(view->model());
             EXPECT_EQ(model->TableCol(view->currentIndex()), c.col) << c.text;
