@@ -10,6 +10,7 @@
 #include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/tool_option_install.h"
 
 namespace {
 
@@ -45,4 +46,5 @@ void RegisterToolsWindows() {
     InstallFibPriceWindow();
     InstallPriceToolButtons();
     InstallDayLevelsForms();
+    InstallToolOptionForms();
 }
