@@ -163,7 +163,9 @@ void TEndOfWaveForm::SaveControls() {
 bool RunEndOfWaveForm(int wave, QWidget* owner) {
     TEndOfWaveForm form(wave, owner);
     form.adjustSize();
-    if (QWidget* main = owner ? owner->window() : nullptr)
-        form.move(main->geometry().center() - form.rect().center());
+    // Centred on the main window, which the Fib price window floats over.
+    QWidget* main = owner ? owner->window() : nullptr;
+    if (main && main->parentWidget()) main = main->parentWidget()->window();
+    if (main) form.move(main->geometry().center() - form.rect().center());
     return form.exec() == QDialog::Accepted;
 }
