@@ -58,16 +58,7 @@ protected:
     }
     // Right-clicks the button and lets `answer` work the settings dialog it opens.
     void RightClick(TCommandId id, const QString& title, std::function<void(QDialog&)> answer) {
-        bool answered = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            EXPECT_EQ(dialog->windowTitle(), title);
-            answer(*dialog);
-            answered = true;
-        });
-        QTest::mouseClick(main_->CommandWidget(id), Qt::RightButton);
-        EXPECT_TRUE(answered);
+        RightClickDialog(main_->CommandWidget(id), title, std::move(answer));
     }
     static std::string IniText() {
         std::ifstream in(TQvDeskIni().Path());

@@ -12,14 +12,32 @@
 #include "shell/ui/screen_manager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+// Right-presses `w` and lets `answer` work the modal dialog it opens, whose
+// caption must be `title`.
+inline void RightClickDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), title);
+        answer(*dialog);
+        answered = true;
+    });
+    QTest::mouseClick(w, Qt::RightButton);
+    EXPECT_TRUE(answered) << title.toStdString();
+}
 
 class TDemoChartFixture : public ::testing::Test {
 protected:

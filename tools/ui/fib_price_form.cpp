@@ -6,6 +6,7 @@
 #include "tools/fib_price_settings.h"
 #include "tools/line_tool_factory.h"
 #include "tools/ui/color_button.h"
+#include "tools/ui/end_of_wave_forms.h"
 #include "tools/ui/line_tool_slot.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,7 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
         b->setFixedWidth(30);
         const int wave = tool.Wave;
         connect(b, &QToolButton::clicked, this, [this, wave] { StartWaveTool(wave); });
+        b->installEventFilter(this);
         waves->addWidget(b, static_cast<int>(i) / 3, static_cast<int>(i) % 3);
         waves_[i] = b;
     }
@@ -149,6 +152,16 @@ void TfrmFibPrice::ReleaseToolButtons() {
 void TfrmFibPrice::closeEvent(QCloseEvent* e) {
     SaveSettings();
     QWidget::closeEvent(e);
+}
+
+bool TfrmFibPrice::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        for (size_t i = 0; i < std::size(waves_); ++i)
+            if (watched == waves_[i] && waves_[i]->isEnabled()) {
+                RunEndOfWaveForm(WaveTools()[i].Wave, this);
+                return true;
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmFibPrice::StartWaveTool(int wave) {

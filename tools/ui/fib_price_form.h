@@ -33,6 +33,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The right mouse button on a wave button opens its end-of-wave ratios.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartWaveTool(int wave);

@@ -11,6 +11,7 @@
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/tool_option_install.h"
 
 namespace {
 
@@ -47,4 +48,5 @@ void RegisterToolsWindows() {
     InstallPriceToolButtons();
     InstallDayLevelsForms();
     InstallReportWindows();
+    InstallToolOptionForms();
 }
