@@ -10,6 +10,7 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QToolButton>
 
@@ -50,6 +51,13 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
+        // A window may not outlive the application object: when the program
+        // (or a test) ends without StopProgramServices, free it while the
+        // application still exists instead of at static destruction.
+        qAddPostRoutine([] {
+            SetLog(nullptr);
+            g_log_form.reset();
+        });
     }
     // The subsystems' windows, in the order their makers were registered.
     g_startup_host = std::make_unique<TMainStartupHost>(main_form);
@@ -63,6 +71,7 @@ void ShowLogWindow() {
 }
 
 void StopProgramServices() {
+    g_startup_host.reset();
     SetLog(nullptr);
     g_log_form.reset();
     g_prompt.reset();
