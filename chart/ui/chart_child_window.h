@@ -343,6 +343,8 @@ private:
     void MakeCrossHairAlert(bool price);
     void MakeWaveBandAlert();
     void ShowPRZColumn(bool on);
+    // "Open Swings" for the role; the chosen set loaded and shown.
+    void LoadSwingFile(bool primary);
     void ShowCPPColumn(bool on);
 
     void ChartMouseDown(QMouseEvent* e);

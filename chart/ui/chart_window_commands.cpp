@@ -112,9 +112,16 @@ void TChartChildWindow::LoadPrimarySwingFile() {
         if (Yes(kNoSwingFilesQuestion)) MakeManualSwingFile();
         return;
     }
-    const std::optional<int> chosen = PendingForms().OpenSwings(this, chart->ChartNumber(), true);
+    LoadSwingFile(true);
+}
+
+void TChartChildWindow::LoadSwingFile(bool primary) {
+    TChart* chart = GetChart();
+    if (!chart) return;
+    const std::optional<int> chosen = PendingForms().OpenSwings(this, chart->ChartNumber(), primary);
     if (!chosen) return;
-    chart_box_->SelectPrimarySwings(*chosen);
+    if (primary) chart_box_->SelectPrimarySwings(*chosen);
+    else chart_box_->SelectReferenceSwings(*chosen);
     chart_box_->GetState().ShowSwings();
     if (IShellHost* host = Host()) host->UpdateMainCommands();
     if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
@@ -124,16 +131,7 @@ void TChartChildWindow::LoadPrimarySwingFile() {
 
 void TChartChildWindow::OpenSwingFile() {
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
-    TChart* chart = GetChart();
-    if (!chart) return;
-    const std::optional<int> chosen = PendingForms().OpenSwings(this, chart->ChartNumber(), false);
-    if (!chosen) return;
-    chart_box_->SelectReferenceSwings(*chosen);
-    chart_box_->GetState().ShowSwings();
-    if (IShellHost* host = Host()) host->UpdateMainCommands();
-    if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
-    changed_ = true;
-    RepaintChart();
+    LoadSwingFile(false);
 }
 
 namespace {

@@ -205,17 +205,25 @@ int TLineToolSlot::SnapWeight() const { return LineSnapWeight(); }
 
 void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
     // The new tool was made for box_; the old one goes first.
-    std::unique_ptr<TLineTool> old = std::move(tool_);
-    old.reset();
-    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
+    FreeTool();
     tool_ = std::move(tool);
     if (TChartChildWindow* window = Window()) window->SetMouseMode(tool_ ? kMouseLineTool : kMouseNormal);
 }
 
+void TLineToolSlot::FreeTool() {
+    std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
+    // A move not completed takes its copy off the pane again: the object
+    // it was made from goes back in its place.
+    auto* copying = done ? dynamic_cast<TParallelTool*>(tool_.get()) : nullptr;
+    TLine* copy = copying ? copying->PlacedCopy() : nullptr;
+    tool_.reset();
+    if (copy && box_) box_->Lines().Remove(copy);
+    if (done) done(false);
+}
+
 void TLineToolSlot::CancelCurrentTool() {
     if (!tool_) return;
-    tool_.reset();
-    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
+    FreeTool();
     if (box_) box_->unsetCursor();
     if (TChartChildWindow* window = Window()) {
         window->SetMouseMode(kMouseNormal);

@@ -61,11 +61,14 @@ public:
     void EraseAllLines() override;
     void StartCopyTool(TLine& object, bool move) override;
     // A copy tool on the box, made from the object; `done` is told once
-    // whether the copy was placed or the tool went without placing it.
+    // whether the copy was placed or the tool went without placing it (the
+    // copy then leaves the pane again).
     void StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done);
 
 private:
     TChartChildWindow* Window() const;
+    // Frees the tool in the slot; a copy tool's receiver learns it was not placed.
+    void FreeTool();
     // The current tool cancelled and the box made the slot's; none without a box.
     TQvChartBox* TakeOver(TQvChartBox* box);
     // The box of the tool being made (set before its constructor asks).

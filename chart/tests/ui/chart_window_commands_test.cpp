@@ -88,6 +88,21 @@ public:
     TPriceTimeRect band;
 };
 
+// An analysis whose popup captions the test chooses.
+class TCaptionedAnalysis : public TTimeStudyAnalysis {
+public:
+    std::string Tag() const override { return "rsi"; }
+    void Recompute() override {}
+    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("rsi"); }
+    std::string PropertiesCaption() const override { return "RSI Properties..."; }
+    std::string DetailsCaption() const override { return details; }
+    bool HasDetails() const override { return false; }
+    void ShowProperties(QWidget*) override { ++*shown; }
+    std::string details = "RSI Details...";
+    int* shown = nullptr;
+};
+
 // Counts of exactly this colour per column of a rectangle; the largest.
 int WidestColumn(const QImage& image, const QRect& r, QRgb color) {
     int widest = 0;
@@ -661,6 +676,26 @@ TEST_F(ChartWindowCommands, IndicatorItemsOpenANewPaneOrReplaceThePanesIndicator
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(panes[2], first);
     EXPECT_EQ(studies.PaneCount(), 2);
+
+    // With an analysis the first two items take its captions.
+    int shown = 0;
+    auto analysis = std::make_unique<TCaptionedAnalysis>();
+    analysis->shown = &shown;
+    first->SetAnalysis(std::move(analysis));
+    emit first->customContextMenuRequested(QPoint(5, 5));
+    QAction* properties = w->findChild<QAction*>("Properties1");
+    EXPECT_EQ(properties->text(), "RSI Properties...");
+    EXPECT_TRUE(properties->isEnabled());
+    EXPECT_EQ(w->findChild<QAction*>("DetailsItem")->text(), "RSI Details...");
+    EXPECT_TRUE(w->findChild<QAction*>("DetailsItem")->isVisible());
+    EXPECT_FALSE(w->findChild<QAction*>("DetailsItem")->isEnabled());
+    properties->trigger();
+    pane_menu->hide();
+    EXPECT_EQ(shown, 1);
+    static_cast<TCaptionedAnalysis*>(first->Analysis())->details.clear();
+    emit first->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(w->findChild<QAction*>("DetailsItem")->isVisible()) << "an empty caption hides the item";
+    pane_menu->hide();
 
     // Cancel closes the pane; a tag with no form opens none.
     accept = false;
