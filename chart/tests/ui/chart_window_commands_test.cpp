@@ -20,7 +20,7 @@
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/tests/fake_swings.h"
-#include "chart/tests/ui/demo_charts.h"
+#include "chart/tests/ui/demo_chart_window.h"
 #include "chart/tests/ui/fake_shell_host.h"
 #include "core/chart.h"
 #include "core/global_options.h"
@@ -115,12 +115,9 @@ int WidestColumn(const QImage& image, const QRect& r, QRgb color) {
     return widest;
 }
 
-class ChartWindowCommands : public ::testing::Test, public TTestBase {
+class ChartWindowCommands : public TDemoChartWindowTest {
 protected:
-    ChartWindowCommands() : charts_(root_) {
-        RegisterChartWindowKind();
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
+    ChartWindowCommands() {
         saved_mouse_ = ChartMouseServices();
         ResetChartWindowServices();
         ClearIndicatorOptionForms();
@@ -136,7 +133,6 @@ protected:
     }
     ~ChartWindowCommands() override {
         host_.CloseAll();
-        GlobalOptions().UseSnap = saved_snap_;
         ChartMouseServices() = saved_mouse_;
         ResetChartWindowServices();
         ClearIndicatorOptionForms();
@@ -146,25 +142,6 @@ protected:
         PendingForms().NewSwings.Clear();
         PendingForms().OpenSwings.Clear();
         PendingForms().AutoSwingsSetup.Clear();
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        SetOpenChartDialogMaker(nullptr);
-    }
-    TChartChildWindow* OpenBeta() {
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        TChartChildWindow* w = OpenChartWindow(host_, request);
-        if (!w) return nullptr;
-        w->resize(800, 420);
-        QApplication::processEvents();
-        return w;
-    }
-    static TChartPoint At(const TChart& chart, int bar, float price) {
-        TChartPoint p;
-        p.Date = chart.GetBar(bar).Date;
-        p.Price = price;
-        return p;
     }
     // A level trend above the bars in the right half of the view.
     static TTrend& AddLevelTrend(TQvChartBox& box) {
@@ -200,12 +177,9 @@ protected:
     }
     static QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(name); }
 
-    TDemoCharts charts_;
-    TFakeShellHost host_;
     TScriptedPrompt prompt_;
     TRecordingAlerts alerts_;
     TTextEncoders encoders_;
-    bool saved_snap_ = true;
     TChartMouseServices saved_mouse_;
     std::vector<int> erase_kinds_;
     int erase_alls_ = 0;
