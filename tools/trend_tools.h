@@ -39,6 +39,8 @@ public:
     std::unique_ptr<TLine> Model;
     TParallelOptions Options;
     bool FromExisting = false;
+    // The copy of an existing object while it follows the mouse; none once placed.
+    TLine* PlacedCopy() const { return placed_; }
 
 private:
     // A trend at the point in the tool's colour, solid, extension 0.

@@ -24,6 +24,8 @@ public:
     virtual void Paint(TCanvas& canvas, TQVGraphBox& column) = 0;
     // The saved histogram it shows (a price histogram); -1 for none.
     virtual int HistogramNumber() const { return -1; }
+    // The column's detail command is offered.
+    virtual bool HasDetails() const { return true; }
 };
 
 class TQvPriceBox : public TQVGraphBox {

@@ -15,6 +15,7 @@
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "chart/ui/price_box.h"
+#include "chart/tests/ui/demo_chart_window.h"
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
 #include "core/chart.h"
@@ -35,35 +36,8 @@ int CountColor(const QImage& image, const QRect& r, QRgb color) {
     return n;
 }
 
-class DrawnObjectsWindow : public ::testing::Test, public TTestBase {
+class DrawnObjectsWindow : public TDemoChartWindowTest {
 protected:
-    DrawnObjectsWindow() : charts_(root_) {
-        RegisterChartWindowKind();
-        saved_snap_ = GlobalOptions().UseSnap;
-        GlobalOptions().UseSnap = false;
-    }
-    ~DrawnObjectsWindow() override {
-        GlobalOptions().UseSnap = saved_snap_;
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        SetOpenChartDialogMaker(nullptr);
-    }
-    TChartChildWindow* OpenBeta() {
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        TChartChildWindow* w = OpenChartWindow(host_, request);
-        if (!w) return nullptr;
-        w->resize(800, 420);
-        QApplication::processEvents();
-        return w;
-    }
-    static TChartPoint At(const TChart& chart, int bar, float price) {
-        TChartPoint p;
-        p.Date = chart.GetBar(bar).Date;
-        p.Price = price;
-        return p;
-    }
     // A red level, a blue trend and a text, as the tools commit them, near
     // the right end of the view, which stays in sight when the price-label
     // column takes its room.
@@ -91,9 +65,6 @@ protected:
         return s;
     }
 
-    TDemoCharts charts_;
-    TFakeShellHost host_;
-    bool saved_snap_ = true;
 };
 
 }  // namespace
