@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
+#include "shell/base/pending_forms.h"
 #include "shell/ui/main_form.h"
 
 #include <QStringList>
@@ -24,7 +25,8 @@ void StartProgramServices(int argc, char** argv) {
     LoadHolidays();
 }
 
-void CreateStartupForms(TQuovaneMainForm& /*main_form*/) {
+void CreateStartupForms(TQuovaneMainForm& main_form) {
+    if (PendingForms().SwingUpdate.Filled()) PendingForms().SwingUpdate(&main_form);
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
