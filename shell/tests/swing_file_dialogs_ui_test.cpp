@@ -59,6 +59,8 @@ protected:
     void TearDown() override {
         TMainWindowChartFixture::TearDown();
         ResetSwingsRegistrations();
+        // The start-up forms include the log window, which must go before the program does.
+        StopProgramServices();
     }
 };
 
