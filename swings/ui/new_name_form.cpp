@@ -7,9 +7,9 @@
 #include "core/qv_table.h"
 #include "core/ui/help.h"
 #include "swings/swing_file_tables.h"
+#include "swings/ui/swing_file_grid.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,14 +56,7 @@ TfrmNewName::TfrmNewName(QWidget* owner, const std::string& db_folder)
     txtNewName->setMaxLength(kMaxNameLength);
     lblNewName->setBuddy(txtNewName);
     lblExistingNames = new QLabel(this);
-    grdExistingNames = new QTableWidget(0, 1, this);
-    grdExistingNames->setObjectName("grdExistingNames");
-    grdExistingNames->setHorizontalHeaderLabels({"Name"});
-    grdExistingNames->horizontalHeader()->setStretchLastSection(true);
-    grdExistingNames->verticalHeader()->hide();
-    grdExistingNames->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdExistingNames->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdExistingNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdExistingNames = MakeSwingFileGrid(this, "grdExistingNames", {"Name"});
     lblExistingNames->setBuddy(grdExistingNames);
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");

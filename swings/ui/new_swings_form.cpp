@@ -78,6 +78,7 @@ TNewSwingsForm::TNewSwingsForm(QWidget* owner, TQvChartBox& box) : QDialog(owner
     auto* buttons = new QHBoxLayout;
     cmdSave = new QPushButton("&Save", this);
     cmdSave->setObjectName("cmdSave");
+    cmdSave->setEnabled(false);  // until the first build
     cmdClose = new QPushButton("&Close", this);
     cmdClose->setObjectName("cmdClose");
     cmdClose->setToolTip("Close and keep manual swings on chart");
