@@ -554,6 +554,8 @@ TEST_F(SwingUpdateWaitTest, TheChartWindowOrItsSwingsGoingEndTheWaitAsCancel) {
         EXPECT_FALSE(form_->isVisible()) << c.what;
         EXPECT_EQ(host_.locks, host_.unlocks) << c.what;
     }
+    // The closed window is freed once its deferred delete is delivered.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box_.isNull());
     EXPECT_EQ(CountSwingSets(Db(), kBeta), 1);
 }
