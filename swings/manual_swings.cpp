@@ -143,7 +143,9 @@ bool TManualSwings::EnsureUpdateParams(TSwings &set) {
 bool TManualSwings::AskUpdateParams(int32_t &min_bars, double &percent) {
   int32_t bars = min_bars;
   double pct = percent;
-  if (!g_update_prompt || !g_update_prompt->AskUpdateParams(bars, pct))
+  // Nothing of this manager may be touched after a false answer: it may
+  // have been freed during the wait.
+  if (!g_update_prompt || !g_update_prompt->AskUpdateParams(*this, bars, pct))
     return false;
   min_bars = bars;
   percent = pct;

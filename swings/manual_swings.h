@@ -10,14 +10,20 @@
 #include <memory>
 #include <string>
 
+class TManualSwings;
+
 // How a manual manager asks the user for the update parameters an older
 // swing file lacks before it is saved. The form that answers is shown
 // without being modal; the implementation waits until the user is done.
 class TSwingUpdatePrompt {
 public:
   virtual ~TSwingUpdatePrompt() = default;
-  // The proposed values in, the entered ones out; false on Cancel.
-  virtual bool AskUpdateParams(int32_t &min_bars, double &percent) = 0;
+  // The proposed values in, the entered ones out; false on Cancel. The
+  // manager asking may be freed while the answer is awaited (its chart
+  // window closed): the prompt then answers false, and the manager's own
+  // code touches nothing of itself after a false answer.
+  virtual bool AskUpdateParams(TManualSwings &asker, int32_t &min_bars,
+                               double &percent) = 0;
 };
 // The prompt in use (nullptr: none, and the question answers Cancel); the
 // caller keeps ownership.

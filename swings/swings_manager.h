@@ -83,6 +83,9 @@ public:
     TChart* Chart() const { return chart_; }
     TQvState* State() const { return state_; }
     TSwingsPane* Pane() const { return pane_.get(); }
+    // Expires when the manager is freed: a caller that waits (a nested event
+    // loop) keeps this instead of the manager to learn that it went away.
+    std::weak_ptr<const void> LifeToken() const { return life_; }
 
     // ---- virtual operations ----
     virtual void InitDegrees() = 0;
@@ -267,4 +270,5 @@ private:
     TQvState* state_;
     TChart* chart_ = nullptr;
     std::array<TPivot, 5> answers_{};
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

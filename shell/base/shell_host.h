@@ -20,6 +20,11 @@ public:
     virtual void SetActiveChartBox(TQvChartBox* box) = 0;
     // True while a tool confines the user to the active chart.
     virtual bool ChartsLocked() const = 0;
+    // Confines the user to the active chart (the chart tabs and the other
+    // chart windows disabled) until UnlockCharts; a window that waits for
+    // the user on that chart asks it. Nothing for a host without tabs.
+    virtual void LockToActiveChart() {}
+    virtual void UnlockCharts() {}
     // How many bars a newly opened chart shows ([options] BarsToShow).
     virtual int BarsToShow() const = 0;
     // Recomputes the main window's command states.

@@ -7,6 +7,7 @@
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
 #include "shell/base/startup_forms.h"
+#include "shell/base/pending_forms.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -48,6 +49,7 @@ void StartProgramServices(int argc, char** argv) {
 }
 
 void CreateStartupForms(TQuovaneMainForm& main_form) {
+    if (PendingForms().SwingUpdate.Filled()) PendingForms().SwingUpdate(&main_form);
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());

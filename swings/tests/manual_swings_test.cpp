@@ -28,7 +28,7 @@ public:
   int asked = 0;
   int32_t proposed_bars = 0;
   double proposed_percent = 0;
-  bool AskUpdateParams(int32_t &bars, double &pct) override {
+  bool AskUpdateParams(TManualSwings &, int32_t &bars, double &pct) override {
     ++asked;
     proposed_bars = bars;
     proposed_percent = pct;

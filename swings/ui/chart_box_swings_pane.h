@@ -8,6 +8,7 @@ class TQvChartBox;
 class TChartBoxSwingsPane : public TSwingsPane {
 public:
     explicit TChartBoxSwingsPane(TQvChartBox& box) : box_(box) {}
+    TQvChartBox& Box() const { return box_; }
     int32_t SwingUpColor() const override;
     int32_t SwingDownColor() const override;
     int32_t ReferenceSwingColor() const override;

@@ -13,6 +13,7 @@
 #include "chart/line_set.h"
 #include "core/xml_attr.h"
 #include "swings/ui/chart_box_swings_pane.h"
+#include "swings/ui/swing_file_dialogs.h"
 #include "swings/ui/swings_commands.h"
 #include "swings/ui/swings_painter.h"
 #include "swings/ui/wave_bands.h"
@@ -171,4 +172,5 @@ void RegisterSwings() {
     ChartMouseServices().toggle_pivot = TogglePivot;
     RegisterWaveBands();
     InstallSwingsCommands();
+    RegisterSwingFileDialogs();
 }
