@@ -20,6 +20,10 @@ public:
     virtual void SetActiveChartBox(TQvChartBox* box) = 0;
     // True while a tool confines the user to the active chart.
     virtual bool ChartsLocked() const = 0;
+    // Confines the user to the active chart until UnlockCharts (the
+    // measuring windows do while they show). Nothing for a host without it.
+    virtual void LockToActiveChart() {}
+    virtual void UnlockCharts() {}
     // How many bars a newly opened chart shows ([options] BarsToShow).
     virtual int BarsToShow() const = 0;
     // Recomputes the main window's command states.

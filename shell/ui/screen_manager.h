@@ -156,6 +156,8 @@ public:
     TQvChartBox* ActiveChartBox() const override;
     void SetActiveChartBox(TQvChartBox* box) override;
     bool ChartsLocked() const override;
+    void LockToActiveChart() override;
+    void UnlockCharts() override;
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels

@@ -33,6 +33,14 @@ bool TScreenManager::ChartsLocked() const {
     return main && main->ChartsLocked();
 }
 
+void TScreenManager::LockToActiveChart() {
+    if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChart();
+}
+
+void TScreenManager::UnlockCharts() {
+    if (TQuovaneMainForm* main = LiveMainForm(this)) main->UnlockCharts();
+}
+
 int TScreenManager::BarsToShow() const {
     const TQuovaneMainForm* main = LiveMainForm(this);
     return main ? main->BarsToShow() : ReadMainIniInteger("options", "BarsToShow", 263);

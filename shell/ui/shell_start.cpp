@@ -6,7 +6,10 @@
 #include "core/log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/program_host.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
 
 #include <QStringList>
 
@@ -15,6 +18,14 @@
 namespace {
 std::unique_ptr<TQtPrompt> g_prompt;
 std::unique_ptr<TLogForm> g_log_form;
+
+// A window nobody built is skipped without a word at start-up.
+void MakeStartupWindow(const TStartupWindow& slot, QWidget& owner) {
+    if (!slot.Filled()) return;
+    QWidget* window = slot();
+    if (window && !window->parent()) window->setParent(&owner, window->windowFlags());
+}
+
 }  // namespace
 
 void StartProgramServices(int argc, char** argv) {
@@ -24,7 +35,15 @@ void StartProgramServices(int argc, char** argv) {
     LoadHolidays();
 }
 
-void CreateStartupForms(TQuovaneMainForm& /*main_form*/) {
+void CreateStartupForms(TQuovaneMainForm& main_form) {
+    SetProgramHost(main_form.ScreenManager());
+    // The windows of the subsystems that live for the whole run, in the order
+    // they are made; each is the main window's, which frees it.
+    const TPendingForms& forms = PendingForms();
+    MakeStartupWindow(forms.CompareTwoSwings, main_form);
+    MakeStartupWindow(forms.TimeBetweenDates, main_form);
+    MakeStartupWindow(forms.FuturePastDates, main_form);
+    MakeStartupWindow(forms.Calendar, main_form);
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
@@ -38,6 +57,7 @@ void ShowLogWindow() {
 }
 
 void StopProgramServices() {
+    SetProgramHost(nullptr);
     SetLog(nullptr);
     g_log_form.reset();
     g_prompt.reset();

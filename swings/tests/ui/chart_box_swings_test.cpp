@@ -16,6 +16,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
+#include "swings/pivot_list.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QApplication>
@@ -23,6 +24,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// "(bar)(type)" of each pivot.
+std::string Describe(const TPivotList& list) {
+    std::string out;
+    for (int i = 1; i <= list.Count(); ++i)
+        out += std::to_string(list.GetPivot(i).GetBarNumber()) + list.GetPivot(i).Type() + ' ';
+    return out;
+}
 
 class TScriptedUpdates : public TSwingUpdatesPrompt {
 public:
@@ -125,10 +134,14 @@ TEST_F(ChartBoxSwingsTest, OkConvertsToUnsavedManualSwingsWithTheSamePivots) {
 TEST_F(ChartBoxSwingsTest, ATemporaryFileNeverReplacesAUserFileOfThatName) {
     const int32_t users = Manager()->SaveReferenceAs("tempPri");
     ASSERT_GT(users, 0);
+    const std::string kept = Describe(TPivotList::CreateFromTable(GetDbFolder(), users, *box_->GetChart()));
+    ASSERT_NE(kept, Describe(TPivotList::CreateFromTable(GetDbFolder(), -7, *box_->GetChart())));
     updates_.ok = true;
     ASSERT_TRUE(box_->ConfirmManualSwings());
     EXPECT_EQ(FindSwingSet(GetDbFolder(), 3, "tempPri"), users);
     EXPECT_EQ(CountSwingSets(GetDbFolder(), 3), 1);
+    EXPECT_EQ(Describe(TPivotList::CreateFromTable(GetDbFolder(), users, *box_->GetChart())), kept)
+        << "the user's pivots as they were";
 }
 
 TEST_F(ChartBoxSwingsTest, SelectingAndEditingManualSwings) {
