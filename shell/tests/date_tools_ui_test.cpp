@@ -13,6 +13,7 @@
 #include "swings/ui/date_tool_forms.h"
 #include "swings/ui/swings_plugin.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QTableWidget>
@@ -79,16 +80,24 @@ TEST_F(DateToolsFromMenus, EachMeasuringWindowFromItsMenuItem) {
     ASSERT_TRUE(dates);
     EXPECT_EQ(window_->MouseMode(), kMousePickDates);
     dates->close();
+    EXPECT_FALSE(main_->ChartsLocked());
+    EXPECT_FALSE(dates->isVisible());
 
+    // Comparing swings needs primary swings: the automatic ones from their button.
+    auto* auto_swings = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::SetupAutoATRSwingsButton));
+    ASSERT_TRUE(auto_swings);
+    auto_swings->click();
+    QApplication::processEvents();
+    main_->UpdateCommandStates();
     auto* compare = OpenFromMenu<TCompareTwoSwingsForm>(TCommandId::mnuReportComp2Swings,
                                                         PendingForms().CompareTwoSwings);
     ASSERT_TRUE(compare);
     EXPECT_EQ(window_->MouseMode(), kMousePickCompare);
     TSwingsManager* m = PaneSwingsManager(*box_);
-    ASSERT_TRUE(m && m->GetPrimaryLastIndex() >= 3);
+    ASSERT_TRUE(m && m->GetPrimaryLastIndex() >= 2);
     const int last_index = m->GetPrimaryLastIndex();
-    const int start = m->GetPivotBar(m->PrimaryDegree, last_index - 2);
-    const int end = m->GetPivotBar(m->PrimaryDegree, last_index - 1);
+    const int start = m->GetPivotBar(m->PrimaryDegree, last_index - 1);
+    const int end = m->GetPivotBar(m->PrimaryDegree, last_index);
     box_->View().SetRange(std::max(1, start - 20), box_->View().LastVisibleBar);
     window_->RepaintChart();
     ClickBar((start + end) / 2);

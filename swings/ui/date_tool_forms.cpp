@@ -4,6 +4,7 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
+#include "core/ui/help.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QFormLayout>
@@ -150,6 +151,7 @@ TfrmFuturePastDates::TfrmFuturePastDates(QWidget* parent)
     auto* close = new QPushButton("Close", this);
     close->setObjectName("CloseButton");
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(help);
