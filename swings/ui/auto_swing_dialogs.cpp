@@ -81,8 +81,11 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setColumnWidth(kTitleColumn, 120);
-    for (int c : {kPriColumn, kRefColumn, kViewColumn}) grid_->setColumnWidth(c, 36);
+    grid_->setColumnWidth(kTitleColumn, 140);
+    for (int c : {kPriColumn, kRefColumn, kViewColumn}) grid_->setColumnWidth(c, 40);
+    grid_->setColumnWidth(kMinBarsColumn, 90);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setWordWrap(false);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) { ClickCell(row + 1, column); });
 
     length_ = new QSpinBox(this);
@@ -157,7 +160,7 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     layout->addLayout(top);
     layout->addWidget(grid_);
     layout->addLayout(buttons);
-    resize(440, 260);
+    resize(560, 270);
 
     FillGrid();
     FillLength();

@@ -28,7 +28,21 @@ QTableWidget* MakeGrid(QWidget* parent, int rows, int columns) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row in sight: the windows are sized to their grids.
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                         rows * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
     return grid;
+}
+
+// The columns after the first share the grid's width.
+void SpreadColumns(QTableWidget* grid, int first_width) {
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    if (first_width > 0) {
+        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+        grid->setColumnWidth(0, first_width);
+    }
 }
 
 // Every cell gets a centred item (kept while the cell is cleared).
@@ -73,6 +87,7 @@ TTimeBetweenDatesForm::TTimeBetweenDatesForm(QWidget* parent)
     : TMeasuringWindow(kMousePickBetween, "Time Between Dates", parent) {
     setObjectName("TimeBetweenDatesForm");
     grid_ = MakeGrid(this, 1, 3);
+    SpreadColumns(grid_, 0);
     prompt_ = new QLabel(this);
     prompt_->setObjectName("PromptLabel");
     auto* layout = new QVBoxLayout(this);
@@ -195,7 +210,7 @@ TCompareTwoSwingsForm::TCompareTwoSwingsForm(QWidget* parent)
     setObjectName("CompareTwoSwingsForm");
     grid_ = MakeGrid(this, 3, 8);
     grid_->setObjectName("ComparisonStringGrid");
-    grid_->setColumnWidth(0, 55);
+    SpreadColumns(grid_, 55);
     const char* rows[] = {"Swing 1", "Swing 2", "Sw 2/1"};
     for (int r = 0; r < 3; ++r) {
         auto* title = new QTableWidgetItem(rows[r]);
@@ -209,7 +224,7 @@ TCompareTwoSwingsForm::TCompareTwoSwingsForm(QWidget* parent)
     layout->addWidget(prompt_);
     layout->addLayout(ButtonRow(this, clear, close));
     connect(clear, &QPushButton::clicked, this, &TCompareTwoSwingsForm::Reset);
-    resize(560, 160);
+    resize(620, 150);
 }
 
 void TCompareTwoSwingsForm::Prepare(TQvChartBox& box) {
