@@ -61,40 +61,42 @@ void ClearCells(QTableWidget* grid, int first_column) {
         for (int c = first_column; c < grid->columnCount(); ++c) SetCell(grid, r, c, "");
 }
 
-// "Clear" and "Close" at the window's bottom right, "Close" 5 pixels from the edge.
-QHBoxLayout* ButtonRow(QWidget* form, QPushButton*& clear, QPushButton*& close) {
-    clear = new QPushButton("Clear", form);
-    clear->setObjectName("ClearButton");
-    close = new QPushButton("Close", form);
-    close->setObjectName("CloseButton");
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(clear);
-    row->addSpacing(kButtonMargin);
-    row->addWidget(close);
-    row->addSpacing(kButtonMargin - row->contentsMargins().right());
-    QObject::connect(close, &QPushButton::clicked, form, &QWidget::close);
-    return row;
-}
-
 bool CountsCalendarDays(TQvChartBox& box) { return box.GetState().IsCalendarDays(); }
 
 }  // namespace
 
+// ---- the two-click windows ----
+
+TTwoClickWindow::TTwoClickWindow(uint8_t mouse_mode, const QString& caption, int rows, int columns, QWidget* parent)
+    : TMeasuringWindow(mouse_mode, caption, parent) {
+    grid_ = MakeGrid(this, rows, columns);
+    prompt_ = new QLabel(this);
+    prompt_->setObjectName("PromptLabel");
+    // "Clear" and "Close" at the bottom right, "Close" 5 pixels from the edge.
+    auto* clear = new QPushButton("Clear", this);
+    clear->setObjectName("ClearButton");
+    auto* close = new QPushButton("Close", this);
+    close->setObjectName("CloseButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    buttons->addSpacing(kButtonMargin);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kButtonMargin, kButtonMargin, kButtonMargin, kButtonMargin);
+    layout->addWidget(grid_);
+    layout->addWidget(prompt_);
+    layout->addLayout(buttons);
+    connect(clear, &QPushButton::clicked, this, [this] { Reset(); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
 // ---- Time Between Dates ----
 
 TTimeBetweenDatesForm::TTimeBetweenDatesForm(QWidget* parent)
-    : TMeasuringWindow(kMousePickBetween, "Time Between Dates", parent) {
+    : TTwoClickWindow(kMousePickBetween, "Time Between Dates", 1, 3, parent) {
     setObjectName("TimeBetweenDatesForm");
-    grid_ = MakeGrid(this, 1, 3);
     SpreadColumns(grid_, 0);
-    prompt_ = new QLabel(this);
-    prompt_->setObjectName("PromptLabel");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
-    layout->addWidget(prompt_);
-    layout->addLayout(ButtonRow(this, clear_, close_));
-    connect(clear_, &QPushButton::clicked, this, &TTimeBetweenDatesForm::Reset);
     resize(238, 130);
 }
 
@@ -206,24 +208,12 @@ void TfrmFuturePastDates::Recompute() {
 // ---- Compare Two Swings ----
 
 TCompareTwoSwingsForm::TCompareTwoSwingsForm(QWidget* parent)
-    : TMeasuringWindow(kMousePickCompare, "Compare Two Swings", parent) {
+    : TTwoClickWindow(kMousePickCompare, "Compare Two Swings", 3, 8, parent) {
     setObjectName("CompareTwoSwingsForm");
-    grid_ = MakeGrid(this, 3, 8);
     grid_->setObjectName("ComparisonStringGrid");
     SpreadColumns(grid_, 55);
     const char* rows[] = {"Swing 1", "Swing 2", "Sw 2/1"};
-    for (int r = 0; r < 3; ++r) {
-        auto* title = new QTableWidgetItem(rows[r]);
-        grid_->setItem(r, 0, title);
-    }
-    prompt_ = new QLabel(this);
-    prompt_->setObjectName("PromptLabel");
-    QPushButton *clear = nullptr, *close = nullptr;
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
-    layout->addWidget(prompt_);
-    layout->addLayout(ButtonRow(this, clear, close));
-    connect(clear, &QPushButton::clicked, this, &TCompareTwoSwingsForm::Reset);
+    for (int r = 0; r < 3; ++r) grid_->setItem(r, 0, new QTableWidgetItem(rows[r]));
     resize(620, 150);
 }
 

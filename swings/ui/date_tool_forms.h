@@ -14,27 +14,37 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class TTimeBetweenDatesForm : public TMeasuringWindow {
+// A window that fills its grid from two clicked bars, with a prompt, "Clear"
+// and "Close": the click step runs 1, 2, then 3, when further clicks do
+// nothing until "Clear" starts over.
+class TTwoClickWindow : public TMeasuringWindow {
+    Q_OBJECT
+public:
+    // Cells cleared, waiting for the first click.
+    virtual void Reset() = 0;
+    QTableWidget* Grid() const { return grid_; }
+    QLabel* Prompt() const { return prompt_; }
+
+protected:
+    TTwoClickWindow(uint8_t mouse_mode, const QString& caption, int rows, int columns, QWidget* parent);
+
+    QTableWidget* grid_;
+    QLabel* prompt_;
+    int step_ = 1;
+};
+
+class TTimeBetweenDatesForm : public TTwoClickWindow {
     Q_OBJECT
 public:
     explicit TTimeBetweenDatesForm(QWidget* parent = nullptr);
-    // Cells cleared, waiting for the first bar.
-    void Reset();
+    void Reset() override;
     void ClickBar(int bar) override;
-
-    QTableWidget* Grid() const { return grid_; }
-    QLabel* Prompt() const { return prompt_; }
 
 protected:
     void Prepare(TQvChartBox& box) override;
 
 private:
-    QTableWidget* grid_;
-    QLabel* prompt_;
-    QPushButton* close_;
-    QPushButton* clear_;
     bool calendar_days_ = false;
-    int step_ = 1;
     int first_ = 0;
 };
 
@@ -64,15 +74,12 @@ private:
     int bar_ = 0;
 };
 
-class TCompareTwoSwingsForm : public TMeasuringWindow {
+class TCompareTwoSwingsForm : public TTwoClickWindow {
     Q_OBJECT
 public:
     explicit TCompareTwoSwingsForm(QWidget* parent = nullptr);
-    void Reset();
+    void Reset() override;
     void ClickBar(int bar) override;
-
-    QTableWidget* Grid() const { return grid_; }
-    QLabel* Prompt() const { return prompt_; }
 
 protected:
     void Prepare(TQvChartBox& box) override;
@@ -80,9 +87,6 @@ protected:
 private:
     void FillRow(int row, const TSwingMeasure& swing);
 
-    QTableWidget* grid_;
-    QLabel* prompt_;
     bool calendar_days_ = false;
-    int step_ = 1;
     TSwingMeasure first_;
 };

@@ -17,6 +17,7 @@
 #include "shell/base/pending_forms.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
+#include "swings/tests/ui/swings_chart_fixture.h"
 #include "swings/ui/auto_swing_dialogs.h"
 #include "swings/ui/swings_plugin.h"
 
@@ -30,35 +31,16 @@ namespace {
 
 using C = TAutoSwingsSetupForm;
 
-class AutoSwingDialogsTest : public ::testing::Test, public TTestBase {
+class AutoSwingDialogsTest : public TSwingsChartTest {
 protected:
     void SetUp() override {
-        RegisterChartWindowKind();
-        RegisterSwings();
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(host_, request);
-        ASSERT_NE(window_, nullptr);
-        box_ = window_->ChartBox();
+        TSwingsChartTest::SetUp();
         ASSERT_EQ(Manager()->GetKind(), kAutoSwingsKind);
     }
     void TearDown() override {
         form_.reset();
-        host_.CloseAll();
-        SetSwingUpdatesPrompt(nullptr);
-        SetSwingsManagerMaker(nullptr);
-        ChartBoxSwingsKinds() = {};
-        ChartMouseServices() = {};
-        RegisterChartBoxPart("swings", {});
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-        TPendingForms& forms = PendingForms();
-        for (auto* slot : {&forms.CompareTwoSwings, &forms.TimeBetweenDates, &forms.FuturePastDates, &forms.Calendar})
-            slot->Clear();
-        forms.AutoSwingsSetup.Clear();
+        TSwingsChartTest::TearDown();
     }
-    TSwingsManager* Manager() { return PaneSwingsManager(*box_); }
 
     // "Setup Auto Swings" as the chart window opens it for its pane.
     C& OpenSetup() {
@@ -88,10 +70,6 @@ protected:
         button->click();
     }
 
-    TDemoCharts charts_{root_};
-    TFakeShellHost host_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
     std::unique_ptr<C> form_;
 };
 

@@ -17,6 +17,7 @@
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
 #include "swings/pivot_list.h"
+#include "swings/tests/ui/swings_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QApplication>
@@ -50,38 +51,15 @@ public:
     }
 };
 
-class ChartBoxSwingsTest : public ::testing::Test, public TTestBase {
+class ChartBoxSwingsTest : public TSwingsChartTest {
 protected:
     void SetUp() override {
-        RegisterChartWindowKind();
-        RegisterSwings();
-        old_ = SetSwingUpdatesPrompt(&updates_);
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(host_, request);
-        ASSERT_NE(window_, nullptr);
-        box_ = window_->ChartBox();
+        TSwingsChartTest::SetUp();
+        SetSwingUpdatesPrompt(&updates_);
     }
-    void TearDown() override {
-        host_.CloseAll();
-        SetSwingUpdatesPrompt(old_);
-        SetSwingsManagerMaker(nullptr);
-        ChartBoxSwingsKinds() = {};
-        ChartMouseServices().toggle_pivot = nullptr;
-        RegisterChartBoxPart("swings", {});
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-    }
-    TSwingsManager* Manager() { return PaneSwingsManager(*box_); }
     int LastPrimaryBar() { return Manager()->GetPivotBar(Manager()->PrimaryDegree, Manager()->GetPrimaryLastIndex()); }
 
-    TDemoCharts charts_{root_};
-    TFakeShellHost host_;
     TScriptedUpdates updates_;
-    TSwingUpdatesPrompt* old_ = nullptr;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "swings/swings_manager.h"
 #include "swings/ui/calendar_form.h"
 #include "swings/ui/date_tool_forms.h"
+#include "swings/tests/ui/swings_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QAbstractButton>
@@ -29,38 +30,12 @@
 
 namespace {
 
-class DateToolsTest : public ::testing::Test, public TTestBase {
+class DateToolsTest : public TSwingsChartTest {
 protected:
     void SetUp() override {
-        RegisterChartWindowKind();
-        RegisterSwings();
-        SetProgramHost(&host_);
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(host_, request);
-        ASSERT_NE(window_, nullptr);
-        box_ = window_->ChartBox();
-        host_.SetActiveChartBox(box_);
+        TSwingsChartTest::SetUp();
         box_->View().SetRange(300, 400);
         box_->RepaintNow();
-    }
-    void TearDown() override {
-        TPendingForms& forms = PendingForms();
-        for (auto* slot : {&forms.CompareTwoSwings, &forms.TimeBetweenDates, &forms.FuturePastDates, &forms.Calendar}) {
-            if (QWidget* w = (*slot)()) delete w;
-            slot->Clear();
-        }
-        forms.AutoSwingsSetup.Clear();
-        host_.CloseAll();
-        SetProgramHost(nullptr);
-        SetSwingUpdatesPrompt(nullptr);
-        SetSwingsManagerMaker(nullptr);
-        ChartBoxSwingsKinds() = {};
-        ChartMouseServices() = {};
-        RegisterChartBoxPart("swings", {});
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
     }
     template <class TForm>
     TForm* Show(const TStartupWindow& slot) {
@@ -86,11 +61,6 @@ protected:
         const int end = m->GetPivotBar(m->PrimaryDegree, last - from_end);
         return (start + end) / 2;
     }
-
-    TDemoCharts charts_{root_};
-    TFakeShellHost host_;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
 };
 
 }  // namespace
