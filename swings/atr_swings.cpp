@@ -58,6 +58,17 @@ TSwings* TATRSwings::GetDegreeSet(int d) const {
     return sets_[static_cast<size_t>(d - 1)].get();
 }
 
+std::unique_ptr<TSwings> TATRSwings::CopyDegreeForUpdates(int d, int32_t update_min_bars,
+                                                          double update_percent) const {
+    const TSwings* s = GetDegreeSet(d);
+    if (!s || s->PivotCount() == 0) return nullptr;
+    auto copy = std::make_unique<TSwings>(s->GetChart(), s->Rec(), s->Pivots());
+    copy->SetIsATR(false);
+    copy->SetUpdateMinBars(update_min_bars);
+    copy->SetUpdatePercent(static_cast<float>(update_percent));
+    return copy;
+}
+
 void TATRSwings::BuildDegree(int d) {
     if (!Chart() || d < 1 || d >= static_cast<int>(Degrees.size())) return;
     const TDegreeInfo& info = Degrees[static_cast<size_t>(d)];

@@ -66,6 +66,10 @@ public:
   // Stores degree d's set as a swing file of the chart; its SwingsNo, -1 when
   // refused.
   int32_t SaveDegreeAs(int d, const std::string &name);
+  // A copy of degree d's set as manual swings that grow with new bars by the
+  // update parameters; nullptr for a degree without pivots. Nothing is stored.
+  std::unique_ptr<TSwings> CopyDegreeForUpdates(int d, int32_t update_min_bars,
+                                                double update_percent) const;
   void ClearDegreeSets() { sets_.clear(); }
 
 private:

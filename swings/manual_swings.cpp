@@ -436,6 +436,23 @@ void TManualSwings::LoadAsUnsaved(bool primary, int32_t swings_no) {
   }
 }
 
+void TManualSwings::AdoptUnsaved(bool primary, std::unique_ptr<TSwings> set) {
+  if (primary)
+    ClearPrimarySet();
+  else
+    ClearReferenceSet();
+  int32_t &degree = primary ? PrimaryDegree : ReferenceDegree;
+  degree = primary ? kPrimary : kReference;
+  if (!set || set->PivotCount() == 0) {
+    degree = -1;
+    return;
+  }
+  set->Update();
+  set->MakeUnsaved();
+  (primary ? PrimarySwingsNo : ReferenceSwingsNo) = 0;
+  (primary ? primary_ : reference_) = std::move(set);
+}
+
 bool TManualSwings::IsPivotAtBar(bool primary, int bar) {
   const TSwings *s = GetSet(primary);
   return s && Chart() && s->IndexOfBar(Chart()->GetBar(bar)) > 0;

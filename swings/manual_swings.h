@@ -91,6 +91,10 @@ public:
                          const TSwingParams &params) override;
   void EditPivot(char key, bool primary, int bar) override;
   void LoadAsUnsaved(bool primary, int32_t swings_no) override;
+  // Takes a set made elsewhere (automatic swings turned manual) as the
+  // primary or reference swings, unsaved and grown over the newer bars;
+  // nothing is read from or written to the tables. An empty set unloads.
+  void AdoptUnsaved(bool primary, std::unique_ptr<TSwings> set);
   bool IsPivotAtBar(bool primary, int bar) override;
   void TogglePivotAtBar(bool primary, int bar, float price) override;
 

@@ -451,21 +451,6 @@ int32_t TSwingsManager::SaveSwingsAs(bool primary) {
     return primary ? SavePrimaryAs(name) : SaveReferenceAs(name);
 }
 
-int32_t TSwingsManager::SaveAsTemporary(bool primary, int32_t update_min_bars, double update_percent) {
-    const int d = primary ? PrimaryDegree : ReferenceDegree;
-    SetUpdateMinBars(d, update_min_bars);
-    SetUpdatePercent(d, update_percent);
-    // The temporary file is deleted after use, so it must never take the
-    // place of a swing file the user keeps under the same name.
-    const std::string base = primary ? "tempPri" : "tempRef";
-    std::string name = base;
-    if (chart_) {
-        for (int n = 1; FindSwingSet(GetDbFolder(), chart_->ChartNumber(), name) != 0; ++n)
-            name = base + std::to_string(n);
-    }
-    return primary ? SavePrimaryAs(name) : SaveReferenceAs(name);
-}
-
 void TSwingsManager::GetSwingDefaults(int d, int& min_bars, double& min_percent) {
     min_percent = 50;
     min_bars = 50;

@@ -222,10 +222,6 @@ public:
     // it; -1 when refused or cancelled.
     int32_t SaveSwingsAs(bool primary);
     void GetSwingDefaults(int d, int& min_bars, double& min_percent);
-    // The degree takes the update parameters and is stored as a temporary
-    // swing file of the chart (a name no swing file of the chart has); its
-    // SwingsNo, -1 when refused.
-    int32_t SaveAsTemporary(bool primary, int32_t update_min_bars, double update_percent);
     void SelectOnlyPrimary(int d);
     void SaveToXml(pugi::xml_node parent);
     void LoadFromXml(const pugi::xml_node& element) { ReadXml(element); }

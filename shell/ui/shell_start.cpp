@@ -6,8 +6,9 @@
 #include "core/log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
-#include "shell/base/startup_forms.h"
 #include "shell/base/pending_forms.h"
+#include "shell/base/program_host.h"
+#include "shell/base/startup_forms.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -39,6 +40,13 @@ private:
     TQuovaneMainForm& form_;
 };
 std::unique_ptr<TMainStartupHost> g_startup_host;
+// A window nobody built is skipped without a word at start-up.
+void MakeStartupWindow(const TStartupWindow& slot, QWidget& owner) {
+    if (!slot.Filled()) return;
+    QWidget* window = slot();
+    if (window && !window->parent()) window->setParent(&owner, window->windowFlags());
+}
+
 }  // namespace
 
 void StartProgramServices(int argc, char** argv) {
@@ -50,6 +58,14 @@ void StartProgramServices(int argc, char** argv) {
 
 void CreateStartupForms(TQuovaneMainForm& main_form) {
     if (PendingForms().SwingUpdate.Filled()) PendingForms().SwingUpdate(&main_form);
+    SetProgramHost(main_form.ScreenManager());
+    // The windows of the subsystems that live for the whole run, in the order
+    // they are made; each is the main window's, which frees it.
+    const TPendingForms& forms = PendingForms();
+    MakeStartupWindow(forms.CompareTwoSwings, main_form);
+    MakeStartupWindow(forms.TimeBetweenDates, main_form);
+    MakeStartupWindow(forms.FuturePastDates, main_form);
+    MakeStartupWindow(forms.Calendar, main_form);
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
@@ -74,6 +90,7 @@ void ShowLogWindow() {
 
 void StopProgramServices() {
     g_startup_host.reset();
+    SetProgramHost(nullptr);
     SetLog(nullptr);
     g_log_form.reset();
     g_prompt.reset();

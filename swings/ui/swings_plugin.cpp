@@ -5,15 +5,16 @@
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
-#include "core/folders.h"
 #include "core/log.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
 #include "swings/pivot_bar_labels.h"
 #include "chart/line_set.h"
 #include "core/xml_attr.h"
+#include "swings/ui/auto_swing_dialogs.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swing_file_dialogs.h"
+#include "swings/ui/date_tools.h"
 #include "swings/ui/swings_commands.h"
 #include "swings/ui/swings_painter.h"
 #include "swings/ui/wave_bands.h"
@@ -52,16 +53,6 @@ std::unique_ptr<TSwingsManager> NewManager(TQvChartBox& box, bool manual) {
 std::unique_ptr<TChartBoxSwings> MakeKind(TQvChartBox& box, int kind) {
     PaintPaneSwings(box);
     return NewManager(box, kind == kManualSwingsKind);
-}
-
-// A temporary swing file goes once it has been loaded, or failed to.
-void DeleteTemporary(int32_t swings_no) {
-    if (swings_no <= 0) return;
-    try {
-        TSwingsRec::CreateByKey(GetDbFolder(), swings_no).Delete(GetDbFolder());
-    } catch (const std::exception& e) {
-        Log().LogWarning(e.what());
-    }
 }
 
 void TogglePivot(TQvChartBox& box, int bar, double price) {
@@ -121,7 +112,7 @@ TSwingUpdatesPrompt* SetSwingUpdatesPrompt(TSwingUpdatesPrompt* prompt) {
 void SetEditPrimarySwings(bool primary) { g_edit_primary = primary; }
 
 bool ConvertToManualSwings(TQvChartBox& box) {
-    TSwingsManager* automatic = PaneSwingsManager(box);
+    auto* automatic = dynamic_cast<TATRSwings*>(PaneSwingsManager(box));
     if (!automatic) return false;
     int primary_bars = 1, reference_bars = 1;
     double primary_pct = 1.0, reference_pct = 1.0;
@@ -131,14 +122,19 @@ bool ConvertToManualSwings(TQvChartBox& box) {
     if (!g_updates_prompt ||
         !g_updates_prompt->AskSwingUpdates(primary_bars, primary_pct, has_reference, reference_bars, reference_pct))
         return false;
-    const int32_t primary_no = automatic->HasPrimary() ? automatic->SaveAsTemporary(true, primary_bars, primary_pct) : -1;
-    const int32_t reference_no = has_reference ? automatic->SaveAsTemporary(false, reference_bars, reference_pct) : -1;
+    // The degrees go over in memory: storing them under a passing name and
+    // deleting it again could destroy a swing file the user keeps by that name.
+    std::unique_ptr<TSwings> primary =
+        automatic->HasPrimary() ? automatic->CopyDegreeForUpdates(automatic->PrimaryDegree, primary_bars, primary_pct)
+                                : nullptr;
+    std::unique_ptr<TSwings> reference =
+        has_reference ? automatic->CopyDegreeForUpdates(automatic->ReferenceDegree, reference_bars, reference_pct)
+                      : nullptr;
     box.UseManualSwings();
-    TSwingsManager* manual = PaneSwingsManager(box);
-    if (manual && primary_no > 0) manual->LoadAsUnsaved(true, primary_no);
-    DeleteTemporary(primary_no);
-    if (manual && reference_no > 0) manual->LoadAsUnsaved(false, reference_no);
-    DeleteTemporary(reference_no);
+    if (auto* manual = dynamic_cast<TManualSwings*>(PaneSwingsManager(box))) {
+        if (primary) manual->AdoptUnsaved(true, std::move(primary));
+        if (reference) manual->AdoptUnsaved(false, std::move(reference));
+    }
     box.MarkerToLastPivot();
     box.Invalidate();
     return true;
@@ -173,4 +169,6 @@ void RegisterSwings() {
     RegisterWaveBands();
     InstallSwingsCommands();
     RegisterSwingFileDialogs();
+    InstallAutoSwingDialogs();
+    InstallDateTools();
 }

@@ -35,6 +35,8 @@ public:
     TQvChartBox* ActiveChartBox() const override { return active_chart_box_; }
     void SetActiveChartBox(TQvChartBox* box) override { active_chart_box_ = box; }
     bool ChartsLocked() const override { return charts_locked; }
+    void LockToActiveChart() override { charts_locked = true; }
+    void UnlockCharts() override { charts_locked = false; }
     int BarsToShow() const override { return bars_to_show; }
     void UpdateMainCommands() override { ++command_updates; }
     void SyncChartButtons() override { ++button_syncs; }

@@ -16,6 +16,8 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
+#include "swings/pivot_list.h"
+#include "swings/tests/ui/swings_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QApplication>
@@ -23,6 +25,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// "(bar)(type)" of each pivot.
+std::string Describe(const TPivotList& list) {
+    std::string out;
+    for (int i = 1; i <= list.Count(); ++i)
+        out += std::to_string(list.GetPivot(i).GetBarNumber()) + list.GetPivot(i).Type() + ' ';
+    return out;
+}
 
 class TScriptedUpdates : public TSwingUpdatesPrompt {
 public:
@@ -41,38 +51,15 @@ public:
     }
 };
 
-class ChartBoxSwingsTest : public ::testing::Test, public TTestBase {
+class ChartBoxSwingsTest : public TSwingsChartTest {
 protected:
     void SetUp() override {
-        RegisterChartWindowKind();
-        RegisterSwings();
-        old_ = SetSwingUpdatesPrompt(&updates_);
-        host_.show();
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(host_, request);
-        ASSERT_NE(window_, nullptr);
-        box_ = window_->ChartBox();
+        TSwingsChartTest::SetUp();
+        SetSwingUpdatesPrompt(&updates_);
     }
-    void TearDown() override {
-        host_.CloseAll();
-        SetSwingUpdatesPrompt(old_);
-        SetSwingsManagerMaker(nullptr);
-        ChartBoxSwingsKinds() = {};
-        ChartMouseServices().toggle_pivot = nullptr;
-        RegisterChartBoxPart("swings", {});
-        WindowKinds().new_chart = nullptr;
-        WindowKinds().create_chart_window = nullptr;
-    }
-    TSwingsManager* Manager() { return PaneSwingsManager(*box_); }
     int LastPrimaryBar() { return Manager()->GetPivotBar(Manager()->PrimaryDegree, Manager()->GetPrimaryLastIndex()); }
 
-    TDemoCharts charts_{root_};
-    TFakeShellHost host_;
     TScriptedUpdates updates_;
-    TSwingUpdatesPrompt* old_ = nullptr;
-    TChartChildWindow* window_ = nullptr;
-    TQvChartBox* box_ = nullptr;
 };
 
 }  // namespace
@@ -125,10 +112,14 @@ TEST_F(ChartBoxSwingsTest, OkConvertsToUnsavedManualSwingsWithTheSamePivots) {
 TEST_F(ChartBoxSwingsTest, ATemporaryFileNeverReplacesAUserFileOfThatName) {
     const int32_t users = Manager()->SaveReferenceAs("tempPri");
     ASSERT_GT(users, 0);
+    const std::string kept = Describe(TPivotList::CreateFromTable(GetDbFolder(), users, *box_->GetChart()));
+    ASSERT_NE(kept, Describe(TPivotList::CreateFromTable(GetDbFolder(), -7, *box_->GetChart())));
     updates_.ok = true;
     ASSERT_TRUE(box_->ConfirmManualSwings());
     EXPECT_EQ(FindSwingSet(GetDbFolder(), 3, "tempPri"), users);
     EXPECT_EQ(CountSwingSets(GetDbFolder(), 3), 1);
+    EXPECT_EQ(Describe(TPivotList::CreateFromTable(GetDbFolder(), users, *box_->GetChart())), kept)
+        << "the user's pivots as they were";
 }
 
 TEST_F(ChartBoxSwingsTest, SelectingAndEditingManualSwings) {

@@ -1,0 +1,50 @@
+// date_tools.cpp — see date_tools.h.
+#include "swings/ui/date_tools.h"
+
+#include "chart/ui/chart_child_window.h"
+#include "shell/base/pending_forms.h"
+#include "swings/ui/calendar_form.h"
+#include "swings/ui/date_tool_forms.h"
+
+#include <QPointer>
+
+namespace {
+
+template <class TForm>
+TForm* Window(QPointer<TForm>& kept) {
+    if (!kept) kept = new TForm;
+    return kept;
+}
+
+QPointer<TCompareTwoSwingsForm> g_compare;
+QPointer<TTimeBetweenDatesForm> g_between;
+QPointer<TfrmFuturePastDates> g_dates;
+QPointer<TCalendarForm> g_calendar;
+
+TMeasuringWindow* WindowOfMode(int mode) {
+    switch (mode) {
+        case kMousePickCompare: return g_compare;
+        case kMousePickBetween: return g_between;
+        case kMousePickDates: return g_dates;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void InstallDateTools() {
+    TPendingForms& forms = PendingForms();
+    forms.CompareTwoSwings.Fill([]() -> QWidget* { return Window(g_compare); });
+    forms.TimeBetweenDates.Fill([]() -> QWidget* { return Window(g_between); });
+    forms.FuturePastDates.Fill([]() -> QWidget* { return Window(g_dates); });
+    forms.Calendar.Fill([]() -> QWidget* { return Window(g_calendar); });
+    // Other modes (the swing update's pick) stay with whoever took them before.
+    TChartMouseServices& services = ChartMouseServices();
+    services.bar_picked = [previous = services.bar_picked](int mode, int bar) {
+        if (mode == kMousePickCompare || mode == kMousePickBetween || mode == kMousePickDates) {
+            if (TMeasuringWindow* w = WindowOfMode(mode); w && w->isVisible()) w->ClickBar(bar);
+            return;
+        }
+        if (previous) previous(mode, bar);
+    };
+}
