@@ -114,6 +114,7 @@ protected:
         if (TfrmRunReport* r = RunReportWindow()) r->hide();
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
+        StopProgramServices();  // the log window the start-up made goes with the application
         ClearStartupFormMakers();
         PendingForms().ReportManager.Clear();
         PendingForms().NewHistogramName.Clear();
