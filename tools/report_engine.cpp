@@ -100,21 +100,34 @@ int TReportEngine::SetFilesToRead(const TReportChart& chart, const TReportReques
 
 namespace {
 
+// A set row as a report uses it: column 1 not empty and its value (a number,
+// or an integer for counts) not 0, then the weight of column `col` and the
+// distribution not 0. Cells are read in that order, so a bad cell of an
+// unused row or column never ends the build.
+struct TUsedRow {
+    double value = 0;
+    int weight = 0;
+    int dist = 0;
+};
+bool UseRow(TSetCells& cells, int row, int col, bool integer_value, TUsedRow& used) {
+    if (cells.Empty(row, 1)) return false;
+    used.value = integer_value ? cells.Int(row, 1) : cells.Float(row, 1);
+    if (used.value == 0) return false;
+    used.weight = cells.Int(row, col);
+    if (used.weight == 0) return false;
+    used.dist = cells.Int(row, 2);
+    return used.dist != 0;
+}
+
 void AddTcrRows(TReportRowBuilder& b, const TReportRequest& r, TSetCells& cells) {
     for (int c = 3; c <= 11; ++c) {
         if (!r.TcrFlags[c - 3]) continue;
         const std::string& kind = cells.Title(c);
         const TPivotTriple& p = kTcrPivots[c - 3];
-        for (int row = 1; row < cells.Rows(); ++row) {
-            if (cells.Empty(row, 1)) continue;
-            const double ratio = cells.Float(row, 1);
-            if (ratio == 0) continue;
-            const int weight = cells.Int(row, c);
-            if (weight == 0) continue;
-            const int dist = cells.Int(row, 2);
-            if (dist == 0) continue;
-            b.AddRatioRowFromPivots(kind, weight, dist, p.origin, p.from, p.to, ratio);
-        }
+        TUsedRow u;
+        for (int row = 1; row < cells.Rows(); ++row)
+            if (UseRow(cells, row, c, false, u))
+                b.AddRatioRowFromPivots(kind, u.weight, u.dist, p.origin, p.from, p.to, u.value);
     }
 }
 
@@ -143,16 +156,10 @@ void AddCountRows(TReportRowBuilder& b, TSetCells& cells, const char* kind, int 
     for (int c = first_col; c <= last_col; ++c) {
         if (!flags[c - 3]) continue;
         const int pivot = last_col - c + 1;
-        for (int row = 1; row < cells.Rows(); ++row) {
-            if (cells.Empty(row, 1)) continue;
-            const int count = cells.Int(row, 1);
-            if (count == 0) continue;
-            const int weight = cells.Int(row, c);
-            if (weight == 0) continue;
-            const int dist = cells.Int(row, 2);
-            if (dist == 0) continue;
-            b.AddCountRowFromPivot(count, kind, weight, dist, pivot);
-        }
+        TUsedRow u;
+        for (int row = 1; row < cells.Rows(); ++row)
+            if (UseRow(cells, row, c, true, u))
+                b.AddCountRowFromPivot(static_cast<int>(u.value), kind, u.weight, u.dist, pivot);
     }
 }
 
@@ -160,18 +167,13 @@ void AddCustomRows(TReportRowBuilder& b, const TCustomTimeValue& v, TSetCells& c
     const char* kind = v.KindCode == 6 ? "CT2" : v.KindCode == 7 ? "CT3" : v.KindCode == 8 ? "CTC" : "CTT";
     int last = cells.Rows() - 1;
     if (v.KindCode == 6 && ct2_internal) last = std::min(last, 12);
+    TUsedRow u;
     for (int row = 1; row <= last; ++row) {
-        if (cells.Empty(row, 1)) continue;
-        const double value = cells.Float(row, 1);
-        if (value == 0) continue;
-        const int weight = cells.Int(row, 3);
-        if (weight == 0) continue;
-        const int dist = cells.Int(row, 2);
-        if (dist == 0) continue;
+        if (!UseRow(cells, row, 3, false, u)) continue;
         if (v.KindCode == 6 || v.KindCode == 7)
-            b.AddRatioRowFromBars(kind, weight, dist, v.OriginBar, v.FirstBar, v.SecondBar, value);
+            b.AddRatioRowFromBars(kind, u.weight, u.dist, v.OriginBar, v.FirstBar, v.SecondBar, u.value);
         else
-            b.AddCountRowFromBar(kind, RoundEven(value), weight, dist, v.OriginBar);
+            b.AddCountRowFromBar(kind, RoundEven(u.value), u.weight, u.dist, v.OriginBar);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
+#include "common/civil_date.h"
+#include "core/chart_rec.h"
 #include "core/folders.h"
 #include "shell/base/window_kinds.h"
 #include "shell/tests/shell_test_app.h"
@@ -18,10 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 // Right-presses `w` and lets `answer` work the modal dialog it opens, whose
@@ -66,6 +71,38 @@ protected:
         QApplication::processEvents();
         manager.ReadWorkspaceFile(path, false);
         QApplication::processEvents();
+    }
+
+    // A daily chart of the demo portfolio whose closes run straight between
+    // turning points (bar, close), one bar a weekday from 2 January 2023, in
+    // a price folder of its own; its chart number.
+    int32_t AddTurningChart(const std::string& name, const std::vector<std::pair<int, float>>& turns) {
+        std::vector<TBar> bars;
+        double day = fixtures::Day(2023, 1, 2);
+        for (size_t t = 1; t < turns.size(); ++t) {
+            const auto [from_bar, from] = turns[t - 1];
+            const auto [to_bar, to] = turns[t];
+            for (int b = t == 1 ? from_bar : from_bar + 1; b <= to_bar; ++b, day += 1) {
+                while (civil::DayOfWeek(day) == 1 || civil::DayOfWeek(day) == 7) day += 1;
+                const float c =
+                    from + (to - from) * static_cast<float>(b - from_bar) / static_cast<float>(to_bar - from_bar);
+                bars.push_back(fixtures::Bar(day, c, c + 0.5f, c - 0.5f, c, 1000, 0));
+            }
+        }
+        const std::string file = UpperCase(name) + " CO";
+        std::string lower = name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::filesystem::path folder = base_ / lower;
+        csi::WriteFolder(folder, {{file, UpperCase(name).substr(0, 4), bars}});
+        TChartRec rec;
+        rec.SetName(name);
+        rec.Type = 'D';
+        rec.PortfolioNo = charts_->demo;
+        rec.Vendor = "CSI";
+        rec.Dir = folder.string();
+        rec.File = file;
+        rec.Insert(charts_->db);
+        return rec.GetKey();
     }
 
     std::filesystem::path base_;

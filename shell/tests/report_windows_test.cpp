@@ -114,7 +114,7 @@ protected:
         if (TfrmRunReport* r = RunReportWindow()) r->hide();
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
-        StopProgramServices();
+        StopProgramServices();  // the log window the start-up made goes with the application
         ClearStartupFormMakers();
         PendingForms().ReportManager.Clear();
         PendingForms().NewHistogramName.Clear();
@@ -138,32 +138,8 @@ protected:
     }
     // A daily chart whose closes run straight between turning points.
     int32_t AddZigzagChart() {
-        const std::vector<std::pair<int, float>> turns = {{1, 25},    {21, 120},  {41, 100},  {61, 130},
-                                                          {81, 110},  {101, 140}, {121, 105}, {141, 125},
-                                                          {161, 95},  {181, 135}, {201, 100}, {221, 128}};
-        std::vector<TBar> bars;
-        double day = fixtures::Day(2023, 1, 2);
-        for (size_t t = 1; t < turns.size(); ++t) {
-            const auto [from_bar, from] = turns[t - 1];
-            const auto [to_bar, to] = turns[t];
-            for (int b = t == 1 ? from_bar : from_bar + 1; b <= to_bar; ++b, day += 1) {
-                while (civil::DayOfWeek(day) == 1 || civil::DayOfWeek(day) == 7) day += 1;
-                const float c =
-                    from + (to - from) * static_cast<float>(b - from_bar) / static_cast<float>(to_bar - from_bar);
-                bars.push_back(fixtures::Bar(day, c, c + 0.5f, c - 0.5f, c, 1000, 0));
-            }
-        }
-        const std::filesystem::path folder = base_ / "zigzag";
-        csi::WriteFolder(folder, {{"ZIGZAG CO", "ZIGZ", bars}});
-        TChartRec rec;
-        rec.SetName("Zigzag");
-        rec.Type = 'D';
-        rec.PortfolioNo = charts_->demo;
-        rec.Vendor = "CSI";
-        rec.Dir = folder.string();
-        rec.File = "ZIGZAG CO";
-        rec.Insert(charts_->db);
-        return rec.GetKey();
+        return AddTurningChart("Zigzag", {{1, 25}, {21, 120}, {41, 100}, {61, 130}, {81, 110}, {101, 140},
+                                           {121, 105}, {141, 125}, {161, 95}, {181, 135}, {201, 100}, {221, 128}});
     }
     TQvChartBox* Box() const { return main_->ActiveChartBox(); }
     void Click(TCommandId id) {

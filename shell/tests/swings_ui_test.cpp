@@ -65,30 +65,8 @@ protected:
     // and 95, a count on which the W3 band holds at the last pivot, its
     // boxes inside the chart's price range.
     int32_t AddZigzagChart() {
-        const std::vector<std::pair<int, float>> turns = {{1, 25},    {31, 120},  {51, 100},  {71, 130}, {91, 110},
-                                                          {111, 140}, {131, 105}, {151, 125}, {171, 95}};
-        std::vector<TBar> bars;
-        double day = fixtures::Day(2023, 1, 2);
-        for (size_t t = 1; t < turns.size(); ++t) {
-            const auto [from_bar, from] = turns[t - 1];
-            const auto [to_bar, to] = turns[t];
-            for (int b = t == 1 ? from_bar : from_bar + 1; b <= to_bar; ++b, day += 1) {
-                while (civil::DayOfWeek(day) == 1 || civil::DayOfWeek(day) == 7) day += 1;
-                const float c = from + (to - from) * static_cast<float>(b - from_bar) / static_cast<float>(to_bar - from_bar);
-                bars.push_back(fixtures::Bar(day, c, c + 0.5f, c - 0.5f, c, 1000, 0));
-            }
-        }
-        const std::filesystem::path folder = base_ / "zigzag";
-        csi::WriteFolder(folder, {{"ZIGZAG CO", "ZIGZ", bars}});
-        TChartRec rec;
-        rec.SetName("Zigzag");
-        rec.Type = 'D';
-        rec.PortfolioNo = charts_->demo;
-        rec.Vendor = "CSI";
-        rec.Dir = folder.string();
-        rec.File = "ZIGZAG CO";
-        rec.Insert(charts_->db);
-        return rec.GetKey();
+        return AddTurningChart("Zigzag", {{1, 25}, {31, 120}, {51, 100}, {71, 130}, {91, 110}, {111, 140},
+                                           {131, 105}, {151, 125}, {171, 95}});
     }
     TQvChartBox* Box() const { return main_->ActiveChartBox(); }
     QAbstractButton* Button(TCommandId id) const {

@@ -167,7 +167,7 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(pages_, &QTabWidget::currentChanged, this, &TfrmRunReport::PageChanged);
     ShowResultControls(false);
-    resize(760, 560);
+    resize(900, 720);
     g_window = this;
 }
 
@@ -272,6 +272,7 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     table_view_ = new QTableView;
     table_view_->setModel(table_model_);
     table_view_->verticalHeader()->hide();
+    table_view_->setWordWrap(false);
     for (int c : {1, 2, 3, 5, 7, 9, 10}) table_model_->SetColumnAlignment(c, Qt::AlignCenter);
     for (int c : {0, 4, 6, 8}) table_model_->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     table_model_->SetCellColors([this](int col, int row) -> std::optional<TCellColors> {
@@ -294,11 +295,11 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     hist_model_->SetColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     hist_model_->SetColumnAlignment(2, Qt::AlignCenter);
     hist_model_->SetCellColors([](int, int) -> std::optional<TCellColors> { return TCellColors{kNavy, kPaleYellow}; });
-    hist_view_->setColumnWidth(0, 32);
+    hist_view_->setColumnWidth(0, 40);
     hist_view_->setColumnWidth(1, 110);
     hist_view_->setColumnWidth(2, 45);
     hist_view_->setColumnHidden(3, true);
-    hist_view_->setMaximumWidth(210);
+    hist_view_->setMaximumWidth(220);
     connect(hist_view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRunReport::SortHistogram);
 
     auto* grids = new QHBoxLayout;
