@@ -9,6 +9,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/message_dialogs.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
 #include "swings/ui/swings_plugin.h"
 
@@ -92,6 +93,49 @@ void SaveSwings(TQvChartBox& box, bool primary, bool as) {
     else m->SaveReference();
 }
 
+// The current tool goes before the swings under it change.
+void CancelTool() {
+    if (const auto& cancel = ChartMouseServices().cancel_tool) cancel();
+}
+
+void UnloadSwings(TQvChartBox& box, bool primary) {
+    CancelTool();
+    if (primary) box.ClearPrimarySwings();
+    else box.ClearReferenceSwings();
+}
+
+// The chart window's swing-file commands.
+void LoadPrimarySwingFile(IShellHost& host) {
+    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Load Primary Swing File");
+}
+void LoadReferenceSwingFile(IShellHost& host) {
+    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Load Reference Swing File");
+}
+void MakeNewManualSwingFile(IShellHost& host) {
+    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Make New Manual Swing File");
+}
+void ChooseAutoSwingsWithSetup(IShellHost& host) {
+    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Setup Auto Swings");
+}
+
+// The manual Primary and Reference buttons: loaded swings are unloaded, else a file is loaded.
+void ManualSwingsButton(IShellHost& host, bool primary) {
+    TQvChartBox* box = host.ActiveChartBox();
+    if (!box) return;
+    if (primary ? box->HasPrimarySwings() : box->HasReferenceSwings()) {
+        UnloadSwings(*box, primary);
+        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) {
+            window->SetChanged(true);
+            window->RepaintChart();
+        }
+    } else if (primary) {
+        LoadPrimarySwingFile(host);
+    } else {
+        LoadReferenceSwingFile(host);
+    }
+    host.UpdateMainCommands();
+}
+
 void Install(const char* name, bool changes_chart, std::function<void(TQvChartBox&)> command) {
     InstallCommandEntry(name, [changes_chart, command = std::move(command)](IShellHost& host) {
         OnPane(host, changes_chart, command);
@@ -110,8 +154,27 @@ void InstallSwingsCommands() {
         Install(reference[n - 2], true, [n](TQvChartBox& box) { SelectDegree(box, false, n); });
     Install("AutoSwingsAction", true, AutoSwingsButton);
 
-    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { box.ClearPrimarySwings(); });
-    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { box.ClearReferenceSwings(); });
+    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { UnloadSwings(box, true); });
+    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { UnloadSwings(box, false); });
+    InstallCommandEntry("ManualPrimaryAction", [](IShellHost& host) { ManualSwingsButton(host, true); });
+    InstallCommandEntry("ManualReferenceAction", [](IShellHost& host) { ManualSwingsButton(host, false); });
+    InstallCommandEntry("mnuSwingsLoadPriSwings", [](IShellHost& host) {
+        LoadPrimarySwingFile(host);
+        host.UpdateMainCommands();
+    });
+    InstallCommandEntry("mnuSwingsLoadRefSwings", [](IShellHost& host) {
+        LoadReferenceSwingFile(host);
+        host.UpdateMainCommands();
+    });
+    InstallCommandEntry("MakenewmanualswingfileItem", [](IShellHost& host) {
+        MakeNewManualSwingFile(host);
+        host.UpdateMainCommands();
+    });
+    // The right press on the automatic-swings button: the switch with the "Setup Auto Swings" dialog.
+    InstallRightButtonEntry("SetupAutoATRSwingsButton", [](IShellHost& host) {
+        ChooseAutoSwingsWithSetup(host);
+        host.UpdateMainCommands();
+    });
     Install("menuSwingsSave", false, [](TQvChartBox& box) { SaveSwings(box, true, false); });
     Install("menuSwingsSaveAs", true, [](TQvChartBox& box) { SaveSwings(box, true, true); });
     Install("SaveReferenceSwingFileMenuItem", false, [](TQvChartBox& box) { SaveSwings(box, false, false); });
