@@ -127,6 +127,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     // The drawing tools reach this window's buttons while it exists.
     SetMainToolHost(this);
     SetMainChartServices(this);
+    FillChartWindowServices();
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
     SetLineSnapWeight(snap_weight_);  // new trend and time lines snap with it
@@ -160,6 +161,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 TQuovaneMainForm::~TQuovaneMainForm() {
     if (MainToolHost() == this) SetMainToolHost(nullptr);
     if (MainChartServices() == this) SetMainChartServices(nullptr);
+    ClearChartWindowServices();
     disconnect(add_text_hook_);
     // The child windows go after this part of the window: their last
     // activation changes must not reach it.

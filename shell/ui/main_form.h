@@ -346,6 +346,9 @@ private:
     void MenuOpening(TCommandId menu);
     void SetBarType(int bar_type);
     void ShowReportManager(int report_type);
+    // What the chart window's menus ask of this window; emptied when it goes.
+    void FillChartWindowServices();
+    void ClearChartWindowServices();
     // The Setups submenu's study items and the Indicators menu's items.
     void CreateStudyMenus();
     // The Indicators menu opening: the price overlays shown on the pane get their check mark.

@@ -4,12 +4,14 @@
 // forwarded to the chart window, the two "Show last values" switches).
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "core/folders.h"
 #include "core/qv_ini_file.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/study_services.h"
 #include "shell/study_items.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -122,7 +124,28 @@ void TQuovaneMainForm::OverlayItemClick(int which) {
 }
 
 void TQuovaneMainForm::PaneIndicatorClick(const std::string& indicator) {
-    TChartChildWindow* w = GetActiveChartWindow();
-    if (!w) return;
-    LogNotBuiltYet(indicator + " options");
+    // Tag 0: the chart window asks for a new time-study pane.
+    if (TChartChildWindow* w = GetActiveChartWindow()) w->ShowIndicatorOptions(0, indicator);
+}
+
+void TQuovaneMainForm::FillChartWindowServices() {
+    TChartWindowServices& services = ChartWindowServices();
+    services.NewChart.Fill([this] { screen_manager_->NewChart(); });
+    services.NewWorkspace.Fill([this] { screen_manager_->NewWorkspace(); });
+    services.OpenWorkspace.Fill([this] { screen_manager_->OpenWorkspace(); });
+    services.SaveWorkspaceAs.Fill([this] { screen_manager_->SaveWorkspaceAs(); });
+    // The chart popup's price indicators are this window's overlay items.
+    services.PriceIndicator.Fill([this](TPriceIndicator which) { OverlayItemClick(which); });
+    services.PriceIndicatorOn = [](TChartChildWindow& window, TPriceIndicator which) {
+        const auto& has_lines = StudyServices().overlay_has_visible_lines;
+        return window.ChartBox() && has_lines && has_lines(*window.ChartBox(), which);
+    };
+}
+
+void TQuovaneMainForm::ClearChartWindowServices() {
+    TChartWindowServices& services = ChartWindowServices();
+    for (auto* call : {&services.NewChart, &services.NewWorkspace, &services.OpenWorkspace, &services.SaveWorkspaceAs})
+        call->Clear();
+    services.PriceIndicator.Clear();
+    services.PriceIndicatorOn = nullptr;
 }

@@ -193,9 +193,8 @@ void TQuovaneMainForm::DayLinesActionExecute() {
     RepaintActiveChart();
 }
 
-// The rhythm-zone windows come with the chart window's rhythm-zone commands.
-void TQuovaneMainForm::TRZActionExecute() { LogNotBuiltYet("Time Rhythm Zone (TRZ)"); }
-void TQuovaneMainForm::PRZActionExecute() { LogNotBuiltYet("Price Rhythm Zones (PRZ)"); }
+void TQuovaneMainForm::TRZActionExecute() { screen_manager_->ShowTimeRhythmZones(); }
+void TQuovaneMainForm::PRZActionExecute() { screen_manager_->ShowPriceRhythmZones(); }
 
 // ---- backtest ----
 

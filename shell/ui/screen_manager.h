@@ -196,6 +196,9 @@ public:
     void SetPDL(bool down);
     bool GetDPL() const;
     void SetDPL(bool down);
+    void ShowPriceRhythmZones();
+    // In the active chart window's time-study pane 0 (a new pane).
+    void ShowTimeRhythmZones();
     // The active chart window's custom-price-projection column shown, its panes laid out again.
     void ShowActivePriceStudy();
 

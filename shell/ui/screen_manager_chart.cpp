@@ -12,11 +12,6 @@ namespace {
 
 TChartChildWindow* ChartWindowOf(TQVMDIBaseForm* form) { return qobject_cast<TChartChildWindow*>(form); }
 
-// The current tool goes before the swings under it do.
-void CancelTool() {
-    if (const auto& cancel = ChartMouseServices().cancel_tool) cancel();
-}
-
 }  // namespace
 
 void TScreenManager::ToggleCrossHair() {
@@ -36,21 +31,19 @@ void TScreenManager::RemoveTrainingBar() {
 }
 
 void TScreenManager::UnloadPrimarySwings() {
-    TChartChildWindow* w = ChartWindowOf(GetActiveChild());
-    if (!w || !w->ChartBox()) return;
-    CancelTool();
-    w->ChartBox()->ClearPrimarySwings();
-    w->SetChanged(true);
-    w->RepaintChart();
+    if (TChartChildWindow* w = ChartWindowOf(GetActiveChild())) w->ClearPrimarySwings();
 }
 
 void TScreenManager::UnloadReferenceSwings() {
-    TChartChildWindow* w = ChartWindowOf(GetActiveChild());
-    if (!w || !w->ChartBox()) return;
-    CancelTool();
-    w->ChartBox()->ClearReferenceSwings();
-    w->SetChanged(true);
-    w->RepaintChart();
+    if (TChartChildWindow* w = ChartWindowOf(GetActiveChild())) w->ClearReferenceSwings();
+}
+
+void TScreenManager::ShowPriceRhythmZones() {
+    if (TChartChildWindow* w = ChartWindowOf(GetActiveChild())) w->RunPriceRhythmZones();
+}
+
+void TScreenManager::ShowTimeRhythmZones() {
+    if (TChartChildWindow* w = ChartWindowOf(GetActiveChild())) w->ShowTimeRhythmZones(0);
 }
 
 void TScreenManager::SuspendChartPopup() {

@@ -9,7 +9,6 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/message_dialogs.h"
 #include "shell/base/command_entries.h"
-#include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
 #include "swings/ui/swings_plugin.h"
 
@@ -98,24 +97,30 @@ void CancelTool() {
     if (const auto& cancel = ChartMouseServices().cancel_tool) cancel();
 }
 
+// The chart window unloads them after cancelling the current tool; a pane
+// without its window only drops them.
 void UnloadSwings(TQvChartBox& box, bool primary) {
+    TChartChildWindow* window = nullptr;
+    for (QWidget* w = &box; w && !window; w = w->parentWidget()) window = dynamic_cast<TChartChildWindow*>(w);
+    if (window && window->ChartBox() == &box) {
+        if (primary) window->ClearPrimarySwings();
+        else window->ClearReferenceSwings();
+        return;
+    }
     CancelTool();
     if (primary) box.ClearPrimarySwings();
     else box.ClearReferenceSwings();
 }
 
-// The chart window's swing-file commands.
+// The chart window's swing-file commands, on the active chart window.
+void OnChartWindow(IShellHost& host, void (*command)(TChartChildWindow&)) {
+    if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) command(*window);
+}
 void LoadPrimarySwingFile(IShellHost& host) {
-    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Load Primary Swing File");
+    OnChartWindow(host, [](TChartChildWindow& w) { w.LoadPrimarySwingFile(); });
 }
 void LoadReferenceSwingFile(IShellHost& host) {
-    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Load Reference Swing File");
-}
-void MakeNewManualSwingFile(IShellHost& host) {
-    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Make New Manual Swing File");
-}
-void ChooseAutoSwingsWithSetup(IShellHost& host) {
-    if (dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) LogNotBuiltYet("Setup Auto Swings");
+    OnChartWindow(host, [](TChartChildWindow& w) { w.OpenSwingFile(); });
 }
 
 // The manual Primary and Reference buttons: loaded swings are unloaded, else a file is loaded.
@@ -124,10 +129,7 @@ void ManualSwingsButton(IShellHost& host, bool primary) {
     if (!box) return;
     if (primary ? box->HasPrimarySwings() : box->HasReferenceSwings()) {
         UnloadSwings(*box, primary);
-        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) {
-            window->SetChanged(true);
-            window->RepaintChart();
-        }
+        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) window->SetChanged(true);
     } else if (primary) {
         LoadPrimarySwingFile(host);
     } else {
@@ -167,12 +169,12 @@ void InstallSwingsCommands() {
         host.UpdateMainCommands();
     });
     InstallCommandEntry("MakenewmanualswingfileItem", [](IShellHost& host) {
-        MakeNewManualSwingFile(host);
+        OnChartWindow(host, [](TChartChildWindow& w) { w.MakeManualSwingFile(); });
         host.UpdateMainCommands();
     });
     // The right press on the automatic-swings button: the switch with the "Setup Auto Swings" dialog.
     InstallRightButtonEntry("SetupAutoATRSwingsButton", [](IShellHost& host) {
-        ChooseAutoSwingsWithSetup(host);
+        OnChartWindow(host, [](TChartChildWindow& w) { w.ChooseAutoSwings(true); });
         host.UpdateMainCommands();
     });
     Install("menuSwingsSave", false, [](TQvChartBox& box) { SaveSwings(box, true, false); });

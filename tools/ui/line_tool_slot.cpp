@@ -6,6 +6,7 @@
 #include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
@@ -15,6 +16,7 @@
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
 #include "tools/ui/tool_option_dialogs.h"
+#include "tools/ui/up_down_form.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -151,9 +153,15 @@ TQvChartBox* TLineToolSlot::ActiveBox() const { return tool_ && box_ ? box_.data
 
 TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
     if (!box) return nullptr;
-    tool_.reset();
+    FreeTool();
     box_ = box;
     return box;
+}
+
+void TLineToolSlot::FreeTool() {
+    tool_.reset();
+    // A copy tool that goes without placing its copy says so.
+    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
 }
 
 bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box, TToolStart how) {
@@ -192,8 +200,10 @@ bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
     }
     if (tool_->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
     finished_cutoff_ = TrainingCutoffBarOf(tool_.get());
+    std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
     // A finished drawing returns to the default mouse mode, which frees the tool.
     ArrowClick();
+    if (done) done(true);
     return true;
 }
 
@@ -265,6 +275,7 @@ void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
     // The new tool was made for box_; the old one goes first.
     std::unique_ptr<TLineTool> old = std::move(tool_);
     old.reset();
+    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
     tool_ = std::move(tool);
     if (TChartChildWindow* window = Window()) window->SetMouseMode(tool_ ? kMouseLineTool : kMouseNormal);
 }
@@ -272,7 +283,7 @@ void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
 void TLineToolSlot::CancelCurrentTool() {
     TQvChartBox* box = ActiveBox();
     if (!box) {
-        tool_.reset();
+        FreeTool();
         return;
     }
     IMainToolHost* main = MainToolHost();
@@ -285,7 +296,7 @@ void TLineToolSlot::CancelCurrentTool() {
     const uint8_t mode = state.ToolMode();
     if (mode < kMousePickCompare || mode > kMousePickDates) state.SetToolMode(kMouseNormal);
     const bool freed = tool_ != nullptr;
-    tool_.reset();
+    FreeTool();
     if (main) {
         if (QToolButton* arrow = main->ToolButton("xcmdArrow")) arrow->setChecked(true);
         if (QToolButton* cutoff = main->ToolButton("TrainingModeCutoffButton")) cutoff->setChecked(false);
@@ -425,6 +436,13 @@ void TLineToolSlot::EraseAllLines() {
 
 void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) { StartParallelFromLine(object); }
 
+void TLineToolSlot::StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done) {
+    if (!TakeOver(&box)) return;
+    SetupForNewTool(TParallelTool::CreateForLine(box.View(), *this, object));
+    if (tool_) copy_done_ = std::move(done);
+    else if (done) done(false);
+}
+
 TLineToolSlot& LineToolSlot() {
     static TLineToolSlot slot;
     return slot;
@@ -453,6 +471,27 @@ void InstallLineToolSlot() {
     services.cancel_tool = [] { LineToolSlot().CancelCurrentTool(); };
     services.line_tool_cutoff_bar = [] { return LineToolSlot().TakeFinishedCutoff(); };
     services.start_training_cutoff = [](TQvChartBox& box) { LineToolSlot().TrainingModeCutoffButtonClick(&box); };
+    services.start_erase_tool = [](int kind) { LineToolSlot().StartEraseTool(kind); };
+    services.erase_all_lines = [] { LineToolSlot().EraseAllLines(); };
+    services.start_copy_tool = [](TQvChartBox& box, TLine& object, std::function<void(bool)> done) {
+        LineToolSlot().StartCopyTool(box, object, std::move(done));
+    };
+    // The chart popup hides the tool windows first; its "Fib Price Tool" item
+    // shows the Fib price window in its custom price layout.
+    ChartWindowServices().PrepareChartPopup.Fill([] { LineToolSlot().HideToolForms(); });
+    ChartWindowServices().ShowFibPriceTool.Fill([] { LineToolSlot().ShowFibPriceTool(false); });
+    // The drawn-object popup's "Move Selection" and "Move Group Vertically".
+    ChartWindowServices().ArrowPad.Fill([](TChartChildWindow& window, const QPoint& at, bool left_right,
+                                           std::function<void(int, int)> move, std::function<void()> closed) {
+        TUpDownForm* pad = OpenArrowPad(window, at, left_right, [move](TArrowDirection d) {
+            if (!move) return;
+            if (d == TArrowDirection::kUp) move(0, 1);
+            else if (d == TArrowDirection::kDown) move(0, -1);
+            else if (d == TArrowDirection::kLeft) move(-1, 0);
+            else if (d == TArrowDirection::kRight) move(1, 0);
+        });
+        if (closed) QObject::connect(pad, &QObject::destroyed, [closed] { closed(); });
+    });
     // The key map and the status panels see the tool in the slot.
     InstallCurrentLineTool([]() -> ILineToolPrompts* { return LineToolSlot().CurrentTool(); });
     // The tool buttons start their tool on the active chart.

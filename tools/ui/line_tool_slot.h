@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -88,6 +89,9 @@ public:
     // answer the default mouse mode.
     void EraseAllLines() override;
     void StartCopyTool(TLine& object, bool move) override;
+    // A copy tool on the box, made from the object; `done` is told once
+    // whether the copy was placed or the tool went without placing it.
+    void StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done);
 
     // ---- the main window's services around the tool ----
     // The pane readied for a new tool: no popup menu, no cross-hair, the
@@ -126,12 +130,16 @@ private:
     TChartChildWindow* WindowOf(TQvChartBox* box) const;
     // The tool held freed and the box made the slot's; none without a box.
     TQvChartBox* TakeOver(TQvChartBox* box);
+    // The tool freed and the slot emptied, nothing else.
+    void FreeTool();
     // The box of the tool being made (set before its constructor asks).
     QPointer<TQvChartBox> box_;
     std::unique_ptr<TLineTool> tool_;
     int finished_cutoff_ = 0;
     int flyout_tool_index_ = static_cast<int>(TLineToolKind::kPriceLine);
     bool fib_price_locked_open_ = false;
+    // Told how the copy tool in the slot ended.
+    std::function<void(bool placed)> copy_done_;
 };
 
 // The pivot-labels and matrix-cycle-labels tool windows ("Label pivots",
