@@ -3,17 +3,11 @@
 // 90 milliseconds until the button is released. The timer is handed in, so
 // the window runs it on the event loop and tests on a clock of their own.
 #pragma once
+#include "core/repeat_timer.h"
+
 #include <functional>
 
 enum class TArrowDirection { kNone = 0, kUp = 1, kDown = 2, kLeft = 3, kRight = 4 };
-
-// A one-shot timer the repeat sets again at every tick.
-class TRepeatTimer {
-public:
-    virtual ~TRepeatTimer() = default;
-    virtual void Start(int milliseconds) = 0;
-    virtual void Stop() = 0;
-};
 
 class TArrowRepeat {
 public:

@@ -21,6 +21,7 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
+#include "shell/base/study_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,6 +441,8 @@ std::string TChartChildWindow::PaneVisibleBarsText() const { return chart_box_->
 bool TChartChildWindow::PaneMarkerShown() const { return chart_box_->Marker().IsShown(); }
 int TChartChildWindow::PaneMarkerBar() const { return chart_box_->MarkerBarNumber(); }
 QWidget* TChartChildWindow::CPPStudyColumn() const { return cpp_column_; }
+
+std::string TChartChildWindow::PaneStudyName() const { return chart_box_ ? ::PaneStudyName(*chart_box_) : std::string(); }
 
 void TChartChildWindow::UpdateLastBarPanel() {
     TChart* chart = GetChart();

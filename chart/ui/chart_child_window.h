@@ -16,6 +16,7 @@
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/window_kinds.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include <functional>
@@ -284,9 +285,10 @@ public:
     int PaneMouseMode() const override { return MouseMode(); }
     bool PaneMarkerShown() const override;
     int PaneMarkerBar() const override;
-    // The swings manager and the studies do not offer theirs yet.
+    // The swings manager does not offer its status yet.
     const ISwingsStatus* PaneSwings() const override { return nullptr; }
-    std::string PaneStudyName() const override { return {}; }
+    // The name of the study the main window's Setups menu put on the pane.
+    std::string PaneStudyName() const override;
     QWidget* CPPStudyColumn() const override;
     // The grid window comes with the drawing tools; none until then.
     QWidget* CPPGridForm() override { return nullptr; }
@@ -294,6 +296,10 @@ public:
     // The chart pane's popup menu (given back by event 1025 after tools took it).
     QMenu* PicManagementMenu() const { return pic_menu_; }
     QMenu* CurrentChartPopup() const { return chart_popup_; }
+    // A tool takes the right button: the pane's popup menu goes, and comes
+    // back by the posted event 1025.
+    void SuspendChartPopup() { chart_popup_ = nullptr; }
+    void RestoreChartPopup() { QCoreApplication::postEvent(this, new QEvent(kRestorePopupEvent)); }
 
 protected:
     bool event(QEvent* event) override;

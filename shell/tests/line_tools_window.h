@@ -27,6 +27,8 @@ protected:
     }
     void TearDown() override {
         LineToolSlot().CancelCurrentTool();
+        // The flyout's choice is the program's; each test starts from the price line.
+        LineToolSlot().SetFlyoutToolIndex(static_cast<int>(TLineToolKind::kPriceLine));
         TMainWindowChartFixture::TearDown();
         GlobalOptions().UseSnap = saved_snap_;
     }

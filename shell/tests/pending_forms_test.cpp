@@ -34,6 +34,8 @@ class PendingFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShellTestApp();
+        // Tests before may have filled the slots with the real windows.
+        PendingForms() = TPendingForms{};
         base_ = fs::temp_directory_path() / ("qv_shell_pending_" + std::to_string(::getpid()));
         fs::remove_all(base_);
         fs::create_directories(base_ / "bin");

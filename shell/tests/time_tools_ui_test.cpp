@@ -55,7 +55,7 @@ TEST_F(TimeToolsWindow, EachTimeToolStartsFromItsButton) {
         EXPECT_TRUE(is_right_kind(LineToolSlot().CurrentTool())) << static_cast<int>(id);
         EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
     }
-    // The flyout asks which line; its vertical line is the plain time line.
+    // The flyout's right press asks which line; its vertical line is the plain time line.
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);
@@ -64,7 +64,7 @@ TEST_F(TimeToolsWindow, EachTimeToolStartsFromItsButton) {
         menu->setActiveAction(item);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    Press(TCommandId::PriceLineFlyoutButton);
+    QTest::mouseClick(main_->CommandWidget(TCommandId::PriceLineFlyoutButton), Qt::RightButton);
     TLineTool* tool = LineToolSlot().CurrentTool();
     EXPECT_TRUE(dynamic_cast<TTimeLineTool*>(tool) && !dynamic_cast<TTimeCountsTool*>(tool));
 }

@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -120,7 +121,13 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     screen_manager_ = new TScreenManager(this, tab_bar_);
     CreateCommands();
+    CreateStudyMenus();
+    InstallRepeatButtons();
     InstallMainWindowKeys(*this);
+    // The drawing tools reach this window's buttons while it exists.
+    SetMainToolHost(this);
+    SetMainChartServices(this);
+    FillChartWindowServices();
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
     SetLineSnapWeight(snap_weight_);  // new trend and time lines snap with it
@@ -152,6 +159,9 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    if (MainToolHost() == this) SetMainToolHost(nullptr);
+    if (MainChartServices() == this) SetMainChartServices(nullptr);
+    ClearChartWindowServices();
     disconnect(add_text_hook_);
     // The child windows go after this part of the window: their last
     // activation changes must not reach it.
@@ -419,12 +429,17 @@ void TQuovaneMainForm::CreateCommands() {
         widgets_[id]->adjustSize();
 
     actions_[TCommandId::OpenLastWorkspaceAction]->setChecked(ReadMainIniBool("Open", "OpenLast", false));
+    qobject_cast<QToolButton*>(widgets_.at(TCommandId::SetSnapToButton))->setChecked(GlobalOptions().UseSnap);
     // "Edit Primary" and "Edit Reference": the clicked one gets the check mark, the other loses it.
     auto* edit_choice = new QActionGroup(this);
     for (TCommandId id : {TCommandId::EditPrimaryMenuItem, TCommandId::EditReferenceMenuItem})
         edit_choice->addAction(actions_.at(id));
     actions_.at(TCommandId::EditPrimaryMenuItem)->setChecked(true);
-    // The wave bands are counted at the last confirmed pivot until told otherwise.
+    // The wave bands' anchor: one of two, the last confirmed pivot until told otherwise.
+    auto* anchor = new QButtonGroup(this);
+    anchor->setExclusive(true);
+    for (TCommandId id : {TCommandId::WaveBandsOnLastConfirmedPivotButton, TCommandId::WaveBandsOnMarkerPivotButton})
+        anchor->addButton(qobject_cast<QToolButton*>(widgets_.at(id)));
     qobject_cast<QToolButton*>(widgets_.at(TCommandId::WaveBandsOnLastConfirmedPivotButton))->setChecked(true);
     // The manual-swings button opens the swings popup at the mouse.
     QWidget* manual = widgets_[TCommandId::MakeSwingsButton];
@@ -512,9 +527,13 @@ void TQuovaneMainForm::MenuOpening(TCommandId menu) {
     case TCommandId::File1:
     case TCommandId::Statistics1:
     case TCommandId::Tools1:
+        CancelCrossHair();
+        UpdateCommandStates();
+        break;
     case TCommandId::Indicators1:
         CancelCrossHair();
         UpdateCommandStates();
+        CheckOverlayItems();
         break;
     case TCommandId::Chart1:
         // The updater and the pane's bar-type mark; nothing while the charts are locked.

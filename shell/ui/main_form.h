@@ -4,8 +4,11 @@
 // itself from the main settings file, and runs the deferred start once it is
 // on screen.
 #pragma once
+#include "shell/base/main_chart_services.h"
+#include "shell/base/main_tool_host.h"
 #include "shell/command_ids.h"
 #include "shell/command_states.h"
+#include "shell/press_repeat.h"
 #include "shell/window_placement.h"
 
 #include <QMainWindow>
@@ -38,6 +41,21 @@ struct TMainFormServices {
     std::function<void(bool connected)> create_alert_list;
     std::function<void()> create_quote_list;
     std::function<void()> free_lists;                    // alert and quote lists, on destroy
+    // The alert list's TAlertList.AddAlert for an alert bound to a pane (it
+    // shows the alert's setup dialog; its backtest fills the pane's backtest
+    // hits): kind, symbol, pane, formula text, name, caption, comment, the
+    // chart's live flag, interval text.
+    std::function<void(int kind, const std::string& symbol, TQvChartBox& pane, const std::string& formula,
+                       const std::string& name, const std::string& caption, const std::string& comment, bool live,
+                       const std::string& interval)>
+        add_pane_alert;
+    // The matrix-cycle dialog (TMatrixCyclesForm, made at start-up): whether
+    // it shows, and binding it to a pane's matrix-cycle manager with the
+    // chart's interval code, which shows it.
+    std::function<bool()> matrix_cycles_visible;
+    std::function<void(TQvChartBox& pane, char interval)> bind_matrix_cycles;
+    // "Edit Matrix Cycles" (TEditMatrixCyclesForm), modal.
+    std::function<void(QWidget* owner)> edit_matrix_cycles;
 
 };
 TMainFormServices& MainFormServices();
@@ -45,7 +63,7 @@ TMainFormServices& MainFormServices();
 // The scan windows, in the order of the Scans menu.
 enum class TScanWindow { kEndOfWave, kRocAndOscillator, kDualTimeFrame };
 
-class TQuovaneMainForm : public QMainWindow {
+class TQuovaneMainForm : public QMainWindow, public IMainToolHost, public IMainChartServices {
     Q_OBJECT
 public:
     explicit TQuovaneMainForm(QWidget* parent = nullptr);
@@ -57,7 +75,7 @@ public:
 
     TQvChartBox* ActiveChartBox() const { return active_chart_box_; }
     void SetActiveChartBox(TQvChartBox* box) { active_chart_box_ = box; }
-    bool ChartsLocked() const { return charts_locked_; }
+    bool ChartsLocked() const override { return charts_locked_; }
 
     int SnapWeight() const { return snap_weight_; }
     int BarsToShow() const { return bars_to_show_; }
@@ -102,8 +120,8 @@ public:
 
     // Confines the user to the active chart (tab bar and the other windows
     // disabled) until UnlockCharts.
-    void LockToActiveChart();
-    void UnlockCharts();
+    void LockToActiveChart() override;
+    void UnlockCharts() override;
     // Shows or hides the side panels and the top control bar.
     void ShowSidePanels(bool visible);
     // Every top-level menu but the stop-auto-flip item takes `visible`; that one the opposite.
@@ -113,8 +131,38 @@ public:
     bool HasIndicators() const;
     TChartChildWindow* GetActiveChartWindow() const;
 
+    // ---- what the current tool asks of the main window ----
+    QToolButton* ToolButton(const std::string& name) const override;
+    // The release steps: ReleaseFibPriceButtons, ReleaseCombinedButtons,
+    // ReleaseFibTimeButtons, or all three (ReleaseSetButtons).
+    void ReleaseSetButtons(unsigned groups) override;
+    QPoint ClientOrigin() const override;
+    void RunControlCommand(const std::string& name) override;
+
+    // ---- the chart services the subsystems call ----
+    void SelectPrimaryDegree(int degree) override;
+    void SelectReferenceDegree(int degree) override;
+    void ShowHistogram(int pane_index, int histogram_no) override;
+    bool IsHistogramShown(int histogram_no) const override;
+    void LoadCppHistogram(int histogram_no) override;
+    void ShowCppColumn() override;
+    void ShowMatrixCycles() override;
+    void ShowWaveBand(int kind) override;
+    bool GetPDL() const override;
+    void SetPDL(bool down) override;
+    bool GetDPL() const override;
+    void SetDPL(bool down) override;
+
+    // ---- press-and-hold of the view buttons ----
+    // The held button's step runs at the press, then at every tick of the
+    // repeat timer but the first, until the release. Tests hand in a timer of
+    // their own (none: the window's own 100 ms timer).
+    void SetRepeatTimer(TRepeatTimer* timer);
+    void RepeatTick() { repeat_.Tick(); }
+    bool Repeating() const { return repeat_.Holding(); }
+
     // ---- common steps of the commands ----
-    void CancelCrossHair();
+    void CancelCrossHair() override;
     void RepaintActiveChart();
     void RelayoutActiveChart();
 
@@ -185,6 +233,43 @@ public:
     void ThinSpeedButtonClick();
     void ThickSpeedButtonClick();
     void cmdToggleBarsClick();
+    void xcmdCrossHairClick();
+    void SetSnapToButtonClick();
+    void HideIndicatorsActionExecute();
+    void ShowIndicatorValueActionExecute();
+    void ShowChartIndicatorValuesActionExecute();
+    // DTP, FTB, CTP and CPP: the report type stored as [Sets] LastReport, then the report manager.
+    void DTPActionExecute() { ShowReportManager(0); }
+    void FTBActionExecute() { ShowReportManager(1); }
+    void CTPActionExecute() { ShowReportManager(2); }
+    void CPPActionExecute() { ShowReportManager(3); }
+    void TRZActionExecute();
+    void PRZActionExecute();
+    void TrainingModeActionExecute();
+    void AddTrainingBarButtonClick();
+    void RemoveTrainingBarButtonClick();
+    void DayLinesActionExecute();
+    void ToggleHideShowBacktestActionExecute();
+    void ClearBacktestActionExecute();
+    // A dual-time-frame momentum alert bound to the pane; its errors are logged, never passed on.
+    void AddDualTimeFrameBacktestActionExecute();
+    void MatrixCyclesActionExecute() { ShowMatrixCycles(); }
+    void EditMatrixCyclesActionExecute();
+    // The study items' command: the study of the item's tag on the pane, its
+    // options edited, then computed.
+    void mnuAllStudiesClick(QAction* item);
+    // "Erase current item": the pane's study and its hits go.
+    void mnuStudiesEraseClick();
+    // The price-overlay items: the overlay's option dialog for the active chart.
+    void mnutiATRBNDClick() { OverlayItemClick(0); }
+    void MovingAverageLines1Click() { OverlayItemClick(1); }
+    void DynamicMovingAverage1Click() { OverlayItemClick(2); }
+    void MovAvgPctBands1Click() { OverlayItemClick(3); }
+    void StandardDeviationbollingerBands1Click() { OverlayItemClick(4); }
+    void OverlayItemClick(int which);
+    // A pane-indicator item: the active chart window's option dialog of the
+    // indicator for a new time-study pane (tag 0).
+    void PaneIndicatorClick(const std::string& indicator);
     // P-T shows or hides the combined time-and-price panel below it; X hides it.
     void CombinedPriceAndTimeButtonClick();
     void CloseCombinedTimeAndPricePanelButtonClick();
@@ -260,6 +345,17 @@ private:
     bool RunSwitchDialog(QAction* action);
     void MenuOpening(TCommandId menu);
     void SetBarType(int bar_type);
+    void ShowReportManager(int report_type);
+    // What the chart window's menus ask of this window; emptied when it goes.
+    void FillChartWindowServices();
+    void ClearChartWindowServices();
+    // The Setups submenu's study items and the Indicators menu's items.
+    void CreateStudyMenus();
+    // The Indicators menu opening: the price overlays shown on the pane get their check mark.
+    void CheckOverlayItems();
+    // The view buttons' steps and their press-and-hold.
+    void InstallRepeatButtons();
+    void ViewStep(TCommandId id);
     void ShowScanWindow(TScanWindow kind);
     // Runs a modal dialog owned by this window and frees it, also when it raises.
     void SetThickBars(bool thick);
@@ -301,6 +397,8 @@ private:
     int bars_to_show_ = 263;
     bool request_by_days_ = false;
     std::unique_ptr<platform::TNamedMutex> bridge_mutex_;
+    std::unique_ptr<TRepeatTimer> own_repeat_timer_;
+    TPressRepeat repeat_;
 };
 
 // Holds the charts lock for its lifetime: the lock is taken on construction

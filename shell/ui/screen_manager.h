@@ -181,6 +181,29 @@ public:
     void UndoActiveWindow();
     bool CanUndoActiveWindow() const;
 
+    // ---- forwarders of the main window's chart commands (screen_manager_chart.cpp) ----
+    void ToggleCrossHair();
+    void ToggleTrainingMode();
+    // Training mode: the next bar revealed, or the last revealed one hidden again.
+    void AddTrainingBar();
+    void RemoveTrainingBar();
+    // The current tool cancelled, the swings unloaded, a repaint; the marker
+    // goes when no primary swings remain.
+    void UnloadPrimarySwings();
+    void UnloadReferenceSwings();
+    void SuspendChartPopup();
+    void RestoreChartPopup();
+    // The "PDL" and "DPL" buttons' down state, saved and restored with a chart's display.
+    bool GetPDL() const;
+    void SetPDL(bool down);
+    bool GetDPL() const;
+    void SetDPL(bool down);
+    void ShowPriceRhythmZones();
+    // In the active chart window's time-study pane 0 (a new pane).
+    void ShowTimeRhythmZones();
+    // The active chart window's custom-price-projection column shown, its panes laid out again.
+    void ShowActivePriceStudy();
+
 private:
     void ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows, const TWorkspaceHeader& header,
                               bool connected);

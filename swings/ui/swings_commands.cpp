@@ -92,6 +92,52 @@ void SaveSwings(TQvChartBox& box, bool primary, bool as) {
     else m->SaveReference();
 }
 
+// The current tool goes before the swings under it change.
+void CancelTool() {
+    if (const auto& cancel = ChartMouseServices().cancel_tool) cancel();
+}
+
+// The chart window unloads them after cancelling the current tool; a pane
+// without its window only drops them.
+void UnloadSwings(TQvChartBox& box, bool primary) {
+    TChartChildWindow* window = nullptr;
+    for (QWidget* w = &box; w && !window; w = w->parentWidget()) window = dynamic_cast<TChartChildWindow*>(w);
+    if (window && window->ChartBox() == &box) {
+        if (primary) window->ClearPrimarySwings();
+        else window->ClearReferenceSwings();
+        return;
+    }
+    CancelTool();
+    if (primary) box.ClearPrimarySwings();
+    else box.ClearReferenceSwings();
+}
+
+// The chart window's swing-file commands, on the active chart window.
+void OnChartWindow(IShellHost& host, void (*command)(TChartChildWindow&)) {
+    if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) command(*window);
+}
+void LoadPrimarySwingFile(IShellHost& host) {
+    OnChartWindow(host, [](TChartChildWindow& w) { w.LoadPrimarySwingFile(); });
+}
+void LoadReferenceSwingFile(IShellHost& host) {
+    OnChartWindow(host, [](TChartChildWindow& w) { w.OpenSwingFile(); });
+}
+
+// The manual Primary and Reference buttons: loaded swings are unloaded, else a file is loaded.
+void ManualSwingsButton(IShellHost& host, bool primary) {
+    TQvChartBox* box = host.ActiveChartBox();
+    if (!box) return;
+    if (primary ? box->HasPrimarySwings() : box->HasReferenceSwings()) {
+        UnloadSwings(*box, primary);
+        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) window->SetChanged(true);
+    } else if (primary) {
+        LoadPrimarySwingFile(host);
+    } else {
+        LoadReferenceSwingFile(host);
+    }
+    host.UpdateMainCommands();
+}
+
 void Install(const char* name, bool changes_chart, std::function<void(TQvChartBox&)> command) {
     InstallCommandEntry(name, [changes_chart, command = std::move(command)](IShellHost& host) {
         OnPane(host, changes_chart, command);
@@ -110,8 +156,27 @@ void InstallSwingsCommands() {
         Install(reference[n - 2], true, [n](TQvChartBox& box) { SelectDegree(box, false, n); });
     Install("AutoSwingsAction", true, AutoSwingsButton);
 
-    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { box.ClearPrimarySwings(); });
-    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { box.ClearReferenceSwings(); });
+    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { UnloadSwings(box, true); });
+    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { UnloadSwings(box, false); });
+    InstallCommandEntry("ManualPrimaryAction", [](IShellHost& host) { ManualSwingsButton(host, true); });
+    InstallCommandEntry("ManualReferenceAction", [](IShellHost& host) { ManualSwingsButton(host, false); });
+    InstallCommandEntry("mnuSwingsLoadPriSwings", [](IShellHost& host) {
+        LoadPrimarySwingFile(host);
+        host.UpdateMainCommands();
+    });
+    InstallCommandEntry("mnuSwingsLoadRefSwings", [](IShellHost& host) {
+        LoadReferenceSwingFile(host);
+        host.UpdateMainCommands();
+    });
+    InstallCommandEntry("MakenewmanualswingfileItem", [](IShellHost& host) {
+        OnChartWindow(host, [](TChartChildWindow& w) { w.MakeManualSwingFile(); });
+        host.UpdateMainCommands();
+    });
+    // The right press on the automatic-swings button: the switch with the "Setup Auto Swings" dialog.
+    InstallRightButtonEntry("SetupAutoATRSwingsButton", [](IShellHost& host) {
+        OnChartWindow(host, [](TChartChildWindow& w) { w.ChooseAutoSwings(true); });
+        host.UpdateMainCommands();
+    });
     Install("menuSwingsSave", false, [](TQvChartBox& box) { SaveSwings(box, true, false); });
     Install("menuSwingsSaveAs", true, [](TQvChartBox& box) { SaveSwings(box, true, true); });
     Install("SaveReferenceSwingFileMenuItem", false, [](TQvChartBox& box) { SaveSwings(box, false, false); });

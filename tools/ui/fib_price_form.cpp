@@ -2,6 +2,8 @@
 
 #include "chart/ui/chart_box.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/main_tool_host.h"
+#include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
 #include "tools/fib_price_settings.h"
 #include "tools/line_tool_factory.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -102,9 +105,22 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
 void TfrmFibPrice::ShowEndOfWaveMode(IShellHost& host) {
     host_ = &host;
     LoadSettings();
-    if (QWidget* owner = parentWidget()) move(owner->mapToGlobal(QPoint(0, 0)));
+    if (IMainToolHost* main = MainToolHost())
+        move(main->ClientOrigin());
+    else if (QWidget* owner = parentWidget())
+        move(owner->mapToGlobal(QPoint(0, 0)));
     show();
     raise();
+}
+
+void TfrmFibPrice::StartCustomPriceProjection(IShellHost& host) {
+    LogNotBuiltYet("Custom Price Projection");
+    ShowCustomPriceMode(host);
+}
+
+void TfrmFibPrice::ShowCustomPriceMode(IShellHost& host) {
+    host_ = &host;
+    LoadSettings();
 }
 
 void TfrmFibPrice::LoadSettings() {
@@ -164,22 +180,34 @@ bool TfrmFibPrice::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TfrmFibPrice::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // Opened locked by a report, it gives the charts back as it goes.
+    if (!e->spontaneous()) LineToolSlot().FibPriceWindowHidden();
+}
+
 void TfrmFibPrice::StartWaveTool(int wave) {
     TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr;
     if (!box) return;
     const auto kind = static_cast<TLineToolKind>(static_cast<int>(TLineToolKind::kFibWave2) + wave - 2);
-    LineToolSlot().StartTool(kind, box);
+    // The window's own tools leave it (and the main window's set buttons) alone.
+    LineToolSlot().StartTool(kind, box, TToolStart{kReleaseNone, false, false});
 }
 
 TfrmFibPrice* FibPriceWindow() { return Window(); }
 
+TfrmFibPrice* MakeFibPriceWindow(QWidget* owner) {
+    if (!Window()) Window() = new TfrmFibPrice(owner);
+    return Window();
+}
+
 void InstallFibPriceWindow() {
+    // "End Of Wave Price": the Fib time and combined buttons raised, set up, the window shown.
     InstallCommandEntry("xcmdFibPrice", [](IShellHost& host) {
-        if (!Window()) {
-            TQvChartBox* box = host.ActiveChartBox();
-            Window() = new TfrmFibPrice(box ? box->window() : nullptr);
-        }
-        Window()->ShowEndOfWaveMode(host);
+        if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(kReleaseFibTime | kReleaseCombined);
+        LineToolSlot().SetupForNewTool();
+        TQvChartBox* box = host.ActiveChartBox();
+        MakeFibPriceWindow(box ? box->window() : nullptr)->ShowEndOfWaveMode(host);
     });
     SetWaveToolOptionsSource([]() -> TWaveToolOptions {
         if (TfrmFibPrice* w = Window(); w && w->isVisible()) return w->WaveOptions();

@@ -22,6 +22,11 @@ public:
 
     // The end-of-wave layout with the settings loaded, shown for the host's active chart.
     void ShowEndOfWaveMode(IShellHost& host);
+    // The custom price projection layouts (a new projection, or the layout
+    // alone). That layout comes with the projection grid; until then the
+    // window shows with its settings loaded in the layout it has.
+    void StartCustomPriceProjection(IShellHost& host);
+    void ShowCustomPriceMode(IShellHost& host);
     // [FibPrice] into the colour buttons and check boxes; the tool buttons released.
     void LoadSettings();
     void SaveSettings() const;
@@ -35,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // The right mouse button on a wave button opens its end-of-wave ratios.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void StartWaveTool(int wave);
@@ -48,6 +54,8 @@ private:
 
 // The program's one window, made on first use beside the main window.
 TfrmFibPrice* FibPriceWindow();
+// Makes that window beside the owner when it does not exist yet; returns it.
+TfrmFibPrice* MakeFibPriceWindow(QWidget* owner);
 // Installs the "End Of Wave Price" button's command and the window's choices
 // as the wave tools' options; once, at start-up.
 void InstallFibPriceWindow();

@@ -8,8 +8,10 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_services.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
 #include "tools/erase_tool.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
@@ -20,6 +22,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <map>
 
@@ -51,7 +54,11 @@ struct TToolButton {
     TLineToolKind kind;
     const char* options;   // the options dialog's caption; none for a button without one
     TAfterOptions after;
+    TToolStart how = {};
 };
+
+// The combined buttons press the default-mouse-mode button and raise the Fib time and price buttons.
+constexpr TToolStart kCombinedStart{kReleaseFibPrice | kReleaseFibTime, true, true};
 
 // The tool buttons of the main window whose tools are built.
 constexpr TToolButton kToolButtons[] = {
@@ -60,63 +67,117 @@ constexpr TToolButton kToolButtons[] = {
     {"xcmdAndrewsLine", TLineToolKind::kAndrews, "Andrews Line Options", TAfterOptions::kStartOnOk},
     {"xcmdBabsonLine", TLineToolKind::kBabson, "Babson Line Options", TAfterOptions::kStartOnOk},
     {"xcmdGannAngles", TLineToolKind::kGannAngles, "Gann Angles Options", TAfterOptions::kStartOnOk},
-    {"xcmdRetAngles", TLineToolKind::kRetAngles, "Range  Angle Options", TAfterOptions::kStartOnOk},
+    // The range angles start without a release step.
+    {"xcmdRetAngles", TLineToolKind::kRetAngles, "Range  Angle Options", TAfterOptions::kStartOnOk,
+     TToolStart{kReleaseNone}},
     {"xcmdRegressionLines", TLineToolKind::kRegression, "Regression Line Options", TAfterOptions::kStartOnOk},
     {"xcmdPTSquares", TLineToolKind::kPTSquare, "Squaring Price and Time", TAfterOptions::kCancelFirst},
     {"BoxButton", TLineToolKind::kDrawBox, nullptr, TAfterOptions::kStartOnOk},
     {"xcmdDates", TLineToolKind::kBarLabels, nullptr, TAfterOptions::kStartOnOk},
-    {"TrainingModeCutoffButton", TLineToolKind::kTrainingCutoff, nullptr, TAfterOptions::kStartOnOk},
-    {"CombinedTime2RetraceUpButton", TLineToolKind::kFibTwoTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk},
-    {"CombinedTime2RetraceDownButton", TLineToolKind::kFibTwoTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk},
-    {"CombinedTime3AppUpButton", TLineToolKind::kFibThreeTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk},
-    {"CombinedTime3AppDownButton", TLineToolKind::kFibThreeTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk},
+    {"CombinedTime2RetraceUpButton", TLineToolKind::kFibTwoTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk,
+     kCombinedStart},
+    {"CombinedTime2RetraceDownButton", TLineToolKind::kFibTwoTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk,
+     kCombinedStart},
+    {"CombinedTime3AppUpButton", TLineToolKind::kFibThreeTimeAndPriceUp, nullptr, TAfterOptions::kStartOnOk,
+     kCombinedStart},
+    {"CombinedTime3AppDownButton", TLineToolKind::kFibThreeTimeAndPriceDown, nullptr, TAfterOptions::kStartOnOk,
+     kCombinedStart},
 };
 
 void InstallToolButtons() {
     for (const TToolButton& b : kToolButtons) {
         const TLineToolKind kind = b.kind;
-        InstallCommandEntry(b.name, [kind](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); });
+        const TToolStart how = b.how;
+        InstallCommandEntry(b.name,
+                            [kind, how](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox(), how); });
         if (!b.options) continue;
         const std::string options = b.options;
         const TAfterOptions after = b.after;
-        InstallRightButtonEntry(b.name, [kind, options, after](IShellHost& host) {
+        InstallRightButtonEntry(b.name, [kind, options, after, how](IShellHost& host) {
             TLineToolSlot& slot = LineToolSlot();
             if (after == TAfterOptions::kCancelFirst) slot.CancelCurrentTool();
             const bool ok = RunToolOptionDialog(options, QApplication::activeWindow());
             if (after == TAfterOptions::kCancelFirst) QCoreApplication::processEvents();
             if (ok && after != TAfterOptions::kCancel)
-                slot.StartTool(kind, host.ActiveChartBox());
+                slot.StartTool(kind, host.ActiveChartBox(), how);
             else
                 slot.CancelCurrentTool();
         });
     }
+    InstallCommandEntry("TrainingModeCutoffButton",
+                        [](IShellHost& host) { LineToolSlot().TrainingModeCutoffButtonClick(host.ActiveChartBox()); });
+    InstallCommandEntry("xcmdArrow", [](IShellHost&) { LineToolSlot().ArrowClick(); });
+    // "Add text": set up without a release step, the window at the client origin.
+    InstallCommandEntry("xcmdAddText", [](IShellHost&) {
+        TLineToolSlot& slot = LineToolSlot();
+        slot.SetupForNewTool();
+        if (QWidget* window = PendingForms().AddText()) {
+            if (IMainToolHost* main = MainToolHost()) window->move(main->ClientOrigin());
+            window->show();
+            window->raise();
+        }
+    });
+    InstallCommandEntry("xcmdPivotLabels", [](IShellHost&) {
+        if (QWidget* window = PivotLabelsToolWindow()()) LineToolSlot().ShowToolWindowAtOrigin(window);
+    });
+    InstallCommandEntry("MatrixCyclesLabelsAction", [](IShellHost&) {
+        if (QWidget* window = MatrixCycleLabelsToolWindow()()) LineToolSlot().ShowToolWindowAtOrigin(window);
+    });
+}
+
+std::function<void(const std::string&, const QFont&)>& AddTextFiller() {
+    static std::function<void(const std::string&, const QFont&)> filler;
+    return filler;
+}
+
+// Hides a start-up window when it exists and shows; an unmade one is left alone (no log line).
+void HideStartupWindow(const TStartupWindow& slot, bool close) {
+    if (!slot.Filled()) return;
+    QWidget* window = slot();
+    if (!window || !window->isVisible()) return;
+    if (close) window->close();
+    else window->hide();
 }
 
 }  // namespace
 
-TChartChildWindow* TLineToolSlot::Window() const {
-    for (QWidget* w = box_; w; w = w->parentWidget())
+TChartChildWindow* TLineToolSlot::WindowOf(TQvChartBox* box) const {
+    for (QWidget* w = box; w; w = w->parentWidget())
         if (auto* window = dynamic_cast<TChartChildWindow*>(w)) return window;
     return nullptr;
 }
+
+TChartChildWindow* TLineToolSlot::Window() const { return WindowOf(box_); }
 
 TQvChartBox* TLineToolSlot::ActiveBox() const { return tool_ && box_ ? box_.data() : ShellActiveBox(); }
 
 TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
     if (!box) return nullptr;
-    CancelCurrentTool();
+    FreeTool();
     box_ = box;
     return box;
 }
 
-bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box) {
+bool TLineToolSlot::StartTool(TLineToolKind kind, TQvChartBox* box, TToolStart how) {
     return StartTool([kind](TChartView& view, ILineToolServices& services) {
         return CreateLineTool(kind, view, services);
-    }, box);
+    }, box, how);
 }
 
-bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box) {
-    if (!maker || !TakeOver(box)) return false;
+bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box, TToolStart how) {
+    if (!maker || !box) return false;
+    if (IMainToolHost* main = MainToolHost()) {
+        if (how.press_arrow)
+            if (QToolButton* arrow = main->ToolButton("xcmdArrow")) arrow->setChecked(true);
+        main->ReleaseSetButtons(how.release);
+    }
+    if (how.hide_tool_forms) {
+        SetupForNewTool();
+    } else {
+        SuspendChartPopup();
+        if (IMainToolHost* main = MainToolHost()) main->CancelCrossHair();
+    }
+    TakeOver(box);
     std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
     if (!tool) {
         box_ = nullptr;
@@ -134,7 +195,8 @@ bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
     if (tool_->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
     finished_cutoff_ = TrainingCutoffBarOf(tool_.get());
     std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
-    CancelCurrentTool();
+    // A finished drawing returns to the default mouse mode, which frees the tool.
+    ArrowClick();
     if (done) done(true);
     return true;
 }
@@ -222,14 +284,135 @@ void TLineToolSlot::FreeTool() {
 }
 
 void TLineToolSlot::CancelCurrentTool() {
-    if (!tool_) return;
-    FreeTool();
-    if (box_) box_->unsetCursor();
-    if (TChartChildWindow* window = Window()) {
-        window->SetMouseMode(kMouseNormal);
-        // Whatever the tool left in XOR goes with a fresh paint.
-        window->RepaintChart();
+    TQvChartBox* box = ActiveBox();
+    if (!box) {
+        FreeTool();
+        return;
     }
+    IMainToolHost* main = MainToolHost();
+    if (main) {
+        main->ReleaseSetButtons(kReleaseAllSets);
+        main->CancelCrossHair();
+    }
+    // The bar-picking modes belong to the pane's own dialogs and stay.
+    TQvState& state = box->GetState();
+    const uint8_t mode = state.ToolMode();
+    if (mode < kMousePickCompare || mode > kMousePickDates) state.SetToolMode(kMouseNormal);
+    const bool freed = tool_ != nullptr;
+    FreeTool();
+    if (main) {
+        if (QToolButton* arrow = main->ToolButton("xcmdArrow")) arrow->setChecked(true);
+        if (QToolButton* cutoff = main->ToolButton("TrainingModeCutoffButton")) cutoff->setChecked(false);
+    }
+    box->unsetCursor();
+    // Whatever the tool left in XOR goes with a fresh paint.
+    if (freed || mode != kMouseNormal) {
+        if (TChartChildWindow* window = WindowOf(box))
+            window->RepaintChart();
+        else
+            box->update();
+    }
+}
+
+void TLineToolSlot::ArrowClick() {
+    TQvChartBox* box = ActiveBox();
+    CancelCurrentTool();
+    if (TChartChildWindow* window = WindowOf(box)) window->RestoreChartPopup();
+}
+
+void TLineToolSlot::SetupForNewTool() {
+    SuspendChartPopup();
+    if (IMainToolHost* main = MainToolHost()) main->CancelCrossHair();
+    HideToolForms();
+    if (TQvChartBox* box = ActiveBox()) box->unsetCursor();
+}
+
+void TLineToolSlot::SuspendChartPopup() {
+    if (TChartChildWindow* window = WindowOf(ActiveBox())) window->SuspendChartPopup();
+}
+
+void TLineToolSlot::RestoreChartPopup() {
+    if (TChartChildWindow* window = WindowOf(ActiveBox())) window->RestoreChartPopup();
+}
+
+void TLineToolSlot::HideToolForms() {
+    for (TStartupWindow* labels : {&PivotLabelsToolWindow(), &MatrixCycleLabelsToolWindow()})
+        HideStartupWindow(*labels, false);
+    // Opened locked, the Fib price window stays while the charts are locked;
+    // once they are unlocked it goes like the others.
+    IMainToolHost* main = MainToolHost();
+    if (fib_price_locked_open_ && !(main && main->ChartsLocked())) fib_price_locked_open_ = false;
+    if (!fib_price_locked_open_)
+        if (TfrmFibPrice* fib = FibPriceWindow()) fib->hide();
+    TPendingForms& forms = PendingForms();
+    HideStartupWindow(forms.AddText, false);
+    for (TStartupWindow* dates : {&forms.TimeBetweenDates, &forms.CompareTwoSwings, &forms.FuturePastDates})
+        HideStartupWindow(*dates, true);
+}
+
+void TLineToolSlot::StartParallelFromLine(TLine& line) {
+    if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(kReleaseAllSets);
+    SetupForNewTool();
+    if (TQvChartBox* box = TakeOver(ActiveBox())) SetupForNewTool(TParallelTool::CreateForLine(box->View(), *this, line));
+}
+
+void TLineToolSlot::AddTextWithFont(const std::string& text, const QFont& font) {
+    if (AddTextFiller()) AddTextFiller()(text, font);
+    if (IMainToolHost* main = MainToolHost()) main->RunControlCommand("xcmdAddText");
+}
+
+void TLineToolSlot::ShowFibPriceTool(bool new_projection) {
+    TQvChartBox* box = ActiveBox();
+    TChartChildWindow* chart = WindowOf(box);
+    IShellHost* host = chart ? chart->Host() : nullptr;
+    if (!host) return;
+    IMainToolHost* main = MainToolHost();
+    if (main) main->LockToActiveChart();
+    HideToolForms();
+    box->unsetCursor();
+    TfrmFibPrice* fib = FibPriceWindow();
+    if (!fib) fib = MakeFibPriceWindow(box->window());
+    if (new_projection)
+        fib->StartCustomPriceProjection(*host);
+    else
+        fib->ShowCustomPriceMode(*host);
+    if (main) fib->move(main->ClientOrigin());
+    fib_price_locked_open_ = true;
+    fib->show();
+    fib->raise();
+}
+
+void TLineToolSlot::FibPriceWindowHidden() {
+    if (!std::exchange(fib_price_locked_open_, false)) return;
+    if (IMainToolHost* main = MainToolHost()) main->UnlockCharts();
+}
+
+void TLineToolSlot::ShowToolWindowAtOrigin(QWidget* window) {
+    if (!window) return;
+    if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(kReleaseAllSets);
+    SetupForNewTool();
+    if (IMainToolHost* main = MainToolHost()) window->move(main->ClientOrigin());
+    window->show();
+    window->raise();
+}
+
+void TLineToolSlot::TrainingModeCutoffButtonClick(TQvChartBox* box) {
+    if (!box) return;
+    CancelCurrentTool();
+    if (IMainToolHost* main = MainToolHost())
+        if (QToolButton* cutoff = main->ToolButton("TrainingModeCutoffButton")) cutoff->setChecked(true);
+    if (TChartChildWindow* window = WindowOf(box)) window->SuspendChartPopup();
+    TakeOver(box);
+    if (auto tool = CreateLineTool(TLineToolKind::kTrainingCutoff, box->View(), *this))
+        SetupForNewTool(std::move(tool));
+    else
+        box_ = nullptr;
+}
+
+void TLineToolSlot::DoLineToolFlyout(int index, TQvChartBox* box) {
+    if (index < 0 || index > static_cast<int>(TLineToolKind::kRegression)) return;
+    StartTool([index](TChartView& view, ILineToolServices& services) { return CreateFlyoutTool(index, view, services); },
+              box);
 }
 
 void TLineToolSlot::RelayoutActiveChart() {
@@ -244,6 +427,7 @@ void TLineToolSlot::SetBusyCursor(bool on) {
 }
 
 void TLineToolSlot::StartEraseTool(int kind) {
+    SetupForNewTool();
     if (kind == TEraseTool::kEraseAll) return EraseAllLines();
     if (TQvChartBox* box = TakeOver(ActiveBox()))
         if (auto tool = CreateEraseTool(kind, box->View(), *this)) SetupForNewTool(std::move(tool));
@@ -253,10 +437,7 @@ void TLineToolSlot::EraseAllLines() {
     if (TQvChartBox* box = TakeOver(ActiveBox())) EraseAllLinesOfView(box->View(), *this);
 }
 
-void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) {
-    if (TQvChartBox* box = TakeOver(ActiveBox()))
-        SetupForNewTool(TParallelTool::CreateForLine(box->View(), *this, object));
-}
+void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) { StartParallelFromLine(object); }
 
 void TLineToolSlot::StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done) {
     if (!TakeOver(&box)) return;
@@ -270,6 +451,20 @@ TLineToolSlot& LineToolSlot() {
     return slot;
 }
 
+void InstallAddTextFiller(std::function<void(const std::string&, const QFont&)> filler) {
+    AddTextFiller() = std::move(filler);
+}
+
+TStartupWindow& PivotLabelsToolWindow() {
+    static TStartupWindow window{"Pivot Labels"};
+    return window;
+}
+
+TStartupWindow& MatrixCycleLabelsToolWindow() {
+    static TStartupWindow window{"MC Labels"};
+    return window;
+}
+
 void InstallLineToolSlot() {
     InstallLineTools();
     TChartMouseServices& services = ChartMouseServices();
@@ -278,14 +473,16 @@ void InstallLineToolSlot() {
     services.line_tool_redraw = [] { LineToolSlot().Redraw(); };
     services.cancel_tool = [] { LineToolSlot().CancelCurrentTool(); };
     services.line_tool_cutoff_bar = [] { return LineToolSlot().TakeFinishedCutoff(); };
-    services.start_training_cutoff = [](TQvChartBox& box) {
-        LineToolSlot().StartTool(TLineToolKind::kTrainingCutoff, &box);
-    };
+    services.start_training_cutoff = [](TQvChartBox& box) { LineToolSlot().TrainingModeCutoffButtonClick(&box); };
     services.start_erase_tool = [](int kind) { LineToolSlot().StartEraseTool(kind); };
     services.erase_all_lines = [] { LineToolSlot().EraseAllLines(); };
     services.start_copy_tool = [](TQvChartBox& box, TLine& object, std::function<void(bool)> done) {
         LineToolSlot().StartCopyTool(box, object, std::move(done));
     };
+    // The chart popup hides the tool windows first; its "Fib Price Tool" item
+    // shows the Fib price window in its custom price layout.
+    ChartWindowServices().PrepareChartPopup.Fill([] { LineToolSlot().HideToolForms(); });
+    ChartWindowServices().ShowFibPriceTool.Fill([] { LineToolSlot().ShowFibPriceTool(false); });
     // The drawn-object popup's "Move Selection" and "Move Group Vertically".
     ChartWindowServices().ArrowPad.Fill([](TChartChildWindow& window, const QPoint& at, bool left_right,
                                            std::function<void(int, int)> move, std::function<void()> closed) {

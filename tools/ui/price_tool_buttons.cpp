@@ -26,7 +26,7 @@ void InstallFibButton(const char* name, int32_t TFibPriceSettings::*color_of, bo
                 else
                     return std::make_unique<T>(view, services, nullptr, color, false);
             },
-            host.ActiveChartBox());
+            host.ActiveChartBox(), TToolStart{kReleaseFibTime | kReleaseCombined, true});
     });
 }
 

@@ -3,6 +3,7 @@
 #include "chart/ui/chart_box.h"
 #include "core/tool_options.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/main_tool_host.h"
 #include "shell/base/shell_host.h"
 #include "tools/line_tool_factory.h"
 #include "tools/ui/date_counts_form.h"
@@ -11,14 +12,20 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QToolButton>
+
+#include <iterator>
 
 namespace {
 
-// The tool the flyout starts: the vertical line until an item is chosen.
-int flyout_tool_index = static_cast<int>(TLineToolKind::kTimeLine);
+void StartOnButton(const char* name, TLineToolKind kind, TToolStart how) {
+    InstallCommandEntry(name, [kind, how](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox(), how); });
+}
 
-void StartOn(IShellHost& host, TLineToolKind kind) { LineToolSlot().StartTool(kind, host.ActiveChartBox()); }
+// The Fib time buttons press the default-mouse-mode button and raise the Fib price and combined buttons.
+constexpr TToolStart kFibTimeStart{kReleaseFibPrice | kReleaseCombined, true, true};
 
 // "Date counts": the dialog first; only its OK starts the tool.
 void DateCountsClick(IShellHost& host) {
@@ -31,7 +38,56 @@ void DateCountsClick(IShellHost& host) {
         LineToolSlot().CancelCurrentTool();
 }
 
+struct TFlyoutItem {
+    const char* name;
+    const char* hint;
+};
+constexpr TFlyoutItem kFlyoutItems[] = {{"OpenLineItem", "Open"},   {"HighLineItem", "High"},
+                                        {"LowLineItem", "Low"},     {"CloseLineItem", "Close"},
+                                        {"PriceLineItem", "Price"}, {"VerticalLineItem", "Vertical line"}};
+
+QToolButton* FlyoutButton() {
+    IMainToolHost* main = MainToolHost();
+    return main ? main->ToolButton("PriceLineFlyoutButton") : nullptr;
+}
+
+// Choosing an item: its picture on the button, its index the flyout's tool, the button down, the tool started.
+void ChooseFlyoutItem(int index) {
+    TLineToolSlot& slot = LineToolSlot();
+    slot.SetFlyoutToolIndex(index);
+    TQvChartBox* box = slot.ActiveBox();
+    if (QToolButton* button = FlyoutButton()) {
+        button->setIcon(FlyoutItemPicture(index));
+        button->setProperty("tag", index);
+        button->setChecked(true);
+    }
+    slot.DoLineToolFlyout(index, box);
+}
+
 }  // namespace
+
+QPixmap FlyoutItemPicture(int index) {
+    // A small price bar and the level drawn through it: the open tick on the
+    // left, the close tick on the right, the high and low at its ends; the
+    // plain price line alone; the vertical line upright.
+    QPixmap picture(20, 20);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 1));
+    if (index == 5) {
+        p.drawLine(10, 1, 10, 18);
+        return picture;
+    }
+    const int level_y[] = {8, 3, 16, 12, 10};
+    if (index != 4) {
+        p.drawLine(10, 3, 10, 16);
+        p.drawLine(7, 8, 10, 8);
+        p.drawLine(10, 12, 13, 12);
+    }
+    p.setPen(QPen(Qt::blue, 1));
+    p.drawLine(1, level_y[index], 18, level_y[index]);
+    return picture;
+}
 
 QMenu& LineFlyoutMenu(QWidget* parent) {
     static QPointer<QMenu> menu;
@@ -39,45 +95,35 @@ QMenu& LineFlyoutMenu(QWidget* parent) {
     delete menu;
     menu = new QMenu(parent);
     menu->setObjectName("PriceLinesPopUpMenu");
-    const struct {
-        const char* name;
-        const char* text;
-        TLineToolKind kind;
-    } items[] = {{"OpenLineItem", "Open", TLineToolKind::kOpenLine},
-                 {"HighLineItem", "High", TLineToolKind::kHighLine},
-                 {"LowLineItem", "Low", TLineToolKind::kLowLine},
-                 {"CloseLineItem", "Close", TLineToolKind::kCloseLine},
-                 {"PriceLineItem", "Price", TLineToolKind::kPriceLine},
-                 {"VerticalLineItem", "Vertical line", TLineToolKind::kTimeLine}};
-    for (const auto& item : items) {
-        QAction* action = menu->addAction(item.text);
-        action->setObjectName(item.name);
-        const TLineToolKind kind = item.kind;
-        QObject::connect(action, &QAction::triggered, menu, [kind] { flyout_tool_index = static_cast<int>(kind); });
+    menu->setToolTipsVisible(true);
+    for (int i = 0; i < static_cast<int>(std::size(kFlyoutItems)); ++i) {
+        QAction* action = menu->addAction(QIcon(FlyoutItemPicture(i)), QString());
+        action->setObjectName(kFlyoutItems[i].name);
+        action->setToolTip(kFlyoutItems[i].hint);
+        QObject::connect(action, &QAction::triggered, menu, [i] { ChooseFlyoutItem(i); });
     }
     return *menu;
 }
 
 void InstallTimeToolButtons() {
-    const struct {
-        const char* name;
-        TLineToolKind kind;
-    } buttons[] = {{"xcmdTimeCounts", TLineToolKind::kTimeCounts},
-                   {"CycleAccordionToolButton", TLineToolKind::kCycleAccordion},
-                   {"xcmdFibTime2", TLineToolKind::kFibTime2},
-                   {"xcmdFibTime3", TLineToolKind::kFibTime3},
-                   {"FastFibTButton", TLineToolKind::kAutoFibTime}};
-    for (const auto& b : buttons) {
-        const TLineToolKind kind = b.kind;
-        InstallCommandEntry(b.name, [kind](IShellHost& host) { StartOn(host, kind); });
-    }
+    StartOnButton("xcmdTimeCounts", TLineToolKind::kTimeCounts, {});
+    StartOnButton("CycleAccordionToolButton", TLineToolKind::kCycleAccordion, {});
+    StartOnButton("xcmdFibTime2", TLineToolKind::kFibTime2, kFibTimeStart);
+    StartOnButton("xcmdFibTime3", TLineToolKind::kFibTime3, kFibTimeStart);
+    StartOnButton("FastFibTButton", TLineToolKind::kAutoFibTime, kFibTimeStart);
     InstallCommandEntry("cmdDateFileCounts", &DateCountsClick);
-    // The flyout's items at the mouse; the one chosen starts, and an empty
-    // choice leaves the current tool alone.
+    // A left press starts the flyout's tool (the horizontal price line until
+    // an item is chosen); the right press opens the items 30 pixels right of
+    // the button's left edge at the mouse's height.
     InstallCommandEntry("PriceLineFlyoutButton", [](IShellHost& host) {
+        TLineToolSlot& slot = LineToolSlot();
+        slot.DoLineToolFlyout(slot.FlyoutToolIndex(), host.ActiveChartBox());
+    });
+    InstallRightButtonEntry("PriceLineFlyoutButton", [](IShellHost& host) {
+        QToolButton* button = FlyoutButton();
         TQvChartBox* box = host.ActiveChartBox();
-        QWidget* parent = box ? box->window() : QApplication::activeWindow();
-        if (!LineFlyoutMenu(parent).exec(QCursor::pos())) return;
-        StartOn(host, static_cast<TLineToolKind>(flyout_tool_index));
+        QWidget* parent = button ? button->window() : box ? box->window() : QApplication::activeWindow();
+        const int left = button ? button->mapToGlobal(QPoint(0, 0)).x() : QCursor::pos().x() - 30;
+        LineFlyoutMenu(parent).exec(QPoint(left + 30, QCursor::pos().y()));
     });
 }
