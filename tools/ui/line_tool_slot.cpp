@@ -12,6 +12,7 @@
 #include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
+#include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tool_option_dialogs.h"
 
 #include <QApplication>
@@ -102,7 +103,8 @@ TQvChartBox* TLineToolSlot::ActiveBox() const { return tool_ && box_ ? box_.data
 
 TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
     if (!box) return nullptr;
-    CancelCurrentTool();
+    // The new tool's own button stays down: only the tool goes.
+    FreeTool();
     box_ = box;
     return box;
 }
@@ -208,6 +210,11 @@ void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
 }
 
 void TLineToolSlot::CancelCurrentTool() {
+    ReleaseSetButtons();
+    FreeTool();
+}
+
+void TLineToolSlot::FreeTool() {
     if (!tool_) return;
     tool_.reset();
     if (box_) box_->unsetCursor();

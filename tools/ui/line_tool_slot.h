@@ -64,6 +64,8 @@ private:
     TChartChildWindow* Window() const;
     // The current tool cancelled and the box made the slot's; none without a box.
     TQvChartBox* TakeOver(TQvChartBox* box);
+    // Frees the tool and gives the pane its normal mouse; the buttons stay as they are.
+    void FreeTool();
     // The box of the tool being made (set before its constructor asks).
     QPointer<TQvChartBox> box_;
     std::unique_ptr<TLineTool> tool_;

@@ -3,13 +3,18 @@
 #include "chart/ui/chart_child_window.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
+#include "tools/ui/chart_colors_form.h"
 #include "tools/ui/day_levels_forms.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
+#include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_tool_buttons.h"
+#include "tools/ui/select_set_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/tamtick_form.h"
+#include "tools/ui/wave_band_options_form.h"
 
 namespace {
 
@@ -45,4 +50,10 @@ void RegisterToolsWindows() {
     InstallFibPriceWindow();
     InstallPriceToolButtons();
     InstallDayLevelsForms();
+    InstallChartColorsForm();
+    InstallIntervalHighLowForm();
+    InstallWaveBandOptions();
+    InstallTamtickForm();
+    // Last: it puts the release steps before the tool buttons' commands installed above.
+    InstallSetButtons();
 }
