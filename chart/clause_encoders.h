@@ -30,6 +30,9 @@ public:
     }
 };
 
+// The formula with every "#19" placeholder replaced by the number.
+std::string ReplaceClauseNumber(const std::string& formula, int number);
+
 // The encoders in use; nullptr until the formula subsystem installs them.
 TClauseEncoders* InstalledClauseEncoders();
 // Not owned; nullptr removes them.

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class TLine;
 class TLineSet;
 class TPriceLabelPainter;
 class TQvPriceBox;
@@ -398,6 +399,8 @@ public:
     void PaintFurtherSets(TCanvas& canvas);
     // The hint text of the drawn object within 10 pixels of the point; empty when none.
     std::string GetHintAt(int x, int y) const;
+    // The drawn object within 10 pixels of the point (the nearest); none when none is.
+    TLine* ObjectAt(int x, int y) const;
     // The drawn objects into an undo snapshot, and back from one.
     void WriteUndo(pugi::xml_node node) const;
     void ReadUndo(const pugi::xml_node& element);

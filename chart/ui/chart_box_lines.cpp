@@ -65,9 +65,13 @@ void TQvChartBox::PaintFurtherSets(TCanvas& canvas) {
 }
 
 std::string TQvChartBox::GetHintAt(int x, int y) const {
-    int best = kHintDistance;
-    const TLine* hit = lines_->HitTest(x, y, best);
+    const TLine* hit = ObjectAt(x, y);
     return hit ? hit->HintText() : std::string();
+}
+
+TLine* TQvChartBox::ObjectAt(int x, int y) const {
+    int best = kHintDistance;
+    return lines_->HitTest(x, y, best);
 }
 
 void TQvChartBox::WriteUndo(pugi::xml_node node) const { lines_->WriteChildren(node); }

@@ -37,6 +37,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -102,7 +103,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         top->addWidget(b);
         return b;
     };
-    freeze_scale_button_ = make_button("FreezeScaleButton", "F", "Freeze Scale");
+    freeze_scale_button_ = make_button("FreezeScaleButton", " F", "Freeze Scale [F]");
     auto* overlay_action = new QAction("+", this);
     overlay_action->setObjectName("ChartOverlayAction");
     overlay_action->setToolTip("Manage Chart Overlays");
@@ -122,6 +123,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         chart_box_->FreezeScale = freeze_scale_button_->isChecked();
         if (!chart_box_->FreezeScale) RepaintChart();
     });
+    BuildTopPanelControls(top_panel_);
     top_panel_->setFixedHeight(top_panel_->sizeHint().height());
     top_panel_->hide();
 
@@ -138,6 +140,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     IShellHost* host = Host();
     if (!host || !host->ChartsLocked()) chart_popup_ = pic_menu_;
     connect(chart_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (std::exchange(suppress_chart_popup_, false)) return;
         if (chart_popup_ && MouseMode() == kMouseNormal) chart_popup_->popup(chart_box_->mapToGlobal(p));
     });
     chart_box_->OnAfterPaint = [this] {
@@ -187,6 +190,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     time_study_menu_->setObjectName("TimeStudyPopUpMenu");
     time_studies_ = std::make_unique<TTimeStudyManager>(client_, chart_box_, tab_control_, time_study_menu_, 3,
                                                         [this] { ArrangePanes(); });
+    BuildMenus();
 
     element_ = std::make_unique<TChartElement>();
     element_->id = NewWindowId();
@@ -230,6 +234,8 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
 }
 
 TChartChildWindow::~TChartChildWindow() {
+    // Windows of ours that close with us (the arrow pad) find nothing to release.
+    hit_object_ = nullptr;
     chart_box_->Marker().RemoveListener(marker_slot_);
     if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)
         host->SetActiveChartBox(nullptr);
@@ -451,6 +457,9 @@ QWidget* TChartChildWindow::CPPStudyColumn() const { return cpp_column_; }
 
 void TChartChildWindow::UpdateLastBarPanel() {
     TChart* chart = GetChart();
+    // Live charts show their bar count beside "Add 50".
+    quote_panel_->setVisible(live_);
+    if (live_ && chart) bar_count_label_->setText(QString::number(chart->LastBarIndex()) + " bars");
     if (!chart || chart->LastBarIndex() < 1) {
         for (QLabel* l : last_labels_) l->clear();
         return;

@@ -10,6 +10,8 @@
 #pragma once
 #include "chart/auto_update.h"
 #include "chart/live_bar_merge.h"
+#include "chart/ui/chart_box_wave_bands.h"
+#include "chart/ui/chart_window_services.h"
 #include "shell/base/chart_pane_view.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/window_kinds.h"
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -26,6 +29,8 @@ class QMenu;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class TLine;
+class TLineSet;
 class TQvChartBox;
 class TQvPriceBox;
 class TQvPriceLabelBox;
@@ -94,6 +99,15 @@ struct TChartMouseServices {
     std::function<void(TQvChartBox&, int bar, double price)> toggle_pivot;
     // The text of the drawn object within 10 pixels of the point.
     std::function<std::string(TQvChartBox&, int x, int y)> hint_at;
+    // The erase tool of a kind on the active chart (0 single objects, 1
+    // groups, 3 keep one; 2 asks and erases everything).
+    std::function<void(int kind)> start_erase_tool;
+    // Asks and erases every drawn object of the active chart.
+    std::function<void()> erase_all_lines;
+    // A copy tool made from the object on the pane; `done` is told once
+    // whether the copy was placed (true) or the tool went without placing
+    // it (false).
+    std::function<void(TQvChartBox&, TLine& object, std::function<void(bool placed)> done)> start_copy_tool;
 };
 TChartMouseServices& ChartMouseServices();
 
@@ -196,6 +210,42 @@ public:
     void SaveTemplateAs();
     void LoadTemplateAs();
 
+    // ---- indicators (chart_window_commands.cpp) ----
+    // The option form of the indicator's tag over the pane of a 1-based
+    // index (0: a new pane); Cancel closes the pane.
+    void ShowIndicatorOptions(int index, const std::string& tag);
+
+    // ---- swings ----
+    void MakeManualSwingFile();
+    void ChooseAutoSwings(bool show_setup);
+    void LoadPrimarySwingFile();
+    void OpenSwingFile();
+    void ClearPrimarySwings();
+    void ClearReferenceSwings();
+    // From scan results: manual swings of that name, or the automatic degree.
+    void LoadManualSwingsByName(const std::string& name);
+    void ShowAutoSwingDegree(int degree);
+    // The name of the primary swing set; empty without one.
+    std::string GetPrimarySwingName() const;
+
+    // ---- alerts (chart_window_menus.cpp) ----
+    // A formula alert of kind 4: every #19 of the formula becomes the
+    // chart's price type. False when the alert list refused it; the failure
+    // is then logged and its message shown.
+    bool MakeFormulaAlert(const std::string& formula, const std::string& name, bool personal, bool option1,
+                          bool option2);
+
+    // ---- the drawn object under the last right click ----
+    TLine* HitObject() const { return hit_object_; }
+    // Unselects the object and repaints; nothing without one.
+    void ReleaseHitObject();
+
+    // ---- rhythm zones ----
+    void RunPriceRhythmZones();
+    // In the pane of a 1-based index (0: a new pane).
+    void ShowTimeRhythmZones(int index);
+    void ShowPRZDetail();
+
     // ---- notes, id, changed ----
     const std::string& Notes() const;
     void SetNotes(const std::string& notes);
@@ -262,6 +312,39 @@ private:
     void AfterBarAppended() override;
     void AfterLastBarChanged() override;
 
+    // ---- menus and the top panel (chart_window_menus.cpp) ----
+    void BuildTopPanelControls(QWidget* panel);
+    void BuildMenus();
+    void ChartPopupOpening();
+    void RebuildMyAlerts();
+    void TimeStudyPopupOpening();
+    // A right click in normal mode: the popup of the first thing hit (drawn
+    // object, matrix-cycle point, wave band); false when nothing is there.
+    bool OpenHitPopup(int x, int y, const QPoint& global);
+    void SetupLineHitMenu();
+    // The hit object's set when it is nested, else none.
+    TLineSet* HitGroup() const;
+    // Every edit of the drawn-object menu first saves an undo snapshot.
+    void BeginObjectEdit();
+    void EraseHitObject(int mode);
+    void KeepHitObjectOnly();
+    void RecolorHitObject(bool group);
+    void ThickenHitObject(bool group);
+    void CopyHitObject(bool move);
+    void EditHitText();
+    void ShiftHitObject(bool sideways);
+    // The hit object taken out of its set until a tool replaces it; put
+    // back in its place when the tool goes without placing the copy.
+    void HoldHitObjectUntilPlaced();
+    void FinishHeldObject(bool placed);
+    // Adds the alert with the window's id, symbol, interval and live flag;
+    // a refusal is logged and shown. False when it was not added.
+    bool AddAlert(TNewAlert alert);
+    void MakeCrossHairAlert(bool price);
+    void MakeWaveBandAlert();
+    void ShowPRZColumn(bool on);
+    void ShowCPPColumn(bool on);
+
     void ChartMouseDown(QMouseEvent* e);
     void ChartMouseUp(QMouseEvent* e);
     void ChartMouseMove(QMouseEvent* e);
@@ -287,6 +370,31 @@ private:
     QMenu* pic_menu_ = nullptr;
     QMenu* chart_popup_ = nullptr;
     QMenu* cross_hair_menu_ = nullptr;
+    QMenu* line_hit_menu_ = nullptr;
+    QMenu* matrix_cycle_menu_ = nullptr;
+    QMenu* wave_band_menu_ = nullptr;
+    QMenu* prz_menu_ = nullptr;
+    QMenu* cpp_menu_ = nullptr;
+    QMenu* my_alerts_menu_ = nullptr;
+    QMenu* pane_indicators_menu_ = nullptr;
+    QWidget* quote_panel_ = nullptr;
+    QLabel* bar_count_label_ = nullptr;
+    // What the last right click hit.
+    TLine* hit_object_ = nullptr;
+    QPoint hit_point_;
+    TPriceTimeRect hit_band_;
+    std::optional<TMatrixCycleHit> hit_matrix_point_;
+    // The time-study pane the pane popup was opened on (1-based; 0 none).
+    int popup_pane_ = 0;
+    // The object a Move or an Edit took out of its set, with where it was.
+    struct THeldObject {
+        std::unique_ptr<TLine> object;
+        TLineSet* owner = nullptr;
+        int index = 0;
+    };
+    std::unique_ptr<THeldObject> held_object_;
+    // A hit popup took this right click: the chart popup stays closed.
+    bool suppress_chart_popup_ = false;
     std::unique_ptr<TTimeStudyManager> time_studies_;
     std::unique_ptr<TZoomTool> zoom_tool_;
     int marker_slot_ = -1;   // the listener telling the shell of marker moves

@@ -59,6 +59,12 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* e) {
         TimeAxisMouse(t, me);
         return false;
     }
+    if (watched == prz_column_ && t == QEvent::MouseButtonPress &&
+        (me->button() == Qt::LeftButton || me->button() == Qt::MiddleButton)) {
+        const TPriceStudyAnalysis* analysis = prz_column_->Analysis();
+        if (!analysis || analysis->HasDetails()) ShowPRZDetail();
+        return true;
+    }
     if (watched == notes_label_ && t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
         PendingForms().EditNotes(*this);
         return true;
@@ -85,7 +91,11 @@ void TChartChildWindow::ChartMouseDown(QMouseEvent* e) {
     auto bar_at = [&] { return chart_box_->View().XToBar(x, y, ' '); };
     switch (mode) {
         case kMouseNormal:
-            if (shift && (left || middle || right)) ToggleCrossHairMode();
+            ReleaseHitObject();
+            // A right click on a drawn object, matrix-cycle point or wave
+            // band opens that one's popup instead of the chart's.
+            suppress_chart_popup_ = right && OpenHitPopup(x, y, chart_box_->mapToGlobal(QPoint(x, y)));
+            if (shift && !suppress_chart_popup_ && (left || middle || right)) ToggleCrossHairMode();
             break;
         case kMouseZoom:
             if (left) {

@@ -22,6 +22,8 @@ class TPriceStudyAnalysis {
 public:
     virtual ~TPriceStudyAnalysis() = default;
     virtual void Paint(TCanvas& canvas, TQVGraphBox& column) = 0;
+    // The column's detail command is offered.
+    virtual bool HasDetails() const { return true; }
 };
 
 class TQvPriceBox : public TQVGraphBox {

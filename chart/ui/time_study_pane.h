@@ -34,6 +34,12 @@ public:
     // Adds its element (tag and settings) under `parent` and returns it.
     virtual pugi::xml_node WriteXml(pugi::xml_node parent) const = 0;
     virtual void MarkerMoved(int /*bar*/) {}
+    // The pane popup's first two items: the properties caption and command,
+    // and the details caption (empty hides an item); whether it has details.
+    virtual std::string PropertiesCaption() const { return "Properties..."; }
+    virtual std::string DetailsCaption() const { return "Details..."; }
+    virtual bool HasDetails() const { return true; }
+    virtual void ShowProperties(QWidget* /*owner*/) {}
 };
 
 struct TTimeBand {
@@ -84,6 +90,8 @@ public:
     // Hides a band whose dates lie outside the chart's bars.
     void ValidateTimeBand();
     const TTimeBand& TimeBand() const { return band_; }
+    // The pane stops showing its time band.
+    void HideTimeBand() { band_.shown = false; }
     void WriteTimeBand(pugi::xml_node parent) const;
 
     // ---- painting ----

@@ -81,7 +81,10 @@ TQvTimeStudyBox* TTimeStudyManager::AddPane() {
     if (popup_) {
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(pane, &QWidget::customContextMenuRequested, pane,
-                         [this, pane](const QPoint& p) { popup_->popup(pane->mapToGlobal(p)); });
+                         [this, pane](const QPoint& p) {
+                             popup_pane_ = pane;
+                             popup_->popup(pane->mapToGlobal(p));
+                         });
     }
     const int top = tabs_ && tabs_->isVisible() ? tabs_->geometry().bottom() + 1 : 0;
     pane->setGeometry(0, top, chart_box_ ? chart_box_->width() : 100, pane_height_);
@@ -113,6 +116,8 @@ TQvTimeStudyBox* TTimeStudyManager::GetOrAddPane(int index) {
     return pane;
 }
 
+TQvTimeStudyBox* TTimeStudyManager::PopupPane() const { return IndexOfPane(popup_pane_) > 0 ? popup_pane_ : nullptr; }
+
 TQvTimeStudyBox* TTimeStudyManager::PaneAt(int index) const {
     return index >= 1 && index <= PaneCount() ? panes_[index - 1] : nullptr;
 }
@@ -125,6 +130,7 @@ int TTimeStudyManager::IndexOfPane(const TQvTimeStudyBox* pane) const {
 void TTimeStudyManager::ClosePane(TQvTimeStudyBox* pane) {
     const int index = IndexOfPane(pane);
     if (index < 0) return;
+    if (pane == popup_pane_) popup_pane_ = nullptr;
     panes_.erase(panes_.begin() + (index - 1));
     if (tabs_) {
         const QSignalBlocker block(tabs_);

@@ -73,6 +73,8 @@ public:
     int SizeCode() const { return size_code_; }
     int PaneHeight() const { return pane_height_; }
     bool IsShown(const TQvTimeStudyBox* pane) const;
+    // The pane the shared popup was last opened on; none once it closed.
+    TQvTimeStudyBox* PopupPane() const;
 
     int PrintCount() const;
     void PrintFirst();
@@ -92,6 +94,7 @@ private:
     TQvChartBox* chart_box_;
     QTabBar* tabs_;
     QMenu* popup_;
+    TQvTimeStudyBox* popup_pane_ = nullptr;
     std::function<void()> relayout_;
     std::vector<TQvTimeStudyBox*> panes_;
     bool tabbed_ = true;

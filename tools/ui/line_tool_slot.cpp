@@ -6,6 +6,7 @@
 #include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
 #include "tools/erase_tool.h"
@@ -14,6 +15,7 @@
 #include "tools/trend_tools.h"
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tool_option_dialogs.h"
+#include "tools/ui/up_down_form.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -133,7 +135,9 @@ bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
     }
     if (tool_->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
     finished_cutoff_ = TrainingCutoffBarOf(tool_.get());
+    std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
     CancelCurrentTool();
+    if (done) done(true);
     return true;
 }
 
@@ -205,6 +209,7 @@ void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
     // The new tool was made for box_; the old one goes first.
     std::unique_ptr<TLineTool> old = std::move(tool_);
     old.reset();
+    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
     tool_ = std::move(tool);
     if (TChartChildWindow* window = Window()) window->SetMouseMode(tool_ ? kMouseLineTool : kMouseNormal);
 }
@@ -217,6 +222,7 @@ void TLineToolSlot::CancelCurrentTool() {
 void TLineToolSlot::FreeTool() {
     if (!tool_) return;
     tool_.reset();
+    if (std::function<void(bool)> done = std::exchange(copy_done_, nullptr)) done(false);
     if (box_) box_->unsetCursor();
     if (TChartChildWindow* window = Window()) {
         window->SetMouseMode(kMouseNormal);
@@ -251,6 +257,13 @@ void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) {
         SetupForNewTool(TParallelTool::CreateForLine(box->View(), *this, object));
 }
 
+void TLineToolSlot::StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done) {
+    if (!TakeOver(&box)) return;
+    SetupForNewTool(TParallelTool::CreateForLine(box.View(), *this, object));
+    if (tool_) copy_done_ = std::move(done);
+    else if (done) done(false);
+}
+
 TLineToolSlot& LineToolSlot() {
     static TLineToolSlot slot;
     return slot;
@@ -267,6 +280,23 @@ void InstallLineToolSlot() {
     services.start_training_cutoff = [](TQvChartBox& box) {
         LineToolSlot().StartTool(TLineToolKind::kTrainingCutoff, &box);
     };
+    services.start_erase_tool = [](int kind) { LineToolSlot().StartEraseTool(kind); };
+    services.erase_all_lines = [] { LineToolSlot().EraseAllLines(); };
+    services.start_copy_tool = [](TQvChartBox& box, TLine& object, std::function<void(bool)> done) {
+        LineToolSlot().StartCopyTool(box, object, std::move(done));
+    };
+    // The drawn-object popup's "Move Selection" and "Move Group Vertically".
+    ChartWindowServices().ArrowPad.Fill([](TChartChildWindow& window, const QPoint& at, bool left_right,
+                                           std::function<void(int, int)> move, std::function<void()> closed) {
+        TUpDownForm* pad = OpenArrowPad(window, at, left_right, [move](TArrowDirection d) {
+            if (!move) return;
+            if (d == TArrowDirection::kUp) move(0, 1);
+            else if (d == TArrowDirection::kDown) move(0, -1);
+            else if (d == TArrowDirection::kLeft) move(-1, 0);
+            else if (d == TArrowDirection::kRight) move(1, 0);
+        });
+        if (closed) QObject::connect(pad, &QObject::destroyed, [closed] { closed(); });
+    });
     // The key map and the status panels see the tool in the slot.
     InstallCurrentLineTool([]() -> ILineToolPrompts* { return LineToolSlot().CurrentTool(); });
     // The tool buttons start their tool on the active chart.

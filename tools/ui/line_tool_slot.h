@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -59,6 +60,9 @@ public:
     void StartEraseTool(int kind) override;
     void EraseAllLines() override;
     void StartCopyTool(TLine& object, bool move) override;
+    // A copy tool on the box, made from the object; `done` is told once
+    // whether the copy was placed or the tool went without placing it.
+    void StartCopyTool(TQvChartBox& box, TLine& object, std::function<void(bool placed)> done);
 
 private:
     TChartChildWindow* Window() const;
@@ -70,6 +74,8 @@ private:
     QPointer<TQvChartBox> box_;
     std::unique_ptr<TLineTool> tool_;
     int finished_cutoff_ = 0;
+    // Told how the copy tool in the slot ended.
+    std::function<void(bool placed)> copy_done_;
 };
 
 // The one slot of the program.
