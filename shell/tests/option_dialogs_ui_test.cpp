@@ -5,6 +5,8 @@
 // box and the count mode.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/indicator_option_forms.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "chart/ui/tick_setup_prompt.h"
 #include "core/chart_rec.h"
 #include "core/ini_access.h"
@@ -12,6 +14,7 @@
 #include "shell/base/button_makers.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "studies/ui/maosc_form.h"
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
@@ -51,6 +54,7 @@ protected:
         TickSetupPrompt().Clear();
         PendingForms().ChartColors.Clear();
         PendingForms().IntervalHighLow.Clear();
+        InstallIndicatorOptionForm(kMaOscTag, nullptr);
     }
     // Runs `start` and lets `answer` work the modal dialog it opens. The
     // look-out ends with the call, so a dialog that never came up leaves no
@@ -243,6 +247,26 @@ TEST_F(OptionDialogsInMainWindow, TriangleMenuAndReleaseSteps) {
     EXPECT_FALSE(fib_time->isChecked());
     LineToolSlot().CancelCurrentTool();
     EXPECT_FALSE(ret->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionDialogsInMainWindow, MovingAverageOscillatorFromTheIndicatorsItem) {
+    auto* item = window_->findChild<QAction*>("mnutiMAOSC5");
+    ASSERT_TRUE(item);
+    // Cancel: the pane opened for it goes again.
+    Answer("Moving Avg Oscillator", [&] { item->trigger(); }, [](QDialog& d) { Press(d, "CancelButton"); });
+    EXPECT_EQ(window_->TimeStudies().PaneCount(), 0);
+    // OK keeps the pane and writes the settings.
+    Answer("Moving Avg Oscillator", [&] { item->trigger(); },
+           [](QDialog& d) {
+               d.findChild<QSpinBox*>("FastEdit")->setValue(8);
+               Press(d, "OKButton");
+           });
+    EXPECT_EQ(window_->TimeStudies().PaneCount(), 1);
+    EXPECT_EQ(TQvDeskIni().ReadInteger("MAOSC", "Fast", 0), 8);
 }
 
 }  // namespace

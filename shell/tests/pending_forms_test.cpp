@@ -34,6 +34,8 @@ class PendingFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShellTestApp();
+        // Tests of the whole program before this one may have filled the slots.
+        PendingForms() = TPendingForms{};
         base_ = fs::temp_directory_path() / ("qv_shell_pending_" + std::to_string(::getpid()));
         fs::remove_all(base_);
         fs::create_directories(base_ / "bin");

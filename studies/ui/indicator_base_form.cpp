@@ -1,8 +1,6 @@
 #include "studies/ui/indicator_base_form.h"
 
-#include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane.h"
-#include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
@@ -41,8 +39,8 @@ void TTimeWindowIndicatorBaseForm::OkClick() {
 }
 
 void TTimeWindowIndicatorBaseForm::CancelClick() {
-    // The pane and what the panel built in it go.
-    if (window_ && box_) window_->TimeStudies().ClosePane(box_);
+    // The chart window that showed the panel closes the pane and what the
+    // panel built in it when the panel is rejected.
     box_ = nullptr;
     reject();
 }

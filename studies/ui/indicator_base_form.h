@@ -1,8 +1,9 @@
 // indicator_base_form.h — the base of the option panels of the indicators
 // shown in a chart window's time-study panes: it binds the panel to the
-// window and the pane, and runs OK (validate, save, close), Cancel (the pane
-// and its analysis go) and Help. A panel fills in four operations: read its
-// choices and redraw, validate, save its settings, attach to a window.
+// window and the pane, and runs OK (validate, save, close), Cancel and Help.
+// A panel fills in four operations: read its choices and redraw, validate,
+// save its settings, attach to a window. The chart window shows it modally
+// and closes the pane when it is rejected.
 #pragma once
 #include <QDialog>
 

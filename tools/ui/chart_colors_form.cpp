@@ -60,6 +60,8 @@ TChartColorsForm::TChartColorsForm(QWidget* parent) : QDialog(parent) {
     for (const TChartColorKey& k : keys) {
         auto* combo = new TColorCombo(this);
         combo->setObjectName(k.control);
+        // Wide enough that the chosen colour shows as a swatch, not a sliver.
+        combo->setMinimumWidth(56);
         combo->SetSelectedColor(ReadMainIniInteger(k.section, k.key, k.missing_default));
         combos_.push_back(combo);
     }

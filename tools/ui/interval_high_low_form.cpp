@@ -40,7 +40,9 @@ TIntervalHighLowForm::TIntervalHighLowForm(TQvChartBox& box, QWidget* parent) : 
     grid_->setColumnCount(8);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setMinimumSize(760, 300);
+    // Long dates are cut at the column's edge rather than doubling the rows.
+    grid_->setWordWrap(false);
+    grid_->setMinimumSize(880, 300);
     QPushButton* save = MakeDialogButton(this, "Save...", "SaveButton");
     QPushButton* close = MakeDialogButton(this, "Close", "CloseButton");
     connect(save, &QPushButton::clicked, this, &TIntervalHighLowForm::SaveClick);
