@@ -8,6 +8,7 @@
 #include "chart/line_set.h"
 
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/tick_setup_prompt.h"
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/markee.h"
@@ -247,6 +248,19 @@ TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->Ge
 // ---- opening ----
 
 bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
+    if (request.vendor == "XT" && TickSetupPrompt().Filled()) {
+        // A tick chart is built from its ticks as the user asks now; a
+        // cancelled question cancels the tool too and opens nothing.
+        const std::optional<TTickSetupAnswer> answer = TickSetupPrompt()(this);
+        if (!answer) {
+            if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
+            return false;
+        }
+        TTickBarSettings& ticks = chart_box_->Request.tick_bars;
+        ticks.bars_per_day = answer->bars_per_day;
+        ticks.bars = answer->size;
+        ticks.extend_percent = answer->merge_percent;
+    }
     template_path_ = request.template_path;
     live_ = false;
     top_panel_->hide();
@@ -641,4 +655,9 @@ void TChartChildWindow::closeEvent(QCloseEvent* e) {
     parked_retry_timer_->stop();
     computations_timer_->stop();
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
+}
+
+TTickSetupPrompt& TickSetupPrompt() {
+    static TTickSetupPrompt prompt{"Tamtick Setup"};
+    return prompt;
 }

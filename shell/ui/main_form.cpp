@@ -23,6 +23,7 @@
 #include "shell/ui/add_text_on_top.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/main_window_keys.h"
+#include "shell/base/button_makers.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/line_tool_prompts.h"
 #include "shell/base/mdi_base_form.h"
@@ -69,9 +70,13 @@ constexpr int kButtonHeight = 22;
 // The idle updater runs at most this often.
 constexpr int kIdleIntervalMs = 200;
 
+constexpr const char* kMirrorsAction = "qvMirrorsAction";
+
 // A button that runs an action shows the action's enabled and checked states.
 void MirrorAction(QToolButton* button, QAction* action) {
     button->setCheckable(action->isCheckable());
+    // Its down state is the action's; a right press leaves it alone.
+    button->setProperty(kMirrorsAction, true);
     auto sync = [button, action] {
         button->setEnabled(action->isEnabled());
         if (button->isCheckable()) button->setChecked(action->isChecked());
@@ -82,10 +87,15 @@ void MirrorAction(QToolButton* button, QAction* action) {
 }
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(parent);
+    // A subsystem's own button class (the set buttons) where it installed one;
+    // such a button keeps the hint it gives itself.
+    QToolButton* b = MakeInstalledButton(name.toStdString(), parent);
+    if (!b) {
+        b = new QToolButton(parent);
+        b->setToolTip(hint);
+    }
     b->setObjectName(name);
     b->setText(text);
-    b->setToolTip(hint);
     b->setAutoRaise(true);
     // Short captions share one width; a longer one gets room for its text.
     b->setFixedSize(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(text) + 8), kButtonHeight);
@@ -446,6 +456,27 @@ void TQuovaneMainForm::CreateCommands() {
     manual->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(manual, &QWidget::customContextMenuRequested, this,
             [this, manual](const QPoint& at) { swings_popup_->popup(manual->mapToGlobal(at)); });
+    connect(qobject_cast<QCheckBox*>(widgets_.at(TCommandId::AutoFibPriceCheckBox)), &QCheckBox::toggled, this,
+            [this] { BindSetButtonSections(); });
+    BindSetButtonSections();
+}
+
+void TQuovaneMainForm::BindSetButtonSections() {
+    // By property name: a button of the set-button class takes it as its
+    // section (reloading its current set); a plain button just keeps it.
+    auto bind = [this](TCommandId id, const char* property, const QVariant& value) {
+        if (QWidget* w = CommandWidget(id)) w->setProperty(property, value);
+    };
+    const auto* auto_box = qobject_cast<const QCheckBox*>(CommandWidget(TCommandId::AutoFibPriceCheckBox));
+    const bool auto_on = auto_box && auto_box->isChecked();
+    bind(TCommandId::cmdAPPdn, "IniSection", QString(auto_on ? "AutoFibPriceAPPRatios" : "FibPriceAPPRatios"));
+    bind(TCommandId::cmdRETdn, "IniSection", QString(auto_on ? "AutoFibPriceRETRatios" : "FibPriceRETRatios"));
+    for (auto [up, down] : {std::pair{TCommandId::cmdAPPup, TCommandId::cmdAPPdn},
+                            std::pair{TCommandId::cmdRETup, TCommandId::cmdRETdn}})
+        if (QWidget* twin = CommandWidget(down)) bind(up, "IniSection", twin->property("IniSection"));
+    const bool calendar_days = active_chart_box_ && active_chart_box_->GetState().IsCalendarDays();
+    bind(TCommandId::xcmdTimeCounts, "Extension", QString(calendar_days ? "CDC" : "TDC"));
+    bind(TCommandId::xcmdTimeCounts, "IniSection", QString(calendar_days ? "CDTimeCounts" : "TDTimeCounts"));
 }
 
 QAction* TQuovaneMainForm::CommandAction(TCommandId id) const {
@@ -495,12 +526,13 @@ bool TQuovaneMainForm::RunRightButtonCommand(QObject* watched) {
     if (id == TCommandId::DailyPivotLevelsButton) return RunSwitchDialog(dpl_action_);
     const auto* command = FindRightButtonEntry(std::string(CommandName(*id)));
     if (!command) return false;
-    if (button->isCheckable()) button->setChecked(true);
+    const bool tool_button = button->isCheckable() && !button->property(kMirrorsAction).toBool();
+    if (tool_button) button->setChecked(true);
     // A copy: the command may run a modal dialog, during which the entry could be replaced.
     const std::function<void(IShellHost&)> run = *command;
     run(*screen_manager_);
     // A dialog that ended without starting a tool leaves the button up again.
-    if (button->isCheckable() && !CurrentLineToolPrompts()) button->setChecked(false);
+    if (tool_button && !CurrentLineToolPrompts()) button->setChecked(false);
     ScheduleIdleUpdate();
     return true;
 }
@@ -715,6 +747,7 @@ void TQuovaneMainForm::HandleAppIdle() {
 
 void TQuovaneMainForm::SyncChartButtons() {
     // The chart buttons follow the active chart.
+    BindSetButtonSections();
     UpdateCommandStates();
     ScheduleIdleUpdate();
 }
@@ -821,7 +854,11 @@ bool TQuovaneMainForm::eventFilter(QObject* watched, QEvent* event) {
             RenameSelectedTab();
             return true;
         }
-        if (RunRightButtonCommand(watched)) return true;
+        // A right press on a set button's corner opens its menu of sets, not the options.
+        const auto* corner = dynamic_cast<const ICornerMenuButton*>(watched);
+        if (!(corner && corner->InCornerMenu(static_cast<QMouseEvent*>(event)->position().toPoint())) &&
+            RunRightButtonCommand(watched))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

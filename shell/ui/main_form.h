@@ -343,6 +343,9 @@ private:
     // The right press on the "PDL" or "DPL" button: the switch's settings
     // dialog, then the switch put down when it was confirmed, else up.
     bool RunSwitchDialog(QAction* action);
+    // The set buttons' sections: RET and APP follow the Auto box, the time
+    // counts the active chart's count mode (calendar days or bars).
+    void BindSetButtonSections();
     void MenuOpening(TCommandId menu);
     void SetBarType(int bar_type);
     void ShowReportManager(int report_type);

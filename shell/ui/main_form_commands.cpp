@@ -210,6 +210,7 @@ void TQuovaneMainForm::cmdCDClick() {
     if (!active_chart_box_) return;
     const bool down = qobject_cast<QToolButton*>(CommandWidget(TCommandId::cmdCD))->isChecked();
     active_chart_box_->GetState().SetCountMode(down ? TQvState::kCalendarDays : TQvState::kCountBars);
+    BindSetButtonSections();
     RepaintActiveChart();
 }
 

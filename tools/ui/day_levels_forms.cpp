@@ -1,6 +1,7 @@
 #include "tools/ui/day_levels_forms.h"
 
 #include "core/ui/control_helpers.h"
+#include "core/ui/help.h"
 #include "shell/base/command_entries.h"
 #include "tools/ui/color_button.h"
 
@@ -13,7 +14,7 @@
 #include <QVBoxLayout>
 
 TDayLevelsForm::TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, const char* const level_captions[4],
-                               QWidget* parent)
+                               int help_context, QWidget* parent)
     : QDialog(parent), keys_(keys) {
     setObjectName("DayLevelsForm");
     setWindowTitle(title);
@@ -27,12 +28,12 @@ TDayLevelsForm::TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, 
         levels_[i]->setChecked(s.enabled[i]);
         grid->addWidget(levels_[i], i / 2, i % 2);
     }
-    labels_ = new QCheckBox("Print labels", this);
+    labels_ = new QCheckBox("Labels On", this);
     labels_->setObjectName("PrintLabels");
     labels_->setChecked(s.print_labels);
     grid->addWidget(labels_, 2, 0, 1, 2);
     if (keys.with_thick) {
-        thick_ = new QCheckBox("Thick lines", this);
+        thick_ = new QCheckBox("Thick", this);
         thick_->setObjectName("Thick");
         thick_->setChecked(s.thick);
         grid->addWidget(thick_, 3, 0, 1, 2);
@@ -50,13 +51,16 @@ TDayLevelsForm::TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, 
 
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
+    QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [help_context] { ShowHelp(help_context); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    buttons->addWidget(help);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -81,8 +85,9 @@ void TDayLevelsForm::done(int result) {
 
 namespace {
 
-bool RunForm(const TDayLevelKeys& keys, const char* title, const char* const captions[4], QWidget* owner) {
-    TDayLevelsForm form(keys, title, captions, owner);
+bool RunForm(const TDayLevelKeys& keys, const char* title, const char* const captions[4], int help_context,
+             QWidget* owner) {
+    TDayLevelsForm form(keys, title, captions, help_context, owner);
     return form.exec() == QDialog::Accepted;
 }
 
@@ -90,12 +95,12 @@ bool RunForm(const TDayLevelKeys& keys, const char* title, const char* const cap
 
 bool RunPreviousDayLevelsForm(QWidget* owner) {
     static const char* const captions[4] = {"Open", "Close", "Low", "High"};
-    return RunForm(PreviousDayLineKeys(), "Previous Day Levels", captions, owner);
+    return RunForm(PreviousDayLineKeys(), "Previous Day Levels", captions, 5140, owner);
 }
 
 bool RunDailyPivotLevelsForm(QWidget* owner) {
     static const char* const captions[4] = {"R1", "S1", "R2", "S2"};
-    return RunForm(DailyPivotKeys(), "Daily Pivot Levels", captions, owner);
+    return RunForm(DailyPivotKeys(), "Daily Pivot Levels", captions, 5145, owner);
 }
 
 void InstallDayLevelsForms() {

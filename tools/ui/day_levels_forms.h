@@ -14,9 +14,10 @@ class TWin95ColorButton;
 class TDayLevelsForm : public QDialog {
     Q_OBJECT
 public:
-    // `level_captions` name the section's four levels in the order of its keys.
+    // `level_captions` name the section's four levels in the order of its
+    // keys; "Help" opens `help_context`.
     TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, const char* const level_captions[4],
-                   QWidget* parent = nullptr);
+                   int help_context, QWidget* parent = nullptr);
     // The values shown now; OK writes them.
     TDayLevelSettings Settings() const;
 

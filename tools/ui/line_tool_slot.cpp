@@ -15,6 +15,7 @@
 #include "tools/label_tools.h"
 #include "tools/line_tool.h"
 #include "tools/trend_tools.h"
+#include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tool_option_dialogs.h"
 #include "tools/ui/up_down_form.h"
 
@@ -153,6 +154,7 @@ TQvChartBox* TLineToolSlot::ActiveBox() const { return tool_ && box_ ? box_.data
 
 TQvChartBox* TLineToolSlot::TakeOver(TQvChartBox* box) {
     if (!box) return nullptr;
+    // The new tool's own button stays down: only the tool goes.
     FreeTool();
     box_ = box;
     return box;

@@ -1,17 +1,24 @@
 #include "tools/ui/tools_windows.h"
 
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
+#include "studies/ui/maosc_form.h"
+#include "tools/ui/chart_colors_form.h"
 #include "tools/ui/day_levels_forms.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
+#include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/report_manager_form.h"
+#include "tools/ui/select_set_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/tamtick_form.h"
 #include "tools/ui/tool_option_install.h"
+#include "tools/ui/wave_band_options_form.h"
 
 namespace {
 
@@ -49,4 +56,13 @@ void RegisterToolsWindows() {
     InstallDayLevelsForms();
     InstallReportWindows();
     InstallToolOptionForms();
+    InstallChartColorsForm();
+    InstallIntervalHighLowForm();
+    InstallWaveBandOptions();
+    InstallTamtickForm();
+    InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
+        return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
+    });
+    // Last: it puts the release steps before the tool buttons' commands installed above.
+    InstallSetButtons();
 }
