@@ -156,9 +156,19 @@ void ApplyFastFibTimeSet(const std::string& name, const std::string& section) {
         CopyAndName(SetFilePath(name, kFastFibTimeSetExtensions[i]), kSections[i], section, name);
 }
 
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    fs::path p(path);
+    p.replace_extension("." + extension);
+    return p.string();
+}
+
+std::string BesideFile(const std::string& path, const std::string& name) {
+    return (fs::path(path).parent_path() / fs::path(name).filename()).string();
+}
+
 std::array<std::string, 3> SetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions) {
     std::array<std::string, 3> paths;
-    for (size_t i = 0; i < 3; ++i) paths[i] = fs::path(chosen).replace_extension(extensions[i]).string();
+    for (size_t i = 0; i < 3; ++i) paths[i] = WithExtension(chosen, extensions[i]);
     return paths;
 }
 

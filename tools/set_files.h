@@ -59,6 +59,11 @@ void ApplyFastFibTimeSet(const std::string& name, const std::string& section);
 using TSetExtensions = std::array<const char*, 3>;
 inline constexpr TSetExtensions kSquareSetExtensions{"pth", "ptv", "pta"};
 inline constexpr TSetExtensions kFastFibTimeSetExtensions{"fft", "ffr", "ffa"};
+// `path` with its extension (from the last "." of the file name) replaced by
+// "." + `extension`.
+std::string WithExtension(const std::string& path, const std::string& extension);
+// The folder of `path` joined with the bare file name of `name`.
+std::string BesideFile(const std::string& path, const std::string& name);
 // The chosen path with its extension (if any) replaced by each of the three.
 std::array<std::string, 3> SetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions);
 // The chosen file name without folder and extension: the set's name.

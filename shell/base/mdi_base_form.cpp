@@ -101,6 +101,8 @@ void TQVMDIBaseForm::SaveUndoSnapshot() {
     // is counted: an undo must never meet a copy that is not there.
     const std::string file = undo_->NextFile();
     if (!file.empty() && !SaveXmlDocument(*doc, file)) undo_->PreviousFile();
+    // Undo becomes possible: the main window's Undo command and its key follow.
+    if (host_) host_->UpdateMainCommands();
 }
 
 void TQVMDIBaseForm::UndoLast() {
@@ -110,6 +112,7 @@ void TQVMDIBaseForm::UndoLast() {
     if (!doc.load_file(file.c_str())) return;
     pugi::xml_node root = doc.document_element();
     if (root) ReadUndo(root);
+    if (host_) host_->UpdateMainCommands();
 }
 
 void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {

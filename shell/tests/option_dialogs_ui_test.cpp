@@ -199,7 +199,11 @@ TEST_F(OptionDialogsInMainWindow, SetButtonsFollowTheAutoBoxAndTheCountMode) {
     EXPECT_EQ(Section(TCommandId::cmdRETdn), "FibPriceRETRatios");
     EXPECT_EQ(Section(TCommandId::cmdAPPup), "FibPriceAPPRatios");
 
-    // A right click on an EXP button leaves both on their one section.
+    // A right click on an EXP button (its ratios dialog, cancelled) leaves
+    // both on their one section.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
     QTest::mouseClick(main_->CommandWidget(TCommandId::cmdEXPdn), Qt::RightButton, {}, QPoint(3, 3));
     EXPECT_EQ(Section(TCommandId::cmdEXPup), "FibPriceExpRatios");
     EXPECT_EQ(Section(TCommandId::cmdEXPdn), "FibPriceExpRatios");

@@ -7,7 +7,9 @@
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
-#include "tools/combined_set_file.h"
+#include "tools/set_files.h"
+
+#include <filesystem>
 #include "tools/ui/color_button.h"
 #include "tools/ui/ratios_with_sets_setup.h"
 
@@ -139,24 +141,25 @@ void TPriceAndTimeSetupForm::SaveSetTo(const std::string& path) {
     const std::string time = WithExtension(path, m.time_extension);
     price_panel_->SaveToFile(price);
     time_panel_->SaveToFile(time);
-    WriteCombinedSetFile(path, {price, time});
+    SaveCombinedSetFile(path, {std::filesystem::path(price).filename().string(), std::filesystem::path(time).filename().string()});
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }
 
 void TPriceAndTimeSetupForm::LoadSetFrom(const std::string& path) {
     TCombinedSetNames names;
     switch (ReadCombinedSetFile(path, names)) {
-    case TCombinedSetRead::kMissing: return;
-    case TCombinedSetRead::kUnreadable: ShowMessageBox("Unable to open \"" + path + "\""); return;
-    case TCombinedSetRead::kRead: break;
+    case TSetFileLoad::kMissing:
+    case TSetFileLoad::kUnreadable:  // the reader has told the user
+    case TSetFileLoad::kNoSet: return;
+    case TSetFileLoad::kLoaded: break;
     }
-    if (!names.price.empty()) {
-        price_panel_->LoadSetFile(BesideFile(path, names.price));
-        price_set_ = FileNameNoExt(names.price);
+    if (!names.price_file.empty()) {
+        price_panel_->LoadSetFile(BesideFile(path, names.price_file));
+        price_set_ = FileNameNoExt(names.price_file);
     }
-    if (!names.time.empty()) {
-        time_panel_->LoadSetFile(BesideFile(path, names.time));
-        time_set_ = FileNameNoExt(names.time);
+    if (!names.time_file.empty()) {
+        time_panel_->LoadSetFile(BesideFile(path, names.time_file));
+        time_set_ = FileNameNoExt(names.time_file);
     }
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }

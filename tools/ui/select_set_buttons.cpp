@@ -113,22 +113,22 @@ const TSetButtonRow kSetButtons[] = {
     {"xcmdPctPrice", TSetClass::kSingle, "PPR", "PricePctRatios", 0, false},
     {"xcmdPriceCounts", TSetClass::kSingle, "PC", "PriceCounts", 0, true},
     {"xcmdTimeCounts", TSetClass::kSingle, "TDC", "TDTimeCounts", 0, false},
-    {"cmdRETup", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kFibPriceSetButtons, true},
-    {"cmdRETdn", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kFibPriceSetButtons, true},
-    {"cmdAPPup", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kFibPriceSetButtons, true},
-    {"cmdAPPdn", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kFibPriceSetButtons, true},
-    {"cmdEXPup", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kFibPriceSetButtons, true},
-    {"cmdEXPdn", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kFibPriceSetButtons, true},
-    {"xcmdFibTime2", TSetClass::kSingle, "F2R", "Time2Ratios", kFibTimeSetButtons, true},
-    {"xcmdFibTime3", TSetClass::kSingle, "F3R", "Time3Ratios", kFibTimeSetButtons, true},
-    {"FastFibTButton", TSetClass::kFastFibTime, "fft", "AnyNonBlank", kFibTimeSetButtons, true},
-    {"CombinedTime2RetraceUpButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kCombinedSetButtons, false,
+    {"cmdRETup", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kReleaseFibPrice, true},
+    {"cmdRETdn", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kReleaseFibPrice, true},
+    {"cmdAPPup", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kReleaseFibPrice, true},
+    {"cmdAPPdn", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kReleaseFibPrice, true},
+    {"cmdEXPup", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kReleaseFibPrice, true},
+    {"cmdEXPdn", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kReleaseFibPrice, true},
+    {"xcmdFibTime2", TSetClass::kSingle, "F2R", "Time2Ratios", kReleaseFibTime, true},
+    {"xcmdFibTime3", TSetClass::kSingle, "F3R", "Time3Ratios", kReleaseFibTime, true},
+    {"FastFibTButton", TSetClass::kFastFibTime, "fft", "AnyNonBlank", kReleaseFibTime, true},
+    {"CombinedTime2RetraceUpButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kReleaseCombined, false,
      "CombinedFibPriceRetRatios", "CombinedFibTime2Ratios", "CP2", "CT2"},
-    {"CombinedTime2RetraceDownButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kCombinedSetButtons, false,
+    {"CombinedTime2RetraceDownButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kReleaseCombined, false,
      "CombinedFibPriceRetRatios", "CombinedFibTime2Ratios", "CP2", "CT2"},
-    {"CombinedTime3AppUpButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kCombinedSetButtons, false,
+    {"CombinedTime3AppUpButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kReleaseCombined, false,
      "CombinedFibPriceAppRatios", "CombinedFibTime3Ratios", "CP3", "CT3"},
-    {"CombinedTime3AppDownButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kCombinedSetButtons, false,
+    {"CombinedTime3AppDownButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kReleaseCombined, false,
      "CombinedFibPriceAppRatios", "CombinedFibTime3Ratios", "CP3", "CT3"},
     {"xcmdAndrewsLine", TSetClass::kSingle, "al", "AndrewsOptions", 0, false},
     {"xcmdBabsonLine", TSetClass::kSingle, "bl", "BabsonOptions", 0, false},
@@ -173,9 +173,9 @@ struct TReleaseStep {
     const char* name;
     unsigned groups;
 };
-constexpr unsigned kOtherThanFibPrice = kFibTimeSetButtons | kCombinedSetButtons;
-constexpr unsigned kOtherThanFibTime = kFibPriceSetButtons | kCombinedSetButtons;
-constexpr unsigned kOtherThanCombined = kFibPriceSetButtons | kFibTimeSetButtons;
+constexpr unsigned kOtherThanFibPrice = kReleaseFibTime | kReleaseCombined;
+constexpr unsigned kOtherThanFibTime = kReleaseFibPrice | kReleaseCombined;
+constexpr unsigned kOtherThanCombined = kReleaseFibPrice | kReleaseFibTime;
 const TReleaseStep kReleaseSteps[] = {
     {"cmdRETup", kOtherThanFibPrice}, {"cmdRETdn", kOtherThanFibPrice}, {"cmdAPPup", kOtherThanFibPrice},
     {"cmdAPPdn", kOtherThanFibPrice}, {"cmdEXPup", kOtherThanFibPrice}, {"cmdEXPdn", kOtherThanFibPrice},
@@ -184,12 +184,12 @@ const TReleaseStep kReleaseSteps[] = {
     {"CombinedTime2RetraceUpButton", kOtherThanCombined}, {"CombinedTime2RetraceDownButton", kOtherThanCombined},
     {"CombinedTime3AppUpButton", kOtherThanCombined}, {"CombinedTime3AppDownButton", kOtherThanCombined},
     // The left panel and the line-tools panel (all but the range angles).
-    {"xcmdPctPrice", kAllSetButtons}, {"xcmdPriceCounts", kAllSetButtons}, {"xcmdTimeCounts", kAllSetButtons},
-    {"xcmdPivotLabels", kAllSetButtons}, {"xcmdDates", kAllSetButtons}, {"CycleAccordionToolButton", kAllSetButtons},
-    {"PriceLineFlyoutButton", kAllSetButtons}, {"BoxButton", kAllSetButtons}, {"cmdDateFileCounts", kAllSetButtons},
-    {"xcmdTrendLine", kAllSetButtons}, {"xcmdParallelLine", kAllSetButtons}, {"xcmdAndrewsLine", kAllSetButtons},
-    {"xcmdBabsonLine", kAllSetButtons}, {"xcmdGannAngles", kAllSetButtons},
-    {"xcmdRegressionLines", kAllSetButtons}, {"xcmdPTSquares", kAllSetButtons},
+    {"xcmdPctPrice", kReleaseAllSets}, {"xcmdPriceCounts", kReleaseAllSets}, {"xcmdTimeCounts", kReleaseAllSets},
+    {"xcmdPivotLabels", kReleaseAllSets}, {"xcmdDates", kReleaseAllSets}, {"CycleAccordionToolButton", kReleaseAllSets},
+    {"PriceLineFlyoutButton", kReleaseAllSets}, {"BoxButton", kReleaseAllSets}, {"cmdDateFileCounts", kReleaseAllSets},
+    {"xcmdTrendLine", kReleaseAllSets}, {"xcmdParallelLine", kReleaseAllSets}, {"xcmdAndrewsLine", kReleaseAllSets},
+    {"xcmdBabsonLine", kReleaseAllSets}, {"xcmdGannAngles", kReleaseAllSets},
+    {"xcmdRegressionLines", kReleaseAllSets}, {"xcmdPTSquares", kReleaseAllSets},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 // The sections and extensions are properties, so the main window can move a
 // button to another section (the Auto box, the count mode) by name.
 #pragma once
+#include "shell/base/main_tool_host.h"
 #include "shell/base/button_makers.h"
 
 #include <QToolButton>
@@ -94,13 +95,7 @@ protected:
 // The release steps: the set buttons of the Fib price panel, the combined
 // panel and the Fib time panel come up (a tool of another panel starts, or
 // the current tool is cancelled).
-enum TSetButtonGroups : unsigned {
-    kFibPriceSetButtons = 1,
-    kCombinedSetButtons = 2,
-    kFibTimeSetButtons = 4,
-    kAllSetButtons = 7,
-};
-void ReleaseSetButtons(unsigned groups = kAllSetButtons);
+void ReleaseSetButtons(unsigned groups = kReleaseAllSets);  // groups of TSetButtonGroups
 
 // Installs the makers of the main window's set buttons with their sections
 // and extensions, and puts the release step of each tool button before its

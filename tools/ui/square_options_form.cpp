@@ -7,7 +7,7 @@
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
-#include "tools/combined_set_file.h"
+#include "tools/set_files.h"
 #include "tools/ui/color_combo.h"
 #include "tools/ui/ratios_setup.h"
 

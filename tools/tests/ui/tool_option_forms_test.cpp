@@ -13,7 +13,7 @@
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
-#include "tools/combined_set_file.h"
+#include "tools/set_files.h"
 #include "tools/ui/ratios_with_sets_setup.h"
 
 #include <gtest/gtest.h>
@@ -376,11 +376,11 @@ TEST_F(ToolOptionForms, PriceAndTimeCombinedSetsInBothModes) {
             EXPECT_EQ(form.SetNameText()->text(), QString::fromStdString(stem));
         }
         TCombinedSetNames names;
-        ASSERT_EQ(ReadCombinedSetFile(combined.string(), names), TCombinedSetRead::kRead);
-        EXPECT_EQ(names.price, stem + "." + m.price_extension);
-        EXPECT_EQ(names.time, stem + "." + m.time_extension);
-        EXPECT_TRUE(fs::exists(root_ / "QVSets" / names.price));
-        EXPECT_TRUE(fs::exists(root_ / "QVSets" / names.time));
+        ASSERT_EQ(ReadCombinedSetFile(combined.string(), names), TSetFileLoad::kLoaded);
+        EXPECT_EQ(names.price_file, stem + "." + m.price_extension);
+        EXPECT_EQ(names.time_file, stem + "." + m.time_extension);
+        EXPECT_TRUE(fs::exists(root_ / "QVSets" / names.price_file));
+        EXPECT_TRUE(fs::exists(root_ / "QVSets" / names.time_file));
 
         TPriceAndTimeSetupForm form;
         form.LoadMode(mode);
@@ -406,7 +406,7 @@ TEST_F(ToolOptionForms, PriceAndTimeCombinedSetsInBothModes) {
     TPriceAndTimeSetupForm form;
     form.LoadMode(0);
     const fs::path only_price = root_ / "QVSets" / "Half.RT2";
-    WriteCombinedSetFile(only_price.string(), {"Pair.CP2", "Gone.CT2"});
+    SaveCombinedSetFile(only_price.string(), {"Pair.CP2", "Gone.CT2"});
     form.TimePanel()->Field(2)->setText("9.000");
     form.LoadSetFrom(only_price.string());
     EXPECT_EQ(form.PricePanel()->Field(0)->text(), "0.444");
