@@ -176,7 +176,7 @@ TEST_F(TMainToolCommandsTest, FlyoutStartsItsToolAndTakesTheChosenItem) {
     flyout->click();
     EXPECT_EQ(CurrentCode(), static_cast<int>(TLineToolKind::kHighLine)) << "the next left press starts it";
 
-    // Codes 0 to 12 are the Part's table; others start nothing.
+    // Codes 0 to 12 are the flyout's tools; others start nothing.
     for (int code : {0, 5, 6, 12}) {
         LineToolSlot().DoLineToolFlyout(code, box_);
         EXPECT_EQ(CurrentCode(), code);

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr const char* kSquareFilter = "Price Time Square Options | *.pth";
 constexpr const char* kPanelExtensions[3] = {"pth", "ptv", "pta"};
+constexpr const char* kSquareFilter = "Price Time Square Options | *.pth";
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TfrmPTSqOptions::TfrmPTSqOptions(QWidget* parent)
     auto* left = new QVBoxLayout;
     top->addLayout(left);
     QGroupBox* define = AddGroup(left, "Box determination:", "Define1x1Group");
-    spec_ = AddRadio(GroupLayout(define), "User defined", "rbSpec", list_.DefineByPriceTime);
+    user_defined_ = AddRadio(GroupLayout(define), "User defined", "rbUserDefined", list_.DefineByPriceTime);
     draw_ = AddRadio(GroupLayout(define), "Draw the box", "rbDraw",
                      !list_.DefineByPriceTime && !list_.DefineByPricePerBar);
     per_bar_ = AddRadio(GroupLayout(define), "Price Per Bar", "rbPricePerBar",
@@ -96,22 +96,22 @@ TfrmPTSqOptions::TfrmPTSqOptions(QWidget* parent)
     });
     connect(save, &QPushButton::clicked, this, &TfrmPTSqOptions::SaveSetClick);
     connect(load, &QPushButton::clicked, this, &TfrmPTSqOptions::LoadSetClick);
-    for (QRadioButton* r : {spec_, draw_, per_bar_}) connect(r, &QRadioButton::toggled, this, &TfrmPTSqOptions::UpdateEnabling);
+    for (QRadioButton* r : {user_defined_, draw_, per_bar_}) connect(r, &QRadioButton::toggled, this, &TfrmPTSqOptions::UpdateEnabling);
     UpdateEnabling();
 }
 
 void TfrmPTSqOptions::UpdateEnabling() {
-    const bool spec = spec_->isChecked();
+    const bool user_defined = user_defined_->isChecked();
     const bool per_bar = per_bar_->isChecked();
-    const bool draw = !spec && !per_bar;
+    const bool draw = !user_defined && !per_bar;
     units_->setEnabled(true);
     tics_->setEnabled(true);
     whole_->setEnabled(true);
     direction_->setEnabled(!draw);
     up_->setEnabled(!draw);
     down_->setEnabled(!draw);
-    price_->setEnabled(spec);
-    time_->setEnabled(spec);
+    price_->setEnabled(user_defined);
+    time_->setEnabled(user_defined);
     per_tick_->setEnabled(per_bar);
     // Only a box drawn by hand can be reflected.
     if (!draw) reflect_->setChecked(false);
@@ -146,7 +146,7 @@ void TfrmPTSqOptions::LoadSetClick() {
 }
 
 void TfrmPTSqOptions::SaveControls() {
-    list_.DefineByPriceTime = spec_->isChecked();
+    list_.DefineByPriceTime = user_defined_->isChecked();
     list_.DefineByPricePerBar = per_bar_->isChecked();
     list_.Price = price_->value();
     list_.Time = time_->value();

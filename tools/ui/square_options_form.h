@@ -31,7 +31,7 @@ private:
     void LoadSetClick();
 
     TRatioList list_;
-    QRadioButton *spec_, *draw_, *per_bar_;
+    QRadioButton *user_defined_, *draw_, *per_bar_;
     QSpinBox *price_, *time_, *per_tick_;
     QGroupBox *units_, *direction_;
     QRadioButton *tics_, *whole_, *up_, *down_;

@@ -126,23 +126,23 @@ QGroupBox* TToolOptionForm::AddGroup(QBoxLayout* into, const char* caption, cons
 
 QBoxLayout* TToolOptionForm::GroupLayout(QGroupBox* group) const { return static_cast<QBoxLayout*>(group->layout()); }
 
-void ShapeRatioPanel(TQVRatiosSetup& panel, const TPanelSpec& spec) {
-    panel.SetHasWidthControl(spec.width);
-    panel.SetHasColorControl(spec.color);
-    panel.SetHasAllNoneButtons(spec.all_none);
-    panel.SetDecimalDigits(spec.decimals);
-    panel.SetEditCount(spec.edits);
-    panel.SetColumnCount(spec.columns);
-    panel.SetRatioCount(spec.rows);
-    panel.IniSection = spec.section;
+void ShapeRatioPanel(TQVRatiosSetup& panel, const TPanelShape& shape) {
+    panel.SetHasWidthControl(shape.width);
+    panel.SetHasColorControl(shape.color);
+    panel.SetHasAllNoneButtons(shape.all_none);
+    panel.SetDecimalDigits(shape.decimals);
+    panel.SetEditCount(shape.edits);
+    panel.SetColumnCount(shape.columns);
+    panel.SetRatioCount(shape.rows);
+    panel.IniSection = shape.section;
     panel.LoadFromIni();
-    if (!spec.defaults) return;
+    if (!shape.defaults) return;
     const TQvDeskIni ini;
     for (int row = 0; row < panel.RatioCount(); ++row) {
-        if (ini.ReadString(spec.section, "R" + std::to_string(row + 1), "") != "") continue;
+        if (ini.ReadString(shape.section, "R" + std::to_string(row + 1), "") != "") continue;
         bool enabled = false;
         std::vector<std::string> values;
-        if (!spec.defaults(row, enabled, values)) continue;
+        if (!shape.defaults(row, enabled, values)) continue;
         panel.CheckBox(row)->setChecked(enabled);
         for (size_t j = 0; j < values.size() && static_cast<int>(j) < panel.EditCount(); ++j)
             panel.Field(row, static_cast<int>(j))->setText(QString::fromStdString(values[j]));
@@ -172,9 +172,9 @@ TRowDefaults RowsOf(const TCountsList& list) {
     };
 }
 
-void ShapeSetsPanel(TQVRatiosWithSetsSetup& panel, const TPanelSpec& spec, const char* extension,
+void ShapeSetsPanel(TQVRatiosWithSetsSetup& panel, const TPanelShape& shape, const char* extension,
                     const std::string& current_set) {
     panel.FileExtension = extension;
-    ShapeRatioPanel(panel, spec);
+    ShapeRatioPanel(panel, shape);
     panel.SetSetName(current_set);
 }

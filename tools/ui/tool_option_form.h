@@ -79,7 +79,7 @@ using TRowDefaults = std::function<bool(int row, bool& enabled, std::vector<std:
 TRowDefaults RowsOf(const TRatioList& list, int decimals);
 TRowDefaults RowsOf(const TCountsList& list);
 
-struct TPanelSpec {
+struct TPanelShape {
     const char* section;
     int rows;
     int columns;
@@ -92,8 +92,8 @@ struct TPanelSpec {
     // the rows the tool would have drawn from it.
     TRowDefaults defaults = {};
 };
-void ShapeRatioPanel(TQVRatiosSetup& panel, const TPanelSpec& spec);
+void ShapeRatioPanel(TQVRatiosSetup& panel, const TPanelShape& shape);
 // The same for a panel with named sets of extension `extension`, its set name
 // then `current_set`.
-void ShapeSetsPanel(TQVRatiosWithSetsSetup& panel, const TPanelSpec& spec, const char* extension,
+void ShapeSetsPanel(TQVRatiosWithSetsSetup& panel, const TPanelShape& shape, const char* extension,
                     const std::string& current_set);

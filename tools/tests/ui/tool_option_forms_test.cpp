@@ -317,7 +317,7 @@ TEST_F(ToolOptionForms, SquareEnablingFollowsTheBoxDeterminationAndItsSetIsThree
     struct {
         const char* choice;
         bool price_time, per_bar, direction, reflect;
-    } rules[] = {{"rbSpec", true, false, true, false},
+    } rules[] = {{"rbUserDefined", true, false, true, false},
                  {"rbDraw", false, false, false, true},
                  {"rbPricePerBar", false, true, true, false}};
     for (const auto& r : rules) {
@@ -332,7 +332,7 @@ TEST_F(ToolOptionForms, SquareEnablingFollowsTheBoxDeterminationAndItsSetIsThree
     // "Reflect" checked under "Draw the box", then "User defined" and back.
     Child<QRadioButton>(square, "rbDraw")->click();
     reflect->setChecked(true);
-    Child<QRadioButton>(square, "rbSpec")->click();
+    Child<QRadioButton>(square, "rbUserDefined")->click();
     Child<QRadioButton>(square, "rbDraw")->click();
     EXPECT_TRUE(reflect->isEnabled());
     EXPECT_FALSE(reflect->isChecked());
