@@ -220,7 +220,6 @@ void TfrmPriceTimeCounts::SaveControls() {
 namespace {
 
 constexpr const char* kFastSections[3] = {"FibTimeAutoHHLLRatios", "FibTimeAutoRETRatios", "FibTimeAutoAPPRatios"};
-constexpr const char* kFastExtensions[3] = {"fft", "ffr", "ffa"};
 // The set's first file names the set: without a typed extension a name gets
 // "fft", so the set button's list of .fft files finds it.
 constexpr const char* kFastFilter = "Fast fibT projections | *.fft";
@@ -268,7 +267,7 @@ TFastFibTProjectionsForm::TFastFibTProjectionsForm(QWidget* parent)
     connect(save, &QPushButton::clicked, this, [this] {
         const std::string folder = GetQvSetsFolder();
         ForceFolder(folder);
-        const std::string path = BrowseSaveFile(this, folder, kFastFilter, kFastExtensions[0], "");
+        const std::string path = BrowseSaveFile(this, folder, kFastFilter, kFastFibTimeSetExtensions[0], "");
         if (path.empty()) return;
         try {
             SaveSetTo(path);
@@ -277,7 +276,7 @@ TFastFibTProjectionsForm::TFastFibTProjectionsForm(QWidget* parent)
         }
     });
     connect(load, &QPushButton::clicked, this, [this] {
-        const std::string path = BrowseOpenFile(this, GetQvSetsFolder(), kFastFilter, kFastExtensions[0], "");
+        const std::string path = BrowseOpenFile(this, GetQvSetsFolder(), kFastFilter, kFastFibTimeSetExtensions[0], "");
         if (!path.empty()) LoadSetFrom(path);
     });
     LoadControls();
@@ -302,13 +301,13 @@ void TFastFibTProjectionsForm::showEvent(QShowEvent* e) {
 
 void TFastFibTProjectionsForm::SaveSetTo(const std::string& path) {
     panels_[0]->SaveToFile(path);
-    for (size_t i = 1; i < 3; ++i) panels_[i]->SaveToFile(WithExtension(path, kFastExtensions[i]));
+    for (size_t i = 1; i < 3; ++i) panels_[i]->SaveToFile(WithExtension(path, kFastFibTimeSetExtensions[i]));
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }
 
 void TFastFibTProjectionsForm::LoadSetFrom(const std::string& path) {
     panels_[0]->LoadFromFile(path);
-    for (size_t i = 1; i < 3; ++i) panels_[i]->LoadFromFile(WithExtension(path, kFastExtensions[i]));
+    for (size_t i = 1; i < 3; ++i) panels_[i]->LoadFromFile(WithExtension(path, kFastFibTimeSetExtensions[i]));
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }
 

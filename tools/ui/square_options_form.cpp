@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kPanelExtensions[3] = {"pth", "ptv", "pta"};
 constexpr const char* kSquareFilter = "Price Time Square Options | *.pth";
 
 }  // namespace
@@ -119,12 +118,14 @@ void TfrmPTSqOptions::UpdateEnabling() {
 }
 
 void TfrmPTSqOptions::SaveSetTo(const std::string& path) {
-    for (size_t i = 0; i < 3; ++i) panels_[i]->SaveToFile(WithExtension(path, kPanelExtensions[i]));
+    const std::array<std::string, 3> paths = SetFileGroupPaths(path, kSquareSetExtensions);
+    for (size_t i = 0; i < 3; ++i) panels_[i]->SaveToFile(paths[i]);
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }
 
 void TfrmPTSqOptions::LoadSetFrom(const std::string& path) {
-    for (size_t i = 0; i < 3; ++i) panels_[i]->LoadFromFile(WithExtension(path, kPanelExtensions[i]));
+    const std::array<std::string, 3> paths = SetFileGroupPaths(path, kSquareSetExtensions);
+    for (size_t i = 0; i < 3; ++i) panels_[i]->LoadFromFile(paths[i]);
     name_->setText(QString::fromStdString(FileNameNoExt(path)));
 }
 
