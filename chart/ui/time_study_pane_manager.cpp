@@ -14,14 +14,15 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 
 namespace {
 
-TTimeStudyAnalysisMaker& Maker() {
-    static TTimeStudyAnalysisMaker maker;
-    return maker;
+std::map<std::string, TTimeStudyAnalysisMaker>& Makers() {
+    static std::map<std::string, TTimeStudyAnalysisMaker> makers;
+    return makers;
 }
 
 int g_screen_height = 0;
@@ -32,11 +33,6 @@ int ScreenHeight() {
     return screen ? screen->geometry().height() : 600;
 }
 
-// The tags of the analyses a pane can hold, in the order they are tried.
-const char* const kTags[] = {"adx", "atr",  "di",  "dtf",          "hvr",     "macd",  "maosc",
-                             "opInt", "roc", "rsi", "eco",          "cci",     "stoch", "qvOscillator",
-                             "qvstoch", "bollP", "bollW", "FrcIndx", "vol", "histogram"};
-
 double Today() {
     const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     return static_cast<double>(days.time_since_epoch().count()) + 25569.0;
@@ -44,7 +40,18 @@ double Today() {
 
 }  // namespace
 
-void SetTimeStudyAnalysisMaker(TTimeStudyAnalysisMaker maker) { Maker() = std::move(maker); }
+bool RegisterTimeStudyAnalysisMaker(const std::string& tag, TTimeStudyAnalysisMaker maker) {
+    if (!maker) return false;
+    auto [it, added] = Makers().try_emplace(tag, std::move(maker));
+    if (!added) Log().LogWarning("A time study maker for \"" + tag + "\" is registered already; the second is ignored");
+    return added;
+}
+
+bool HasTimeStudyAnalysisMaker(const std::string& tag) { return Makers().count(tag) > 0; }
+
+void UnregisterTimeStudyAnalysisMaker(const std::string& tag) { Makers().erase(tag); }
+
+void ClearTimeStudyAnalysisMakers() { Makers().clear(); }
 
 TTimeStudyManager::TTimeStudyManager(QWidget* window, TQvChartBox* chart_box, QTabBar* tabs, QMenu* popup,
                                      int size_code, std::function<void()> relayout)
@@ -319,9 +326,9 @@ void TTimeStudyManager::RestoreXml(const pugi::xml_node& element, TChartView& vi
         try {
             pane->SetAnalysis(nullptr);
             if (tag == "storchRsi") tag = "qvOscillator";
-            const bool known = tag == "trz" || std::any_of(std::begin(kTags), std::end(kTags),
-                                                           [&](const char* t) { return tag == t; });
-            if (known && Maker()) pane->SetAnalysis(Maker()(tag, child, view, *pane));
+            const auto maker = Makers().find(tag);
+            if (maker != Makers().end()) pane->SetAnalysis(maker->second(tag, child, view, *pane));
+            else Log().LogWarning("No time study is known by the name \"" + tag + "\"; its pane stays empty");
             if (tag == "trz" && pane->Analysis()) SetPaneCaption(pane, "TRZ");
             // No maker for it in this build: the pane stays empty and keeps the element as read.
             if (!pane->Analysis()) pane->KeepUnread(child);

@@ -19,11 +19,18 @@ class QWidget;
 class TChartView;
 class TQvChartBox;
 
-// Makes the analysis saved under `tag` for a pane; nullptr for a tag it does
-// not know. Installed by the studies subsystem.
+// Makes the analysis saved under `tag` for a pane from its element; nullptr
+// when the element cannot be used. One maker may serve several tags.
 using TTimeStudyAnalysisMaker = std::function<std::unique_ptr<TTimeStudyAnalysis>(
     const std::string& tag, const pugi::xml_node& element, TChartView& view, TQvTimeStudyBox& pane)>;
-void SetTimeStudyAnalysisMaker(TTimeStudyAnalysisMaker maker);
+// Several owners install makers (the indicators, the report histograms, the
+// time rhythm-zone report), each for its own tags. A tag that has a maker
+// keeps it: a second registration is refused with a log line and answers false.
+bool RegisterTimeStudyAnalysisMaker(const std::string& tag, TTimeStudyAnalysisMaker maker);
+bool HasTimeStudyAnalysisMaker(const std::string& tag);
+// Forgets the maker of one tag, or of every tag (tests start clean).
+void UnregisterTimeStudyAnalysisMaker(const std::string& tag);
+void ClearTimeStudyAnalysisMakers();
 
 class TTimeStudyManager {
 public:

@@ -173,7 +173,7 @@ protected:
         // registered stay unread, so their children must come back as read.
         for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
         RegisterChartWindowKind();
-        SetTimeStudyAnalysisMaker(nullptr);   // no analyses in this build
+        ClearTimeStudyAnalysisMakers();   // no analyses in this build
     }
     void TearDown() override {
         for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});

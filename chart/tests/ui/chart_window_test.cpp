@@ -361,15 +361,23 @@ private:
     std::string tag_;
 };
 
+void RegisterTagOnlyMakers(std::initializer_list<const char*> tags) {
+    ClearTimeStudyAnalysisMakers();
+    for (const char* tag : tags)
+        RegisterTimeStudyAnalysisMaker(tag, [](const std::string& t, const pugi::xml_node&, TChartView&,
+                                               TQvTimeStudyBox&) { return std::make_unique<TTagOnly>(t); });
+}
+
 }  // namespace
 
 TEST_F(ChartWindow, TimeStudyPanesRebuiltFromTheirElement) {
     EXPECT_EQ(TTimeStudyManager::PaneHeightFor(3, 900), 98);   // 97.5 rounds to even
     EXPECT_EQ(TTimeStudyManager::PaneHeightFor(0, 600), 20);
 
-    SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
-        return std::make_unique<TTagOnly>(tag);
-    });
+    RegisterTagOnlyMakers({"qvOscillator", "rsi", "macd"});
+    EXPECT_FALSE(RegisterTimeStudyAnalysisMaker("rsi", [](const std::string&, const pugi::xml_node&, TChartView&,
+                                                          TQvTimeStudyBox&) { return nullptr; }))
+        << "a tag keeps its first maker";
     TFakeShellHost host;
     host.show();
     TChartOpenRequest request;
@@ -403,7 +411,7 @@ TEST_F(ChartWindow, TimeStudyPanesRebuiltFromTheirElement) {
     panes.RestoreXml(many.document_element(), w->ChartBox()->View());
     EXPECT_EQ(panes.PaneCount(), TTimeStudyManager::kMaxPanes);
     EXPECT_EQ(panes.AddPane(), nullptr);
-    SetTimeStudyAnalysisMaker(nullptr);
+    ClearTimeStudyAnalysisMakers();
     host.CloseAll();
 }
 
@@ -447,9 +455,7 @@ TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
 }
 
 TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
-    SetTimeStudyAnalysisMaker([](const std::string& tag, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
-        return std::make_unique<TTagOnly>(tag);
-    });
+    RegisterTagOnlyMakers({"qvOscillator", "rsi", "macd"});
     TFakeShellHost host;
     host.show();
     TChartOpenRequest request;
@@ -475,7 +481,7 @@ TEST_F(ChartWindow, TemplatesAddTheirPanesAndStateToAWindow) {
     std::ofstream(fs::path(GetTemplatesFolder()) / "bad.tpl") << "<template><timeStudies>";
     other->LoadTemplate((fs::path(GetTemplatesFolder()) / "bad.tpl").string());
     EXPECT_EQ(other->TimeStudies().PaneCount(), 4);
-    SetTimeStudyAnalysisMaker(nullptr);
+    ClearTimeStudyAnalysisMakers();
     host.CloseAll();
 }
 

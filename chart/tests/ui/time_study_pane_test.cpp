@@ -223,9 +223,9 @@ TEST_F(TimeStudyPane, TheBandIsSavedAndReadBackByThePaneManager) {
 
     // The manager of a chart with swings rebuilds the pane and its band from the element.
     chart_box->SetSwingsManager(std::make_unique<TFakeSwings>(std::vector<int>{10, 20}));
-    SetTimeStudyAnalysisMaker([](const std::string&, const pugi::xml_node&, TChartView&, TQvTimeStudyBox&) {
-        return std::make_unique<TFixedRange>(true, 0, 1);
-    });
+    ClearTimeStudyAnalysisMakers();
+    RegisterTimeStudyAnalysisMaker("rsi", [](const std::string&, const pugi::xml_node&, TChartView&,
+                                             TQvTimeStudyBox&) { return std::make_unique<TFixedRange>(true, 0, 1); });
     QTabBar tabs(&window);
     QMenu menu(&window);
     TTimeStudyManager manager(&window, chart_box, &tabs, &menu, 3, [] {});
@@ -234,7 +234,7 @@ TEST_F(TimeStudyPane, TheBandIsSavedAndReadBackByThePaneManager) {
     pugi::xml_node rsi = studies.append_child("rsi");
     pane->WriteTimeBand(rsi);
     manager.RestoreXml(studies, chart_box->View());
-    SetTimeStudyAnalysisMaker(nullptr);
+    ClearTimeStudyAnalysisMakers();
     ASSERT_EQ(manager.PaneCount(), 1);
     const TTimeBand& band = manager.PaneAt(1)->TimeBand();
     EXPECT_TRUE(band.shown);
