@@ -12,7 +12,7 @@ bash scripts/install-deps.sh
 build=${QV_TEST_BUILD_DIR:-build-test}
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
-  -DQV_TEST_SHARDS=4
+  -DQV_TEST_SHARDS=4 -DQV_UNITY_BUILD=ON
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen

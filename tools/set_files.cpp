@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string SetFilesQuoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -69,7 +69,7 @@ TSetFileLoad CopySetFileToSection(const std::string& path, const std::string& se
     if (!fs::is_regular_file(path, ec)) return TSetFileLoad::kMissing;
     pugi::xml_document doc;
     if (!ParseSetFile(doc, path)) {
-        ShowMessageBox("Unable to open " + Quoted(path));
+        ShowMessageBox("Unable to open " + SetFilesQuoted(path));
         return TSetFileLoad::kUnreadable;
     }
     const pugi::xml_node set = doc.document_element().child("set");
@@ -112,7 +112,7 @@ void SaveCombinedSetFile(const std::string& path, const TCombinedSetNames& names
     pugi::xml_node sets = root.append_child("sets");
     sets.append_child("priceSet").append_attribute("filename") = names.price_file.c_str();
     sets.append_child("timeSet").append_attribute("filename") = names.time_file.c_str();
-    if (!SaveXmlDocument(*doc, path)) throw std::runtime_error("Unable to save the set file " + Quoted(path));
+    if (!SaveXmlDocument(*doc, path)) throw std::runtime_error("Unable to save the set file " + SetFilesQuoted(path));
 }
 
 TSetFileLoad ReadCombinedSetFile(const std::string& path, TCombinedSetNames& names) {
@@ -121,7 +121,7 @@ TSetFileLoad ReadCombinedSetFile(const std::string& path, TCombinedSetNames& nam
     if (!fs::is_regular_file(path, ec)) return TSetFileLoad::kMissing;
     pugi::xml_document doc;
     if (!ParseSetFile(doc, path)) {
-        ShowMessageBox("Unable to open " + Quoted(path));
+        ShowMessageBox("Unable to open " + SetFilesQuoted(path));
         return TSetFileLoad::kUnreadable;
     }
     const pugi::xml_node sets = doc.document_element().child("sets");
@@ -129,7 +129,7 @@ TSetFileLoad ReadCombinedSetFile(const std::string& path, TCombinedSetNames& nam
     auto bare = [&path](const pugi::xml_node& element) {
         const std::string name = ReadXmlString(element, "filename", "");
         if (name.empty() || IsBareFileName(name)) return name;
-        Log().LogWarning("The combined set " + Quoted(path) + " names " + Quoted(name) +
+        Log().LogWarning("The combined set " + SetFilesQuoted(path) + " names " + SetFilesQuoted(name) +
                          ", which is not a file of its folder; it is skipped");
         return std::string();
     };

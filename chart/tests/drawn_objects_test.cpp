@@ -21,7 +21,7 @@
 
 namespace {
 
-const double kMonday = fixtures::Day(2024, 1, 1);
+const double kDrawnObjectsMonday = fixtures::Day(2024, 1, 1);
 
 // Bars 11..30 shown 10 pixels apart (bar n at x = (n - 10) * 10) in a pane
 // 210 wide and 100 high whose rows are y = 199 - price. Bar n opens at
@@ -31,7 +31,7 @@ protected:
     explicit LinesTest(char interval = 'D', int32_t price_type = 2) : pane(210, 100) {
         saved_snap_ = GlobalOptions().UseSnap;
         GlobalOptions().UseSnap = false;
-        pane.chart = TChart::CreateFromBars(interval, price_type, fixtures::Weekdays(kMonday, 100));
+        pane.chart = TChart::CreateFromBars(interval, price_type, fixtures::Weekdays(kDrawnObjectsMonday, 100));
         pane.view.SetRange(11, 30);
         SetPrices();
     }
@@ -44,7 +44,7 @@ protected:
         pane.view.LogSpan = std::log(200.0f) - std::log(100.0f);
     }
     void UseInterval(char interval, int32_t price_type = 2) {
-        pane.chart = TChart::CreateFromBars(interval, price_type, fixtures::Weekdays(kMonday, 100));
+        pane.chart = TChart::CreateFromBars(interval, price_type, fixtures::Weekdays(kDrawnObjectsMonday, 100));
         pane.view.SetRange(11, 30);
         SetPrices();
     }

@@ -28,7 +28,7 @@
 
 namespace {
 
-const double kMonday = fixtures::Day(2024, 1, 1);
+const double kLineSetsMonday = fixtures::Day(2024, 1, 1);
 
 // A surface that records what is drawn: lines as "x1,y1-x2,y2", text as
 // "'text'@x,y"; text 10 pixels high and 6 pixels a character wide.
@@ -108,7 +108,7 @@ protected:
         DeskTest::TearDown();
     }
     void UseInterval(char interval) {
-        pane.chart = TChart::CreateFromBars(interval, 2, fixtures::Weekdays(kMonday, 100));
+        pane.chart = TChart::CreateFromBars(interval, 2, fixtures::Weekdays(kLineSetsMonday, 100));
         pane.view.SetRange(11, 30);
         pane.view.TopPrice = 200;
         pane.view.PriceSpan = 100;

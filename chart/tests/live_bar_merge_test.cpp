@@ -29,10 +29,10 @@ TBar Bar(double date, float close, float open = 0) {
 }
 
 // Collects the warnings while it lives.
-class TLines : public TLog {
+class TLiveBarMergeLines : public TLog {
 public:
-    TLines() : previous_(SetLog(this)) {}
-    ~TLines() override { SetLog(previous_); }
+    TLiveBarMergeLines() : previous_(SetLog(this)) {}
+    ~TLiveBarMergeLines() override { SetLog(previous_); }
     std::vector<std::string> warnings;
     void AddLine(int level, std::string_view text, bool) override {
         if (level == kLogWarning) warnings.emplace_back(text);
@@ -188,7 +188,7 @@ TEST(LiveBarMerge, BarsWaitWhileBusyAndKeepTheirOrder) {
 }
 
 TEST(LiveBarMerge, AFullQueueDropsTheOldestWithOneLogLine) {
-    TLines lines;
+    TLiveBarMergeLines lines;
     THost host;
     host.chart = ChartOf('I', kJan15);
     TLiveBarMerge merge(host);

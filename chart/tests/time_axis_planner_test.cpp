@@ -33,7 +33,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-const double kMonday = static_cast<double>(civil::SerialFromYmd(2024, 1, 1));
+const double kTimeAxisPlannerMonday = static_cast<double>(civil::SerialFromYmd(2024, 1, 1));
 
 std::unique_ptr<TChart> Chart(char interval, std::vector<TBar> bars) {
     return TChart::CreateFromBars(interval, 2, bars);
@@ -60,7 +60,7 @@ struct PlanCase {
 };
 
 TEST(TimeAxisPlan, DailyLabelsFollowTheRoomPerBar) {
-    auto chart = Chart('D', MakeBars(600, kMonday));
+    auto chart = Chart('D', MakeBars(600, kTimeAxisPlannerMonday));
     // Bar 20 is Friday 26 Jan, bar 24 Thursday 1 Feb, bar 25 Friday 2 Feb.
     const PlanCase cases[] = {
         {"a label per bar, month with year", 40, 20, 24, {"20:26f", "21:29m", "22:30t", "23:31w", "24:Feb24"}},
@@ -78,14 +78,14 @@ TEST(TimeAxisPlan, DailyLabelsFollowTheRoomPerBar) {
 }
 
 TEST(TimeAxisPlan, DecadesOnVeryNarrowDailyBars) {
-    auto chart = Chart('D', MakeBars(3000, kMonday));
+    auto chart = Chart('D', MakeBars(3000, kTimeAxisPlannerMonday));
     const auto ticks = Plan(*chart, 1, 2999, 0.05f);
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].substr(ticks[0].find(':')), ":30");
 }
 
 TEST(TimeAxisPlan, NeverTheFirstBarNorTheLastBarOfAll) {
-    auto chart = Chart('D', MakeBars(10, kMonday));
+    auto chart = Chart('D', MakeBars(10, kTimeAxisPlannerMonday));
     const int total = chart->TotalBarCount();
     const auto ticks = Plan(*chart, 1, total, 40);
     ASSERT_FALSE(ticks.empty());
@@ -95,7 +95,7 @@ TEST(TimeAxisPlan, NeverTheFirstBarNorTheLastBarOfAll) {
 
 TEST(TimeAxisPlan, WeeklyMonthlyAndQuarterly) {
     // Weekly bars on Fridays from 5 Jan 2024.
-    auto weekly = Chart('W', MakeBars(100, kMonday + 4, 7));
+    auto weekly = Chart('W', MakeBars(100, kTimeAxisPlannerMonday + 4, 7));
     EXPECT_EQ(Plan(*weekly, 4, 6, 40), (std::vector<std::string>{"4:26", "5:Feb24", "6:9"}));
     EXPECT_EQ(Plan(*weekly, 2, 10, 10), (std::vector<std::string>{"5:Feb", "9:Mar"})) << "month ticks";
 
@@ -116,7 +116,7 @@ TEST(TimeAxisPlan, WeeklyMonthlyAndQuarterly) {
 
 TEST(TimeAxisPlan, IntradayByTheRoomPerBarHourAndDay) {
     // 30-minute bars 9:00..15:30 from Tuesday 2 Jan: 14 bars a day, 2 an hour.
-    auto chart = Chart('I', MakeIntradayBars(15, 30, kMonday + 1));
+    auto chart = Chart('I', MakeIntradayBars(15, 30, kTimeAxisPlannerMonday + 1));
     EXPECT_EQ(Plan(*chart, 14, 16, 50, 14, 2), (std::vector<std::string>{"14:15:30", "15:Jan3w", "16:9:30"}));
     EXPECT_EQ(Plan(*chart, 14, 16, 70, 14, 2), (std::vector<std::string>{"14:15:30", "15:9:00Jan3w", "16:9:30"}));
     EXPECT_EQ(Plan(*chart, 12, 18, 20, 14, 2), (std::vector<std::string>{"13:15:00", "15:9:00", "17:10:00"}))
@@ -135,7 +135,7 @@ TEST(TimeAxisPlan, HourlyLabelsNeverOverlap) {
         for (char c : s) w += (c >= '0' && c <= '9') ? 8 : 6;
         return w;
     };
-    auto chart = Chart('I', MakeIntradayBars(2, 15, kMonday + 1));  // 28 bars a day, 4 an hour
+    auto chart = Chart('I', MakeIntradayBars(2, 15, kTimeAxisPlannerMonday + 1));  // 28 bars a day, 4 an hour
     const auto ticks = Plan(*chart, 2, 28, 8, 28, 4, wide_digits);
     EXPECT_EQ(ticks, (std::vector<std::string>{"5:10:00", "9:", "13:12:00", "17:", "21:14:00", "25:"}));
 }

@@ -61,7 +61,7 @@ TEST(MessageDialogs, MessageBoxesCarryTheirTextAndLink) {
 }
 
 // A log that keeps its lines, to see what the levels let through.
-class TRecordingLog final : public TLog {
+class TMessageDialogsRecordingLog final : public TLog {
 public:
     struct Line { int level; std::string text; bool show; };
     void AddLine(int level, std::string_view text, bool show) override {
@@ -71,7 +71,7 @@ public:
 };
 
 TEST(LogLevels, DebugLevelsAreWrittenOnlyInDebugMode) {
-    TRecordingLog log;
+    TMessageDialogsRecordingLog log;
     TLog* previous = SetLog(&log);
     for (bool debug : {false, true}) {
         log.lines.clear();

@@ -14,10 +14,10 @@ using namespace fixtures;
 
 namespace {
 
-class TRecordingLog : public TLog {
+class TPriceArrayRecordingLog : public TLog {
 public:
-    explicit TRecordingLog(bool debug = false) : previous_(SetLog(this)) { SetDebugMode(debug); }
-    ~TRecordingLog() override { SetLog(previous_); }
+    explicit TPriceArrayRecordingLog(bool debug = false) : previous_(SetLog(this)) { SetDebugMode(debug); }
+    ~TPriceArrayRecordingLog() override { SetLog(previous_); }
     void AddLine(int level, std::string_view text, bool) override {
         (level == kLogError ? errors : debug).emplace_back(text);
     }
@@ -89,7 +89,7 @@ TEST(PriceArray, LoadsPriceKindsFromChartBars) {
 }
 
 TEST(PriceArray, NewElementsAreZeroAndOutsideIsAnError) {
-    TRecordingLog log(/*debug=*/true);
+    TPriceArrayRecordingLog log(/*debug=*/true);
     std::unique_ptr<TPriceArray> a;
     EnsurePriceArray(a, 10);
     ASSERT_TRUE(a);
@@ -165,7 +165,7 @@ TEST(PriceArray, ExtremesOfClampedRanges) {
 }
 
 TEST(IndicatorCalls, StartIsPassedZeroBasedAndFailuresAreLogged) {
-    TRecordingLog log;
+    TPriceArrayRecordingLog log;
     ApiScope api;
     TPriceArray a(10), out(10);
     EXPECT_TRUE(CallIndicatorA(a.ValuePtr(1), out.ValuePtr(1), 10, 0x85, 14, 0, 0, 3));
@@ -182,7 +182,7 @@ TEST(IndicatorCalls, StartIsPassedZeroBasedAndFailuresAreLogged) {
 }
 
 TEST(IndicatorCalls, RegressionOverChartBarsAndVolatility) {
-    TRecordingLog log;
+    TPriceArrayRecordingLog log;
     ApiScope api;
     auto chart = Chart20();
     float slope = 0, intercept = 0, third = 0;

@@ -30,7 +30,7 @@ std::string Text(const Entry& e, size_t offset, size_t width) {
 bool IsSubFolder(const Entry& e) { return Text(e, 18, 5) == "<DIR>" && e[7] != ' '; }
 
 // MASTER, entry by entry after its header.
-class MasterReader : public File {
+class CtMasterReader : public File {
 public:
     int32_t Open(std::string_view folder) {
         if (OpenInFolder(folder, "MASTER") != 0) return -1;
@@ -69,7 +69,7 @@ std::string CTFile::Key(const Entry& e) const {
 }
 
 int32_t CTFile::Find(std::string_view folder, std::string_view name) {
-    MasterReader master;
+    CtMasterReader master;
     if (master.Open(folder) != 0) return MKT_ERR_NOT_FOUND;
     const std::string_view wanted = name.substr(0, 17);
     Entry e;
@@ -190,7 +190,7 @@ bool CTFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t CTFile::GetItemList(std::string_view folder) {
-    MasterReader master;
+    CtMasterReader master;
     if (master.Open(folder) != 0) return 0;
     const bool is_kxa = TypeEntry().index == 13;
     Entry e;

@@ -2,8 +2,8 @@
 #include "shell/base/program_host.h"
 
 namespace {
-IShellHost* g_host = nullptr;
+IShellHost* g_program_host = nullptr;
 }  // namespace
 
-IShellHost* ProgramHost() { return g_host; }
-void SetProgramHost(IShellHost* host) { g_host = host; }
+IShellHost* ProgramHost() { return g_program_host; }
+void SetProgramHost(IShellHost* host) { g_program_host = host; }

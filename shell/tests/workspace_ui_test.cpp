@@ -1,6 +1,7 @@
 // Workspaces driven through the main window on the offscreen platform: a
 // stand-in chart window kind whose content is a chart element, saved, closed
 // and reopened; damaged files; flipping; the dialogs; tiling; printing.
+#include "core/ui/tests/qt_test_support.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
@@ -126,15 +127,6 @@ public:
 private:
     TLog* previous_;
 };
-
-// Runs `act` on the modal dialog once the event loop shows it.
-void WhenModalShown(std::function<void(QWidget*)> act, int tries = 400) {
-    QTimer::singleShot(5, [act, tries] {
-        QWidget* w = QApplication::activeModalWidget();
-        if ((w && w->isVisible()) || tries <= 0) act(w);
-        else WhenModalShown(act, tries - 1);
-    });
-}
 
 class Workspaces : public ::testing::Test {
 protected:

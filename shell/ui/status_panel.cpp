@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMouseLineTool = 2;   // the pane's mouse mode while a line tool takes the clicks
+constexpr int kStatusMouseLineTool = 2;   // the pane's mouse mode while a line tool takes the clicks
 
 struct TStatusLabel {
     const char* caption;
@@ -95,7 +95,7 @@ void TStatusPanel::ShowBarInfo(int bar) {
     bar_number_->setToolTip(Q(t.bar_number_hint));
 
     const ILineToolPrompts* tool = source_.CurrentLineTool();
-    if (pane->PaneMouseMode() == kMouseLineTool && tool) {
+    if (pane->PaneMouseMode() == kStatusMouseLineTool && tool) {
         QLabel* panels[2] = {primary_, reference_};
         for (int which = 1; which <= 2; ++which) {
             const std::string prompt = tool->Prompt(which);

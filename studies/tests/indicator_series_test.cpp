@@ -19,7 +19,7 @@ using series_fixtures::WavyChart;
 
 namespace {
 
-constexpr int kBars = 50;
+constexpr int kIndicatorSeriesBars = 50;
 constexpr int kLen = 5;
 
 // True range of bar i: the high-low span at bar 1, widened to the previous
@@ -46,134 +46,134 @@ struct SeriesCase {
     const char* failing_call;   // the wrapper's name in the log, nullptr: no library call
 };
 
-TPriceArray A() { return TPriceArray(kBars); }
+TPriceArray A() { return TPriceArray(kIndicatorSeriesBars); }
 
 const SeriesCase kCases[] = {
-    {"ATR", [](const TChart& c, int n, TPriceArray& m) { return ComputeATRSeries(c, m, kBars, n); },
+    {"ATR", [](const TChart& c, int n, TPriceArray& m) { return ComputeATRSeries(c, m, kIndicatorSeriesBars, n); },
      [](int n) { return n + 1; }, "Indicator C"},
-    {"ADX", [](const TChart& c, int n, TPriceArray& m) { return ComputeADXSeries(c, m, kBars, n, 3); },
+    {"ADX", [](const TChart& c, int n, TPriceArray& m) { return ComputeADXSeries(c, m, kIndicatorSeriesBars, n, 3); },
      [](int n) { return n + 3 + 1; }, "Indicator C"},
-    {"CCI", [](const TChart& c, int n, TPriceArray& m) { return ComputeCCISeries(c, m, kBars, n); },
+    {"CCI", [](const TChart& c, int n, TPriceArray& m) { return ComputeCCISeries(c, m, kIndicatorSeriesBars, n); },
      [](int n) { return 2 * n; }, "Indicator C"},
     {"CCI signal",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray cci = A();
-         return ComputeCCIWithSignalSeries(c, cci, m, kBars, n, 3);
+         return ComputeCCIWithSignalSeries(c, cci, m, kIndicatorSeriesBars, n, 3);
      },
      [](int n) { return 3 + 2 * n; }, "Indicator C"},
     {"DI",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray minus = A();
-         return ComputeDISeries(c, m, minus, kBars, n) && minus.FirstValid() == m.FirstValid();
+         return ComputeDISeries(c, m, minus, kIndicatorSeriesBars, n) && minus.FirstValid() == m.FirstValid();
      },
      [](int n) { return n + 1; }, "Indicator D"},
     {"DyMA band",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray middle = A(), lower = A();
-         return ComputeDyMABandSeries(c, middle, m, lower, kBars, n, 0.6f, 1.05f, 0.95f) &&
+         return ComputeDyMABandSeries(c, middle, m, lower, kIndicatorSeriesBars, n, 0.6f, 1.05f, 0.95f) &&
                 lower.FirstValid() == n;
      },
      [](int n) { return n; }, "Indicator B"},
     {"QV stochastic",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray d = A();
-         return ComputeQVStochasticSeries(c, m, d, kBars, n, 3, 3, 4) && d.FirstValid() == 4 + m.FirstValid();
+         return ComputeQVStochasticSeries(c, m, d, kIndicatorSeriesBars, n, 3, 3, 4) && d.FirstValid() == 4 + m.FirstValid();
      },
      [](int n) { return n + 6; }, "Indicator C"},
     {"DTF trend",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray dyma = A();
-         return ComputeDTFSeries(c, dyma, m, kBars, n, 2, 0.6f) && dyma.FirstValid() == n + 1;
+         return ComputeDTFSeries(c, dyma, m, kIndicatorSeriesBars, n, 2, 0.6f) && dyma.FirstValid() == n + 1;
      },
      [](int n) { return n + 1; }, "Indicator B"},
     {"DyMA run",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray trend = A();
-         return ComputeDyMASeries(c, m, trend, kBars, n, 2, 0.6f, false) && trend.FirstValid() == n + 1;
+         return ComputeDyMASeries(c, m, trend, kIndicatorSeriesBars, n, 2, 0.6f, false) && trend.FirstValid() == n + 1;
      },
      [](int n) { return n + 1; }, "Indicator B"},
-    {"HVR", [](const TChart& c, int n, TPriceArray& m) { return ComputeHVRSeries(c, m, kBars, 3, n); },
+    {"HVR", [](const TChart& c, int n, TPriceArray& m) { return ComputeHVRSeries(c, m, kIndicatorSeriesBars, 3, n); },
      [](int n) { return n + 1; }, "HVR"},
     {"Keltner",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray middle = A(), lower = A();
          // Bit 7 of the kind is not part of it.
-         return ComputeKeltnerSeries(c, middle, m, lower, kBars, n, 4, 0x80, 2.0f, 2.0f) &&
+         return ComputeKeltnerSeries(c, middle, m, lower, kIndicatorSeriesBars, n, 4, 0x80, 2.0f, 2.0f) &&
                 lower.FirstValid() == m.FirstValid() && middle.FirstValid() == 4;
      },
      [](int n) { return std::max(n, 4); }, "Indicator A"},
     {"MACD histogram",
-     [](const TChart& c, int n, TPriceArray& m) { return ComputeMACDHistogramSeries(c, m, kBars, 1, 0, 3, n, 4); },
+     [](const TChart& c, int n, TPriceArray& m) { return ComputeMACDHistogramSeries(c, m, kIndicatorSeriesBars, 1, 0, 3, n, 4); },
      [](int n) { return 4 + 3 + n; }, "Indicator A"},
-    {"MA", [](const TChart& c, int n, TPriceArray& m) { return ComputeMASeries(c, m, kBars, n, kFieldClose, 0); },
+    {"MA", [](const TChart& c, int n, TPriceArray& m) { return ComputeMASeries(c, m, kIndicatorSeriesBars, n, kFieldClose, 0); },
      [](int n) { return n; }, "Indicator A"},
     {"MA of array",
      [](const TChart& c, int n, TPriceArray& m) {
-         auto closes = TPriceArray::CreateFromChart(c, kBars, 1, kFieldClose);
-         return ComputeMAOfArray(*closes, m, kBars, n, 1);
+         auto closes = TPriceArray::CreateFromChart(c, kIndicatorSeriesBars, 1, kFieldClose);
+         return ComputeMAOfArray(*closes, m, kIndicatorSeriesBars, n, 1);
      },
      [](int n) { return n; }, "Indicator A"},
     {"double MA",
-     [](const TChart& c, int n, TPriceArray& m) { return ComputeDoubleMASeries(c, m, kBars, n, 3, kFieldHigh, 0); },
+     [](const TChart& c, int n, TPriceArray& m) { return ComputeDoubleMASeries(c, m, kIndicatorSeriesBars, n, 3, kFieldHigh, 0); },
      [](int n) { return n; }, "Indicator A"},
     {"MA oscillator",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray signal = A();
-         return ComputeMAOscillatorSeries(c, m, signal, kBars, 0, 2, 3, n, 4) &&
+         return ComputeMAOscillatorSeries(c, m, signal, kIndicatorSeriesBars, 0, 2, 3, n, 4) &&
                 signal.FirstValid() == 4 + m.FirstValid();
      },
      [](int n) { return 3 + n; }, "Indicator A"},
     {"MA percent band multiplied",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray middle = A(), lower = A();
-         return ComputeMAPercentBandSeries(c, middle, m, lower, kBars, n, kFieldClose, 0, 1.1f, 0.9f, 0);
+         return ComputeMAPercentBandSeries(c, middle, m, lower, kIndicatorSeriesBars, n, kFieldClose, 0, 1.1f, 0.9f, 0);
      },
      [](int n) { return n; }, "Indicator A"},
     {"MA percent band offset",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray middle = A(), lower = A();
-         return ComputeMAPercentBandSeries(c, middle, m, lower, kBars, n, kFieldClose, 0, 2.0f, 3.0f, 1);
+         return ComputeMAPercentBandSeries(c, middle, m, lower, kIndicatorSeriesBars, n, kFieldClose, 0, 2.0f, 3.0f, 1);
      },
      [](int n) { return n; }, "Indicator A"},
     {"open interest MA",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray oi = A();
-         return ComputeOpenInterestMASeries(c, oi, m, kBars, n) && oi.GetValue(3) == c.GetBar(3).OpenInterest;
+         return ComputeOpenInterestMASeries(c, oi, m, kIndicatorSeriesBars, n) && oi.GetValue(3) == c.GetBar(3).OpenInterest;
      },
      [](int n) { return n; }, "Indicator A"},
     {"volume MA",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray volume = A();
-         return ComputeVolumeMASeries(c, volume, m, kBars, n) && volume.GetValue(7) == c.GetBar(7).Volume;
+         return ComputeVolumeMASeries(c, volume, m, kIndicatorSeriesBars, n) && volume.GetValue(7) == c.GetBar(7).Volume;
      },
      [](int n) { return n; }, "Indicator A"},
-    {"force", [](const TChart& c, int, TPriceArray& m) { return ComputeForceSeries(c, m, kBars); },
+    {"force", [](const TChart& c, int, TPriceArray& m) { return ComputeForceSeries(c, m, kIndicatorSeriesBars); },
      [](int) { return 2; }, "Indicator B"},
     {"ROC difference",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray ratio = A(), signal = A();
-         return ComputeROCSeries(c, m, ratio, kBars, n, true, true, signal, 4) &&
+         return ComputeROCSeries(c, m, ratio, kIndicatorSeriesBars, n, true, true, signal, 4) &&
                 ratio.FirstValid() == n + 1 && signal.FirstValid() == 4 + n + 1;
      },
      [](int n) { return n + 1; }, "Indicator A"},
-    {"RSI", [](const TChart& c, int n, TPriceArray& m) { return ComputeRSISeries(c, m, kBars, n); },
+    {"RSI", [](const TChart& c, int n, TPriceArray& m) { return ComputeRSISeries(c, m, kIndicatorSeriesBars, n); },
      [](int n) { return n + 1; }, "Indicator A"},
     {"RSI MA",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray signal = A();
-         return ComputeRSIMASeries(c, m, signal, kBars, n, 3) && signal.FirstValid() == 3 + n + 1;
+         return ComputeRSIMASeries(c, m, signal, kIndicatorSeriesBars, n, 3) && signal.FirstValid() == 3 + n + 1;
      },
      [](int n) { return n + 1; }, "Indicator A"},
     {"stochastic",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray d = A();
-         return ComputeStochasticSeries(c, m, d, kBars, n, 3, 3) && d.FirstValid() == 3 + m.FirstValid();
+         return ComputeStochasticSeries(c, m, d, kIndicatorSeriesBars, n, 3, 3) && d.FirstValid() == 3 + m.FirstValid();
      },
      [](int n) { return n + 3; }, "Indicator D"},
     {"QV oscillator",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray stoch = A(), ma2 = A();
-         return ComputeQVOscillatorSeries(c, stoch, m, ma2, kBars, n, 5, 3, 3) &&
+         return ComputeQVOscillatorSeries(c, stoch, m, ma2, kIndicatorSeriesBars, n, 5, 3, 3) &&
                 stoch.FirstValid() == 5 + n && ma2.FirstValid() == 3 + m.FirstValid();
      },
      [](int n) { return 3 + 5 + n; }, "Indicator A"},
@@ -181,20 +181,20 @@ const SeriesCase kCases[] = {
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray signal = A();
          // Both lines filled up to the last bar.
-         return ComputeECOSeries(c, m, signal, kBars, n, 3) && m.GetValue(kBars) != 0 &&
-                signal.GetValue(kBars) != 0;
+         return ComputeECOSeries(c, m, signal, kIndicatorSeriesBars, n, 3) && m.GetValue(kIndicatorSeriesBars) != 0 &&
+                signal.GetValue(kIndicatorSeriesBars) != 0;
      },
      [](int) { return 1; }, "Indicator A"},
     {"Bollinger",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray middle = A(), lower = A(), b = A(), w = A();
-         return ComputeBollingerSeries(c, m, middle, lower, b, w, kBars, n, 4, 0, 0, 2.0f, 2.0f) &&
+         return ComputeBollingerSeries(c, m, middle, lower, b, w, kIndicatorSeriesBars, n, 4, 0, 0, 2.0f, 2.0f) &&
                 middle.FirstValid() == m.FirstValid() && w.FirstValid() == m.FirstValid();
      },
      [](int n) { return std::max(n, 4); }, nullptr},
     {"monotonic ATR",
      [](const TChart& c, int n, TPriceArray& m) {
-         return ComputeMonotonicATRSeries(c, m, kBars, c.GetBar(3).Date, true, n, 2.0);
+         return ComputeMonotonicATRSeries(c, m, kIndicatorSeriesBars, c.GetBar(3).Date, true, n, 2.0);
      },
      [](int n) { return n + 2; }, "Indicator C"},
 };
@@ -202,30 +202,30 @@ const SeriesCase kCases[] = {
 }  // namespace
 
 TEST(IndicatorSeries, EachMarksItsFirstValidIndex) {
-    auto chart = WavyChart(kBars);
+    auto chart = WavyChart(kIndicatorSeriesBars);
     for (const auto& c : kCases) {
-        TPriceArray main(kBars);
+        TPriceArray main(kIndicatorSeriesBars);
         EXPECT_TRUE(c.run(*chart, kLen, main)) << c.name;
         EXPECT_EQ(main.FirstValid(), c.first_valid(kLen)) << c.name;
     }
 }
 
 TEST(IndicatorSeries, EachFailsWhenItsLengthPassesTheBars) {
-    auto chart = WavyChart(kBars);
+    auto chart = WavyChart(kIndicatorSeriesBars);
     for (const auto& c : kCases) {
-        if (c.first_valid(kBars + 1) <= kBars) continue;   // no length governs where the values start
-        TPriceArray main(kBars);
-        EXPECT_FALSE(c.run(*chart, kBars + 1, main)) << c.name;
+        if (c.first_valid(kIndicatorSeriesBars + 1) <= kIndicatorSeriesBars) continue;   // no length governs where the values start
+        TPriceArray main(kIndicatorSeriesBars);
+        EXPECT_FALSE(c.run(*chart, kIndicatorSeriesBars + 1, main)) << c.name;
     }
 }
 
 TEST(IndicatorSeries, EachFailsWithOneLogLineWhenTheLibraryFails) {
-    auto chart = WavyChart(kBars);
+    auto chart = WavyChart(kIndicatorSeriesBars);
     TFailingLibrary failing;
     for (const auto& c : kCases) {
         if (!c.failing_call) continue;
         TRecordingLog log;
-        TPriceArray main(kBars);
+        TPriceArray main(kIndicatorSeriesBars);
         EXPECT_FALSE(c.run(*chart, kLen, main)) << c.name;
         ASSERT_EQ(log.lines.size(), 1u) << c.name;
         EXPECT_NE(log.lines[0].second.find(std::string("called from ") + c.failing_call), std::string::npos)
@@ -234,11 +234,11 @@ TEST(IndicatorSeries, EachFailsWithOneLogLineWhenTheLibraryFails) {
 }
 
 TEST(IndicatorSeries, OutputsShorterThanTheCountAreRefused) {
-    auto chart = WavyChart(kBars);
-    TPriceArray shorter(kBars - 1), upper(kBars), lower(kBars);
-    EXPECT_FALSE(ComputeMASeries(*chart, shorter, kBars, 5, kFieldClose, 0));
-    EXPECT_FALSE(ComputeRSISeries(*chart, shorter, kBars, 5));
-    TPriceArray source(kBars);
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray shorter(kIndicatorSeriesBars - 1), upper(kIndicatorSeriesBars), lower(kIndicatorSeriesBars);
+    EXPECT_FALSE(ComputeMASeries(*chart, shorter, kIndicatorSeriesBars, 5, kFieldClose, 0));
+    EXPECT_FALSE(ComputeRSISeries(*chart, shorter, kIndicatorSeriesBars, 5));
+    TPriceArray source(kIndicatorSeriesBars);
     EXPECT_FALSE(MultiplyBands(source, shorter, lower, 1, 1));
     EXPECT_FALSE(ComputeMASeries(*chart, upper, 0, 5, kFieldClose, 0));
 }
@@ -252,27 +252,27 @@ TEST(IndicatorSeries, MovingAverageKindsFollowTheLibraryTable) {
     EXPECT_EQ(OscillatorPriceField(2), kFieldTypical);
     EXPECT_EQ(OscillatorPriceField(3), -1);
 
-    auto chart = WavyChart(kBars);
-    TPriceArray simple(kBars), exponential(kBars);
-    ASSERT_TRUE(ComputeMASeries(*chart, simple, kBars, 5, kFieldClose, 0));
-    ASSERT_TRUE(ComputeMASeries(*chart, exponential, kBars, 5, kFieldClose, 1));
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray simple(kIndicatorSeriesBars), exponential(kIndicatorSeriesBars);
+    ASSERT_TRUE(ComputeMASeries(*chart, simple, kIndicatorSeriesBars, 5, kFieldClose, 0));
+    ASSERT_TRUE(ComputeMASeries(*chart, exponential, kIndicatorSeriesBars, 5, kFieldClose, 1));
     EXPECT_NEAR(simple.GetValue(5), MeanClose(*chart, 1, 5), 1e-4);
-    EXPECT_NEAR(simple.GetValue(kBars), MeanClose(*chart, kBars - 4, kBars), 1e-4);
+    EXPECT_NEAR(simple.GetValue(kIndicatorSeriesBars), MeanClose(*chart, kIndicatorSeriesBars - 4, kIndicatorSeriesBars), 1e-4);
     double ema = chart->GetClose(1);
     for (int i = 2; i <= 10; ++i) ema = ema + (chart->GetClose(i) - ema) * 2.0 / 6.0;
     EXPECT_NEAR(exponential.GetValue(10), ema, 1e-3);
-    TPriceArray unknown(kBars);
+    TPriceArray unknown(kIndicatorSeriesBars);
     TRecordingLog log;
-    EXPECT_FALSE(ComputeMASeries(*chart, unknown, kBars, 5, kFieldClose, 7));
+    EXPECT_FALSE(ComputeMASeries(*chart, unknown, kIndicatorSeriesBars, 5, kFieldClose, 7));
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST(ATRSeries, SimpleAverageOfTrueRangeFromLengthPlusOne) {
-    auto chart = WavyChart(kBars);
-    TPriceArray atr(kBars);
-    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kBars, 14));
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray atr(kIndicatorSeriesBars);
+    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kIndicatorSeriesBars, 14));
     EXPECT_EQ(atr.FirstValid(), 15);
-    for (int bar : {15, 30, kBars}) {
+    for (int bar : {15, 30, kIndicatorSeriesBars}) {
         double sum = 0;
         for (int i = bar - 13; i <= bar; ++i) sum += TrueRange(*chart, i);
         EXPECT_NEAR(atr.GetValue(bar), sum / 14, 1e-4) << "bar " << bar;
@@ -280,9 +280,9 @@ TEST(ATRSeries, SimpleAverageOfTrueRangeFromLengthPlusOne) {
 }
 
 TEST(RSISeries, WilderAveragesOfTheCloseMoves) {
-    auto chart = WavyChart(kBars);
-    TPriceArray rsi(kBars);
-    ASSERT_TRUE(ComputeRSISeries(*chart, rsi, kBars, 14));
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray rsi(kIndicatorSeriesBars);
+    ASSERT_TRUE(ComputeRSISeries(*chart, rsi, kIndicatorSeriesBars, 14));
     double up = 0, down = 0;
     for (int i = 2; i <= 15; ++i) {
         up += chart->GetUpClose(i);
@@ -297,9 +297,9 @@ TEST(RSISeries, WilderAveragesOfTheCloseMoves) {
 }
 
 TEST(BollingerSeries, BandsAroundTheAverageAndTheirFailure) {
-    auto chart = WavyChart(kBars);
-    TPriceArray upper(kBars), middle(kBars), lower(kBars), b(kBars), w(kBars);
-    ASSERT_TRUE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kBars, 10, 10, 0, 0, 2.0f, 1.0f));
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray upper(kIndicatorSeriesBars), middle(kIndicatorSeriesBars), lower(kIndicatorSeriesBars), b(kIndicatorSeriesBars), w(kIndicatorSeriesBars);
+    ASSERT_TRUE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kIndicatorSeriesBars, 10, 10, 0, 0, 2.0f, 1.0f));
     const double mean = MeanClose(*chart, 31, 40);
     double var = 0;
     for (int i = 31; i <= 40; ++i) var += (chart->GetClose(i) - mean) * (chart->GetClose(i) - mean);
@@ -309,7 +309,7 @@ TEST(BollingerSeries, BandsAroundTheAverageAndTheirFailure) {
     EXPECT_NEAR(lower.GetValue(40), mean - dev, 1e-3);
 
     TRecordingLog log;
-    EXPECT_FALSE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kBars, 0, 10, 0, 0, 2.0f, 1.0f));
+    EXPECT_FALSE(ComputeBollingerSeries(*chart, upper, middle, lower, b, w, kIndicatorSeriesBars, 0, 10, 0, 0, 2.0f, 1.0f));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].second.find("called from Bollinger"), std::string::npos);
 }
@@ -337,26 +337,26 @@ TEST(Bands, OffsetAndMultipliedFromTheSourcesFirstValue) {
 }
 
 TEST(MonotonicATRSeries, LongStopNeverFallsShortStopNeverRises) {
-    auto chart = WavyChart(kBars);
-    TPriceArray atr(kBars);
-    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kBars, 5));
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray atr(kIndicatorSeriesBars);
+    ASSERT_TRUE(ComputeATRSeries(*chart, atr, kIndicatorSeriesBars, 5));
     for (bool is_long : {true, false}) {
-        TPriceArray stop(kBars);
-        ASSERT_TRUE(ComputeMonotonicATRSeries(*chart, stop, kBars, chart->GetBar(10).Date, is_long, 5, 2.0));
+        TPriceArray stop(kIndicatorSeriesBars);
+        ASSERT_TRUE(ComputeMonotonicATRSeries(*chart, stop, kIndicatorSeriesBars, chart->GetBar(10).Date, is_long, 5, 2.0));
         EXPECT_EQ(stop.FirstValid(), 11);
         const double first = is_long ? chart->GetLow(9) - 2.0 * atr.GetValue(9)
                                      : chart->GetHigh(9) + 2.0 * atr.GetValue(9);
         EXPECT_NEAR(stop.GetValue(10), first, 1e-4);
         int moved = 0;
-        for (int i = 11; i <= kBars; ++i) {
+        for (int i = 11; i <= kIndicatorSeriesBars; ++i) {
             if (is_long) EXPECT_GE(stop.GetValue(i), stop.GetValue(i - 1)) << "bar " << i;
             else EXPECT_LE(stop.GetValue(i), stop.GetValue(i - 1)) << "bar " << i;
             moved += stop.GetValue(i) != stop.GetValue(i - 1);
         }
         EXPECT_GT(moved, 0) << "the stop follows the prices";
     }
-    TPriceArray stop(kBars);
-    EXPECT_FALSE(ComputeMonotonicATRSeries(*chart, stop, kBars, chart->GetBar(1).Date - 3, true, 5, 2.0))
+    TPriceArray stop(kIndicatorSeriesBars);
+    EXPECT_FALSE(ComputeMonotonicATRSeries(*chart, stop, kIndicatorSeriesBars, chart->GetBar(1).Date - 3, true, 5, 2.0))
         << "a start before the chart's first bar";
 }
 
@@ -388,21 +388,21 @@ const ValueCase kValues[] = {
     {"force",
      [](const TChart& c) {
          TPriceArray f = A();
-         ComputeForceSeries(c, f, kBars);
+         ComputeForceSeries(c, f, kIndicatorSeriesBars);
          return f.GetValue(kAt);
      },
      [](const TChart& c) { return c.GetBar(kAt).Volume * (double(c.GetClose(kAt)) - c.GetClose(kAt - 1)); }},
     {"ROC difference",
      [](const TChart& c) {
          TPriceArray d = A(), r = A(), s = A();
-         ComputeROCSeries(c, d, r, kBars, 5, true, false, s, 4);
+         ComputeROCSeries(c, d, r, kIndicatorSeriesBars, 5, true, false, s, 4);
          return d.GetValue(kAt);
      },
      [](const TChart& c) { return double(c.GetClose(kAt)) - c.GetClose(kAt - 5); }},
     {"ROC ratio's signal",
      [](const TChart& c) {
          TPriceArray d = A(), r = A(), s = A();
-         ComputeROCSeries(c, d, r, kBars, 5, true, true, s, 4);
+         ComputeROCSeries(c, d, r, kIndicatorSeriesBars, 5, true, true, s, 4);
          return s.GetValue(kAt);
      },
      [](const TChart& c) {
@@ -413,28 +413,28 @@ const ValueCase kValues[] = {
     {"Keltner upper",
      [](const TChart& c) {
          TPriceArray m = A(), u = A(), l = A();
-         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         ComputeKeltnerSeries(c, m, u, l, kIndicatorSeriesBars, 4, 5, 0, 2.0f, 1.5f);
          return u.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) + 2 * SmaATR(c, 4, kAt); }},
     {"Keltner lower",
      [](const TChart& c) {
          TPriceArray m = A(), u = A(), l = A();
-         ComputeKeltnerSeries(c, m, u, l, kBars, 4, 5, 0, 2.0f, 1.5f);
+         ComputeKeltnerSeries(c, m, u, l, kIndicatorSeriesBars, 4, 5, 0, 2.0f, 1.5f);
          return l.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 1.5 * SmaATR(c, 4, kAt); }},
     {"MA oscillator of the midpoints",
      [](const TChart& c) {
          TPriceArray line = A(), signal = A();
-         ComputeMAOscillatorSeries(c, line, signal, kBars, 0, 1, 3, 6, 4);
+         ComputeMAOscillatorSeries(c, line, signal, kIndicatorSeriesBars, 0, 1, 3, 6, 4);
          return line.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldMidpoint, 3, kAt) - Sma(c, kFieldMidpoint, 6, kAt); }},
     {"MACD histogram",
      [](const TChart& c) {
          TPriceArray h = A();
-         ComputeMACDHistogramSeries(c, h, kBars, 0, 0, 3, 6, 4);
+         ComputeMACDHistogramSeries(c, h, kIndicatorSeriesBars, 0, 0, 3, 6, 4);
          return h.GetValue(kAt);
      },
      [](const TChart& c) {
@@ -446,21 +446,21 @@ const ValueCase kValues[] = {
     {"MA percent band multiplied",
      [](const TChart& c) {
          TPriceArray m = A(), u = A(), l = A();
-         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 1.1f, 0.9f, 0);
+         ComputeMAPercentBandSeries(c, m, u, l, kIndicatorSeriesBars, 5, kFieldClose, 0, 1.1f, 0.9f, 0);
          return u.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) * 1.1; }},
     {"MA percent band offset",
      [](const TChart& c) {
          TPriceArray m = A(), u = A(), l = A();
-         ComputeMAPercentBandSeries(c, m, u, l, kBars, 5, kFieldClose, 0, 2.0f, 3.0f, 1);
+         ComputeMAPercentBandSeries(c, m, u, l, kIndicatorSeriesBars, 5, kFieldClose, 0, 2.0f, 3.0f, 1);
          return l.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldClose, 5, kAt) - 3.0; }},
     {"double MA",
      [](const TChart& c) {
          TPriceArray s = A();
-         ComputeDoubleMASeries(c, s, kBars, 5, 3, kFieldHigh, 0);
+         ComputeDoubleMASeries(c, s, kIndicatorSeriesBars, 5, 3, kFieldHigh, 0);
          return s.GetValue(kAt);
      },
      [](const TChart& c) {
@@ -471,21 +471,21 @@ const ValueCase kValues[] = {
     {"open interest MA",
      [](const TChart& c) {
          TPriceArray oi = A(), s = A();
-         ComputeOpenInterestMASeries(c, oi, s, kBars, 5);
+         ComputeOpenInterestMASeries(c, oi, s, kIndicatorSeriesBars, 5);
          return s.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldOpenInterest, 5, kAt); }},
     {"volume MA",
      [](const TChart& c) {
          TPriceArray v = A(), s = A();
-         ComputeVolumeMASeries(c, v, s, kBars, 5);
+         ComputeVolumeMASeries(c, v, s, kIndicatorSeriesBars, 5);
          return s.GetValue(kAt);
      },
      [](const TChart& c) { return Sma(c, kFieldVolume, 5, kAt); }},
     {"DyMA band upper",
      [](const TChart& c) {
          TPriceArray m = A(), u = A(), l = A();
-         ComputeDyMABandSeries(c, m, u, l, kBars, 5, 0.6f, 1.05f, 0.95f);
+         ComputeDyMABandSeries(c, m, u, l, kIndicatorSeriesBars, 5, 0.6f, 1.05f, 0.95f);
          return u.GetValue(kAt) - 1.05f * m.GetValue(kAt);
      },
      [](const TChart&) { return 0.0; }},
@@ -494,7 +494,7 @@ const ValueCase kValues[] = {
 }  // namespace
 
 TEST(IndicatorSeries, ValuesWorkedOutFromTheBars) {
-    auto chart = WavyChart(kBars);
+    auto chart = WavyChart(kIndicatorSeriesBars);
     for (const auto& c : kValues) {
         const double expected = c.expected(*chart);
         EXPECT_NEAR(c.computed(*chart), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << c.name;
@@ -502,16 +502,16 @@ TEST(IndicatorSeries, ValuesWorkedOutFromTheBars) {
 }
 
 TEST(IndicatorSeries, OptionalOutputsAreLeftAlone) {
-    auto chart = WavyChart(kBars);
-    TPriceArray stoch(kBars), ma1(kBars), ma2(1);
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    TPriceArray stoch(kIndicatorSeriesBars), ma1(kIndicatorSeriesBars), ma2(1);
     ma2.SetValue(1, 42);
-    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kBars, 5, 5, 3, 0)) << "no slow line asked for";
+    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kIndicatorSeriesBars, 5, 5, 3, 0)) << "no slow line asked for";
     EXPECT_EQ(ma2.GetValue(1), 42);
     EXPECT_EQ(ma2.FirstValid(), 1);
 
     for (bool of_ratio : {true, false}) {
-        TPriceArray difference(kBars), ratio(kBars), signal(1);
-        ASSERT_TRUE(ComputeROCSeries(*chart, difference, ratio, kBars, 5, of_ratio, false, signal, 4));
+        TPriceArray difference(kIndicatorSeriesBars), ratio(kIndicatorSeriesBars), signal(1);
+        ASSERT_TRUE(ComputeROCSeries(*chart, difference, ratio, kIndicatorSeriesBars, 5, of_ratio, false, signal, 4));
         EXPECT_EQ(signal.GetValue(1), 0);
         EXPECT_EQ(signal.FirstValid(), 1);
     }

@@ -17,7 +17,7 @@ using series_fixtures::TFailingLibrary;
 
 namespace {
 
-constexpr int kBars = 80;
+constexpr int kQvOscillatorStateBars = 80;
 
 // Closes that rise and fall in a regular wave until `turn`, then rebound for
 // two bars and fall away faster and faster, so the oscillator ends low with
@@ -69,29 +69,29 @@ TEST(QVOscillatorState, StatesOfTheTwoLines) {
 }
 
 TEST(QVOscillatorState, LastBarOfTheChart) {
-    auto falling = ChartFallingFrom(kBars - 12, kBars);
-    TPriceArray stoch(kBars), ma1(kBars), ma2(kBars);
-    ASSERT_TRUE(ComputeQVOscillatorSeries(*falling, stoch, ma1, ma2, kBars, 9, 8, 3, 3));
-    ASSERT_LT(ma1.GetValue(kBars), ma2.GetValue(kBars));
-    ASSERT_LT(ma2.GetValue(kBars), 20);
+    auto falling = ChartFallingFrom(kQvOscillatorStateBars - 12, kQvOscillatorStateBars);
+    TPriceArray stoch(kQvOscillatorStateBars), ma1(kQvOscillatorStateBars), ma2(kQvOscillatorStateBars);
+    ASSERT_TRUE(ComputeQVOscillatorSeries(*falling, stoch, ma1, ma2, kQvOscillatorStateBars, 9, 8, 3, 3));
+    ASSERT_LT(ma1.GetValue(kQvOscillatorStateBars), ma2.GetValue(kQvOscillatorStateBars));
+    ASSERT_LT(ma2.GetValue(kQvOscillatorStateBars), 20);
     std::string state;
-    GetQVOscillatorState(*falling, kBars, 9, 8, 3, 3, 80, 20, state);
+    GetQVOscillatorState(*falling, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
     EXPECT_EQ(state, "BearOS");
-    GetQVOscillatorExtremeState(*falling, kBars, 9, 8, 3, 3, 80, 20, state);
-    EXPECT_EQ(state, ma1.GetValue(kBars) < 20 ? "BearOS" : "");
+    GetQVOscillatorExtremeState(*falling, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
+    EXPECT_EQ(state, ma1.GetValue(kQvOscillatorStateBars) < 20 ? "BearOS" : "");
 
     TPriceArray s(1), f(1), sl(1);
-    GetQVOscillatorStateFromSeries(*falling, s, f, sl, kBars, 9, 8, 3, 3, 80, 20, state);
+    GetQVOscillatorStateFromSeries(*falling, s, f, sl, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
     EXPECT_EQ(state, "BearOS");
-    EXPECT_EQ(f.Count(), kBars);
+    EXPECT_EQ(f.Count(), kQvOscillatorStateBars);
 
-    auto flat = FlatChart(kBars);   // every line 0: equal lines
-    GetQVOscillatorState(*flat, kBars, 9, 8, 3, 3, 80, 20, state);
+    auto flat = FlatChart(kQvOscillatorStateBars);   // every line 0: equal lines
+    GetQVOscillatorState(*flat, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
     EXPECT_EQ(state, "");
 }
 
 TEST(QVOscillatorState, FailuresGiveNA) {
-    auto chart = ChartFallingFrom(kBars - 12, kBars);
+    auto chart = ChartFallingFrom(kQvOscillatorStateBars - 12, kQvOscillatorStateBars);
     std::string state = "unset";
     TPriceArray stoch(1), ma1(1), ma2(1);
     GetQVOscillatorStateFromSeries(*chart, stoch, ma1, ma2, 22, 9, 8, 3, 3, 80, 20, state);
@@ -106,33 +106,33 @@ TEST(QVOscillatorState, FailuresGiveNA) {
 
     TRecordingLog log;
     TFailingLibrary failing;
-    GetQVOscillatorState(*chart, kBars, 9, 8, 3, 3, 80, 20, state);
+    GetQVOscillatorState(*chart, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
     EXPECT_EQ(state, "NA");
-    GetQVOscillatorExtremeState(*chart, kBars, 9, 8, 3, 3, 80, 20, state);
+    GetQVOscillatorExtremeState(*chart, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, state);
     EXPECT_EQ(state, "NA");
-    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, 70, kBars, 9, 8, 3, 3, 80, 20, "Bullish Reversal"));
+    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, 70, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, "Bullish Reversal"));
 }
 
 TEST(QVOscillatorState, ReversalHoldsOnlyWhileTheLinesKeepTheirOrder) {
-    auto chart = ChartFallingFrom(kBars - 12, kBars);
-    TPriceArray stoch(kBars), ma1(kBars), ma2(kBars);
-    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kBars, 9, 8, 3, 3));
+    auto chart = ChartFallingFrom(kQvOscillatorStateBars - 12, kQvOscillatorStateBars);
+    TPriceArray stoch(kQvOscillatorStateBars), ma1(kQvOscillatorStateBars), ma2(kQvOscillatorStateBars);
+    ASSERT_TRUE(ComputeQVOscillatorSeries(*chart, stoch, ma1, ma2, kQvOscillatorStateBars, 9, 8, 3, 3));
     // The bars at the end where the fast line stays under the slow one.
-    int from = kBars;
+    int from = kQvOscillatorStateBars;
     while (from > ma2.FirstValid() && ma1.GetValue(from - 1) <= ma2.GetValue(from - 1)) --from;
-    ASSERT_LT(from, kBars - 2);
-    const float low = std::min(ma1.GetValue(kBars), ma2.GetValue(kBars));
+    ASSERT_LT(from, kQvOscillatorStateBars - 2);
+    const float low = std::min(ma1.GetValue(kQvOscillatorStateBars), ma2.GetValue(kQvOscillatorStateBars));
 
     // Bearish: fails where the fast line is above the slow one, or both are
     // under the bearish level.
-    EXPECT_TRUE(CheckQVOscillatorReversal(*chart, from, kBars, 9, 8, 3, 3, 80, -1, "Bearish Reversal"));
-    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from - 1, kBars, 9, 8, 3, 3, 80, -1, "Bearish Reversal"));
-    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from, kBars, 9, 8, 3, 3, 80, static_cast<int>(low) + 101,
+    EXPECT_TRUE(CheckQVOscillatorReversal(*chart, from, kQvOscillatorStateBars, 9, 8, 3, 3, 80, -1, "Bearish Reversal"));
+    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from - 1, kQvOscillatorStateBars, 9, 8, 3, 3, 80, -1, "Bearish Reversal"));
+    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from, kQvOscillatorStateBars, 9, 8, 3, 3, 80, static_cast<int>(low) + 101,
                                            "Bearish Reversal"));
     // Bullish: the same bars fail at once, the fast line being under.
-    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from, kBars, 9, 8, 3, 3, 200, 20, "Bullish Reversal"));
+    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from, kQvOscillatorStateBars, 9, 8, 3, 3, 200, 20, "Bullish Reversal"));
     EXPECT_TRUE(CheckQVOscillatorReversal(*chart, from - 1, from - 1, 9, 8, 3, 3, 200, 20, "Bullish Reversal"));
     EXPECT_FALSE(CheckQVOscillatorReversal(*chart, from - 1, from - 1, 9, 8, 3, 3, -1, 20, "Bullish Reversal"));
-    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, 0, kBars, 9, 8, 3, 3, 80, 20, "Bearish Reversal"))
+    EXPECT_FALSE(CheckQVOscillatorReversal(*chart, 0, kQvOscillatorStateBars, 9, 8, 3, 3, 80, 20, "Bearish Reversal"))
         << "a bar before the first";
 }

@@ -122,7 +122,7 @@ inline TPivotList PivotsAt(const TChart& chart, const std::vector<int>& bars, bo
 
 // A pane whose x pixel is ten times the x value and whose y pixel is
 // 1000 - 5 x price; it refuses the x values listed in `refused`.
-class TFakePane : public TSwingsPane {
+class TFakeSwingsPane : public TSwingsPane {
 public:
     int first = 1, last = 1;
     double first_date = 0;  // dates before it have no x value

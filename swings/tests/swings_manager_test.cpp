@@ -21,7 +21,7 @@ protected:
         std::vector<HLC> bars;
         for (int i = 1; i <= 30; ++i) bars.push_back({100.0f + i, 90.0f + i, 95.0f + i});
         chart_ = ChartOf(bars);
-        auto pane = std::make_unique<TFakePane>();
+        auto pane = std::make_unique<TFakeSwingsPane>();
         pane_ = pane.get();
         pane_->chart = chart_.get();
         state_.ShowSwings();
@@ -33,7 +33,7 @@ protected:
 
     std::unique_ptr<TChart> chart_;
     TQvState state_;
-    TFakePane* pane_ = nullptr;
+    TFakeSwingsPane* pane_ = nullptr;
     std::unique_ptr<TListManager> manager_;
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 10009;
+constexpr int kTamtickFormHelpContext = 10009;
 constexpr const char* kSection = "Tamtick";
 
 QSpinBox* TwoDigitField(QWidget* parent, const char* name) {
@@ -68,7 +68,7 @@ TfrmTamtick::TfrmTamtick(QWidget* parent) : QDialog(parent) {
     QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(kTamtickFormHelpContext); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -28,14 +28,14 @@ namespace {
 const QColor kBlack(Qt::black), kWhite(Qt::white), kRed(Qt::red);
 const QColor kSilver(0xC0, 0xC0, 0xC0), kOlive(0x80, 0x80, 0x00), kBlue(0, 0, 0xFF), kMaroon(0x80, 0, 0);
 
-QColor At(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+QColor ChartBoxAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
-int CountColor(const QImage& image, const QRect& r, const QColor& color) {
+int ChartBoxCountColor(const QImage& image, const QRect& r, const QColor& color) {
     int n = 0;
     const QRect box = r.intersected(image.rect());
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
-            if (At(image, x, y) == color) ++n;
+            if (ChartBoxAt(image, x, y) == color) ++n;
     return n;
 }
 
@@ -148,17 +148,17 @@ TEST_F(ChartBoxTest, EachBarTypeDrawsAtTheBarsHighLowAndClose) {
         box->GetState().SetBarType(c.type);
         box->RepaintNow();
         const QImage& img = box->Image();
-        EXPECT_EQ(At(img, p.x, p.high), c.high) << c.name << " high";
-        EXPECT_EQ(At(img, p.x, p.low), c.low) << c.name << " low";
-        EXPECT_EQ(At(img, p.x + c.close_dx, p.close), c.close) << c.name << " close";
-        EXPECT_EQ(At(img, p.x, p.high - 3), kWhite) << c.name << " nothing above the high";
+        EXPECT_EQ(ChartBoxAt(img, p.x, p.high), c.high) << c.name << " high";
+        EXPECT_EQ(ChartBoxAt(img, p.x, p.low), c.low) << c.name << " low";
+        EXPECT_EQ(ChartBoxAt(img, p.x + c.close_dx, p.close), c.close) << c.name << " close";
+        EXPECT_EQ(ChartBoxAt(img, p.x, p.high - 3), kWhite) << c.name << " nothing above the high";
     }
     // Candle bodies: the rising bar in CandleUp, the falling bar 20 in CandleDown.
     box->GetState().SetBarType(kBarCandles);
     box->RepaintNow();
-    EXPECT_EQ(At(box->Image(), p.x - 1, (p.open + p.close) / 2), kSilver);
+    EXPECT_EQ(ChartBoxAt(box->Image(), p.x - 1, (p.open + p.close) / 2), kSilver);
     const TPixels down = PixelsOf(20);
-    EXPECT_EQ(At(box->Image(), down.x - 1, (down.open + down.close) / 2), kBlack);
+    EXPECT_EQ(ChartBoxAt(box->Image(), down.x - 1, (down.open + down.close) / 2), kBlack);
 }
 
 TEST_F(ChartBoxTest, ProvisionalLastBarIsRedInEveryBarType) {
@@ -170,12 +170,12 @@ TEST_F(ChartBoxTest, ProvisionalLastBarIsRedInEveryBarType) {
     for (int type : {kBarOHLC, kBarCandles, kBarColor, kBarPeriod}) {
         box->GetState().SetBarType(type);
         box->RepaintNow();
-        EXPECT_EQ(At(box->Image(), p.x, p.high + 1), kRed) << "type " << type;
-        EXPECT_NE(At(box->Image(), before.x, before.high + 1), kRed) << "type " << type;
+        EXPECT_EQ(ChartBoxAt(box->Image(), p.x, p.high + 1), kRed) << "type " << type;
+        EXPECT_NE(ChartBoxAt(box->Image(), before.x, before.high + 1), kRed) << "type " << type;
     }
     box->GetState().SetBarType(kBarCloseLine);
     box->RepaintNow();
-    EXPECT_EQ(At(box->Image(), p.x - 2, p.close), kRed) << "the segment into the last bar";
+    EXPECT_EQ(ChartBoxAt(box->Image(), p.x - 2, p.close), kRed) << "the segment into the last bar";
 }
 
 TEST_F(ChartBoxTest, CandleWithOpenAtTheCloseIsALineSixPixelsWide) {
@@ -189,9 +189,9 @@ TEST_F(ChartBoxTest, CandleWithOpenAtTheCloseIsALineSixPixelsWide) {
     box->View().SetRange(1, 40);
     box->RepaintNow();
     const TPixels p = PixelsOf(10);
-    EXPECT_EQ(CountColor(box->Image(), QRect(p.x - 5, p.close, 10, 1), kBlack), 6);
-    EXPECT_EQ(At(box->Image(), p.x - 3, p.close), kBlack);
-    EXPECT_EQ(At(box->Image(), p.x + 2, p.close), kBlack);
+    EXPECT_EQ(ChartBoxCountColor(box->Image(), QRect(p.x - 5, p.close, 10, 1), kBlack), 6);
+    EXPECT_EQ(ChartBoxAt(box->Image(), p.x - 3, p.close), kBlack);
+    EXPECT_EQ(ChartBoxAt(box->Image(), p.x + 2, p.close), kBlack);
 }
 
 TEST_F(ChartBoxTest, HotBarHighlightsTheBarUnderTheMouseAndGivesItBack) {
@@ -201,12 +201,12 @@ TEST_F(ChartBoxTest, HotBarHighlightsTheBarUnderTheMouseAndGivesItBack) {
     const TPixels a = PixelsOf(21), b = PixelsOf(25);
     box->HotBar().Track(a.x, 150, false);
     EXPECT_EQ(box->HotBarNumber(), 21);
-    EXPECT_EQ(At(box->Image(), a.x, a.high), kHotBarColor);
-    EXPECT_EQ(At(box->Image(), a.x + 3, a.close), kHotBarColor);
-    EXPECT_EQ(At(box->Image(), a.x, a.high - 3), kWhite);
+    EXPECT_EQ(ChartBoxAt(box->Image(), a.x, a.high), kHotBarColor);
+    EXPECT_EQ(ChartBoxAt(box->Image(), a.x + 3, a.close), kHotBarColor);
+    EXPECT_EQ(ChartBoxAt(box->Image(), a.x, a.high - 3), kWhite);
     box->HotBar().Track(b.x, 150, false);
     EXPECT_EQ(box->HotBarNumber(), 25);
-    EXPECT_EQ(At(box->Image(), b.x, b.low), kHotBarColor);
+    EXPECT_EQ(ChartBoxAt(box->Image(), b.x, b.low), kHotBarColor);
     const QRect around_a(a.x - 8, a.high - 8, 17, a.low - a.high + 17);
     EXPECT_EQ(box->Image().copy(around_a), plain.copy(around_a)) << "bar 21 as it was";
 
@@ -244,7 +244,7 @@ TEST_F(ChartBoxTest, MarkerStepsThroughPivotsAndBarsAndTellsItsListeners) {
     const int x30 = box->BarToX(30);
     marker.HandleKey(kKeyM, {});
     EXPECT_TRUE(marker.IsShown());
-    EXPECT_GT(CountColor(box->Image(), QRect(x30, 0, 1, 300), kMaroon), 50);
+    EXPECT_GT(ChartBoxCountColor(box->Image(), QRect(x30, 0, 1, 300), kMaroon), 50);
     marker.HandleKey(kKeyLowerM, {});
     EXPECT_EQ(box->Image(), plain);
     marker.HandleKey(kKeyM, {});
@@ -264,7 +264,7 @@ TEST_F(ChartBoxTest, MarkerStepsThroughPivotsAndBarsAndTellsItsListeners) {
 
     // The paint draws the shown marker at its bar.
     box->RepaintNow();
-    EXPECT_GT(CountColor(box->Image(), QRect(box->BarToX(1), 0, 1, 300), kMaroon), 50);
+    EXPECT_GT(ChartBoxCountColor(box->Image(), QRect(box->BarToX(1), 0, 1, 300), kMaroon), 50);
 
     marker.HandleKey(kKeyEnd, {});
     EXPECT_EQ(box->MarkerBarNumber(), 30);
@@ -332,12 +332,12 @@ TEST_F(ChartBoxTest, BarsAndMarkerAreThePanesOwnStages) {
     box->SetGrid(true);
     Open();
     const TPixels p = PixelsOf(12);
-    EXPECT_EQ(At(box->Image(), p.x, p.high), kBlack) << "bars drawn";
-    EXPECT_GT(CountColor(box->Image(), QRect(box->BarToX(10), 0, 1, 300), kMaroon), 50)
+    EXPECT_EQ(ChartBoxAt(box->Image(), p.x, p.high), kBlack) << "bars drawn";
+    EXPECT_GT(ChartBoxCountColor(box->Image(), QRect(box->BarToX(10), 0, 1, 300), kMaroon), 50)
         << "the marker on the last pivot";
     // The grid goes over the bars: a grid row crossing a bar shows silver beside it.
     const int y = box->PriceToPixel(130);
-    EXPECT_GT(CountColor(box->Image(), QRect(0, y, 400, 1), kSilver), 100);
+    EXPECT_GT(ChartBoxCountColor(box->Image(), QRect(0, y, 400, 1), kSilver), 100);
 }
 
 TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
@@ -406,7 +406,7 @@ TEST_F(ChartBoxTest, ReloadsThatFailKeepTheBarsAndLeaveThePaneFree) {
         EXPECT_EQ(line.rfind("0 Unable to reload \"First\": ", 0), 0u) << line;
     EXPECT_NE(log.lines[0].find("The bars shown are kept."), std::string::npos);
     box->RepaintNow();
-    EXPECT_GT(CountColor(box->Image(), box->Image().rect(), kBlack), 100) << "the bars are painted";
+    EXPECT_GT(ChartBoxCountColor(box->Image(), box->Image().rect(), kBlack), 100) << "the bars are painted";
 }
 
 TEST_F(ChartBoxTest, PointXValues) {
@@ -499,11 +499,11 @@ TEST_F(ChartBoxTest, StudyHitMarkersByKind) {
     for (const Case& c : cases) {
         const TPixels p = PixelsOf(c.bar);
         const QRect zone = c.above ? QRect(p.x - 3, p.high - 8, 7, 7) : QRect(p.x - 3, p.low + 1, 7, 7);
-        EXPECT_GT(CountColor(img, zone, c.color), 2) << "bar " << c.bar;
+        EXPECT_GT(ChartBoxCountColor(img, zone, c.color), 2) << "bar " << c.bar;
     }
     const TPixels p = PixelsOf(21);
-    EXPECT_EQ(CountColor(img, QRect(p.x - 3, p.high - 8, 7, 7), kHotBarColor) +
-                  CountColor(img, QRect(p.x - 3, p.low + 1, 7, 7), kBlue),
+    EXPECT_EQ(ChartBoxCountColor(img, QRect(p.x - 3, p.high - 8, 7, 7), kHotBarColor) +
+                  ChartBoxCountColor(img, QRect(p.x - 3, p.low + 1, 7, 7), kBlue),
               0)
         << "kind 7 draws nothing";
 }
@@ -527,14 +527,14 @@ TEST_F(ChartBoxTest, DayLinesOnIntradayChartsAndWhiteFutureCloses) {
     box->RepaintNow();
     const QImage& img = box->Image();
     const int top = 20;
-    EXPECT_NE(At(img, box->BarToX(8), top), kSilver) << "the first visible bar gets no day line";
-    EXPECT_EQ(At(img, box->BarToX(15), top), kSilver) << "the third day's first bar does";
-    EXPECT_EQ(At(img, box->BarToX(14), top), kWhite);
+    EXPECT_NE(ChartBoxAt(img, box->BarToX(8), top), kSilver) << "the first visible bar gets no day line";
+    EXPECT_EQ(ChartBoxAt(img, box->BarToX(15), top), kSilver) << "the third day's first bar does";
+    EXPECT_EQ(ChartBoxAt(img, box->BarToX(14), top), kWhite);
     // Past the last real bar (21) the line through the closes is white.
     const int y = box->PriceToPixel(box->GetChart()->GetClose(22));
-    EXPECT_EQ(At(img, (box->BarToX(22) + box->BarToX(23)) / 2, y), kWhite);
+    EXPECT_EQ(ChartBoxAt(img, (box->BarToX(22) + box->BarToX(23)) / 2, y), kWhite);
     const int y20 = box->PriceToPixel(box->GetChart()->GetClose(20));
-    EXPECT_EQ(At(img, box->BarToX(20), y20), kBlack);
+    EXPECT_EQ(ChartBoxAt(img, box->BarToX(20), y20), kBlack);
 }
 
 TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
@@ -557,10 +557,10 @@ TEST_F(ChartBoxTest, OverlayBarsInTheirOwnScale) {
     box->RepaintNow();
     const TBar& b = other->GetBar(21);
     const int x = box->BarToX(21);
-    EXPECT_EQ(At(box->Image(), x, scale.PriceToPixel(b.High + 50)), kBlack);
-    EXPECT_EQ(At(box->Image(), x, scale.PriceToPixel(b.Low + 50)), kBlack);
-    EXPECT_EQ(At(box->Image(), x + 3, scale.PriceToPixel(b.Close + 50)), kBlack);
-    EXPECT_EQ(At(box->Image(), x, box->PriceToPixel(b.High)), kWhite) << "not in the pane's own scale";
+    EXPECT_EQ(ChartBoxAt(box->Image(), x, scale.PriceToPixel(b.High + 50)), kBlack);
+    EXPECT_EQ(ChartBoxAt(box->Image(), x, scale.PriceToPixel(b.Low + 50)), kBlack);
+    EXPECT_EQ(ChartBoxAt(box->Image(), x + 3, scale.PriceToPixel(b.Close + 50)), kBlack);
+    EXPECT_EQ(ChartBoxAt(box->Image(), x, box->PriceToPixel(b.High)), kWhite) << "not in the pane's own scale";
 }
 
 }  // namespace
@@ -576,7 +576,7 @@ TEST_F(ChartBoxTest, ColourByPeriodIsBlackOnWeeklyCharts) {
     box->RepaintNow();
     for (int n : {20, 21}) {
         const TPixels p = PixelsOf(n);
-        EXPECT_EQ(At(box->Image(), p.x, (p.high + p.low) / 2), kBlack) << "bar " << n;
+        EXPECT_EQ(ChartBoxAt(box->Image(), p.x, (p.high + p.low) / 2), kBlack) << "bar " << n;
     }
 }
 
@@ -599,8 +599,8 @@ TEST_F(ChartBoxTest, PrintedBarsKeepTheirProportions) {
     const int x = box->BarToX(21), y = box->PriceToPixel(b.Close);
     box->SetPrinting(false);
     // The close tick is twice 3 pixels long in a pen twice as wide.
-    EXPECT_EQ(At(page, x + 5, y), kBlack);
-    EXPECT_EQ(At(page, x + 9, y), kWhite);
+    EXPECT_EQ(ChartBoxAt(page, x + 5, y), kBlack);
+    EXPECT_EQ(ChartBoxAt(page, x + 9, y), kWhite);
 }
 
 }  // namespace
@@ -635,18 +635,18 @@ TEST_F(ChartBoxTest, BacktestHitsByOutcome) {
     for (const Case& c : cases) {
         const int x1 = box->BarToX(c.b1), x2 = box->BarToX(c.b2);
         const int y = box->PriceToPixel(c.target);
-        EXPECT_EQ(At(img, (x1 + x2) / 2, y), c.color) << "target line of bar " << c.b1;
-        EXPECT_EQ(At(img, (x1 + x2) / 2, y + c.lift * (x2 - x1)), c.color) << "apex of bar " << c.b1;
-        EXPECT_EQ(At(img, (x1 + x2) / 2, y - c.lift * 3), kWhite) << "nothing on the other side of bar " << c.b1;
+        EXPECT_EQ(ChartBoxAt(img, (x1 + x2) / 2, y), c.color) << "target line of bar " << c.b1;
+        EXPECT_EQ(ChartBoxAt(img, (x1 + x2) / 2, y + c.lift * (x2 - x1)), c.color) << "apex of bar " << c.b1;
+        EXPECT_EQ(ChartBoxAt(img, (x1 + x2) / 2, y - c.lift * 3), kWhite) << "nothing on the other side of bar " << c.b1;
         const int yc = box->PriceToPixel(box->GetChart()->GetClose(c.b1));
-        EXPECT_EQ(At(img, x1 + 1, yc), c.color) << "close line of bar " << c.b1;
+        EXPECT_EQ(ChartBoxAt(img, x1 + 1, yc), c.color) << "close line of bar " << c.b1;
     }
     // A hit near the end stops at the last real bar.
     box->View().SetRange(41, 70);
     box->RepaintNow();
     const int y = box->PriceToPixel(150);
-    EXPECT_EQ(At(box->Image(), box->BarToX(60), y), QColor(0, 0x80, 0));
-    EXPECT_EQ(At(box->Image(), box->BarToX(60) + 2, y), kWhite);
+    EXPECT_EQ(ChartBoxAt(box->Image(), box->BarToX(60), y), QColor(0, 0x80, 0));
+    EXPECT_EQ(ChartBoxAt(box->Image(), box->BarToX(60) + 2, y), kWhite);
 }
 
 }  // namespace

@@ -693,9 +693,9 @@ TEST_F(ChartWindowCommands, IndicatorItemsOpenANewPaneOrReplaceThePanesIndicator
 
 namespace {
 
-class TKindSwings : public TFakeSwings {
+class TChartWindowCommandsKindSwings : public TFakeSwings {
 public:
-    TKindSwings(int kind, bool modified) : TFakeSwings({300, 320, 340}), kind_(kind), modified_(modified) {}
+    TChartWindowCommandsKindSwings(int kind, bool modified) : TFakeSwings({300, 320, 340}), kind_(kind), modified_(modified) {}
     int GetKind() override { return kind_; }
     bool IsPrimaryModified() override { return modified_; }
     bool HasPrimarySwings() const override { return primary && TFakeSwings::HasPrimarySwings(); }
@@ -719,7 +719,7 @@ private:
 
 TEST_F(ChartWindowCommands, SwingCommandsAskTheirQuestionsFirst) {
     ChartBoxSwingsKinds().make = [](TQvChartBox&, int kind) {
-        return std::unique_ptr<TChartBoxSwings>(std::make_unique<TKindSwings>(kind, false));
+        return std::unique_ptr<TChartBoxSwings>(std::make_unique<TChartWindowCommandsKindSwings>(kind, false));
     };
     TChartChildWindow* w = OpenBeta();
     ChartBoxSwingsKinds().make = nullptr;
@@ -745,7 +745,7 @@ TEST_F(ChartWindowCommands, SwingCommandsAskTheirQuestionsFirst) {
     EXPECT_EQ(new_swings, 1);
 
     // Unsaved automatic swings ask before "Manual Swings"; only Yes goes on.
-    box->SetSwingsManager(std::make_unique<TKindSwings>(kAutoSwingsKind, true));
+    box->SetSwingsManager(std::make_unique<TChartWindowCommandsKindSwings>(kAutoSwingsKind, true));
     prompt_.questions.clear();
     QAction* make = w->findChild<QAction*>("MakeSwingFile");
     prompt_.Answer(kMrNo);
@@ -767,13 +767,13 @@ TEST_F(ChartWindowCommands, SwingCommandsAskTheirQuestionsFirst) {
         return 7;
     });
     w->OpenSwingFile();
-    EXPECT_EQ(static_cast<TKindSwings*>(box->SwingsManager())->selected_reference, 7);
+    EXPECT_EQ(static_cast<TChartWindowCommandsKindSwings*>(box->SwingsManager())->selected_reference, 7);
 
     // Clearing the reference swings hides the marker only when no primary swings remain.
     box->Marker().ShowMarker();
     w->ClearReferenceSwings();
     EXPECT_TRUE(box->Marker().IsShown());
-    static_cast<TKindSwings*>(box->SwingsManager())->reference = true;
+    static_cast<TChartWindowCommandsKindSwings*>(box->SwingsManager())->reference = true;
     w->ClearPrimarySwings();
     w->ClearReferenceSwings();
     EXPECT_FALSE(box->Marker().IsShown());

@@ -23,16 +23,16 @@
 namespace {
 
 const double kMonday = fixtures::Day(2024, 1, 1);
-const QColor kWhite(Qt::white), kRed(Qt::red), kBlack(Qt::black), kBlue(Qt::blue);
+const QColor kDrawnObjectsPaintWhite(Qt::white), kDrawnObjectsPaintRed(Qt::red), kDrawnObjectsPaintBlack(Qt::black), kDrawnObjectsPaintBlue(Qt::blue);
 
-QColor At(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+QColor DrawnObjectsPaintAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
 int CountNot(const QImage& image, const QRect& r, const QColor& color) {
     int n = 0;
     const QRect box = r.intersected(image.rect());
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
-            if (At(image, x, y) != color) ++n;
+            if (DrawnObjectsPaintAt(image, x, y) != color) ++n;
     return n;
 }
 
@@ -82,35 +82,35 @@ TEST_F(LinePaintTest, ExtensionTwoSpansTheDrawingAreaAndFiveEndsInAnArrowHead) {
     t.Point2 = Pt(20, 120);
     t.Extension = 2;
     QImage img = PaintImage([&](TDrawSurface& s) { t.Paint(s); });
-    EXPECT_EQ(At(img, 0, 79), kRed);
-    EXPECT_EQ(At(img, 210, 79), kRed) << "to the right edge of the drawing area";
-    EXPECT_EQ(At(img, 211, 79), kWhite);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 0, 79), kDrawnObjectsPaintRed);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 210, 79), kDrawnObjectsPaintRed) << "to the right edge of the drawing area";
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 211, 79), kDrawnObjectsPaintWhite);
 
     t.Extension = 5;
     img = PaintImage([&](TDrawSurface& s) { t.Paint(s); });
-    EXPECT_EQ(At(img, 49, 79), kWhite);
-    EXPECT_EQ(At(img, 100, 79), kRed);
-    EXPECT_EQ(At(img, 101, 79), kWhite);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 49, 79), kDrawnObjectsPaintWhite);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 100, 79), kDrawnObjectsPaintRed);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 101, 79), kDrawnObjectsPaintWhite);
     // The wings run from 13 pixels back, 5 pixels to either side, to the end.
-    EXPECT_EQ(At(img, 87, 74), kRed);
-    EXPECT_EQ(At(img, 87, 84), kRed);
-    EXPECT_EQ(At(img, 87, 72), kWhite);
-    EXPECT_EQ(At(img, 87, 86), kWhite);
-    EXPECT_EQ(CountNot(img, QRect(94, 70, 1, 20), kWhite), 3) << "halfway: both wings and the shaft";
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 87, 74), kDrawnObjectsPaintRed);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 87, 84), kDrawnObjectsPaintRed);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 87, 72), kDrawnObjectsPaintWhite);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 87, 86), kDrawnObjectsPaintWhite);
+    EXPECT_EQ(CountNot(img, QRect(94, 70, 1, 20), kDrawnObjectsPaintWhite), 3) << "halfway: both wings and the shaft";
 }
 
 TEST_F(LinePaintTest, PriceLineBeforeTheFirstVisibleBarStartsAtTheLeftEdgeAndAfterTheLastDrawsNothing) {
     TPrice before(pane.view, Pt(5, 120));
     QImage img = PaintImage([&](TDrawSurface& s) { before.Paint(s); });
-    EXPECT_EQ(At(img, 0, 79), kBlack);
-    EXPECT_EQ(At(img, 210, 79), kBlack);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 0, 79), kDrawnObjectsPaintBlack);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 210, 79), kDrawnObjectsPaintBlack);
     TPrice inside(pane.view, Pt(15, 120));
     img = PaintImage([&](TDrawSurface& s) { inside.Paint(s); });
-    EXPECT_EQ(At(img, 49, 79), kWhite);
-    EXPECT_EQ(At(img, 50, 79), kBlack);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 49, 79), kDrawnObjectsPaintWhite);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 50, 79), kDrawnObjectsPaintBlack);
     TPrice after(pane.view, Pt(31, 120));
     img = PaintImage([&](TDrawSurface& s) { after.Paint(s); });
-    EXPECT_EQ(CountNot(img, img.rect(), kWhite), 0);
+    EXPECT_EQ(CountNot(img, img.rect(), kDrawnObjectsPaintWhite), 0);
 }
 
 TEST_F(LinePaintTest, SelectedObjectPaintsThreePixelsWideAndWiderOnAPrinter) {
@@ -118,20 +118,20 @@ TEST_F(LinePaintTest, SelectedObjectPaintsThreePixelsWideAndWiderOnAPrinter) {
     t.Point2 = Pt(20, 120);
     const QRect column(75, 0, 1, 100);
     QImage img = PaintImage([&](TDrawSurface& s) { t.Paint(s); });
-    EXPECT_EQ(CountNot(img, column, kWhite), 1);
+    EXPECT_EQ(CountNot(img, column, kDrawnObjectsPaintWhite), 1);
     t.Selected = true;
     t.Width = 1;
     img = PaintImage([&](TDrawSurface& s) { t.Paint(s); });
-    EXPECT_EQ(CountNot(img, column, kWhite), 3);
-    EXPECT_EQ(At(img, 75, 78), kRed);
-    EXPECT_EQ(At(img, 75, 80), kRed);
+    EXPECT_EQ(CountNot(img, column, kDrawnObjectsPaintWhite), 3);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 75, 78), kDrawnObjectsPaintRed);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 75, 80), kDrawnObjectsPaintRed);
     EXPECT_EQ(t.EffectiveWidth, 3);
     // 3 screen pixels at 96 dpi are 18.75 on a 600-dpi page: 19.
     TPaintContext printer;
     printer.target = TPaintContext::kPrinter;
     printer.dpi_x = printer.dpi_y = 600;
     img = PaintImage([&](TDrawSurface& s) { t.Paint(s); }, printer);
-    EXPECT_EQ(CountNot(img, column, kWhite), 19);
+    EXPECT_EQ(CountNot(img, column, kDrawnObjectsPaintWhite), 19);
 }
 
 TEST_F(LinePaintTest, PaintRestoresThePenAndTheFontColour) {
@@ -153,16 +153,16 @@ TEST_F(LinePaintTest, TimeLineLabelsGoAboveARisingSecondPointAndBelowAFallingOne
     up.Point2 = Pt(15, 120);
     up.LabelType = 8;                   // date and "ATP"
     QImage img = PaintImage([&](TDrawSurface& s) { up.Paint(s); });
-    EXPECT_EQ(At(img, 50, 85), kBlue);
-    EXPECT_GT(CountNot(img, QRect(40, 40, 100, 38), kWhite), 20) << "two label lines above row 79";
-    EXPECT_EQ(CountNot(img, QRect(55, 80, 100, 20), kWhite), 0);
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 50, 85), kDrawnObjectsPaintBlue);
+    EXPECT_GT(CountNot(img, QRect(40, 40, 100, 38), kDrawnObjectsPaintWhite), 20) << "two label lines above row 79";
+    EXPECT_EQ(CountNot(img, QRect(55, 80, 100, 20), kDrawnObjectsPaintWhite), 0);
 
     TTime down(pane.view, Pt(15, 120));
     down.Point2 = Pt(15, 110);          // second point at row 89, below the first
     down.LabelType = 8;
     img = PaintImage([&](TDrawSurface& s) { down.Paint(s); });
-    EXPECT_EQ(CountNot(img, QRect(55, 0, 100, 88), kWhite), 0);
-    EXPECT_GT(CountNot(img, QRect(40, 91, 100, 9), kWhite), 10) << "the first label line below row 89";
+    EXPECT_EQ(CountNot(img, QRect(55, 0, 100, 88), kDrawnObjectsPaintWhite), 0);
+    EXPECT_GT(CountNot(img, QRect(40, 91, 100, 9), kDrawnObjectsPaintWhite), 10) << "the first label line below row 89";
 }
 
 TEST_F(LinePaintTest, PriceLabelEntryIsATickAndTheLabelText) {
@@ -170,9 +170,9 @@ TEST_F(LinePaintTest, PriceLabelEntryIsATickAndTheLabelText) {
     p.Color = 0x0000FF;  // red
     p.LabelType = 22;
     QImage img = PaintImage([&](TDrawSurface& s) { p.DrawPriceLabel(s, 10, 0); });
-    for (int x = 10; x <= 14; ++x) EXPECT_EQ(At(img, x, 79), kRed) << x;
-    EXPECT_EQ(At(img, 15, 79), kWhite);
-    EXPECT_GT(CountNot(img, QRect(18, 60, 200, 40), kWhite), 20);
+    for (int x = 10; x <= 14; ++x) EXPECT_EQ(DrawnObjectsPaintAt(img, x, 79), kDrawnObjectsPaintRed) << x;
+    EXPECT_EQ(DrawnObjectsPaintAt(img, 15, 79), kDrawnObjectsPaintWhite);
+    EXPECT_GT(CountNot(img, QRect(18, 60, 200, 40), kDrawnObjectsPaintWhite), 20);
 }
 
 TEST_F(LinePaintTest, APointFarOutsideThePaneIsLoggedAndNotDrawn) {
@@ -182,7 +182,7 @@ TEST_F(LinePaintTest, APointFarOutsideThePaneIsLoggedAndNotDrawn) {
     steep.Point2 = Pt(16, 1e9f);
     steep.Extension = 1;
     const QImage img = PaintImage([&](TDrawSurface& s) { steep.Paint(s); });
-    EXPECT_EQ(CountNot(img, img.rect(), kWhite), 0);
+    EXPECT_EQ(CountNot(img, img.rect(), kDrawnObjectsPaintWhite), 0);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0].first, kLogDebug);
     EXPECT_EQ(log.lines[0].second, "Out of range");
@@ -251,7 +251,7 @@ TEST_F(LineOnChartBoxTest, PaintLineScalesTheWidthFromThePanesResolution) {
         TCanvas canvas(painter, printer);
         PaintLine(t, canvas, *box);
     }
-    EXPECT_EQ(CountNot(image, QRect(box->BarToX(15), 0, 1, 300), kWhite), 6);
+    EXPECT_EQ(CountNot(image, QRect(box->BarToX(15), 0, 1, 300), kDrawnObjectsPaintWhite), 6);
 }
 
 }  // namespace

@@ -23,17 +23,17 @@
 
 namespace {
 
-const double kMonday = static_cast<double>(civil::SerialFromYmd(2024, 1, 1));
+const double kPanesMonday = static_cast<double>(civil::SerialFromYmd(2024, 1, 1));
 
-QColor At(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+QColor PanesAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
 // Pixels of a colour inside a rectangle of an image.
-int CountColor(const QImage& image, const QRect& r, const QColor& color) {
+int PanesCountColor(const QImage& image, const QRect& r, const QColor& color) {
     int n = 0;
     const QRect box = r.intersected(image.rect());
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
-            if (At(image, x, y) == color) ++n;
+            if (PanesAt(image, x, y) == color) ++n;
     return n;
 }
 
@@ -57,7 +57,7 @@ protected:
 
     // Daily bars from 1 Jan 2024 with prices between the frozen 100 and 160.
     void Load(int bars, int first, int last) {
-        chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(bars, kMonday, 1, 110)));
+        chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(bars, kPanesMonday, 1, 110)));
         chart_box->FreezeScale = true;
         chart_box->FrozenLow = 100;
         chart_box->FrozenHigh = 160;
@@ -79,8 +79,8 @@ TEST_F(PanesTest, GridLinesLieAtTheGridPrices) {
     const QColor silver(0xC0, 0xC0, 0xC0);
     for (float price : {110.0f, 120.0f, 150.0f}) {
         const int y = chart_box->PriceToPixel(price);
-        EXPECT_GT(CountColor(img, QRect(0, y, 400, 1), silver), 100) << "grid line at " << price;
-        EXPECT_EQ(CountColor(img, QRect(0, y + 3, 400, 1), silver), 0) << "no line just below " << price;
+        EXPECT_GT(PanesCountColor(img, QRect(0, y, 400, 1), silver), 100) << "grid line at " << price;
+        EXPECT_EQ(PanesCountColor(img, QRect(0, y + 3, 400, 1), silver), 0) << "no line just below " << price;
     }
 }
 
@@ -90,15 +90,15 @@ TEST_F(PanesTest, PriceAxisTicksTextsAndAxisLine) {
     ASSERT_FALSE(img.isNull());
     const int y = price_box->PriceToPixel(120);
     EXPECT_EQ(y, chart_box->PriceToPixel(120)) << "the axis shares the chart pane's rows";
-    EXPECT_EQ(At(img, 8, y), QColor(Qt::black)) << "tick";
-    EXPECT_EQ(At(img, 6, y - 40), QColor(Qt::black)) << "axis line";
+    EXPECT_EQ(PanesAt(img, 8, y), QColor(Qt::black)) << "tick";
+    EXPECT_EQ(PanesAt(img, 6, y - 40), QColor(Qt::black)) << "axis line";
     const int h = QFontMetrics(price_box->PaneFont).height();
-    EXPECT_GT(CountColor(img, QRect(10, y - h / 2, 60, h), Qt::black), 5) << "the text of 120";
-    EXPECT_EQ(CountColor(img, QRect(10, y + h, 60, 2), Qt::black), 0);
+    EXPECT_GT(PanesCountColor(img, QRect(10, y - h / 2, 60, h), Qt::black), 5) << "the text of 120";
+    EXPECT_EQ(PanesCountColor(img, QRect(10, y + h, 60, 2), Qt::black), 0);
 }
 
 TEST_F(PanesTest, NegativeGridPricesAreRed) {
-    chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(40, kMonday, 1, -20)));
+    chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(40, kPanesMonday, 1, -20)));
     chart_box->FreezeScale = true;
     chart_box->FrozenLow = -30;
     chart_box->FrozenHigh = 30;
@@ -109,9 +109,9 @@ TEST_F(PanesTest, NegativeGridPricesAreRed) {
     const int h = QFontMetrics(price_box->PaneFont).height();
     const QRect below(10, price_box->PriceToPixel(-20) - h / 2, 60, h);
     const QRect above(10, price_box->PriceToPixel(20) - h / 2, 60, h);
-    EXPECT_GT(CountColor(img, below, Qt::red), 5);
-    EXPECT_EQ(CountColor(img, above, Qt::red), 0);
-    EXPECT_GT(CountColor(img, above, Qt::black), 5);
+    EXPECT_GT(PanesCountColor(img, below, Qt::red), 5);
+    EXPECT_EQ(PanesCountColor(img, above, Qt::red), 0);
+    EXPECT_GT(PanesCountColor(img, above, Qt::black), 5);
 }
 
 TEST_F(PanesTest, LastPriceLabelColours) {
@@ -129,7 +129,7 @@ TEST_F(PanesTest, LastPriceLabelColours) {
         Load(40, c.first, c.last);
         const float close = chart_box->GetChart()->GetClose(c.last);
         const int y = price_box->PriceToPixel(close);
-        const int n = CountColor(price_box->Image(), QRect(6, y - 8, 70, 16), c.background);
+        const int n = PanesCountColor(price_box->Image(), QRect(6, y - 8, 70, 16), c.background);
         if (c.shown)
             EXPECT_GT(n, 20) << c.name;
         else
@@ -143,12 +143,12 @@ TEST_F(PanesTest, TimeAxisLabelsTheFirstBarOfAMonth) {
     ASSERT_FALSE(img.isNull());
     const int feb = 24;  // Thursday 1 Feb
     const int x = chart_box->BarToX(feb);
-    EXPECT_EQ(At(img, x, 2), QColor(Qt::black)) << "tick under the bar";
-    EXPECT_EQ(At(img, x + 1, 10), QColor(Qt::white));
+    EXPECT_EQ(PanesAt(img, x, 2), QColor(Qt::black)) << "tick under the bar";
+    EXPECT_EQ(PanesAt(img, x + 1, 10), QColor(Qt::white));
     const QFontMetrics fm(time_box->PaneFont);
     const QRect label(x + 2, 4, fm.horizontalAdvance("Feb24"), fm.height());
-    EXPECT_GT(CountColor(img, label, Qt::black), 5) << "the month's label right of its tick";
-    EXPECT_EQ(At(img, 0, 0), QColor(Qt::black)) << "axis line along the top";
+    EXPECT_GT(PanesCountColor(img, label, Qt::black), 5) << "the month's label right of its tick";
+    EXPECT_EQ(PanesAt(img, 0, 0), QColor(Qt::black)) << "axis line along the top";
 }
 
 TEST_F(PanesTest, PaintOrderRunsTheStagesBetweenTheAxes) {
@@ -176,14 +176,14 @@ TEST_F(PanesTest, CrosshairDrawnTwiceLeavesThePictureAsItWas) {
     const QImage before = chart_box->Image().copy();
     chart_box->MoveCrosshair(100, 150);
     const QImage& shown = chart_box->Image();
-    EXPECT_NE(At(shown, 100, 20), At(before, 100, 20)) << "vertical line";
-    EXPECT_NE(At(shown, 300, 150), At(before, 300, 150)) << "horizontal line";
-    EXPECT_GT(CountColor(price_box->Image(), QRect(6, 140, 70, 20), QColor(0, 0, 0x80)), 20)
+    EXPECT_NE(PanesAt(shown, 100, 20), PanesAt(before, 100, 20)) << "vertical line";
+    EXPECT_NE(PanesAt(shown, 300, 150), PanesAt(before, 300, 150)) << "horizontal line";
+    EXPECT_GT(PanesCountColor(price_box->Image(), QRect(6, 140, 70, 20), QColor(0, 0, 0x80)), 20)
         << "the price marker in navy";
-    EXPECT_GT(CountColor(time_box->Image(), QRect(0, 0, 400, 18), QColor(0, 0, 0x80)), 20)
+    EXPECT_GT(PanesCountColor(time_box->Image(), QRect(0, 0, 400, 18), QColor(0, 0, 0x80)), 20)
         << "the date marker in navy";
     chart_box->MoveCrosshair(200, 60);
-    EXPECT_EQ(At(chart_box->Image(), 100, 20), At(before, 100, 20)) << "the old cross-hair is gone";
+    EXPECT_EQ(PanesAt(chart_box->Image(), 100, 20), PanesAt(before, 100, 20)) << "the old cross-hair is gone";
     chart_box->HideCrosshair();
     EXPECT_EQ(chart_box->Image(), before);
     chart_box->Overlay().XorRect(10, 10, 50, 40, kXorInvert, true);
@@ -218,9 +218,9 @@ TEST_F(PanesTest, PrintingDrawsIntoThePageRectangleAtThePrintersResolution) {
     }
     EXPECT_FALSE(price_box->Printing());
     const int y = 100 + price_box->PriceToPixel(120);
-    EXPECT_EQ(At(page, 212, y), QColor(Qt::black)) << "axis line at twice 6 pixels right of the page's left";
-    EXPECT_EQ(At(page, 6, y), QColor(Qt::cyan)) << "nothing drawn outside the page rectangle";
-    EXPECT_EQ(At(page, 205, y), QColor(Qt::white)) << "the pane's background inside it";
+    EXPECT_EQ(PanesAt(page, 212, y), QColor(Qt::black)) << "axis line at twice 6 pixels right of the page's left";
+    EXPECT_EQ(PanesAt(page, 6, y), QColor(Qt::cyan)) << "nothing drawn outside the page rectangle";
+    EXPECT_EQ(PanesAt(page, 205, y), QColor(Qt::white)) << "the pane's background inside it";
 }
 
 TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground) {
@@ -246,9 +246,9 @@ TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground)
     chart_box->SetColors(0x00E0FFFF, 0, 0, 0, 0, 0, 0, 0);  // light yellow background
     Load(40, 1, 40);
     const QColor bg = chart_box->BackgroundColor();
-    EXPECT_EQ(At(label_box->Image(), 10, 50), QColor(Qt::blue));
-    EXPECT_EQ(At(label_box->Image(), 10, 60), bg);
-    EXPECT_EQ(CountColor(study_box->Image(), QRect(0, 0, 39, 299), bg), 39 * 299)
+    EXPECT_EQ(PanesAt(label_box->Image(), 10, 50), QColor(Qt::blue));
+    EXPECT_EQ(PanesAt(label_box->Image(), 10, 60), bg);
+    EXPECT_EQ(PanesCountColor(study_box->Image(), QRect(0, 0, 39, 299), bg), 39 * 299)
         << "no analysis: only the background";
 
     struct TStripe : TPriceStudyAnalysis {
@@ -261,18 +261,18 @@ TEST_F(PanesTest, PriceColumnsShowTheirLabelsOrTheirAnalysisOrOnlyTheBackground)
     };
     study_box->SetAnalysis(std::make_unique<TStripe>());
     chart_box->RepaintNow();
-    EXPECT_EQ(At(study_box->Image(), 15, chart_box->PriceToPixel(130)), QColor(Qt::green))
+    EXPECT_EQ(PanesAt(study_box->Image(), 15, chart_box->PriceToPixel(130)), QColor(Qt::green))
         << "the analysis draws on the chart's price rows";
 }
 
 // Keeps the lines written to the log, in debug mode.
-class TCapturedLog : public TLog {
+class TPanesCapturedLog : public TLog {
 public:
-    TCapturedLog() {
+    TPanesCapturedLog() {
         SetDebugMode(true);
         previous_ = SetLog(this);
     }
-    ~TCapturedLog() override { SetLog(previous_); }
+    ~TPanesCapturedLog() override { SetLog(previous_); }
     void AddLine(int level, std::string_view text, bool) override {
         lines.push_back(std::to_string(level) + " " + std::string(text));
     }
@@ -284,7 +284,7 @@ private:
 
 TEST_F(PanesTest, PointsBeyond32000PixelsAreLoggedAndNotDrawn) {
     Load(40, 1, 40);
-    TCapturedLog log;
+    TPanesCapturedLog log;
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter painter(&image);
     TCanvas canvas(painter, price_box->ScreenContext());

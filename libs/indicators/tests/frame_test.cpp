@@ -12,13 +12,13 @@ using namespace indicalc_test;
 
 namespace {
 
-const Series kHigh = {10, 11, 12, 11, 13, 15};
-const Series kLow = {8, 9, 10, 9, 10, 13};
-const Series kClose = {9, 10, 11, 10, 12, 14};
+const Series kFrameHigh = {10, 11, 12, 11, 13, 15};
+const Series kFrameLow = {8, 9, 10, 9, 10, 13};
+const Series kFrameClose = {9, 10, 11, 10, 12, 14};
 
 // Arguments that cannot be used are refused before anything is written.
 TEST(IndicatorFrame, RejectedArgumentsWriteNothing) {
-    Series in = kClose, out = Untouched(6), b = Untouched(6);
+    Series in = kFrameClose, out = Untouched(6), b = Untouched(6);
     struct Case {
         const char* what;
         int rc;
@@ -41,14 +41,14 @@ TEST(IndicatorFrame, RejectedArgumentsWriteNothing) {
     for (const auto& c : cases) EXPECT_EQ(c.rc, MKT_INVALID) << c.what;
     ExpectSeries(out, Untouched(6), "output");
     ExpectSeries(b, Untouched(6), "second array");
-    ExpectSeries(in, kClose, "input");
+    ExpectSeries(in, kFrameClose, "input");
 }
 
 // Stores into an element at or past the array's length fail with the bounds
 // code; MktIndicatorD reports every failure as -21. The stores made before
 // the failing one stay.
 TEST(IndicatorFrame, StoresPastTheEndFail) {
-    Series h = kHigh, l = kLow, c = kClose, out = Untouched(6);
+    Series h = kFrameHigh, l = kFrameLow, c = kFrameClose, out = Untouched(6);
     EXPECT_EQ(MktIndicatorC(h.data(), l.data(), c.data(), out.data(), 6, 2, 20, 0, 0, 0), MKT_OUT_OF_BOUNDS)
         << "channel index zeroes its whole first window";
     ExpectSeries(out, Series(6, 0.0f), "channel index");
@@ -60,7 +60,7 @@ TEST(IndicatorFrame, StoresPastTheEndFail) {
         << "band multiples zero below a start past the end";
     ExpectSeries(b, {0, 0}, "band multiples");
 
-    Series e0 = kClose, e1 = kHigh, e2 = kLow, e3 = kLow, e4 = Untouched(6), e5 = Untouched(6);
+    Series e0 = kFrameClose, e1 = kFrameHigh, e2 = kFrameLow, e3 = kFrameLow, e4 = Untouched(6), e5 = Untouched(6);
     EXPECT_EQ(MktIndicatorE(e0.data(), e1.data(), e2.data(), e3.data(), e4.data(), e5.data(), 6, 0, 4, 4, 3, 0, 0),
               MKT_OUT_OF_BOUNDS)
         << "difference ratio zeroes up to its two periods";
@@ -90,11 +90,11 @@ TEST(IndicatorFrame, HugePeriodsEndAtTheData) {
         {"momentum", 10, huge, 0, 0, {0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        Series in = kClose, out = Untouched(6);
+        Series in = kFrameClose, out = Untouched(6);
         EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, c.selector, c.p1, c.p2, 0, c.start), MKT_OK) << c.what;
         ExpectSeries(out, c.expected, c.what);
     }
-    Series h = kHigh, l = kLow, c = kClose, out = Untouched(6);
+    Series h = kFrameHigh, l = kFrameLow, c = kFrameClose, out = Untouched(6);
     EXPECT_EQ(MktIndicatorC(h.data(), l.data(), c.data(), out.data(), 6, 2, huge, 0, 0, 0), MKT_OUT_OF_BOUNDS);
     EXPECT_EQ(MktHVR(c.data(), out.data(), 6, huge, huge, 0), MKT_OK);
 }
@@ -102,10 +102,10 @@ TEST(IndicatorFrame, HugePeriodsEndAtTheData) {
 // Work arrays that cannot be allocated give a code, never a crash.
 TEST(IndicatorFrame, WorkArraysThatCannotBeHadGiveACode) {
     indicalc::SetWorkArrayLimitForThread(0);
-    Series in = kClose, out = Untouched(6);
+    Series in = kFrameClose, out = Untouched(6);
     EXPECT_EQ(MktIndicatorA(in.data(), out.data(), 6, 9, 2, 1, 2, 0), MKT_NO_MEMORY) << "average oscillator";
     ExpectSeries(out, Untouched(6), "average oscillator");
-    Series h = kHigh, l = kLow, c = kClose, d = Untouched(6), e = Untouched(6);
+    Series h = kFrameHigh, l = kFrameLow, c = kFrameClose, d = Untouched(6), e = Untouched(6);
     EXPECT_EQ(MktIndicatorD(h.data(), l.data(), c.data(), d.data(), e.data(), 6, 2, 2, 0, 0, 0, 0), MKT_CAUGHT)
         << "directional lines";
     EXPECT_EQ(MktFormFill(h.data(), l.data(), c.data(), out.data(), 6, 0, 3, 0), MKT_NO_MEMORY) << "bar flags";

@@ -12,16 +12,16 @@ using namespace indicalc_test;
 
 namespace {
 
-const Series kWave = {2, 4, 3, 5, 4, 6};
+const Series kMultiWave = {2, 4, 3, 5, 4, 6};
 const Series kHigh = {10, 11, 12, 11, 13, 15};
 const Series kLow = {8, 9, 10, 9, 10, 13};
 const Series kClose = {9, 10, 11, 10, 12, 14};
 const Series kU6 = Untouched(6);
 
-const double kRsi2 = 100.0 - 100.0 / 3.0;
-const double kRsi3 = 100.0 - 100.0 / 7.0;
-const double kRsi4 = 100.0 - 100.0 / 2.2;
-const double kRsi5 = 100.0 - 100.0 / 5.4;
+const double kMultiRsi2 = 100.0 - 100.0 / 3.0;
+const double kMultiRsi3 = 100.0 - 100.0 / 7.0;
+const double kMultiRsi4 = 100.0 - 100.0 / 2.2;
+const double kMultiRsi5 = 100.0 - 100.0 / 5.4;
 
 template <std::size_t N>
 struct Row {
@@ -54,25 +54,25 @@ const Row<3> kB[] = {
      {Series{10, 12, 11, 15}, Series{U, 12, 12, 12}, Series{0, U, U, U}}},
     {"1 mid price", 1, {0, 0, 0, 0}, 1, {Series{1, 3, 5}, Series{3, 5, 9}, Untouched(3)},
      {Series{1, 3, 5}, Series{3, 5, 9}, Series{U, 4, 7}}},
-    {"2 convergence-divergence, simple 1 and 2, signal 2", 2, {2, 1, 2, 2}, 0, {kWave, kU6, kU6},
-     {kWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
-    {"2 convergence-divergence, periods in either order", 2, {2, 2, 1, 2}, 0, {kWave, kU6, kU6},
-     {kWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
-    {"2 convergence-divergence, all exponential, start 1", 2, {0, 3, 1, 3}, 1, {kWave, kU6, kU6},
-     {kWave, Series{U, 0, -0.5, 0.75, -0.125, 0.9375}, Series{U, 0, -0.25, 0.25, 0.0625, 0.5}}},
-    {"2 convergence-divergence, unknown average type fails", 2, {6, 1, 2, 2}, 0, {kWave, kU6, kU6},
-     {kWave, kU6, kU6}, MKT_INVALID},
-    {"3 strength index and its average", 3, {2, 3, 0, 0}, 0, {kWave, Series(6, 0.0f), kU6},
-     {kWave, Series{0, 0, F(kRsi2), F(kRsi3), F(kRsi4), F(kRsi5)},
-      Series{0, 0, F(kRsi2 / 2), F(kRsi2 / 4 + kRsi3 / 2), F(kRsi2 / 8 + kRsi3 / 4 + kRsi4 / 2),
-             F(kRsi2 / 16 + kRsi3 / 8 + kRsi4 / 4 + kRsi5 / 2)}},
+    {"2 convergence-divergence, simple 1 and 2, signal 2", 2, {2, 1, 2, 2}, 0, {kMultiWave, kU6, kU6},
+     {kMultiWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
+    {"2 convergence-divergence, periods in either order", 2, {2, 2, 1, 2}, 0, {kMultiWave, kU6, kU6},
+     {kMultiWave, Series{2, 1, -0.5, 1, -0.5, 1}, Series{0, 1.5, 0.25, 0.25, 0.25, 0.25}}},
+    {"2 convergence-divergence, all exponential, start 1", 2, {0, 3, 1, 3}, 1, {kMultiWave, kU6, kU6},
+     {kMultiWave, Series{U, 0, -0.5, 0.75, -0.125, 0.9375}, Series{U, 0, -0.25, 0.25, 0.0625, 0.5}}},
+    {"2 convergence-divergence, unknown average type fails", 2, {6, 1, 2, 2}, 0, {kMultiWave, kU6, kU6},
+     {kMultiWave, kU6, kU6}, MKT_INVALID},
+    {"3 strength index and its average", 3, {2, 3, 0, 0}, 0, {kMultiWave, Series(6, 0.0f), kU6},
+     {kMultiWave, Series{0, 0, F(kMultiRsi2), F(kMultiRsi3), F(kMultiRsi4), F(kMultiRsi5)},
+      Series{0, 0, F(kMultiRsi2 / 2), F(kMultiRsi2 / 4 + kMultiRsi3 / 2), F(kMultiRsi2 / 8 + kMultiRsi3 / 4 + kMultiRsi4 / 2),
+             F(kMultiRsi2 / 16 + kMultiRsi3 / 8 + kMultiRsi4 / 4 + kMultiRsi5 / 2)}},
      MKT_OK, 1e-4},
     {"4 force", 4, {0, 0, 0, 0}, 0, {Series{10, 12, 11, 15}, Series{100, 200, 300, 400}, Untouched(4)},
      {Series{10, 12, 11, 15}, Series{100, 200, 300, 400}, Series{0, 400, -300, 1600}}},
     {"4 force needs two bars", 4, {0, 0, 0, 0}, 0, {Series{10}, Series{100}, Untouched(1)},
      {Series{10}, Series{100}, Untouched(1)}, MKT_INVALID},
-    {"unknown selector 5", 5, {2, 1, 2, 2}, 0, {kWave, kU6, kU6}, {kWave, kU6, kU6}, MKT_INVALID},
-    {"unknown selector -1", -1, {2, 1, 2, 2}, 0, {kWave, kU6, kU6}, {kWave, kU6, kU6}, MKT_INVALID},
+    {"unknown selector 5", 5, {2, 1, 2, 2}, 0, {kMultiWave, kU6, kU6}, {kMultiWave, kU6, kU6}, MKT_INVALID},
+    {"unknown selector -1", -1, {2, 1, 2, 2}, 0, {kMultiWave, kU6, kU6}, {kMultiWave, kU6, kU6}, MKT_INVALID},
 };
 
 TEST(MultiArrayIndicators, IndicatorBEverySelector) {
@@ -187,8 +187,8 @@ const Row<6> kE[] = {
     {"2 stochastic of the channel index", 2, {3, 2, 1, 2}, 0, {kU6, kHigh, kLow, kClose, kU6, kU6},
      {Series{0, 0, 0, 0, 100, 100}, kHigh, kLow, kClose, Series{0, 0, 0, 0, 100, 100}, Series{0, 0, 0, 0, 50, 100}},
      MKT_OK, 1e-4},
-    {"3 stochastic of the strength index", 3, {2, 2, 1, 2}, 0, {kU6, kU6, kU6, kWave, kU6, kU6},
-     {Series{0, 0, 100, 100, 0, 100}, kU6, kU6, kWave, Series{0, 0, 100, 100, 0, 100}, Series{0, 0, 50, 100, 50, 50}},
+    {"3 stochastic of the strength index", 3, {2, 2, 1, 2}, 0, {kU6, kU6, kU6, kMultiWave, kU6, kU6},
+     {Series{0, 0, 100, 100, 0, 100}, kU6, kU6, kMultiWave, Series{0, 0, 100, 100, 0, 100}, Series{0, 0, 50, 100, 50, 50}},
      MKT_OK, 1e-4},
     {"unknown selector 4", 4, {3, 1, 3, 0}, 0, {kClose, kHigh, kLow, kLow, kU6, kU6},
      {kClose, kHigh, kLow, kLow, kU6, kU6}, MKT_INVALID},

@@ -12,7 +12,7 @@ using fixture::Bytes;
 using mkt::TTradingCalendar;
 
 int32_t Day(int d, int m, int y) { return TTradingCalendar::DayNumber(d, m, y); }
-double Serial(int d, int m, int y) { return Day(d, m, y) + TTradingCalendar::kSerialOffset; }
+double AiqSerial(int d, int m, int y) { return Day(d, m, y) + TTradingCalendar::kSerialOffset; }
 
 // The two bytes of a header day.
 Bytes& DayBytes(Bytes& b, int32_t day) {
@@ -66,17 +66,17 @@ TEST(Aiq, WalksTheCalendarPastWeekendsHolidaysAndEmptySlots) {
     ASSERT_EQ(item.result, 3);
     EXPECT_EQ(item.info.PriceFormat, 2);
     EXPECT_EQ(item.info.BarCount, 3);
-    EXPECT_EQ(item.info.FirstDate, static_cast<float>(Serial(30, 6, 2005)));
-    EXPECT_EQ(item.info.LastDate, static_cast<float>(Serial(6, 7, 2005)));
+    EXPECT_EQ(item.info.FirstDate, static_cast<float>(AiqSerial(30, 6, 2005)));
+    EXPECT_EQ(item.info.LastDate, static_cast<float>(AiqSerial(6, 7, 2005)));
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(item.info.Periodicity, 'D');
     ASSERT_EQ(item.bars.size(), 3u);
-    EXPECT_EQ(item.bars[0].DateTime, Serial(30, 6, 2005));
+    EXPECT_EQ(item.bars[0].DateTime, AiqSerial(30, 6, 2005));
     EXPECT_FLOAT_EQ(item.bars[0].Open, 123.45f);
     EXPECT_FLOAT_EQ(item.bars[0].Close, 123.5f);
     EXPECT_EQ(item.bars[0].Volume, 700.0f);
-    EXPECT_EQ(item.bars[1].DateTime, Serial(1, 7, 2005));
-    EXPECT_EQ(item.bars[2].DateTime, Serial(6, 7, 2005));
+    EXPECT_EQ(item.bars[1].DateTime, AiqSerial(1, 7, 2005));
+    EXPECT_EQ(item.bars[2].DateTime, AiqSerial(6, 7, 2005));
     EXPECT_FLOAT_EQ(item.bars[2].Close, 126.0f);
     EXPECT_EQ(item.bars[2].OpenInterest, 0.0f);
 }

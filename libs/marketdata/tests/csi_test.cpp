@@ -10,7 +10,7 @@ namespace {
 
 using fixture::Bytes;
 
-float Serial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
+float CsiSerial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
 
 struct MasterRec {
     std::string name;
@@ -80,14 +80,14 @@ TEST_F(CsiFolder, OpensAStockAndDecodesItsBars) {
     ASSERT_EQ(item.result, 2);
     EXPECT_EQ(item.info.PriceFormat, 2);
     EXPECT_EQ(item.info.BarCount, 2);
-    EXPECT_EQ(item.info.FirstDate, Serial(2005, 1, 3));
-    EXPECT_EQ(item.info.LastDate, Serial(2005, 1, 5));
+    EXPECT_EQ(item.info.FirstDate, CsiSerial(2005, 1, 3));
+    EXPECT_EQ(item.info.LastDate, CsiSerial(2005, 1, 5));
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(item.info.Periodicity, 'D');
     EXPECT_FLOAT_EQ(item.info.LargestValue, 150.25f);
     ASSERT_EQ(item.bars.size(), 2u);
     const MktBarRec& b = item.bars[0];
-    EXPECT_EQ(b.DateTime, Serial(2005, 1, 3));
+    EXPECT_EQ(b.DateTime, CsiSerial(2005, 1, 3));
     EXPECT_FLOAT_EQ(b.Open, 123.45f);
     EXPECT_FLOAT_EQ(b.High, 124.0f);
     EXPECT_FLOAT_EQ(b.Low, 123.0f);
@@ -95,7 +95,7 @@ TEST_F(CsiFolder, OpensAStockAndDecodesItsBars) {
     EXPECT_EQ(b.Volume, 70000.0f);
     EXPECT_EQ(b.OpenInterest, 5.0f);
     // Byte 29 0x40 adds 65536 to the open; byte 31 bit 0 adds 262144 to the close.
-    EXPECT_EQ(item.bars[1].DateTime, Serial(2005, 1, 5));
+    EXPECT_EQ(item.bars[1].DateTime, CsiSerial(2005, 1, 5));
     EXPECT_FLOAT_EQ(item.bars[1].Open, 655.36f);
     EXPECT_FLOAT_EQ(item.bars[1].Close, 2621.44f);
 }
@@ -124,7 +124,7 @@ TEST_F(CsiFolder, CommodityFactorGivesFractions) {
     ASSERT_EQ(item.result, 1);
     EXPECT_EQ(item.info.PriceFormat, -3);
     EXPECT_FLOAT_EQ(item.bars[0].Open, 123.5f);  // 1234 with factor -1
-    EXPECT_EQ(item.bars[0].DateTime, Serial(2006, 12, 1));
+    EXPECT_EQ(item.bars[0].DateTime, CsiSerial(2006, 12, 1));
 }
 
 TEST_F(CsiFolder, SymbolMatchesStayInsideTheCallersBuffer) {

@@ -10,7 +10,7 @@ namespace {
 
 using fixture::Bytes;
 
-float Serial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
+float CtSerial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
 
 struct Entry {
     uint8_t file_number, fields;
@@ -71,14 +71,14 @@ TEST_F(CtFolder, SevenFieldsByDefault) {
     const auto item = fixture::ReadItem("CT", dir.str(), key);
     ASSERT_EQ(item.result, 2);
     EXPECT_EQ(item.info.BarCount, 2);
-    EXPECT_EQ(item.info.FirstDate, Serial(2005, 1, 3));
-    EXPECT_EQ(item.info.LastDate, Serial(2005, 1, 4));
+    EXPECT_EQ(item.info.FirstDate, CtSerial(2005, 1, 3));
+    EXPECT_EQ(item.info.LastDate, CtSerial(2005, 1, 4));
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(item.info.Periodicity, 'D');
     EXPECT_FLOAT_EQ(item.info.LargestValue, 10500.0f);
     EXPECT_EQ(item.info.PriceFormat, 1);  // largest high above 10000
     ASSERT_EQ(item.bars.size(), 2u);
-    EXPECT_EQ(item.bars[0].DateTime, Serial(2005, 1, 3));
+    EXPECT_EQ(item.bars[0].DateTime, CtSerial(2005, 1, 3));
     EXPECT_EQ(item.bars[0].Open, 10.0f);
     EXPECT_EQ(item.bars[0].High, 10500.0f);
     EXPECT_EQ(item.bars[0].Close, 10.5f);
@@ -94,7 +94,7 @@ TEST_F(CtFolder, IntradayWithADescriptionFile) {
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(item.info.PriceFormat, -3);  // CLOSE's second number
     EXPECT_EQ(item.info.Periodicity, 'I');
-    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Serial(2005, 1, 3) + (10 * 1800 + 30 * 30) / 43200.0);
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, CtSerial(2005, 1, 3) + (10 * 1800 + 30 * 30) / 43200.0);
     EXPECT_EQ(item.bars[0].Low, 0.5f);
 }
 

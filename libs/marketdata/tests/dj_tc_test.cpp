@@ -12,7 +12,7 @@ namespace {
 
 using fixture::Bytes;
 
-float Serial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
+float DjTcSerial(int y, int m, int d) { return static_cast<float>(civil::SerialFromYmd(y, m, d)); }
 
 struct DjEntry {
     std::string symbol;
@@ -131,8 +131,8 @@ TEST(Tc, OpensAnIndexFile) {
     const auto item = fixture::ReadItem("TC", dir / "A", "ALPHACORPORATION");  // cut to 8 characters
     ASSERT_EQ(item.result, 2);
     EXPECT_EQ(item.info.PriceFormat, 2);
-    EXPECT_EQ(item.info.FirstDate, Serial(2000, 1, 5));
-    EXPECT_EQ(item.info.LastDate, Serial(2005, 1, 5));
+    EXPECT_EQ(item.info.FirstDate, DjTcSerial(2000, 1, 5));
+    EXPECT_EQ(item.info.LastDate, DjTcSerial(2005, 1, 5));
     // The seventh field is not delivered, so open interest is flagged absent.
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(item.info.Periodicity, 'D');
@@ -152,8 +152,8 @@ TEST(Tc, FieldCountsAndDates) {
     EXPECT_EQ(mkt::TCFile::FieldCount(old_format.b.data()), 6);
     EXPECT_EQ(mkt::TCFile::FieldCount(new_format.b.data()), 7);
     EXPECT_EQ(mkt::TCFile::FieldCount(later_format.b.data()), 6);
-    EXPECT_EQ(mkt::TCFile::DateOf(105), static_cast<int32_t>(Serial(2000, 1, 5)));
-    EXPECT_EQ(mkt::TCFile::DateOf(1050105), static_cast<int32_t>(Serial(2005, 1, 5)));
+    EXPECT_EQ(mkt::TCFile::DateOf(105), static_cast<int32_t>(DjTcSerial(2000, 1, 5)));
+    EXPECT_EQ(mkt::TCFile::DateOf(1050105), static_cast<int32_t>(DjTcSerial(2005, 1, 5)));
 }
 
 TEST(Tc, ListsTheItemsOfTheDataFolder) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+double KxdbDay(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
 
 struct Security {
     std::string symbol, name;
@@ -94,13 +94,13 @@ TEST_F(KxdbReader, ListsBySecurityNameOrByItemName) {
 TEST_F(KxdbReader, DailyAndIntradayBars) {
     const auto daily = fixture::ReadItem("KXDB", folder, "IBM D");
     ASSERT_EQ(daily.result, 2);
-    EXPECT_EQ(daily.info.FirstDate, Day(2005, 1, 3));
-    EXPECT_EQ(daily.info.LastDate, Day(2005, 1, 4));
+    EXPECT_EQ(daily.info.FirstDate, KxdbDay(2005, 1, 3));
+    EXPECT_EQ(daily.info.LastDate, KxdbDay(2005, 1, 4));
     EXPECT_EQ(daily.info.Periodicity, 'D');
     EXPECT_EQ(daily.info.PriceFormat, 2);  // from the largest high, 1234.5
     EXPECT_FLOAT_EQ(daily.info.LargestValue, 1234.5f);
     EXPECT_EQ(fixture::Flags(daily.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 0}));
-    EXPECT_EQ(daily.bars[1].DateTime, Day(2005, 1, 4));
+    EXPECT_EQ(daily.bars[1].DateTime, KxdbDay(2005, 1, 4));
     EXPECT_FLOAT_EQ(daily.bars[1].Close, 92);
     EXPECT_FLOAT_EQ(daily.bars[1].Volume, 100);
     EXPECT_FLOAT_EQ(daily.bars[1].OpenInterest, 0);
@@ -109,7 +109,7 @@ TEST_F(KxdbReader, DailyAndIntradayBars) {
     ASSERT_EQ(minutes.result, 2);
     EXPECT_EQ(minutes.info.PriceFormat, -3);  // a fraction byte of 8: eighths
     EXPECT_EQ(minutes.info.Periodicity, 'I');
-    EXPECT_DOUBLE_EQ(minutes.bars[0].DateTime, Day(2005, 1, 3) + 9.5 / 24);  // ticks dropped, no tenth added
+    EXPECT_DOUBLE_EQ(minutes.bars[0].DateTime, KxdbDay(2005, 1, 3) + 9.5 / 24);  // ticks dropped, no tenth added
     EXPECT_FLOAT_EQ(minutes.bars[1].OpenInterest, 7);
 }
 

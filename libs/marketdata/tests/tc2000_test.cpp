@@ -12,7 +12,7 @@
 
 namespace {
 
-double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+double Tc2000Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
 
 // A server holding two chart lists and the prices of a few symbols.
 class StandInServer : public mkt::ITC2000Server {
@@ -52,7 +52,7 @@ public:
         // 250 days, newest first, the newest 2 January 2006 written YYMMDD.
         o.clear(); h.clear(); l.clear(); c.clear(); v.clear(); d.clear();
         for (int i = 0; i < 250; ++i) {
-            const auto ymd = civil::YmdFromSerial(Day(2006, 1, 2) - i);
+            const auto ymd = civil::YmdFromSerial(Tc2000Day(2006, 1, 2) - i);
             d.push_back((ymd.year % 100) * 10000 + ymd.month * 100 + ymd.day);
             o.push_back(100.0f + i);
             h.push_back(101.0f + i);
@@ -108,9 +108,9 @@ TEST_F(TC2000, ASymbolsDaysOldestFirst) {
     EXPECT_EQ(item.info.PriceFormat, 2);
     EXPECT_EQ(item.info.Periodicity, 'D');
     EXPECT_EQ(fixture::Flags(item.info), (std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 1, 0}));
-    EXPECT_EQ(item.info.LastDate, Day(2006, 1, 2));  // YYMMDD 060102 is in 2006
-    EXPECT_EQ(item.info.FirstDate, Day(2006, 1, 2) - 249);
-    EXPECT_EQ(item.bars[0].DateTime, Day(2006, 1, 2) - 249);
+    EXPECT_EQ(item.info.LastDate, Tc2000Day(2006, 1, 2));  // YYMMDD 060102 is in 2006
+    EXPECT_EQ(item.info.FirstDate, Tc2000Day(2006, 1, 2) - 249);
+    EXPECT_EQ(item.bars[0].DateTime, Tc2000Day(2006, 1, 2) - 249);
     EXPECT_FLOAT_EQ(item.bars[0].Open, 349);
     EXPECT_FLOAT_EQ(item.bars[0].Volume, 0);  // left out by the server
     EXPECT_FLOAT_EQ(item.bars[249].Close, 100.5f);

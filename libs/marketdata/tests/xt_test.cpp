@@ -17,7 +17,7 @@ namespace {
 
 using namespace ticktest;
 
-double Day(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
+double XtDay(int y, int m, int d) { return static_cast<double>(civil::SerialFromYmd(y, m, d)); }
 double Hhmm(int hhmm) { return (hhmm / 100 * 1800 + hhmm % 100 * 30) / 43200.0 + 1.0 / 864000.0; }
 
 struct Request {
@@ -69,21 +69,21 @@ TEST_F(XtReader, MinuteBarsByTradingDayWithoutTheEmptyBarsClosingTheLastDay) {
     ASSERT_EQ(item.result, 80);
     EXPECT_EQ(item.info.BarCount, 80);
     EXPECT_EQ(item.bars.size(), 80u);
-    EXPECT_EQ(item.info.FirstDate, Day(1998, 3, 16));
-    EXPECT_EQ(item.info.LastDate, Day(1998, 3, 17));
+    EXPECT_EQ(item.info.FirstDate, XtDay(1998, 3, 16));
+    EXPECT_EQ(item.info.LastDate, XtDay(1998, 3, 17));
     EXPECT_EQ(item.info.PriceFormat, 2);
     EXPECT_EQ(item.info.Periodicity, 'T');
     EXPECT_EQ(item.info.FieldFlags[MKT_FIELD_OPEN_INTEREST], 0);
-    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Day(1998, 3, 16) + Hhmm(935));
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, XtDay(1998, 3, 16) + Hhmm(935));
     EXPECT_FLOAT_EQ(item.bars[0].Close, 9.90f);
     EXPECT_FLOAT_EQ(item.bars[0].Volume, 0);
-    EXPECT_DOUBLE_EQ(item.bars[3].DateTime, Day(1998, 3, 16) + Hhmm(950));
+    EXPECT_DOUBLE_EQ(item.bars[3].DateTime, XtDay(1998, 3, 16) + Hhmm(950));
     EXPECT_FLOAT_EQ(item.bars[3].Open, 10.00f);
     EXPECT_FLOAT_EQ(item.bars[3].High, 10.05f);
     EXPECT_FLOAT_EQ(item.bars[3].Low, 10.00f);
     EXPECT_FLOAT_EQ(item.bars[3].Close, 10.05f);
     EXPECT_FLOAT_EQ(item.bars[3].Volume, 2);  // ticks, up and down
-    EXPECT_DOUBLE_EQ(item.bars[79].DateTime, Day(1998, 3, 17) + Hhmm(940));
+    EXPECT_DOUBLE_EQ(item.bars[79].DateTime, XtDay(1998, 3, 17) + Hhmm(940));
     EXPECT_FLOAT_EQ(item.bars[79].Close, 10.01f);
 }
 
@@ -96,8 +96,8 @@ TEST_F(XtReader, BarsPerDaySplitTheWantedSessions) {
     r.size = 9;
     const XtItem item = ReadXt(folder, "ES_98M", r);
     ASSERT_EQ(item.result, 9);
-    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, Day(1998, 3, 16) + Hhmm(1015));
-    EXPECT_DOUBLE_EQ(item.bars[1].DateTime, Day(1998, 3, 16) + Hhmm(1100));
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, XtDay(1998, 3, 16) + Hhmm(1015));
+    EXPECT_DOUBLE_EQ(item.bars[1].DateTime, XtDay(1998, 3, 16) + Hhmm(1100));
     EXPECT_FLOAT_EQ(item.bars[8].Close, 10.10f);
 
     r.day = false;  // no session wanted: no bars
@@ -113,18 +113,18 @@ TEST_F(XtReader, YearlyFilesAndIndexesJoinTheYearBefore) {
     daily.size = TT_BARS_DAILY;
     XtItem alone = ReadXt(folder, "$SPX__07Y", daily);
     EXPECT_EQ(alone.result, 1);
-    EXPECT_EQ(alone.info.FirstDate, Day(2007, 1, 3));
+    EXPECT_EQ(alone.info.FirstDate, XtDay(2007, 1, 3));
 
     day_file("$SPX__06Y", 20061229);
     const XtItem joined = ReadXt(folder, "$SPX__07Y", daily);
     ASSERT_EQ(joined.result, 2);
-    EXPECT_EQ(joined.info.FirstDate, Day(2006, 12, 29));
-    EXPECT_EQ(joined.info.LastDate, Day(2007, 1, 3));
+    EXPECT_EQ(joined.info.FirstDate, XtDay(2006, 12, 29));
+    EXPECT_EQ(joined.info.LastDate, XtDay(2007, 1, 3));
     EXPECT_FLOAT_EQ(joined.bars[1].Close, 10.10f);
 
     day_file("NQ00Y", 20000104);
     day_file("NQ99Y", 19991230);
-    EXPECT_EQ(ReadXt(folder, "NQ00Y", daily).info.FirstDate, Day(1999, 12, 30));  // 99 comes before 00
+    EXPECT_EQ(ReadXt(folder, "NQ00Y", daily).info.FirstDate, XtDay(1999, 12, 30));  // 99 comes before 00
 }
 
 TEST(XtNames, YearDigitsAndWideDates) {
@@ -139,14 +139,14 @@ TEST(XtNames, YearDigitsAndWideDates) {
 
 TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {
     EXPECT_EQ(ReadXt(folder, "NONE_98M", Request{}).result, 0);
-    WriteFile(dir / "CUT_98M.xt", Bytes(100, 0));
+    WriteFile(dir / "CUT_98M.xt", ticktest::Bytes(100, 0));
     EXPECT_EQ(ReadXt(folder, "CUT_98M", Request{}).result, 0);
     EXPECT_EQ(ReadXt(folder, "", Request{}).result, MKT_ERR_EMPTY_NAME);
 }
 
 TEST_F(XtReader, ItemsAreTheTickFilesOfTheFolder) {
-    WriteFile(dir / "SP_98M.xt", Bytes(146, 0));
-    WriteFile(dir / "other.txt", Bytes(1, 0));
+    WriteFile(dir / "SP_98M.xt", ticktest::Bytes(146, 0));
+    WriteFile(dir / "other.txt", ticktest::Bytes(1, 0));
     std::vector<std::pair<std::string, std::string>> items;
     static std::vector<std::pair<std::string, std::string>>* sink;
     sink = &items;
