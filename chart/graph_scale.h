@@ -7,6 +7,8 @@
 // grid that the price axis and the chart pane's grid share is computed here.
 // Conversions never raise except PointToPixel, whose callers log and skip.
 #pragma once
+#include "chart/pixel_rect.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -25,11 +27,6 @@ public:
 };
 inline constexpr double kMaxPixelMagnitude = 32000.0;
 
-struct TPixelRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 
 // The grid prices of a pane and the room their labels need.
 struct TPriceGrid {

@@ -4,17 +4,11 @@
 // cell is drawn and where the pop-up opens beside its button.
 // Colours are the windowing system's 0x00BBGGRR integers.
 #pragma once
+#include "chart/pixel_rect.h"
+
 #include <array>
 #include <cstdint>
 
-// A rectangle in pixels; right and bottom lie just outside it.
-struct TPixelRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const TPixelRect&) const = default;
-};
 
 struct TPixelPoint {
     int x = 0, y = 0;
