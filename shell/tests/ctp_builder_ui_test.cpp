@@ -160,6 +160,7 @@ protected:
         TfrmCTPbuild* builder = CtpBuilderWindow();
         EXPECT_TRUE(builder && builder->isVisible());
         EXPECT_TRUE(report->IsRolledUp());
+        EXPECT_LT(report->height(), 100) << "rolled up to its caption";
         return builder;
     }
     TLineSet* Preview() const { return box_->FurtherSet(TQvChartBox::TFurtherSet::kPreview); }
@@ -242,6 +243,7 @@ TEST_F(CtpBuilderUi, SpansPreviewAndDoneSetsTheFlagsOfThePressedButtons) {
     EXPECT_FALSE(Preview());
     EXPECT_FALSE(Custom());
     EXPECT_FALSE(report->IsRolledUp());
+    EXPECT_GT(report->height(), 300) << "its height back";
     ASSERT_GT(report->TableCells().RowCount(), 1) << (prompt.messages.empty() ? "" : prompt.messages.back());
     for (int row = 1; row < report->TableCells().RowCount(); ++row)
         EXPECT_EQ(report->TableCells().Cell(3, row), "TD") << "only TD rows, row " << row;

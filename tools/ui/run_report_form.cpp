@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -230,10 +231,13 @@ void TfrmRunReport::SetRolledUp(bool up) {
     if (up) {
         unrolled_height_ = height();
         body_->hide();
-        resize(width(), minimumSizeHint().height());
+        // The layout holds nothing shown now: the window shrinks to its margins.
+        layout()->activate();
+        resize(width(), 1);
     } else {
         body_->show();
-        resize(width(), std::max(unrolled_height_, minimumSizeHint().height()));
+        layout()->activate();
+        resize(width(), std::max(unrolled_height_, 1));
     }
 }
 
