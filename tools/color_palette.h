@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 
-
 struct TPixelPoint {
     int x = 0, y = 0;
     bool operator==(const TPixelPoint&) const = default;

@@ -12,10 +12,12 @@
 #include "core/text_utils.h"
 #include "shell/base/swings_status.h"
 #include "tools/primary_pivots.h"
+#include "tools/report_print_layout.h"
 #include "tools/ui/edit_sets_form.h"
 #include "tools/ui/report_histogram_panes.h"
 #include "tools/ui/small_prompts.h"
 #include "tools/ui/string_table_model.h"
+#include "tools/ui/table_printer.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -24,12 +26,19 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedBarSeries>
@@ -117,6 +126,37 @@ private:
     std::unique_ptr<TprogressForm> form_;
 };
 
+Qt::Alignment ReportTableAlignment(int col) {
+    return ReportTableColumnCentred(col) ? Qt::Alignment(Qt::AlignCenter) : (Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// A grid as the summary page prints it: its cells, the first row scrolled
+// into view (model row r is table row r + 1) and its on-screen widths.
+TPrintGrid PrintGridOf(const TStringTable& table, const QTableView& view) {
+    TPrintGrid grid;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < table.ColCount(); ++c) row.push_back(table.Cell(c, r));
+        grid.Rows.push_back(std::move(row));
+    }
+    grid.TopRow = std::max(view.rowAt(0), 0) + 1;
+    for (int c = 0; c < table.ColCount(); ++c) grid.ColumnWidths.push_back(view.isColumnHidden(c) ? 0 : view.columnWidth(c));
+    grid.Width = std::max(view.width(), 1);
+    return grid;
+}
+
+// The hour-glass while the long table prints, back on every exit.
+class TPrintBusyCursor {
+public:
+    TPrintBusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~TPrintBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TPrintBusyCursor(const TPrintBusyCursor&) = delete;
+    TPrintBusyCursor& operator=(const TPrintBusyCursor&) = delete;
+};
+
 const QColor kPaleYellow(0xFF, 0xFF, 0xE8);  // $E8FFFF
 const QColor kNavy(0x00, 0x00, 0x80);
 
@@ -140,8 +180,12 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     for (int c = 0; c < 12; ++c) table_.SetCell(c, 0, kReportTitles[static_cast<size_t>(c)]);
     for (int c = 0; c < 3; ++c) hist_.SetCell(c, 0, c == 0 ? "Day" : c == 1 ? "Target Date" : "Score");
 
-    auto* layout = new QVBoxLayout(this);
-    pages_ = new QTabWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    body_ = new QWidget(this);
+    outer->addWidget(body_);
+    auto* layout = new QVBoxLayout(body_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QTabWidget(body_);
     auto* setup = new QWidget;
     auto* results = new QWidget;
     BuildSetupPage(setup);
@@ -159,9 +203,14 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     auto* help = new QPushButton("Help");
     for (QPushButton* b : {print_summary_, print_long_, save_, save_show_, close_, help}) buttons->addWidget(b);
     layout->addLayout(buttons);
-    // Printing of the report comes with its own window.
-    connect(print_summary_, &QPushButton::clicked, this, [] { LogNotBuiltYet("Print one page summary"); });
-    connect(print_long_, &QPushButton::clicked, this, [] { LogNotBuiltYet("Print a long table"); });
+    connect(print_summary_, &QPushButton::clicked, this, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (ChoosePrinter(printer, this)) PrintSummary(printer);
+    });
+    connect(print_long_, &QPushButton::clicked, this, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (ChoosePrinter(printer, this)) PrintLongTable(printer);
+    });
     connect(save_, &QPushButton::clicked, this, &TfrmRunReport::SaveClick);
     connect(save_show_, &QPushButton::clicked, this, &TfrmRunReport::SaveAndShowClick);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
@@ -174,6 +223,22 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
 TfrmRunReport::~TfrmRunReport() {
     RemoveListener();
     if (g_window == this) g_window = nullptr;
+}
+
+void TfrmRunReport::SetRolledUp(bool up) {
+    if (up == rolled_up_) return;
+    rolled_up_ = up;
+    if (up) {
+        unrolled_height_ = height();
+        body_->hide();
+        // The layout holds nothing shown now: the window shrinks to its margins.
+        layout()->activate();
+        resize(width(), 1);
+    } else {
+        body_->show();
+        layout()->activate();
+        resize(width(), std::max(unrolled_height_, 1));
+    }
 }
 
 void TfrmRunReport::BuildSetupPage(QWidget* page) {
@@ -273,8 +338,7 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     table_view_->setModel(table_model_);
     table_view_->verticalHeader()->hide();
     table_view_->setWordWrap(false);
-    for (int c : {1, 2, 3, 5, 7, 9, 10}) table_model_->SetColumnAlignment(c, Qt::AlignCenter);
-    for (int c : {0, 4, 6, 8}) table_model_->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 0; c < 11; ++c) table_model_->SetColumnAlignment(c, ReportTableAlignment(c));
     table_model_->SetCellColors([this](int col, int row) -> std::optional<TCellColors> {
         const int score = std::atoi(table_.Cell(1, row).c_str());
         if (score > 29 || col <= 1) return TCellColors{kNavy, kPaleYellow};
@@ -673,4 +737,64 @@ void TfrmRunReport::SaveAndShowClick() {
         shown_histogram_ = HistogramPanes()->ShowReportHistogram(*w, pane_, Scores(), number, type_);
     }
     if (shown_histogram_) shown_histogram_->SetHistogramName(name);
+}
+
+bool TfrmRunReport::PrintSummary(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    painter.setBrush(Qt::NoBrush);
+    QFont font10("Courier New");
+    font10.setPointSizeF(10);
+    QFont font9 = font10;
+    font9.setPointSizeF(9);
+    const QFontMetrics metrics10(font10, &printer);
+    const QFontMetrics metrics9(font9, &printer);
+
+    TSummaryPrintInput in;
+    in.PageWidth = printer.width();
+    in.PageHeight = printer.height();
+    in.ResolutionX = printer.logicalDpiX();
+    in.LineHeight = metrics10.boundingRect("Q").height();
+    in.Width10 = [&](const std::string& s) { return metrics10.horizontalAdvance(QString::fromStdString(s)); };
+    in.Width9 = [&](const std::string& s) { return metrics9.horizontalAdvance(QString::fromStdString(s)); };
+    in.ReportName = ReportTypeName(type_);
+    in.DateTime = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    in.Chart = chart_name_->text().toStdString();
+    in.SwingFile = table_swing_file_->text().toStdString();
+    in.ProjectFrom = project_from_->text().toStdString();
+    in.Range = range_label_->text().toStdString();
+    in.Threshold = threshold_->text().toStdString();
+    for (int i = 0; i < kSetKindCount; ++i) {
+        const QComboBox* combo = sets_[static_cast<size_t>(kSetOrder[i])].combo;
+        in.Sets.push_back({kPrintSetLabels[i], combo->isEnabled(), combo->currentText().toStdString()});
+    }
+    in.Histogram = PrintGridOf(hist_, *hist_view_);
+    in.Table = PrintGridOf(table_, *table_view_);
+
+    const TSummaryPrintLayout layout = LayoutReportSummary(in);
+    for (const TPrintText& t : layout.Texts) {
+        const bool small = t.Points == 9;
+        painter.setFont(small ? font9 : font10);
+        const int ascent = small ? metrics9.ascent() : metrics10.ascent();
+        painter.drawText(QPoint(t.X, t.Y + ascent), QString::fromStdString(t.Text));
+    }
+    const QRectF chart(layout.Chart.Left, layout.Chart.Top, layout.Chart.Right - layout.Chart.Left,
+                       layout.Chart.Bottom - layout.Chart.Top);
+    if (chart.isValid()) chart_view_->render(&painter, chart, chart_view_->viewport()->rect(), Qt::IgnoreAspectRatio);
+    return painter.end();
+}
+
+bool TfrmRunReport::PrintLongTable(QPrinter& printer) {
+    TPrintBusyCursor busy;
+    TTablePrintOptions options;
+    options.title = ReportTypeName(type_);
+    for (int c = 0; c < table_.ColCount(); ++c) {
+        options.col_widths.push_back(table_view_->columnWidth(c));
+        options.alignments.push_back(ReportTableAlignment(c));
+    }
+    // Every row and every column but the hidden bar index.
+    options.first_col = 0;
+    options.last_col = table_.ColCount() - 2;
+    options.header_size = 125;
+    return PrintStringTable(printer, table_, options) > 0;
 }

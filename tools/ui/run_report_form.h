@@ -29,6 +29,7 @@ class QChartView;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -64,6 +65,19 @@ public:
     // kind's last-used set file goes with them.
     void AddCustomTimeValues(int first_bar, int second_bar, int kind_code, int origin_bar);
     void ClearCustomTimeValues() { request_.Custom.clear(); }
+    // Rolled up, only the window's caption shows (while the custom time
+    // builder is open); rolled down, it takes its height back.
+    void SetRolledUp(bool up);
+    bool IsRolledUp() const { return rolled_up_; }
+    IReportHost& Host() const { return host_; }
+    // The one-page summary (header, sets, the histogram and table rows from
+    // their first visible rows, the score chart) and the whole target table,
+    // printed as the window shows them now; false when the printer could not
+    // be started. The buttons ask for the printer first.
+    bool PrintSummary(QPrinter& printer);
+    bool PrintLongTable(QPrinter& printer);
+    QPushButton* PrintSummaryButton() const { return print_summary_; }
+    QPushButton* PrintLongButton() const { return print_long_; }
     // The histogram analysis shown under the chart goes: forget it.
     void ForgetHistogram(const IReportHistogramAnalysis* analysis);
     // Asks the name and saves the histogram; the new number (-1 when
@@ -140,6 +154,8 @@ private:
     std::vector<THistogramRow> hist_rows_;
     IReportHistogramAnalysis* shown_histogram_ = nullptr;
     bool unsaved_ = false;
+    bool rolled_up_ = false;
+    int unrolled_height_ = 0;
     std::array<bool, 5> table_ascending_{true, true, true, true, true};
     std::array<bool, 3> hist_ascending_{true, true, true};
 
@@ -148,6 +164,7 @@ private:
     TStringTableModel* table_model_ = nullptr;
     TStringTableModel* hist_model_ = nullptr;
 
+    QWidget* body_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QLabel* swing_file_ = nullptr;
     QLabel* marker_date_ = nullptr;

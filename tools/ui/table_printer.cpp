@@ -104,11 +104,25 @@ int PrintStringTable(QPrinter& printer, const TStringTable& table, const TTableP
     return pages;
 }
 
+namespace {
+TPrinterChooser& PrinterChooser() {
+    static TPrinterChooser chooser;
+    return chooser;
+}
+}  // namespace
+
+void SetPrinterChooser(TPrinterChooser chooser) { PrinterChooser() = std::move(chooser); }
+
+bool ChoosePrinter(QPrinter& printer, QWidget* owner) {
+    if (PrinterChooser()) return PrinterChooser()(printer, owner);
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 bool PrintStringTableWithDialog(QWidget* owner, const TStringTable& table, const TTablePrintOptions& options) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(options.title));
-    QPrintDialog dialog(&printer, owner);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!ChoosePrinter(printer, owner)) return false;
     PrintStringTable(printer, table, options);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPrinter;
+class QWidget;
 
 struct TTablePrintOptions {
     std::string title;                  // printed above the table on every page
@@ -37,6 +38,13 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
 // Prints onto the printer's pages (the document is begun and ended here).
 // Returns the number of pages; 0 when the printer could not be started.
 int PrintStringTable(QPrinter& printer, const TStringTable& table, const TTablePrintOptions& options);
+
+// Asks the user which printer to print on (the print dialog); false when the
+// dialog was cancelled. Tests put a chooser in its place that prints into a
+// file without asking; an empty chooser brings the print dialog back.
+using TPrinterChooser = std::function<bool(QPrinter& printer, QWidget* owner)>;
+void SetPrinterChooser(TPrinterChooser chooser);
+bool ChoosePrinter(QPrinter& printer, QWidget* owner);
 
 // Shows the print dialog and prints when the user accepts; false when cancelled.
 bool PrintStringTableWithDialog(QWidget* owner, const TStringTable& table, const TTablePrintOptions& options);

@@ -6,6 +6,7 @@
 #include "shell/base/shell_prompts.h"
 #include "studies/ui/maosc_form.h"
 #include "tools/ui/chart_colors_form.h"
+#include "tools/ui/ctp_build_form.h"
 #include "tools/ui/day_levels_forms.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
@@ -55,6 +56,7 @@ void RegisterToolsWindows() {
     InstallPriceToolButtons();
     InstallDayLevelsForms();
     InstallReportWindows();
+    InstallCtpBuilderWindow();
     InstallToolOptionForms();
     InstallChartColorsForm();
     InstallIntervalHighLowForm();
