@@ -5,6 +5,8 @@
 // from a time-study pane's popup, following the keyboard marker and handing
 // its band to the pane.
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_services.h"
 #include "chart/ui/markee.h"
@@ -48,8 +50,6 @@ namespace swing_stats_main_test {
 class SwingStatsFromMain : public TMainWindowChartFixture {
 protected:
     void SetUp() override {
-        TDemoChartFixture::SetUp();
-        WriteDemoTimeBands(GetSetsFolder());
         RegisterSwings();
         ClearStartupFormMakers();
         InstallTimeBandsWindow();
@@ -60,19 +60,9 @@ protected:
             printer->setOutputFileName(QString::fromStdString(Pdf(++printed_).string()));
             return printer;
         });
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->resize(1000, 700);
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        TMainWindowChartFixture::SetUp();
+        WriteDemoTimeBands(GetSetsFolder());
         CreateStartupForms(*main_);
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
-        box_ = window_->ChartBox();
         UseListSwings();
         ASSERT_TRUE(box_->HasPrimarySwings());
         // All the chart's bars in view: several reference swings are visible.
@@ -82,12 +72,17 @@ protected:
         if (TTradeBnd* bands = TimeBandsWindow()) bands->hide();
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
-        StopProgramServices();
+        StopProgramServices();  // the log window the start-up made goes with the application
         ClearStartupFormMakers();
         SetStatsPrinterMaker(nullptr);
         PendingForms().SwingTable.Clear();
         PendingForms().AnnDates.Clear();
         ChartWindowServices().TimeBands.Clear();
+        // The swings' registrations go too, so later tests open panes without swings.
+        SetSwingsManagerMaker(nullptr);
+        ChartBoxSwingsKinds() = {};
+        ChartMouseServices() = {};
+        RegisterChartBoxPart("swings", {});
         TDemoChartFixture::TearDown();
     }
     // Fixed swings on the pane: a primary pivot every 15 bars from bar 10 (a

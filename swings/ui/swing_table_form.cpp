@@ -488,17 +488,21 @@ void TfrmSwingTable::SaveAscii(const std::string& path) {
     if (!out) throw std::runtime_error("Cannot Create file " + path);
 }
 
+TStatsHeaderLines TfrmSwingTable::GraphHeaderLines() const {
+    std::string name;
+    if (manager_) manager_->GetPrimaryName(name);
+    return {{"Swing file name: ", SwingTableQ(name)},
+            {"Chart name: ", chart_ ? SwingTableQ(chart_->GetName()) : QString()},
+            {"Date range: ", graph_date_range_->text()},
+            {"Swings used: ", graph_swings_used_->text()},
+            {"Sorted by: ", graph_sorted_by_->text()},
+            {"Date printed: ", StatsPrintedNow()}};
+}
+
 bool TfrmSwingTable::PrintTable() {
     if (!pivot_list_ || pivot_list_->Count() == 0) return false;
     ShowGraph();
-    std::string name;
-    if (manager_) manager_->GetPrimaryName(name);
-    const TStatsHeaderLines lines = {{"Swing file name: ", SwingTableQ(name)},
-                                     {"Chart name: ", chart_ ? SwingTableQ(chart_->GetName()) : QString()},
-                                     {"Date range: ", graph_date_range_->text()},
-                                     {"Swings used: ", graph_swings_used_->text()},
-                                     {"Sorted by: ", graph_sorted_by_->text()},
-                                     {"Date printed: ", StatsPrintedNow()}};
+    const TStatsHeaderLines lines = GraphHeaderLines();
     TTablePrintOptions options;
     options.first_col = kSwColDay;
     options.last_col = kSwColBarRoc;
@@ -532,16 +536,9 @@ void TfrmSwingTable::PaintGraphPage(QPainter& painter, QPrinter& printer) {
     const int dpi_x = printer.logicalDpiX(), dpi_y = printer.logicalDpiY();
     const int title_height =
         PaintStatsTitle(painter, "Quovane Swing File Graph", QFont("Arial", 13, QFont::Bold), page.width(), dpi_y / 4);
-    std::string name;
-    if (manager_) manager_->GetPrimaryName(name);
     const QFont font("Arial", 11);
     const int line = QFontMetrics(font, painter.device()).height();
-    const TStatsHeaderLines lines = {{"Swing file name: ", SwingTableQ(name)},
-                                     {"Chart name: ", chart_ ? SwingTableQ(chart_->GetName()) : QString()},
-                                     {"Date range: ", graph_date_range_->text()},
-                                     {"Swings used: ", graph_swings_used_->text()},
-                                     {"Sorted by: ", graph_sorted_by_->text()},
-                                     {"Date printed: ", StatsPrintedNow()}};
+    const TStatsHeaderLines lines = GraphHeaderLines();
     const int bottom = PaintStatsHeader(painter, lines, font, 2 * dpi_x, dpi_y / 4 + title_height + line);
     QSize on_screen = graph_view_->size();
     if (on_screen.width() < 50 || on_screen.height() < 50) on_screen = QSize(640, 400);

@@ -5,6 +5,7 @@
 // the three printouts. The window shows what swings/swing_table.h computes.
 #pragma once
 #include "swings/swing_table.h"
+#include "swings/ui/stats_printing.h"
 #include "tools/string_table.h"
 
 #include <QDialog>
@@ -78,6 +79,8 @@ private:
     void PlaceMarks();
     std::string FormatPrice(float value) const;
     std::string SwingsUsedText(int counted, bool with_kind) const;
+    // The printouts' header lines: the swings, chart and graph page's labels.
+    TStatsHeaderLines GraphHeaderLines() const;
     void PaintGraphPage(QPainter& painter, QPrinter& printer);
     void PaintStatsPage(QPainter& painter, QPrinter& printer);
 
