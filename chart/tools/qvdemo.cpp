@@ -29,6 +29,7 @@
 #include "platform/file_lookup.h"
 #include "swings/atr_swings.h"
 #include "tools/demo_report_sets.h"
+#include "tools/time_band_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
         // The projection reports' sets: what is there already is kept.
         const auto sets = WriteDemoReportSets(GetSetsFolder());
         std::printf("created %d report sets in %s\n", static_cast<int>(sets.size()), GetSetsFolder().c_str());
+        if (WriteDemoTimeBands(GetSetsFolder())) std::printf("created %stimeband.txt\n", GetSetsFolder().c_str());
 
         const TChartCatalog catalog = TChartCatalog::Read(db);
         for (const TPortfolioRow& p : catalog.Portfolios())

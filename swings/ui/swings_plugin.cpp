@@ -14,7 +14,9 @@
 #include "swings/ui/auto_swing_dialogs.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swing_file_dialogs.h"
+#include "swings/ui/ann_dates_form.h"
 #include "swings/ui/date_tools.h"
+#include "swings/ui/swing_table_form.h"
 #include "swings/ui/swings_commands.h"
 #include "swings/ui/swings_painter.h"
 #include "swings/ui/wave_bands.h"
@@ -171,4 +173,6 @@ void RegisterSwings() {
     RegisterSwingFileDialogs();
     InstallAutoSwingDialogs();
     InstallDateTools();
+    InstallSwingTableForm();
+    InstallAnnDatesForm();
 }

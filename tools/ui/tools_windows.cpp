@@ -18,6 +18,7 @@
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
 #include "tools/ui/tamtick_form.h"
+#include "tools/ui/time_bands_form.h"
 #include "tools/ui/tool_option_install.h"
 #include "tools/ui/wave_band_options_form.h"
 
@@ -62,6 +63,7 @@ void RegisterToolsWindows() {
     InstallIntervalHighLowForm();
     InstallWaveBandOptions();
     InstallTamtickForm();
+    InstallTimeBandsWindow();
     InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
         return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
     });

@@ -1,0 +1,273 @@
+// The swing statistics windows and the time bands inside the real main
+// window, on the offscreen platform, reached as a user reaches them: "Swing
+// Table, Graph, and Statistics..." and "Anniversary Statistics..." from the
+// main window's menu, each printout written to a PDF file, and "Time Bands"
+// from a time-study pane's popup, following the keyboard marker and handing
+// its band to the pane.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box_swings_kinds.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
+#include "chart/ui/markee.h"
+#include "chart/ui/time_study_pane.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "core/folders.h"
+#include "core/scripted_prompt.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/startup_forms.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
+#include "swings/swings_manager.h"
+#include "swings/tests/swing_fixtures.h"
+#include "swings/ui/ann_dates_form.h"
+#include "swings/ui/stats_printing.h"
+#include "swings/ui/swing_table_form.h"
+#include "swings/ui/swings_plugin.h"
+#include "tools/time_band_table.h"
+#include "tools/ui/string_table_model.h"
+#include "tools/ui/time_bands_form.h"
+
+#include <QAction>
+#include <QBarSet>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace swing_stats_main_test {
+
+class SwingStatsFromMain : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        RegisterSwings();
+        ClearStartupFormMakers();
+        InstallTimeBandsWindow();
+        SetStatsPrinterMaker([this] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setResolution(300);
+            printer->setOutputFileName(QString::fromStdString(Pdf(++printed_).string()));
+            return printer;
+        });
+        TMainWindowChartFixture::SetUp();
+        WriteDemoTimeBands(GetSetsFolder());
+        CreateStartupForms(*main_);
+        UseListSwings();
+        ASSERT_TRUE(box_->HasPrimarySwings());
+        // All the chart's bars in view: several reference swings are visible.
+        box_->View().SetRange(1, box_->GetChart()->LastBarIndex());
+    }
+    void TearDown() override {
+        if (TTradeBnd* bands = TimeBandsWindow()) bands->hide();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        StopProgramServices();  // the log window the start-up made goes with the application
+        ClearStartupFormMakers();
+        SetStatsPrinterMaker(nullptr);
+        PendingForms().SwingTable.Clear();
+        PendingForms().AnnDates.Clear();
+        ChartWindowServices().TimeBands.Clear();
+        // The swings' registrations go too, so later tests open panes without swings.
+        SetSwingsManagerMaker(nullptr);
+        ChartBoxSwingsKinds() = {};
+        ChartMouseServices() = {};
+        RegisterChartBoxPart("swings", {});
+        TDemoChartFixture::TearDown();
+    }
+    // Fixed swings on the pane: a primary pivot every 15 bars from bar 10 (a
+    // low first), a reference pivot on every third of them.
+    void UseListSwings() {
+        const TChart& chart = *box_->GetChart();
+        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
+        std::vector<int> primary, reference;
+        for (int bar = 10; bar <= chart.LastBarIndex() - 10; bar += 15) primary.push_back(bar);
+        for (size_t k = 0; k < primary.size(); k += 3) reference.push_back(primary[k]);
+        m->lists[1] = swing_fixtures::PivotsAt(chart, primary, false);
+        m->lists[2] = swing_fixtures::PivotsAt(chart, reference, false);
+        InstallSwingsManager(*box_, std::move(m));
+    }
+    std::filesystem::path Pdf(int n) const { return base_ / ("print" + std::to_string(n) + ".pdf"); }
+    void ExpectPrinted(int count, const char* what) {
+        ASSERT_EQ(printed_, count) << what;
+        std::ifstream in(Pdf(count), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str().rfind("%PDF", 0), 0u) << what;
+        EXPECT_GT(s.str().size(), 1000u) << what;
+    }
+    // Chooses a main-window menu item; `act` works the modal window it opens.
+    template <class TForm>
+    void FromMenu(TCommandId id, const std::function<void(TForm&)>& act) {
+        main_->UpdateCommandStates();
+        QAction* item = main_->CommandAction(id);
+        ASSERT_TRUE(item && item->isEnabled());
+        bool acted = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = qobject_cast<TForm*>(w);
+            EXPECT_TRUE(form);
+            if (form) act(*form);
+            acted = true;
+            if (w) w->findChild<QPushButton*>("cmdClose")->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(acted);
+    }
+    static void WhenModalShown(std::function<void(QWidget*)> act, int tries = 500) {
+        QTimer::singleShot(5, [act, tries] {
+            QWidget* w = QApplication::activeModalWidget();
+            if ((w && w->isVisible()) || tries <= 0) act(w);
+            else WhenModalShown(act, tries - 1);
+        });
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        main_->activateWindow();
+        box_->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(box_, key, modifiers);
+        QApplication::processEvents();
+    }
+
+    int printed_ = 0;
+};
+
+}  // namespace swing_stats_main_test
+
+using swing_stats_main_test::SwingStatsFromMain;
+
+TEST_F(SwingStatsFromMain, SwingTableFromTheMenuPrintsItsThreePages) {
+    FromMenu<TfrmSwingTable>(TCommandId::SwingTableGraphandStatistics1, [&](TfrmSwingTable& form) {
+        EXPECT_GT(form.Grid().RowCount(), 1);
+        form.findChild<QPushButton*>("cmdPrintTable")->click();
+        form.Notebook()->setCurrentIndex(1);
+        EXPECT_EQ(form.Series()->count(), form.PivotList()->Count()) << "by date: one bar per swing";
+        form.findChild<QPushButton*>("cmdPrintGraph")->click();
+        form.Notebook()->setCurrentIndex(2);
+        form.findChild<QPushButton*>("cmdPrintStats")->click();
+    });
+    ExpectPrinted(3, "swing table, graph and statistics");
+}
+
+TEST_F(SwingStatsFromMain, AnniversaryFromTheMenuPrintsGraphAndTable) {
+    FromMenu<TfrmAnnDates>(TCommandId::AnniversaryStatisticsReport1, [&](TfrmAnnDates& form) {
+        EXPECT_GT(form.Grid().RowCount(), 1);
+        EXPECT_EQ(form.Totals()->count(), 12);
+        form.findChild<QPushButton*>("cmdPrintGraph")->click();
+        form.findChild<QPushButton*>("cmdPrintTable")->click();
+    });
+    ExpectPrinted(2, "anniversary graph and table");
+}
+
+TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
+    TScriptedPrompt prompt;
+    TQvTimeStudyBox* pane = window_->TimeStudies().GetOrAddPane(0);
+    ASSERT_TRUE(pane);
+    QApplication::processEvents();
+    // The marker on the last primary pivot but one, as End and Left put it.
+    box_->GetState().ShowSwings();
+    box_->Marker().ShowMarker();
+    box_->Marker().HandleKey(kKeyEnd, {});
+    box_->Marker().HandleKey(kKeyLeft, {});
+    // The user's right click on the pane, then "Time Bands".
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10), pane->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(pane, &click);
+    QApplication::processEvents();
+    auto* menu = window_->findChild<QMenu*>("TimeStudyPopUpMenu");
+    ASSERT_TRUE(menu && menu->isVisible());
+    QAction* item = menu->findChild<QAction*>("TimeBandsMenuItem");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    menu->hide();
+    QApplication::processEvents();
+
+    TTradeBnd* form = TimeBandsWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(prompt.messages.empty());
+    ASSERT_EQ(form->Table().RowCount(), 4) << "the demo table's three markets";
+    ASSERT_TRUE(pane->TimeBand().shown);
+    EXPECT_EQ(pane->TimeBand().name, "Demo Alpha");
+    TSwingsManager* m = PaneSwingsManager(*box_);
+    ASSERT_TRUE(m);
+    auto group_after = [&](bool is_high) { return is_high ? kBullLow : kBullHigh; };
+    EXPECT_EQ(form->GroupColumn(), group_after(form->IsHigh()));
+    const TTimeBandValues row = TimeBandValuesOf(form->Table(), 1, form->GroupColumn());
+    EXPECT_EQ(pane->TimeBand().top_left, row.top_left);
+    EXPECT_EQ(pane->TimeBand().bottom_right, row.bottom_right);
+    EXPECT_EQ(pane->TimeBand().time, box_->GetChart()->GetBar(box_->MarkerBarNumber()).Date);
+
+    // Stepping the marker to the next pivot changes its kind: the group follows.
+    // (The time bands window is active now: the key map hands the key to the marker.)
+    const bool was_high = form->IsHigh();
+    const int marker_before = box_->MarkerBarNumber();
+    box_->Marker().HandleKey(kKeyRight, {});
+    EXPECT_NE(box_->MarkerBarNumber(), marker_before);
+    EXPECT_NE(form->IsHigh(), was_high);
+    EXPECT_EQ(form->GroupColumn(), group_after(form->IsHigh()));
+    EXPECT_FALSE(form->GroupButton(was_high ? kBullLow : kBullHigh)->isEnabled());
+    EXPECT_EQ(pane->TimeBand().is_high, form->IsHigh());
+
+    // An edit, then "Cancel": asked, and Yes closes with the band hidden.
+    form->Model()->setData(form->Model()->IndexOfCell(2, 2), "99", Qt::EditRole);
+    EXPECT_TRUE(form->Changed());
+    prompt.Answer(kMrNo);
+    form->findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_TRUE(form->isVisible()) << "No keeps the window open";
+    EXPECT_FALSE(pane->TimeBand().shown);
+    prompt.Answer(kMrYes);
+    form->findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(pane->TimeBand().shown);
+    ASSERT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(prompt.questions[0].text, "Do you want to close without saving?");
+    // The marker no longer reaches the hidden window.
+    const double band_time = pane->TimeBand().time;
+    box_->Marker().HandleKey(kKeyLeft, {});
+    EXPECT_EQ(pane->TimeBand().time, band_time);
+}
+
+TEST_F(SwingStatsFromMain, SavingOverAnUnreadableTableAsksFirst) {
+    // More cells than a table may hold: the file is there but cannot be read.
+    const std::filesystem::path path = TimeBandFilePath();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(TStringTable::kMaxCells + 1, ',');
+    }
+    const auto size = std::filesystem::file_size(path);
+    TScriptedPrompt prompt;
+    TQvTimeStudyBox* pane = window_->TimeStudies().GetOrAddPane(0);
+    ASSERT_TRUE(pane);
+    ChartWindowServices().TimeBands(*window_, *pane, box_->MarkerBarNumber());
+    TTradeBnd* form = TimeBandsWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Unable to load " + path.string()});
+    EXPECT_EQ(form->Table().RowCount(), 1);
+
+    form->findChild<QPushButton*>("cmdNewRow")->click();
+    form->Model()->setData(form->Model()->IndexOfCell(0, 1), "Gold", Qt::EditRole);
+    prompt.Answer(kMrNo);
+    form->findChild<QPushButton*>("cmdSave")->click();
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(path), size) << "No keeps the file";
+    EXPECT_TRUE(form->Changed());
+    prompt.Answer(kMrYes);
+    form->findChild<QPushButton*>("cmdSave")->click();
+    EXPECT_FALSE(form->Changed());
+    TStringTable saved = NewTimeBandTable();
+    LoadTimeBandTable(saved, path.string());
+    EXPECT_EQ(saved.Cell(0, 1), "Gold");
+    form->findChild<QPushButton*>("cmdSave")->click();
+    EXPECT_EQ(prompt.questions.size(), 2u) << "a file it wrote itself is replaced without asking";
+    form->findChild<QPushButton*>("cmdClose")->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(pane->TimeBand().shown) << "Close applies the band";
+}
