@@ -113,8 +113,10 @@ size_t Plain(const std::vector<TPivotAt>& p) {
     for (const TCppBin& b : bins) largest = std::max(largest, b.Count);
     size_t bars = 0;
     for (const TCppBin& b : bins) {
+        if (b.Count <= 0) continue;
         const int length = static_cast<int>(std::nearbyint(40.0 * b.Count / largest));
-        bars += PriceToY(b.High) + PriceToY(b.Low) + length > 0 ? 1 : 0;
+        benchmark::DoNotOptimize(PriceToY(b.High) + PriceToY(b.Low) + length);
+        ++bars;
     }
     return bars + bins.size();
 }
