@@ -60,6 +60,8 @@ TQvChartBox::~TQvChartBox() {
 }
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
+    // The swings manager lets go of the old chart before that chart is freed.
+    if (swings_) swings_->AttachChart(nullptr);
     chart_ = std::move(chart);
     AttachChart();
     Invalidate();
