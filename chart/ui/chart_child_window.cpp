@@ -11,6 +11,7 @@
 #include "chart/ui/tick_setup_prompt.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/histogram_makers.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
@@ -455,6 +456,11 @@ std::string TChartChildWindow::PaneVisibleBarsText() const { return chart_box_->
 bool TChartChildWindow::PaneMarkerShown() const { return chart_box_->Marker().IsShown(); }
 int TChartChildWindow::PaneMarkerBar() const { return chart_box_->MarkerBarNumber(); }
 QWidget* TChartChildWindow::CPPStudyColumn() const { return cpp_column_; }
+
+QWidget* TChartChildWindow::CPPGridForm() {
+    if (!cpp_grid_form_ && CppGridHooks().make_grid) cpp_grid_form_ = CppGridHooks().make_grid(*this);
+    return cpp_grid_form_;
+}
 
 std::string TChartChildWindow::PaneStudyName() const { return chart_box_ ? ::PaneStudyName(*chart_box_) : std::string(); }
 

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -290,8 +291,9 @@ public:
     // The name of the study the main window's Setups menu put on the pane.
     std::string PaneStudyName() const override;
     QWidget* CPPStudyColumn() const override;
-    // The grid window comes with the drawing tools; none until then.
-    QWidget* CPPGridForm() override { return nullptr; }
+    // The custom price projection grid window, made on first use by the
+    // drawing tools (CppGridHooks); none until they are installed.
+    QWidget* CPPGridForm() override;
 
     // The chart pane's popup menu (given back by event 1025 after tools took it).
     QMenu* PicManagementMenu() const { return pic_menu_; }
@@ -383,6 +385,7 @@ private:
     QMenu* wave_band_menu_ = nullptr;
     QMenu* prz_menu_ = nullptr;
     QMenu* cpp_menu_ = nullptr;
+    QPointer<QWidget> cpp_grid_form_;
     QMenu* my_alerts_menu_ = nullptr;
     QMenu* pane_indicators_menu_ = nullptr;
     QWidget* quote_panel_ = nullptr;

@@ -5,6 +5,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/histogram_makers.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
@@ -63,6 +64,12 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* e) {
         (me->button() == Qt::LeftButton || me->button() == Qt::MiddleButton)) {
         const TPriceStudyAnalysis* analysis = prz_column_->Analysis();
         if (!analysis || analysis->HasDetails()) ShowPRZDetail();
+        return true;
+    }
+    if (watched == cpp_column_ && t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        QWidget* grid = cpp_column_->Analysis() ? CPPGridForm() : nullptr;
+        if (grid && CppGridHooks().highlight_bin)
+            CppGridHooks().highlight_bin(*grid, cpp_column_->YToPrice(me->position().toPoint().y()));
         return true;
     }
     if (watched == notes_label_ && t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {

@@ -8,6 +8,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/histogram_makers.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
@@ -160,6 +161,12 @@ void TChartChildWindow::WriteContent(pugi::xml_node element) {
     element_->time_studies.Set(parts.child("timeStudies"));
     element_->update = {auto_update_.On, auto_update_.Frequency, auto_update_.Interval};
     element_->state = chart_box_->GetState();
+    if (const TPriceStudyAnalysis* cpp = cpp_column_->Analysis()) {
+        pugi::xml_document written;
+        cpp->WriteElement(written);
+        element_->cpp.Set(written.first_child());
+        if (!written.first_child()) element_->cpp.Clear();
+    }
     element_->WriteContent(element);
     changed_ = false;
 }
@@ -185,6 +192,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     element_->indicators = e.indicators;
     element_->cpp = e.cpp;
     element_->unread = e.unread;
+    if (e.cpp.Has() && CppGridHooks().read_element) CppGridHooks().read_element(*this, e.cpp.Node());
     auto_update_.On = e.update.auto_update;
     auto_update_.Frequency = std::clamp(e.update.frequency, 1, 9999);
     auto_update_.Interval = e.update.interval;

@@ -361,6 +361,7 @@ void TChartChildWindow::BuildMenus() {
         update_cpp->setEnabled(chart_box_->HasPrimarySwings());
         cpp_detail->setEnabled(GetChart() != nullptr);
     });
+    cpp_column_->installEventFilter(this);   // a click highlights the bin under it
     cpp_column_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cpp_column_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { cpp_menu_->popup(cpp_column_->mapToGlobal(p)); });

@@ -16,3 +16,8 @@ void SetHistogramAnalysisMaker(THistogramAnalysisMaker maker) { Maker() = std::m
 const THistogramAnalysisMaker& HistogramAnalysisMaker() { return Maker(); }
 void SetCppHistogramLoader(TCppHistogramLoader loader) { Loader() = std::move(loader); }
 const TCppHistogramLoader& CppHistogramLoader() { return Loader(); }
+
+TCppGridHooks& CppGridHooks() {
+    static TCppGridHooks hooks;
+    return hooks;
+}

@@ -6,6 +6,8 @@
 #pragma once
 #include "chart/ui/graph_box.h"
 
+#include <pugixml.hpp>
+
 #include <memory>
 
 // What the price-label column asks of the chart's drawn objects: write the
@@ -26,6 +28,8 @@ public:
     virtual int HistogramNumber() const { return -1; }
     // The column's detail command is offered.
     virtual bool HasDetails() const { return true; }
+    // Appends its workspace element under `parent`; nothing when it has none to keep.
+    virtual void WriteElement(pugi::xml_node /*parent*/) const {}
 };
 
 class TQvPriceBox : public TQVGraphBox {

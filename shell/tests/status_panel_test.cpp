@@ -301,7 +301,8 @@ TEST_F(StatusPanelOverCharts, AccessorsReachTheActiveChart) {
     EXPECT_EQ(host.active.GetActiveState(), &w->ChartBox()->GetState());
     EXPECT_EQ(host.active.GetActiveBarCount(), 400);
     EXPECT_EQ(host.active.GetActiveCPPStudy(), w->findChild<QWidget*>("CPPColumn"));
-    EXPECT_EQ(host.active.GetActiveCPPGridForm(), nullptr);
+    // The window's own grid window (made on first use once the drawing tools are in).
+    EXPECT_EQ(host.active.GetActiveCPPGridForm(), w->CPPGridForm());
     host.active.RepaintActiveChart();
     host.active.RelayoutActiveChart();
 

@@ -5,7 +5,18 @@
 #include "shell/base/main_tool_host.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_host.h"
+#include "chart/line_set.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/ini_access.h"
+#include "core/message_dialogs.h"
+#include "shell/base/main_chart_services.h"
+#include "shell/base/startup_forms.h"
 #include "tools/fib_price_settings.h"
+#include "tools/fib_price_tools.h"
+#include "tools/ui/cpp_grid_form.h"
+#include "tools/ui/price_histogram.h"
+#include "tools/ui/tool_roll_bar.h"
+#include "tools/ui/tool_option_form.h"
 #include "tools/line_tool_factory.h"
 #include "tools/ui/color_button.h"
 #include "tools/ui/end_of_wave_forms.h"
@@ -14,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QHBoxLayout>
@@ -32,11 +44,22 @@ QPointer<TfrmFibPrice>& Window() {
     return window;
 }
 
+constexpr int kEndOfWaveHeight = 202;
+constexpr int kCustomPriceHeight = 288;
+constexpr double kDefaultCppBinSize = 0.25;
+
+TChartChildWindow* ChartWindowOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* window = dynamic_cast<TChartChildWindow*>(w)) return window;
+    return nullptr;
+}
+
 }  // namespace
 
 TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName("frmFibPrice");
     setWindowTitle("Fib Price");
+    roll_bar_ = AddToolRollBar(this, "FibPriceRollBar");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(3);
@@ -92,18 +115,89 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
     }
     outer->addLayout(waves);
 
-    auto* close_button = new QPushButton("Close", this);
-    close_button->setObjectName("CloseButton");
-    connect(close_button, &QPushButton::clicked, this, [this] {
+    hot_pivots_ = new QToolButton(this);
+    hot_pivots_->setText("Hot pivots");
+    hot_pivots_->setObjectName("HotPivotsButton");
+    hot_pivots_->setCheckable(true);
+    connect(hot_pivots_, &QToolButton::clicked, this, [this] {
+        // The main window's command flips the mode; its button tells this one.
+        if (IMainToolHost* main = MainToolHost()) main->RunControlCommand("cmdHotPivots");
+        else if (TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr) box->HotPivots = !box->HotPivots;
+        if (TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr) SetHotPivotsDown(box->IsHotPivotsOn());
         ReleaseToolButtons();
-        close();
-        LineToolSlot().CancelCurrentTool();
     });
-    outer->addWidget(close_button);
+    outer->addWidget(hot_pivots_);
+
+    auto* bins = new QHBoxLayout;
+    bin_label_ = new QLabel("Bar width", this);
+    bin_size_ = new QDoubleSpinBox(this);
+    bin_size_->setObjectName("BinSizeEdit");
+    bin_size_->setDecimals(3);
+    bin_size_->setRange(0.001, 9.999);
+    bin_size_->setSingleStep(0.1);
+    bin_size_->setValue(kDefaultCppBinSize);
+    bins->addWidget(bin_label_);
+    bins->addWidget(bin_size_);
+    outer->addLayout(bins);
+    connect(bin_size_, &QDoubleSpinBox::valueChanged, this, [this](double size) {
+        if (!custom_) return;
+        if (TCPPGridForm* grid = ReportGrid()) grid->SetBinSize(size);
+    });
+    auto* cpp_buttons = new QGridLayout;
+    detail_ = new QPushButton("Detail table...", this);
+    detail_->setObjectName("DetailTableButton");
+    detail_->setToolTip("Show Detail table");
+    save_ = new QPushButton("Save...", this);
+    save_->setObjectName("SaveButton");
+    clear_ = new QPushButton("Clear", this);
+    clear_->setObjectName("ClearButton");
+    clear_->setToolTip("Start over");
+    cpp_buttons->addWidget(detail_, 0, 0, 1, 2);
+    cpp_buttons->addWidget(save_, 1, 0);
+    cpp_buttons->addWidget(clear_, 1, 1);
+    outer->addLayout(cpp_buttons);
+    connect(detail_, &QPushButton::clicked, this, [this] {
+        if (TCPPGridForm* grid = ReportGrid()) {
+            grid->show();
+            grid->raise();
+        }
+    });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (TCPPGridForm* grid = ReportGrid()) grid->SaveWithName();
+    });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        EmptyCustomPriceLines();
+        if (TCPPGridForm* grid = ReportGrid()) grid->Clear();
+    });
+
+    outer->addStretch(1);
+    auto* footer = new QHBoxLayout;
+    close_ = new QPushButton("Close", this);
+    close_->setObjectName("CloseButton");
+    help_ = new QPushButton("Help", this);
+    help_->setObjectName("HelpButton");
+    footer->addWidget(close_);
+    footer->addWidget(help_);
+    outer->addLayout(footer);
+    outer->addSpacing(10);
+    connect(close_, &QPushButton::clicked, this, &TfrmFibPrice::CloseClick);
+    connect(help_, &QPushButton::clicked, this, [this] { ShowToolDialogHelp(help_context_); });
+    ApplyLayout(false);
+}
+
+void TfrmFibPrice::ApplyLayout(bool custom) {
+    custom_ = custom;
+    help_context_ = custom ? 8060 : 5110;
+    SetRollBarCaption(roll_bar_, custom ? "Cust Price Proj." : "EOW");
+    labels_->setVisible(!custom);
+    for (QWidget* w : std::initializer_list<QWidget*>{bin_size_, bin_label_, detail_, clear_, save_})
+        w->setVisible(custom);
+    resize(width(), custom ? kCustomPriceHeight : kEndOfWaveHeight);
 }
 
 void TfrmFibPrice::ShowEndOfWaveMode(IShellHost& host) {
     host_ = &host;
+    ApplyLayout(false);
     LoadSettings();
     if (IMainToolHost* main = MainToolHost())
         move(main->ClientOrigin());
@@ -114,13 +208,38 @@ void TfrmFibPrice::ShowEndOfWaveMode(IShellHost& host) {
 }
 
 void TfrmFibPrice::StartCustomPriceProjection(IShellHost& host) {
-    LogNotBuiltYet("Custom Price Projection");
     ShowCustomPriceMode(host);
+    const double size = ReadDeskFloat("CPP", "BinSize", kDefaultCppBinSize);
+    {
+        // The field's own signal would rebuild the old rows once more.
+        const QSignalBlocker quiet(bin_size_);
+        bin_size_->setValue(size);
+    }
+    if (TCPPGridForm* grid = ReportGrid()) {
+        grid->SetBinSize(bin_size_->value());
+        grid->Clear();
+    }
+    EmptyCustomPriceLines();
 }
 
 void TfrmFibPrice::ShowCustomPriceMode(IShellHost& host) {
     host_ = &host;
+    ApplyLayout(true);
     LoadSettings();
+    TQvChartBox* box = host.ActiveChartBox();
+    SetHotPivotsDown(box && box->IsHotPivotsOn());
+    if (IMainChartServices* main = MainChartServices()) {
+        main->ShowCppColumn();
+    } else if (TChartChildWindow* window = ChartWindowOf(box)) {
+        window->CPPStudyColumn()->show();
+        window->ArrangePanes();
+    }
+    // A loaded projection shows its bin size.
+    if (TCPPGridForm* grid = ReportGrid(); grid && grid->BinSize() > 0 && grid->BinSize() < 10) {
+        const QSignalBlocker quiet(bin_size_);
+        bin_size_->setValue(grid->BinSize());
+    }
+    EmptyCustomPriceLines();
 }
 
 void TfrmFibPrice::LoadSettings() {
@@ -132,6 +251,55 @@ void TfrmFibPrice::LoadSettings() {
     show_all_->setChecked(s.ShowAllProjections);
     reference_->setChecked(s.ShowReferenceLines);
     ReleaseToolButtons();
+    TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr;
+    hot_pivots_->setVisible(box && box->HasPrimarySwings());
+    if (box) SetHotPivotsDown(box->IsHotPivotsOn());
+    FollowMainHotPivots();
+}
+
+void TfrmFibPrice::FollowMainHotPivots() {
+    if (following_main_hot_pivots_) return;
+    IMainToolHost* main = MainToolHost();
+    QToolButton* button = main ? main->ToolButton("cmdHotPivots") : nullptr;
+    if (!button) return;
+    following_main_hot_pivots_ = true;
+    connect(button, &QToolButton::toggled, this, [this](bool down) { SetHotPivotsDown(down); });
+}
+
+void TfrmFibPrice::SetHotPivotsDown(bool down) {
+    const QSignalBlocker quiet(hot_pivots_);
+    hot_pivots_->setChecked(down);
+}
+
+TCPPGridForm* TfrmFibPrice::ReportGrid() const { return custom_ ? ActiveCppGridForm() : nullptr; }
+
+void TfrmFibPrice::EmptyCustomPriceLines() {
+    TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr;
+    if (!box) return;
+    box->SetFurtherSet(TQvChartBox::TFurtherSet::kCustomPriceLines, std::make_unique<TLineSet>(box->View()));
+    box->Invalidate();
+}
+
+void TfrmFibPrice::CloseClick() {
+    if (custom_) {
+        WriteDeskFloat("CPP", "BinSize", bin_size_->value());
+        if (TCPPGridForm* grid = ReportGrid()) {
+            if (grid->Changed()) {
+                const int answer = ShowMessageDialog(kCppChangedQuestion, TMsgDlgType::mtConfirmation,
+                                                     kBtnYes | kBtnNo | kBtnCancel);
+                if (answer == kMrCancel) return;
+                if (answer == kMrYes && !grid->SaveWithName()) return;
+                // Unsaved rows do not belong to any saved projection: the
+                // workspace must not point the column at the old one.
+                if (answer == kMrNo)
+                    if (TPriceHistogram* h = grid->Histogram()) h->SetHistogramNumber(-1);
+            }
+            grid->close();
+        }
+    }
+    ReleaseToolButtons();
+    close();
+    LineToolSlot().ArrowClick();
 }
 
 void TfrmFibPrice::SaveSettings() const {
@@ -152,6 +320,8 @@ TWaveToolOptions TfrmFibPrice::WaveOptions() const {
     options.HideReached = !show_all_->isChecked();
     options.LabelsOn = labels_->isChecked();
     options.UseCloses = closes_->isChecked();
+    options.Grid = ReportGrid();
+    options.ReportMode = options.Grid != nullptr;
     return options;
 }
 
@@ -167,6 +337,8 @@ void TfrmFibPrice::ReleaseToolButtons() {
 
 void TfrmFibPrice::closeEvent(QCloseEvent* e) {
     SaveSettings();
+    if (custom_) EmptyCustomPriceLines();
+    custom_ = false;
     QWidget::closeEvent(e);
 }
 
@@ -186,6 +358,39 @@ void TfrmFibPrice::hideEvent(QHideEvent* e) {
     if (!e->spontaneous()) LineToolSlot().FibPriceWindowHidden();
 }
 
+void TfrmFibPrice::cmdRETupClick(bool from_main) { StartFibTool(TFibButton::kRetUp, from_main); }
+void TfrmFibPrice::cmdRETdnClick(bool from_main) { StartFibTool(TFibButton::kRetDn, from_main); }
+void TfrmFibPrice::cmdAPPupClick(bool from_main) { StartFibTool(TFibButton::kAppUp, from_main); }
+void TfrmFibPrice::cmdAPPdnClick(bool from_main) { StartFibTool(TFibButton::kAppDn, from_main); }
+void TfrmFibPrice::cmdEXPupClick(bool from_main) { StartFibTool(TFibButton::kExpUp, from_main); }
+void TfrmFibPrice::cmdEXPdnClick(bool from_main) { StartFibTool(TFibButton::kExpDn, from_main); }
+
+void TfrmFibPrice::StartFibTool(TFibButton which, bool from_main) {
+    // The colours as the user last chose them, unless the window shows its own now.
+    if (from_main && !isVisible()) LoadSettings();
+    IShellHost* host = host_;
+    TQvChartBox* box = host ? host->ActiveChartBox() : LineToolSlot().ActiveBox();
+    if (!box) return;
+    IProjectionGrid* grid = ReportGrid();
+    const bool report = grid != nullptr;
+    const bool auto_mode = from_main && host && host->AutoFibPriceChecked();
+    const int32_t ret = ret_->Color(), app = app_->Color(), exp = exp_->Color();
+    TLineToolMaker maker = [which, grid, report, auto_mode, ret, app, exp](
+                               TChartView& view, ILineToolServices& services) -> std::unique_ptr<TLineTool> {
+        switch (which) {
+            case TFibButton::kRetUp: return std::make_unique<TFibRetUpTool>(view, services, grid, ret, report, auto_mode);
+            case TFibButton::kRetDn: return std::make_unique<TFibRetDnTool>(view, services, grid, ret, report, auto_mode);
+            case TFibButton::kAppUp: return std::make_unique<TFibAppUpTool>(view, services, grid, app, report, auto_mode);
+            case TFibButton::kAppDn: return std::make_unique<TFibAppDnTool>(view, services, grid, app, report, auto_mode);
+            case TFibButton::kExpUp: return std::make_unique<TFibExpUpTool>(view, services, grid, exp, report);
+            case TFibButton::kExpDn: return std::make_unique<TFibExpDnTool>(view, services, grid, exp, report);
+        }
+        return nullptr;
+    };
+    // The other set buttons go up; a Fib price window opened for a projection stays.
+    LineToolSlot().StartTool(maker, box, TToolStart{kReleaseFibTime | kReleaseCombined, true});
+}
+
 void TfrmFibPrice::StartWaveTool(int wave) {
     TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr;
     if (!box) return;
@@ -202,6 +407,8 @@ TfrmFibPrice* MakeFibPriceWindow(QWidget* owner) {
 }
 
 void InstallFibPriceWindow() {
+    // One window for the whole run, made with the other start-up windows.
+    AddStartupFormMaker([](IStartupHost& host) { MakeFibPriceWindow(host.MainWindow()); });
     // "End Of Wave Price": the Fib time and combined buttons raised, set up, the window shown.
     InstallCommandEntry("xcmdFibPrice", [](IShellHost& host) {
         if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(kReleaseFibTime | kReleaseCombined);

@@ -2,31 +2,25 @@
 
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
-#include "tools/fib_price_settings.h"
-#include "tools/fib_price_tools.h"
+#include "chart/ui/chart_box.h"
 #include "tools/price_line_tool.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
 
 #include <string>
 
 namespace {
 
-template <class T>
-void InstallFibButton(const char* name, int32_t TFibPriceSettings::*color_of, bool takes_auto) {
-    InstallCommandEntry(name, [color_of, takes_auto](IShellHost& host) {
-        // The colours as the user last chose them in the Fib price window.
-        const int32_t color = TFibPriceSettings::Load().*color_of;
-        const bool auto_mode = takes_auto && host.AutoFibPriceChecked();
-        LineToolSlot().StartTool(
-            [color, auto_mode](TChartView& view, ILineToolServices& services) -> std::unique_ptr<TLineTool> {
-                // Started from the main window the tools draw; reports come with the Fib price window.
-                if constexpr (std::is_constructible_v<T, TChartView&, ILineToolServices&, IProjectionGrid*, int32_t,
-                                                      bool, bool>)
-                    return std::make_unique<T>(view, services, nullptr, color, false, auto_mode);
-                else
-                    return std::make_unique<T>(view, services, nullptr, color, false);
-            },
-            host.ActiveChartBox(), TToolStart{kReleaseFibTime | kReleaseCombined, true});
+// The main window's RET, APP and EXP buttons start their tools through the
+// Fib price window, which gives them its colours and, in custom price
+// projection mode, the grid they report to.
+void InstallFibButton(const char* name, void (TfrmFibPrice::*click)(bool from_main)) {
+    InstallCommandEntry(name, [click](IShellHost& host) {
+        TQvChartBox* box = host.ActiveChartBox();
+        TfrmFibPrice* fib = FibPriceWindow();
+        if (!fib) fib = MakeFibPriceWindow(box ? box->window() : nullptr);
+        fib->SetHost(host);
+        (fib->*click)(true);
     });
 }
 
@@ -44,12 +38,12 @@ void InstallPlainButton(const char* name) {
 }  // namespace
 
 void InstallPriceToolButtons() {
-    InstallFibButton<TFibRetUpTool>("cmdRETup", &TFibPriceSettings::RetColor, true);
-    InstallFibButton<TFibRetDnTool>("cmdRETdn", &TFibPriceSettings::RetColor, true);
-    InstallFibButton<TFibAppUpTool>("cmdAPPup", &TFibPriceSettings::AppColor, true);
-    InstallFibButton<TFibAppDnTool>("cmdAPPdn", &TFibPriceSettings::AppColor, true);
-    InstallFibButton<TFibExpUpTool>("cmdEXPup", &TFibPriceSettings::ExpColor, false);
-    InstallFibButton<TFibExpDnTool>("cmdEXPdn", &TFibPriceSettings::ExpColor, false);
+    InstallFibButton("cmdRETup", &TfrmFibPrice::cmdRETupClick);
+    InstallFibButton("cmdRETdn", &TfrmFibPrice::cmdRETdnClick);
+    InstallFibButton("cmdAPPup", &TfrmFibPrice::cmdAPPupClick);
+    InstallFibButton("cmdAPPdn", &TfrmFibPrice::cmdAPPdnClick);
+    InstallFibButton("cmdEXPup", &TfrmFibPrice::cmdEXPupClick);
+    InstallFibButton("cmdEXPdn", &TfrmFibPrice::cmdEXPdnClick);
     InstallPlainButton<TPricePctTool>("xcmdPctPrice");
     InstallPlainButton<TPriceCountsTool>("xcmdPriceCounts");
     // The price-line flyout button is installed with the time tools' buttons:

@@ -58,7 +58,7 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
             if (w <= 0) continue;
             const QRectF cell(x, y, w, h);
             if (title) painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
-            painter.drawRect(cell);
+            if (options.borders) painter.drawRect(cell);
             const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
             const QString text = painter.fontMetrics().elidedText(QString::fromStdString(table.Cell(c, row)),
                                                                    Qt::ElideRight, static_cast<int>(inner.width()));

@@ -27,6 +27,7 @@ struct TTablePrintOptions {
     int header_size = 0;                // extra space under the title, in screen pixels
     QString font_family = "Courier New";
     int font_points = 9;
+    bool borders = true;                // cell borders drawn
 };
 
 // Paints the table onto `painter` inside `page`; `new_page` is called before

@@ -8,6 +8,7 @@
 #include "tools/ui/chart_colors_form.h"
 #include "tools/ui/ctp_build_form.h"
 #include "tools/ui/day_levels_forms.h"
+#include "tools/ui/cpp_grid_form.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/interval_high_low_form.h"
@@ -54,6 +55,7 @@ void RegisterToolsWindows() {
     RegisterSmallPrompts();
     InstallLineToolSlot();
     InstallFibPriceWindow();
+    InstallCppGridForm();
     InstallPriceToolButtons();
     InstallDayLevelsForms();
     InstallReportWindows();

@@ -1,0 +1,358 @@
+// The custom price projection in the real main window on the offscreen
+// platform: the Reports menu's CPP command opens the report manager, whose
+// "Make a New Report" shows the Fib price window in its custom price layout;
+// the main window's RET and APP buttons then report their levels to the
+// chart window's grid, whose bins the CPP column paints; the projection is
+// saved, the workspace saved, closed and opened again. Also the Fib price
+// window's own rules: the bin size kept in [CPP], Close with unsaved rows,
+// the end-of-wave layout reporting nothing, "Hot pivots" only with swings.
+#include "chart/line_set.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/price_box.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/shell_prompts.h"
+#include "shell/base/startup_forms.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
+#include "swings/ui/swings_plugin.h"
+#include "tools/fib_price_tools.h"
+#include "tools/histogram_store.h"
+#include "tools/ui/cpp_grid_form.h"
+#include "tools/ui/fib_price_form.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/price_histogram.h"
+#include "tools/ui/report_manager_form.h"
+#include "tools/ui/small_prompts.h"
+#include "tools/ui/tool_roll_bar.h"
+#include "tools/tests/ui/shots.h"
+#include "tools/ui/tools_windows.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace cpp_projection_ui_test {
+
+class CppProjectionWindow : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        // Two ratios each, so every tool reports a few levels.
+        std::ofstream(base_ / "QvDesk.Ini") << "[FibPriceRetRatios]\nR1=1,0.5\nR2=1,0.618\n"
+                                            << "[FibPriceAppRatios]\nR1=1,1\nR2=1,1.618\n";
+        RegisterSwings();
+        ClearStartupFormMakers();
+        RegisterToolsWindows();
+        PendingForms().NewCppHistogramName.Fill(
+            [this](QWidget*, int, int, const std::string&) -> std::optional<std::string> { return next_name_; });
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->resize(1100, 750);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        CreateStartupForms(*main_);
+        TChartOpenRequest request;
+        request.chart_no =
+            AddTurningChart("Zigzag", {{1, 25}, {21, 120}, {41, 100}, {61, 130}, {81, 110}, {101, 140}, {121, 105},
+                                       {141, 125}, {161, 95}, {181, 135}, {201, 100}, {221, 128}});
+        TChartChildWindow* window = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window);
+        main_->ScreenManager()->AddWindowTab(window);
+        window->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(Box());
+        Click(TCommandId::SetupAutoATRSwingsButton);
+        ASSERT_TRUE(Box()->HasPrimarySwings());
+    }
+    void TearDown() override {
+        LineToolSlot().CancelCurrentTool();
+        if (TfrmFibPrice* fib = FibPriceWindow()) fib->hide();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        StopProgramServices();
+        ClearStartupFormMakers();
+        PendingForms().ReportManager.Clear();
+        PendingForms().NewCppHistogramName.Clear();
+        CppGridHooks() = {};
+        SetCppHistogramLoader(nullptr);
+        LoadCppHistogram().Clear();
+        CustomPriceProjectionWindow().Clear();
+        ChartWindowServices().ShowCPPGrid.Clear();
+        ShellPrompts().Progress.Clear();
+        TCPPGridForm::SetProgressDelayMs(500);
+        TDemoChartFixture::TearDown();
+    }
+
+    TQvChartBox* Box() const { return main_->ActiveChartBox(); }
+    TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
+    TCPPGridForm* Grid() const { return qobject_cast<TCPPGridForm*>(Window()->CPPGridForm()); }
+    auto* Column() const { return dynamic_cast<TQvPriceStudyBox*>(Window()->CPPStudyColumn()); }
+    TPriceHistogram* Histogram() const { return dynamic_cast<TPriceHistogram*>(Column()->Analysis()); }
+    void Click(TCommandId id) {
+        auto* b = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
+        ASSERT_TRUE(b) << CommandName(id);
+        b->click();
+        QApplication::processEvents();
+    }
+    void Press(QAbstractButton* b) {
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    // Reports > "Custom Price Projection (CPP)", then "Make a New Report" for type 3.
+    TfrmFibPrice* NewProjection() {
+        main_->UpdateCommandStates();
+        QAction* a = main_->CommandAction(TCommandId::CPPAction);
+        EXPECT_TRUE(a && a->isEnabled());
+        if (!a) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        TfrmReportManager* m = ReportManagerWindow();
+        EXPECT_TRUE(m && m->isVisible());
+        if (!m) return nullptr;
+        Press(m->TypeButton(3));
+        Press(m->NewButton());
+        return FibPriceWindow();
+    }
+    // A bar's point on the pane at its close, counted back from the last visible bar.
+    QPoint At(int back) const {
+        TChartView& view = Box()->View();
+        const int bar = view.LastVisibleBar - back;
+        return {view.BarToX(bar), view.PriceToY(Box()->GetChart()->GetClose(bar))};
+    }
+    // The main window's button starts the tool; the clicks place it; the
+    // question whether to add it to the report gets `answer`.
+    void DrawTool(TCommandId button, std::initializer_list<int> backs, TScriptedPrompt& prompt, int answer = kMrYes) {
+        Click(button);
+        ASSERT_TRUE(dynamic_cast<TFibPriceTool*>(LineToolSlot().CurrentTool()));
+        prompt.Answer(answer);
+        for (int back : backs) {
+            QTest::mouseMove(Box(), At(back) + QPoint(0, 8));
+            QTest::mouseMove(Box(), At(back));
+            QTest::mouseClick(Box(), Qt::LeftButton, {}, At(back));
+        }
+        QApplication::processEvents();
+    }
+    std::vector<std::string> RawPrices(const TCppProjection& p) const {
+        std::vector<std::string> v;
+        for (const auto& r : p.Rows()) v.push_back(r.Cells[12]);
+        return v;
+    }
+    int CountPixels(const QImage& image, QRgb colour) const {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    std::optional<std::string> next_name_ = std::string("Mine");
+};
+
+TEST_F(CppProjectionWindow, RetracementAndAlternateBinnedSavedAndBackWithTheWorkspace) {
+    TScriptedPrompt prompt;
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    ASSERT_TRUE(fib->CustomPriceMode());
+    TCPPGridForm* grid = Grid();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->Projection().RowCount(), 0);
+    EXPECT_TRUE(Column()->isVisible()) << "the CPP column comes up with the projection";
+
+    DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+    EXPECT_EQ(prompt.questions.back().text, kAddToReportQuestion);
+    const int after_ret = grid->Projection().RowCount();
+    EXPECT_GE(after_ret, 2);
+    DrawTool(TCommandId::cmdAPPup, {50, 30, 10}, prompt);
+    const TCppProjection& p = grid->Projection();
+    EXPECT_GT(p.RowCount(), after_ret);
+    EXPECT_TRUE(p.Changed());
+    for (int i = 1; i < p.RowCount(); ++i)
+        EXPECT_LE(p.Rows()[static_cast<size_t>(i - 1)].RawPrice, p.Rows()[static_cast<size_t>(i)].RawPrice);
+    ASSERT_FALSE(p.Bins().empty());
+    int counted = 0;
+    for (const TCppBin& b : p.Bins()) counted += b.Count;
+    EXPECT_EQ(counted, p.RowCount());
+    EXPECT_EQ(grid->Table().RowCount(), p.RowCount() + 1);
+    EXPECT_TRUE(Box()->FurtherSet(TQvChartBox::TFurtherSet::kCustomPriceLines)->Count() >= 2)
+        << "the reported levels show on the chart";
+
+    // The column paints the bins: the largest maroon, beside the prices.
+    ASSERT_TRUE(Histogram());
+    Column()->RepaintNow();
+    EXPECT_GT(CountPixels(Column()->Image(), qRgb(128, 0, 0)), 0);
+
+    SaveShot(main_.get(), "cpp-main-window");
+    // A click in the column highlights the bin under it in the grid.
+    const TCppBin bin = p.Bins().front();
+    const int y = Column()->PriceToPixel((bin.Low + bin.High) / 2);
+    QTest::mouseClick(Column(), Qt::LeftButton, {}, QPoint(Column()->width() - 3, y));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(p.HasHighlight());
+    EXPECT_EQ(grid->RemoveButton()->isEnabled(), p.CanEditHighlighted());
+    SaveShot(grid, "cpp-grid");
+    SaveShot(fib, "cpp-fib-price");
+
+    Press(fib->SaveButton());
+    const int number = Histogram()->HistogramNumber();
+    ASSERT_GE(number, 0);
+    EXPECT_FALSE(p.Changed());
+    EXPECT_TRUE(grid->windowTitle().endsWith(" - Mine"));
+    const auto stored = LoadCppProjection(GetDbFolder(), number);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->Rows.size(), static_cast<size_t>(p.RowCount()));
+    const std::vector<std::string> prices = RawPrices(p);
+    const size_t bins = p.Bins().size();
+    const double bin_size = p.BinSize();
+
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+    EXPECT_FALSE(fib->isVisible());
+    SaveCloseAndReopen(*main_->ScreenManager(), (base_ / "cpp.qvw").string());
+    ASSERT_TRUE(Window());
+    TCPPGridForm* again = Grid();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(RawPrices(again->Projection()), prices);
+    EXPECT_EQ(again->Projection().Bins().size(), bins);
+    EXPECT_DOUBLE_EQ(again->BinSize(), bin_size);
+    EXPECT_EQ(again->Projection().Name(), "Mine");
+    ASSERT_TRUE(Histogram());
+    EXPECT_EQ(Histogram()->HistogramNumber(), number);
+    EXPECT_TRUE(Column()->isVisible());
+    Column()->RepaintNow();
+    EXPECT_GT(CountPixels(Column()->Image(), qRgb(128, 0, 0)), 0) << "the same bars come back";
+
+    // Cleared, the column paints no bars.
+    again->Clear();
+    Column()->RepaintNow();
+    EXPECT_EQ(CountPixels(Column()->Image(), qRgb(128, 0, 0)), 0);
+    EXPECT_EQ(CountPixels(Column()->Image(), qRgb(192, 192, 192)), 0);
+}
+
+TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {
+    TScriptedPrompt prompt;
+    WriteDeskFloat("CPP", "BinSize", 0.5);
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    EXPECT_DOUBLE_EQ(fib->BinSizeField()->value(), 0.5);
+    EXPECT_DOUBLE_EQ(Grid()->BinSize(), 0.5);
+    EXPECT_EQ(RollBarCaption(fib->RollBar()), "Cust Price Proj.");
+    EXPECT_FALSE(fib->LabelsBox()->isVisible());
+    EXPECT_TRUE(fib->DetailButton()->isVisible());
+    EXPECT_TRUE(fib->HotPivotsButton()->isVisible());
+    EXPECT_EQ(fib->HelpContext(), 8060);
+
+    // Saved once, then one more level: unsaved rows.
+    DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+    Press(fib->SaveButton());
+    ASSERT_GE(Histogram()->HistogramNumber(), 0);
+    DrawTool(TCommandId::cmdRETup, {40, 20}, prompt);
+    ASSERT_TRUE(Grid()->Changed());
+    Press(fib->DetailButton());
+    ASSERT_TRUE(Grid()->isVisible());
+    fib->BinSizeField()->setValue(0.75);
+    EXPECT_DOUBLE_EQ(Grid()->BinSize(), 0.75);
+
+    prompt.Answer(kMrCancel);
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+    EXPECT_EQ(prompt.questions.back().text, kCppChangedQuestion);
+    EXPECT_TRUE(fib->isVisible());
+    EXPECT_TRUE(Grid()->isVisible());
+    prompt.Answer(kMrNo);
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+    EXPECT_FALSE(fib->isVisible());
+    EXPECT_FALSE(Grid()->isVisible());
+    EXPECT_EQ(Histogram()->HistogramNumber(), -1) << "the workspace no longer points at the saved projection";
+    EXPECT_DOUBLE_EQ(ReadDeskFloat("CPP", "BinSize", 0), 0.75);
+
+    // The next projection starts from the size written last.
+    fib = NewProjection();
+    ASSERT_TRUE(fib);
+    EXPECT_DOUBLE_EQ(fib->BinSizeField()->value(), 0.75);
+    EXPECT_EQ(Grid()->Projection().RowCount(), 0);
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+
+    // In end-of-wave mode a retracement reports nothing.
+    Click(TCommandId::xcmdFibPrice);
+    ASSERT_TRUE(fib->isVisible());
+    EXPECT_FALSE(fib->CustomPriceMode());
+    EXPECT_EQ(RollBarCaption(fib->RollBar()), "EOW");
+    EXPECT_FALSE(fib->BinSizeField()->isVisible());
+    Click(TCommandId::cmdRETdn);
+    auto* tool = dynamic_cast<TFibPriceTool*>(LineToolSlot().CurrentTool());
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->Grid, nullptr);
+    const size_t asked = prompt.questions.size();
+    for (int back : {60, 30}) QTest::mouseClick(Box(), Qt::LeftButton, {}, At(back));
+    EXPECT_EQ(prompt.questions.size(), asked) << "no report question outside report mode";
+    EXPECT_EQ(Grid()->Projection().RowCount(), 0);
+
+    // Without primary swings there is no "Hot pivots".
+    Box()->ClearPrimarySwings();
+    ASSERT_FALSE(Box()->HasPrimarySwings());
+    fib->LoadSettings();
+    EXPECT_FALSE(fib->HotPivotsButton()->isVisible());
+}
+
+// The report manager's "Load" of a saved price projection fills the grid and
+// brings the Fib price window up on it; a long table shows its progress.
+TEST_F(CppProjectionWindow, LoadingASavedProjectionFromTheReportManager) {
+    std::vector<TProjectionRow> many;
+    for (int i = 0; i < 1000; ++i) {
+        TProjectionRow r;
+        r.RawPrice = static_cast<float>(100 + i * 0.01);
+        r.Cells[12] = std::to_string(r.RawPrice);
+        r.Cells[0] = r.Cells[12];
+        r.Cells[2] = " Ret";
+        many.push_back(r);
+    }
+    const int big = SaveCppProjection(GetDbFolder(), "Big", Box()->GetChart()->ChartNumber(), 0.5, many);
+    bool progress_shown = false;
+    ShellPrompts().Progress.Fill([&progress_shown](QWidget* owner) -> std::unique_ptr<IProgressWindow> {
+        progress_shown = true;
+        return std::make_unique<TprogressForm>(owner);
+    });
+    TCPPGridForm::SetProgressDelayMs(0);
+
+    main_->UpdateCommandStates();
+    main_->CommandAction(TCommandId::CPPAction)->trigger();
+    QApplication::processEvents();
+    TfrmReportManager* m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->TypeButton(3));
+    ASSERT_EQ(m->List()->rowCount(), 1);
+    m->List()->selectRow(0);
+    Press(m->LoadButton());
+
+    EXPECT_TRUE(progress_shown);
+    ASSERT_TRUE(Grid());
+    EXPECT_EQ(Grid()->Projection().RowCount(), 1000);
+    EXPECT_EQ(Grid()->Projection().Name(), "Big");
+    EXPECT_DOUBLE_EQ(Grid()->BinSize(), 0.5);
+    ASSERT_TRUE(Histogram());
+    EXPECT_EQ(Histogram()->HistogramNumber(), big);
+    EXPECT_TRUE(Column()->isVisible());
+    TfrmFibPrice* fib = FibPriceWindow();
+    ASSERT_TRUE(fib && fib->isVisible());
+    EXPECT_TRUE(fib->CustomPriceMode());
+    EXPECT_DOUBLE_EQ(fib->BinSizeField()->value(), 0.5);
+    EXPECT_EQ(Grid()->Projection().RowCount(), 1000) << "showing the window keeps the loaded projection";
+}
+
+}  // namespace cpp_projection_ui_test
