@@ -61,6 +61,9 @@ TQvChartBox::~TQvChartBox() {
 }
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
+    // The swings let go of the chart before it goes, or they would reach into
+    // the freed chart when they take the new one.
+    if (swings_) swings_->AttachChart(nullptr);
     chart_ = std::move(chart);
     AttachChart();
     Invalidate();
