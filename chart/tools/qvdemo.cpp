@@ -28,6 +28,7 @@
 #include "libs/datafile/kxdb91.h"
 #include "platform/file_lookup.h"
 #include "swings/atr_swings.h"
+#include "tools/demo_matrix_cycles.h"
 #include "tools/demo_report_sets.h"
 #include "tools/time_band_table.h"
 
@@ -371,6 +372,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qvdemo: cannot write the date lists in %s\n", dates.string().c_str());
             return 1;
         }
+
+        const auto cycles = WriteDemoMatrixCycles(GetMatrixCyclesFolder());
+        std::printf("created %d matrix-cycle files\n", static_cast<int>(cycles.size()));
 
         // The projection reports' sets: what is there already is kept.
         const auto sets = WriteDemoReportSets(GetSetsFolder());

@@ -47,6 +47,7 @@ TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
     overlays_ = std::make_unique<TChartOverlayList>();
     steps_[static_cast<int>(TPaintStage::kOverlays)] = [this](TCanvas& canvas) { PaintOverlays(canvas); };
     bars_updated_[static_cast<int>(TBarsUpdatedStep::kPreviousDayLines)] = [this] { AddPreviousDayLines(); };
+    if (MatrixCyclesMaker()) matrix_cycles_ = MatrixCyclesMaker()(*this);
     SetChartBox(this);
     UseAutoSwings();
     LoadColors();
@@ -545,6 +546,21 @@ TWaveBandsMaker& WaveBandsMakerSlot() {
 
 void SetWaveBandsMaker(TWaveBandsMaker maker) { WaveBandsMakerSlot() = std::move(maker); }
 const TWaveBandsMaker& WaveBandsMaker() { return WaveBandsMakerSlot(); }
+
+namespace {
+TMatrixCyclesMaker& MatrixCyclesMakerSlot() {
+    static TMatrixCyclesMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetMatrixCyclesMaker(TMatrixCyclesMaker maker) { MatrixCyclesMakerSlot() = std::move(maker); }
+const TMatrixCyclesMaker& MatrixCyclesMaker() { return MatrixCyclesMakerSlot(); }
+
+std::optional<TMatrixCycleHit> TQvChartBox::MatrixCycleAt(int x, int y) const {
+    if (!matrix_cycles_) return std::nullopt;
+    return matrix_cycles_->HitAt(x, y);
+}
 
 TChartBoxWaveBands* TQvChartBox::WaveBands() {
     if (!wave_bands_ && WaveBandsMaker()) wave_bands_ = WaveBandsMaker()(*this);

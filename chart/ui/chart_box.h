@@ -15,6 +15,7 @@
 #include "chart/chart_view.h"
 #include "chart/live_chart_factory.h"
 #include "chart/study_hits.h"
+#include "chart/ui/chart_box_matrix_cycles.h"
 #include "chart/ui/chart_box_wave_bands.h"
 #include "chart/ui/graph_box.h"
 #include "core/chart.h"
@@ -347,6 +348,12 @@ public:
     void SetWaveBandsFollowMarker(bool follow);
     bool WaveBandsFollowMarker() const { return wave_bands_follow_marker_; }
 
+    // ---- matrix cycles ----
+    // The pane's matrix cycles, made with the pane (nullptr without a maker).
+    TChartBoxMatrixCycles* MatrixCycles() const { return matrix_cycles_.get(); }
+    // The matrix-cycle point under the pixel; none when none is (or no cycles).
+    std::optional<TMatrixCycleHit> MatrixCycleAt(int x, int y) const;
+
     // ---- bars ----
     // Every visible bar of `chart` in the display state's bar type.
     void DrawBars(TCanvas& canvas, const TChart& chart);
@@ -478,6 +485,7 @@ private:
     std::unique_ptr<TChart> chart_;
     std::unique_ptr<TChartBoxSwings> swings_;
     std::unique_ptr<TChartBoxWaveBands> wave_bands_;
+    std::unique_ptr<TChartBoxMatrixCycles> matrix_cycles_;
     bool wave_bands_follow_marker_ = false;
     std::unique_ptr<THotBar> hot_bar_;
     std::unique_ptr<TMarkee> marker_;

@@ -6,6 +6,7 @@
 // "<name> is not built yet" when called and does nothing else.
 #pragma once
 #include "chart/font_surface.h"
+#include "chart/ui/chart_box_matrix_cycles.h"
 #include "shell/base/pending_forms.h"
 
 #include <QPoint>
@@ -63,12 +64,6 @@ enum TPriceIndicator : int {
     kDynamicMovingAverage = 2,
     kMovingAverageBands = 3,
     kBollingerBands = 4,
-};
-
-// A matrix-cycle data point under a right click, with what its popup does.
-struct TMatrixCycleHit {
-    std::function<void()> toggle_inversion;      // the point's own inversion
-    std::function<void()> clear_all_inversions;  // every point of the chart's cycles
 };
 
 struct TChartWindowServices {

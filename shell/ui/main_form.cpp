@@ -602,6 +602,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
     if (box) {
         in.has_primary = box->HasPrimarySwings();
         in.has_reference = box->HasReferenceSwings();
+        in.has_matrix_cycles = box->MatrixCycles() != nullptr;
         in.interval = box->GetIntervalCode();
         in.state = box->GetState();
         in.hot_pivots_on = box->IsHotPivotsOn();

@@ -10,6 +10,7 @@
 #include "shell/base/program_host.h"
 #include "shell/base/startup_forms.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/matrix_cycles_services.h"
 #include "shell/ui/screen_manager.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
         });
     }
     // The subsystems' windows, in the order their makers were registered.
+    InstallMatrixCycleMainServices();
     g_startup_host = std::make_unique<TMainStartupHost>(main_form);
     MakeStartupForms(*g_startup_host);
 }

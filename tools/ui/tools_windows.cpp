@@ -13,6 +13,7 @@
 #include "tools/ui/get_color_form.h"
 #include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/matrix_cycles_windows.h"
 #include "tools/ui/price_tool_buttons.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/select_set_buttons.h"
@@ -66,6 +67,7 @@ void RegisterToolsWindows() {
     InstallWaveBandOptions();
     InstallTamtickForm();
     InstallTimeBandsWindow();
+    RegisterMatrixCycleWindows();
     InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
         return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
     });

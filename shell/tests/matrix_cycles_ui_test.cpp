@@ -1,0 +1,366 @@
+// The matrix cycles and the label windows in the real main window, on the
+// offscreen platform, driven as a user would: "Matrix Cycles..." from the
+// menu applies a market and template and the pane paints their bands with
+// the margins they ask, points numbered 3 cannot be hit, and the inversions
+// travel with a saved and reopened workspace; a quarterly chart shows only
+// the warning; "Edit Matrix Cycles..." saves and loads a market; "Matrix
+// Cycles Labels" and the pivot-label, bar-label and add-text buttons open
+// their windows, which place labels and text on the chart.
+#include "chart/line_set.h"
+#include "chart/text_objects.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/bar_list.h"
+#include "core/chart.h"
+#include "core/qv_desk_ini.h"
+#include "core/scripted_prompt.h"
+#include "shell/base/startup_forms.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
+#include "swings/ui/swings_plugin.h"
+#include "tools/label_tools.h"
+#include "tools/matrix_cycles.h"
+#include "tools/ui/label_windows.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/matrix_cycles_forms.h"
+#include "tools/ui/matrix_cycles_pane.h"
+#include "tools/ui/matrix_cycles_windows.h"
+#include "tools/ui/text_label_forms.h"
+#include "tools/ui/tools_windows.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace matrix_cycles_ui_test {
+
+namespace fs = std::filesystem;
+
+class MatrixCyclesWindows : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        WriteMatrixFiles();
+        ClearStartupFormMakers();
+        RegisterToolsWindows();
+        RegisterSwings();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->resize(1000, 700);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        CreateStartupForms(*main_);
+        OpenChart(3);
+    }
+    void TearDown() override {
+        LineToolSlot().CancelCurrentTool();
+        for (QWidget* w : {static_cast<QWidget*>(MatrixCyclesWindow()), static_cast<QWidget*>(AddTextWindow()),
+                           static_cast<QWidget*>(PivotLabelsWindow()), static_cast<QWidget*>(MatrixCyclesLabelWindow())})
+            if (w) w->hide();
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        StopProgramServices();
+        ClearStartupFormMakers();
+        TDemoChartFixture::TearDown();
+    }
+    void OpenChart(int32_t chart_no) {
+        TChartOpenRequest request;
+        request.chart_no = chart_no;
+        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(window_);
+        main_->ScreenManager()->AddWindowTab(window_);
+        window_->showMaximized();
+        QApplication::processEvents();
+        box_ = window_->ChartBox();
+    }
+    // Beta's bars run on weekdays from 3 January 2022 into July 2023:
+    // anchors in February, April and May 2023, and a market "Demo".
+    void WriteMatrixFiles() const {
+        const fs::path mc = base_ / "MatrixCycles";
+        fs::create_directories(mc / "Templates");
+        fs::create_directories(mc / "Markets" / "Demo");
+        for (const char* t : {"MT1", "MT2", "MT3", "MT4"})
+            std::ofstream(mc / "Templates" / t) << "M/d/yyyy\n1,2/1/2023\n1,4/3/2023\n1,5/15/2023\n";
+        std::ofstream(mc / "Templates" / "Lunar") << "M/d/yyyy\n1,2/1/2023\n2,3/3/2023\n3,4/3/2023\n4,5/2/2023\n";
+        std::ofstream(mc / "Markets" / "Demo" / "Cycle1.mc") << "1,10\n2,30\n3,45\n";
+        for (int n = 2; n <= 4; ++n)
+            std::ofstream(mc / "Markets" / "Demo" / ("Cycle" + std::to_string(n) + ".mc"))
+                << "1,15,10,20\n0,5\n2,35,30,40\n3,50,45,55\n";
+    }
+    TMatrixCycleManager& Manager() const { return *PaneMatrixCycleManager(*main_->ActiveChartBox()); }
+    void RunMenu(TCommandId id) {
+        main_->UpdateCommandStates();
+        QAction* a = main_->CommandAction(id);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
+        a->trigger();
+        QApplication::processEvents();
+    }
+    QAbstractButton* MainButton(TCommandId id) const {
+        return qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
+    }
+    template <class T>
+    static T* Child(QWidget* w, const char* name) {
+        T* c = w->findChild<T*>(name);
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    // The point of a cycle with the number, painted inside the pane.
+    static TMatrixDataPoint* PaintedPoint(TMatrixCycle& cycle, int id) {
+        for (TMatrixDataPoint& p : cycle.Points)
+            if (p.Id == id && p.X > 0) return &p;
+        return nullptr;
+    }
+    std::string Bands(const TMatrixCycle& cycle) const {
+        std::string s;
+        for (const TMatrixDataPoint& p : cycle.Points) s += p.InTopBand() ? 'T' : 'B';
+        return s;
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* window_ = nullptr;
+    TQvChartBox* box_ = nullptr;
+};
+
+TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace) {
+    // Nothing selected: the 3 pixels at each edge are still asked for.
+    window_->RepaintChart();
+    EXPECT_EQ(box_->View().MarginRequests[1].top, 3);
+    EXPECT_EQ(box_->View().MarginRequests[1].bottom, 3);
+    const QImage plain = box_->Image().copy();
+
+    RunMenu(TCommandId::MatrixCyclesAction);
+    TMatrixCyclesForm* form = MatrixCyclesWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_FALSE(form->IntradayWarningLabel->isVisible());
+    Child<QPushButton>(form, "CheckAllButton")->click();
+    auto* folders = Child<QComboBox>(form, "FoldersComboBox");
+    ASSERT_GE(folders->findText("Demo"), 0);
+    folders->setCurrentIndex(folders->findText("Demo"));
+    auto* templates = Child<QListWidget>(form, "TemplatesListBox");
+    ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
+    templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    Child<QPushButton>(form, "cmdOK")->click();
+    QApplication::processEvents();
+    window_->RepaintChart();
+
+    TMatrixCycleManager& m = Manager();
+    EXPECT_EQ(m.DataPath, "Demo");
+    EXPECT_EQ(m.ShortTerm->Points.size(), 9u);
+    EXPECT_EQ(m.MidTerm->Points.size(), 12u);  // the 0 line is a point too, never shown in the editor
+    EXPECT_EQ(m.Template->Points.size(), 4u);
+    EXPECT_EQ(box_->View().MarginRequests[1].top, 3 + 3 * 21);
+    EXPECT_FALSE(plain == box_->Image()) << "the bands are painted";
+
+    // Numbers 1 and 2 can be hit, 3 cannot.
+    TMatrixDataPoint* one = PaintedPoint(*m.MidTerm, 1);
+    TMatrixDataPoint* three = PaintedPoint(*m.MidTerm, 3);
+    ASSERT_TRUE(one && three);
+    EXPECT_TRUE(box_->MatrixCycleAt(three->X, three->Y) == std::nullopt);
+    TMatrixDataPoint* two = PaintedPoint(*m.LongTerm, 2);
+    ASSERT_TRUE(two);
+    std::optional<TMatrixCycleHit> hit = box_->MatrixCycleAt(two->X + 2, two->Y);
+    ASSERT_TRUE(hit);
+    const std::string laid_out = Bands(*m.LongTerm);
+    hit->toggle_inversion();
+    const std::string inverted = Bands(*m.LongTerm);
+    EXPECT_NE(inverted, laid_out);
+
+    const std::string path = (base_ / "mc.qvw").string();
+    SaveCloseAndReopen(*main_->ScreenManager(), path);
+    ASSERT_TRUE(main_->ActiveChartBox());
+    TMatrixCycleManager& reopened = Manager();
+    EXPECT_EQ(reopened.LongTerm->Selected, 1);
+    EXPECT_EQ(Bands(*reopened.LongTerm), inverted);
+    std::ifstream saved(path);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("<Inversion Date=\""), std::string::npos);
+}
+
+TEST_F(MatrixCyclesWindows, QuarterlyChartShowsOnlyTheWarning) {
+    box_->GetChart()->BarList()->SetFormat('Q', box_->GetChart()->GetPriceType());
+    main_->UpdateCommandStates();
+    EXPECT_FALSE(main_->CommandAction(TCommandId::MatrixCyclesAction)->isEnabled());
+    // The chart window's "Setup..." of a matrix-cycle point binds it all the same.
+    QAction* setup = window_->findChild<QAction*>("MatrixCycleSetupItem");
+    ASSERT_TRUE(setup);
+    setup->trigger();
+    TMatrixCyclesForm* form = MatrixCyclesWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(form->IntradayWarningLabel->isVisible());
+    EXPECT_EQ(form->IntradayWarningLabel->text(), "Matrix Cycles - Not available for Quarterly charts");
+    EXPECT_FALSE(Child<QWidget>(form, "MatrixCycleControls")->isVisible());
+}
+
+TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
+    TScriptedPrompt prompt;
+    const fs::path demo2 = base_ / "MatrixCycles" / "Markets" / "Demo2";
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TEditMatrixCyclesForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), "Edit Matrix Cycles");
+        auto* save3 = Child<QPushButton>(form, "SaveCycle3Button");
+        EXPECT_FALSE(save3->isEnabled());
+        form->NameEdit->setText("Demo2");
+        form->mcGrid->item(0, 2)->setText("40");
+        ASSERT_TRUE(save3->isEnabled());
+        prompt.Answer(kMrYes);
+        save3->click();
+        std::ifstream in(demo2 / "Cycle3.mc");
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.substr(0, line.find('\r')), "1,40,10,70");
+        // Saving again asks to replace; No keeps the file.
+        prompt.Answer(kMrNo);
+        save3->click();
+        ASSERT_FALSE(prompt.questions.empty());
+        EXPECT_EQ(prompt.questions.back().text,
+                  "Cylcle 3 exists in market \"Demo2\".\nDo you want to replace it? \n\nIf not, click No to cancel "
+                  "and enter a new Market name.");
+        // Rows 1 to 5 and 7 filled: five lines.
+        for (int r : {0, 1, 2, 3, 4, 6}) form->mcGrid->item(r, 3)->setText(QString::number(10 * (r + 1)));
+        prompt.Answer(kMrYes);
+        Child<QPushButton>(form, "SaveCycle4Button")->click();
+        EXPECT_EQ(prompt.questions.back().text, "5 valid points found. Do you want to save?");
+        std::ifstream four(demo2 / "Cycle4.mc");
+        int lines = 0;
+        for (std::string l; std::getline(four, l);) ++lines;
+        EXPECT_EQ(lines, 5);
+        // Choosing "Demo" loads it; its 0 line is left out.
+        Child<QPushButton>(form, "OpenFileButton")->click();
+        ASSERT_TRUE(form->SelectFolderPanel->isVisible());
+        auto found = form->MarketFoldersListBox->findItems("Demo", Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        form->MarketFoldersListBox->setCurrentItem(found.front());
+        Child<QPushButton>(form, "SelectButton")->click();
+        EXPECT_EQ(form->NameEdit->text(), "Demo");
+        EXPECT_EQ(form->mcGrid->item(0, 1)->text(), "15");
+        EXPECT_EQ(form->mcGrid->item(1, 1)->text(), "35");
+        EXPECT_EQ(form->mcGrid->item(2, 1)->text(), "50");
+        EXPECT_EQ(form->mcGrid->item(3, 1)->text(), "");
+        ran = true;
+        form->accept();
+    });
+    RunMenu(TCommandId::EditMatrixCyclesAction);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MatrixCyclesWindows, LabelPalettesPlaceLabelsAndPressTheNextButton) {
+    RunMenu(TCommandId::MatrixCyclesLabelsAction);
+    TMatrixCyclesLabelForm* labels = MatrixCyclesLabelWindow();
+    ASSERT_TRUE(labels && labels->isVisible());
+    auto captions = [&] {
+        QStringList list;
+        for (TLabelPaletteButton* b : labels->Buttons()) list << b->text();
+        return list.join(' ').toStdString();
+    };
+    labels->TabControl->setCurrentIndex(2);
+    EXPECT_EQ(captions(), "1 (1) 2 3 4 5 6 7 8 9 10 11 (11)");
+    labels->TabControl->setCurrentIndex(1);
+    EXPECT_EQ(captions(), "1 2 3 4 5 6 7 8");
+
+    // The last button placed wraps to the first.
+    TLabelPaletteButton* last = labels->Buttons().back();
+    QTest::mouseClick(last, Qt::LeftButton);
+    ASSERT_TRUE(dynamic_cast<TPivotLabelsTool*>(LineToolSlot().CurrentTool()));
+    const int before = box_->Lines().Count();
+    const int bar = box_->View().LastVisibleBar - 10;
+    QTest::mouseClick(box_, Qt::LeftButton, {},
+                      {box_->View().BarToX(bar), box_->View().PriceToY(box_->GetChart()->GetHigh(bar))});
+    ASSERT_EQ(box_->Lines().Count(), before + 1);
+    auto* placed = dynamic_cast<TPivotLabel*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->Label, "8");
+    EXPECT_TRUE(labels->Buttons().front()->isChecked());
+    EXPECT_FALSE(last->isChecked());
+    labels->CloseClick();
+    EXPECT_FALSE(LineToolSlot().CurrentTool());
+
+    // "Label pivots" shows the pivot palette.
+    MainButton(TCommandId::xcmdPivotLabels)->click();
+    QApplication::processEvents();
+    TfrmPivotLabels* pivots = PivotLabelsWindow();
+    ASSERT_TRUE(pivots && pivots->isVisible());
+    ASSERT_TRUE(box_->HasPrimarySwings());
+    QToolButton* hot = pivots->HotPivotsButton();
+    ASSERT_TRUE(hot->isVisible()) << "shown with primary swings";
+    EXPECT_FALSE(hot->isChecked());
+    hot->click();
+    EXPECT_TRUE(box_->HotPivots);
+    EXPECT_TRUE(hot->isChecked());
+}
+
+TEST_F(MatrixCyclesWindows, BarLabelOptionsFromTheRightClick) {
+    // An intraday chart: "Number of CDs" cleared and disabled, stored "No".
+    {
+        TQvDeskIni ini;
+        ini.WriteYesNo("BarLabelOptions", "DeltaCD", true);
+    }
+    box_->GetChart()->BarList()->SetFormat('I', box_->GetChart()->GetPriceType());
+    RightClickDialog(MainButton(TCommandId::xcmdDates), "Bar Date-Price Label Options", [](QDialog& d) {
+        auto* cds = d.findChild<QCheckBox*>("DeltaCDCheckBox");
+        ASSERT_TRUE(cds);
+        EXPECT_FALSE(cds->isChecked());
+        EXPECT_FALSE(cds->isEnabled());
+        d.findChild<QCheckBox*>("DateCheckBox")->setChecked(true);
+        d.findChild<QPushButton*>("OKButton")->click();
+    });
+    EXPECT_FALSE(TQvDeskIni().ReadYesNo("BarLabelOptions", "DeltaCD"));
+    EXPECT_TRUE(TQvDeskIni().ReadYesNo("BarLabelOptions", "Date"));
+    EXPECT_TRUE(dynamic_cast<TBarLabelsTool*>(LineToolSlot().CurrentTool())) << "OK starts the bar-label tool";
+
+    // "Auto" with neither pivot box ticked: no tool, no labels.
+    box_->GetChart()->BarList()->SetFormat('D', box_->GetChart()->GetPriceType());
+    ASSERT_TRUE(box_->HasPrimarySwings());
+    const int before = box_->Lines().Count();
+    RightClickDialog(MainButton(TCommandId::xcmdDates), "Bar Date-Price Label Options", [](QDialog& d) {
+        auto* automatic = d.findChild<QPushButton*>("AutoButton");
+        ASSERT_TRUE(automatic && automatic->isEnabled());
+        automatic->click();
+    });
+    EXPECT_FALSE(LineToolSlot().CurrentTool());
+    EXPECT_EQ(box_->Lines().Count(), before);
+}
+
+TEST_F(MatrixCyclesWindows, AddTextPlacesTheTypedText) {
+    MainButton(TCommandId::xcmdAddText)->click();
+    QApplication::processEvents();
+    TfrmAddText* form = AddTextWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* go = Child<QPushButton>(form, "ContinueButton");
+    go->click();
+    EXPECT_FALSE(LineToolSlot().CurrentTool()) << "an empty memo starts no tool";
+
+    form->Memo()->setFocus();
+    QTest::keyClicks(form->Memo(), "Target zone");
+    go->click();
+    ASSERT_TRUE(dynamic_cast<TAddTextTool*>(LineToolSlot().CurrentTool()));
+    const int before = box_->Lines().Count();
+    const int bar = box_->View().LastVisibleBar - 20;
+    QTest::mouseClick(box_, Qt::LeftButton, {},
+                      {box_->View().BarToX(bar), box_->View().PriceToY(box_->GetChart()->GetClose(bar))});
+    ASSERT_EQ(box_->Lines().Count(), before + 1);
+    auto* text = dynamic_cast<TText*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetLines(), "Target zone");
+}
+
+}  // namespace matrix_cycles_ui_test

@@ -1,0 +1,96 @@
+// matrix_cycle_editor.cpp — see matrix_cycle_editor.h.
+#include "tools/matrix_cycle_editor.h"
+
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/text_utils.h"
+#include "platform/file_lookup.h"
+#include "tools/matrix_cycles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+std::vector<std::string> ListMatrixEntries(const std::string& folder, bool folders) {
+    std::vector<std::string> names;
+    if (folder.empty()) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const bool is_folder = it->is_directory(ec);
+        if (folders ? is_folder : it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListMatrixMarkets() {
+    if (GetMatrixCyclesFolder().empty()) return {};
+    return ListMatrixEntries(MatrixMarketsFolder(), true);
+}
+
+std::vector<std::string> ListMatrixTemplates() {
+    if (GetMatrixCyclesFolder().empty()) return {};
+    return ListMatrixEntries(MatrixTemplatesFolder(), false);
+}
+
+std::string MatrixMarketFolder(const std::string& name) {
+    if (name.empty() || !IsPlainMatrixName(name) || GetMatrixCyclesFolder().empty()) return std::string();
+    const std::string markets = MatrixMarketsFolder();
+    if (auto found = platform::FindInFolderNoCase(markets, name)) return found->string() + "/";
+    return markets + name + "/";
+}
+
+std::string MatrixCycleFilePath(const std::string& name, int n) {
+    const std::string folder = MatrixMarketFolder(name);
+    if (folder.empty()) return std::string();
+    const std::string file = "Cycle" + std::to_string(n) + ".mc";
+    if (auto found = platform::FindInFolderNoCase(folder, file)) return found->string();
+    return folder + file;
+}
+
+TMatrixColumn LoadMatrixColumn(const std::string& market, int n) {
+    TMatrixColumn column;
+    const std::string path = MatrixCycleFilePath(market, n);
+    if (path.empty()) return column;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> fields = SplitText(line, ",");
+        const int row = fields.empty() ? -1 : ParseMatrixWholeNumber(fields[0]).value_or(-1);
+        if (row > 0 && row <= kMatrixEditorRows) column[row] = fields.size() > 1 ? fields[1] : std::string();
+    }
+    return column;
+}
+
+std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int width) {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= kMatrixEditorRows; ++row) {
+        const std::optional<int32_t> d = ParseMatrixWholeNumber(column[row]);
+        if (!d) break;
+        const long long v = *d;
+        std::string line = std::to_string(row) + "," + std::to_string(v);
+        if (width != 0) line += "," + std::to_string(v - width) + "," + std::to_string(v + width);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines) {
+    const std::string folder = MatrixMarketFolder(market);
+    if (folder.empty()) {
+        Log().LogWarning("Matrix Cycles: the market name \"" + market + "\" is refused");
+        return false;
+    }
+    ForceFolder(MatrixMarketsFolder());
+    ForceFolder(folder);
+    std::ofstream out(MatrixCycleFilePath(market, n), std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
