@@ -642,7 +642,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
     in.show_chart_indicator_values = options.ShowChartIndicatorValues;
     in.alert_popup = options.AlertPopUp;
     in.line_labels_wanted = options.LineValueHints;
-    in.shortcut_computations = shortcut_computations_;
+    in.shortcut_computations = options.ShortcutComputations;
     return in;
 }
 
