@@ -12,13 +12,13 @@
 // Recompute stores in Valid whether its series were built; while Valid is
 // false it paints nothing, shows blanks and answers the range 0 to 0.
 #pragma once
+#include "core/price_array.h"
 #include "studies/qv_analysis.h"
 
 #include <memory>
 #include <string>
 
 class TGraphScale;
-class TPriceArray;
 
 // The program-wide "Shortcut Computations" flag, checked in the main window.
 bool ShortcutComputations();
