@@ -1,7 +1,10 @@
 // studies_plugin.cpp — see studies_plugin.h.
 #include "studies/ui/studies_plugin.h"
 
+#include "chart/ui/histogram_makers.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/folders.h"
+#include "studies/histogram_analysis.h"
 #include "studies/indicator_analyses.h"
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
@@ -32,6 +35,22 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 }  // namespace studies_plugin
 
 void RegisterStudies() {
+    // The stored histograms: from a workspace element, and by number for the
+    // main window's stored-histogram command.
+    RegisterTimeStudyAnalysisMaker(
+        THistogramAnalysis::kTag,
+        [](const std::string&, const pugi::xml_node& element, TChartView& view, TQvTimeStudyBox& pane) {
+            return std::unique_ptr<TTimeStudyAnalysis>(
+                std::make_unique<TTimeStudyAnalysisAdapter>(pane, [&](TTimeStudyPaneLink* link) {
+                    return THistogramAnalysis::CreateForXml(&view, element, link, GetDbFolder());
+                }));
+        });
+    SetHistogramAnalysisMaker([](TChartView& view, int number, TQvTimeStudyBox& pane) {
+        return std::unique_ptr<TTimeStudyAnalysis>(
+            std::make_unique<TTimeStudyAnalysisAdapter>(pane, [&](TTimeStudyPaneLink* link) {
+                return std::make_unique<THistogramAnalysis>(&view, link, GetDbFolder(), number);
+            }));
+    });
     for (const TIndicatorTag& t : IndicatorTags())
         if (std::string(t.tag) != TTiStochRSIAnalysis::kOldTag)
             RegisterTimeStudyAnalysisMaker(t.tag, &studies_plugin::MakeFromElement);

@@ -3,6 +3,7 @@
 
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "studies/histogram_analysis.h"
 #include "studies/ui/qt_analysis_canvas.h"
 
 TTimeStudyAnalysisAdapter::TTimeStudyAnalysisAdapter(
@@ -26,7 +27,10 @@ void TTimeStudyAnalysisAdapter::GetLowHigh(int first, int last, float& low, floa
     if (analysis_) analysis_->GetIndicatorValueRange(first, last, low, high);
 }
 
-int TTimeStudyAnalysisAdapter::HistogramNumber() const { return -1; }
+int TTimeStudyAnalysisAdapter::HistogramNumber() const {
+    const auto* histogram = dynamic_cast<const THistogramAnalysis*>(analysis_.get());
+    return histogram ? histogram->HistogramNumber() : -1;
+}
 
 void TTimeStudyAnalysisAdapter::Recompute() {
     if (analysis_) analysis_->Refresh();

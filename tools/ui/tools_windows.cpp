@@ -16,6 +16,7 @@
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/study_histogram_panes.h"
 #include "tools/ui/tamtick_form.h"
 #include "tools/ui/tool_option_install.h"
 #include "tools/ui/wave_band_options_form.h"
@@ -60,6 +61,7 @@ void RegisterToolsWindows() {
     InstallIntervalHighLowForm();
     InstallWaveBandOptions();
     InstallTamtickForm();
+    InstallStudyHistogramPanes();
     InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
         return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
     });
