@@ -123,6 +123,8 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("QuovaneMainForm");
     setWindowTitle("QV6");
     resize(1163, 712);
+    // "Shortcut Computations" is not stored: every start begins unchecked.
+    GlobalOptions().ShortcutComputations = false;
 
     // Opened, never taken here: it guards the bridge table of the trading
     // platform. A second copy of the program opens the same one and starts.
