@@ -22,6 +22,9 @@ struct TGlobalOptions {
     bool ShowChartIndicatorValues = true;
     int ComputationUpdateInterval = 100; // milliseconds
     bool AutoDeleteOutOfRangeLines = true;
+    // Not stored: the main window's "Shortcut Computations" check mark, which
+    // has the indicators leave out the chart's last bar. Starts unchecked.
+    bool ShortcutComputations = false;
     // [eSignal]
     int CPUSharing = 5;
     int CPUSleep = 1;

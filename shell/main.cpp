@@ -8,6 +8,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_start.h"
+#include "studies/ui/studies_plugin.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/tools_windows.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     RegisterChartWindowKind();
     RegisterToolsWindows();
     RegisterSwings();
+    RegisterStudies();
     TQuovaneMainForm main_form;
     CreateStartupForms(main_form);
 

@@ -123,6 +123,8 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("QuovaneMainForm");
     setWindowTitle("QV6");
     resize(1163, 712);
+    // "Shortcut Computations" is not stored: every start begins unchecked.
+    GlobalOptions().ShortcutComputations = false;
 
     // Opened, never taken here: it guards the bridge table of the trading
     // platform. A second copy of the program opens the same one and starts.
@@ -643,7 +645,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
     in.show_chart_indicator_values = options.ShowChartIndicatorValues;
     in.alert_popup = options.AlertPopUp;
     in.line_labels_wanted = options.LineValueHints;
-    in.shortcut_computations = shortcut_computations_;
+    in.shortcut_computations = options.ShortcutComputations;
     return in;
 }
 

@@ -4,6 +4,7 @@
 // itself from the main settings file, and runs the deferred start once it is
 // on screen.
 #pragma once
+#include "core/global_options.h"
 #include "shell/base/main_chart_services.h"
 #include "shell/base/main_tool_host.h"
 #include "shell/command_ids.h"
@@ -176,7 +177,7 @@ public:
     // The font dialog for QV.INI [section]; on OK the five keys are written
     // and every chart reloads its fonts.
     void EditChartFont(const std::string& section);
-    bool ShortcutComputations() const { return shortcut_computations_; }
+    bool ShortcutComputations() const { return GlobalOptions().ShortcutComputations; }
 
     // ---- handlers bound by the command table ----
     void AlertGridActionExecute();
@@ -392,7 +393,6 @@ private:
     uint64_t last_pane_state_ = 0;
     QString caption_;
     QMetaObject::Connection add_text_hook_;
-    bool shortcut_computations_ = false;
     bool charts_locked_ = false;
     bool shown_once_ = false;
     bool deferred_start_done_ = false;

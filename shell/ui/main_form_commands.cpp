@@ -168,7 +168,9 @@ void TQuovaneMainForm::LineLabelsWantedActionExecute() {
     SaveLineValueHints();
 }
 
-void TQuovaneMainForm::ShortcutComputationsActionExecute() { shortcut_computations_ = !shortcut_computations_; }
+void TQuovaneMainForm::ShortcutComputationsActionExecute() {
+    GlobalOptions().ShortcutComputations = !GlobalOptions().ShortcutComputations;
+}
 
 // ---- Help ----
 

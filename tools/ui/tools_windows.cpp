@@ -19,6 +19,7 @@
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/set_bar_prices_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/study_histogram_panes.h"
 #include "tools/ui/tamtick_form.h"
 #include "tools/ui/time_bands_form.h"
 #include "tools/ui/tool_option_install.h"
@@ -68,6 +69,7 @@ void RegisterToolsWindows() {
     InstallTamtickForm();
     InstallTimeBandsWindow();
     RegisterMatrixCycleWindows();
+    InstallStudyHistogramPanes();
     InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
         return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
     });

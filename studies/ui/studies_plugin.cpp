@@ -1,0 +1,62 @@
+// studies_plugin.cpp — see studies_plugin.h.
+#include "studies/ui/studies_plugin.h"
+
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "core/folders.h"
+#include "studies/histogram_analysis.h"
+#include "studies/indicator_analyses.h"
+#include "studies/momentum_analyses.h"
+#include "studies/oscillator_analyses.h"
+#include "studies/ui/maosc_analysis.h"
+#include "studies/ui/time_study_adapter.h"
+
+namespace studies_plugin {
+
+// The oscillator's pane as its option panel reads it back.
+class TMaOscAdapter : public TTimeStudyAnalysisAdapter, public IMaOscAnalysis {
+public:
+    using TTimeStudyAnalysisAdapter::TTimeStudyAnalysisAdapter;
+    TMaOscSettings MaOscSettings() const override {
+        const auto& s = static_cast<const TTiMAOSCAnalysis&>(*Analysis()).GetSettings();
+        return {s.fast, s.slow, s.signal, s.priceType, s.maType, s.drawSignal, s.maLines};
+    }
+};
+
+std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, const pugi::xml_node& element,
+                                                    TChartView& view, TQvTimeStudyBox& pane) {
+    auto make = [&](TTimeStudyPaneLink* link) { return MakeIndicatorAnalysis(tag, &view, element, link); };
+    if (tag == TTiMAOSCAnalysis::kTag) return std::make_unique<TMaOscAdapter>(pane, make);
+    auto adapter = std::make_unique<TTimeStudyAnalysisAdapter>(pane, make);
+    if (!adapter->Analysis()) return nullptr;
+    return adapter;
+}
+
+}  // namespace studies_plugin
+
+void RegisterStudies() {
+    // The stored histograms: from a workspace element, and by number for the
+    // main window's stored-histogram command.
+    RegisterTimeStudyAnalysisMaker(
+        THistogramAnalysis::kTag,
+        [](const std::string&, const pugi::xml_node& element, TChartView& view, TQvTimeStudyBox& pane) {
+            return std::unique_ptr<TTimeStudyAnalysis>(
+                std::make_unique<TTimeStudyAnalysisAdapter>(pane, [&](TTimeStudyPaneLink* link) {
+                    return THistogramAnalysis::CreateForXml(&view, element, link, GetDbFolder());
+                }));
+        });
+    SetHistogramAnalysisMaker([](TChartView& view, int number, TQvTimeStudyBox& pane) {
+        return std::unique_ptr<TTimeStudyAnalysis>(
+            std::make_unique<TTimeStudyAnalysisAdapter>(pane, [&](TTimeStudyPaneLink* link) {
+                return std::make_unique<THistogramAnalysis>(&view, link, GetDbFolder(), number);
+            }));
+    });
+    for (const TIndicatorTag& t : IndicatorTags())
+        if (std::string(t.tag) != TTiStochRSIAnalysis::kOldTag)
+            RegisterTimeStudyAnalysisMaker(t.tag, &studies_plugin::MakeFromElement);
+    MaOscAnalysisMaker().Fill([](TChartView& view, TQvTimeStudyBox& pane, const TMaOscSettings& s) {
+        const TMAOSCSettings settings{s.draw_signal, s.fast, s.slow, s.signal, s.price_type, s.ma_type, s.ma_lines};
+        return std::unique_ptr<TTimeStudyAnalysis>(std::make_unique<studies_plugin::TMaOscAdapter>(
+            pane, [&](TTimeStudyPaneLink* link) { return std::make_unique<TTiMAOSCAnalysis>(&view, link, settings); }));
+    });
+}

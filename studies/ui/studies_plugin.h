@@ -1,0 +1,7 @@
+// studies_plugin.h — what the studies add to the charting program at
+// start-up: the makers of the time-study indicators, one per tag of their
+// workspace elements, and the moving-average oscillator its option panel
+// rebuilds.
+#pragma once
+
+void RegisterStudies();

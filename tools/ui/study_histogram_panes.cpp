@@ -1,0 +1,71 @@
+// study_histogram_panes.cpp — see study_histogram_panes.h.
+#include "tools/ui/study_histogram_panes.h"
+
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "studies/histogram_analysis.h"
+#include "studies/ui/time_study_adapter.h"
+#include "tools/ui/report_histogram_panes.h"
+
+namespace study_histogram_panes {
+
+THistogramVector VectorOf(const std::vector<THistogramScore>& scores) {
+    THistogramVector v;
+    for (const THistogramScore& s : scores) v.Add({s.Date, s.Score});
+    return v;
+}
+
+// The report's histogram in its pane; the report forgets it when the pane closes.
+class TReportHistogram : public TTimeStudyAnalysisAdapter, public IReportHistogramAnalysis {
+public:
+    using TTimeStudyAnalysisAdapter::TTimeStudyAnalysisAdapter;
+    ~TReportHistogram() override { ForgetReportHistogram(this); }
+    void UpdateScores(const std::vector<THistogramScore>& scores, int number) override {
+        Histogram().UpdateScores(VectorOf(scores), number);
+    }
+    void SetHistogramName(const std::string& name) override {
+        Histogram().SetHistogramName(name);
+        Invalidate();
+    }
+
+private:
+    THistogramAnalysis& Histogram() { return static_cast<THistogramAnalysis&>(*Analysis()); }
+};
+
+class TStudyHistogramPanes : public IHistogramPanes {
+public:
+    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, int pane_index,
+                                                  const std::vector<THistogramScore>& scores, int number,
+                                                  int report_type) override {
+        TQvChartBox* box = window.ChartBox();
+        TQvTimeStudyBox* pane = box ? window.TimeStudies().GetOrAddPane(pane_index) : nullptr;
+        if (!pane) return nullptr;
+        auto shown = std::make_unique<TReportHistogram>(*pane, [&](TTimeStudyPaneLink* link) {
+            return THistogramAnalysis::CreateFromScores(&box->View(), link, VectorOf(scores), report_type, number);
+        });
+        TReportHistogram* result = shown.get();
+        pane->SetAnalysis(nullptr);
+        pane->SetAnalysis(std::move(shown));
+        window.ArrangePanes();
+        window.RepaintChart();
+        return result;
+    }
+
+    void ShowStoredHistogram(TChartChildWindow& window, int pane_index, int number) override {
+        TQvChartBox* box = window.ChartBox();
+        TQvTimeStudyBox* pane = box ? window.TimeStudies().PaneAt(pane_index) : nullptr;
+        if (!pane || !HistogramAnalysisMaker()) return;
+        pane->SetAnalysis(nullptr);
+        pane->SetAnalysis(HistogramAnalysisMaker()(box->View(), number, *pane));
+        window.RepaintChart();
+    }
+};
+
+}  // namespace study_histogram_panes
+
+void InstallStudyHistogramPanes() {
+    static study_histogram_panes::TStudyHistogramPanes panes;
+    SetHistogramPanes(&panes);
+}
