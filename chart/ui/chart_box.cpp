@@ -60,6 +60,8 @@ TQvChartBox::~TQvChartBox() {
 }
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart) {
+    // The swings leave the old chart while it still exists.
+    if (swings_) swings_->AttachChart(nullptr);
     chart_ = std::move(chart);
     AttachChart();
     Invalidate();
