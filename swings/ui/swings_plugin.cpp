@@ -14,6 +14,8 @@
 #include "swings/ui/auto_swing_dialogs.h"
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swing_file_dialogs.h"
+#include "swings/ui/swing_update_form.h"
+#include "shell/base/startup_forms.h"
 #include "swings/ui/date_tools.h"
 #include "swings/ui/swings_commands.h"
 #include "swings/ui/swings_painter.h"
@@ -171,4 +173,9 @@ void RegisterSwings() {
     RegisterSwingFileDialogs();
     InstallAutoSwingDialogs();
     InstallDateTools();
+    // The windows that live for the whole run beside the main window.
+    AddStartupFormMaker([](IStartupHost& host) {
+        MakeSwingUpdateForm(host.MainWindow());
+        MakeDateToolWindows(host.MainWindow());
+    });
 }
