@@ -13,6 +13,7 @@
 #include "chart/ui/chart_box_wave_bands.h"
 #include "chart/ui/chart_window_services.h"
 #include "shell/base/chart_pane_view.h"
+#include "shell/base/main_chart_services.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/window_kinds.h"
 
@@ -137,6 +138,11 @@ public:
     TQvPriceBox* PriceBox() const { return price_box_; }
     TQvTimeBox* TimeBox() const { return time_box_; }
     TTimeStudyManager& TimeStudies() { return *time_studies_; }
+    // The analysis `build` makes takes the place of the analysis of time-study
+    // pane `pane_index` (0: a new pane), which is freed first; the panes are
+    // laid out again and repainted. Returns it; none when the pane cannot be
+    // had or nothing was built.
+    TTimeStudyAnalysis* ShowReportHistogram(int pane_index, const TReportHistogramBuild& build);
     QTabBar* IndicatorTabControl() const { return tab_control_; }
     TChart* GetChart() const override;
     void ToggleTabbedStudies() override;
@@ -353,6 +359,8 @@ private:
     void ShowPRZColumn(bool on);
     // "Open Swings" for the role; the chosen set loaded and shown.
     void LoadSwingFile(bool primary);
+    // The main window's commands and swing panels follow the window's swings.
+    void SwingsChanged();
     void ShowCPPColumn(bool on);
 
     void ChartMouseDown(QMouseEvent* e);

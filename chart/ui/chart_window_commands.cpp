@@ -62,6 +62,16 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     changed_ = true;
 }
 
+TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) {
+    TQvTimeStudyBox* pane = time_studies_->GetOrAddPane(pane_index);
+    if (!pane || !build) return nullptr;
+    pane->SetAnalysis(nullptr);
+    pane->SetAnalysis(build(chart_box_->View(), *pane));
+    ArrangePanes();
+    RepaintChart();
+    return pane->Analysis();
+}
+
 // ---- swings ----
 
 void TChartChildWindow::MakeManualSwingFile() {
@@ -123,10 +133,14 @@ void TChartChildWindow::LoadSwingFile(bool primary) {
     if (primary) chart_box_->SelectPrimarySwings(*chosen);
     else chart_box_->SelectReferenceSwings(*chosen);
     chart_box_->GetState().ShowSwings();
-    if (IShellHost* host = Host()) host->UpdateMainCommands();
-    if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
+    SwingsChanged();
     changed_ = true;
     RepaintChart();
+}
+
+void TChartChildWindow::SwingsChanged() {
+    if (IShellHost* host = Host()) host->UpdateMainCommands();
+    if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
 }
 
 void TChartChildWindow::OpenSwingFile() {
@@ -150,7 +164,7 @@ void TChartChildWindow::ClearPrimarySwings() {
     if (ChartWindowServices().HideRhythmZoneWindows) ChartWindowServices().HideRhythmZoneWindows(true);
     chart_box_->ClearPrimarySwings();
     EndSwingEditing(*this, *chart_box_);
-    if (IShellHost* host = Host()) host->UpdateMainCommands();
+    SwingsChanged();
     RepaintChart();
 }
 
@@ -160,7 +174,7 @@ void TChartChildWindow::ClearReferenceSwings() {
     chart_box_->ClearReferenceSwings();
     if (!chart_box_->HasPrimarySwings()) chart_box_->Marker().Hide();
     EndSwingEditing(*this, *chart_box_);
-    if (IShellHost* host = Host()) host->UpdateMainCommands();
+    SwingsChanged();
     RepaintChart();
 }
 

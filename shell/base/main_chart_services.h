@@ -5,6 +5,18 @@
 // the "PDL" and "DPL" buttons' state. The main window installs itself while
 // it exists; without it (tests of a subsystem alone) there is none.
 #pragma once
+#include <functional>
+#include <memory>
+
+class TChartView;
+class TQvTimeStudyBox;
+class TTimeStudyAnalysis;
+
+// A report's histogram analysis made for the time-study pane it goes into;
+// the report binds in its grid of scores, the histogram number and the
+// report type.
+using TReportHistogramBuild =
+    std::function<std::unique_ptr<TTimeStudyAnalysis>(TChartView& view, TQvTimeStudyBox& pane)>;
 
 class IMainChartServices {
 public:
@@ -16,6 +28,10 @@ public:
     // The time-study pane of that index in the active chart window (0: a new
     // pane) shows the stored histogram in place of its analysis.
     virtual void ShowHistogram(int pane_index, int histogram_no) = 0;
+    // The active chart window puts the report's histogram into the time-study
+    // pane of that index (0: a new pane) and returns it; none without a
+    // chart window or the pane.
+    virtual TTimeStudyAnalysis* ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) = 0;
     // Whether a time-study pane of the active chart window shows that stored histogram.
     virtual bool IsHistogramShown(int histogram_no) const = 0;
     // The active chart window's custom-price-projection grid loads the

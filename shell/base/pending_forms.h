@@ -102,8 +102,6 @@ struct TPendingForms {
     TPaneDialogMaker BrowseBarList{"Bars"};                                     // TBrowseBarListForm
 
     // ---- windows made at start-up (drawing tools) ----
-    // "Swing File Update Parameters:" (swings), made under the main window.
-    TPendingCall<QWidget*(QWidget* owner)> SwingUpdate{"Swing File Update Parameters:"};  // TfrmSwingUpdate
     TStartupWindow ReportManager{"Report  Manager"};                            // TfrmReportManager; reads [Sets] LastReport on show
     TStartupWindow AddText{"Add Text"};                                         // TfrmAddText
     TStartupWindow CompareTwoSwings{"Compare Two Swings"};                      // TCompareTwoSwingsForm

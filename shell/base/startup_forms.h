@@ -6,16 +6,15 @@
 #pragma once
 #include <functional>
 
-class IShellHost;
 class QWidget;
 
-// What a start-up window asks of the main window beyond the shell host.
+// What a start-up window asks of the main window; the active chart it
+// finds through the program's host (program_host.h).
 class IStartupHost {
 public:
     virtual ~IStartupHost() = default;
     // The main window: the owner of the start-up windows.
     virtual QWidget* MainWindow() = 0;
-    virtual IShellHost& Shell() = 0;
     // Confines the user to the active chart until UnlockCharts.
     virtual void LockToActiveChart() = 0;
     virtual void UnlockCharts() = 0;

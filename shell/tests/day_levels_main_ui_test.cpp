@@ -12,6 +12,7 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "tools/ui/color_button.h"
 #include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,9 @@ TEST_F(DayLevelButtons, RightClickSettingsOkDrawsWithThemAndCancelLeavesTheButto
     RightClick(TCommandId::DailyPivotLevelsButton, "Daily Pivot Levels", [](QDialog& d) {
         d.findChild<QCheckBox*>("R2")->setChecked(false);
         d.findChild<QCheckBox*>("Thick")->setChecked(true);
+        auto* color = d.findChild<TWin95ColorButton*>("LineColor");
+        ASSERT_TRUE(color);
+        EXPECT_FALSE(color->ColorDlgFullOpen()) << "no full colour dialog for the level lines";
         QTest::mouseClick(d.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
     });
     const TQvDeskIni ini;
@@ -118,6 +122,7 @@ TEST_F(DayLevelButtons, RightClickSettingsOkDrawsWithThemAndCancelLeavesTheButto
     const std::string before = IniText();
     RightClick(TCommandId::PreviousDayProjectionButton, "Previous Day Levels", [](QDialog& d) {
         EXPECT_FALSE(d.findChild<QCheckBox*>("Thick")) << "the previous day's lines have no width setting";
+        EXPECT_FALSE(d.findChild<TWin95ColorButton*>("LineColor")->ColorDlgFullOpen());
         d.findChild<QCheckBox*>("high")->setChecked(false);
         QTest::mouseClick(d.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     });

@@ -11,12 +11,16 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/qv_ini_file.h"
+#include "core/swings_rec.h"
+#include "shell/base/main_chart_services.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/study_services.h"
 #include "shell/study_items.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "swings/swings.h"
+#include "swings/tests/swing_fixtures.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <QAbstractButton>
@@ -64,6 +68,7 @@ protected:
     void TearDown() override {
         StudyServices() = TStudyServices{};
         PendingForms().ReportManager.Clear();
+        PendingForms().OpenSwings.Clear();
         SetHistogramAnalysisMaker(nullptr);
         TMainWindowChartFixture::TearDown();
     }
@@ -207,6 +212,51 @@ TEST_F(TMainChartCommandsTest, DegreeButtonPressedTwiceSelectsThenClears) {
     EXPECT_EQ(box_->SwingsManager()->GetReferenceDegree(), 3);
 }
 
+// Reference swings chosen through the manual Reference button are loaded
+// and the button stays down; a second click unloads them without asking
+// again. (The reference panel shows their name once the swings offer the
+// panels their status.)
+TEST_F(TMainChartCommandsTest, ReferenceButtonLoadsThenUnloadsReferenceSwings) {
+    TChart& chart = *box_->GetChart();
+    const int32_t chart_no = chart.ChartNumber();
+    TSwingParams p;
+    p.MinBars = 2;
+    p.SwingPct = 5;
+    TSwings primary(chart, TSwingsRec::Create(chart_no, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
+    const int32_t primary_no = primary.SaveAs(chart_no, "major");
+    TSwings reference(chart, TSwingsRec::Create(chart_no, 'D', p),
+                      swing_fixtures::PivotsAt(chart, {10, 30, 50, 70}, false));
+    const int32_t reference_no = reference.SaveAs(chart_no, "minor");
+    ASSERT_GT(primary_no, 0);
+    ASSERT_GT(reference_no, 0);
+    box_->UseManualSwings();
+    box_->SelectPrimarySwings(primary_no);
+    main_->UpdateCommandStates();
+
+    std::vector<bool> asked;   // the role each "Open Swings" was asked for
+    PendingForms().OpenSwings.Fill([&](QWidget*, int chart_asked, bool primary_role) -> std::optional<int> {
+        EXPECT_EQ(chart_asked, chart_no);
+        asked.push_back(primary_role);
+        return reference_no;
+    });
+    QAbstractButton* button = Button(TCommandId::ManualReferenceButton);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    button->click();
+    EXPECT_EQ(asked, (std::vector<bool>{false}));
+    ASSERT_TRUE(box_->HasReferenceSwings());
+    std::string name;
+    PaneSwingsManager(*box_)->GetReferenceName(name);
+    EXPECT_EQ(name, "minor");
+    EXPECT_TRUE(button->isChecked());
+
+    button->click();
+    EXPECT_FALSE(box_->HasReferenceSwings());
+    EXPECT_TRUE(box_->HasPrimarySwings());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 // A band button toggles its band; the two anchors set where the bands count from.
 TEST_F(TMainChartCommandsTest, WaveBandButtonsAndTheirAnchor) {
     Button(TCommandId::WaveBandButton)->click();
@@ -247,4 +297,37 @@ TEST_F(TMainChartCommandsTest, StoredHistogramShownInAPaneIsKnownAsShown) {
     main_->ShowHistogram(0, 7);
     EXPECT_TRUE(main_->IsHistogramShown(7));
     EXPECT_FALSE(main_->IsHistogramShown(8));
+}
+
+// A report's histogram built through the main window's services goes into
+// the pane asked for in place of its analysis, and is returned; without a
+// chart window nothing is built.
+TEST_F(TMainChartCommandsTest, ReportHistogramReplacesThePanesAnalysis) {
+    ASSERT_EQ(MainChartServices(), main_.get());
+    int built = 0;
+    auto build = [&built](int number) {
+        return [&built, number](TChartView&, TQvTimeStudyBox&) {
+            ++built;
+            return std::make_unique<THistogram>(number);
+        };
+    };
+    TTimeStudyAnalysis* first = MainChartServices()->ShowReportHistogram(0, build(11));
+    ASSERT_NE(first, nullptr);
+    const int index = window_->TimeStudies().PaneCount();   // the new pane comes last
+    TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(index);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Analysis(), first);
+    EXPECT_TRUE(main_->IsHistogramShown(11));
+
+    TTimeStudyAnalysis* second = MainChartServices()->ShowReportHistogram(index, build(12));
+    EXPECT_EQ(window_->TimeStudies().PaneCount(), index) << "the same pane, not a new one";
+    EXPECT_EQ(pane->Analysis(), second);
+    EXPECT_FALSE(main_->IsHistogramShown(11));
+    EXPECT_TRUE(main_->IsHistogramShown(12));
+
+    main_->ScreenManager()->CloseWorkspace(false);
+    QApplication::processEvents();
+    window_ = nullptr;
+    EXPECT_EQ(MainChartServices()->ShowReportHistogram(0, build(13)), nullptr);
+    EXPECT_EQ(built, 2);
 }

@@ -18,6 +18,7 @@
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/ratios_with_sets_setup.h"
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tools_windows.h"
 
@@ -220,6 +221,35 @@ TEST_F(OptionDialogsInMainWindow, SetButtonsFollowTheAutoBoxAndTheCountMode) {
     EXPECT_EQ(counts->property("Extension").toString().toStdString(), "CDC");
     cd->click();
     EXPECT_EQ(counts->property("IniSection").toString().toStdString(), "TDTimeCounts");
+}
+
+// The up and down buttons of a Fib price pair share their ratios dialog:
+// after it, the twin of the pressed button shows the set the dialog left.
+TEST_F(OptionDialogsInMainWindow, RatioDialogLeavesBothButtonsOfItsPairOnItsSet) {
+    const struct {
+        TCommandId pressed, twin;
+        const char* title;
+    } pairs[] = {
+        {TCommandId::cmdRETup, TCommandId::cmdRETdn, "Price Retracement Ratios - RET"},
+        {TCommandId::cmdAPPdn, TCommandId::cmdAPPup, "Alternate Price Projection Ratios - APP"},
+        {TCommandId::cmdEXPup, TCommandId::cmdEXPdn, "Price Expansion Ratios - EXP"},
+    };
+    for (const auto& pair : pairs) {
+        const std::string name = "Set " + std::string(CommandName(pair.pressed));
+        QWidget* twin = main_->CommandWidget(pair.twin);
+        ASSERT_NE(twin->toolTip().toStdString(), name);
+        Answer(pair.title,
+               [&] { QTest::mouseClick(main_->CommandWidget(pair.pressed), Qt::RightButton, {}, QPoint(3, 3)); },
+               [&](QDialog& d) {
+                   auto* panel = d.findChild<TQVRatiosWithSetsSetup*>("RatiosPanel");
+                   ASSERT_TRUE(panel);
+                   panel->SetSetName(name);
+                   Press(d, "OKButton");
+               });
+        EXPECT_EQ(twin->toolTip().toStdString(), name) << pair.title;
+        EXPECT_EQ(main_->CommandWidget(pair.pressed)->toolTip().toStdString(), name) << pair.title;
+        LineToolSlot().CancelCurrentTool();
+    }
 }
 
 TEST_F(OptionDialogsInMainWindow, TriangleMenuAndReleaseSteps) {

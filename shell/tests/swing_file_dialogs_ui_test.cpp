@@ -22,6 +22,7 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -149,4 +150,76 @@ TEST_F(SwingUpdateInMainWindow, ClosingTheChartDuringTheWaitCancelsAndUnlocks) {
     EXPECT_EQ(TSwingsRec::CreateByKey(GetDbFolder(), no).UpdateMinBars, 0);
     window_ = nullptr;
     box_ = nullptr;
+}
+
+namespace {
+
+class SwingDialogsFromMainWindow : public TMainWindowChartFixture {
+protected:
+    void TearDown() override {
+        TMainWindowChartFixture::TearDown();
+        ResetSwingsRegistrations();
+    }
+    // Opens the swings popup from its button and chooses the item, as a user does.
+    void ChooseFromSwingsPopup(const char* item) {
+        QMenu* popup = main_->findChild<QMenu*>("SwingsPopupMenu");
+        ASSERT_TRUE(popup);
+        QTest::mouseClick(main_->CommandWidget(TCommandId::MakeSwingsButton), Qt::LeftButton);
+        ASSERT_TRUE(popup->isVisible());
+        QAction* chosen = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->objectName() == item) chosen = a;
+        ASSERT_TRUE(chosen) << item;
+        ASSERT_TRUE(chosen->isEnabled()) << item;
+        popup->hide();
+        chosen->trigger();
+    }
+};
+
+}  // namespace
+
+// "Setup Auto Swings" from the right button on the automatic-swings button,
+// "Open Swings" from "Load Primary Swing File..." and "Manual Swings" from
+// "Make New Manual Swing File..." of the swings popup, each opened from the
+// running main window.
+TEST_F(SwingDialogsFromMainWindow, SwingButtonsAndPopupOpenTheSwingDialogs) {
+    RegisterSwings();
+    TSwingParams p;
+    p.MinBars = 2;
+    p.SwingPct = 5;
+    TChart& chart = *box_->GetChart();
+    TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
+    ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+
+    std::vector<std::string> titles;
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_TRUE(w);
+        titles.push_back(w->windowTitle().toStdString());
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    QTest::mouseClick(main_->CommandWidget(TCommandId::SetupAutoATRSwingsButton), Qt::RightButton);
+    EXPECT_TRUE(box_->HasAutoSwings());
+
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_TRUE(w);
+        titles.push_back(w->windowTitle().toStdString());
+        auto* grid = w->findChild<QTableWidget*>("grdSwings");
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->rowCount(), 1);
+        grid->selectRow(0);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    ChooseFromSwingsPopup("mnuSwingsLoadPriSwings");
+    ASSERT_TRUE(box_->HasPrimarySwings());
+    std::string name;
+    PaneSwingsManager(*box_)->GetPrimaryName(name);
+    EXPECT_EQ(name, "older");
+
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_TRUE(w);
+        titles.push_back(w->windowTitle().toStdString());
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    ChooseFromSwingsPopup("MakenewmanualswingfileItem");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Setup Auto Swings", "Load Primary Swing File", "Manual Swings"}));
 }

@@ -27,6 +27,7 @@
 #include "shell/base/command_entries.h"
 #include "shell/base/line_tool_prompts.h"
 #include "shell/base/mdi_base_form.h"
+#include "shell/base/program_host.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -171,6 +172,9 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    // The start-up windows outlive the screen manager by a moment as the
+    // window's children go: they must not reach it then.
+    if (ProgramHost() == screen_manager_) SetProgramHost(nullptr);
     if (MainToolHost() == this) SetMainToolHost(nullptr);
     if (MainChartServices() == this) SetMainChartServices(nullptr);
     ClearChartWindowServices();

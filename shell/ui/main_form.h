@@ -144,6 +144,7 @@ public:
     void SelectPrimaryDegree(int degree) override;
     void SelectReferenceDegree(int degree) override;
     void ShowHistogram(int pane_index, int histogram_no) override;
+    TTimeStudyAnalysis* ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) override;
     bool IsHistogramShown(int histogram_no) const override;
     void LoadCppHistogram(int histogram_no) override;
     void ShowCppColumn() override;

@@ -12,6 +12,7 @@
 #include "shell/study_items.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "shell/ui/status_panel.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -140,6 +141,9 @@ void TQuovaneMainForm::FillChartWindowServices() {
         const auto& has_lines = StudyServices().overlay_has_visible_lines;
         return window.ChartBox() && has_lines && has_lines(*window.ChartBox(), which);
     };
+    services.UpdateSwingFilePanels = [this] {
+        if (auto* panel = findChild<TStatusPanel*>()) panel->UpdateSwingFilePanels();
+    };
 }
 
 void TQuovaneMainForm::ClearChartWindowServices() {
@@ -148,4 +152,5 @@ void TQuovaneMainForm::ClearChartWindowServices() {
         call->Clear();
     services.PriceIndicator.Clear();
     services.PriceIndicatorOn = nullptr;
+    services.UpdateSwingFilePanels = nullptr;
 }

@@ -270,12 +270,14 @@ void TQuovaneMainForm::ShowHistogram(int pane_index, int histogram_no) {
         LogNotBuiltYet("Histogram");
         return;
     }
-    TQvTimeStudyBox* pane = w->TimeStudies().GetOrAddPane(pane_index);
-    if (!pane) return;
-    pane->SetAnalysis(nullptr);
-    pane->SetAnalysis(make(w->ChartBox()->View(), histogram_no, *pane));
-    w->ArrangePanes();
-    w->RepaintChart();
+    w->ShowReportHistogram(pane_index, [&make, histogram_no](TChartView& view, TQvTimeStudyBox& pane) {
+        return make(view, histogram_no, pane);
+    });
+}
+
+TTimeStudyAnalysis* TQuovaneMainForm::ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) {
+    TChartChildWindow* w = GetActiveChartWindow();
+    return w && w->ChartBox() ? w->ShowReportHistogram(pane_index, build) : nullptr;
 }
 
 bool TQuovaneMainForm::IsHistogramShown(int histogram_no) const {

@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
-#include "shell/base/pending_forms.h"
 #include "shell/base/program_host.h"
 #include "shell/base/startup_forms.h"
 #include "shell/ui/main_form.h"
@@ -28,7 +27,6 @@ class TMainStartupHost final : public IStartupHost {
 public:
     explicit TMainStartupHost(TQuovaneMainForm& form) : form_(form) {}
     QWidget* MainWindow() override { return &form_; }
-    IShellHost& Shell() override { return *form_.ScreenManager(); }
     void LockToActiveChart() override { form_.LockToActiveChart(); }
     void UnlockCharts() override { form_.UnlockCharts(); }
     void SwitchToCalendarDays() override {
@@ -41,12 +39,6 @@ private:
     TQuovaneMainForm& form_;
 };
 std::unique_ptr<TMainStartupHost> g_startup_host;
-// A window nobody built is skipped without a word at start-up.
-void MakeStartupWindow(const TStartupWindow& slot, QWidget& owner) {
-    if (!slot.Filled()) return;
-    QWidget* window = slot();
-    if (window && !window->parent()) window->setParent(&owner, window->windowFlags());
-}
 
 }  // namespace
 
@@ -58,15 +50,8 @@ void StartProgramServices(int argc, char** argv) {
 }
 
 void CreateStartupForms(TQuovaneMainForm& main_form) {
-    if (PendingForms().SwingUpdate.Filled()) PendingForms().SwingUpdate(&main_form);
+    // The start-up windows find the active chart through the program's host.
     SetProgramHost(main_form.ScreenManager());
-    // The windows of the subsystems that live for the whole run, in the order
-    // they are made; each is the main window's, which frees it.
-    const TPendingForms& forms = PendingForms();
-    MakeStartupWindow(forms.CompareTwoSwings, main_form);
-    MakeStartupWindow(forms.TimeBetweenDates, main_form);
-    MakeStartupWindow(forms.FuturePastDates, main_form);
-    MakeStartupWindow(forms.Calendar, main_form);
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
@@ -78,8 +63,9 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
             g_log_form.reset();
         });
     }
-    // The subsystems' windows, in the order their makers were registered.
     InstallMatrixCycleMainServices();
+    // The subsystems' windows, in the order their makers were registered;
+    // each is the main window's, which frees it.
     g_startup_host = std::make_unique<TMainStartupHost>(main_form);
     MakeStartupForms(*g_startup_host);
 }

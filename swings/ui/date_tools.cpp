@@ -10,12 +10,6 @@
 
 namespace {
 
-template <class TForm>
-TForm* Window(QPointer<TForm>& kept) {
-    if (!kept) kept = new TForm;
-    return kept;
-}
-
 QPointer<TCompareTwoSwingsForm> g_compare;
 QPointer<TTimeBetweenDatesForm> g_between;
 QPointer<TfrmFuturePastDates> g_dates;
@@ -34,10 +28,10 @@ TMeasuringWindow* WindowOfMode(int mode) {
 
 void InstallDateTools() {
     TPendingForms& forms = PendingForms();
-    forms.CompareTwoSwings.Fill([]() -> QWidget* { return Window(g_compare); });
-    forms.TimeBetweenDates.Fill([]() -> QWidget* { return Window(g_between); });
-    forms.FuturePastDates.Fill([]() -> QWidget* { return Window(g_dates); });
-    forms.Calendar.Fill([]() -> QWidget* { return Window(g_calendar); });
+    forms.CompareTwoSwings.Fill([]() -> QWidget* { return g_compare; });
+    forms.TimeBetweenDates.Fill([]() -> QWidget* { return g_between; });
+    forms.FuturePastDates.Fill([]() -> QWidget* { return g_dates; });
+    forms.Calendar.Fill([]() -> QWidget* { return g_calendar; });
     // Other modes (the swing update's pick) stay with whoever took them before.
     TChartMouseServices& services = ChartMouseServices();
     services.bar_picked = [previous = services.bar_picked](int mode, int bar) {
@@ -47,4 +41,11 @@ void InstallDateTools() {
         }
         if (previous) previous(mode, bar);
     };
+}
+
+void MakeDateToolWindows(QWidget* owner) {
+    if (!g_compare) g_compare = new TCompareTwoSwingsForm(owner);
+    if (!g_between) g_between = new TTimeBetweenDatesForm(owner);
+    if (!g_dates) g_dates = new TfrmFuturePastDates(owner);
+    if (!g_calendar) g_calendar = new TCalendarForm(owner);
 }

@@ -147,7 +147,6 @@ void RegisterSwingFileDialogs() {
     forms.DeleteSwings.Fill(MakeDeleteSwings);
     forms.NewHistogramName.Fill(HistogramName);
     forms.NewCppHistogramName.Fill(CppHistogramName);
-    forms.SwingUpdate.Fill([](QWidget* owner) -> QWidget* { return MakeSwingUpdateForm(owner); });
     SetSwingNamePrompt(&g_name_prompt);
     SetSwingUpdatePrompt(&g_update_wait);
     // Mode 8 is ours; the other picking modes go on to whoever served them.
@@ -168,7 +167,6 @@ void UnregisterSwingFileDialogs() {
     forms.DeleteSwings.Clear();
     forms.NewHistogramName.Clear();
     forms.NewCppHistogramName.Clear();
-    forms.SwingUpdate.Clear();
     if (SwingNamePrompt() == &g_name_prompt) SetSwingNamePrompt(nullptr);
     if (SwingUpdatePrompt() == &g_update_wait) SetSwingUpdatePrompt(nullptr);
 }

@@ -15,6 +15,8 @@
 #include "swings/ui/chart_box_swings_pane.h"
 #include "swings/ui/swing_file_dialogs.h"
 #include "swings/ui/ann_dates_form.h"
+#include "swings/ui/swing_update_form.h"
+#include "shell/base/startup_forms.h"
 #include "swings/ui/date_tools.h"
 #include "swings/ui/swing_table_form.h"
 #include "swings/ui/swings_commands.h"
@@ -175,4 +177,9 @@ void RegisterSwings() {
     InstallDateTools();
     InstallSwingTableForm();
     InstallAnnDatesForm();
+    // The windows that live for the whole run beside the main window.
+    AddStartupFormMaker([](IStartupHost& host) {
+        MakeSwingUpdateForm(host.MainWindow());
+        MakeDateToolWindows(host.MainWindow());
+    });
 }

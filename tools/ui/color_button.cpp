@@ -4,10 +4,12 @@
 #include "tools/color_palette.h"
 #include "tools/ui/bevel.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include <cctype>
@@ -32,6 +34,32 @@ void ApplyCustomColors(const std::vector<std::string>& lines) {
         if (!ok || value > 0xFFFFFFu) continue;
         QColorDialog::setCustomColor(index, ColorFromWindows(static_cast<int32_t>(value)));
     }
+}
+
+// Folds the colour dialog to its basic and custom colours: the picker, its
+// value fields and the buttons that work with them are hidden until "Define
+// Custom Colors >>" unfolds them. A dialog laid out otherwise is left whole.
+void FoldColorPicker(QColorDialog& dialog) {
+    QList<QWidget*> picker;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        const QByteArray kind = w->metaObject()->className();
+        if (kind.endsWith("QColorPicker") || kind.endsWith("QColorLuminancePicker") || kind.endsWith("QColorShower"))
+            picker.push_back(w);
+    }
+    auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (picker.isEmpty() || !layout) return;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QColorDialog::tr("&Add to Custom Colors") || b->text() == QColorDialog::tr("&Pick Screen Color"))
+            picker.push_back(b);
+    for (QWidget* w : picker) w->hide();
+    auto* unfold = new QPushButton("&Define Custom Colors >>", &dialog);
+    unfold->setObjectName("DefineCustomColorsButton");
+    unfold->setAutoDefault(false);
+    layout->insertWidget(layout->count() - 1, unfold, 0, Qt::AlignLeft);
+    QObject::connect(unfold, &QPushButton::clicked, &dialog, [picker, unfold] {
+        for (QWidget* w : picker) w->show();
+        unfold->setEnabled(false);
+    });
 }
 
 }  // namespace
@@ -134,6 +162,7 @@ bool TWin95ColorButton::RunColorDialog(QWidget* parent, int32_t& color) {
     QPointer<QColorDialog> dialog = new QColorDialog(ColorFromWindows(color), parent);
     // Ours, not the desktop's, so that it behaves alike everywhere.
     dialog->setOptions(dialog_options_ | QColorDialog::DontUseNativeDialog);
+    if (!full_open_) FoldColorPicker(*dialog);
     const bool confirmed = dialog->exec() == QDialog::Accepted && dialog;
     if (!dialog) return false;
     if (confirmed) color = WindowsFromColor(dialog->selectedColor());

@@ -1,7 +1,8 @@
 // color_button.h — the colour choice of the option dialogs. TWin95ColorButton
 // shows its colour as a swatch; a click drops down TPopUpColorBox, a palette
 // of twenty colours with a cell for a colour outside it and a TWin95Button
-// ("&More...") that opens the full colour dialog. The three work as one unit:
+// ("&More...") that opens the colour dialog, unfolded (the default) or
+// folded to its basic and custom colours. The three work as one unit:
 // the pop-up lives from the click until a pick, Esc, losing the activation or
 // the end of the colour dialog, and frees itself.
 // Colours are the windowing system's 0x00BBGGRR integers, as stored.
@@ -65,6 +66,11 @@ public:
     void SetColorDlgCustomColors(const std::vector<std::string>& colors) { custom_colors_ = colors; }
     QColorDialog::ColorDialogOptions ColorDlgOptions() const { return dialog_options_; }
     void SetColorDlgOptions(QColorDialog::ColorDialogOptions options) { dialog_options_ = options; }
+    // Whether the colour dialog opens with its colour picker unfolded; folded,
+    // it offers the basic and custom colours, and "Define Custom Colors >>"
+    // unfolds the picker.
+    bool ColorDlgFullOpen() const { return full_open_; }
+    void SetColorDlgFullOpen(bool on) { full_open_ = on; }
     const QString& ButtonCaption() const { return button_caption_; }
     void SetButtonCaption(const QString& caption) { button_caption_ = caption; }
 
@@ -87,6 +93,7 @@ private:
     int32_t color_ = 16777215;
     std::vector<std::string> custom_colors_;
     QColorDialog::ColorDialogOptions dialog_options_{};
+    bool full_open_ = true;
     QString button_caption_ = "&More...";
     QPointer<TPopUpColorBox> popup_;
 };

@@ -43,6 +43,8 @@ TDayLevelsForm::TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, 
     color_->setObjectName("LineColor");
     color_->setFixedSize(46, 24);
     color_->SetColor(s.color);
+    // The level lines take a plain colour: the palette and the basic colours.
+    color_->SetColorDlgFullOpen(false);
     color_label->setBuddy(color_);
     auto* color_row = new QHBoxLayout;
     color_row->addWidget(color_label);

@@ -232,6 +232,7 @@ TfrmTratio3dates::TfrmTratio3dates(QWidget* parent)
     long_ = AddCheck(Body(), "Long lines", "cbLongLines", list_.UseLongLines);
     labels_ = AddCheck(Body(), "Labels on", "cbLabels", list_.ShowLabels);
     color_ = AddColor(Body(), "Line color", list_.LineColor);
+    color_->SetColorDlgFullOpen(false);
 }
 
 void TfrmTratio3dates::SaveControls() {

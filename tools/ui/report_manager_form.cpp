@@ -10,6 +10,7 @@
 #include "core/histogram_tables.h"
 #include "core/prompt.h"
 #include "shell/base/command_entries.h"
+#include "shell/base/program_host.h"
 #include "shell/base/shell_host.h"
 #include "shell/base/startup_forms.h"
 #include "tools/report_engine.h"
@@ -40,7 +41,8 @@ class TStartupReportHost final : public IReportHost {
 public:
     explicit TStartupReportHost(IStartupHost& host) : host_(host) {}
     TChartChildWindow* ActiveChartWindow() override {
-        return dynamic_cast<TChartChildWindow*>(host_.Shell().GetActiveChild());
+        IShellHost* shell = ProgramHost();
+        return shell ? dynamic_cast<TChartChildWindow*>(shell->GetActiveChild()) : nullptr;
     }
     void LockToActiveChart() override { host_.LockToActiveChart(); }
     void UnlockCharts() override { host_.UnlockCharts(); }

@@ -3,7 +3,6 @@
 #include "shell/base/command_entries.h"
 #include "tools/set_files.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +98,6 @@ struct TSetButtonRow {
     TSetClass cls;
     const char* extension;
     const char* section;
-    unsigned group;          // its release group, 0 for the left and line-tools panels
     bool starts_on_choice;   // choosing a set starts the tool as a click would
     const char* price_section = "";
     const char* time_section = "";
@@ -110,30 +108,30 @@ struct TSetButtonRow {
 // The main window's set buttons. The time-counts button's section follows
 // the count mode; until the main window sets it, bar counts.
 const TSetButtonRow kSetButtons[] = {
-    {"xcmdPctPrice", TSetClass::kSingle, "PPR", "PricePctRatios", 0, false},
-    {"xcmdPriceCounts", TSetClass::kSingle, "PC", "PriceCounts", 0, true},
-    {"xcmdTimeCounts", TSetClass::kSingle, "TDC", "TDTimeCounts", 0, false},
-    {"cmdRETup", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kReleaseFibPrice, true},
-    {"cmdRETdn", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", kReleaseFibPrice, true},
-    {"cmdAPPup", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kReleaseFibPrice, true},
-    {"cmdAPPdn", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", kReleaseFibPrice, true},
-    {"cmdEXPup", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kReleaseFibPrice, true},
-    {"cmdEXPdn", TSetClass::kSingle, "EXP", "FibPriceExpRatios", kReleaseFibPrice, true},
-    {"xcmdFibTime2", TSetClass::kSingle, "F2R", "Time2Ratios", kReleaseFibTime, true},
-    {"xcmdFibTime3", TSetClass::kSingle, "F3R", "Time3Ratios", kReleaseFibTime, true},
-    {"FastFibTButton", TSetClass::kFastFibTime, "fft", "AnyNonBlank", kReleaseFibTime, true},
-    {"CombinedTime2RetraceUpButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kReleaseCombined, false,
+    {"xcmdPctPrice", TSetClass::kSingle, "PPR", "PricePctRatios", false},
+    {"xcmdPriceCounts", TSetClass::kSingle, "PC", "PriceCounts", true},
+    {"xcmdTimeCounts", TSetClass::kSingle, "TDC", "TDTimeCounts", false},
+    {"cmdRETup", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", true},
+    {"cmdRETdn", TSetClass::kSingle, "RET", "AutoFibPriceRetRatios", true},
+    {"cmdAPPup", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", true},
+    {"cmdAPPdn", TSetClass::kSingle, "APP", "AutoFibPriceAppRatios", true},
+    {"cmdEXPup", TSetClass::kSingle, "EXP", "FibPriceExpRatios", true},
+    {"cmdEXPdn", TSetClass::kSingle, "EXP", "FibPriceExpRatios", true},
+    {"xcmdFibTime2", TSetClass::kSingle, "F2R", "Time2Ratios", true},
+    {"xcmdFibTime3", TSetClass::kSingle, "F3R", "Time3Ratios", true},
+    {"FastFibTButton", TSetClass::kFastFibTime, "fft", "AnyNonBlank", true},
+    {"CombinedTime2RetraceUpButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", false,
      "CombinedFibPriceRetRatios", "CombinedFibTime2Ratios", "CP2", "CT2"},
-    {"CombinedTime2RetraceDownButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", kReleaseCombined, false,
+    {"CombinedTime2RetraceDownButton", TSetClass::kCombined, "RT2", "CombinedRet2Ratios", false,
      "CombinedFibPriceRetRatios", "CombinedFibTime2Ratios", "CP2", "CT2"},
-    {"CombinedTime3AppUpButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kReleaseCombined, false,
+    {"CombinedTime3AppUpButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", false,
      "CombinedFibPriceAppRatios", "CombinedFibTime3Ratios", "CP3", "CT3"},
-    {"CombinedTime3AppDownButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", kReleaseCombined, false,
+    {"CombinedTime3AppDownButton", TSetClass::kCombined, "AP3", "CombinedApp3Ratios", false,
      "CombinedFibPriceAppRatios", "CombinedFibTime3Ratios", "CP3", "CT3"},
-    {"xcmdAndrewsLine", TSetClass::kSingle, "al", "AndrewsOptions", 0, false},
-    {"xcmdBabsonLine", TSetClass::kSingle, "bl", "BabsonOptions", 0, false},
-    {"xcmdGannAngles", TSetClass::kSingle, "ga", "GannOptions", 0, true},
-    {"xcmdRetAngles", TSetClass::kSingle, "ra", "RetAngleRatios", 0, true},
+    {"xcmdAndrewsLine", TSetClass::kSingle, "al", "AndrewsOptions", false},
+    {"xcmdBabsonLine", TSetClass::kSingle, "bl", "BabsonOptions", false},
+    {"xcmdGannAngles", TSetClass::kSingle, "ga", "GannOptions", true},
+    {"xcmdRetAngles", TSetClass::kSingle, "ra", "RetAngleRatios", true},
 };
 
 TSelectSetSpeedButton* MakeSetButton(const TSetButtonRow& row, QWidget* parent) {
@@ -194,16 +192,6 @@ const TReleaseStep kReleaseSteps[] = {
 
 }  // namespace
 
-void ReleaseSetButtons(unsigned groups) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (const TSetButtonRow& row : kSetButtons) {
-            if (!(row.group & groups)) continue;
-            for (auto* b : top->findChildren<QAbstractButton*>(row.name))
-                if (b->isCheckable()) b->setChecked(false);
-        }
-    }
-}
-
 void InstallSetButtons() {
     for (const TSetButtonRow& row : kSetButtons)
         InstallButtonMaker(row.name, [&row](QWidget* parent) -> QToolButton* { return MakeSetButton(row, parent); });
@@ -213,7 +201,7 @@ void InstallSetButtons() {
         const std::function<void(IShellHost&)> command = *installed;
         const unsigned groups = step.groups;
         InstallCommandEntry(step.name, [command, groups](IShellHost& host) {
-            ReleaseSetButtons(groups);
+            if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(groups);
             command(host);
         });
     }

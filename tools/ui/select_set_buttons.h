@@ -92,11 +92,6 @@ protected:
     void ApplySet() override;
 };
 
-// The release steps: the set buttons of the Fib price panel, the combined
-// panel and the Fib time panel come up (a tool of another panel starts, or
-// the current tool is cancelled).
-void ReleaseSetButtons(unsigned groups = kReleaseAllSets);  // groups of TSetButtonGroups
-
 // Installs the makers of the main window's set buttons with their sections
 // and extensions, and puts the release step of each tool button before its
 // command; after the tool buttons' commands are installed.

@@ -9,12 +9,14 @@
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_and_time_setup_form.h"
 #include "tools/ui/ratio_option_forms.h"
+#include "tools/ui/select_set_buttons.h"
 #include "tools/ui/square_options_form.h"
 #include "tools/ui/tool_option_dialogs.h"
 
 #include <QApplication>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -47,12 +49,28 @@ void InstallFormOnRightButton(const char* control) {
     InstallDialogOnRightButton(control, [](IShellHost&, QWidget* owner) { return ExecForm<TForm>(owner); });
 }
 
+// The set buttons read their section's current set again: the ratio
+// dialog may have changed it for both buttons of a pair.
+void ReloadCurrentSets(std::initializer_list<const char*> buttons) {
+    IMainToolHost* main = MainToolHost();
+    if (!main) return;
+    for (const char* name : buttons)
+        if (auto* b = qobject_cast<TSelectSetSpeedButton*>(main->ToolButton(name))) b->LoadCurrentSet();
+}
+
+// The up and down buttons of the Fib price panel share a dialog; after it,
+// whatever its answer, the pressed button and its twin show the set it left.
 template <class TForm>
-void InstallPriceRatioForm(const char* control) {
-    InstallDialogOnRightButton(control, [](IShellHost& host, QWidget* owner) {
-        TForm form(owner);
-        form.AutoMode = host.AutoFibPriceChecked();
-        return form.exec() == QDialog::Accepted;
+void InstallPriceRatioForm(const char* control, const char* twin) {
+    InstallDialogOnRightButton(control, [control, twin](IShellHost& host, QWidget* owner) {
+        bool ok = false;
+        {
+            TForm form(owner);
+            form.AutoMode = host.AutoFibPriceChecked();
+            ok = form.exec() == QDialog::Accepted;
+        }
+        ReloadCurrentSets({control, twin});
+        return ok;
     });
 }
 
@@ -94,12 +112,12 @@ void InstallToolOptionForms() {
             form.SetupTDTimeCounts();
         return form.exec() == QDialog::Accepted;
     });
-    InstallPriceRatioForm<TfrmPriceRatioRet>("cmdRETup");
-    InstallPriceRatioForm<TfrmPriceRatioRet>("cmdRETdn");
-    InstallPriceRatioForm<TfrmPriceRatioApp>("cmdAPPup");
-    InstallPriceRatioForm<TfrmPriceRatioApp>("cmdAPPdn");
-    InstallPriceRatioForm<TfrmPriceRatioExp>("cmdEXPup");
-    InstallPriceRatioForm<TfrmPriceRatioExp>("cmdEXPdn");
+    InstallPriceRatioForm<TfrmPriceRatioRet>("cmdRETup", "cmdRETdn");
+    InstallPriceRatioForm<TfrmPriceRatioRet>("cmdRETdn", "cmdRETup");
+    InstallPriceRatioForm<TfrmPriceRatioApp>("cmdAPPup", "cmdAPPdn");
+    InstallPriceRatioForm<TfrmPriceRatioApp>("cmdAPPdn", "cmdAPPup");
+    InstallPriceRatioForm<TfrmPriceRatioExp>("cmdEXPup", "cmdEXPdn");
+    InstallPriceRatioForm<TfrmPriceRatioExp>("cmdEXPdn", "cmdEXPup");
     InstallCombinedButton("CombinedTime2RetraceUpButton", 0);
     InstallCombinedButton("CombinedTime2RetraceDownButton", 0);
     InstallCombinedButton("CombinedTime3AppUpButton", 1);

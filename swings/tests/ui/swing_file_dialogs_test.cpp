@@ -468,7 +468,7 @@ class SwingUpdateWaitTest : public SwingFileDialogsTest {
 protected:
     void SetUp() override {
         SwingFileDialogsTest::SetUp();
-        ASSERT_TRUE(PendingForms().SwingUpdate(&host_));
+        ASSERT_TRUE(MakeSwingUpdateForm(&host_));
         form_ = SwingUpdateForm();
         ASSERT_NE(form_, nullptr);
         older_ = StoreFile("older", 0);

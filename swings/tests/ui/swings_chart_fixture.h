@@ -15,6 +15,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/program_host.h"
 #include "shell/base/window_kinds.h"
+#include "swings/ui/date_tools.h"
 #include "swings/ui/swings_plugin.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ protected:
         ASSERT_NE(window_, nullptr);
         box_ = window_->ChartBox();
         host_.SetActiveChartBox(box_);
+        // As at start-up, under the program's main window.
+        MakeDateToolWindows(&host_);
     }
     void TearDown() override {
         TPendingForms& forms = PendingForms();

@@ -240,6 +240,41 @@ TEST_F(ColorButtonTest, CustomColoursReachTheColourDialog) {
     EXPECT_EQ(QColorDialog::customColor(0), QColor(0, 0, 255));  // stored blue-green-red
 }
 
+// Folded, the colour dialog offers the basic and custom colours; "Define
+// Custom Colors >>" unfolds the picker. Unfolded is the default.
+TEST_F(ColorButtonTest, FoldedColourDialogUnfoldsOnDefineCustomColors) {
+    const auto picker_shown = [](QColorDialog& d) {
+        for (QWidget* w : d.findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()).endsWith("QColorPicker")) return w->isVisible();
+        ADD_FAILURE() << "no colour picker";
+        return false;
+    };
+    int32_t color = 255;
+    EXPECT_TRUE(button->ColorDlgFullOpen());
+    WhenModalShown([&](QWidget* w) {
+        auto& dialog = *static_cast<QColorDialog*>(w);
+        EXPECT_TRUE(picker_shown(dialog));
+        EXPECT_EQ(dialog.findChild<QPushButton*>("DefineCustomColorsButton"), nullptr);
+        dialog.reject();
+    });
+    EXPECT_FALSE(button->RunColorDialog(&window, color));
+
+    button->SetColorDlgFullOpen(false);
+    WhenModalShown([&](QWidget* w) {
+        auto& dialog = *static_cast<QColorDialog*>(w);
+        EXPECT_FALSE(picker_shown(dialog));
+        auto* unfold = dialog.findChild<QPushButton*>("DefineCustomColorsButton");
+        ASSERT_NE(unfold, nullptr);
+        QTest::mouseClick(unfold, Qt::LeftButton);
+        EXPECT_TRUE(picker_shown(dialog));
+        EXPECT_FALSE(unfold->isEnabled());
+        dialog.setCurrentColor(QColor(0, 128, 0));
+        dialog.accept();
+    });
+    EXPECT_TRUE(button->RunColorDialog(&window, color));
+    EXPECT_EQ(color, 32768);
+}
+
 // The "Color" prompt as the chart window opens it: shown at the object's
 // colour, a colour picked from the palette, then OK or Cancel.
 TEST(GetColorForm, ChartWindowPromptPicksAColourOnOk) {

@@ -3,6 +3,7 @@
 // section writes every key with its default and the panel rows, Cancel after
 // edits writes nothing, unknown stored values map as the tools read them, and
 // the named sets of several files are written and read back together.
+#include "tools/ui/color_button.h"
 #include "tools/ui/end_of_wave_forms.h"
 #include "tools/ui/line_option_forms.h"
 #include "tools/ui/price_and_time_setup_form.h"
@@ -461,6 +462,16 @@ TEST_F(ToolOptionForms, TwoDatesRefusesACheckedInternalRatioAboveOne) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(Key("Time2Ratios", "R14"), "1,1.272");
     EXPECT_EQ(Key("Time2Ratios", "UseInternal"), "False");
+}
+
+// The three-dates dialog's line colour opens the colour dialog folded to its
+// basic colours; the two-dates dialog's opens it whole.
+TEST_F(ToolOptionForms, ThreeDatesColourOffersNoFullColourDialog) {
+    TfrmTratio3dates three;
+    TfrmTratio2dates two;
+    ASSERT_EQ(three.findChildren<TWin95ColorButton*>().size(), 1);
+    EXPECT_FALSE(three.findChild<TWin95ColorButton*>()->ColorDlgFullOpen());
+    EXPECT_TRUE(two.findChild<TWin95ColorButton*>()->ColorDlgFullOpen());
 }
 
 TEST_F(ToolOptionForms, CountsDialogModes) {
