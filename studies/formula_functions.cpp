@@ -1,0 +1,5 @@
+#include "studies/formula_functions.h"
+#include "studies/formula_table.h"
+namespace formula {
+void RegisterBuiltIns(TVariables&) {}
+}
