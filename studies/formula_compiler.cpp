@@ -161,10 +161,15 @@ std::optional<TDateTimeLiteral> MatchDateTimeLiteral(std::string_view text) {
     return TDateTimeLiteral{ConvertTime(run, am_pm), length + am_pm.size()};
 }
 
+// Calls nested deeper than this are refused, so no text can exhaust the
+// call stack of the compiler or of the evaluation.
+constexpr int kMaxCallNesting = 64;
+
 class TCompiler {
 public:
-    TCompiler(TVariables& table, const std::string& expression, TFormula& target)
-        : table_(table), expression_(expression), text_(RemoveChar(expression, ' ')), target_(target) {}
+    TCompiler(TVariables& table, const std::string& expression, TFormula& target, int nesting = 0)
+        : table_(table), expression_(expression), text_(RemoveChar(expression, ' ')), target_(target),
+          nesting_(nesting) {}
 
     void Run() {
         try {
@@ -180,6 +185,7 @@ private:
     std::string_view Rest() const { return std::string_view(text_).substr(pos_); }
 
     void Compile() {
+        if (nesting_ > kMaxCallNesting) Fail(5);
         entry_count_ = table_.Count();
         names_.reserve(static_cast<size_t>(entry_count_) + table_.Constants().size());
         for (int32_t i = 0; i < entry_count_; ++i) names_.push_back(table_.NameAt(i));
@@ -288,7 +294,7 @@ private:
             if (piece.empty()) continue;
             call.owned_.push_back(std::make_unique<TFormula>(&table_, target_.Index()));
             TFormula& argument = *call.owned_.back();
-            TCompiler(table_, piece, argument).Run();
+            TCompiler(table_, piece, argument, nesting_ + 1).Run();
             AppendReference(call, argument);
         }
     }
@@ -410,6 +416,7 @@ private:
     const std::string& expression_;
     std::string text_;
     TFormula& target_;
+    int nesting_;
     size_t pos_ = 0;
     bool operator_expected_ = false;
     int depth_ = 0;

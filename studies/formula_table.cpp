@@ -301,6 +301,9 @@ void TVariables::ClearUserFormulas() {
             f->ClearTokens();
             f->dependants_.clear();
         }
+    // Only user entries reached the "!" function objects; with them gone,
+    // their series slots are given back.
+    function_objects_.clear();
 }
 
 void TVariables::DeleteFormula(TFormula* formula) {

@@ -395,3 +395,38 @@ TEST_F(FormulaBuiltins, DayStudiesThroughTheirInterface) {
 }
 
 }  // namespace formula_builtins_test
+
+namespace formula_builtins_test {
+
+// Malformed texts give an error, at compilation or at evaluation, and never
+// crash or read past a list.
+TEST_F(FormulaBuiltins, MalformedTextsGiveErrors) {
+    std::string nested;
+    for (int i = 0; i < 100; ++i) nested += "Abs(";
+    nested += "1";
+    std::string long_sum;
+    while (long_sum.size() < 10000) long_sum += "CL+";
+    const std::string texts[] = {
+        "((CL)",       "CL))",           "(CL))+(",     ",",           "CL,OP",        "(,)",
+        "+ CL",        "CL +",           "* CL -",      "CL > > OP",   "",             "   ",
+        "\xFF",        "\xFF" "F",       "\xFF" "L + 1", "CL \xFF",    "MA(,,,)",      "Not()",
+        "Range(1,2)",  "NR",             "HH",          "1/0",         "HST(CL, 1E9)",  "12:99",
+        "13/45/2003",  "99:99:99",       nested,        long_sum,      std::string(10000, '('),
+        std::string(10000, '9') + "+",   "ATR!(",       "OP(Abs(",
+    };
+    TScriptedPrompt prompt;
+    for (const std::string& text : texts) {
+        bool failed = false;
+        try {
+            TFormula* f = table.AddFormula("ff = " + text);
+            At(f, 30);
+            At(f, 0);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed) << "no error for '" << text.substr(0, 40) << "'";
+        table.ClearUserFormulas();
+    }
+}
+
+}  // namespace formula_builtins_test
