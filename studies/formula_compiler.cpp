@@ -81,18 +81,31 @@ namespace {
 
 int TwoDigitYear(int year) { return year < 50 ? 2000 + year : 1900 + year; }
 
-double ConvertDate(std::string_view run) {
-    int parts[3] = {0, 0, 0};
+// The numbers of a literal's run between its separators (at most three, of
+// at most eight digits each, as the literal rules allow).
+struct TRunParts {
+    int value[3] = {0, 0, 0};
     size_t digits[3] = {0, 0, 0};
+};
+
+TRunParts SplitRun(std::string_view run, char separator) {
+    TRunParts parts;
     int part = 0;
     for (char c : run) {
-        if (c == '/') {
-            ++part;
+        if (c == separator) {
+            part = std::min(part + 1, 2);
             continue;
         }
-        parts[part] = parts[part] * 10 + (c - '0');
-        ++digits[part];
+        parts.value[part] = parts.value[part] * 10 + (c - '0');
+        ++parts.digits[part];
     }
+    return parts;
+}
+
+double ConvertDate(std::string_view run) {
+    const TRunParts split = SplitRun(run, '/');
+    const int* parts = split.value;
+    const size_t* digits = split.digits;
     // The order of day, month and year follows the user's short date format.
     const std::string& format = CurrentDateLocale().ShortDateFormat;
     int order[3] = {1, 0, 2};  // month, day, year positions of M/d/y
@@ -120,15 +133,8 @@ double ConvertDate(std::string_view run) {
 }
 
 double ConvertTime(std::string_view run, std::string_view am_pm) {
-    int parts[3] = {0, 0, 0};
-    int part = 0;
-    for (char c : run) {
-        if (c == ':') {
-            ++part;
-            continue;
-        }
-        parts[part] = parts[part] * 10 + (c - '0');
-    }
+    const TRunParts split = SplitRun(run, ':');
+    const int* parts = split.value;
     int hour = parts[0];
     const std::string text = std::string(run) + std::string(am_pm);
     if (!am_pm.empty()) {
