@@ -719,6 +719,10 @@ protected:
     double ReadWithOffset(TFormula& formula, int32_t n) override {
         TVariables& table = formula.Owner();
         const int64_t a = BarsBackOffset(formula, n);
+        // The bar itself must exist; only the bars the crossover looks back
+        // at are shown as out of range.
+        cache_->SetOffset(static_cast<int32_t>(a));
+        cache_->BarNumber();
         const float below = static_cast<float>(ParamOr(BelowIndex(), 0));
         const float above = static_cast<float>(ParamOr(AboveIndex(), 0));
         int64_t back = std::max<int64_t>(TruncToInt(ParamOr(IncludeIndex(), 0)) - 1, 0);

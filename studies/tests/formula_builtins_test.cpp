@@ -288,6 +288,7 @@ TEST_F(FormulaBuiltins, FailureTexts) {
     EXPECT_EQ(FailureOf("ff = QVOSCCrossover1(0, 14, 10, 3, 3, 5, 1, 0, 0, 1, 0)"),
               "ResultLine parameter must be: Raw, Avg1 or Avg2");
     EXPECT_EQ(FailureOf("ff = CL(100)"), "Series Bar Number out of Range: -41");
+    EXPECT_EQ(FailureOf("ff = MACrossover(0, 3, C, 0, 6, C, 0, 100)", 20), "Series Bar Number out of Range: -80");
     EXPECT_TRUE(prompt.messages.empty());
 
     // The moving averages and crossovers show a bar out of range and give 0.
@@ -295,7 +296,7 @@ TEST_F(FormulaBuiltins, FailureTexts) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0],
               "Series Bar Number out of Range: -80\r\nMoving Average Offset or BarNumber out of range in ff");
-    EXPECT_DOUBLE_EQ(At(table.AddFormula("gg = MACrossover(0, 3, C, 0, 6, C, 0, 100)"), 20), 0);
+    EXPECT_DOUBLE_EQ(At(table.AddFormula("gg = RSIMaCrossover(0, 6, 3, 0, 0, 30, 0)"), 20), 0);
     ASSERT_EQ(prompt.messages.size(), 2u);
     EXPECT_EQ(prompt.messages[1], "Crossover: Offset, Include or BarNumber out of range in gg");
 
