@@ -213,7 +213,7 @@ private:
         if (target_.IsCircular()) Fail(4);
         if (!ConvertToPostfix(target_.tokens_)) Fail(5);
         target_.SetDirty(true);
-        target_.SetEvaluateOp([](TFormula& f) { f.Evaluate(); });
+        target_.SetEvaluateOp(&TFormula::DefaultEvaluate);
     }
 
     bool MatchKeyword() {

@@ -53,7 +53,7 @@ double ArgOr(TFormula& formula, int32_t i, double fallback) {
 // Sets the offset for the bars back in argument `i` and answers the bar.
 int32_t BarAt(TFormula& formula, int32_t i) {
     TSeriesManager& context = ContextOf(formula);
-    context.SetOffset(-TruncToInt(ArgOr(formula, i, 0)));
+    context.SetOffset(formula.ArgCount() > i ? -TruncToInt(formula.ArgValue(i)) : 0);
     return context.BarNumber();
 }
 

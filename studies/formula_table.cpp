@@ -58,9 +58,7 @@ void TSeriesManager::ResetSeries() {
         if (slot) slot = std::make_unique<TPriceArray>(std::max(BarCount(), 0));
 }
 
-int32_t TSeriesManager::BarNumber() {
-    const int32_t k = current_ + offset_;
-    if (k >= first_ && k <= last_) return k + 1;
+void TSeriesManager::RaiseOutOfRange(int32_t k) {
     unavailable_ = true;
     throw std::runtime_error("Series Bar Number out of Range: " + std::to_string(k));
 }

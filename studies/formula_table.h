@@ -62,7 +62,11 @@ public:
     }
     // The 1-based bar at current + offset; outside the bars it marks the
     // context unavailable and raises "Series Bar Number out of Range: %d".
-    int32_t BarNumber();
+    int32_t BarNumber() {
+        const int32_t k = current_ + offset_;
+        if (k >= first_ && k <= last_) return k + 1;
+        RaiseOutOfRange(k);
+    }
     // The bar's price for a selector (0..9; others 0) at BarNumber.
     double PriceAt(int32_t selector);
     int32_t AllocateSeries();
@@ -84,6 +88,8 @@ public:
     uint32_t Generation() const { return generation_; }
 
 private:
+    [[noreturn]] void RaiseOutOfRange(int32_t k);
+
     const TChart* chart_ = nullptr;
     int32_t current_ = 0, offset_ = 0, first_ = 0, last_ = -1, look_back_ = 1;
     bool unavailable_ = false;
@@ -107,10 +113,14 @@ public:
     void Evaluate();
     // Runs the evaluate operation (never a cached value) and returns the value.
     double GetValue() {
-        evaluate_(*this);
+        if (native_ && evaluate_ == &DefaultEvaluate)
+            value_ = native_(object_, *this);  // a built-in: straight to its routine
+        else
+            evaluate_(*this);
         dirty_ = false;
         return value_;
     }
+    static void DefaultEvaluate(TFormula& f) { f.Evaluate(); }
     void Invalidate();
     bool IsCircular() const;
     // Removes every link this formula's tokens (and those of the formulas it
@@ -178,7 +188,7 @@ private:
     int32_t kind_ = kFormulaNamed;
     int32_t param_count_ = 0, check_count_ = 0;
     int32_t look_back_ = 1;
-    TEvaluateOp evaluate_ = [](TFormula& f) { f.Evaluate(); };
+    TEvaluateOp evaluate_ = &DefaultEvaluate;
 };
 
 // A hit of a formula scan: the 1-based bar and its kind.

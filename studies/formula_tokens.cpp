@@ -31,13 +31,9 @@ int64_t TruncTo64(double x) {
 
 }  // namespace
 
-double ApplyAdd(double r, double l) { return l + r; }
-double ApplySubtract(double r, double l) { return l - r; }
-double ApplyMultiply(double r, double l) { return l * r; }
-double ApplyDivide(double r, double l) {
-    if (r == 0) throw EFormulaMath(kDivideByZeroText);
-    return l / r;
-}
+void RaiseDivideByZero() { throw EFormulaMath(kDivideByZeroText); }
+void RaiseModByZero() { throw EFormulaMath(kModByZeroText); }
+
 double ApplyRaise(double r, double l) {
     if (r == 0) return 1;
     if (std::trunc(r) == r) {
@@ -54,20 +50,10 @@ double ApplyRaise(double r, double l) {
 double ApplyMod(double r, double l) {
     const int64_t right = TruncTo64(r);
     const int64_t left = TruncTo64(l);
-    if (right == 0) throw EFormulaMath(kModByZeroText);
+    if (right == 0) RaiseModByZero();
     if (right == -1) return 0;  // INT64_MIN % -1 would trap
     return static_cast<double>(left % right);
 }
-double ApplyEqual(double r, double l) { return l == r ? 1 : 0; }
-double ApplyNEQ(double r, double l) { return l != r ? 1 : 0; }
-double ApplyGT(double r, double l) { return l > r ? 1 : 0; }
-double ApplyGTEQ(double r, double l) { return l >= r ? 1 : 0; }
-double ApplyLT(double r, double l) { return l < r ? 1 : 0; }
-double ApplyLTEQ(double r, double l) { return l <= r ? 1 : 0; }
-double ApplyAnd(double r, double l) { return (l != 0 && r != 0) ? 1 : 0; }
-double ApplyOr(double r, double l) { return (l != 0 || r != 0) ? 1 : 0; }
-double ApplyXOr(double r, double l) { return ((l != 0) != (r != 0)) ? 1 : 0; }
-
 namespace {
 
 template <class T>

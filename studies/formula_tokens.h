@@ -111,27 +111,42 @@ using TRightParen = TStructuralToken<kTokenRightParen>;
 using TNullToken = TStructuralToken<kTokenNull>;
 using TEndParam = TStructuralToken<kTokenEndParam>;
 
-double ApplyAdd(double right, double left);
-double ApplySubtract(double right, double left);
-double ApplyMultiply(double right, double left);
-double ApplyDivide(double right, double left);
+// The operators' results; inline so each operator class compiles to one
+// direct computation.
+[[noreturn]] void RaiseDivideByZero();
+[[noreturn]] void RaiseModByZero();
+inline double ApplyAdd(double r, double l) { return l + r; }
+inline double ApplySubtract(double r, double l) { return l - r; }
+inline double ApplyMultiply(double r, double l) { return l * r; }
+inline double ApplyDivide(double r, double l) {
+    if (r == 0) RaiseDivideByZero();
+    return l / r;
+}
 double ApplyRaise(double right, double left);
 double ApplyMod(double right, double left);
-double ApplyEqual(double right, double left);
-double ApplyNEQ(double right, double left);
-double ApplyGT(double right, double left);
-double ApplyGTEQ(double right, double left);
-double ApplyLT(double right, double left);
-double ApplyLTEQ(double right, double left);
-double ApplyAnd(double right, double left);
-double ApplyOr(double right, double left);
-double ApplyXOr(double right, double left);
+inline double ApplyEqual(double r, double l) { return l == r ? 1 : 0; }
+inline double ApplyNEQ(double r, double l) { return l != r ? 1 : 0; }
+inline double ApplyGT(double r, double l) { return l > r ? 1 : 0; }
+inline double ApplyGTEQ(double r, double l) { return l >= r ? 1 : 0; }
+inline double ApplyLT(double r, double l) { return l < r ? 1 : 0; }
+inline double ApplyLTEQ(double r, double l) { return l <= r ? 1 : 0; }
+inline double ApplyAnd(double r, double l) { return (l != 0 && r != 0) ? 1 : 0; }
+inline double ApplyOr(double r, double l) { return (l != 0 || r != 0) ? 1 : 0; }
+inline double ApplyXOr(double r, double l) { return ((l != 0) != (r != 0)) ? 1 : 0; }
 
 template <int32_t Precedence, double (*F)(double, double)>
 class TOperatorOf final : public TOperator {
 public:
     explicit TOperatorOf(double = 0) : TOperator(Precedence) {}
     double Apply(double right, double left) const override { return F(right, left); }
+    bool Execute(TValueStack& stack) override {
+        if (stack.size() < 2) return true;
+        const double right = *stack.back();
+        stack.pop_back();
+        value = F(right, *stack.back());
+        stack.back() = &value;
+        return false;
+    }
 };
 using TAdd = TOperatorOf<1, ApplyAdd>;
 using TSubtract = TOperatorOf<1, ApplySubtract>;
