@@ -19,8 +19,8 @@ namespace formula {
 
 int32_t TruncToInt(double value) {
     if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (value >= kMaxIntParameter) return kMaxIntParameter;
+    if (value <= -kMaxIntParameter) return -kMaxIntParameter;
     return static_cast<int32_t>(value);
 }
 

@@ -82,7 +82,11 @@ protected:
     bool stale_ = true;          // a parameter changed since the last computation
 };
 
-// Truncation toward zero, held to the 32-bit range (NaN gives 0).
+// Integer parameters and bars back are held to this size: far beyond any
+// chart, and small enough that the sums the series routines and offsets make
+// of a few of them never overflow.
+constexpr int32_t kMaxIntParameter = 100000000;
+// Truncation toward zero, held to +-kMaxIntParameter (NaN gives 0).
 int32_t TruncToInt(double value);
 
 }  // namespace formula
