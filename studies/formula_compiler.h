@@ -1,0 +1,36 @@
+// formula_compiler.h — the parts of the compiler that the table and the
+// tests reach directly: the longest-name lookup that decides which entry or
+// keyword a text names, the date and time literals and the compilation of
+// one expression into a formula. Definitions go through TVariables::Define.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formula {
+
+class TVariables;
+class TFormula;
+
+// The position in `list` of the name `text` begins with, matched without
+// regard to case the way the language reads names: the first entry that
+// agrees with the text over the shorter length, then ever longer entries as
+// long as one begins with the longer start of the text; -1 when none.
+int32_t LongestNameMatch(const std::vector<std::string_view>& list, std::string_view text);
+
+// The date or time literal at the start of `text` (spaces already removed):
+// its value and length, or nothing when the text does not start with one.
+// Dates follow the order of the user's short date format.
+struct TDateTimeLiteral {
+    double value;
+    size_t length;
+};
+std::optional<TDateTimeLiteral> MatchDateTimeLiteral(std::string_view text);
+
+// Compiles `expression` into `target` (which must be empty), showing an
+// EParseError through the prompt before raising it again.
+void CompileFormula(TVariables& table, const std::string& expression, TFormula& target);
+
+}  // namespace formula

@@ -1,0 +1,92 @@
+// formula_functions.h — the built-in functions every formula table starts
+// with, and the indicator function objects behind them. The table keeps the
+// built-ins in a fixed order, because the longest-name lookup takes the first
+// entry in table order. An indicator in the "!(" form computes its series
+// once per chart binding into the table's series cache and is read through
+// the names it binds (X, X( and X#); the "(" form computes the series afresh
+// on every evaluation and reads one value.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TChart;
+class TPriceArray;
+
+namespace formula {
+
+class TVariables;
+class TFormula;
+class TSeriesManager;
+
+// The plain object the built-ins' routines are bound to; they ignore it.
+class TFunctions {};
+
+// Appends the 132 built-in entries to a new table.
+void RegisterBuiltIns(TVariables& table);
+
+struct TFuncParam {
+    bool is_float;
+    double default_value;
+};
+
+// Base of the indicator function objects: up to three result series kept in
+// slots of the table's series cache, and the parameters read from the call.
+class TFuncClass {
+public:
+    TFuncClass() = default;
+    virtual ~TFuncClass();
+    TFuncClass(const TFuncClass&) = delete;
+    TFuncClass& operator=(const TFuncClass&) = delete;
+
+    // Reads the parameters again from the call and fills the result series;
+    // raises the class's failure text when the series routine fails.
+    virtual void ComputeSeries();
+    // The value at the current bar, or the first argument's bars back.
+    virtual double ValueAtBar(TFormula& formula) { return ValueWithOffset(formula, 0); }
+    // Binds the object to the call, checks its argument count, reads the
+    // parameters and allocates the series; answers 0.
+    virtual int32_t ReadParameters(TFormula& formula);
+    // Requires exactly `n` arguments (n > 0); the n-th is the bars back.
+    virtual double ValueWithOffset(TFormula& formula, int32_t n);
+
+protected:
+    virtual const std::vector<TFuncParam>& Params() const = 0;
+    virtual int32_t SeriesNeeded() const { return 1; }
+    virtual bool Compute(int32_t count) = 0;
+    virtual const char* FailureText() const = 0;
+    // Raised on parameters that can never be right.
+    virtual void ValidateParameters() const {}
+    // The value at a bar once the offset is set; the first series by default.
+    virtual double ReadAt(int32_t bar) { return SeriesValue(0, bar); }
+    // The value for the bar position of a read.
+    virtual double ReadWithOffset(TFormula& formula, int32_t n);
+
+    void Bind(TFormula& formula);
+    void CheckCount(TFormula& formula, int32_t n) const;
+    int32_t BarsBackOffset(TFormula& formula, int32_t n) const;
+    // Series value at a bar: sets the context's look-back, and 0 with the
+    // context unavailable before the series' first value.
+    double SeriesValue(int32_t which, int32_t bar);
+    TPriceArray& Out(int32_t which) const;
+    int32_t Int(size_t i) const;
+    float Float(size_t i) const { return static_cast<float>(params_[i]); }
+
+    const TChart* chart_ = nullptr;
+    TFormula* call_ = nullptr;
+    TSeriesManager* cache_ = nullptr;
+    int32_t slot_[3] = {-1, -1, -1};
+    TPriceArray* series_[3] = {nullptr, nullptr, nullptr};
+    std::vector<double> params_;
+    uint32_t computed_for_ = 0;  // the chart binding the series were computed for
+    bool stale_ = true;          // a parameter changed since the last computation
+};
+
+// Integer parameters and bars back are held to this size: far beyond any
+// chart, and small enough that the sums the series routines and offsets make
+// of a few of them never overflow.
+constexpr int32_t kMaxIntParameter = 100000000;
+// Truncation toward zero, held to +-kMaxIntParameter (NaN gives 0).
+int32_t TruncToInt(double value);
+
+}  // namespace formula
