@@ -193,3 +193,32 @@ void TRZStatList::SortByKey() {
 void TRZStatList::SortByDate() {
     Resort([](const TRZSwingStat& s) { return s.DateKey(); });
 }
+
+// ---- filling the lists ----
+
+void AddPriceZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
+                            TRZStatList& alternates) {
+    pivots.SortByDate();
+    for (int i = 0; i < pivots.Count(); ++i) {
+        const TPivotInfo& h = pivots.Item(i);
+        if (h.Index >= p.Index) continue;
+        if (h.PivotType == p.PivotType) retracements.Add(TPRZSwingStat::CreateFromRetracement(view, h, p));
+        else alternates.Add(TPRZSwingStat::CreateFromSwing(view, h, p));
+    }
+}
+
+void AddTimeZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
+                           TRZStatList& alternates) {
+    pivots.SortByDate();
+    // Indexes grow with dates, so the pivot after H, when the list holds it,
+    // is the next item in date order.
+    for (int i = 0; i < pivots.Count(); ++i) {
+        const TPivotInfo& h = pivots.Item(i);
+        if (h.PivotType != p.PivotType) {
+            retracements.Add(TTRZSwingStat::CreateFromSwing(view, h));
+            continue;
+        }
+        if (i + 1 < pivots.Count() && pivots.Item(i + 1).Index == h.Index + 1)
+            alternates.Add(TTRZSwingStat::CreateFromTwoSwings(view, h));
+    }
+}

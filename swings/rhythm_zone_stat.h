@@ -129,3 +129,15 @@ private:
     TRZSwingStat* max_ = nullptr;
     TRZSwingStat* median_ = nullptr;
 };
+
+class TPivotInfoList;
+
+// The price candidates of the pivots (in date order) before the project-from
+// pivot P: pivots of P's type give retracements, the others alternates.
+void AddPriceZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
+                            TRZStatList& alternates);
+// The time candidates of every pivot: a pivot of the other type than P gives
+// the single swing into it (a retracement); one of P's type whose next
+// pivot is in the list gives the two swings around it (an alternate).
+void AddTimeZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
+                           TRZStatList& alternates);
