@@ -336,10 +336,20 @@ std::string TfrmZoneGrid::PrintTitle() const {
            swings_used_->text().toStdString() + "   Type: " + swing_type_->text().toStdString();
 }
 
-void TfrmZoneGrid::Print() {
+namespace rz_detail {
+
+TTablePrintOptions GridPrintOptions(const std::string& title) {
     TTablePrintOptions options;
-    options.title = PrintTitle();
+    options.title = title;
     options.font_points = 11;
     options.col_widths = {150, 150, 150};
-    PrintStringTableWithDialog(this, AsTable(), options);
+    return options;
 }
+
+}  // namespace rz_detail
+
+int TfrmZoneGrid::PrintTo(QPrinter& printer) const {
+    return PrintStringTable(printer, AsTable(), rz_detail::GridPrintOptions(PrintTitle()));
+}
+
+void TfrmZoneGrid::Print() { PrintStringTableWithDialog(this, AsTable(), rz_detail::GridPrintOptions(PrintTitle())); }

@@ -15,6 +15,7 @@
 #include <string>
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableWidget;
 class TPRZReport;
@@ -84,6 +85,8 @@ public:
     TStringTable AsTable() const;
     // The page title: the chart, swing file, project-from, swings-used and type lines.
     std::string PrintTitle() const;
+    // The list onto the printer's pages; the number of pages (0 when it could not start).
+    int PrintTo(QPrinter& printer) const;
 
     TPRZReport* PriceReport = nullptr;
     TTRZReport* TimeReport = nullptr;

@@ -14,8 +14,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTableWidget>
 
 namespace rz_windows_test {
@@ -206,4 +210,44 @@ TEST_F(RzWindowsTest, SwingGridFromAHighListsTheHighestFirstAndStrikesTheCutRows
     EXPECT_EQ(cells->item(3, 1)->text(), "0");
     EXPECT_EQ(cells->item(3, 4)->text(), "");
     EXPECT_EQ(cells->item(1, 2)->text().toStdString(), box_->GetChart()->FormatPrice(false, false, 100));
+}
+
+TEST_F(RzWindowsTest, TimeDetailWithoutOverlapShowsNoneAndBothDayCounts) {
+    Install({300, 350, 380});
+    MarkerTo(390);
+    // Every swing is 10 bars: retracements project 10 bars from the low at
+    // 390, alternates 20 bars from the high before it, to the same bar.
+    TQvTimeStudyBox pane;
+    TTRZReport report(box_->View(), &pane, 1, 10, 10, 4);
+    ASSERT_TRUE(report.Computed);
+    TTimeRhythmZoneDetailForm detail(window_);
+    detail.SetReport(report, false);
+    detail.show();
+    EXPECT_EQ(detail.findChild<QLabel*>("lblOverlap")->text(), "none");
+    EXPECT_EQ(detail.findChild<QLabel*>("DaysFromLabel")->text(), "Days from L:");
+    EXPECT_EQ(detail.findChild<QLabel*>("DaysFromHLLabel")->text(), "     10            10");
+    auto* cells = detail.findChild<QTableWidget*>("grdZoneDet");
+    EXPECT_EQ(cells->item(1, 0)->text(), "L- H");
+    EXPECT_EQ(cells->item(3, 0)->text(), "H- H");
+    EXPECT_EQ(cells->item(1, 3)->text(), "10");
+    EXPECT_EQ(cells->item(3, 3)->text(), "20");
+    EXPECT_EQ(cells->item(2, 3)->text().toStdString(), box_->GetChart()->FormatLongDate(report.ProjectedDate(10)));
+    detail.accept();
+
+    // The swing grid of the time candidates re-sorts and prints.
+    TfrmZoneGrid grid(window_);
+    grid.ShowTimeSwings(report, true, "390 L");
+    EXPECT_EQ(grid.windowTitle(), "TRZ Swings");
+    EXPECT_EQ(grid.findChild<QLabel*>("lblSwingType")->text(), "L - H");
+    grid.findChild<QPushButton*>("cmdSortDate")->click();
+    auto* rows = grid.findChild<QTableWidget*>("grdZoneStats");
+    ASSERT_GT(rows->rowCount(), 1);
+    EXPECT_LT(box_->GetChart()->FindBarIndex(report.Retracements->Item(0).FromDate),
+              box_->GetChart()->FindBarIndex(report.Retracements->Item(1).FromDate));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    EXPECT_GE(grid.PrintTo(printer), 1);
+    EXPECT_GT(QFileInfo(dir.filePath("grid.pdf")).size(), 0);
 }
