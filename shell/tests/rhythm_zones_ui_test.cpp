@@ -25,40 +25,26 @@
 
 namespace rz_shell_test {
 
-class RhythmZonesFromMainWindow : public TDemoChartFixture {
+class RhythmZonesFromMainWindow : public TMainWindowChartFixture {
 protected:
     void SetUp() override {
-        TDemoChartFixture::SetUp();
         ClearTimeStudyAnalysisMakers();
+        TMainWindowChartFixture::SetUp();
         RegisterSwings();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->resize(1000, 700);
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->show();
-        QApplication::processEvents();
-        TQvChartBox* box = window_->ChartBox();
-        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box), &box->GetState());
+        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
         m->lists[1] =
-            swing_fixtures::PivotsAt(*box->GetChart(), {300, 310, 320, 330, 340, 350, 360, 370, 380, 390}, true);
-        m->lists[2] = swing_fixtures::PivotsAt(*box->GetChart(), {300, 350, 380}, true);
-        InstallSwingsManager(*box, std::move(m));
-        box->View().SetRange(280, 400);
-        box->Marker().ShowMarker();
+            swing_fixtures::PivotsAt(*box_->GetChart(), {300, 310, 320, 330, 340, 350, 360, 370, 380, 390}, true);
+        m->lists[2] = swing_fixtures::PivotsAt(*box_->GetChart(), {300, 350, 380}, true);
+        InstallSwingsManager(*box_, std::move(m));
+        box_->View().SetRange(280, 400);
+        box_->Marker().ShowMarker();
         main_->ScreenManager()->UpdateMainCommands();
         QApplication::processEvents();
     }
     void TearDown() override {
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
+        TMainWindowChartFixture::TearDown();
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
-        TDemoChartFixture::TearDown();
     }
     void Run(TCommandId id) {
         QAction* a = main_->CommandAction(id);
@@ -67,9 +53,6 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
 };
 
 }  // namespace rz_shell_test
@@ -105,7 +88,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
 }
 
 TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
-    window_->ChartBox()->Marker().MoveTo(&window_->ChartBox()->GetChart()->GetBar(380));
+    box_->Marker().MoveTo(&box_->GetChart()->GetBar(380));
     Run(TCommandId::TRZAction);
     auto* form = window_->findChild<TfrmTimeRhythmZones*>();
     ASSERT_TRUE(form);

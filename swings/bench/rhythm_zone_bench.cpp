@@ -51,29 +51,18 @@ TZoneChart& Chart() {
 
 // What a marker move recomputes: both zones' lists from pivot 1 to `from`.
 int RecomputeZones(TZoneChart& c, int from) {
-    int picked = 0;
-    TPivotInfo p(from, c.manager, 1);
-    {
+    const TPivotInfo p(from, c.manager, 1);
+    auto zone = [&](auto add) {
         auto pivots = TPivotInfoList::Create(1, from, c.manager, 1);
         TRZStatList ret(c.pane.view, 10), alt(c.pane.view, 10);
-        AddPriceZoneCandidates(c.pane.view, *pivots, p, ret, alt);
+        add(c.pane.view, *pivots, p, ret, alt);
         ret.SortByKey();
         alt.SortByKey();
         ret.Compute();
         alt.Compute();
-        picked += ret.LowerIndex() + alt.UpperIndex();
-    }
-    {
-        auto pivots = TPivotInfoList::Create(1, from, c.manager, 1);
-        TRZStatList ret(c.pane.view, 10), alt(c.pane.view, 10);
-        AddTimeZoneCandidates(c.pane.view, *pivots, p, ret, alt);
-        ret.SortByKey();
-        alt.SortByKey();
-        ret.Compute();
-        alt.Compute();
-        picked += ret.LowerIndex() + alt.UpperIndex();
-    }
-    return picked;
+        return ret.LowerIndex() + alt.UpperIndex();
+    };
+    return zone(AddPriceZoneCandidates) + zone(AddTimeZoneCandidates);
 }
 
 // The same candidates from plain arrays of pivot prices and bars.

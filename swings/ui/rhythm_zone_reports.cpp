@@ -88,6 +88,15 @@ const TRZSwingStat* ItemByName(const TRZStatList& list, std::string name, bool& 
     return nullptr;
 }
 
+// A primary pivot's date, its bar and (when asked) its type.
+void ReadPivot(const TRZAnalysis& analysis, TSwingsManager& manager, int index, double& date, int& bar, char* type) {
+    TPivotPoint p;
+    manager.GetPrimaryPivot(index, p);
+    date = p.Date();
+    bar = analysis.BarIndexOfDate(date);
+    if (type) *type = p.Type;
+}
+
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 const QColor kNavy(0, 0, 128), kSilver(192, 192, 192), kTeal(0, 128, 128), kPurple(128, 0, 128);
@@ -103,11 +112,7 @@ TPRZReport::TPRZReport(TChartView& view, TQVGraphBox* pane, int first_index, int
       Selection(selection), Pane(pane), Manager(rz_reports::ManagerOf(view)) {
     PropertiesCaptionText = "PRZ Properties...";
     if (Manager) {
-        TPivotPoint p;
-        Manager->GetPrimaryPivot(ProjectFromIndex, p);
-        ProjectFromDate = p.Date();
-        ProjectFromType = p.Type;
-        ProjectFromBar = BarIndexOfDate(ProjectFromDate);
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex, ProjectFromDate, ProjectFromBar, &ProjectFromType);
         Pivots = MakeRhythmZonePivots(Selection, FirstIndex, ProjectFromIndex, *Manager);
     }
     Build();
@@ -238,15 +243,8 @@ TTRZReport::TTRZReport(TChartView& view, TQvTimeStudyBox* pane, int first_index,
     DiscardPercent = discard_percent;
     Selection = selection;
     if (Manager) {
-        TPivotPoint p;
-        Manager->GetPrimaryPivot(ProjectFromIndex, p);
-        ProjectFromDate = p.Date();
-        ProjectFromType = p.Type;
-        ProjectFromBar = BarIndexOfDate(ProjectFromDate);
-        TPivotPoint previous;
-        Manager->GetPrimaryPivot(ProjectFromIndex - 1, previous);
-        PreviousPivotDate = previous.Date();
-        PreviousPivotBar = BarIndexOfDate(PreviousPivotDate);
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex, ProjectFromDate, ProjectFromBar, &ProjectFromType);
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex - 1, PreviousPivotDate, PreviousPivotBar, nullptr);
         Pivots = MakeRhythmZonePivots(Selection, FirstIndex, ProjectFromIndex, *Manager);
     }
     Build();
