@@ -40,6 +40,16 @@ public:
         Sorted = true;
     }
 
+    // Every key replaced by key_of(item), then the list ordered by `less`
+    // of the items (for keys whose text does not sort like their value).
+    void ResortBy(const std::function<std::string(const TItem&)>& key_of,
+                  const std::function<bool(const TItem&, const TItem&)>& less) {
+        for (auto& [key, item] : items_) key = key_of(*item);
+        std::stable_sort(items_.begin(), items_.end(),
+                         [&less](const auto& a, const auto& b) { return less(*a.second, *b.second); });
+        Sorted = true;
+    }
+
 private:
     std::vector<std::pair<std::string, std::unique_ptr<TItem>>> items_;
 };

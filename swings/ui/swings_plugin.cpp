@@ -1,5 +1,7 @@
 // swings_plugin.cpp — the swings on chart panes and in the workspace.
 #include "swings/ui/swings_plugin.h"
+#include "swings/ui/rhythm_zone_reports.h"
+#include "swings/ui/rhythm_zone_windows.h"
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
@@ -182,4 +184,6 @@ void RegisterSwings() {
         MakeSwingUpdateForm(host.MainWindow());
         MakeDateToolWindows(host.MainWindow());
     });
+    RegisterRhythmZoneReports();
+    InstallRhythmZoneWindows();
 }

@@ -1,0 +1,101 @@
+// The rhythm-zone windows reached from the running main window on the
+// offscreen platform: the Reports menu's PRZ command shows "Price Rhythm
+// Zones" with a report in the chart window's PRZ column, the TRZ command
+// opens a "TRZ" pane with its report; the chart window's PRZ column popup
+// opens the price detail.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/markee.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "swings/tests/swing_fixtures.h"
+#include "swings/ui/rhythm_zone_detail.h"
+#include "swings/ui/rhythm_zone_reports.h"
+#include "swings/ui/rhythm_zone_windows.h"
+#include "swings/ui/swings_plugin.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace rz_shell_test {
+
+class RhythmZonesFromMainWindow : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        ClearTimeStudyAnalysisMakers();
+        TMainWindowChartFixture::SetUp();
+        RegisterSwings();
+        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
+        m->lists[1] =
+            swing_fixtures::PivotsAt(*box_->GetChart(), {300, 310, 320, 330, 340, 350, 360, 370, 380, 390}, true);
+        m->lists[2] = swing_fixtures::PivotsAt(*box_->GetChart(), {300, 350, 380}, true);
+        InstallSwingsManager(*box_, std::move(m));
+        box_->View().SetRange(280, 400);
+        box_->Marker().ShowMarker();
+        main_->ScreenManager()->UpdateMainCommands();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        TMainWindowChartFixture::TearDown();
+        ResetChartWindowServices();
+        ClearTimeStudyAnalysisMakers();
+    }
+    void Run(TCommandId id) {
+        QAction* a = main_->CommandAction(id);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled()) << CommandName(id);
+        a->trigger();
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace rz_shell_test
+
+using rz_shell_test::RhythmZonesFromMainWindow;
+
+TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
+    Run(TCommandId::PRZAction);
+    auto* form = window_->findChild<TfrmPriceRhythmZones*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    auto* column = window_->findChild<TQvPriceStudyBox*>("PRZColumn");
+    ASSERT_TRUE(column->isVisible());
+    auto* report = dynamic_cast<TPRZReport*>(column->Analysis());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->ProjectFromIndex, 10) << "the marker went to the last pivot";
+    form->findChild<QPushButton*>("cmdOk")->click();
+    EXPECT_FALSE(form->isVisible());
+
+    // The PRZ column's popup offers the detail, which opens modal.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
+        seen = true;
+        detail->accept();
+    });
+    QAction* item = window_->findChild<QMenu*>("PRZManagementMenu")->findChild<QAction*>("ShowPRZDetailItem");
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
+    box_->Marker().MoveTo(&box_->GetChart()->GetBar(380));
+    Run(TCommandId::TRZAction);
+    auto* form = window_->findChild<TfrmTimeRhythmZones*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    auto* report = dynamic_cast<TTRZReport*>(window_->TimeStudies().PaneAt(1)->Analysis());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->ProjectFromIndex, 9);
+    EXPECT_EQ(report->GetProjectFromType(), 'H');
+}

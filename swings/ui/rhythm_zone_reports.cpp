@@ -1,0 +1,418 @@
+// rhythm_zone_reports.cpp — building, describing and painting the price and
+// time rhythm-zone reports, and the analysis part they stand on.
+#include "swings/ui/rhythm_zone_reports.h"
+
+#include "chart/chart_view.h"
+#include "chart/ui/canvas.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "core/chart.h"
+#include "core/qv_state.h"
+#include "core/xml_attr.h"
+#include "swings/swings_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+// ---- TRZAnalysis ----
+
+TRZAnalysis::TRZAnalysis(TChartView& view) : view_(&view) {
+    if (const TChart* chart = view.GetChart()) bar_count_ = chart->LastBarIndex();
+}
+
+TChart* TRZAnalysis::Chart() const { return view_->GetChart(); }
+
+int TRZAnalysis::BarIndexOfDate(double date) const {
+    const TChart* chart = Chart();
+    if (!chart || chart->TotalBarCount() < 1) return 0;
+    int low = 1, high = chart->TotalBarCount();
+    if (date < chart->GetBar(1).Date) return 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (chart->GetBar(mid).Date <= date) low = mid;
+        else high = mid - 1;
+    }
+    return low;
+}
+
+pugi::xml_node TRZAnalysis::WriteToXml(pugi::xml_node parent) const {
+    pugi::xml_node element = parent.append_child(GetAnalysisTag().c_str());
+    WriteElementAttributes(element);
+    return element;
+}
+
+// ---- shared ----
+
+std::unique_ptr<TPivotInfoList> MakeRhythmZonePivots(int selection, int first, int last, TSwingsManager& manager) {
+    if (selection == 6) return TPivotInfoList::CreateInBullSwings(first, last, manager);
+    if (selection == 5) return TPivotInfoList::CreateInBearSwings(first, last, manager);
+    return TPivotInfoList::Create(first, last, manager, manager.PrimaryDegree);
+}
+
+std::string RhythmZoneSelectionText(int selection) {
+    if (selection == 5) return "Bear";
+    if (selection == 6) return "Bull";
+    return "All";
+}
+
+namespace rz_reports {
+
+TSwingsManager* ManagerOf(TChartView& view) { return dynamic_cast<TSwingsManager*>(view.Host().PaneSwings()); }
+
+std::string ChartName(const TChart* chart) { return chart ? chart->GetName().substr(0, 60) : std::string(); }
+
+std::string SwingFile(TSwingsManager* manager) {
+    std::string name;
+    if (manager) manager->GetPrimaryName(name);
+    return name.substr(0, 24);
+}
+
+std::string BarLongDate(const TChart* chart, int bar) { return chart ? chart->FormatBarLongDate(bar) : std::string(); }
+
+// Items that may be none: the position of the list's LWR item counted off the count.
+int CountFromLower(const TRZStatList* list) {
+    if (!list) return 0;
+    const int at = list->IndexOf(list->GetLower());
+    return list->Count() - std::max(at, 0);
+}
+
+const TRZSwingStat* ItemByName(const TRZStatList& list, std::string name, bool& known) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    known = true;
+    if (name == "MIN") return list.GetMin();
+    if (name == "LWR") return list.GetLower();
+    if (name == "MED") return list.GetMedian();
+    if (name == "UPR") return list.GetUpper();
+    if (name == "MAX") return list.GetMax();
+    known = false;
+    return nullptr;
+}
+
+// A primary pivot's date, its bar and (when asked) its type.
+void ReadPivot(const TRZAnalysis& analysis, TSwingsManager& manager, int index, double& date, int& bar, char* type) {
+    TPivotPoint p;
+    manager.GetPrimaryPivot(index, p);
+    date = p.Date();
+    bar = analysis.BarIndexOfDate(date);
+    if (type) *type = p.Type;
+}
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+const QColor kNavy(0, 0, 128), kSilver(192, 192, 192), kTeal(0, 128, 128), kPurple(128, 0, 128);
+
+}  // namespace rz_reports
+
+// ---- TPRZReport ----
+
+TPRZReport::TPRZReport(TChartView& view, TQVGraphBox* pane, int first_index, int project_from_index,
+                       int discard_percent, bool retrace_by_percent, uint8_t alternate_method, uint8_t selection)
+    : TRZAnalysis(view), FirstIndex(first_index), ProjectFromIndex(project_from_index),
+      DiscardPercent(discard_percent), RetraceByPercent(retrace_by_percent), AlternateMethod(alternate_method),
+      Selection(selection), Pane(pane), Manager(rz_reports::ManagerOf(view)) {
+    PropertiesCaptionText = "PRZ Properties...";
+    if (Manager) {
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex, ProjectFromDate, ProjectFromBar, &ProjectFromType);
+        Pivots = MakeRhythmZonePivots(Selection, FirstIndex, ProjectFromIndex, *Manager);
+    }
+    Build();
+}
+
+void TPRZReport::Build() {
+    Retracements = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    Alternates = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    if (!Manager || !Pivots) return;
+    const TPivotInfo p(ProjectFromIndex, *Manager, Manager->PrimaryDegree);
+    AddPriceZoneCandidates(View(), *Pivots, p, *Retracements, *Alternates);
+    if (RetraceByPercent) Retracements->SortByPercentTarget();
+    else Retracements->SortByKey();
+    if (AlternateMethod == 2) Alternates->SortByKey();
+    else Alternates->SortByPercentTarget();
+    Retracements->Compute();
+    Alternates->Compute();
+}
+
+float TPRZReport::RetraceValue(const TRZSwingStat& s) const {
+    const auto& p = static_cast<const TPRZSwingStat&>(s);
+    return RetraceByPercent ? p.PercentTarget : p.RangeTarget;
+}
+
+float TPRZReport::AlternateValue(const TRZSwingStat& s) const {
+    const auto& p = static_cast<const TPRZSwingStat&>(s);
+    return AlternateMethod == 2 ? p.RangeTarget : p.PercentTarget;
+}
+
+std::string TPRZReport::PriceText(float price) const {
+    const TChart* chart = Chart();
+    return chart ? chart->FormatPrice(false, false, price) : FormatNumber("%g", price);
+}
+
+std::string TPRZReport::ValueText(const TRZStatList& list, bool percent, const std::string& name) const {
+    bool known = false;
+    const TRZSwingStat* s = rz_reports::ItemByName(list, name, known);
+    if (!known) return PriceText(0);
+    if (!s) return std::string();
+    const auto& p = static_cast<const TPRZSwingStat&>(*s);
+    return PriceText(percent ? p.PercentTarget : p.RangeTarget);
+}
+
+std::string TPRZReport::RetraceValueText(const std::string& name) const {
+    return ValueText(*Retracements, RetraceByPercent, name);
+}
+
+std::string TPRZReport::AlternateValueText(const std::string& name) const {
+    return ValueText(*Alternates, AlternateMethod != 2, name);
+}
+
+int TPRZReport::RetraceCount() const { return rz_reports::CountFromLower(Retracements.get()); }
+int TPRZReport::AlternateCount() const { return rz_reports::CountFromLower(Alternates.get()); }
+std::string TPRZReport::ChartNameText() const { return rz_reports::ChartName(Chart()); }
+std::string TPRZReport::SwingFileText() const { return rz_reports::SwingFile(Manager); }
+std::string TPRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(Chart(), ProjectFromBar); }
+std::string TPRZReport::OverlapTopText() const { return PriceText(OverlapTop); }
+std::string TPRZReport::OverlapBottomText() const { return PriceText(OverlapBottom); }
+
+int TPRZReport::GetDrawLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
+int TPRZReport::GetDrawTop() const { return Pane ? Pane->GetDrawTop() : 0; }
+int TPRZReport::GetDrawRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
+int TPRZReport::GetDrawBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
+
+void TPRZReport::Paint(TCanvas& canvas, TQVGraphBox& column) {
+    Pane = &column;
+    Paint(canvas);
+}
+
+void TPRZReport::Paint(TCanvas& canvas) {
+    using namespace rz_reports;
+    has_properties_ = false;
+    const TRZStatList& ret = *Retracements;
+    const TRZStatList& alt = *Alternates;
+    if (!ret.GetUpper() || !ret.GetMedian() || !ret.GetLower()) return;
+    has_properties_ = true;
+
+    const int a = canvas.Context().dpi_x / 20;
+    const int mid = (GetDrawLeft() + GetDrawRight()) / 2;
+    const QColor saved_font = canvas.font_color;
+    const QBrush saved_brush = canvas.brush;
+    const QPen saved_pen = canvas.pen;
+    canvas.font_color = kNavy;
+    canvas.brush = QBrush(kSilver);
+    if (alt.GetUpper() && alt.GetMedian() && alt.GetLower()) {
+        const float ret_lwr = RetraceValue(*ret.GetLower()), ret_upr = RetraceValue(*ret.GetUpper());
+        const float alt_lwr = AlternateValue(*alt.GetLower()), alt_upr = AlternateValue(*alt.GetUpper());
+        const TChartView& view = View();
+        if (!(alt_lwr > ret_upr) && !(alt_upr < ret_lwr)) {
+            OverlapTop = alt_upr < ret_upr ? alt_upr : ret_upr;
+            OverlapBottom = std::max(ret_lwr, alt_lwr);
+            canvas.pen = QPen(kSilver, 1);
+            canvas.brush = QBrush(kSilver);
+            canvas.Rectangle(mid - a, view.PriceToY(OverlapTop), mid + a, view.PriceToY(OverlapBottom) + 1);
+        }
+        canvas.pen = QPen(kTeal, 2);
+        canvas.MoveTo(mid - a, view.PriceToY(ret_lwr));
+        canvas.LineTo(mid - a, view.PriceToY(ret_upr));
+        const int ret_med = view.PriceToY(RetraceValue(*ret.GetMedian()));
+        canvas.MoveTo(mid - 2 * a, ret_med);
+        canvas.LineTo(mid - a, ret_med);
+        canvas.pen = QPen(kPurple, 2);
+        canvas.MoveTo(mid + a, view.PriceToY(alt_lwr));
+        canvas.LineTo(mid + a, view.PriceToY(alt_upr));
+        const int alt_med = view.PriceToY(AlternateValue(*alt.GetMedian()));
+        canvas.MoveTo(mid + 2 * a, alt_med);
+        canvas.LineTo(mid + a, alt_med);
+        canvas.pen.setWidth(1);
+    }
+    canvas.font_color = saved_font;
+    canvas.brush = saved_brush;
+    canvas.pen = saved_pen;
+}
+
+// ---- TTRZReport ----
+
+TTRZReport::TTRZReport(TChartView& view, TQvTimeStudyBox* pane) : TRZAnalysis(view), Pane(pane) {
+    PropertiesCaptionText.clear();
+    DetailsCaptionText.clear();
+    Manager = rz_reports::ManagerOf(view);
+}
+
+TTRZReport::TTRZReport(TChartView& view, TQvTimeStudyBox* pane, int first_index, int project_from_index,
+                       int discard_percent, uint8_t selection)
+    : TTRZReport(view, pane) {
+    FirstIndex = first_index;
+    ProjectFromIndex = project_from_index;
+    DiscardPercent = discard_percent;
+    Selection = selection;
+    if (Manager) {
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex, ProjectFromDate, ProjectFromBar, &ProjectFromType);
+        rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex - 1, PreviousPivotDate, PreviousPivotBar, nullptr);
+        Pivots = MakeRhythmZonePivots(Selection, FirstIndex, ProjectFromIndex, *Manager);
+    }
+    Build();
+    Computed = true;
+    // The dates are those the pane paints; a report saved before its pane
+    // was ever painted (a hidden tab) still writes them.
+    ComputeDates();
+}
+
+std::unique_ptr<TTRZReport> TTRZReport::CreateFromXml(TChartView& view, TQvTimeStudyBox* pane,
+                                                      const pugi::xml_node& element) {
+    std::unique_ptr<TTRZReport> report(new TTRZReport(view, pane));
+    report->ReadElementAttributes(element);
+    report->Computed = false;
+    return report;
+}
+
+void TTRZReport::Build() {
+    Retracements = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    Alternates = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    if (!Manager || !Pivots || Pivots->Count() == 0) return;
+    const TPivotInfo p(ProjectFromIndex, *Manager, Manager->PrimaryDegree);
+    AddTimeZoneCandidates(View(), *Pivots, p, *Retracements, *Alternates);
+    Retracements->SortByKey();
+    Alternates->SortByKey();
+    Retracements->Compute();
+    Alternates->Compute();
+}
+
+double TTRZReport::ProjectFrom(double date, int bar, int n) const {
+    if (View().GetState().IsCalendarDays()) return date + n;
+    const TChart* chart = Chart();
+    return chart ? chart->GetBar(rz_reports::RoundHalfEven(static_cast<double>(bar) + n)).Date : 0;
+}
+
+double TTRZReport::ProjectedDate(int n) const { return ProjectFrom(ProjectFromDate, ProjectFromBar, n); }
+double TTRZReport::AlternateProjectedDate(int n) const {
+    return ProjectFrom(PreviousPivotDate, PreviousPivotBar, n);
+}
+
+std::string TTRZReport::DateText(double date) const {
+    const TChart* chart = Chart();
+    return chart ? chart->FormatLongDate(date) : std::string();
+}
+
+int TTRZReport::RetraceCount() const { return rz_reports::CountFromLower(Retracements.get()); }
+int TTRZReport::AlternateCount() const { return rz_reports::CountFromLower(Alternates.get()); }
+std::string TTRZReport::ChartNameText() const { return rz_reports::ChartName(Chart()); }
+std::string TTRZReport::SwingFileText() const { return rz_reports::SwingFile(Manager); }
+std::string TTRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(Chart(), ProjectFromBar); }
+std::string TTRZReport::PreviousPivotDateText() const {
+    return rz_reports::BarLongDate(Chart(), PreviousPivotBar);
+}
+
+int TTRZReport::GetDrawLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
+int TTRZReport::GetDrawTop() const { return Pane ? Pane->GetDrawTop() : 0; }
+int TTRZReport::GetDrawRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
+int TTRZReport::GetDrawBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
+
+void TTRZReport::WriteElementAttributes(pugi::xml_node element) const {
+    WriteXmlFloat(element, "retraceMin", RetraceMin);
+    WriteXmlFloat(element, "retraceMax", RetraceMax);
+    WriteXmlFloat(element, "retraceMedian", RetraceMedian);
+    WriteXmlFloat(element, "alternateMin", AlternateMin);
+    WriteXmlFloat(element, "alternateMax", AlternateMax);
+    WriteXmlFloat(element, "alternateMedian", AlternateMedian);
+}
+
+void TTRZReport::ReadElementAttributes(const pugi::xml_node& element) {
+    RetraceMin = ReadXmlFloat(element, "retraceMin", 1.0);
+    RetraceMax = ReadXmlFloat(element, "retraceMax", 1.0);
+    RetraceMedian = ReadXmlFloat(element, "retraceMedian", 1.0);
+    AlternateMin = ReadXmlFloat(element, "alternateMin", 1.0);
+    AlternateMax = ReadXmlFloat(element, "alternateMax", 1.0);
+    AlternateMedian = ReadXmlFloat(element, "alternateMedian", 1.0);
+}
+
+void TTRZReport::Paint(TCanvas& canvas, TQvTimeStudyBox& pane) {
+    Pane = &pane;
+    Paint(canvas);
+}
+
+void TTRZReport::Paint(TCanvas& canvas) {
+    has_properties_ = false;
+    if (Computed) {
+        const TRZStatList& ret = *Retracements;
+        const TRZStatList& alt = *Alternates;
+        if (!ret.GetLower() || !ret.GetUpper() || !alt.GetLower() || !alt.GetUpper()) return;
+        has_properties_ = true;
+        ComputeDates();
+    }
+    Draw(canvas);
+}
+
+bool TTRZReport::ComputeDates() {
+    const TRZStatList* ret = Retracements.get();
+    const TRZStatList* alt = Alternates.get();
+    if (!ret || !alt || !ret->GetLower() || !ret->GetUpper() || !alt->GetLower() || !alt->GetUpper()) return false;
+    RetraceMin = ProjectedDate(ret->GetLower()->Duration());
+    RetraceMax = ProjectedDate(ret->GetUpper()->Duration());
+    AlternateMin = AlternateProjectedDate(alt->GetLower()->Duration());
+    AlternateMax = AlternateProjectedDate(alt->GetUpper()->Duration());
+    RetraceMedian = ProjectedDate(ret->GetMedian()->Duration());
+    AlternateMedian = AlternateProjectedDate(alt->GetMedian()->Duration());
+    OverlapEnd = RetraceMax >= AlternateMax ? AlternateMax : RetraceMax;
+    OverlapStart = RetraceMin > AlternateMin ? RetraceMin : AlternateMin;
+    return true;
+}
+
+void TTRZReport::Draw(TCanvas& canvas) {
+    using namespace rz_reports;
+    OverlapEnd = RetraceMax >= AlternateMax ? AlternateMax : RetraceMax;
+    OverlapStart = RetraceMin > AlternateMin ? RetraceMin : AlternateMin;
+    const int f = canvas.Context().dpi_y / 20;
+    const int mid = (GetDrawTop() + GetDrawBottom()) / 2;
+    const int y1 = mid - f, y2 = mid + f;
+    const TChartView& view = View();
+    const TChart* chart = Chart();
+    auto label = [chart](double date) {
+        return QString::fromStdString(chart ? chart->FormatDateLabel(date) : std::string());
+    };
+
+    const QFont saved_font = canvas.font;
+    const QColor saved_font_color = canvas.font_color;
+    const QBrush saved_brush = canvas.brush;
+    const QPen saved_pen = canvas.pen;
+    canvas.font = QFont("Tahoma", 7);
+    canvas.brush = Qt::NoBrush;
+    int x = GetDrawLeft() + 7;
+    auto text = [&](const QColor& color, const QString& s) {
+        canvas.font_color = color;
+        canvas.TextOut(x, GetDrawTop(), s);
+        x += canvas.TextWidth(s);
+    };
+    text(Qt::black, "TRZ  ");
+    text(kPurple, QString("%1--%2").arg(label(RetraceMin), label(RetraceMax)));
+    if (Overlaps()) text(Qt::black, QString("  %1--%2").arg(label(OverlapStart), label(OverlapEnd)));
+    text(kTeal, QString("  %1--%2").arg(label(AlternateMin), label(AlternateMax)));
+
+    if (Overlaps()) {
+        canvas.pen = QPen(kSilver, 1);
+        canvas.brush = QBrush(kSilver);
+        canvas.Rectangle(view.DateToX(OverlapStart), y1, view.DateToX(OverlapEnd), y2);
+    }
+    canvas.pen = QPen(kPurple, 2);
+    canvas.MoveTo(view.DateToX(RetraceMin), y1);
+    canvas.LineTo(view.DateToX(RetraceMax), y1);
+    canvas.MoveTo(view.DateToX(RetraceMedian), y1);
+    canvas.LineTo(view.DateToX(RetraceMedian), y1 - f);
+    canvas.pen = QPen(kTeal, 2);
+    canvas.MoveTo(view.DateToX(AlternateMin), y2);
+    canvas.LineTo(view.DateToX(AlternateMax), y2);
+    canvas.MoveTo(view.DateToX(AlternateMedian), y2);
+    canvas.LineTo(view.DateToX(AlternateMedian), y2 + f);
+    canvas.pen.setWidth(1);
+
+    canvas.font = saved_font;
+    canvas.font_color = saved_font_color;
+    canvas.brush = saved_brush;
+    canvas.pen = saved_pen;
+}
+
+// ---- registration ----
+
+void RegisterRhythmZoneReports() {
+    if (HasTimeStudyAnalysisMaker("trz")) return;
+    RegisterTimeStudyAnalysisMaker(
+        "trz", [](const std::string&, const pugi::xml_node& element, TChartView& view, TQvTimeStudyBox& pane) {
+            return std::unique_ptr<TTimeStudyAnalysis>(TTRZReport::CreateFromXml(view, &pane, element));
+        });
+}
