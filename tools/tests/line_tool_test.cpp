@@ -20,7 +20,7 @@
 
 namespace {
 
-const double kMonday = fixtures::Day(2024, 1, 1);
+const double kLineToolMonday = fixtures::Day(2024, 1, 1);
 
 class LineToolTest : public DeskTest {
 protected:
@@ -29,7 +29,7 @@ protected:
         saved_snap_ = GlobalOptions().UseSnap;
         GlobalOptions().UseSnap = false;
         // Bar n closes at 100 + n - 11 + base offset: bar 11 closes at 100.
-        UseBars(fixtures::Weekdays(kMonday, 100, 89));
+        UseBars(fixtures::Weekdays(kLineToolMonday, 100, 89));
         InstallLineTools();
     }
     void TearDown() override {
@@ -74,7 +74,7 @@ protected:
 TEST_F(LineToolTest, SnapToBarTakesHighLowOrCloseWithinTheWeight) {
     // Bar 20 ranges from 80 to 120 and closes at 100; the pane spans 100, so
     // a weight of 5 snaps within 5 price units.
-    std::vector<TBar> bars = fixtures::Weekdays(kMonday, 100, 89);
+    std::vector<TBar> bars = fixtures::Weekdays(kLineToolMonday, 100, 89);
     bars[19] = fixtures::Bar(bars[19].Date, 100, 120, 80, 100);
     UseBars(std::move(bars));
     TLineTool tool(pane.view, services);

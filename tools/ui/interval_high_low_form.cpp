@@ -23,7 +23,7 @@ namespace {
 
 // The price columns the eye follows: high and low with their dates.
 bool IsShadedColumn(int column) { return column == 2 || column == 3 || column == 6 || column == 7; }
-const QColor kPaleYellow(255, 255, 232);  // 15269887 as $00BBGGRR
+const QColor kIntervalHighLowFormPaleYellow(255, 255, 232);  // 15269887 as $00BBGGRR
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void TIntervalHighLowForm::Rebuild() {
             grid_->setItem(r, 2 * k, new QTableWidgetItem(date));
             grid_->setItem(r, 2 * k + 1, new QTableWidgetItem(price));
         }
-        for (int c = 0; c < 8; ++c) grid_->item(r, c)->setBackground(IsShadedColumn(c) ? kPaleYellow : Qt::white);
+        for (int c = 0; c < 8; ++c) grid_->item(r, c)->setBackground(IsShadedColumn(c) ? kIntervalHighLowFormPaleYellow : Qt::white);
     }
 }
 
