@@ -14,7 +14,7 @@
 
 namespace {
 
-QColor FromBgr(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor WaveBandsFromBgr(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 const TWaveBandKind kW2{"W2", 1, LoadWave2BandRanges, nullptr, {{"w2color1", 0xFFFF00}}};
 const TWaveBandKind kW3{"W3", 2, LoadWave3BandRanges, nullptr,
@@ -111,7 +111,7 @@ void TWaveBand::Paint(TCanvas& canvas) {
             if (!r.Visible) continue;
             int left = 0, top = 0, right = 0, bottom = 0;
             PixelBounds(r, left, top, right, bottom);
-            canvas.brush = QBrush(FromBgr(r.Color));
+            canvas.brush = QBrush(WaveBandsFromBgr(r.Color));
             canvas.Rectangle(left, top, right + 1, bottom + 1);
             canvas.TextOut(left + 2, top + 1, QString::fromStdString(r.Caption));
         }

@@ -182,7 +182,7 @@ TEST_F(SwingStatsWindows, BearWithoutBearSwingsGoesBackToTheTable) {
     // Reference swings: one bull swing (low to high); primary swings inside it.
     std::vector<HLC> bars(40, HLC{110, 90, 100});
     auto chart = ChartOf(bars);
-    auto pane = std::make_unique<TFakePane>();
+    auto pane = std::make_unique<TFakeSwingsPane>();
     pane->chart = chart.get();
     pane->first = 1;
     pane->last = 40;
@@ -269,7 +269,7 @@ TEST_F(SwingStatsWindows, AnniversaryOfAnIntradayChart) {
         for (int k = 0; k <= 78; ++k)
             bars.push_back(fixtures::Bar(fixtures::At(2023, 1, 2 + day, 9, 30) + k * 5.0 / 1440, 100, 101, 99, 100));
     auto chart = TChart::CreateFromBars('I', 2, bars);
-    auto pane = std::make_unique<TFakePane>();
+    auto pane = std::make_unique<TFakeSwingsPane>();
     pane->chart = chart.get();
     pane->first = 1;
     pane->last = static_cast<int>(bars.size());
