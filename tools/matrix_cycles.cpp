@@ -1,6 +1,7 @@
 // matrix_cycles.cpp — reading, laying out, inverting and saving a pane's
 // matrix cycles. See matrix_cycles.h.
 #include "tools/matrix_cycles.h"
+#include "tools/string_table.h"
 
 #include "core/folders.h"
 #include "core/log.h"
@@ -86,17 +87,8 @@ std::optional<int32_t> ParseMatrixWholeNumber(std::string_view text) {
 }
 
 std::vector<std::string> SplitMatrixLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
+    const std::vector<std::string_view> views = SplitTextLines(text);
+    return {views.begin(), views.end()};
 }
 
 std::string MatrixTemplatesFolder() { return SubFolderNoCase("templates"); }

@@ -17,20 +17,6 @@ namespace {
 const std::string kEmpty;
 constexpr char kSeparators[] = {',', ';', '#', '\t', '|'};
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // One line's cells: a cell that begins with a quote runs to the next quote
 // (to the line's end when none closes it); what follows the closing quote up
 // to the separator stays part of the cell, so nothing typed is dropped.
@@ -75,6 +61,20 @@ std::optional<double> NumberOf(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitTextLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
 
 TStringTable::TStringTable(int rows, int cols, int fixed_cols) {
     cols_ = std::max(cols, 1);
@@ -196,7 +196,7 @@ std::string TStringTable::ToDelimitedText(char separator) const {
 }
 
 void TStringTable::FromDelimitedText(std::string_view text) {
-    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
     // A file of one line is its own second line, so its separator is found too.
     const char separator = lines.empty() ? ','
                            : DetectSeparator(lines[0], lines.size() > 1 ? lines[1] : lines[0]);

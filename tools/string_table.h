@@ -25,6 +25,10 @@ enum class TSortStyle { kText, kNumber, kDate };
 // so no global date format is switched for a sort.
 using TDateTextParser = std::function<std::optional<double>(std::string_view)>;
 
+// The lines of a text, split at line feeds with a carriage return before one
+// dropped; a last line feed starts no further line.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
+
 class TStringTable {
 public:
     // `rows` x `cols` empty cells; `fixed_cols` is 0 or 1.
