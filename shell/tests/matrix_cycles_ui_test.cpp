@@ -206,6 +206,11 @@ TEST_F(MatrixCyclesWindows, QuarterlyChartShowsOnlyTheWarning) {
     EXPECT_TRUE(form->IntradayWarningLabel->isVisible());
     EXPECT_EQ(form->IntradayWarningLabel->text(), "Matrix Cycles - Not available for Quarterly charts");
     EXPECT_FALSE(Child<QWidget>(form, "MatrixCycleControls")->isVisible());
+    // While it shows, the command-state update binds it to the active pane as it is now.
+    box_->GetChart()->BarList()->SetFormat('D', box_->GetChart()->GetPriceType());
+    main_->UpdateCommandStates();
+    EXPECT_FALSE(form->IntradayWarningLabel->isVisible());
+    EXPECT_TRUE(Child<QWidget>(form, "MatrixCycleControls")->isVisible());
 }
 
 TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
@@ -305,6 +310,10 @@ TEST_F(MatrixCyclesWindows, LabelPalettesPlaceLabelsAndPressTheNextButton) {
     hot->click();
     EXPECT_TRUE(box_->HotPivots);
     EXPECT_TRUE(hot->isChecked());
+    // The main window's own Hot pivots button tells the shown palette.
+    MainButton(TCommandId::cmdHotPivots)->click();
+    EXPECT_FALSE(box_->HotPivots);
+    EXPECT_FALSE(hot->isChecked());
 }
 
 TEST_F(MatrixCyclesWindows, BarLabelOptionsFromTheRightClick) {

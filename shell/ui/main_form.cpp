@@ -48,6 +48,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -687,6 +688,20 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
 void TQuovaneMainForm::UpdateCommandStates() {
     if (!screen_manager_ || charts_locked_) return;
     const TCommandInputs in = GatherCommandInputs();
+    // A shown matrix-cycle dialog follows the active pane (none without a
+    // chart); it is bound again only when the pane or its interval changed, so
+    // the idle updates do not reload what the user is choosing in it.
+    const TMainFormServices& services = MainFormServices();
+    if (services.matrix_cycles_visible && services.bind_matrix_cycles && services.matrix_cycles_visible()) {
+        static QPointer<TQvChartBox> bound_pane;
+        static char bound_interval = 0;
+        const char interval = active_chart_box_ ? active_chart_box_->GetIntervalCode() : ' ';
+        if (bound_pane.data() != active_chart_box_ || bound_interval != interval) {
+            services.bind_matrix_cycles(active_chart_box_, interval);
+            bound_pane = active_chart_box_;
+            bound_interval = interval;
+        }
+    }
     ApplyCommandStates(UpdaterStates(in));
     // Printing and the last-bar panels are the chart window's own, with or
     // without a pane the main window can reach.

@@ -52,11 +52,13 @@ struct TMainFormServices {
         add_pane_alert;
     // The matrix-cycle dialog (TMatrixCyclesForm, made at start-up): whether
     // it shows, and binding it to a pane's matrix-cycle manager with the
-    // chart's interval code, which shows it.
+    // chart's interval code, which shows it; no pane binds it to none.
     std::function<bool()> matrix_cycles_visible;
-    std::function<void(TQvChartBox& pane, char interval)> bind_matrix_cycles;
+    std::function<void(TQvChartBox* pane, char interval)> bind_matrix_cycles;
     // "Edit Matrix Cycles" (TEditMatrixCyclesForm), modal.
     std::function<void(QWidget* owner)> edit_matrix_cycles;
+    // The pivot-label window, when it shows, told the pane's hot-pivots state.
+    std::function<void(bool down)> pivot_labels_hot_pivots;
 
 };
 TMainFormServices& MainFormServices();

@@ -206,6 +206,7 @@ void TQuovaneMainForm::cmdHotPivotsClick() {
     active_chart_box_->HotPivots = !active_chart_box_->HotPivots;
     button->setEnabled(true);
     button->setChecked(active_chart_box_->IsHotPivotsOn());
+    if (const auto& tell = MainFormServices().pivot_labels_hot_pivots) tell(active_chart_box_->IsHotPivotsOn());
 }
 
 void TQuovaneMainForm::cmdCDClick() {

@@ -239,7 +239,7 @@ void TQuovaneMainForm::ShowMatrixCycles() {
         return;
     }
     if (services.matrix_cycles_visible && services.matrix_cycles_visible()) return;
-    if (active_chart_box_) services.bind_matrix_cycles(*active_chart_box_, active_chart_box_->GetIntervalCode());
+    if (active_chart_box_) services.bind_matrix_cycles(active_chart_box_, active_chart_box_->GetIntervalCode());
 }
 
 void TQuovaneMainForm::EditMatrixCyclesActionExecute() {

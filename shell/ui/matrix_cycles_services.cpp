@@ -9,4 +9,5 @@ void InstallMatrixCycleMainServices() {
     services.matrix_cycles_visible = MatrixCyclesWindowVisible;
     services.bind_matrix_cycles = BindMatrixCyclesWindow;
     services.edit_matrix_cycles = RunEditMatrixCycles;
+    services.pivot_labels_hot_pivots = TellPivotLabelsHotPivots;
 }

@@ -75,10 +75,18 @@ TMatrixCyclesLabelForm* MatrixCyclesLabelWindow() { return g_matrix_labels.data(
 
 bool MatrixCyclesWindowVisible() { return g_matrix_form && g_matrix_form->isVisible(); }
 
-void BindMatrixCyclesWindow(TQvChartBox& pane, char interval) {
+void TellPivotLabelsHotPivots(bool down) {
+    if (g_pivot_labels && g_pivot_labels->isVisible()) g_pivot_labels->SetHotPivotsDown(down);
+}
+
+void BindMatrixCyclesWindow(TQvChartBox* pane, char interval) {
     if (!g_matrix_form) g_matrix_form = new TMatrixCyclesForm(g_owner ? g_owner.data() : QApplication::activeWindow());
-    QPointer<TQvChartBox> box(&pane);
-    g_matrix_form->SetManager(PaneMatrixCycleManager(pane), interval, [box] {
+    if (!pane) {
+        g_matrix_form->SetManager(nullptr, interval, {});
+        return;
+    }
+    QPointer<TQvChartBox> box(pane);
+    g_matrix_form->SetManager(PaneMatrixCycleManager(*pane), interval, [box] {
         if (!box) return;
         if (auto* window = qobject_cast<TChartChildWindow*>(box->window())) window->RepaintChart();
         else box->Invalidate();
@@ -103,7 +111,7 @@ void RegisterMatrixCycleWindows() {
     services.StartAddText.Fill(StartAddTextFor);
     services.MatrixCycleSetup.Fill([](TChartChildWindow& window) {
         if (MatrixCyclesWindowVisible()) return;
-        if (TQvChartBox* box = window.ChartBox()) BindMatrixCyclesWindow(*box, box->GetIntervalCode());
+        if (TQvChartBox* box = window.ChartBox()) BindMatrixCyclesWindow(box, box->GetIntervalCode());
     });
     InstallRightButtonEntry("xcmdDates", [](IShellHost& host) {
         RunBarLabelOptions(host.ActiveChartBox(), QApplication::activeWindow());

@@ -17,8 +17,11 @@ void RegisterMatrixCycleWindows();
 
 // The "Matrix Cycles" window is shown.
 bool MatrixCyclesWindowVisible();
-// Binds "Matrix Cycles" to the pane's manager for the interval and shows it.
-void BindMatrixCyclesWindow(TQvChartBox& pane, char interval);
+// Binds "Matrix Cycles" to the pane's manager for the interval and shows it;
+// without a pane it is bound to none.
+void BindMatrixCyclesWindow(TQvChartBox* pane, char interval);
+// Sets the pivot-label window's Hot pivots button while the window shows.
+void TellPivotLabelsHotPivots(bool down);
 // "Edit Matrix Cycles", modal.
 void RunEditMatrixCycles(QWidget* owner);
 
