@@ -55,6 +55,7 @@ TDateFileCountsForm::TDateFileCountsForm(QWidget* parent) : QDialog(parent) {
     color_ = new TWin95ColorButton(this);
     color_->setObjectName("ColorButton");
     color_->setFixedSize(40, 22);
+    color_->SetColorDlgFullOpen(false);
     const auto button = [this](const char* caption, const char* name) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);

@@ -1,6 +1,7 @@
 // "Date Counts" and "Date Count Editor" driven as a user would: picking a
 // list through the filters, OK and Cancel against [DateFileOptions], Delete,
 // and the editor's changed mark, Save As and Close question.
+#include "tools/ui/color_button.h"
 #include "tools/ui/date_count_editor.h"
 #include "tools/ui/date_counts_form.h"
 
@@ -90,6 +91,8 @@ TEST_F(DateLists, DateCountsFiltersAndOkSavesTheChoice) {
         auto* filter = Find<QComboBox>(w, "FilterCombo");
         if (!files || !filter) return;
         EXPECT_EQ(w->windowTitle(), "Date Counts");
+        auto* color = Find<TWin95ColorButton>(w, "ColorButton");
+        EXPECT_TRUE(color && !color->ColorDlgFullOpen()) << "its colour button offers no full colour dialog";
         EXPECT_EQ(Items(files), (QStringList{"a.txt", "b.geo", "c.hel"}));
         ASSERT_EQ(files->selectedItems().size(), 1);
         EXPECT_EQ(files->selectedItems().front()->text(), "b.geo");  // the list chosen last time
