@@ -296,25 +296,25 @@ private:
         }
         const std::string arguments = text_.substr(pos_, end - pos_);
         pos_ = end < text_.size() ? end + 1 : text_.size();
-        for (const std::string& piece : SplitPieces(arguments)) {
-            if (piece.empty()) continue;
+        for (const std::string& one_argument : SplitArguments(arguments)) {
+            if (one_argument.empty()) continue;
             call.owned_.push_back(std::make_unique<TFormula>(&table_, target_.Index()));
             TFormula& argument = *call.owned_.back();
-            TCompiler(table_, piece, argument, nesting_ + 1).Run();
+            TCompiler(table_, one_argument, argument, nesting_ + 1).Run();
             AppendReference(call, argument);
         }
     }
 
     // Every "," cuts, inside nested parentheses too.
-    static std::vector<std::string> SplitPieces(const std::string& text) {
-        std::vector<std::string> pieces(1);
+    static std::vector<std::string> SplitArguments(const std::string& text) {
+        std::vector<std::string> arguments_found(1);
         for (char c : text) {
             if (c == ',')
-                pieces.emplace_back();
+                arguments_found.emplace_back();
             else
-                pieces.back() += c;
+                arguments_found.back() += c;
         }
-        return pieces;
+        return arguments_found;
     }
 
     bool MatchDateTime() {

@@ -298,12 +298,12 @@ int32_t TFuncClass::ReadParameters(TFormula& formula) {
     Bind(formula);
     if (formula.ParamCount() > 0 && formula.ArgCount() != formula.ParamCount())
         RaiseParamCount(formula, formula.ParamCount());
-    const auto& specs = Params();
-    params_.resize(specs.size(), std::numeric_limits<double>::quiet_NaN());
-    for (size_t i = 0; i < specs.size(); ++i) {
+    const auto& declared = Params();
+    params_.resize(declared.size(), std::numeric_limits<double>::quiet_NaN());
+    for (size_t i = 0; i < declared.size(); ++i) {
         double v = static_cast<int32_t>(i) < formula.ArgCount() ? formula.ArgValue(static_cast<int32_t>(i))
-                                                                 : specs[i].default_value;
-        v = specs[i].is_float ? static_cast<double>(static_cast<float>(v)) : TruncToInt(v);
+                                                                 : declared[i].default_value;
+        v = declared[i].is_float ? static_cast<double>(static_cast<float>(v)) : TruncToInt(v);
         if (!(v == params_[i])) {
             params_[i] = v;
             formula.SetDirty(true);

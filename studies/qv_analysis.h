@@ -3,7 +3,7 @@
 // analyses, the stored histograms, the rhythm-zone reports and the price
 // histogram. It fixes what the panes, the workspace writer and the alert list
 // call on any analysis (the virtual operations below, in their fixed order),
-// and supplies the shared pieces: the chart view, the bar count taken at the
+// and supplies what they share: the chart view, the bar count taken at the
 // last refresh, the pop-up captions, the value box, the XML element and the
 // optional indicator alert.
 //
@@ -78,7 +78,7 @@ public:
     virtual std::string GetAlertFormulaText() const { return {}; }
     virtual std::string GetAlertCaption() const { return {}; }
 
-    // ---- shared pieces ----
+    // ---- shared by every analysis ----
     // BarCount := the chart's last bar index, then Recompute.
     void Refresh();
     TChartView* View() const { return view_; }

@@ -19,7 +19,9 @@ struct TPixelPlacement {
     }
 };
 
-Qt::PenStyle QtPenStyle(int style) {
+}  // namespace
+
+Qt::PenStyle PenStyleFromStored(int style) {
     switch (style) {
         case 1: return Qt::DashLine;
         case 2: return Qt::DotLine;
@@ -29,7 +31,6 @@ Qt::PenStyle QtPenStyle(int style) {
         default: return Qt::SolidLine;
     }
 }
-}  // namespace
 
 QColor ColorFromBgr(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
@@ -50,7 +51,7 @@ void TCanvasSurface::PopPen() {
     pens_.pop_back();
 }
 void TCanvasSurface::SetPenColor(int32_t color) { canvas_.pen.setColor(ColorFromBgr(color)); }
-void TCanvasSurface::SetPenStyle(int style) { canvas_.pen.setStyle(QtPenStyle(style)); }
+void TCanvasSurface::SetPenStyle(int style) { canvas_.pen.setStyle(PenStyleFromStored(style)); }
 void TCanvasSurface::SetPenWidth(int width) { canvas_.pen.setWidth(width); }
 
 void TCanvasSurface::MoveTo(int x, int y) {

@@ -50,6 +50,9 @@ private:
 
 // A 0x00BBGGRR colour as Qt's.
 QColor ColorFromBgr(int32_t color);
+// A stored pen style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
+// 5 none; anything else solid) as Qt's.
+Qt::PenStyle PenStyleFromStored(int style);
 
 // The object painted on the chart pane's canvas.
 void PaintLine(TLine& line, TCanvas& canvas, const TQvChartBox& box);

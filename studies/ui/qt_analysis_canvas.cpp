@@ -7,17 +7,6 @@ namespace qt_analysis_canvas {
 int32_t BgrOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 }  // namespace qt_analysis_canvas
 
-Qt::PenStyle PenStyleFromStored(int style) {
-    switch (style) {
-        case 1: return Qt::DashLine;
-        case 2: return Qt::DotLine;
-        case 3: return Qt::DashDotLine;
-        case 4: return Qt::DashDotDotLine;
-        case 5: return Qt::NoPen;
-        default: return Qt::SolidLine;
-    }
-}
-
 TQtAnalysisCanvas::TQtAnalysisCanvas(TCanvas& canvas)
     : c_(canvas), pen_color_(qt_analysis_canvas::BgrOf(canvas.pen.color())),
       pen_style_(canvas.pen.style() == Qt::NoPen ? kAnalysisPenClear : kAnalysisPenSolid) {}

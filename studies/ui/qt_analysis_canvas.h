@@ -7,9 +7,6 @@
 
 #include <QPen>
 
-// A stored pen style (0 solid .. 5 clear) as Qt's.
-Qt::PenStyle PenStyleFromStored(int style);
-
 class TQtAnalysisCanvas : public TAnalysisCanvas {
 public:
     explicit TQtAnalysisCanvas(TCanvas& canvas);
