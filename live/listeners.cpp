@@ -147,6 +147,11 @@ void TIBListener::Request() {
     SetActive(true);
 }
 
+bool TIBListener::FeedConnected() const {
+    const IIBConnection* connection = IBConnection();
+    return connection && connection->IsConnected();
+}
+
 void TIBListener::ConnectionLost() {
     CancelOwnRequest();
     TListener::ConnectionLost();
@@ -235,6 +240,11 @@ void TESignalListener::Request() {
         price_format_ = result.price_format;
         title_ = GetSymbol();
     }
+}
+
+bool TESignalListener::FeedConnected() const {
+    const IESignalFeed* feed = ESignalFeed();
+    return feed && feed->FeedExists();
 }
 
 void TESignalListener::ConnectionLost() {

@@ -64,6 +64,8 @@ public:
     virtual bool GetLastBar(TBar& bar) const;
     // The feed this listener draws from (0 for the base).
     virtual int DataFeed() const { return 0; }
+    // Its feed is connected now (a request could be placed without asking).
+    virtual bool FeedConnected() const { return false; }
     // The feed dropped: the request is gone and the listener inactive.
     virtual void ConnectionLost() { active_ = false; }
 
@@ -104,6 +106,7 @@ public:
     std::string GetTitle() const override { return "IB TITLE"; }
     bool GetLastBar(TBar& bar) const override;
     int DataFeed() const override { return kDataFeedIB; }
+    bool FeedConnected() const override;
     void ConnectionLost() override;
 
     // One tick: 4 last, 6 high, 7 low, 8 volume, 14 open, 22 open interest;
@@ -143,6 +146,7 @@ public:
     std::string GetTitle() const override { return title_; }
     bool GetLastBar(TBar& bar) const override;
     int DataFeed() const override { return kDataFeedESignal; }
+    bool FeedConnected() const override;
     void ConnectionLost() override;
 
     // The request's builder called back: its values become the quote.

@@ -53,7 +53,7 @@ struct TESignalRequestResult {
 class IESignalFeed {
 public:
     virtual ~IESignalFeed() = default;
-    // The feed object exists (the user connected).
+    // The feed object exists: it does only while connected.
     virtual bool FeedExists() const = 0;
     // True at once when the feed exists; otherwise asks "Connect to eSignal?"
     // and connects on yes.
@@ -72,6 +72,8 @@ public:
     virtual ~IIBConnection() = default;
     // A connection object exists.
     virtual bool ConnectionExists() const = 0;
+    // It exists and is connected.
+    virtual bool IsConnected() const = 0;
     // True at once when connected; otherwise asks "Connect to Interactive
     // Brokers?\n\r(Trader Workstation must be running)" and connects on yes.
     virtual bool ConfirmConnection() = 0;

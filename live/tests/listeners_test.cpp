@@ -46,6 +46,7 @@ public:
     std::map<int, TIBTickCallback> ticks;
 
     bool ConnectionExists() const override { return exists; }
+    bool IsConnected() const override { return exists && confirm; }
     bool ConfirmConnection() override { return confirm; }
     int NextRequestId() override { return next_id++; }
     void RequestForexQuotes(int id, const std::string& pair, TIBTickCallback on_tick) override {
