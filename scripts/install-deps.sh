@@ -10,6 +10,7 @@ packages=(
   libzip-dev libgif-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  python3-aiosmtpd openssl
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_window_services.h"
 #include "chart/ui/histogram_makers.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -39,7 +40,13 @@ void TChartChildWindow::PostRetry() { QCoreApplication::postEvent(this, new QEve
 void TChartChildWindow::RetryLater() { parked_retry_timer_->start(); }
 
 void TChartChildWindow::NotifyAlertsOfBar(bool live) {
-    if (OnNotifyAlerts) OnNotifyAlerts(*this, live);
+    if (OnNotifyAlerts) {
+        OnNotifyAlerts(*this, live);
+        return;
+    }
+    IChartAlertList* alerts = ChartWindowServices().AlertList;
+    TChart* chart = GetChart();
+    if (alerts && chart) alerts->CheckBar(*chart, live);
 }
 
 bool TChartChildWindow::IsScrollLocked() const { return lock_scroll_button_->isChecked(); }

@@ -55,6 +55,9 @@ public:
     // Adds the alert; throws std::exception with the user's message when it
     // could not be added.
     virtual void AddAlert(const TNewAlert& alert) = 0;
+    // The last bar of a chart window's chart changed: `forming` while a live
+    // chart's last bar still forms, otherwise it is complete.
+    virtual void CheckBar(TChart& chart, bool forming) = 0;
 };
 
 // The indices of the five price-pane indicators of the "Indicators" menus.

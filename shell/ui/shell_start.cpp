@@ -9,6 +9,7 @@
 #include "shell/base/program_host.h"
 #include "shell/base/startup_forms.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/live_services.h"
 #include "shell/ui/matrix_cycles_services.h"
 #include "shell/ui/screen_manager.h"
 
@@ -64,6 +65,7 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
         });
     }
     InstallMatrixCycleMainServices();
+    InstallLiveMainServices(main_form);
     // The subsystems' windows, in the order their makers were registered;
     // each is the main window's, which frees it.
     g_startup_host = std::make_unique<TMainStartupHost>(main_form);

@@ -64,6 +64,7 @@ public:
         if (!refusal.empty()) throw std::runtime_error(refusal);
         alerts.push_back(alert);
     }
+    void CheckBar(TChart&, bool) override {}
     std::vector<TNewAlert> alerts;
     std::string refusal;
 };

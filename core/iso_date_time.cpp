@@ -1,0 +1,60 @@
+// iso_date_time.cpp — see iso_date_time.h.
+#include "core/iso_date_time.h"
+
+#include "common/civil_date.h"
+
+#include <cmath>
+#include <cstdio>
+
+std::string FormatIsoDateTime(double date_time) {
+    double serial = civil::ClampSerial(date_time);
+    // Round to the second first, so 23:59:59.7 moves to the next day whole.
+    serial = std::round(serial * 86400.0) / 86400.0;
+    const civil::Ymd ymd = civil::YmdFromSerial(serial);
+    const double fraction = std::fabs(serial - std::trunc(serial));
+    const long seconds = std::lround(fraction * 86400.0) % 86400;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02ld:%02ld:%02ld", ymd.year, ymd.month, ymd.day, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+    return buf;
+}
+
+namespace {
+
+bool ReadNumber(std::string_view text, std::size_t& i, std::size_t digits, int& value) {
+    if (i + digits > text.size()) return false;
+    value = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        const char c = text[i + k];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    i += digits;
+    return true;
+}
+
+bool Expect(std::string_view text, std::size_t& i, char c) {
+    if (i >= text.size() || text[i] != c) return false;
+    ++i;
+    return true;
+}
+
+}  // namespace
+
+bool ParseIsoDateTime(std::string_view text, double& date_time) {
+    std::size_t i = 0;
+    int y = 0, m = 0, d = 0, hh = 0, nn = 0, ss = 0;
+    if (!ReadNumber(text, i, 4, y) || !Expect(text, i, '-') || !ReadNumber(text, i, 2, m) || !Expect(text, i, '-') ||
+        !ReadNumber(text, i, 2, d))
+        return false;
+    if (!civil::IsValidDate(y, m, d)) return false;
+    if (i < text.size()) {
+        if (!Expect(text, i, ' ') || !ReadNumber(text, i, 2, hh) || !Expect(text, i, ':') || !ReadNumber(text, i, 2, nn))
+            return false;
+        if (i < text.size() && (!Expect(text, i, ':') || !ReadNumber(text, i, 2, ss))) return false;
+        if (i != text.size() || hh > 23 || nn > 59 || ss > 59) return false;
+    }
+    date_time = static_cast<double>(civil::SerialFromYmd(y, m, d));
+    date_time += civil::SerialTime(hh, nn, ss);
+    return true;
+}

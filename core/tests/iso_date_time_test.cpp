@@ -1,0 +1,21 @@
+// The stored date-time form: written and read back, and what it refuses.
+#include "core/iso_date_time.h"
+
+#include "common/civil_date.h"
+
+#include <gtest/gtest.h>
+
+TEST(IsoDateTime, WritesAndReadsBack) {
+    const double t = static_cast<double>(civil::SerialFromYmd(2026, 12, 14)) + civil::SerialTime(10, 15, 30);
+    EXPECT_EQ(FormatIsoDateTime(t), "2026-12-14 10:15:30");
+    double back = 0;
+    ASSERT_TRUE(ParseIsoDateTime("2026-12-14 10:15:30", back));
+    EXPECT_NEAR(back, t, 1e-9);
+    // Just before midnight rounds into the next day whole.
+    EXPECT_EQ(FormatIsoDateTime(static_cast<double>(civil::SerialFromYmd(2026, 12, 14)) + 0.9999999),
+              "2026-12-15 00:00:00");
+    for (const char* ok : {"2024-02-29", "2026-01-02 03:04"}) EXPECT_TRUE(ParseIsoDateTime(ok, back)) << ok;
+    for (const char* bad : {"", "2026-02-29", "2026-13-01 00:00:00", "2026-12-14 24:00:00", "14/12/2026 10:15:30",
+                            "2026-12-14 10:15:30x", "2026-12-14T10:15:30"})
+        EXPECT_FALSE(ParseIsoDateTime(bad, back)) << bad;
+}

@@ -1,0 +1,229 @@
+// alert_email.cpp — see alert_email.h.
+#include "live/alert_email.h"
+
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "platform/file_lookup.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFtpSection = "FTP";
+
+std::string IniPathOrMain(const std::string& ini_path) { return ini_path.empty() ? GetMainIniPath() : ini_path; }
+
+// Header values never carry a line break, so no text can add a header or
+// start the body early.
+std::string HeaderValue(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+std::string Trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> SplitAddresses(const std::string& recipients) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : recipients + ",") {
+        if (c == ',' || c == ';') {
+            std::string address = Trimmed(HeaderValue(current));
+            if (!address.empty()) out.push_back(address);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return out;
+}
+
+// "Mon, 14 Dec 2026 08:10:00 +0000", in English whatever the locale.
+std::string MailDate() {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday], utc.tm_mday,
+                  kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return buf;
+}
+
+bool ExistingFile(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void GlobalCurlInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+bool Fail(const std::string& reason) {
+    Log().LogError("Error sending email. :" + reason);
+    return false;
+}
+
+}  // namespace
+
+TEmailSettings TEmailSettings::Read(const std::string& ini_path) {
+    const TIniFile ini(IniPathOrMain(ini_path));
+    TEmailSettings s;
+    s.smtp_server = ini.ReadString(kFtpSection, "SMTPServer", "");
+    s.sender = ini.ReadString(kFtpSection, "emailAddress", "");
+    s.user_name = ini.ReadString(kFtpSection, "SMTPUserName", "");
+    s.password = ini.ReadString(kFtpSection, "SMTPPassword", "");
+    s.alert_recipients = ini.ReadString(kFtpSection, "alertNotificationAddress", "");
+    return s;
+}
+
+bool TEmailSettings::Write(const std::string& ini_path) const {
+    const std::string path = IniPathOrMain(ini_path);
+    const TIniFile ini(path);
+    bool ok = ini.WriteString(kFtpSection, "SMTPServer", smtp_server);
+    ok = ini.WriteString(kFtpSection, "emailAddress", sender) && ok;
+    ok = ini.WriteString(kFtpSection, "SMTPUserName", user_name) && ok;
+    ok = ini.WriteString(kFtpSection, "alertNotificationAddress", alert_recipients) && ok;
+    // The file exists now: it becomes owner-only before the password is in
+    // it, and every later rewrite keeps that mode.
+    const fs::path on_disk = platform::ResolvePathNoCase(fs::path(path));
+    if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) != 0) {
+        Log().LogError("The mail password was not stored: " + on_disk.string() + " could not be made private.");
+        return false;
+    }
+    return ini.WriteString(kFtpSection, "SMTPPassword", password) && ok;
+}
+
+bool SendEmail(const std::string& host, const std::string& user, const std::string& password,
+               const std::string& from, const std::string& recipients, const std::string& subject,
+               const std::string& body, const std::string& attachment_file,
+               const std::vector<std::string>* attachment_files) {
+    TSmtpTarget target;
+    target.host = host;
+    return SendEmailTo(target, user, password, from, recipients, subject, body, attachment_file, attachment_files);
+}
+
+bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::string& password,
+                 const std::string& from, const std::string& recipients, const std::string& subject,
+                 const std::string& body, const std::string& attachment_file,
+                 const std::vector<std::string>* attachment_files) {
+    const std::string host = Trimmed(HeaderValue(target.host));
+    if (host.empty() || host.find_first_of("/@?#") != std::string::npos) return Fail("invalid server \"" + host + "\"");
+    const std::vector<std::string> to = SplitAddresses(recipients);
+    if (to.empty()) return Fail("no recipient");
+
+    GlobalCurlInit();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return Fail("the mail client could not be made");
+    CURL* c = curl.get();
+    char error[CURL_ERROR_SIZE] = {};
+    const std::string url = "smtp://" + host + ":" + std::to_string(target.port);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    if (!target.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, target.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, target.timeout_seconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (!user.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    const std::string mail_from = "<" + Trimmed(HeaderValue(from)) + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, mail_from.c_str());
+    curl_slist* rcpt_raw = nullptr;
+    for (const std::string& a : to) rcpt_raw = curl_slist_append(rcpt_raw, ("<" + a + ">").c_str());
+    std::unique_ptr<curl_slist, SlistDeleter> rcpt(rcpt_raw);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    std::string to_header;
+    for (const std::string& a : to) to_header += (to_header.empty() ? "" : ", ") + a;
+    curl_slist* headers_raw = nullptr;
+    for (const std::string& h : {"Date: " + MailDate(), "From: " + HeaderValue(from), "To: " + to_header,
+                                 "Subject: " + HeaderValue(subject)})
+        headers_raw = curl_slist_append(headers_raw, h.c_str());
+    std::unique_ptr<curl_slist, SlistDeleter> headers(headers_raw);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    curl_mime_data(text, body.c_str(), body.size());
+    curl_mime_type(text, "text/plain; charset=utf-8");
+    std::vector<std::string> files;
+    if (ExistingFile(attachment_file)) files.push_back(attachment_file);
+    if (attachment_files)
+        for (const std::string& f : *attachment_files)
+            if (ExistingFile(f)) files.push_back(f);
+    for (const std::string& f : files) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(part, f.c_str()) != CURLE_OK) return Fail("cannot attach " + f);
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode result = curl_easy_perform(c);
+    if (result != CURLE_OK) return Fail(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)));
+    return true;
+}
+
+bool SendAlertEmailTo(const std::string& recipients, const std::string& subject, const std::string& body) {
+    const TEmailSettings s = TEmailSettings::Read();
+    if (s.smtp_server.empty()) {
+        Log().LogError("Invalid SMTP Server. Select \"Configure Email...\" from Tools menu. Alert email not sent.");
+        return false;
+    }
+    if (s.sender.empty()) {
+        Log().LogError("Invalid sender email. Select \"Configure Email...\" from Tools menu. Alert email not sent.");
+        return false;
+    }
+    return SendEmail(s.smtp_server, s.user_name, s.password, s.sender, recipients, subject, body, {}, nullptr);
+}
+
+std::string AlertEmailSubject(const std::string& symbol) { return "Quovane Alert triggered :" + symbol; }
+
+std::string AlertEmailBody(const std::string& trigger_time_text, const std::string& user_formula,
+                           const std::string& comment) {
+    return "Your alert has been triggered at " + trigger_time_text + ".\n\"" + user_formula + "\" \n" + comment;
+}
+
+void SendAlertEmail(const std::string& symbol, const std::string& trigger_time_text,
+                    const std::string& user_formula, const std::string& comment) {
+    const std::string recipients = TEmailSettings::Read().alert_recipients;
+    if (recipients.empty()) {
+        Log().LogWarning("Unable to email alert. Check configuration settings.");
+        return;
+    }
+    SendAlertEmailTo(recipients, AlertEmailSubject(symbol), AlertEmailBody(trigger_time_text, user_formula, comment));
+}

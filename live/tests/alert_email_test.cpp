@@ -1,0 +1,233 @@
+// Alert e-mail: the [FTP] settings, the alert message's texts, and sending
+// against a real SMTP server the test starts (plain and with STARTTLS).
+#include "core/folders.h"
+#include "core/log.h"
+#include "live/alert_email.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace alert_email_test {
+
+namespace fs = std::filesystem;
+
+class RecordingLog : public TLog {
+public:
+    std::vector<std::string> lines;
+    void AddLine(int, std::string_view text, bool) override { lines.emplace_back(text); }
+    bool Has(const std::string& part) const {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Base64(const std::string& in) {
+    static const char* const k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        for (int s : {18, 12, 6, 0}) out += k[(v >> s) & 63];
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16;
+        out += k[(v >> 18) & 63];
+        out += k[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        for (int s : {18, 12, 6}) out += k[(v >> s) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+// The test server as a child process: it listens until its input closes.
+class SmtpServer {
+public:
+    SmtpServer(const fs::path& dir, bool starttls) : dir_(dir) {
+        const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        std::vector<std::string> args{python, std::string(QV_LIVE_TEST_DIR) + "/smtp_test_server.py",
+                                      "--out", dir.string(), "--port-file", (dir / "port").string()};
+        if (starttls) {
+            const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                                    "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                    (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
+                                    "' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) return;
+            for (const char* a : {"--cert", "cert.pem", "--key", "key.pem"})
+                args.push_back(a[0] == '-' ? std::string(a) : (dir / a).string());
+        }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[0]);
+        input_ = fds[1];
+        if (rc != 0) {
+            pid_ = 0;
+            return;
+        }
+        for (int i = 0; i < 200 && !fs::exists(dir / "port"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(dir / "port")) port_ = std::stoi(ReadAll(dir / "port"));
+    }
+    ~SmtpServer() {
+        if (input_ >= 0) close(input_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    int Port() const { return port_; }
+    std::string Events() const { return ReadAll(dir_ / "events.json"); }
+    std::string CaFile() const { return (dir_ / "cert.pem").string(); }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int port_ = 0;
+};
+
+class AlertEmailTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qv_alert_email_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        UseExeFolder((dir_ / "bin").string() + "/");
+        previous_log_ = SetLog(&log_);
+    }
+    void TearDown() override {
+        SetLog(previous_log_);
+        UseExeFolder("");
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    RecordingLog log_;
+
+private:
+    TLog* previous_log_ = nullptr;
+};
+
+TEST_F(AlertEmailTest, AlertMessageTexts) {
+    EXPECT_EQ(AlertEmailSubject("ES H7"), "Quovane Alert triggered :ES H7");
+    EXPECT_EQ(AlertEmailBody("14/12/2026 10:15:00", "CL > 100", "breakout"),
+              "Your alert has been triggered at 14/12/2026 10:15:00.\n\"CL > 100\" \nbreakout");
+    // An empty comment ends in the blank after the formula and a line feed.
+    EXPECT_EQ(AlertEmailBody("t", "f", ""), "Your alert has been triggered at t.\n\"f\" \n");
+}
+
+TEST_F(AlertEmailTest, SettingsRoundTripAndThePasswordFileIsPrivate) {
+    TEmailSettings s{"mail.example.com", "me@example.com", "trader", "s3cret", "a@x.com, b@x.com"};
+    ASSERT_TRUE(s.Write());
+    const TEmailSettings back = TEmailSettings::Read();
+    EXPECT_EQ(back.smtp_server, s.smtp_server);
+    EXPECT_EQ(back.password, s.password);
+    EXPECT_EQ(back.alert_recipients, s.alert_recipients);
+    struct stat st {};
+    ASSERT_EQ(stat(GetMainIniPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Missing keys read as empty.
+    EXPECT_EQ(TEmailSettings::Read((dir_ / "none.ini").string()).smtp_server, "");
+}
+
+TEST_F(AlertEmailTest, AlertEmailNeedsRecipientsServerAndSender) {
+    SendAlertEmail("ES", "t", "f", "c");
+    EXPECT_TRUE(log_.Has("Unable to email alert. Check configuration settings."));
+    EXPECT_FALSE(SendAlertEmailTo("a@x.com", "s", "b"));
+    EXPECT_TRUE(log_.Has("Invalid SMTP Server. Select \"Configure Email...\" from Tools menu. Alert email not sent."));
+    TEmailSettings{"127.0.0.1", "", "", "", "a@x.com"}.Write();
+    EXPECT_FALSE(SendAlertEmailTo("a@x.com", "s", "b"));
+    EXPECT_TRUE(log_.Has("Invalid sender email."));
+}
+
+TEST_F(AlertEmailTest, SendsWithLoginAndAttachmentsThatExist) {
+    SmtpServer server(dir_, false);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server did not start (python3-aiosmtpd, scripts/install-deps.sh)";
+    const std::string payload = "chart capture bytes \x01\x02\xff end";
+    std::ofstream(dir_ / "capture.png", std::ios::binary) << payload;
+    const std::vector<std::string> more{(dir_ / "missing.png").string()};
+    TSmtpTarget target{"127.0.0.1", server.Port(), {}, 20};
+    ASSERT_TRUE(SendEmailTo(target, "trader", "s3cret", "qv@example.com", "a@example.com, b@example.com",
+                            "Quovane Alert triggered :ES\r\nBcc: evil@x.com", "line one\nline two",
+                            (dir_ / "capture.png").string(), &more))
+        << (log_.lines.empty() ? "" : log_.lines.back());
+    const std::string events = server.Events();
+    EXPECT_NE(events.find("\"mechanism\": \"LOGIN\""), std::string::npos) << events;
+    EXPECT_NE(events.find("\"ok\": true"), std::string::npos);
+    EXPECT_NE(events.find("\"rcpt\": [\"a@example.com\", \"b@example.com\"]"), std::string::npos) << events;
+    EXPECT_NE(events.find("Subject: Quovane Alert triggered :ES  Bcc: evil@x.com"), std::string::npos) << events;
+    EXPECT_EQ(events.find("\\r\\nBcc:"), std::string::npos);
+    EXPECT_NE(events.find("line one"), std::string::npos);
+    EXPECT_NE(events.find(Base64(payload)), std::string::npos) << "attachment not received whole";
+    EXPECT_NE(events.find("capture.png"), std::string::npos);
+    EXPECT_EQ(events.find("missing.png"), std::string::npos);
+    for (const auto& line : log_.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST_F(AlertEmailTest, LoginComesOnlyAfterStartTls) {
+    SmtpServer server(dir_, true);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server with STARTTLS did not start (openssl, python3-aiosmtpd)";
+    TSmtpTarget target{"127.0.0.1", server.Port(), server.CaFile(), 20};
+    ASSERT_TRUE(SendEmailTo(target, "trader", "s3cret", "qv@example.com", "a@example.com", "s", "b", {}, nullptr))
+        << (log_.lines.empty() ? "" : log_.lines.back());
+    const std::string events = server.Events();
+    EXPECT_NE(events.find("\"kind\": \"auth\""), std::string::npos) << events;
+    EXPECT_EQ(events.find("\"tls\": false"), std::string::npos) << events;
+}
+
+TEST_F(AlertEmailTest, RefusedConnectionIsLoggedAndAnswersFalse) {
+    // A port nobody listens on: bound once and closed again.
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(sock);
+    const int port = ntohs(addr.sin_port);
+    TSmtpTarget target{"127.0.0.1", port, {}, 10};
+    EXPECT_FALSE(SendEmailTo(target, "trader", "s3cret", "qv@example.com", "a@example.com", "s", "b", {}, nullptr));
+    ASSERT_FALSE(log_.lines.empty());
+    EXPECT_EQ(log_.lines.back().rfind("Error sending email. :", 0), 0u) << log_.lines.back();
+    for (const auto& line : log_.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    EXPECT_FALSE(SendEmailTo(TSmtpTarget{"host/../x", 25, {}, 5}, "", "", "a@b", "c@d", "s", "b", {}, nullptr));
+}
+
+}  // namespace alert_email_test

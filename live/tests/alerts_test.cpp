@@ -1,0 +1,489 @@
+// Alerts: the bar-update tests, the confirmation road, firing once, the
+// alert file and the feed dropping, over recording doubles of the host.
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/scripted_prompt.h"
+#include "live/alerts.h"
+#include "studies/formula_table.h"
+#include "studies/qv_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace alerts_test {
+
+namespace fs = std::filesystem;
+
+class AlertsLog : public TLog {
+public:
+    std::vector<std::string> lines;
+    void AddLine(int, std::string_view text, bool) override { lines.emplace_back(text); }
+    bool Has(const std::string& part) const {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TBar AlertsBar(double date, float close, float high = 0, float low = 0) {
+    TBar b;
+    b.Date = date;
+    b.Open = close;
+    b.High = high ? high : close + 1;
+    b.Low = low ? low : close - 1;
+    b.Close = close;
+    return b;
+}
+
+std::unique_ptr<TChart> AlertsChart(const std::vector<float>& closes, char interval = 'D') {
+    std::vector<TBar> bars;
+    double day = 46000;
+    for (float c : closes) bars.push_back(AlertsBar(day++, c));
+    return TChart::CreateFromBars(interval, 2, bars);
+}
+
+class AlertsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qv_alerts_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin" / "SOUNDS");
+        UseExeFolder((dir_ / "bin").string() + "/");
+        previous_log_ = SetLog(&log_);
+        host_.notify_alerts_changed = [this] { steps_.push_back("notify"); };
+        host_.stop_auto_flip = [this] { steps_.push_back("stop flip"); };
+        host_.flash_alert_button = [this] { steps_.push_back("flash"); };
+        host_.alert_popup = [this] { return popup_; };
+        host_.play_sound = [this](const std::string& path) { steps_.push_back("sound " + fs::path(path).filename().string()); };
+        host_.send_email = [this](const std::string& symbol, const std::string&, const std::string& formula,
+                                  const std::string& comment) {
+            steps_.push_back("email " + symbol + " " + formula + " " + comment);
+        };
+    }
+    void TearDown() override {
+        SetLog(previous_log_);
+        UseExeFolder("");
+        fs::remove_all(dir_);
+    }
+    std::string Path() const { return (dir_ / "alerts.qv").string(); }
+    TAlert* AddQuiet(TAlertList& list, int kind, const std::string& symbol, const std::string& formula,
+                     const std::string& interval = "D") {
+        TAlertRequest r;
+        r.kind = kind;
+        r.symbol = symbol;
+        r.interval = interval;
+        r.formula = formula;
+        r.user_formula = formula;
+        r.quiet = true;
+        return list.AddAlert(r);
+    }
+
+    fs::path dir_;
+    AlertsLog log_;
+    TAlertHost host_;
+    std::vector<std::string> steps_;
+    bool popup_ = false;
+
+private:
+    TLog* previous_log_ = nullptr;
+};
+
+TEST_F(AlertsTest, BarUpdatesTestTheRightAlerts) {
+    TAlertList list(host_, Path());
+    TAlert* last_bar = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+    TAlert* chart_d = AddQuiet(list, kAlertFullChart, "es", "CL > 100", "D");
+    ASSERT_TRUE(last_bar && chart_d);
+    const auto daily = AlertsChart({95, 98, 100});
+    // A close of exactly 100 is no hit: the value 0 is not above 0.
+    list.CheckBarUpdate(false, "es", "D", AlertsBar(46010, 100), daily.get());
+    list.FirePending();
+    EXPECT_EQ(last_bar->Status, 0);
+    EXPECT_EQ(chart_d->Status, 0);
+    // A weekly chart tests the last-bar alert (symbols without regard to
+    // case) but not the daily whole-chart one.
+    const auto weekly = AlertsChart({95, 98, 101}, 'W');
+    list.CheckBarUpdate(false, "ES", "W", AlertsBar(46011, 101), weekly.get());
+    list.FirePending();
+    EXPECT_EQ(last_bar->Status, 1);
+    EXPECT_EQ(chart_d->Status, 0);
+    // A bar without chart (the bridge) can fire last-bar alerts only.
+    last_bar->Rearm();
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46012, 150), nullptr);
+    list.FirePending();
+    EXPECT_EQ(last_bar->Status, 1);
+    EXPECT_EQ(chart_d->Status, 0);
+    // The daily chart fires the whole-chart alert; its trigger time is the
+    // hit bar's time, not the clock.
+    const auto daily_up = AlertsChart({95, 98, 101});
+    list.CheckBarUpdate(false, "ES", "d", AlertsBar(46012, 101), daily_up.get());
+    list.FirePending();
+    EXPECT_EQ(chart_d->Status, 1);
+    EXPECT_DOUBLE_EQ(chart_d->TriggerTime, daily_up->GetLastBar().Date);
+}
+
+TEST_F(AlertsTest, FiresOncePerCrossingAndNeverTouchesADeletedAlert) {
+    TAlertList list(host_, Path());
+    TAlert* alert = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+    // Forming updates that keep crossing, and one completed bar delivered
+    // twice, all before the queued firings run.
+    for (float c : {101.f, 102.f, 103.f}) list.CheckBarUpdate(true, "ES", "D", AlertsBar(46001, c), nullptr);
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46001, 103), nullptr);
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46001, 103), nullptr);
+    steps_.clear();
+    list.FirePending();
+    EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "flash"), 1);
+    // A triggered alert is not tested again.
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46002, 104), nullptr);
+    list.FirePending();
+    EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "flash"), 1);
+
+    // Deleted while its firing waits: the firing finds nothing.
+    alert->Rearm();
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46003, 105), nullptr);
+    list.DeleteAlert(alert);
+    steps_.clear();
+    list.FirePending();
+    EXPECT_TRUE(steps_.empty() || std::find(steps_.begin(), steps_.end(), "flash") == steps_.end());
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(AlertsTest, CompleteBarOnlyAndTheBarHighLowConfirmation) {
+    TAlertList list(host_, Path());
+    TAlert* alert = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+    alert->CompleteBarOnly = true;
+    alert->RequireBarHighLow = true;
+    // A forming bar is skipped while nothing is pending.
+    list.CheckBarUpdate(true, "ES", "D", AlertsBar(46001, 101), nullptr);
+    EXPECT_FALSE(alert->ConfirmationPending);
+    // A complete bar's hit only arms the confirmation.
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46001, 101), nullptr);
+    list.FirePending();
+    EXPECT_TRUE(alert->ConfirmationPending);
+    EXPECT_EQ(alert->Status, 0);
+    // The hit set no crossover, so its break is bearish: a close below the
+    // previous bar's low.
+    const auto breaks = AlertsChart({101, 98});
+    EXPECT_TRUE(TAlert::BreaksPreviousBar(*breaks, false));
+    EXPECT_FALSE(TAlert::BreaksPreviousBar(*breaks, true));
+    // Pending alerts are tested on forming bars too; through a whole-chart
+    // alert the break is read on the chart given.
+    TAlert* chart_alert = AddQuiet(list, kAlertFullChart, "NQ", "CL > 100");
+    chart_alert->RequireBarHighLow = true;
+    const auto hit = AlertsChart({99, 101});
+    list.CheckBarUpdate(false, "NQ", "D", hit->GetLastBar(), hit.get());
+    EXPECT_TRUE(chart_alert->ConfirmationPending);
+    const auto no_break = AlertsChart({99, 101, 100.5f});
+    list.CheckBarUpdate(true, "NQ", "D", no_break->GetLastBar(), no_break.get());
+    list.FirePending();
+    EXPECT_EQ(chart_alert->Status, 0);
+    const auto broken = AlertsChart({99, 101, 98});   // close 98 below the previous low 100
+    list.CheckBarUpdate(true, "NQ", "D", broken->GetLastBar(), broken.get());
+    list.FirePending();
+    EXPECT_EQ(chart_alert->Status, 1);
+}
+
+TEST_F(AlertsTest, FiringStepsInOrder) {
+    std::ofstream(dir_ / "bin" / "SOUNDS" / "ding.wav") << "RIFF";
+    TAlertList list(host_, Path());
+    list.SetEmailEnabled(true);
+    TAlert* alert = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+    alert->Sound = "ding.wav";
+    alert->SendEmail = true;
+    alert->Comment = "breakout";
+    steps_.clear();
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46001, 101), nullptr);
+    list.FirePending();
+    EXPECT_EQ(steps_, (std::vector<std::string>{"notify", "sound ding.wav", "flash", "email ES CL > 100 breakout"}));
+    EXPECT_EQ(alert->Status, 1);
+    // The save after firing keeps the state.
+    TAlertList again(host_, Path());
+    ASSERT_TRUE(again.LoadFromFile(false));
+    EXPECT_EQ(again.Item(0)->Status, 1);
+    EXPECT_NE(again.Item(0)->TriggerTime, 0);
+
+    // Pop-up on: the auto-flip stops and the alert window shows (none is
+    // built here, so only the log says so); e-mail off in the list: none.
+    popup_ = true;
+    list.SetEmailEnabled(false);
+    alert->Rearm();
+    alert->Sound = "../../etc/passwd";   // only names in the sounds folder play
+    steps_.clear();
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46002, 101), nullptr);
+    list.FirePending();
+    EXPECT_EQ(steps_, (std::vector<std::string>{"notify", "stop flip"}));
+}
+
+TEST_F(AlertsTest, FormulasAreNumberedInCompileOrderAndAChartBoxAlertIsNotKept) {
+    TAlertList list(host_, Path());
+    TAlert* a = AddQuiet(list, kAlertLastBar, "ES", "CL > 1");
+    const int32_t n = AlertFormulaCounter();
+    EXPECT_EQ(a->CompiledName(), "formula" + std::to_string(n));
+    a->CompileFormula();
+    EXPECT_EQ(a->CompiledName(), "formula" + std::to_string(n + 1));
+    TAlertRequest r;
+    r.kind = kAlertDualTimeFrame;
+    r.symbol = "Dummy Symbol";
+    r.interval = "Dummy Interval";
+    r.formula = "x";
+    r.quiet = true;
+    int box = 0;
+    r.chart_box = &box;
+    EXPECT_EQ(list.AddAlert(r), nullptr);
+    EXPECT_EQ(list.Count(), 1);
+    // Without a setup dialog a non-quiet alert is not added.
+    r.chart_box = nullptr;
+    r.quiet = false;
+    EXPECT_EQ(list.AddAlert(r), nullptr);
+    EXPECT_TRUE(log_.Has("The alert setup dialog is not built yet"));
+}
+
+TEST_F(AlertsTest, FileRoundTripDefaultsAndBadInput) {
+    {
+        TAlertList list(host_, Path());
+        list.SetEmailEnabled(true);
+        TAlert* a = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+        a->Group = "G1";
+        a->Comment = "c \"quoted\" <&>";
+        a->SendEmail = true;
+        a->SetTriggered("2026-12-14 10:15:30");
+        AddQuiet(list, kAlertFullChart, "NQ", "CL < 50");
+        TAlertRequest dual;
+        dual.kind = kAlertDualTimeFrame;
+        dual.symbol = "CL";
+        dual.interval = "M";
+        dual.formula = "QV Dual Time Frame Momentum Alert";
+        dual.quiet = true;
+        list.AddAlert(dual);
+        TAlertRequest obos = dual;
+        obos.kind = kAlertQVOscObOs;
+        list.AddAlert(obos);
+        ASSERT_TRUE(list.SaveToFile());
+    }
+    TAlertList back(host_, Path());
+    ASSERT_TRUE(back.LoadFromFile(false));
+    ASSERT_EQ(back.Count(), 4);
+    EXPECT_TRUE(back.EmailEnabled());
+    EXPECT_EQ(back.Item(0)->Group, "G1");
+    EXPECT_EQ(back.Item(0)->Comment, "c \"quoted\" <&>");
+    EXPECT_EQ(back.Item(0)->Status, 1);
+    EXPECT_EQ(back.Item(0)->GetTriggerTimeText(), "12/14/2026 10:15:30");
+    EXPECT_EQ(back.Item(1)->GetKind(), kAlertFullChart);
+    auto* dual = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(back.Item(2));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_EQ(dual->SlowChartType, 'Q');
+    EXPECT_TRUE(dual->CompleteBarOnly);
+    EXPECT_EQ(dynamic_cast<TQVOscOBorOSAlert*>(back.Item(3))->OBOSTrigger, 2);
+
+    // Defaults for missing attributes, comments and instructions between
+    // the elements, no properties, a trigger time in the older short form.
+    std::ofstream(Path()) << "<?xml version=\"1.0\"?><QV6 version=\"6.01\"><alerts>\n"
+                             "<!-- note --><barAlert symbol=\"ES\" formula=\"CL &gt; 1\" status=\"1\" "
+                             "triggerTime=\"12/1/2026 9:30:00\" live=\"True\"/><?pi x?>\n"
+                             "<DualTimeFrameAlert symbol=\"X\"/><indcatorAlert/><unknown/></alerts></QV6>";
+    TAlertList defaults(host_, Path());
+    ASSERT_TRUE(defaults.LoadFromFile(false));
+    ASSERT_EQ(defaults.Count(), 2);
+    EXPECT_FALSE(defaults.EmailEnabled());
+    EXPECT_TRUE(defaults.Item(0)->Live);
+    EXPECT_EQ(defaults.Item(0)->GetTriggerTimeText(), "12/1/2026 09:30:00");
+    auto* d = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(defaults.Item(1));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(std::vector<int>({d->SlowRSILength, d->SlowStochLength, d->SlowMA1Length, d->SlowMA2Length,
+                                d->SlowLowerPct, d->SlowUpperPct, d->FastUpperPct, d->SlowChartInterval}),
+              std::vector<int>({13, 8, 8, 5, 20, 80, 80, 60}));
+    EXPECT_EQ(d->SlowChartType, 'D');
+
+    // Not XML: the message, an empty list.
+    std::ofstream(Path()) << "this is not xml <";
+    TScriptedPrompt prompt;
+    TAlertList broken(host_, Path());
+    EXPECT_FALSE(broken.LoadFromFile(false));
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"error in \"" + Path() + "\""});
+    EXPECT_EQ(broken.Count(), 0);
+}
+
+TEST_F(AlertsTest, ABadFormulaInTheMiddleKeepsEveryAlertAndABackup) {
+    TScriptedPrompt prompt;
+    const std::string text = "<?xml version=\"1.0\"?><QV6 version=\"6.01\"><properties emailEnabled=\"0\"/><alerts>"
+                             "<barAlert symbol=\"A\" formula=\"CL &gt; 1\"/>"
+                             "<barAlert symbol=\"B\" formula=\"CL &gt;&gt; (\" userFormula=\"broken\"/>"
+                             "<barAlert symbol=\"C\" formula=\"CL &lt; 1\"/></alerts></QV6>";
+    std::ofstream(Path()) << text;
+    TAlertList list(host_, Path());
+    EXPECT_FALSE(list.LoadFromFile(false));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_FALSE(list.Item(1)->HasCompiledFormula());
+    EXPECT_TRUE(list.Item(2)->HasCompiledFormula());
+    // An uncompiled alert never hits.
+    list.CheckBarUpdate(false, "B", "D", AlertsBar(46001, 5), nullptr);
+    list.FirePending();
+    EXPECT_EQ(list.Item(1)->Status, 0);
+    // The first save keeps the old file aside and writes all three back.
+    ASSERT_TRUE(list.SaveToFile());
+    std::stringstream kept;
+    kept << std::ifstream(Path() + ".bak").rdbuf();
+    EXPECT_EQ(kept.str(), text);
+    TAlertList again(host_, Path());
+    again.LoadFromFile(false);
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_EQ(again.Item(1)->Formula, "CL >> (");
+}
+
+// ---- the feed dropping and coming back ----
+
+class AlertsFeed : public IESignalFeed {
+public:
+    bool connected = true;
+    std::vector<std::string> refuse;   // symbols the feed does not know
+    std::map<int, TESignalBarCallback> live;
+    int next = 1;
+    bool FeedExists() const override { return connected; }
+    bool ConfirmConnection() override { return connected; }
+    TESignalRequestResult RequestData(const TESignalRequest& r) override {
+        TESignalRequestResult result;
+        if (!connected || std::find(refuse.begin(), refuse.end(), r.symbol) != refuse.end()) return result;
+        result.handle = next++;
+        live[result.handle] = r.on_quote;
+        return result;
+    }
+    void CancelRequest(int handle) override { live.erase(handle); }
+};
+
+TEST_F(AlertsTest, AFeedDropLosesNothingAndRestartMakesEveryAlertListen) {
+    AlertsFeed feed;
+    IESignalFeed* previous_feed = SetESignalFeed(&feed);
+    TListenerList listeners([] { return kDataFeedESignal; });
+    TListenerList* previous_list = SetGlobalListenerList(&listeners);
+    {
+        TAlertList list(host_, Path());
+        TAlert* es = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+        TAlert* nq = AddQuiet(list, kAlertLastBar, "NQ", "CL > 100");
+        TAlert* zz = AddQuiet(list, kAlertLastBar, "ZZ", "CL > 100");
+        for (TAlert* a : {es, nq, zz}) {
+            a->Live = true;
+            a->Subscribe(false);
+        }
+        EXPECT_FALSE(list.HasInactiveLiveAlert());
+
+        feed.connected = false;
+        feed.live.clear();
+        NotifyFeedConnectionLost(kDataFeedESignal);
+        EXPECT_TRUE(list.HasInactiveLiveAlert());   // "A?"
+        ASSERT_TRUE(list.SaveToFile());
+        EXPECT_EQ(list.Count(), 3);
+
+        // Still down: the walk stops at once and nothing changes.
+        list.RestartListeners();
+        EXPECT_FALSE(es->IsListening());
+
+        // Back, with one symbol the feed no longer knows: the others listen.
+        feed.connected = true;
+        feed.refuse = {"NQ"};
+        list.RestartListeners();
+        EXPECT_TRUE(es->IsListening());
+        EXPECT_FALSE(nq->IsListening());
+        EXPECT_TRUE(zz->IsListening());
+
+        // A crossing on the first bar after the reconnect fires exactly once.
+        steps_.clear();
+        for (auto& [handle, on_quote] : std::map<int, TESignalBarCallback>(feed.live))
+            on_quote(TESignalQuoteView{46001.5, 99, 102, 98, 101, 10});
+        for (auto& [handle, on_quote] : std::map<int, TESignalBarCallback>(feed.live))
+            on_quote(TESignalQuoteView{46001.6, 99, 102, 98, 101.5, 12});
+        list.FirePending();
+        EXPECT_EQ(es->Status, 1);
+        EXPECT_EQ(zz->Status, 1);
+        EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "flash"), 2);
+    }
+    TAlertList reloaded(host_, Path());
+    reloaded.LoadFromFile(false);
+    EXPECT_EQ(reloaded.Count(), 3);
+    SetGlobalListenerList(previous_list);
+    SetESignalFeed(previous_feed);
+}
+
+// ---- an analysis's alert ----
+
+class AlertingAnalysis : public TQvAnalysis {
+public:
+    AlertingAnalysis() : TQvAnalysis(nullptr) {}
+    bool SupportsAlert() const override { return true; }
+    bool AlertTriggered() const override { return hit; }
+    std::string GetAlertFormulaText() const override { return "ATR stop crossed"; }
+    std::string GetAnalysisTag() const override { return "test"; }
+    bool hit = false;
+};
+
+TEST_F(AlertsTest, AnAnalysisAndItsAlertGoTogetherOnce) {
+    TAlertList list(host_, Path());
+    IIndicatorAlertList* previous = IndicatorAlertList();
+    SetIndicatorAlertList(&list);
+    int released = 0;
+    auto owned = std::make_unique<AlertingAnalysis>();
+    owned->SetReleaseHandler([&](TQvAnalysis&) {
+        ++released;
+        owned.reset();
+    });
+    owned->CreateAlert();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0)->UserFormula, "ATR stop crossed");
+    EXPECT_EQ(list.Item(0)->SyntaxFormula, "No Formula");
+    // Its condition fires through the chart's updates.
+    const auto chart = AlertsChart({1, 2, 3});
+    owned->hit = true;
+    list.CheckBarUpdate(false, "", "", chart->GetLastBar(), chart.get());
+    list.FirePending();
+    EXPECT_EQ(list.Item(0)->Status, 1);
+    // Deleting the alert frees the analysis once.
+    list.DeleteAlert(list.Item(0));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(owned, nullptr);
+
+    // Freeing the analysis deletes its alert.
+    auto second = std::make_unique<AlertingAnalysis>();
+    second->CreateAlert();
+    ASSERT_EQ(list.Count(), 1);
+    second.reset();
+    EXPECT_EQ(list.Count(), 0);
+    // Analysis alerts are written empty and not read back.
+    auto third = std::make_unique<AlertingAnalysis>();
+    third->CreateAlert();
+    list.SaveToFile();
+    TAlertList back(host_, Path());
+    back.LoadFromFile(false);
+    EXPECT_EQ(back.Count(), 0);
+    third.reset();
+    SetIndicatorAlertList(previous);
+}
+
+TEST_F(AlertsTest, OscillatorExtremesByTrigger) {
+    // After a sideways stretch a rise with no down close lifts the RSI bar by
+    // bar, so its stochastic and both averages end at the top.
+    std::vector<float> rising;
+    for (int i = 0; i < 40; ++i) rising.push_back(50.f + (i % 2 ? 1.f : -1.f));
+    for (int i = 1; i <= 40; ++i) rising.push_back(51.f + static_cast<float>(i));
+    const auto chart = AlertsChart(rising);
+    for (const auto& [trigger, hits] : std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, true}, {3, false}}) {
+        TAlertList list(host_, Path());
+        TAlertRequest r;
+        r.kind = kAlertQVOscObOs;
+        r.symbol = "ES";
+        r.interval = "D";
+        r.formula = "QV Oscillator Alert";
+        r.quiet = true;
+        auto* alert = static_cast<TQVOscOBorOSAlert*>(list.AddAlert(r));
+        alert->OBOSTrigger = trigger;
+        EXPECT_EQ(alert->Check(chart.get()), hits) << trigger;
+        EXPECT_EQ(alert->StateText, hits ? "Overbought" : "") << trigger;
+    }
+}
+
+}  // namespace alerts_test

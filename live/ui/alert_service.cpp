@@ -1,0 +1,71 @@
+// alert_service.cpp — see alert_service.h.
+#include "live/ui/alert_service.h"
+
+#include "chart/ui/chart_window_services.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/global_options.h"
+#include "core/log.h"
+#include "live/alert_email.h"
+#include "live/alerts.h"
+#include "live/listeners.h"
+#include "live/ui/sound_player.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// What the chart windows hand the alert list: their bar changes, and new
+// alerts once the setup dialogs exist.
+class TChartAlertsAdapter final : public IChartAlertList {
+public:
+    void AddAlert(const TNewAlert&) override { throw std::runtime_error("The alert setup dialog is not built yet"); }
+    void CheckBar(TChart& chart, bool forming) override {
+        if (TAlertList* list = ProgramAlertList())
+            list->CheckBarUpdate(forming, chart.GetSymbol(), chart.GetInterval(), chart.GetLastBar(), &chart);
+    }
+};
+
+std::unique_ptr<TListenerList> g_listeners;
+std::unique_ptr<TAlertList> g_alerts;
+TChartAlertsAdapter g_chart_adapter;
+
+}  // namespace
+
+void StartAlertService(TAlertHost host, bool ask_to_connect) {
+    StopAlertService();
+    if (!host.play_sound) host.play_sound = PlaySoundFile;
+    if (!host.send_email) host.send_email = SendAlertEmail;
+    if (!host.alert_popup) host.alert_popup = [] { return GlobalOptions().AlertPopUp; };
+    if (!host.post)
+        host.post = [](std::function<void()> call) { QTimer::singleShot(0, qApp, std::move(call)); };
+    g_listeners = std::make_unique<TListenerList>();
+    SetGlobalListenerList(g_listeners.get());
+    g_alerts = std::make_unique<TAlertList>(std::move(host));
+    SetIndicatorAlertList(g_alerts.get());
+    ChartWindowServices().AlertList = &g_chart_adapter;
+    try {
+        g_alerts->LoadFromFile(ask_to_connect);
+    } catch (const std::exception& e) {
+        Log().LogError(std::string("Error loading alert list: ") + e.what());
+    }
+}
+
+void StopAlertService() {
+    if (ChartWindowServices().AlertList == &g_chart_adapter) ChartWindowServices().AlertList = nullptr;
+    g_alerts.reset();
+    if (GlobalListenerList() == g_listeners.get()) SetGlobalListenerList(nullptr);
+    g_listeners.reset();
+}
+
+TAlertList* ProgramAlertList() { return g_alerts.get(); }
+TListenerList* ProgramListenerList() { return g_listeners.get(); }
+
+void LoadAlertFormulas() {
+    const std::string folder = GetFormulasFolder();
+    if (!folder.empty()) LoadAlertFormulaFolder(folder);
+}

@@ -1,0 +1,9 @@
+// sound_player.h — plays one sound file to its end. The alerts and the
+// alert dialogs play the files of the sounds folder through it; the caller
+// waits while the sound plays, as a fired alert should be heard before the
+// program goes on. A missing or unplayable file plays nothing and reports
+// nothing.
+#pragma once
+#include <string>
+
+void PlaySoundFile(const std::string& path);

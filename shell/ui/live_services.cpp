@@ -1,0 +1,30 @@
+// live_services.cpp — see live_services.h.
+#include "shell/ui/live_services.h"
+
+#include "live/ui/alert_service.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+
+#include <QPointer>
+
+void InstallLiveMainServices(TQuovaneMainForm& main_form) {
+    LoadAlertFormulas();
+    TMainFormServices& services = MainFormServices();
+    services.create_alert_list = [form = QPointer<TQuovaneMainForm>(&main_form)](bool connected) {
+        if (!form) return;
+        TScreenManager* screens = form->ScreenManager();
+        TAlertHost host;
+        host.notify_alerts_changed = [screens] {
+            screens->NotifyAlertsChanged();
+            screens->RefreshAlertWindows();
+        };
+        host.stop_auto_flip = [screens] { screens->StopAutoFlip(); };
+        host.has_chart_window_with_id = [screens](const std::string& id) { return screens->HasChartWindowWithId(id); };
+        host.show_chart_window_with_id = [screens](const std::string& id) { screens->ShowChartWindowWithId(id); };
+        host.has_chart_window = [screens](const std::string& symbol, const std::string& interval) {
+            return screens->HasChartWindow(symbol, interval);
+        };
+        StartAlertService(std::move(host), connected);
+    };
+    services.free_lists = StopAlertService;
+}
