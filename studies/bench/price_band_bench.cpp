@@ -40,6 +40,9 @@ std::unique_ptr<TQvChartBox> BenchPane(bool with_bands) {
         bands[i].drawBand = bands[i].drawMiddle = true;
         bands[i].length = 10 + 5 * static_cast<int>(i);
         bands[i].bandColor = bands[i].middleColor = static_cast<int32_t>(0x202020 * i);
+        // The dialog's pens: solid bands, dotted middle lines.
+        bands[i].bandStyle = 0;
+        bands[i].middleStyle = 2;
     }
     SetPanePriceAnalysis(*box, TPriceSlot::kBollingerBands,
                          std::make_unique<TTIBollingerAnalysis>(&box->View(), bands));
