@@ -81,6 +81,46 @@ void TPriceBandAnalysis<TSet, N>::PaintBand(TAnalysisCanvas& canvas, const TBand
     }
 }
 
+template <class TSet, int N>
+template <class FOffset>
+void TPriceBandAnalysis<TSet, N>::PaintSets(TAnalysisCanvas& canvas, FOffset offset_of) const {
+    if (!valid_) return;
+    for (size_t i = 0; i < sets_.size(); ++i)
+        if (sets_[i].On()) PaintBand(canvas, series_[i], sets_[i], offset_of(sets_[i]));
+}
+
+template <class TSet, int N>
+template <class FCompute>
+void TPriceBandAnalysis<TSet, N>::ComputeSetsInTurn(FCompute compute) {
+    valid_ = true;
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        TBandSeries& b = series_[i];
+        b.Reset();
+        if (!valid_) continue;
+        b.Create(bar_count_);
+        valid_ = compute(sets_[i], b);
+    }
+    if (!valid_) ReportConstructionFailure();
+}
+
+template <class TSet, int N>
+std::vector<TValueLine> TPriceBandAnalysis<TSet, N>::BandValueLines(int bar, const char* label, bool only_on) const {
+    std::vector<TValueLine> lines;
+    if (!valid_) return lines;
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        const TSet& s = sets_[i];
+        if ((only_on && !s.On()) || !BandHasValues(series_[i], bar)) continue;
+        const std::string text = BandText(series_[i], bar, s.drawBand, s.drawMiddle);
+        if (!text.empty()) lines.push_back({label, text, s.bandColor});
+    }
+    return lines;
+}
+
+namespace price_band_analyses {
+// The Keltner and dynamic bands are drawn where they are computed.
+constexpr auto kNoOffset = [](const auto&) { return 0.0; };
+}  // namespace price_band_analyses
+
 // ---- moving-average lines ----
 
 TTIMovingAverageLineAnalysis::TTIMovingAverageLineAnalysis(TChartView* view, const Sets& sets)
@@ -160,9 +200,7 @@ void TTITrueRangeMovingAverageAnalysis::Recompute() {
 }
 
 void TTITrueRangeMovingAverageAnalysis::Paint(TAnalysisCanvas& canvas) {
-    if (!valid_) return;
-    for (size_t i = 0; i < sets_.size(); ++i)
-        if (sets_[i].On()) PaintBand(canvas, series_[i], sets_[i], 0);
+    PaintSets(canvas, price_band_analyses::kNoOffset);
 }
 
 std::vector<TValueLine> TTITrueRangeMovingAverageAnalysis::ValueLines(int bar) const {
@@ -190,36 +228,19 @@ TTIDynamicMovingAverageAnalysis::TTIDynamicMovingAverageAnalysis(TChartView* vie
 
 void TTIDynamicMovingAverageAnalysis::Recompute() {
     TChart* chart = GetChart();
-    valid_ = true;
-    for (size_t i = 0; i < sets_.size(); ++i) {
-        TBandSeries& b = series_[i];
-        b.Reset();
-        // Every set is computed, switched on or not, until one fails.
-        if (!valid_) continue;
-        const TDyMABandSet& s = sets_[i];
-        b.Create(bar_count_);
-        valid_ = chart && ComputeDyMABandSeries(*chart, *b.middle, *b.upper, *b.lower, bar_count_, s.length,
-                                                s.scaler, 1 + s.upperFacter / 100, 1 - s.lowerFacter / 100);
-    }
-    if (!valid_) ReportConstructionFailure();
+    // Every set is computed, switched on or not, until one fails.
+    ComputeSetsInTurn([&](const TDyMABandSet& s, TBandSeries& b) {
+        return chart && ComputeDyMABandSeries(*chart, *b.middle, *b.upper, *b.lower, bar_count_, s.length, s.scaler,
+                                              1 + s.upperFacter / 100, 1 - s.lowerFacter / 100);
+    });
 }
 
 void TTIDynamicMovingAverageAnalysis::Paint(TAnalysisCanvas& canvas) {
-    if (!valid_) return;
-    for (size_t i = 0; i < sets_.size(); ++i)
-        if (sets_[i].On()) PaintBand(canvas, series_[i], sets_[i], 0);
+    PaintSets(canvas, price_band_analyses::kNoOffset);
 }
 
 std::vector<TValueLine> TTIDynamicMovingAverageAnalysis::ValueLines(int bar) const {
-    std::vector<TValueLine> lines;
-    if (!valid_) return lines;
-    for (size_t i = 0; i < sets_.size(); ++i) {
-        const TDyMABandSet& s = sets_[i];
-        if (!s.On() || !BandHasValues(series_[i], bar)) continue;
-        const std::string text = BandText(series_[i], bar, s.drawBand, s.drawMiddle);
-        if (!text.empty()) lines.push_back({"Dyma", text, s.bandColor});
-    }
-    return lines;
+    return BandValueLines(bar, "Dyma", true);
 }
 
 // ---- moving-average percent bands ----
@@ -231,37 +252,20 @@ TTIMovingAveragePercentAnalysis::TTIMovingAveragePercentAnalysis(TChartView* vie
 
 void TTIMovingAveragePercentAnalysis::Recompute() {
     TChart* chart = GetChart();
-    valid_ = true;
-    for (size_t i = 0; i < sets_.size(); ++i) {
-        TBandSeries& b = series_[i];
-        b.Reset();
-        if (!valid_) continue;
-        const TMAPercentBandSet& s = sets_[i];
-        b.Create(bar_count_);
-        valid_ = chart && ComputeMAPercentBandSeries(*chart, *b.middle, *b.upper, *b.lower, bar_count_, s.length,
-                                                     s.priceType, s.maType, s.UpperArgument(), s.LowerArgument(),
-                                                     s.bandType);
-    }
-    if (!valid_) ReportConstructionFailure();
+    ComputeSetsInTurn([&](const TMAPercentBandSet& s, TBandSeries& b) {
+        return chart && ComputeMAPercentBandSeries(*chart, *b.middle, *b.upper, *b.lower, bar_count_, s.length,
+                                                   s.priceType, s.maType, s.UpperArgument(), s.LowerArgument(),
+                                                   s.bandType);
+    });
 }
 
 void TTIMovingAveragePercentAnalysis::Paint(TAnalysisCanvas& canvas) {
-    if (!valid_) return;
-    for (size_t i = 0; i < sets_.size(); ++i)
-        if (sets_[i].On()) PaintBand(canvas, series_[i], sets_[i], sets_[i].offset);
+    PaintSets(canvas, [](const TMAPercentBandSet& s) { return static_cast<double>(s.offset); });
 }
 
 std::vector<TValueLine> TTIMovingAveragePercentAnalysis::ValueLines(int bar) const {
-    std::vector<TValueLine> lines;
-    if (!valid_) return lines;
-    for (size_t i = 0; i < sets_.size(); ++i) {
-        const TMAPercentBandSet& s = sets_[i];
-        // The values at the bar itself, not where the offset draws them.
-        if (!BandHasValues(series_[i], bar)) continue;
-        const std::string text = BandText(series_[i], bar, s.drawBand, s.drawMiddle);
-        if (!text.empty()) lines.push_back({"MAband", text, s.bandColor});
-    }
-    return lines;
+    // The values at the bar itself, not where the offset draws them.
+    return BandValueLines(bar, "MAband", false);
 }
 
 // ---- Bollinger bands ----

@@ -225,6 +225,16 @@ protected:
     std::string BandText(const TBandSeries& b, int bar, bool draw_band, bool draw_middle) const;
     // The middle line, then the two bands, in the set's pens, shifted by x_offset.
     void PaintBand(TAnalysisCanvas& canvas, const TBandSeries& b, const TSet& s, double x_offset) const;
+    // While Valid, every set with a flag, each shifted by offset_of(set).
+    template <class FOffset>
+    void PaintSets(TAnalysisCanvas& canvas, FOffset offset_of) const;
+    // Valid := true, then every set in turn (on or not) computed by
+    // compute(set, series) until one fails.
+    template <class FCompute>
+    void ComputeSetsInTurn(FCompute compute);
+    // While Valid, a line labelled `label` for each set (with a flag, when
+    // `only_on`) whose three series have values at the bar.
+    std::vector<TValueLine> BandValueLines(int bar, const char* label, bool only_on) const;
 
     Sets sets_;
     std::array<TBandSeries, N> series_;
