@@ -63,16 +63,21 @@ void TTIMainWindowAnalysis::DrawSeriesLine(TAnalysisCanvas& canvas, const TPrice
     canvas.SetPen(color, style, width);
     int first = 0, last = 0;
     GetDrawRange(series, first, last);
-    bool placed = false;
+    bool placed = false, drawn = false;
+    int last_px = 0, last_py = 0;
     for (int i = first; i <= last; ++i) {
         try {
             const double x = view->GetBarXValue(i) + x_offset;
             const int px = view->TimeToX(x), py = view->PriceToY(series.GetValue(i));
             if (!placed)
                 canvas.MoveTo(px, py);
-            else
+            else if (px != last_px || py != last_py || !drawn) {   // many bars share a pixel: nothing to add
                 canvas.LineTo(px, py);
+                drawn = true;
+            }
             placed = true;
+            last_px = px;
+            last_py = py;
         } catch (const std::exception&) {
             // One point that cannot be drawn is left out; the line goes on.
         }

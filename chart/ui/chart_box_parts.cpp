@@ -31,6 +31,16 @@ void RegisterChartBoxPart(const std::string& name, TChartBoxPart part) {
     else Parts().erase(name);
 }
 
+namespace {
+TChartBoxIndicators& IndicatorsPart() {
+    static TChartBoxIndicators part;
+    return part;
+}
+}  // namespace
+
+void RegisterChartBoxIndicators(TChartBoxIndicators part) { IndicatorsPart() = std::move(part); }
+const TChartBoxIndicators& ChartBoxIndicators() { return IndicatorsPart(); }
+
 void TQvChartBox::WriteTamtick(pugi::xml_node parent) const {
     const TTickBarSettings& t = Request.tick_bars;
     pugi::xml_node n = parent.append_child("tamtick");

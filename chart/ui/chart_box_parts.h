@@ -31,3 +31,17 @@ inline const std::vector<std::string>& ChartBoxPartNames() {
 // Registers the reader and writer of one of the names above; an empty part
 // takes the registration back (its element is then kept as read again).
 void RegisterChartBoxPart(const std::string& name, TChartBoxPart part);
+
+// The analyses a pane draws over its prices, which the chart window keeps in
+// its "indicators" element (not under "chartbox"). Their owner registers how
+// a pane writes them (the children of "indicators") and reads them back by
+// tag, and how the pane shows their values at a bar the main window marks.
+// Until then the window keeps the element as read.
+struct TChartBoxIndicators {
+    std::function<void(TQvChartBox&, const pugi::xml_node& indicators)> read;
+    std::function<void(TQvChartBox&, pugi::xml_node indicators)> write;
+    std::function<void(TQvChartBox&, int bar)> mark_bar;
+};
+// Registers them; an empty part takes the registration back.
+void RegisterChartBoxIndicators(TChartBoxIndicators part);
+const TChartBoxIndicators& ChartBoxIndicators();

@@ -11,6 +11,7 @@
 #include "chart/ui/tick_setup_prompt.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
 #include "chart/ui/histogram_makers.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
@@ -436,7 +437,10 @@ void TChartChildWindow::ToggleFreezeScale() {
     if (!chart_box_->FreezeScale) RepaintChart();
 }
 
-void TChartChildWindow::MarkBar(int bar) { time_studies_->MarkerMoved(bar); }
+void TChartChildWindow::MarkBar(int bar) {
+    time_studies_->MarkerMoved(bar);
+    if (const auto& mark = ChartBoxIndicators().mark_bar) mark(*chart_box_, bar);
+}
 
 bool TChartChildWindow::HasTimeIndicators() const { return time_studies_->HasIndicatorPane(); }
 

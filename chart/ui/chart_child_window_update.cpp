@@ -8,6 +8,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_window_services.h"
 #include "chart/ui/histogram_makers.h"
 #include "chart/ui/price_box.h"
@@ -160,7 +161,33 @@ void TChartChildWindow::ReadUndo(const pugi::xml_node& element) {
     RepaintChart();
 }
 
+namespace {
+
+// The pane's price-pane analyses into the kept "indicators" slots, when
+// their owner has registered; otherwise the slots stay as read.
+void TakePaneIndicators(TQvChartBox& box, TIndicatorSet& kept) {
+    const TChartBoxIndicators& part = ChartBoxIndicators();
+    if (!part.write) return;
+    pugi::xml_document doc;
+    pugi::xml_node indicators = doc.append_child("indicators");
+    part.write(box, indicators);
+    kept = TIndicatorSet{};
+    kept.Read(indicators);
+}
+
+// The kept "indicators" slots become the pane's analyses.
+void GivePaneIndicators(TQvChartBox& box, const TIndicatorSet& kept) {
+    const TChartBoxIndicators& part = ChartBoxIndicators();
+    if (!part.read) return;
+    pugi::xml_document doc;
+    kept.Write(doc);
+    part.read(box, doc.child("indicators"));
+}
+
+}  // namespace
+
 void TChartChildWindow::WriteContent(pugi::xml_node element) {
+    TakePaneIndicators(*chart_box_, element_->indicators);
     pugi::xml_document parts;
     chart_box_->WriteElement(parts);
     element_->chartbox.Set(parts.child("chartbox"));
@@ -197,6 +224,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     live_ = chart_box_->Request.live;
     if (e.time_studies.Has()) time_studies_->RestoreXml(e.time_studies.Node(), chart_box_->View());
     element_->indicators = e.indicators;
+    GivePaneIndicators(*chart_box_, element_->indicators);
     element_->cpp = e.cpp;
     element_->unread = e.unread;
     if (e.cpp.Has() && CppGridHooks().read_element) CppGridHooks().read_element(*this, e.cpp.Node());
@@ -229,9 +257,12 @@ void TChartChildWindow::LoadTemplate(const std::string& path) {
         if (t.state.IndicatorsTabbed()) time_studies_->SetTabbed();
         else time_studies_->SetStacked();
     }
+    // The template's indicators replace those of their kinds the pane shows.
+    TakePaneIndicators(*chart_box_, element_->indicators);
     pugi::xml_document indicators;
     t.indicators.Write(indicators);
     element_->indicators.Read(indicators.child("indicators"));
+    GivePaneIndicators(*chart_box_, element_->indicators);
     RepaintChart();
     changed_ = true;
 }
@@ -241,6 +272,7 @@ bool TChartChildWindow::SaveTemplate(const std::string& path) const {
     pugi::xml_document parts;
     time_studies_->WriteXml(parts);
     t.time_studies.Set(parts.child("timeStudies"));
+    TakePaneIndicators(*chart_box_, element_->indicators);
     t.indicators = element_->indicators;
     t.state = const_cast<TQvChartBox*>(chart_box_)->GetState();
     t.has_state = true;

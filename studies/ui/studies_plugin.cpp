@@ -9,6 +9,8 @@
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
 #include "studies/ui/maosc_analysis.h"
+#include "studies/ui/price_band_forms.h"
+#include "studies/ui/price_band_slots.h"
 #include "studies/ui/time_study_adapter.h"
 
 namespace studies_plugin {
@@ -35,6 +37,8 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 }  // namespace studies_plugin
 
 void RegisterStudies() {
+    RegisterPriceBandSlots();
+    InstallPriceBandForms();
     // The stored histograms: from a workspace element, and by number for the
     // main window's stored-histogram command.
     RegisterTimeStudyAnalysisMaker(
