@@ -17,13 +17,6 @@
 
 namespace formula {
 
-int32_t TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= kMaxIntParameter) return kMaxIntParameter;
-    if (value <= -kMaxIntParameter) return -kMaxIntParameter;
-    return static_cast<int32_t>(value);
-}
-
 namespace {
 
 TFormulaDayStudyMaker& DayStudyMaker() {
@@ -280,9 +273,14 @@ TFuncClass::~TFuncClass() {
 }
 
 void TFuncClass::Bind(TFormula& formula) {
-    cache_ = &ContextOf(formula);
+    TSeriesManager* cache = &ContextOf(formula);
+    // The arrays are fetched again only when a binding or an allocation
+    // changed the slots since the last fetch.
+    if (cache == cache_ && bound_to_ == cache->SlotsVersion()) return;
+    cache_ = cache;
     chart_ = cache_->Chart();
     for (int i = 0; i < 3; ++i) series_[i] = cache_->Series(slot_[i]);
+    bound_to_ = cache_->SlotsVersion();
 }
 
 int32_t TFuncClass::Int(size_t i) const { return TruncToInt(params_[i]); }
@@ -994,6 +992,15 @@ constexpr TIndicatorEntry Indicator(const char* name, int32_t bang_count) {
 }
 
 }  // namespace
+
+int32_t BarFieldSelector(TNativeFunction routine) {
+    constexpr int32_t kSelectors[] = {0, 1, 2, 3, 4, 5, 8, 9};
+    constexpr TNativeFunction kFields[] = {&BarField<0>, &BarField<1>, &BarField<2>, &BarField<3>,
+                                           &BarField<4>, &BarField<5>, &BarField<8>, &BarField<9>};
+    for (size_t i = 0; i < std::size(kFields); ++i)
+        if (routine == kFields[i]) return kSelectors[i];
+    return -1;
+}
 
 void RegisterBuiltIns(TVariables& table) {
     void* fns = &table.Functions();

@@ -6,6 +6,7 @@
 // the names it binds (X, X( and X#); the "(" form computes the series afresh
 // on every evaluation and reads one value.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ class TFunctions {};
 
 // Appends the 132 built-in entries to a new table.
 void RegisterBuiltIns(TVariables& table);
+
+// The price selector a built-in routine reads at the current bar when called
+// without arguments (OP, HI, LO, CL, VO, OI, DT, TI and their "(" forms), or
+// -1 for any other routine.
+int32_t BarFieldSelector(double (*routine)(void*, TFormula&));
 
 struct TFuncParam {
     bool is_float;
@@ -79,6 +85,7 @@ protected:
     TPriceArray* series_[3] = {nullptr, nullptr, nullptr};
     std::vector<double> params_;
     uint32_t computed_for_ = 0;  // the chart binding the series were computed for
+    uint32_t bound_to_ = 0;      // the slots' version series_ were fetched at
     bool stale_ = true;          // a parameter changed since the last computation
 };
 
@@ -87,6 +94,11 @@ protected:
 // of a few of them never overflow.
 constexpr int32_t kMaxIntParameter = 100000000;
 // Truncation toward zero, held to +-kMaxIntParameter (NaN gives 0).
-int32_t TruncToInt(double value);
+inline int32_t TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= kMaxIntParameter) return kMaxIntParameter;
+    if (value <= -kMaxIntParameter) return -kMaxIntParameter;
+    return static_cast<int32_t>(value);
+}
 
 }  // namespace formula

@@ -430,4 +430,67 @@ TEST_F(FormulaBuiltins, MalformedTextsGiveErrors) {
     }
 }
 
+// A scan runs formulas that read only bars and literals many bars at a time;
+// it must give the hits, questions and final state of evaluating bar by bar.
+TEST(FormulaScan, GivesWhatEvaluatingEachBarGives) {
+    constexpr int kScanBars = 150;  // several blocks of bars and a part block
+    auto chart = series_fixtures::WavyChart(kScanBars);
+    const char* formulas[] = {
+        "ff = CL > OP AND HI > LO",
+        "ff = (CL - LO) / (HI - LO + 0.01) * 100 > 50",
+        "ff = (CL > (HI + LO) / 2) OR (VO + OI > 1300)",
+        "ff = (DT Mod 7) - TI * 24 >= 3",
+        "ff = 2 ^ ((CL - OP) / 4) XOR (HI - LO > 3)",
+        "ff = 1 / (CL > OP)",  // raises on every bar that closes at or below its open
+    };
+    for (const char* text : formulas) {
+        TVariables table;
+        table.SetChart(chart.get());
+        TFormula* f = table.AddFormula(text);
+        std::vector<formula::TFormulaHit> expected;
+        int failures = 0;
+        double last_value = 0;
+        for (int i = 1; i < kScanBars; ++i) {
+            table.SetCurrentBar(i);
+            try {
+                last_value = f->GetValue();
+                if (last_value != 0) expected.push_back({i + 1, 1});
+            } catch (const formula::EFormulaMath&) {
+                ++failures;
+            }
+        }
+        TScriptedPrompt prompt;  // every question answered Cancel: the scan goes on
+        table.SetCurrentBar(3);
+        table.Series()->SetOffset(-2);
+        table.Series()->SetLookBack(1);
+        std::vector<formula::TFormulaHit> hits;
+        EXPECT_EQ(table.ScanFormula(*f, hits), !expected.empty()) << text;
+        ASSERT_EQ(hits.size(), expected.size()) << text;
+        for (size_t h = 0; h < hits.size(); ++h) EXPECT_EQ(hits[h].bar, expected[h].bar) << text;
+        EXPECT_EQ(static_cast<int>(prompt.questions.size()), failures) << text;
+        EXPECT_EQ(table.Series()->Current(), kScanBars - 1) << text;
+        EXPECT_EQ(table.Series()->Offset(), 0) << text;
+        EXPECT_EQ(table.Series()->LookBack(), 1) << text;
+        EXPECT_FALSE(table.Series()->Unavailable()) << text;
+        if (failures == 0) {
+            EXPECT_DOUBLE_EQ(f->Value(), last_value) << text;
+        }
+    }
+}
+
+// Each bar read clears the unavailable flag that a series read before it
+// set, in the order the formula reads them.
+TEST_F(FormulaBuiltins, BarReadsAfterASeriesReadCountForTheScan) {
+    table.AddFormula("X = MA!(10)")->GetValue();
+    std::vector<formula::TFormulaHit> series_last, bar_last;
+    table.Series()->SetLookBack(1);
+    table.ScanFormula(*table.AddFormula("ff = CL > X"), series_last);
+    table.Series()->SetLookBack(1);
+    table.ScanFormula(*table.AddFormula("gg = X < CL"), bar_last);
+    ASSERT_FALSE(series_last.empty());
+    ASSERT_FALSE(bar_last.empty());
+    EXPECT_EQ(series_last.front().bar, 10);
+    EXPECT_EQ(bar_last.front().bar, 2);
+}
+
 }  // namespace formula_builtins_test
