@@ -340,6 +340,8 @@ double TFuncClass::ValueWithOffset(TFormula& formula, int32_t n) {
     return ReadWithOffset(formula, n);
 }
 
+bool TFuncClass::BlockValues(TFormula&, int32_t, int32_t, double*, bool*, int32_t&, int32_t&) { return false; }
+
 double TFuncClass::ReadWithOffset(TFormula& formula, int32_t n) {
     cache_->SetOffset(BarsBackOffset(formula, n));
     return ReadAt(cache_->BarNumber());
@@ -382,6 +384,28 @@ protected:
                 "");
             return 0;
         }
+    }
+    // The reads of a whole block, when every bar of it, shifted, is a bar of
+    // the chart (else a read would show its message) and the series is
+    // computed for the current binding and parameters.
+    bool BlockValues(TFormula& formula, int32_t first, int32_t count, double* values, bool* unavailable,
+                     int32_t& offset, int32_t& look_back) override {
+        Bind(formula);
+        if (formula.ArgCount() != 0 || formula.Dirty() || stale_ || computed_for_ != cache_->Generation() ||
+            !series_[0])
+            return false;
+        const int32_t shift = Int(ShiftIndex());
+        const int64_t from = static_cast<int64_t>(first) - shift, to = from + count - 1;
+        if (from < cache_->FirstIndex() || to > cache_->LastIndex()) return false;
+        const TPriceArray& s = *series_[0];
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t bar = static_cast<int32_t>(from) + j + 1;
+            unavailable[j] = bar < s.FirstValid() || bar > s.Count();
+            values[j] = unavailable[j] ? 0 : s.GetValue(bar);
+        }
+        offset = -shift;
+        look_back = s.FirstValid() - 1;
+        return true;
     }
     int32_t ma_kind_;
 };
@@ -992,6 +1016,10 @@ constexpr TIndicatorEntry Indicator(const char* name, int32_t bang_count) {
 }
 
 }  // namespace
+
+TFuncClass* BoundSeriesObject(TNativeFunction routine, void* object) {
+    return routine == &BoundValueAtBar ? static_cast<TFuncClass*>(object) : nullptr;
+}
 
 int32_t BarFieldSelector(TNativeFunction routine) {
     constexpr int32_t kSelectors[] = {0, 1, 2, 3, 4, 5, 8, 9};

@@ -22,9 +22,14 @@ class TSeriesManager;
 
 // The plain object the built-ins' routines are bound to; they ignore it.
 class TFunctions {};
+class TFuncClass;
 
 // Appends the 132 built-in entries to a new table.
 void RegisterBuiltIns(TVariables& table);
+
+// The function object whose cached series a bound entry with this routine
+// reads (X and X( after X = F!(...)), or none for any other routine.
+TFuncClass* BoundSeriesObject(double (*routine)(void*, TFormula&), void* object);
 
 // The price selector a built-in routine reads at the current bar when called
 // without arguments (OP, HI, LO, CL, VO, OI, DT, TI and their "(" forms), or
@@ -55,6 +60,13 @@ public:
     virtual int32_t ReadParameters(TFormula& formula);
     // Requires exactly `n` arguments (n > 0); the n-th is the bars back.
     virtual double ValueWithOffset(TFormula& formula, int32_t n);
+    // For scans: the values a bound entry without arguments reads at `count`
+    // consecutive bars from the 0-based `first`, with the unavailable flag,
+    // offset and look-back each read leaves, as ValueAtBar would give them
+    // bar by bar. False, with nothing read, where that could compute the
+    // series, raise or ask the user anything: the caller goes bar by bar.
+    virtual bool BlockValues(TFormula& formula, int32_t first, int32_t count, double* values, bool* unavailable,
+                             int32_t& offset, int32_t& look_back);
 
 protected:
     virtual const std::vector<TFuncParam>& Params() const = 0;

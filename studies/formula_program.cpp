@@ -171,11 +171,6 @@ bool TFormula::BuildProgram() {
         op.code = OpCode(kDoPush, source);
         program_.push_back(op);
     }
-    program_reads_bars_only_ = std::none_of(program_.begin(), program_.end(),
-                                            [](const TEvalOp& o) { return o.code % kSourceCount == kFromFormula; });
-    program_reads_fields_ = std::any_of(program_.begin(), program_.end(), [](const TEvalOp& o) {
-        return o.code % kSourceCount == kFromFloatField || o.code % kSourceCount == kFromField;
-    });
     return depth == 1;
 }
 
@@ -250,12 +245,20 @@ void ApplyOverBlock(double* left, const double* right, int32_t count) {
 
 }  // namespace
 
-bool TFormula::EvaluateBlock(int32_t first, int32_t count, double* values) {
+bool TFormula::EvaluateBlock(int32_t first, int32_t count, double* values, bool* unavailable) {
     TSeriesManager* context = owner_->Series();
-    if (!context || program_state_ != kProgramReady || !program_reads_bars_only_ || native_ ||
-        evaluate_ != &DefaultEvaluate || count < 1 || count > kScanBlock || first < context->FirstIndex() ||
-        first > context->LastIndex() - count + 1)
+    if (!context || program_state_ != kProgramReady || native_ || evaluate_ != &DefaultEvaluate || count < 1 ||
+        count > kScanBlock || first < context->FirstIndex() || first > context->LastIndex() - count + 1)
         return false;
+    // Besides bars and literals, only a cached series read through its bound
+    // entry can be read a block at a time.
+    auto series_object = [](const TEvalOp& op) -> TFuncClass* {
+        const TFormula* r = op.reference->referenced;
+        if (!r || r->evaluate_ != &DefaultEvaluate || !r->tokens_.empty()) return nullptr;
+        return BoundSeriesObject(r->native_, r->object_);
+    };
+    for (const TEvalOp& op : program_)
+        if (op.code % kSourceCount == kFromFormula && !series_object(op)) return false;
     // Bars first + 1 .. first + count, each an entry of the list as every
     // bar number of the context is.
     const TBarList* list = context->Chart() ? context->Chart()->BarList() : nullptr;
@@ -265,23 +268,54 @@ bool TFormula::EvaluateBlock(int32_t first, int32_t count, double* values) {
 
     double stack[kProgramStackDepth][kScanBlock];
     double operand[kScanBlock];
+    bool flags[kScanBlock];
     int sp = 0;
+    // What the reads leave in the context, as after each bar's evaluation:
+    // evaluation starts with the look-back at 1 and a bar's unavailable flag
+    // clear, and each read sets them (and the offset) in turn.
+    std::fill_n(unavailable, count, false);
+    bool offset_set = false;
+    int32_t offset = 0, look_back = 1;
+    struct TRead {
+        TFormula* formula;
+        double value;
+    };
+    TRead reads[kProgramStackDepth * 2];  // the series entries read, with their last value
+    int read_count = 0;
     try {
         for (const TEvalOp& op : program_) {
-            const double* right = operand;
+            const uint8_t action = op.code / kSourceCount;
+            // A pushed value goes straight onto the stack.
+            double* into = action == kDoPush ? stack[sp] : operand;
+            const double* right = into;
             switch (op.code % kSourceCount) {
             case kFromStack: right = stack[--sp]; break;
-            case kFromLiteral: std::fill_n(operand, count, op.literal); break;
+            case kFromLiteral: std::fill_n(into, count, op.literal); break;
             case kFromFloatField:
-                for (int32_t j = 0; j < count; ++j) operand[j] = bars[j]->*op.member;
+                for (int32_t j = 0; j < count; ++j) into[j] = bars[j]->*op.member;
+                std::fill_n(unavailable, count, false);
+                offset_set = true;
+                offset = 0;
                 break;
-            default:
-                for (int32_t j = 0; j < count; ++j) operand[j] = TSeriesManager::FieldOf(*bars[j], op.field);
+            case kFromField:
+                for (int32_t j = 0; j < count; ++j) into[j] = TSeriesManager::FieldOf(*bars[j], op.field);
+                std::fill_n(unavailable, count, false);
+                offset_set = true;
+                offset = 0;
+                break;
+            default: {
+                TFormula& r = *op.reference->referenced;
+                if (read_count == static_cast<int>(std::size(reads)) ||
+                    !series_object(op)->BlockValues(r, first, count, into, flags, offset, look_back))
+                    return false;
+                std::copy_n(flags, count, unavailable);
+                offset_set = true;
+                reads[read_count++] = {&r, into[count - 1]};
                 break;
             }
-            const uint8_t action = op.code / kSourceCount;
+            }
             if (action == kDoPush) {
-                std::copy_n(right, count, stack[sp++]);
+                ++sp;
                 continue;
             }
             double* left = stack[sp - 1];
@@ -289,7 +323,11 @@ bool TFormula::EvaluateBlock(int32_t first, int32_t count, double* values) {
             case kDoAdd: ApplyOverBlock<ApplyAdd>(left, right, count); break;
             case kDoSubtract: ApplyOverBlock<ApplySubtract>(left, right, count); break;
             case kDoMultiply: ApplyOverBlock<ApplyMultiply>(left, right, count); break;
-            case kDoDivide: ApplyOverBlock<ApplyDivide>(left, right, count); break;
+            case kDoDivide:
+                // A zero divisor raises: bar by bar, where it arises.
+                if (std::find(right, right + count, 0.0) != right + count) return false;
+                for (int32_t j = 0; j < count; ++j) left[j] /= right[j];
+                break;
             case kDoRaise: ApplyOverBlock<ApplyRaise>(left, right, count); break;
             case kDoMod: ApplyOverBlock<ApplyMod>(left, right, count); break;
             case kDoEqual: ApplyOverBlock<ApplyEqual>(left, right, count); break;
@@ -309,13 +347,17 @@ bool TFormula::EvaluateBlock(int32_t first, int32_t count, double* values) {
     std::copy_n(stack[0], count, values);
 
     // As after evaluating the block's last bar on its own.
-    const int32_t last = first + count - 1;
-    owner_->SetCurrentBar(last);
-    if (program_reads_fields_) context->SetOffset(0);
-    context->SetLookBack(1);
+    owner_->SetCurrentBar(first + count - 1);
+    if (offset_set) context->SetOffset(offset);
+    context->SetUnavailable(unavailable[count - 1]);
+    context->SetLookBack(look_back);
+    for (int i = 0; i < read_count; ++i) {
+        reads[i].formula->value_ = reads[i].value;
+        reads[i].formula->dirty_ = false;
+    }
     stack_.clear();
     value_ = values[count - 1];
-    look_back_ = 1;
+    look_back_ = std::max(1, look_back);
     dirty_ = false;
     return true;
 }

@@ -367,11 +367,12 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
         return true;
     };
     double values[TFormula::kScanBlock];
+    bool unavailable[TFormula::kScanBlock];
     for (int32_t i = look_back; i <= context.LastIndex();) {
         const int32_t count = std::min(TFormula::kScanBlock, context.LastIndex() - i + 1);
-        if (formula.EvaluateBlock(i, count, values)) {
+        if (formula.EvaluateBlock(i, count, values, unavailable)) {
             for (int32_t j = 0; j < count; ++j)
-                if (values[j] != 0) {
+                if (values[j] != 0 && !unavailable[j]) {
                     hits.push_back({i + j + 1, 1});
                     added = true;
                 }

@@ -174,13 +174,14 @@ public:
     void SetEvaluateOp(TEvaluateOp op) { evaluate_ = op; }
 
     // Scans: the values at `count` (1 to kScanBlock) consecutive bars from the
-    // 0-based `first`, each operation run over the whole block, leaving the
-    // formula and the context as evaluating those bars one by one would.
-    // False, with nothing changed, when the formula reads more than literals
-    // and bar fields or a bar of the block would raise: the caller then
-    // evaluates the block bar by bar.
+    // 0-based `first`, and whether the context was left unavailable after
+    // each, each operation run over the whole block, leaving the formula and
+    // the context as evaluating those bars one by one would. False, with
+    // nothing changed, when the formula reads more than literals, bar fields
+    // and cached series, or a bar of the block would raise or ask: the caller
+    // then evaluates the block bar by bar.
     static constexpr int32_t kScanBlock = 64;
-    bool EvaluateBlock(int32_t first, int32_t count, double* values);
+    bool EvaluateBlock(int32_t first, int32_t count, double* values, bool* unavailable);
 
     // One step of the flattened token list (see BuildProgram).
     struct TEvalOp {
@@ -210,7 +211,6 @@ private:
     void ForgetProgram() {
         program_state_ = kProgramUnbuilt;
         program_.clear();
-        program_reads_bars_only_ = program_reads_fields_ = false;
     }
     enum : uint8_t { kProgramUnbuilt, kProgramReady, kProgramTokenWalk };
 
@@ -232,8 +232,6 @@ private:
     TEvaluateOp evaluate_ = &DefaultEvaluate;
     std::vector<TEvalOp> program_;
     uint8_t program_state_ = kProgramUnbuilt;
-    bool program_reads_bars_only_ = false;  // no formula read: EvaluateBlock can run it
-    bool program_reads_fields_ = false;
 };
 
 // A hit of a formula scan: the 1-based bar and its kind.
