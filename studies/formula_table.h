@@ -1,9 +1,10 @@
 // formula_table.h — the formula table: named compiled formulas beside the
 // built-in functions, bound to one chart at a time through the table's series
 // cache and evaluated at a chosen bar. A formula is a token list in postfix
-// order, compiled once with every name resolved to its entry; evaluating a
-// bar walks that list on a stack the formula keeps, so no text is looked up
-// and nothing is allocated per bar. Formulas know who uses them (their
+// order, compiled once with every name resolved to its entry and flattened
+// on its first evaluation into a list of operations (formula_program.cpp);
+// evaluating a bar runs that list, so no text is looked up and nothing is
+// allocated per bar, and a scan runs it over blocks of bars. Formulas know who uses them (their
 // dependants), so a change invalidates the users and a circular definition is
 // refused. Everything here runs on the main thread.
 #pragma once
