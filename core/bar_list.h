@@ -99,6 +99,9 @@ public:
     const TBar& GetBar(int index) const;   // placeholder bar outside 1..entries
     TBar* BarAt(int index);                // nullptr outside 1..entries
     int EntryCount() const { return static_cast<int>(bars_.size()); }
+    // Entry `index`, which the caller has checked to be in 1..EntryCount():
+    // for readers that check a bar once and read it many times.
+    const TBar& Entry(int index) const { return *bars_[static_cast<size_t>(index - 1)]; }
     // Appends a bar; real and total count become the number of entries.
     void AddBar(const TBar& bar);
     void ReserveBars(int n);

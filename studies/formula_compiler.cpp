@@ -191,6 +191,8 @@ private:
     std::string_view Rest() const { return std::string_view(text_).substr(pos_); }
 
     void Compile() {
+        // Tokens change from here on; the flat list is built again from them.
+        target_.ForgetProgram();
         if (nesting_ > kMaxCallNesting) Fail(5);
         entry_count_ = table_.Count();
         names_.reserve(static_cast<size_t>(entry_count_) + table_.Constants().size());

@@ -17,13 +17,6 @@
 
 namespace formula {
 
-int32_t TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= kMaxIntParameter) return kMaxIntParameter;
-    if (value <= -kMaxIntParameter) return -kMaxIntParameter;
-    return static_cast<int32_t>(value);
-}
-
 namespace {
 
 TFormulaDayStudyMaker& DayStudyMaker() {
@@ -280,9 +273,14 @@ TFuncClass::~TFuncClass() {
 }
 
 void TFuncClass::Bind(TFormula& formula) {
-    cache_ = &ContextOf(formula);
+    TSeriesManager* cache = &ContextOf(formula);
+    // The arrays are fetched again only when a binding or an allocation
+    // changed the slots since the last fetch.
+    if (cache == cache_ && bound_to_ == cache->SlotsVersion()) return;
+    cache_ = cache;
     chart_ = cache_->Chart();
     for (int i = 0; i < 3; ++i) series_[i] = cache_->Series(slot_[i]);
+    bound_to_ = cache_->SlotsVersion();
 }
 
 int32_t TFuncClass::Int(size_t i) const { return TruncToInt(params_[i]); }
@@ -342,6 +340,8 @@ double TFuncClass::ValueWithOffset(TFormula& formula, int32_t n) {
     return ReadWithOffset(formula, n);
 }
 
+bool TFuncClass::BlockValues(TFormula&, int32_t, int32_t, double*, bool*, int32_t&, int32_t&) { return false; }
+
 double TFuncClass::ReadWithOffset(TFormula& formula, int32_t n) {
     cache_->SetOffset(BarsBackOffset(formula, n));
     return ReadAt(cache_->BarNumber());
@@ -384,6 +384,28 @@ protected:
                 "");
             return 0;
         }
+    }
+    // The reads of a whole block, when every bar of it, shifted, is a bar of
+    // the chart (else a read would show its message) and the series is
+    // computed for the current binding and parameters.
+    bool BlockValues(TFormula& formula, int32_t first, int32_t count, double* values, bool* unavailable,
+                     int32_t& offset, int32_t& look_back) override {
+        Bind(formula);
+        if (formula.ArgCount() != 0 || formula.Dirty() || stale_ || computed_for_ != cache_->Generation() ||
+            !series_[0])
+            return false;
+        const int32_t shift = Int(ShiftIndex());
+        const int64_t from = static_cast<int64_t>(first) - shift, to = from + count - 1;
+        if (from < cache_->FirstIndex() || to > cache_->LastIndex()) return false;
+        const TPriceArray& s = *series_[0];
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t bar = static_cast<int32_t>(from) + j + 1;
+            unavailable[j] = bar < s.FirstValid() || bar > s.Count();
+            values[j] = unavailable[j] ? 0 : s.GetValue(bar);
+        }
+        offset = -shift;
+        look_back = s.FirstValid() - 1;
+        return true;
     }
     int32_t ma_kind_;
 };
@@ -994,6 +1016,19 @@ constexpr TIndicatorEntry Indicator(const char* name, int32_t bang_count) {
 }
 
 }  // namespace
+
+TFuncClass* BoundSeriesObject(TNativeFunction routine, void* object) {
+    return routine == &BoundValueAtBar ? static_cast<TFuncClass*>(object) : nullptr;
+}
+
+int32_t BarFieldSelector(TNativeFunction routine) {
+    constexpr int32_t kSelectors[] = {0, 1, 2, 3, 4, 5, 8, 9};
+    constexpr TNativeFunction kFields[] = {&BarField<0>, &BarField<1>, &BarField<2>, &BarField<3>,
+                                           &BarField<4>, &BarField<5>, &BarField<8>, &BarField<9>};
+    for (size_t i = 0; i < std::size(kFields); ++i)
+        if (routine == kFields[i]) return kSelectors[i];
+    return -1;
+}
 
 void RegisterBuiltIns(TVariables& table) {
     void* fns = &table.Functions();

@@ -6,6 +6,7 @@
 // the names it binds (X, X( and X#); the "(" form computes the series afresh
 // on every evaluation and reads one value.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +22,19 @@ class TSeriesManager;
 
 // The plain object the built-ins' routines are bound to; they ignore it.
 class TFunctions {};
+class TFuncClass;
 
 // Appends the 132 built-in entries to a new table.
 void RegisterBuiltIns(TVariables& table);
+
+// The function object whose cached series a bound entry with this routine
+// reads (X and X( after X = F!(...)), or none for any other routine.
+TFuncClass* BoundSeriesObject(double (*routine)(void*, TFormula&), void* object);
+
+// The price selector a built-in routine reads at the current bar when called
+// without arguments (OP, HI, LO, CL, VO, OI, DT, TI and their "(" forms), or
+// -1 for any other routine.
+int32_t BarFieldSelector(double (*routine)(void*, TFormula&));
 
 struct TFuncParam {
     bool is_float;
@@ -49,6 +60,13 @@ public:
     virtual int32_t ReadParameters(TFormula& formula);
     // Requires exactly `n` arguments (n > 0); the n-th is the bars back.
     virtual double ValueWithOffset(TFormula& formula, int32_t n);
+    // For scans: the values a bound entry without arguments reads at `count`
+    // consecutive bars from the 0-based `first`, with the unavailable flag,
+    // offset and look-back each read leaves, as ValueAtBar would give them
+    // bar by bar. False, with nothing read, where that could compute the
+    // series, raise or ask the user anything: the caller goes bar by bar.
+    virtual bool BlockValues(TFormula& formula, int32_t first, int32_t count, double* values, bool* unavailable,
+                             int32_t& offset, int32_t& look_back);
 
 protected:
     virtual const std::vector<TFuncParam>& Params() const = 0;
@@ -79,6 +97,7 @@ protected:
     TPriceArray* series_[3] = {nullptr, nullptr, nullptr};
     std::vector<double> params_;
     uint32_t computed_for_ = 0;  // the chart binding the series were computed for
+    uint32_t bound_to_ = 0;      // the slots' version series_ were fetched at
     bool stale_ = true;          // a parameter changed since the last computation
 };
 
@@ -87,6 +106,11 @@ protected:
 // of a few of them never overflow.
 constexpr int32_t kMaxIntParameter = 100000000;
 // Truncation toward zero, held to +-kMaxIntParameter (NaN gives 0).
-int32_t TruncToInt(double value);
+inline int32_t TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= kMaxIntParameter) return kMaxIntParameter;
+    if (value <= -kMaxIntParameter) return -kMaxIntParameter;
+    return static_cast<int32_t>(value);
+}
 
 }  // namespace formula

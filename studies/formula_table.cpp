@@ -2,6 +2,7 @@
 // and the table operations other than compilation.
 #include "studies/formula_table.h"
 
+#include "core/bar_list.h"
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/price_array.h"
@@ -51,9 +52,11 @@ void TSeriesManager::Bind(const TChart* chart) {
     last_ = (chart ? chart->LastBarIndex() : 0) - 1;
     current_ = last_;
     ++generation_;
+    ++slots_version_;
 }
 
 void TSeriesManager::ResetSeries() {
+    ++slots_version_;
     for (auto& slot : slots_)
         if (slot) slot = std::make_unique<TPriceArray>(std::max(BarCount(), 0));
 }
@@ -63,8 +66,9 @@ void TSeriesManager::RaiseOutOfRange(int32_t k) {
     throw std::runtime_error("Series Bar Number out of Range: " + std::to_string(k));
 }
 
-double TSeriesManager::PriceAt(int32_t selector) {
-    const TBar& bar = chart_->GetBar(BarNumber());
+double TSeriesManager::PriceAt(int32_t selector) { return FieldOf(chart_->GetBar(BarNumber()), selector); }
+
+double TSeriesManager::FieldOf(const TBar& bar, int32_t selector) {
     switch (selector) {
     case 0: return bar.Open;
     case 1: return bar.High;
@@ -81,6 +85,7 @@ double TSeriesManager::PriceAt(int32_t selector) {
 }
 
 int32_t TSeriesManager::AllocateSeries() {
+    ++slots_version_;
     auto array = std::make_unique<TPriceArray>(std::max(BarCount(), 0));
     for (size_t i = 0; i < slots_.size(); ++i)
         if (!slots_[i]) {
@@ -92,6 +97,7 @@ int32_t TSeriesManager::AllocateSeries() {
 }
 
 void TSeriesManager::FreeSeries(int32_t index) {
+    ++slots_version_;
     if (index >= 0 && index < static_cast<int32_t>(slots_.size())) slots_[static_cast<size_t>(index)].reset();
 }
 
@@ -105,26 +111,6 @@ TPriceArray* TSeriesManager::Series(int32_t index) const {
 TFormula::~TFormula() {
     UnlinkReferences();
     for (TFormulaVar* link : dependants_) link->referenced = nullptr;
-}
-
-void TFormula::Evaluate() {
-    stack_.clear();
-    if (native_) {
-        value_ = native_(object_, *this);
-        dirty_ = false;
-        return;
-    }
-    if (tokens_.empty()) return;
-    TSeriesManager* context = owner_->Series();
-    look_back_ = 1;
-    if (context) context->SetLookBack(1);
-    for (const auto& token : tokens_)
-        if (token->Execute(stack_)) throw std::runtime_error("formula error: Formula Token Error.");
-    if (stack_.size() != 1) throw std::runtime_error("formula error: Stack not empty.");
-    value_ = *stack_.back();
-    stack_.clear();
-    look_back_ = std::max(1, context ? context->LookBack() : 1);
-    dirty_ = false;
 }
 
 double TFormula::ArgValue(int32_t i) {
@@ -176,6 +162,7 @@ void TFormula::UnlinkReferences() {
 }
 
 void TFormula::ClearTokens() {
+    ForgetProgram();
     UnlinkReferences();
     tokens_.clear();
     owned_.clear();
@@ -357,7 +344,14 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
         return false;
     }
     bool added = false;
-    for (int32_t i = look_back; i <= context.LastIndex(); ++i) {
+    // Quits the scan when the user says so after a failing bar.
+    // Bars are separate blocks of memory: asking for one a few bars ahead
+    // lets its fetch overlap the evaluation of the bars before it.
+    const TBarList* bar_list = context.Chart() ? context.Chart()->BarList() : nullptr;
+    constexpr int32_t kBarsAhead = 8;
+    auto scan_bar = [&](int32_t i) {
+        if (bar_list && i + 1 + kBarsAhead <= bar_list->EntryCount())
+            __builtin_prefetch(&bar_list->Entry(i + 1 + kBarsAhead));
         SetCurrentBar(i);
         try {
             if (formula.GetValue() != 0 && !context.Unavailable()) {
@@ -365,11 +359,31 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
                 added = true;
             }
         } catch (const std::exception& e) {
-            if (context.Unavailable()) continue;
+            if (context.Unavailable()) return true;
             const int answer = CurrentPrompt().AskButtons(std::string(e.what()) + "\r\nDo you want to quit now?",
                                                           kBtnYes | kBtnNo);
-            if (answer == kMrYes) break;
+            if (answer == kMrYes) return false;
         }
+        return true;
+    };
+    double values[TFormula::kScanBlock];
+    bool unavailable[TFormula::kScanBlock];
+    for (int32_t i = look_back; i <= context.LastIndex();) {
+        const int32_t count = std::min(TFormula::kScanBlock, context.LastIndex() - i + 1);
+        if (formula.EvaluateBlock(i, count, values, unavailable)) {
+            for (int32_t j = 0; j < count; ++j)
+                if (values[j] != 0 && !unavailable[j]) {
+                    hits.push_back({i + j + 1, 1});
+                    added = true;
+                }
+            i += count;
+            continue;
+        }
+        for (const int32_t end = i + count; i < end; ++i)
+            if (!scan_bar(i)) {
+                context.SetUnavailable(false);
+                return added;
+            }
     }
     context.SetUnavailable(false);
     return added;

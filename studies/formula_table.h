@@ -1,12 +1,14 @@
 // formula_table.h — the formula table: named compiled formulas beside the
 // built-in functions, bound to one chart at a time through the table's series
 // cache and evaluated at a chosen bar. A formula is a token list in postfix
-// order, compiled once with every name resolved to its entry; evaluating a
-// bar walks that list on a stack the formula keeps, so no text is looked up
-// and nothing is allocated per bar. Formulas know who uses them (their
+// order, compiled once with every name resolved to its entry and flattened
+// on its first evaluation into a list of operations (formula_program.cpp);
+// evaluating a bar runs that list, so no text is looked up and nothing is
+// allocated per bar, and a scan runs it over blocks of bars. Formulas know who uses them (their
 // dependants), so a change invalidates the users and a circular definition is
 // refused. Everything here runs on the main thread.
 #pragma once
+#include "core/bar.h"
 #include "core/price_array.h"
 #include "studies/formula_tokens.h"
 
@@ -69,6 +71,8 @@ public:
     }
     // The bar's price for a selector (0..9; others 0) at BarNumber.
     double PriceAt(int32_t selector);
+    // A bar's price for a selector (0..9; others 0).
+    static double FieldOf(const TBar& bar, int32_t selector);
     int32_t AllocateSeries();
     void FreeSeries(int32_t index);
     // The array in a slot, or nullptr for a free or unknown slot.
@@ -86,6 +90,8 @@ public:
     void SetLookBack(int32_t n) { look_back_ = n; }
     // Counts chart bindings, so a cached series knows when its arrays were replaced.
     uint32_t Generation() const { return generation_; }
+    // Counts every change of the slots' arrays, so a reader knows when to fetch them again.
+    uint32_t SlotsVersion() const { return slots_version_; }
 
 private:
     [[noreturn]] void RaiseOutOfRange(int32_t k);
@@ -94,6 +100,7 @@ private:
     int32_t current_ = 0, offset_ = 0, first_ = 0, last_ = -1, look_back_ = 1;
     bool unavailable_ = false;
     uint32_t generation_ = 0;
+    uint32_t slots_version_ = 0;
     std::vector<std::unique_ptr<TPriceArray>> slots_;
 };
 
@@ -113,10 +120,12 @@ public:
     void Evaluate();
     // Runs the evaluate operation (never a cached value) and returns the value.
     double GetValue() {
-        if (native_ && evaluate_ == &DefaultEvaluate)
+        if (evaluate_ != &DefaultEvaluate)
+            evaluate_(*this);
+        else if (native_)
             value_ = native_(object_, *this);  // a built-in: straight to its routine
         else
-            evaluate_(*this);
+            Evaluate();
         dirty_ = false;
         return value_;
     }
@@ -165,6 +174,25 @@ public:
     using TEvaluateOp = void (*)(TFormula&);
     void SetEvaluateOp(TEvaluateOp op) { evaluate_ = op; }
 
+    // Scans: the values at `count` (1 to kScanBlock) consecutive bars from the
+    // 0-based `first`, and whether the context was left unavailable after
+    // each, each operation run over the whole block, leaving the formula and
+    // the context as evaluating those bars one by one would. False, with
+    // nothing changed, when the formula reads more than literals, bar fields
+    // and cached series, or a bar of the block would raise or ask: the caller
+    // then evaluates the block bar by bar.
+    static constexpr int32_t kScanBlock = 64;
+    bool EvaluateBlock(int32_t first, int32_t count, double* values, bool* unavailable);
+
+    // One step of the flattened token list (see BuildProgram).
+    struct TEvalOp {
+        uint8_t code;            // TEvalCode: push, or an operator with its right operand's source
+        uint8_t field = 0;       // bar field selector of a field operand
+        double literal = 0;      // a literal operand
+        float TBar::*member = nullptr;     // a float field operand
+        TFormulaVar* reference = nullptr;  // a formula operand, read through its token
+    };
+
 private:
     friend class TVariables;
     friend class TCompiler;
@@ -172,6 +200,20 @@ private:
     void RemoveDependantsOwnedBy(const TFormula* owner);
     void ShiftIndexes(int32_t removed_position);
     bool ReachesOwner(const TFormula* target, int depth) const;
+    // The token list as a flat list of operations, built on the first
+    // evaluation after the tokens change: literals copied, the bar fields
+    // read straight from the bar, each operator's routine chosen once and its
+    // right operand fused into it. A list that would fail (a structural
+    // token, an operator short of operands, more than one value left) or
+    // needs a deeper stack than the one on the call stack keeps the token
+    // walk, which raises the failure where it arises.
+    bool BuildProgram();
+    double RunProgram(TSeriesManager* context);
+    void ForgetProgram() {
+        program_state_ = kProgramUnbuilt;
+        program_.clear();
+    }
+    enum : uint8_t { kProgramUnbuilt, kProgramReady, kProgramTokenWalk };
 
     TVariables* owner_;
     int32_t index_;
@@ -189,6 +231,8 @@ private:
     int32_t param_count_ = 0, check_count_ = 0;
     int32_t look_back_ = 1;
     TEvaluateOp evaluate_ = &DefaultEvaluate;
+    std::vector<TEvalOp> program_;
+    uint8_t program_state_ = kProgramUnbuilt;
 };
 
 // A hit of a formula scan: the 1-based bar and its kind.

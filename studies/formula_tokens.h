@@ -96,6 +96,10 @@ public:
         return false;
     }
     virtual double Apply(double right, double left) const = 0;
+    // The plain routine behind Apply, so evaluation can run it without a
+    // virtual call.
+    using TApply = double (*)(double right, double left);
+    virtual TApply ApplyRoutine() const = 0;
 };
 
 // A structural token: none survives compilation, so executing one means the
@@ -139,6 +143,7 @@ class TOperatorOf final : public TOperator {
 public:
     explicit TOperatorOf(double = 0) : TOperator(Precedence) {}
     double Apply(double right, double left) const override { return F(right, left); }
+    TApply ApplyRoutine() const override { return F; }
     bool Execute(TValueStack& stack) override {
         if (stack.size() < 2) return true;
         const double right = *stack.back();

@@ -14,6 +14,11 @@
 #include <vector>
 
 bool KeyLess(const std::string& a, const std::string& b);
+// The value of a key that reads wholly as a number (blanks after it allowed),
+// as KeyLess reads it; false for any other key.
+bool KeyNumber(const std::string& key, double& value);
+// The date and time key "yyyy-mm-dd hh:nn" of a date.
+std::string DateTimeKey(double date);
 
 template <class TItem>
 class TKeyedList {
@@ -34,9 +39,27 @@ public:
     bool Sorted = false;
     // Every key replaced by key_of(item), then the list sorted by the keys.
     void Resort(const std::function<std::string(const TItem&)>& key_of) {
-        for (auto& [key, item] : items_) key = key_of(*item);
-        std::stable_sort(items_.begin(), items_.end(),
-                         [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
+        // Each key is read as a number once, not at every comparison; the
+        // comparisons answer as KeyLess does, so the order is KeyLess's.
+        struct TReadKey {
+            bool is_number;
+            double value;
+        };
+        std::vector<TReadKey> read(items_.size());
+        std::vector<size_t> order(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i) {
+            items_[i].first = key_of(*items_[i].second);
+            read[i].is_number = KeyNumber(items_[i].first, read[i].value);
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [this, &read](size_t a, size_t b) {
+            if (read[a].is_number && read[b].is_number) return read[a].value < read[b].value;
+            return items_[a].first < items_[b].first;
+        });
+        std::vector<std::pair<std::string, std::unique_ptr<TItem>>> sorted;
+        sorted.reserve(items_.size());
+        for (size_t i : order) sorted.push_back(std::move(items_[i]));
+        items_ = std::move(sorted);
         Sorted = true;
     }
 

@@ -5,21 +5,59 @@
 #include "core/chart.h"
 #include "swings/swings_manager.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+bool KeyNumber(const std::string& s, double& v) {
+    if (s.find_first_not_of(' ') == std::string::npos) return false;
+    // Quick refusals of what strtod could never read whole, so date and
+    // time keys cost no conversion: a character no number text holds, or a
+    // sign right after a digit or a point (a number's sign stands first or
+    // after its exponent letter).
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80 && !std::isalnum(c) && !std::isspace(c) && !std::strchr("+-.,_()", c)) return false;
+        if ((c == '-' || c == '+') && i > 0 &&
+            (std::isdigit(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '.'))
+            return false;
+    }
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    while (end && *end == ' ') ++end;
+    return end && *end == '\0';
+}
 
 bool KeyLess(const std::string& a, const std::string& b) {
-    auto number = [](const std::string& s, double& v) {
-        if (s.find_first_not_of(' ') == std::string::npos) return false;
-        char* end = nullptr;
-        v = std::strtod(s.c_str(), &end);
-        while (end && *end == ' ') ++end;
-        return end && *end == '\0';
-    };
     double x = 0, y = 0;
-    if (number(a, x) && number(b, y) && x != y) return x < y;
-    if (number(a, x) && number(b, y)) return false;
+    if (KeyNumber(a, x) && KeyNumber(b, y)) return x < y;
     return a < b;
+}
+
+std::string DateTimeKey(double date) {
+    // Written directly rather than through a date pattern: lists make one
+    // for every item on every sort.
+    const civil::Ymd d = civil::YmdFromSerial(date);
+    const civil::Hms t = civil::HmsFromSerial(date);
+    std::string key = std::to_string(d.year);
+    if (key.size() < 4) key.insert(0, 4 - key.size(), '0');
+    key.reserve(key.size() + 12);
+    auto two = [&key](char separator, int v) {
+        key += separator;
+        v %= 100;
+        if (v < 0) {
+            key += std::to_string(v);
+            return;
+        }
+        key += static_cast<char>('0' + v / 10);
+        key += static_cast<char>('0' + v % 10);
+    };
+    two('-', d.month);
+    two('-', d.day);
+    two(' ', t.hour);
+    two(':', t.minute);
+    return key;
 }
 
 std::string FormatNumber(const char* format, double value) {
@@ -70,7 +108,7 @@ TPivotInfo::TPivotInfo(int index, TSwingsManager& m, int d) {
     }
 }
 
-std::string TPivotInfo::DateKey() const { return FormatDatePattern("yyyy-mm-dd hh:nn", Date); }
+std::string TPivotInfo::DateKey() const { return DateTimeKey(Date); }
 
 std::string TPivotInfo::LongDateText() const {
     if (Interval != 'I') return FormatDatePattern("mmm-dd-yy (ddd)", Date);

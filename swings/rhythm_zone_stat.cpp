@@ -7,6 +7,7 @@
 #include "swings/pivot_info.h"
 #include "swings/swings_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,7 +48,7 @@ std::string TRZSwingStat::DateText(double date) const {
 
 std::string TRZSwingStat::FromDateText() const { return DateText(FromDate); }
 std::string TRZSwingStat::ToDateText() const { return DateText(ToDate); }
-std::string TRZSwingStat::DateKey() const { return FormatDatePattern("yyyy-mm-dd hh:nn", FromDate); }
+std::string TRZSwingStat::DateKey() const { return DateTimeKey(FromDate); }
 
 // ---- TPRZSwingStat ----
 
@@ -129,6 +130,45 @@ void TRZStatList::Add(std::unique_ptr<TRZSwingStat> item) {
     TKeyedList<TRZSwingStat>::Add(std::move(key), std::move(item));
 }
 
+const std::string& TRZStatList::NoteKey(TRZSwingStat& item, std::string key) {
+    item.order_is_number_ = KeyNumber(key, item.order_number_);
+    item.order_text_ = std::move(key);
+    return item.order_text_;
+}
+
+bool TRZStatList::NotedKeyLess(const TRZSwingStat& a, const TRZSwingStat& b) {
+    if (a.order_is_number_ && b.order_is_number_) return a.order_number_ < b.order_number_;
+    return a.order_text_ < b.order_text_;
+}
+
+void TRZStatList::AddAll(std::vector<std::unique_ptr<TRZSwingStat>> items) {
+    if (Count() > 0 || !Sorted) {
+        for (auto& item : items) Add(std::move(item));
+        return;
+    }
+    // The places Add would give one by one, found on keys read once: each
+    // candidate goes after the last placed one whose key is not above its.
+    for (auto& item : items) NoteKey(*item, item->SortKey());
+    std::vector<size_t> order;
+    order.reserve(items.size());
+    for (size_t c = 0; c < items.size(); ++c) {
+        const auto at = std::upper_bound(order.begin(), order.end(), c,
+                                         [&items](size_t k, size_t e) { return NotedKeyLess(*items[k], *items[e]); });
+        order.insert(at, c);
+    }
+    Sorted = false;  // appended in that order
+    for (size_t c : order) {
+        std::string key = items[c]->order_text_;
+        TKeyedList<TRZSwingStat>::Add(std::move(key), std::move(items[c]));
+    }
+    Sorted = true;
+}
+
+void TRZStatList::ResortByNotedKeys(std::string (*key_of)(const TRZSwingStat&)) {
+    ResortBy([key_of](const TRZSwingStat& s) { return NoteKey(const_cast<TRZSwingStat&>(s), key_of(s)); },
+             &NotedKeyLess);
+}
+
 int TRZStatList::DiscardCount() const {
     const int n = Count();
     // The fraction is a single, as the percent field is read into one.
@@ -176,22 +216,27 @@ void TRZStatList::SortByPercentTarget() {
     ResortBy(
         [](const TRZSwingStat& s) {
             const auto* p = dynamic_cast<const TPRZSwingStat*>(&s);
+            const_cast<TRZSwingStat&>(s).order_target_ = TargetOf(s, true);
             return p ? p->PercentTargetText() : s.SortKey();
         },
-        [](const TRZSwingStat& a, const TRZSwingStat& b) { return TargetOf(a, true) < TargetOf(b, true); });
+        [](const TRZSwingStat& a, const TRZSwingStat& b) { return a.order_target_ < b.order_target_; });
 }
 
 void TRZStatList::SortByKey() {
     const bool prices = Count() > 0 && dynamic_cast<const TPRZSwingStat*>(&Item(0));
     if (prices)
-        ResortBy([](const TRZSwingStat& s) { return s.SortKey(); },
-                 [](const TRZSwingStat& a, const TRZSwingStat& b) { return TargetOf(a, false) < TargetOf(b, false); });
+        ResortBy(
+            [](const TRZSwingStat& s) {
+                const_cast<TRZSwingStat&>(s).order_target_ = TargetOf(s, false);
+                return s.SortKey();
+            },
+            [](const TRZSwingStat& a, const TRZSwingStat& b) { return a.order_target_ < b.order_target_; });
     else
-        Resort([](const TRZSwingStat& s) { return s.SortKey(); });
+        ResortByNotedKeys([](const TRZSwingStat& s) { return s.SortKey(); });
 }
 
 void TRZStatList::SortByDate() {
-    Resort([](const TRZSwingStat& s) { return s.DateKey(); });
+    ResortByNotedKeys([](const TRZSwingStat& s) { return s.DateKey(); });
 }
 
 // ---- filling the lists ----
@@ -199,26 +244,32 @@ void TRZStatList::SortByDate() {
 void AddPriceZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
                             TRZStatList& alternates) {
     pivots.SortByDate();
+    std::vector<std::unique_ptr<TRZSwingStat>> ret, alt;
     for (int i = 0; i < pivots.Count(); ++i) {
         const TPivotInfo& h = pivots.Item(i);
         if (h.Index >= p.Index) continue;
-        if (h.PivotType == p.PivotType) retracements.Add(TPRZSwingStat::CreateFromRetracement(view, h, p));
-        else alternates.Add(TPRZSwingStat::CreateFromSwing(view, h, p));
+        if (h.PivotType == p.PivotType) ret.push_back(TPRZSwingStat::CreateFromRetracement(view, h, p));
+        else alt.push_back(TPRZSwingStat::CreateFromSwing(view, h, p));
     }
+    retracements.AddAll(std::move(ret));
+    alternates.AddAll(std::move(alt));
 }
 
 void AddTimeZoneCandidates(TChartView& view, TPivotInfoList& pivots, const TPivotInfo& p, TRZStatList& retracements,
                            TRZStatList& alternates) {
     pivots.SortByDate();
+    std::vector<std::unique_ptr<TRZSwingStat>> ret, alt;
     // Indexes grow with dates, so the pivot after H, when the list holds it,
     // is the next item in date order.
     for (int i = 0; i < pivots.Count(); ++i) {
         const TPivotInfo& h = pivots.Item(i);
         if (h.PivotType != p.PivotType) {
-            retracements.Add(TTRZSwingStat::CreateFromSwing(view, h));
+            ret.push_back(TTRZSwingStat::CreateFromSwing(view, h));
             continue;
         }
         if (i + 1 < pivots.Count() && pivots.Item(i + 1).Index == h.Index + 1)
-            alternates.Add(TTRZSwingStat::CreateFromTwoSwings(view, h));
+            alt.push_back(TTRZSwingStat::CreateFromTwoSwings(view, h));
     }
+    retracements.AddAll(std::move(ret));
+    alternates.AddAll(std::move(alt));
 }

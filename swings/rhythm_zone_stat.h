@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TChart;
 class TChartView;
@@ -48,6 +49,17 @@ protected:
     // The date of a primary pivot; 0 when there is no such pivot.
     double PrimaryDate(int index) const;
     std::string DateText(double date) const;
+
+private:
+    friend class TRZStatList;
+    // What ordering the list read of the candidate's key, kept with the
+    // candidate so a sort reads every key once rather than at every
+    // comparison: the text, its value when it reads wholly as a number, and
+    // the price target a price order compares.
+    std::string order_text_;
+    double order_number_ = 0;
+    bool order_is_number_ = false;
+    float order_target_ = 0;
 };
 
 // A price candidate with its target by the two methods.
@@ -100,6 +112,8 @@ public:
 
     // The candidate under its sort key, in key order.
     void Add(std::unique_ptr<TRZSwingStat> item);
+    // The candidates in turn, each placed as Add places it.
+    void AddAll(std::vector<std::unique_ptr<TRZSwingStat>> items);
     // Picks the five kept candidates of the current order and flags the cut ones.
     void Compute();
 
@@ -123,6 +137,13 @@ public:
 
 private:
     using TKeyedList<TRZSwingStat>::Add;
+    // Keeps a key's text and value in its candidate for the comparisons.
+    static const std::string& NoteKey(TRZSwingStat& item, std::string key);
+    // KeyLess of the noted keys.
+    static bool NotedKeyLess(const TRZSwingStat& a, const TRZSwingStat& b);
+    // Every key replaced by key_of(item), then the list ordered by the keys
+    // as KeyLess orders them.
+    void ResortByNotedKeys(std::string (*key_of)(const TRZSwingStat&));
     TRZSwingStat* lower_ = nullptr;
     TRZSwingStat* upper_ = nullptr;
     TRZSwingStat* min_ = nullptr;

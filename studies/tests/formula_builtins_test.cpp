@@ -430,4 +430,86 @@ TEST_F(FormulaBuiltins, MalformedTextsGiveErrors) {
     }
 }
 
+// A scan runs formulas that read bars, literals and cached series many bars
+// at a time; it must give the hits, questions and final state of evaluating
+// bar by bar.
+TEST(FormulaScan, GivesWhatEvaluatingEachBarGives) {
+    constexpr int kScanBars = 150;  // several blocks of bars and a part block
+    auto chart = series_fixtures::WavyChart(kScanBars);
+    struct ScanRow {
+        const char* setup;
+        const char* formula;
+    };
+    const ScanRow rows[] = {
+        {nullptr, "ff = CL > OP AND HI > LO"},
+        {nullptr, "ff = (CL - LO) / (HI - LO + 0.01) * 100 > 50"},
+        {nullptr, "ff = (CL > (HI + LO) / 2) OR (VO + OI > 1300)"},
+        {nullptr, "ff = (DT Mod 7) - TI * 24 >= 3"},
+        {nullptr, "ff = 2 ^ ((CL - OP) / 4) XOR (HI - LO > 3)"},
+        {nullptr, "ff = 1 / (CL > OP)"},  // raises on every bar that closes at or below its open
+        {"X = MA!(20)", "ff = CL > X"},
+        {"X = MA!(20)", "ff = X < CL"},    // the bar read after the series clears its flag
+        {"X = EMA!(8)", "ff = (X - CL) / (HI - LO) > 0.2"},
+        {"X = MA!(10, Close, 3)", "ff = X > CL"},  // shifted: the first bars are out of range
+        {"X = DblMA!(5, 12)", "ff = X > 100 AND X(1) < X"},
+        {"X = RSI!(14)", "ff = X > 50"},
+    };
+    for (const ScanRow& row : rows) {
+        const std::string text = std::string(row.setup ? row.setup : "") + " / " + row.formula;
+        TVariables table;
+        table.SetChart(chart.get());
+        if (row.setup) table.AddFormula(row.setup)->GetValue();
+        TFormula* f = table.AddFormula(row.formula);
+        std::vector<formula::TFormulaHit> expected;
+        int failures = 0;
+        double last_value = 0;
+        TScriptedPrompt prompt;  // every question answered Cancel: the scan goes on
+        for (int i = 1; i < kScanBars; ++i) {
+            table.SetCurrentBar(i);
+            try {
+                last_value = f->GetValue();
+                if (last_value != 0 && !table.Series()->Unavailable()) expected.push_back({i + 1, 1});
+            } catch (const std::exception&) {
+                if (!table.Series()->Unavailable()) ++failures;
+            }
+        }
+        const int32_t offset = table.Series()->Offset(), look_back = table.Series()->LookBack();
+        const size_t messages = prompt.messages.size();
+        table.SetChart(chart.get());  // the series are computed again on the scan's first bars
+        f->GetValue();
+        table.SetCurrentBar(3);
+        table.Series()->SetOffset(-2);
+        table.Series()->SetLookBack(1);
+        std::vector<formula::TFormulaHit> hits;
+        EXPECT_EQ(table.ScanFormula(*f, hits), !expected.empty()) << text;
+        EXPECT_EQ(hits.size(), expected.size()) << text;
+        for (size_t h = 0; h < std::min(hits.size(), expected.size()); ++h)
+            EXPECT_EQ(hits[h].bar, expected[h].bar) << text;
+        EXPECT_EQ(static_cast<int>(prompt.questions.size()), failures) << text;
+        EXPECT_EQ(prompt.messages.size(), 2 * messages) << text;
+        EXPECT_EQ(table.Series()->Current(), kScanBars - 1) << text;
+        EXPECT_EQ(table.Series()->Offset(), offset) << text;
+        EXPECT_EQ(table.Series()->LookBack(), look_back) << text;
+        EXPECT_FALSE(table.Series()->Unavailable()) << text;
+        if (failures == 0) {
+            EXPECT_DOUBLE_EQ(f->Value(), last_value) << text;
+        }
+    }
+}
+
+// Each bar read clears the unavailable flag that a series read before it
+// set, in the order the formula reads them.
+TEST_F(FormulaBuiltins, BarReadsAfterASeriesReadCountForTheScan) {
+    table.AddFormula("X = MA!(10)")->GetValue();
+    std::vector<formula::TFormulaHit> series_last, bar_last;
+    table.Series()->SetLookBack(1);
+    table.ScanFormula(*table.AddFormula("ff = CL > X"), series_last);
+    table.Series()->SetLookBack(1);
+    table.ScanFormula(*table.AddFormula("gg = X < CL"), bar_last);
+    ASSERT_FALSE(series_last.empty());
+    ASSERT_FALSE(bar_last.empty());
+    EXPECT_EQ(series_last.front().bar, 10);
+    EXPECT_EQ(bar_last.front().bar, 2);
+}
+
 }  // namespace formula_builtins_test

@@ -49,6 +49,16 @@ TEST(FormulaOperators, TableOfResults) {
     EXPECT_DOUBLE_EQ(empty->GetValue(), 0);
 }
 
+// Deep nesting needs more pending operands than evaluation keeps at hand.
+TEST(FormulaOperators, DeeplyNestedFormulaEvaluates) {
+    TVariables table;
+    std::string text = "1";
+    for (int i = 0; i < 40; ++i) text = "2 * (" + text + " + 1) - 1";
+    double expected = 1;
+    for (int i = 0; i < 40; ++i) expected = 2 * (expected + 1) - 1;
+    EXPECT_DOUBLE_EQ(ValueOf(table, text), expected);
+}
+
 TEST(FormulaOperators, ArithmeticFaultsRaise) {
     TVariables table;
     for (const char* text : {"1 / 0", "5 Mod 0", "5 Mod 0.5", "-8 ^ 0.5", "0 ^ -1", "10 ^ 300 Mod 2"}) {

@@ -140,6 +140,27 @@ void BM_RhythmZonesOnMarkerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_RhythmZonesOnMarkerMove)->Unit(benchmark::kMillisecond);
 
+// The zones alone, on pivot measures made once: what the candidate lists,
+// their keys and their sorting cost without the measuring of the pivots.
+void BM_RhythmZoneListsOnly(benchmark::State& state) {
+    TZoneChart& c = Chart();
+    const int from = static_cast<int>(c.pivot_bars.size());
+    const TPivotInfo p(from, c.manager, 1);
+    auto price_pivots = TPivotInfoList::Create(1, from, c.manager, 1);
+    auto time_pivots = TPivotInfoList::Create(1, from, c.manager, 1);
+    for (auto _ : state) {
+        TRZStatList pret(c.pane.view, 10), palt(c.pane.view, 10), tret(c.pane.view, 10), talt(c.pane.view, 10);
+        AddPriceZoneCandidates(c.pane.view, *price_pivots, p, pret, palt);
+        AddTimeZoneCandidates(c.pane.view, *time_pivots, p, tret, talt);
+        for (TRZStatList* list : {&pret, &palt, &tret, &talt}) {
+            list->SortByKey();
+            list->Compute();
+        }
+        benchmark::DoNotOptimize(pret.LowerIndex() + talt.UpperIndex());
+    }
+}
+BENCHMARK(BM_RhythmZoneListsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_PlainZoneLoop(benchmark::State& state) {
     const TPlainPivots plain = Plain(Chart());
     const int last = static_cast<int>(plain.price.size());

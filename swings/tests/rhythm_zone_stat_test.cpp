@@ -7,8 +7,12 @@
 #include "swings/pivot_info.h"
 #include "swings/tests/swing_fixtures.h"
 
+#include "core/chart.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace rz_stat_test {
@@ -225,4 +229,96 @@ TEST(RhythmZoneStat, PriceCandidatesOrderByTheirTargetValue) {
     EXPECT_EQ(list.Key(0), static_cast<const TPRZSwingStat&>(list.Item(0)).RangeTargetText());
     list.SortByPercentTarget();
     EXPECT_EQ(range(), (std::vector<float>{110.0f, 105.5f, 19.25f}));
+}
+
+TEST(RhythmZoneStat, AddingAllPlacesEachAsAddingOneByOne) {
+    rz_stat_test::RzStatChart c(80, {2, 5, 9, 14}, true);
+    // Price candidates whose targets tie, or differ below the price text's
+    // precision, and time candidates of equal lengths from different starts.
+    auto price_candidates = [&c] {
+        std::vector<std::unique_ptr<TRZSwingStat>> out;
+        TPivotInfo p, h;
+        p.PivotType = 'L';
+        p.Price = 10;
+        h.Index = 3;
+        for (float change : {5.0f, 2.5f, 5.0f, 2.5000001f, 7.25f, 2.5f, 0.0f, 5.0f}) {
+            h.Change = change;
+            h.Percent = change * 3;
+            out.push_back(TPRZSwingStat::CreateFromSwing(c.pane.view, h, p));
+        }
+        return out;
+    };
+    auto time_candidates = [&c] {
+        std::vector<std::unique_ptr<TRZSwingStat>> out;
+        TPivotInfo h;
+        for (int start : {40, 10, 25, 3, 60, 10, 33}) {
+            auto s = TTRZSwingStat::CreateFromSwing(c.pane.view, h);
+            s->FromDate = c.Date(start);
+            s->ToDate = c.Date(start + (start % 2 ? 7 : 12));
+            out.push_back(std::move(s));
+        }
+        return out;
+    };
+    auto same = [](const TRZStatList& a, const TRZStatList& b, const char* what) {
+        ASSERT_EQ(a.Count(), b.Count()) << what;
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(a.Key(i), b.Key(i)) << what << " at " << i;
+            EXPECT_EQ(a.Item(i).FromDate, b.Item(i).FromDate) << what << " at " << i;
+            EXPECT_EQ(a.Item(i).ToDate, b.Item(i).ToDate) << what << " at " << i;
+            EXPECT_EQ(a.Item(i).ValueText(), b.Item(i).ValueText()) << what << " at " << i;
+        }
+    };
+    for (bool prices : {true, false}) {
+        TRZStatList one_by_one(c.pane.view, 10), all(c.pane.view, 10);
+        for (auto& s : prices ? price_candidates() : time_candidates()) one_by_one.Add(std::move(s));
+        all.AddAll(prices ? price_candidates() : time_candidates());
+        same(one_by_one, all, "added");
+        // The date order is the keys' order as KeyLess gives it, equal keys in their order before.
+        all.SortByDate();
+        std::vector<std::string> keys;
+        for (int i = 0; i < one_by_one.Count(); ++i) keys.push_back(one_by_one.Item(i).DateKey());
+        std::stable_sort(keys.begin(), keys.end(), KeyLess);
+        for (int i = 0; i < all.Count(); ++i) EXPECT_EQ(all.Key(i), keys[static_cast<size_t>(i)]) << i;
+        one_by_one.SortByDate();
+        same(one_by_one, all, "by date");
+        all.SortByKey();
+        one_by_one.SortByKey();
+        same(one_by_one, all, "by key");
+    }
+}
+
+TEST(StatisticsKeys, NumbersDatesAndTheirOrder) {
+    struct NumberRow {
+        const char* key;
+        bool number;
+        double value;
+    };
+    const NumberRow numbers[] = {
+        {"00012", true, 12},   {"12.50 ", true, 12.5}, {" 7", true, 7},         {"-3", true, -3},
+        {"1e3", true, 1000},   {"0x10", true, 16},     {"+.5", true, 0.5},      {"", false, 0},
+        {"   ", false, 0},     {"12a", false, 0},      {"2023-01-30", false, 0}, {"00007" "2023-01-30 00:00", false, 0},
+        {"12:30", false, 0},   {"101'16", false, 0},   {"1.5.2", false, 0},     {"5-", false, 0},
+    };
+    for (const NumberRow& r : numbers) {
+        double v = -1;
+        EXPECT_EQ(KeyNumber(r.key, v), r.number) << r.key;
+        if (r.number) {
+            EXPECT_DOUBLE_EQ(v, r.value) << r.key;
+        }
+    }
+    struct LessRow {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const LessRow less[] = {
+        {"9", "10", true},           {"10", "9", false},         {"010", "10", false},
+        {"10", "9x", true},          {"2023-01-30", "2023-01-31", true}, {"00012x", "00007y", false},
+        {"-1", "  0", true},
+    };
+    for (const LessRow& r : less) EXPECT_EQ(KeyLess(r.a, r.b), r.less) << r.a << " " << r.b;
+    // The date key of a date and a time, as the date pattern writes it.
+    for (double date : {0.0, 1.5, 36526.25, 44927.999, 45291.0 + 13.0 / 24 + 7.0 / 1440, -693593.0 + 0.5, 60000.75}) {
+        EXPECT_EQ(DateTimeKey(date), FormatDatePattern("yyyy-mm-dd hh:nn", date)) << date;
+    }
 }
