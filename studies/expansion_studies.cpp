@@ -5,6 +5,7 @@
 #include "core/indicator_calls.h"
 #include "core/price_array.h"
 #include "studies/bar_range.h"
+#include "studies/setup_study_support.h"
 
 namespace expansion_study {
 
@@ -92,3 +93,90 @@ bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bo
 }
 
 }  // namespace expansion_study
+
+// ---- the studies ----
+
+namespace {
+
+// A result of a setup found at `price_bar` whose scan mark shows the
+// direction: above the high when bullish, below the low when bearish only.
+std::unique_ptr<TStudyResult> ExpansionResult(const TStudy& study, const TChart& chart, int32_t price_bar) {
+    auto result = setup_study::SetupResult(study, chart, price_bar, study.Bullish, study.Bearish);
+    result->HitKind = study.BullishHitKind();
+    return result;
+}
+
+}  // namespace
+
+TEBStudy::TEBStudy(TQVIniFile* store) : TOptionStudy(store, {"EB", "Expansion Breakouts [tm]"}, "TfrmEbOptions") {
+    LoadOptions();
+}
+
+void TEBStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    length_ = read.Integer(eb_option::kLength);
+    range_ = read.Integer(eb_option::kRange);
+}
+
+std::unique_ptr<TStudyResult> TEBStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!expansion_study::ExpansionBreakout(chart, bar, length_, range_, Bullish, Bearish)) return nullptr;
+    return ExpansionResult(*this, chart, bar);
+}
+
+TEPStudy::TEPStudy(TQVIniFile* store) : TOptionStudy(store, {"EP", "Expansion Pivots [tm]"}, "TfrmEpOptions") {
+    LoadOptions();
+}
+
+void TEPStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    length_ = read.Integer(ep_option::kLength);
+    range_ = read.Integer(ep_option::kRange);
+}
+
+std::unique_ptr<TStudyResult> TEPStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!expansion_study::ExpansionPivot(chart, bar, length_, range_, Bullish, Bearish)) return nullptr;
+    return setup_study::SetupResult(*this, chart, bar, Bullish, Bearish);
+}
+
+TSlingStudy::TSlingStudy(TQVIniFile* store) : TOptionStudy(store, {"SLING", "Slingshots"}, "TfrmSlingOptions") {
+    LoadOptions();
+}
+
+void TSlingStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    length_ = read.Integer(sling_option::kLength);
+}
+
+std::unique_ptr<TStudyResult> TSlingStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!expansion_study::Slingshot(chart, bar, length_, Bullish, Bearish)) return nullptr;
+    return ExpansionResult(*this, chart, bar - 1);
+}
+
+T180sStudy::T180sStudy(TQVIniFile* store)
+    : TOptionStudy(store, {"180s", " [tm] - Trend Snap Back Reversal"}, "TfrmS180sOptions") {
+    LoadOptions();
+}
+
+void T180sStudy::LoadOptions() {
+    namespace o = s180_option;
+    setup_study::TOptionReads read(IniFile());
+    rule_.short_length = read.Integer(o::kShort);
+    rule_.long_length = read.Integer(o::kLong);
+    rule_.percent = read.Integer(o::kPct);
+    rule_.extreme_length = read.Integer(o::kLength);
+    rule_.use_filter = read.Bool(o::kFilter);
+}
+
+std::unique_ptr<TStudyResult> T180sStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!expansion_study::SnapBack180(chart, bar, rule_, Bullish, Bearish)) return nullptr;
+    return ExpansionResult(*this, chart, bar);
+}
+
+std::unique_ptr<TStudy> MakeEBStudy(TQVIniFile* store) { return std::make_unique<TEBStudy>(store); }
+std::unique_ptr<TStudy> MakeEPStudy(TQVIniFile* store) { return std::make_unique<TEPStudy>(store); }
+std::unique_ptr<TStudy> MakeSlingStudy(TQVIniFile* store) { return std::make_unique<TSlingStudy>(store); }
+std::unique_ptr<TStudy> Make180sStudy(TQVIniFile* store) { return std::make_unique<T180sStudy>(store); }

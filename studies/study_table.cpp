@@ -3,6 +3,8 @@
 #include "studies/study_table.h"
 
 #include "studies/candle_studies.h"
+#include "studies/expansion_studies.h"
+#include "studies/trend_filtered_studies.h"
 
 namespace study_table {
 
@@ -26,21 +28,21 @@ const TStudyTableRow kStudyRows[] = {
     {7, "GI", "Reviride'd Idizav [tm]", nullptr},                      // TGIStudy, reversal bars (h-study1)
     {8, "LIZ", "Zeravir [tm]", nullptr},                               // TLIZStudy, reversal bars (h-study1)
     {9, "SOUP", "Divoru Dudo Zezu Red [tm]", nullptr},                 // TSOUPStudy, reversal bars (h-study1)
-    {10, "180s", " [tm] - Trend Snap Back Reversal", nullptr},         // T180sStudy, expansion and momentum (h-study2)
-    {11, "OSD/TC", "Outside Day w/ Trend Continuation", nullptr},      // TOSDTCStudy, trend-filtered (h-study2)
+    {10, "180s", " [tm] - Trend Snap Back Reversal", Make180sStudy},         // T180sStudy, expansion and momentum (h-study2)
+    {11, "OSD/TC", "Outside Day w/ Trend Continuation", MakeOSDTCStudy},      // TOSDTCStudy, trend-filtered (h-study2)
     {12, "", "", nullptr},                                             // "%HLR": the tag makes nothing
-    {13, "GP", "Gann Pullback [tm]", nullptr},                         // TGPStudy, trend-filtered (h-study2)
-    {14, "BOOM", "BOOMERS [tm]", nullptr},                             // TBOOMERSStudy, trend-filtered (h-study2)
-    {15, "SLING", "Slingshots", nullptr},                              // TSlingStudy, expansion and momentum (h-study2)
-    {16, "EB", "Expansion Breakouts [tm]", nullptr},                   // TEBStudy, expansion and momentum (h-study2)
-    {17, "EP", "Expansion Pivots [tm]", nullptr},                      // TEPStudy, expansion and momentum (h-study2)
+    {13, "GP", "Gann Pullback [tm]", MakeGPStudy},                         // TGPStudy, trend-filtered (h-study2)
+    {14, "BOOM", "BOOMERS [tm]", MakeBOOMERSStudy},                             // TBOOMERSStudy, trend-filtered (h-study2)
+    {15, "SLING", "Slingshots", MakeSlingStudy},                              // TSlingStudy, expansion and momentum (h-study2)
+    {16, "EB", "Expansion Breakouts [tm]", MakeEBStudy},                   // TEBStudy, expansion and momentum (h-study2)
+    {17, "EP", "Expansion Pivots [tm]", MakeEPStudy},                      // TEPStudy, expansion and momentum (h-study2)
     {18, "HVR", "Historical Volatility Ratio", nullptr},               // THVRStudy, range contraction (h-study1)
-    {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", nullptr},   // THVRTBOStudy, trend-filtered (h-study2)
+    {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", MakeHVRTBOStudy},   // THVRTBOStudy, trend-filtered (h-study2)
     {20, "Evening Star", "Candle", &study_table::Candle<4>},                           // TCandleStudy kind 4
     {21, "DHL", "Data File High and Low", &MakeStudyWithoutStore<TCHLStudy>},                    // TCHLStudy
     {22, "Hammer", "Candle", &study_table::Candle<0>},                                 // TCandleStudy kind 0
     {23, "Inverted Hammer", "Candle", &study_table::Candle<2>},                        // TCandleStudy kind 2
-    {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", nullptr},   // TIBNRTCStudy, trend-filtered (h-study2)
+    {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", MakeIBNRTCStudy},   // TIBNRTCStudy, trend-filtered (h-study2)
     {25, "Hanging Man", "Candle", &study_table::Candle<1>},                            // TCandleStudy kind 1
     {26, "80/20s", "80/20s (tm) Intraday Reversal", nullptr},          // TIR8020Study, reversal bars (h-study1)
     {27, "KRD", "Key Reversal Day", nullptr},                          // TKRDStudy, reversal days (h-study1)
@@ -53,7 +55,7 @@ const TStudyTableRow kStudyRows[] = {
     {34, "SD", "Signal Day", nullptr},                                 // TSDStudy, reversal days (h-study1)
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
     {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy, the formula study (h-formfiles)
-    {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", nullptr},   // TGPStoRSIStudy, trend-filtered (h-study2)
+    {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", MakeGPStoRSIStudy},   // TGPStoRSIStudy, trend-filtered (h-study2)
     {38, "RD", "Reversal Day", nullptr},                               // TRDStudy, reversal days (h-study1)
 };
 // clang-format on

@@ -5,6 +5,7 @@
 #include "core/price_array.h"
 #include "studies/bar_range.h"
 #include "studies/indicator_series.h"
+#include "studies/setup_study_support.h"
 #include "studies/trend_states.h"
 
 #include <algorithm>
@@ -186,3 +187,242 @@ std::vector<TTrendBar> ContractionBars(const TChart& chart, const TTrendRule& ru
 }
 
 }  // namespace trend_study
+
+// ---- the studies ----
+
+namespace {
+
+trend_study::TTrendRule DynamicFilterRule(int32_t length, int32_t minimum, float scaler) {
+    trend_study::TTrendRule rule;
+    rule.kind = 1;
+    rule.dtf_length = length;
+    rule.dtf_minimum = minimum;
+    rule.dtf_scaler = scaler;
+    return rule;
+}
+
+trend_study::TTrendRule AdxRule(int32_t length, int32_t reference) {
+    trend_study::TTrendRule rule;
+    rule.kind = 0;
+    rule.adx_length = length;
+    rule.adx_ref = reference;
+    return rule;
+}
+
+void AddTrendBars(THits& hits, const std::vector<trend_study::TTrendBar>& bars) {
+    for (const auto& b : bars) AddTrendHit(hits, b.bar, b.state);
+}
+
+}  // namespace
+
+TGPStudy::TGPStudy(TQVIniFile* store) : TGPStudy(store, {"GP", "Gann Pullback [tm]"}, "TfrmGPOptions", kGPTrendKeys) {
+    LoadOptions();
+}
+
+TGPStudy::TGPStudy(TQVIniFile* store, const TStudyDescriptor& descriptor, TOptionFormClass form,
+                   const TTrendOptionKeys& keys)
+    : TOptionStudy(store, descriptor, form), keys_(keys) {}
+
+void TGPStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    trend_.kind = read.Integer(keys_.trend);
+    // Only the chosen indicator's settings are read.
+    if (trend_.kind == 0) {
+        trend_.adx_length = read.Integer(keys_.adx_length);
+        trend_.adx_ref = read.Integer(keys_.ref);
+    } else if (trend_.kind == 1) {
+        trend_.dtf_length = read.Integer(keys_.dtf_length);
+        trend_.dtf_minimum = read.Integer(keys_.min_up_dn);
+        trend_.dtf_scaler = read.Real(keys_.scaler);
+    }
+}
+
+std::unique_ptr<TStudyResult> TGPStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    trend_study::GannPullbackAt(chart, bar, trend_, Bullish, Bearish);
+    if (!Bullish && !Bearish) return nullptr;
+    return setup_study::SetupResult(*this, chart, bar, Bullish, Bearish);
+}
+
+int TGPStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    for (int32_t bar : trend_study::GannPullbackBars(chart, trend_, first, last)) AddStudyHit(hits, bar, 0);
+    return hits.Count();
+}
+
+TGPStoRSIStudy::TGPStoRSIStudy(TQVIniFile* store)
+    : TGPStudy(store, {"GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI"}, "TfrmGPStoRSIOptions",
+               kGPStoRSITrendKeys) {
+    LoadOptions();
+}
+
+void TGPStoRSIStudy::LoadOptions() {
+    TGPStudy::LoadOptions();
+    namespace o = gp_stochrsi_option;
+    setup_study::TOptionReads read(IniFile());
+    stoch_.rsi_length = read.Integer(o::kRSILength);
+    stoch_.stoch_length = read.Integer(o::kStoLength);
+    stoch_.ma1_length = read.Integer(o::kMA1Length);
+    stoch_.ma2_length = read.Integer(o::kMA2Length);
+    stoch_.upper = read.Integer(o::kUpperPct);
+    stoch_.lower = read.Integer(o::kLowerPct);
+    stoch_.choice = read.Integer(o::kChoice);
+}
+
+std::unique_ptr<TStudyResult> TGPStoRSIStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    trend_study::GannPullbackAt(chart, bar, Trend(), Bullish, Bearish);
+    if (!Bullish && !Bearish) return nullptr;
+    const trend_study::TStochRsiLine line(chart, stoch_, bar);
+    float value = 0;
+    Bullish = Bearish = false;
+    if (!line.ValueAt(bar, value)) return nullptr;
+    // The band replaces the direction of the pullback.
+    Bullish = value < static_cast<float>(stoch_.lower);
+    Bearish = value > static_cast<float>(stoch_.upper);
+    if (!Bullish && !Bearish) return nullptr;
+    return setup_study::SetupResult(*this, chart, bar, Bullish, Bearish);
+}
+
+int TGPStoRSIStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    THits pullbacks;
+    TGPStudy::Scan(chart, first, last, pullbacks);
+    hits.Clear();
+    if (pullbacks.Count() == 0) return 0;
+    const trend_study::TStochRsiLine line(chart, stoch_, last);
+    for (int i = 0; i < pullbacks.Count(); ++i) {
+        const int32_t bar = pullbacks.Item(i).Bar;
+        float value = 0;
+        if (line.ValueAt(bar, value) &&
+            (value < static_cast<float>(stoch_.lower) || value > static_cast<float>(stoch_.upper)))
+            AddStudyHit(hits, bar, 0);
+    }
+    return hits.Count();
+}
+
+TOSDTCStudy::TOSDTCStudy(TQVIniFile* store)
+    : TOptionStudy(store, {"OSD/TC", "Outside Day w/ Trend Continuation"}, "TfrmOsdtcOptions") {
+    LoadOptions();
+}
+
+void TOSDTCStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    trend_ = DynamicFilterRule(read.Integer(osdtc_option::kLength), read.Integer(osdtc_option::kMinUpDn),
+                               read.Real(osdtc_option::kScaler));
+}
+
+std::unique_ptr<TStudyResult> TOSDTCStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (bar > 1 && bar > trend_.dtf_length && trend_study::IsStrictOutsideBar(chart, bar)) {
+        const uint8_t state = trend_.StateAt(chart, bar);
+        Bullish = state == kTrendUp;
+        Bearish = state == kTrendDown;
+    }
+    if (!Bullish && !Bearish) return nullptr;
+    return setup_study::SetupResult(*this, chart, bar, Bullish, Bearish);
+}
+
+int TOSDTCStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    AddTrendBars(hits, trend_study::OutsideDayBars(chart, trend_, first, last));
+    return hits.Count();
+}
+
+TIBNRTCStudy::TIBNRTCStudy(TQVIniFile* store)
+    : TOptionStudy(store, {"IBNR/TC", "Inside Bar Narrow Range with Trend Cont."}, "TfrmIBNRTC") {
+    LoadOptions();
+}
+
+void TIBNRTCStudy::LoadOptions() {
+    namespace o = ibnrtc_option;
+    setup_study::TOptionReads read(IniFile());
+    trend_ = DynamicFilterRule(read.Integer(o::kDTFLength), read.Integer(o::kMinUpDn), read.Real(o::kScaler));
+    nr_length_ = read.Integer(o::kNRLength);
+    prev_bar_ = read.Bool(o::kPrevBar);
+}
+
+std::unique_ptr<TStudyResult> TIBNRTCStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (bar <= 1 || trend_.dtf_length >= bar) return nullptr;
+    if (!IsInsideBar(chart, bar) || !IsNarrowRange(chart, bar, nr_length_)) return nullptr;
+    int32_t run = 0;   // how long the trend has held is not part of the rule
+    const uint8_t state = DTFTrendRun(chart, bar, trend_.dtf_length, run, 1, trend_.dtf_scaler, trend_.dtf_minimum);
+    Bullish = state == kTrendUp;
+    Bearish = state == kTrendDown;
+    if (!Bullish && !Bearish) return nullptr;
+    return setup_study::SetupResult(*this, chart, prev_bar_ ? bar - 1 : bar, Bullish, Bearish);
+}
+
+TBOOMERSStudy::TBOOMERSStudy(TQVIniFile* store) : TOptionStudy(store, {"BOOM", "BOOMERS [tm]"}, "TfrmBoomersOptions") {
+    LoadOptions();
+}
+
+void TBOOMERSStudy::LoadOptions() {
+    setup_study::TOptionReads read(IniFile());
+    trend_ = AdxRule(read.Integer(boom_option::kLength), read.Integer(boom_option::kRef));
+    use_trend_rule_ = read.Bool(boom_option::kUseTrendRule);
+}
+
+std::unique_ptr<TStudyResult> TBOOMERSStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (trend_.adx_length <= 0 || bar <= 1) return nullptr;
+    if (!IsInsideBar(chart, bar) || !IsInsideBar(chart, bar - 1)) return nullptr;
+    if (use_trend_rule_) {
+        const uint8_t state = trend_.StateAt(chart, bar);
+        if (state == kTrendNone) return nullptr;
+        Bullish = state == kTrendUp;
+        Bearish = state == kTrendDown;
+    } else {
+        Bullish = Bearish = true;
+    }
+    // The references are those of the first of the two inside bars.
+    return setup_study::SetupResult(*this, chart, bar - 1, Bullish, Bearish);
+}
+
+int TBOOMERSStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    AddTrendBars(hits, trend_study::BoomerBars(chart, trend_, use_trend_rule_, first, last));
+    return hits.Count();
+}
+
+THVRTBOStudy::THVRTBOStudy(TQVIniFile* store)
+    : TOptionStudy(store, {"HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout"}, "TfrmHVRTBOOptions") {
+    LoadOptions();
+}
+
+void THVRTBOStudy::LoadOptions() {
+    namespace o = hvrtbo_option;
+    setup_study::TOptionReads read(IniFile());
+    short_length_ = read.Integer(o::kShort);
+    long_length_ = read.Integer(o::kLong);
+    trend_ = AdxRule(read.Integer(o::kLength), read.Integer(o::kRef));
+    percent_ = read.Integer(o::kPct);
+}
+
+std::unique_ptr<TStudyResult> THVRTBOStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (bar < trend_.adx_length || bar < long_length_ || bar < short_length_) return nullptr;
+    if (!IsHVRBelow(chart, bar, short_length_, long_length_, static_cast<float>(percent_))) return nullptr;
+    const uint8_t state = trend_.StateAt(chart, bar);
+    if (state == kTrendNone) return nullptr;
+    // The direction shows only in the reference price; the flags stay clear.
+    return setup_study::SetupResult(*this, chart, bar, state == kTrendUp, state == kTrendDown);
+}
+
+int THVRTBOStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    AddTrendBars(hits, trend_study::ContractionBars(chart, trend_, short_length_, long_length_,
+                                                    static_cast<float>(percent_), first, last));
+    return hits.Count();
+}
+
+std::unique_ptr<TStudy> MakeGPStudy(TQVIniFile* store) { return std::make_unique<TGPStudy>(store); }
+std::unique_ptr<TStudy> MakeGPStoRSIStudy(TQVIniFile* store) { return std::make_unique<TGPStoRSIStudy>(store); }
+std::unique_ptr<TStudy> MakeOSDTCStudy(TQVIniFile* store) { return std::make_unique<TOSDTCStudy>(store); }
+std::unique_ptr<TStudy> MakeIBNRTCStudy(TQVIniFile* store) { return std::make_unique<TIBNRTCStudy>(store); }
+std::unique_ptr<TStudy> MakeBOOMERSStudy(TQVIniFile* store) { return std::make_unique<TBOOMERSStudy>(store); }
+std::unique_ptr<TStudy> MakeHVRTBOStudy(TQVIniFile* store) { return std::make_unique<THVRTBOStudy>(store); }

@@ -5,6 +5,8 @@
 
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/tests/desk_fixture.h"
+#include "studies/study_table.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +178,85 @@ TEST(ExpansionStudies, SnapBack180Table) {
     bool bullish = false, bearish = false;
     EXPECT_TRUE(expansion_study::SnapBack180(*two, 2, rule, bullish, bearish));
     EXPECT_TRUE(bullish);
+}
+
+// ---- the studies ----
+
+namespace expansion_studies_test {
+
+class ExpansionStudyStore : public DeskTest {
+protected:
+    void SetUp() override {
+        DeskTest::SetUp();
+        store_ = std::make_unique<TQVIniFile>("StudyOptions", DeskPath().string());
+    }
+    std::unique_ptr<TQVIniFile> store_;
+};
+
+}  // namespace expansion_studies_test
+
+using ExpansionStudyStore = expansion_studies_test::ExpansionStudyStore;
+
+TEST_F(ExpansionStudyStore, ResultsAndScanMarks) {
+    using expansion_studies_test::ExpansionChart;
+    store_->WriteString("EBLength", "5");
+    store_->WriteString("EBRange", "3");
+    store_->WriteString("SLINGLength", "3");
+    // An outside bar that makes a new high and a new low over 5 bars: both
+    // references and the bullish mark.
+    auto outside = ExpansionChart({{13, 11, 12}, {12, 11, 11}, {13, 11, 12}, {13.5f, 11, 12}, {14, 10, 13}});
+    TEBStudy eb(store_.get());
+    auto result = eb.Evaluate(*outside, 5);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(eb.Bullish && eb.Bearish);
+    EXPECT_EQ(result->HitKind, 2);
+    EXPECT_EQ(result->Name, "EB");
+    EXPECT_EQ(result->BuyRefText, outside->FormatPrice(false, false, 14));
+    EXPECT_EQ(result->SellRefText, outside->FormatPrice(false, false, 10));
+    // Bearish only: marked below the low.
+    auto low = ExpansionChart({{14, 11, 12}, {12, 11, 11}, {13, 11, 12}, {13.5f, 11, 12}, {14, 10, 13}});
+    THits hits;
+    EXPECT_EQ(eb.Scan(*low, 1, 5, hits), 1);
+    EXPECT_EQ(hits.Item(0).Bar, 5);
+    EXPECT_EQ(hits.Item(0).Kind, 1);
+
+    // SLING shows the bar before's close, net change and extremes.
+    auto sling = ExpansionChart({{10, 8, 9}, {11, 9, 10}, {12, 10, 11}, {13, 11, 12}, {12.5f, 10.5f, 11}});
+    TSlingStudy study(store_.get());
+    result = study.Evaluate(*sling, 5);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->HitKind, 2);
+    EXPECT_EQ(result->CloseText, sling->FormatPrice(false, false, 12));
+    EXPECT_EQ(result->NetChangeText, sling->FormatNetChange(4));
+    EXPECT_EQ(result->BuyRefText, sling->FormatPrice(false, false, 13));
+    EXPECT_EQ(result->SellRefText, " ");
+}
+
+TEST_F(ExpansionStudyStore, OptionsWithKeysBeginningWithADigit) {
+    using expansion_studies_test::ExpansionChart;
+    auto chart = ExpansionChart({{12, 10, 11}, {14, 10, 11}, {14.5f, 10.5f, 13.5f}});
+    T180sStudy defaults(store_.get());
+    EXPECT_EQ(defaults.Rule().long_length, 50);
+    EXPECT_EQ(defaults.Evaluate(*chart, 3), nullptr) << "too few bars for the long average";
+    store_->WriteString("180sShort", "2");
+    store_->WriteString("180sLong", "3");
+    store_->WriteString("180sPct", "25");
+    store_->WriteString("180sFilter", "1");
+    store_->WriteString("180sLength", "3");
+    T180sStudy study(store_.get());
+    EXPECT_TRUE(study.Rule().use_filter);
+    auto result = study.Evaluate(*chart, 3);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->HitKind, 2);
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 14.5f));
+}
+
+TEST(ExpansionStudies, OneBarChartGivesNothing) {
+    auto one = expansion_studies_test::ExpansionChart({{14, 10, 13}});
+    for (int tag : {10, 15, 16, 17}) {
+        auto study = CreateStudy(tag);
+        ASSERT_TRUE(study) << tag;
+        THits hits;
+        EXPECT_EQ(study->Scan(*one, 1, 1, hits), 0) << study->Name();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "core/chart.h"
 #include "core/price_array.h"
+#include "core/tests/desk_fixture.h"
+#include "studies/study_table.h"
 #include "studies/trend_states.h"
 #include "studies/tests/series_fixtures.h"
 
@@ -199,4 +201,157 @@ TEST(TrendStudies, ScanFromALaterBarMarksTheSameBars) {
         EXPECT_FALSE(whole_in_range.empty()) << c.name;
         EXPECT_LT(whole_in_range.size(), whole.size()) << c.name << ": hits before bar 120 too";
     }
+}
+
+// ---- the studies ----
+
+namespace trend_studies_test {
+
+std::vector<int32_t> HitBars(const THits& hits) {
+    std::vector<int32_t> bars;
+    for (int i = 0; i < hits.Count(); ++i) bars.push_back(hits.Item(i).Bar);
+    return bars;
+}
+
+class TrendStudyStore : public DeskTest {
+protected:
+    void SetUp() override {
+        DeskTest::SetUp();
+        store_ = std::make_unique<TQVIniFile>("StudyOptions", DeskPath().string());
+    }
+    void Set(const char* key, const char* value) { store_->WriteString(key, value); }
+    std::unique_ptr<TQVIniFile> store_;
+};
+
+}  // namespace trend_studies_test
+
+using TrendStudyStore = trend_studies_test::TrendStudyStore;
+
+// The decision on the one-array scans: a scan from bar 120 to 300 marks the
+// same bars in that range as a scan from bar 1, for each trend-filtered
+// study (IBNR/TC, scanned bar by bar, included).
+TEST(TrendStudies, StudiesScanFromALaterBarAsFromBarOne) {
+    auto chart = trend_studies_test::TrendMotifChart(300);
+    for (int tag : {13, 37, 11, 24, 14, 19}) {
+        auto study = CreateStudy(tag);
+        ASSERT_TRUE(study) << tag;
+        THits whole, part;
+        study->Scan(*chart, 1, 300, whole);
+        const int count = study->Scan(*chart, 120, 300, part);
+        EXPECT_EQ(count, part.Count()) << study->Name();
+        std::vector<int32_t> whole_in_range;
+        for (int32_t b : trend_studies_test::HitBars(whole))
+            if (b >= 120) whole_in_range.push_back(b);
+        EXPECT_EQ(trend_studies_test::HitBars(part), whole_in_range) << study->Name();
+        EXPECT_FALSE(whole_in_range.empty()) << study->Name();
+        for (int i = 0; i < part.Count(); ++i) {
+            int kind = -1;
+            ASSERT_TRUE(whole.FindBar(part.Item(i).Bar, kind));
+            EXPECT_EQ(kind, part.Item(i).Kind) << study->Name() << " at " << part.Item(i).Bar;
+        }
+    }
+}
+
+// The one-array scans mark, with the kind of the trend, the bars the
+// one-bar tests accept from the first bar with a trend state.
+TEST(TrendStudies, StudyScansAgreeWithEvaluate) {
+    auto chart = trend_studies_test::TrendMotifChart(300);
+    for (int tag : {11, 14, 19}) {
+        auto study = CreateStudy(tag);
+        THits hits;
+        study->Scan(*chart, 1, 300, hits);
+        ASSERT_GT(hits.Count(), 0) << study->Name();
+        const int32_t from = hits.Item(0).Bar;
+        for (int32_t bar = from; bar <= 300; ++bar) {
+            auto result = study->Evaluate(*chart, bar);
+            int kind = -1;
+            const bool hit = hits.FindBar(bar, kind);
+            EXPECT_EQ(hit, result != nullptr) << study->Name() << " at " << bar;
+            if (!hit || !result) continue;
+            // The trend's direction: kind 2 up, 1 down; HVR/TBO shows it in its reference only.
+            const bool up = tag == 19 ? result->BuyRefText != " " : study->Bullish;
+            EXPECT_EQ(kind, up ? 2 : 1) << study->Name() << " at " << bar;
+        }
+    }
+}
+
+TEST(TrendStudies, OneBarAndEmptyRanges) {
+    auto one = trend_studies_test::TrendMotifChart(1);
+    for (int tag : {13, 37, 11, 24, 14, 19}) {
+        auto study = CreateStudy(tag);
+        THits hits;
+        EXPECT_EQ(study->Scan(*one, 1, 1, hits), 0) << study->Name();
+        EXPECT_EQ(study->Evaluate(*one, 1), nullptr) << study->Name();
+        EXPECT_EQ(study->Scan(*one, 5, 4, hits), 0) << study->Name();
+    }
+}
+
+TEST_F(TrendStudyStore, EdgesThroughTheStore) {
+    auto chart = trend_studies_test::TrendMotifChart(300);
+    THits hits;
+    {
+        Set("GPTrend", "2");
+        TGPStudy gp(store_.get());
+        EXPECT_EQ(gp.Scan(*chart, 1, 300, hits), 0) << "GPTrend 2 has no trend source";
+        Set("GPTrend", "1");
+        gp.OptionsChanged = true;
+        EXPECT_GT(gp.Scan(*chart, 1, 300, hits), 0) << "the dynamic filter after an OK";
+    }
+    {
+        // BOOM without its trend rule: every second inside bar, kind 0.
+        Set("BOOMUseTrendRule", "0");
+        TBOOMERSStudy boom(store_.get());
+        boom.Scan(*chart, 1, 300, hits);
+        ASSERT_GT(hits.Count(), 0);
+        for (int i = 0; i < hits.Count(); ++i) EXPECT_EQ(hits.Item(i).Kind, 0);
+        auto result = boom.Evaluate(*chart, hits.Item(0).Bar);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(boom.Bullish && boom.Bearish);
+        EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, chart->GetHigh(hits.Item(0).Bar - 1)))
+            << "the references of the first inside bar";
+    }
+    {
+        // HVR/TBO: a result sets neither flag; a changed ratio is used by the next scan.
+        THVRTBOStudy hvr(store_.get());
+        const int before = hvr.Scan(*chart, 1, 300, hits);
+        ASSERT_GT(before, 0);
+        auto result = hvr.Evaluate(*chart, hits.Item(0).Bar);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(hvr.Bullish || hvr.Bearish);
+        EXPECT_TRUE(result->BuyRefText != " " || result->SellRefText != " ");
+        Set("HVRTBOPct", "1");
+        hvr.OptionsChanged = true;
+        EXPECT_LT(hvr.Scan(*chart, 1, 300, hits), before);
+    }
+}
+
+// A GP pullback in an up trend whose chosen line is above the upper band
+// is reported as bearish.
+TEST_F(TrendStudyStore, StochRsiTurnsAnUpTrendPullbackBearish) {
+    auto chart = trend_studies_test::TrendMotifChart(300);
+    TGPStudy gp(nullptr);
+    THits pullbacks;
+    gp.Scan(*chart, 1, 150, pullbacks);
+    ASSERT_GT(pullbacks.Count(), 0);
+    const int32_t bar = pullbacks.Item(0).Bar;
+    ASSERT_TRUE(gp.Evaluate(*chart, bar));
+    ASSERT_TRUE(gp.Bullish) << "a pullback in the rise";
+
+    trend_study::TStochRsiLine line(*chart, {}, bar);
+    float value = 0;
+    ASSERT_TRUE(line.ValueAt(bar, value));
+    // Bands on either side of the line's value there.
+    Set("GPStoRSIUpperPct", std::to_string(static_cast<int>(value) - 1).c_str());
+    Set("GPStoRSILowerPct", "0");
+    TGPStoRSIStudy stoch(store_.get());
+    auto result = stoch.Evaluate(*chart, bar);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(stoch.Bearish);
+    EXPECT_FALSE(stoch.Bullish);
+    EXPECT_EQ(result->Name, "GP/StochRSI");
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, chart->GetLow(bar)));
+    THits hits;
+    stoch.Scan(*chart, 1, 300, hits);
+    int kind = -1;
+    EXPECT_TRUE(hits.FindBar(bar, kind));
 }
