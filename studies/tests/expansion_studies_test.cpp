@@ -6,6 +6,7 @@
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/desk_fixture.h"
+#include "studies/tests/series_fixtures.h"
 #include "studies/study_table.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,8 @@
 
 namespace expansion_studies_test {
 
-struct HLC {
-    float high, low, close;
-};
-
-std::unique_ptr<TChart> ExpansionChart(std::initializer_list<HLC> prices) {
-    auto bars = fixtures::Weekdays(fixtures::Day(2023, 2, 6), static_cast<int>(prices.size()));
-    size_t i = 0;
-    for (const HLC& p : prices) {
-        TBar& b = bars[i++];
-        b.High = p.high;
-        b.Low = p.low;
-        b.Close = p.close;
-        b.Open = (p.high + p.low) / 2;
-    }
-    return TChart::CreateFromBars('D', 2, bars);
+std::unique_ptr<TChart> ExpansionChart(std::initializer_list<series_fixtures::THLC> prices) {
+    return series_fixtures::HLCChart(prices);
 }
 
 struct ExpansionCase {

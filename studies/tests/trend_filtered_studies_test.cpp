@@ -24,15 +24,9 @@ struct HL {
 };
 
 std::unique_ptr<TChart> TrendHLChart(std::initializer_list<HL> prices) {
-    auto bars = fixtures::Weekdays(fixtures::Day(2022, 1, 3), static_cast<int>(prices.size()));
-    size_t i = 0;
-    for (const HL& p : prices) {
-        TBar& b = bars[i++];
-        b.High = p.high;
-        b.Low = p.low;
-        b.Open = b.Close = (p.high + p.low) / 2;
-    }
-    return TChart::CreateFromBars('D', 2, bars);
+    std::vector<series_fixtures::THLC> bars;
+    for (const HL& p : prices) bars.push_back({p.high, p.low, (p.high + p.low) / 2});
+    return series_fixtures::HLCChart(bars);
 }
 
 // A steady rise to bar 150 and a steady fall after it, bar ranges of 2,

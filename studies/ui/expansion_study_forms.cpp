@@ -1,80 +1,43 @@
 // expansion_study_forms.cpp — see expansion_study_forms.h.
 #include "studies/ui/expansion_study_forms.h"
 
-#include "studies/ui/setup_form_support.h"
+namespace expansion_study_forms {
 
-#include <QCheckBox>
-#include <QVBoxLayout>
+using TControl = TOptFieldSpec::TControl;
+using TWrite = TOptFieldSpec::TWrite;
 
-TfrmLengthRangeOptions::TfrmLengthRangeOptions(QWidget* owner, const QString& caption, int help_context,
-                                               const TOptionDescriptor& length, const TOptionDescriptor& range)
-    : TOptForm(owner, caption, help_context), length_key_(length), range_key_(range) {
-    inpLength_ = AddPictureField(Body(), "&Length", "inpLength", 5, 99);
-    inpRange_ = AddPictureField(Body(), "&Range", "inpRange", 3, 99);
-}
+constexpr TOptFieldSpec kEbFields[] = {
+    {TControl::kPicture, "&Length", "inpLength", &eb_option::kLength, 5, 99},
+    {TControl::kPicture, "&Range", "inpRange", &eb_option::kRange, 3, 99},
+};
+constexpr TOptFieldSpec kEpFields[] = {
+    {TControl::kPicture, "&Length", "inpLength", &ep_option::kLength, 5, 99},
+    {TControl::kPicture, "&Range", "inpRange", &ep_option::kRange, 3, 99},
+};
+constexpr TOptFieldSpec kSlingFields[] = {
+    {TControl::kPicture, "&Length:", "inpLength", &sling_option::kLength, 2, 99},
+};
+constexpr TOptFieldSpec k180sFields[] = {
+    {TControl::kPicture, "&Short MA", "inpShort", &s180_option::kShort, 1, 99, TWrite::kText},
+    {TControl::kPicture, "&Long MA", "inpLong", &s180_option::kLong, 1, 99, TWrite::kText},
+    {TControl::kPercent, "&Top/Bot", "inpPct", &s180_option::kPct, 1, 50},
+    {TControl::kPicture, "&NH/NL", "inpLength", &s180_option::kLength, 1, 999, TWrite::kText},
+    {TControl::kCheck, "Use new high/low filter", "chkUseFilter", &s180_option::kFilter},
+};
 
-void TfrmLengthRangeOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpLength_, length_key_);
-    ReadOptionField(*store, inpRange_, range_key_);
-}
-
-void TfrmLengthRangeOptions::SaveOptions() {
-    WriteOptionControl(*Store(), length_key_, inpLength_);
-    WriteOptionControl(*Store(), range_key_, inpRange_);
-}
+}  // namespace expansion_study_forms
 
 TfrmEbOptions::TfrmEbOptions(QWidget* owner)
-    : TfrmLengthRangeOptions(owner, "Expansion  Breakout Options", 4140, eb_option::kLength, eb_option::kRange) {}
+    : TTableOptForm(owner, "Expansion  Breakout Options", 4140, expansion_study_forms::kEbFields) {}
 
 TfrmEpOptions::TfrmEpOptions(QWidget* owner)
-    : TfrmLengthRangeOptions(owner, "Expansion Pivots Options", 4150, ep_option::kLength, ep_option::kRange) {}
+    : TTableOptForm(owner, "Expansion Pivots Options", 4150, expansion_study_forms::kEpFields) {}
 
-TfrmSlingOptions::TfrmSlingOptions(QWidget* owner) : TOptForm(owner, "Slingshot Options", 4130) {
-    inpLength_ = AddPictureField(Body(), "&Length:", "inpLength", 2, 99);
-}
+TfrmSlingOptions::TfrmSlingOptions(QWidget* owner)
+    : TTableOptForm(owner, "Slingshot Options", 4130, expansion_study_forms::kSlingFields) {}
 
-void TfrmSlingOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpLength_, sling_option::kLength);
-}
-
-void TfrmSlingOptions::SaveOptions() { WriteOptionControl(*Store(), sling_option::kLength, inpLength_); }
-
-TfrmS180sOptions::TfrmS180sOptions(QWidget* owner) : TOptForm(owner, "180's", 4090) {
-    inpShort_ = AddPictureField(Body(), "&Short MA", "inpShort", 1, 99);
-    inpLong_ = AddPictureField(Body(), "&Long MA", "inpLong", 1, 99);
-    inpPct_ = AddPictureField(Body(), "&Top/Bot", "inpPct", 1, 50, true);
-    inpLength_ = AddPictureField(Body(), "&NH/NL", "inpLength", 1, 999);
-    chkUseFilter_ = AddCheck(Body(), "Use new high/low filter", "chkUseFilter");
-}
-
-void TfrmS180sOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    namespace o = s180_option;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpShort_, o::kShort);
-    ReadOptionField(*store, inpLong_, o::kLong);
-    ReadOptionField(*store, inpPct_, o::kPct);
-    ReadOptionField(*store, inpLength_, o::kLength);
-    ReadOptionCheck(*store, chkUseFilter_, o::kFilter);
-}
-
-void TfrmS180sOptions::SaveOptions() {
-    // The number fields go as typed, the percent field as its value.
-    namespace o = s180_option;
-    TQVIniFile& store = *Store();
-    store.WriteOptionText(o::kShort, inpShort_->text().toStdString());
-    store.WriteOptionText(o::kLong, inpLong_->text().toStdString());
-    WriteOptionControl(store, o::kPct, inpPct_);
-    store.WriteOptionText(o::kLength, inpLength_->text().toStdString());
-    WriteCheckBoxOption(store, o::kFilter, chkUseFilter_);
-}
+TfrmS180sOptions::TfrmS180sOptions(QWidget* owner)
+    : TTableOptForm(owner, "180's", 4090, expansion_study_forms::k180sFields) {}
 
 void RegisterExpansionStudyForms() {
     RegisterOptForm("TfrmEbOptions", [](QWidget* owner) { return std::make_unique<TfrmEbOptions>(owner); });

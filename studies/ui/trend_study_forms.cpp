@@ -1,10 +1,7 @@
 // trend_study_forms.cpp — see trend_study_forms.h.
 #include "studies/ui/trend_study_forms.h"
 
-#include "studies/ui/setup_form_support.h"
-
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,118 +150,52 @@ void TfrmGPStoRSIOptions::SaveOptions() {
     store.WriteOptionInteger(o::kChoice, std::max(rgStochChoice_->checkedId(), 0));
 }
 
-// ---- OSD/TC ----
+// ---- the dialogs made of a column of fields ----
 
-TfrmOsdtcOptions::TfrmOsdtcOptions(QWidget* owner) : TOptForm(owner, "Outside Day Trend Continuation", 4100) {
-    inpLength_ = AddPictureField(Body(), "&Length", "inpLength", 2, 999);
-    inpMinUpDn_ = AddPictureField(Body(), "&Min", "inpMinUpDn", 1, 99);
-    inpScaler_ = AddNumericField(Body(), "&Scaler", "inpScaler", 0.1, 0.5);
-}
+namespace trend_study_forms {
 
-void TfrmOsdtcOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpLength_, osdtc_option::kLength);
-    ReadOptionField(*store, inpMinUpDn_, osdtc_option::kMinUpDn);
-    ReadOptionField(*store, inpScaler_, osdtc_option::kScaler);
-}
+using TControl = TOptFieldSpec::TControl;
+using TWrite = TOptFieldSpec::TWrite;
 
-void TfrmOsdtcOptions::SaveOptions() {
-    // This dialog stores its fields' texts as typed.
-    TQVIniFile& store = *Store();
-    store.WriteOptionText(osdtc_option::kLength, inpLength_->text().toStdString());
-    store.WriteOptionText(osdtc_option::kMinUpDn, inpMinUpDn_->text().toStdString());
-    store.WriteOptionText(osdtc_option::kScaler, inpScaler_->text().toStdString());
-}
+// This dialog stores its fields' texts as typed.
+constexpr TOptFieldSpec kOsdtcFields[] = {
+    {TControl::kPicture, "&Length", "inpLength", &osdtc_option::kLength, 2, 999, TWrite::kText},
+    {TControl::kPicture, "&Min", "inpMinUpDn", &osdtc_option::kMinUpDn, 1, 99, TWrite::kText},
+    {TControl::kNumeric, "&Scaler", "inpScaler", &osdtc_option::kScaler, 0.1, 0.5, TWrite::kText},
+};
+constexpr TOptFieldSpec kIbnrtcFields[] = {
+    {TControl::kPicture, "&Length", "inpDTFLength", &ibnrtc_option::kDTFLength, 2, 999},
+    {TControl::kPicture, "&Min", "inpMinUpDn", &ibnrtc_option::kMinUpDn, 1, 99},
+    {TControl::kNumeric, "&Scaler", "inpScaler", &ibnrtc_option::kScaler, 0.1, 0.5},
+    {TControl::kPicture, "&NR Length: ", "inpNRLength", &ibnrtc_option::kNRLength, 1, 99},
+    {TControl::kCheck, "Prev Bar", "cbPrevBar", &ibnrtc_option::kPrevBar},
+};
+constexpr TOptFieldSpec kBoomFields[] = {
+    {TControl::kPicture, "&Length", "inpLength", &boom_option::kLength, 2, 99},
+    {TControl::kPicture, "&Ref Line", "inpRef", &boom_option::kRef, 1, 99},
+    {TControl::kCheck, "Use trend rule", "chkUseTrendRule", &boom_option::kUseTrendRule},
+};
+constexpr TOptFieldSpec kHvrtboFields[] = {
+    {TControl::kPicture, "&Short", "inpShort", &hvrtbo_option::kShort, 1, 99},
+    {TControl::kPicture, "&Long", "inpLong", &hvrtbo_option::kLong, 1, 999},
+    {TControl::kPicture, "&Length", "inpLength", &hvrtbo_option::kLength, 2, 99},
+    {TControl::kPicture, "&Ref Line", "inpRef", &hvrtbo_option::kRef, 1, 99},
+    {TControl::kPercent, "&Ratio", "inpPct", &hvrtbo_option::kPct, 1, 99},
+};
 
-// ---- IBNR/TC ----
+}  // namespace trend_study_forms
 
-TfrmIBNRTC::TfrmIBNRTC(QWidget* owner) : TOptForm(owner, "IBNR w/ Trend Continuation", 4220) {
-    inpDTFLength_ = AddPictureField(Body(), "&Length", "inpDTFLength", 2, 999);
-    inpMinUpDn_ = AddPictureField(Body(), "&Min", "inpMinUpDn", 1, 99);
-    inpScaler_ = AddNumericField(Body(), "&Scaler", "inpScaler", 0.1, 0.5);
-    inpNRLength_ = AddPictureField(Body(), "&NR Length: ", "inpNRLength", 1, 99);
-    cbPrevBar_ = AddCheck(Body(), "Prev Bar", "cbPrevBar");
-}
+TfrmOsdtcOptions::TfrmOsdtcOptions(QWidget* owner)
+    : TTableOptForm(owner, "Outside Day Trend Continuation", 4100, trend_study_forms::kOsdtcFields) {}
 
-void TfrmIBNRTC::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    namespace o = ibnrtc_option;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpDTFLength_, o::kDTFLength);
-    ReadOptionField(*store, inpMinUpDn_, o::kMinUpDn);
-    ReadOptionField(*store, inpScaler_, o::kScaler);
-    ReadOptionField(*store, inpNRLength_, o::kNRLength);
-    ReadOptionCheck(*store, cbPrevBar_, o::kPrevBar);
-}
+TfrmIBNRTC::TfrmIBNRTC(QWidget* owner)
+    : TTableOptForm(owner, "IBNR w/ Trend Continuation", 4220, trend_study_forms::kIbnrtcFields) {}
 
-void TfrmIBNRTC::SaveOptions() {
-    namespace o = ibnrtc_option;
-    TQVIniFile& store = *Store();
-    WriteOptionControl(store, o::kDTFLength, inpDTFLength_);
-    WriteOptionControl(store, o::kMinUpDn, inpMinUpDn_);
-    WriteOptionControl(store, o::kScaler, inpScaler_);
-    WriteOptionControl(store, o::kNRLength, inpNRLength_);
-    WriteCheckBoxOption(store, o::kPrevBar, cbPrevBar_);
-}
+TfrmBoomersOptions::TfrmBoomersOptions(QWidget* owner)
+    : TTableOptForm(owner, "Zovevid Options", 4120, trend_study_forms::kBoomFields) {}
 
-// ---- BOOM ----
-
-TfrmBoomersOptions::TfrmBoomersOptions(QWidget* owner) : TOptForm(owner, "Zovevid Options", 4120) {
-    inpLength_ = AddPictureField(Body(), "&Length", "inpLength", 2, 99);
-    inpRef_ = AddPictureField(Body(), "&Ref Line", "inpRef", 1, 99);
-    chkUseTrendRule_ = AddCheck(Body(), "Use trend rule", "chkUseTrendRule");
-}
-
-void TfrmBoomersOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpLength_, boom_option::kLength);
-    ReadOptionField(*store, inpRef_, boom_option::kRef);
-    ReadOptionCheck(*store, chkUseTrendRule_, boom_option::kUseTrendRule);
-}
-
-void TfrmBoomersOptions::SaveOptions() {
-    TQVIniFile& store = *Store();
-    WriteOptionControl(store, boom_option::kLength, inpLength_);
-    WriteOptionControl(store, boom_option::kRef, inpRef_);
-    WriteCheckBoxOption(store, boom_option::kUseTrendRule, chkUseTrendRule_);
-}
-
-// ---- HVR/TBO ----
-
-TfrmHVRTBOOptions::TfrmHVRTBOOptions(QWidget* owner) : TOptForm(owner, "HVR / TBO Options", 4170) {
-    inpShort_ = AddPictureField(Body(), "&Short", "inpShort", 1, 99);
-    inpLong_ = AddPictureField(Body(), "&Long", "inpLong", 1, 999);
-    inpLength_ = AddPictureField(Body(), "&Length", "inpLength", 2, 99);
-    inpRef_ = AddPictureField(Body(), "&Ref Line", "inpRef", 1, 99);
-    inpPct_ = AddPictureField(Body(), "&Ratio", "inpPct", 1, 99, true);
-}
-
-void TfrmHVRTBOOptions::Init(TQVIniFile* store) {
-    TOptForm::Init(store);
-    if (!store) return;
-    namespace o = hvrtbo_option;
-    TQVIniBatch batch(*store);
-    ReadOptionField(*store, inpShort_, o::kShort);
-    ReadOptionField(*store, inpLong_, o::kLong);
-    ReadOptionField(*store, inpLength_, o::kLength);
-    ReadOptionField(*store, inpRef_, o::kRef);
-    ReadOptionField(*store, inpPct_, o::kPct);
-}
-
-void TfrmHVRTBOOptions::SaveOptions() {
-    namespace o = hvrtbo_option;
-    TQVIniFile& store = *Store();
-    WriteOptionControl(store, o::kShort, inpShort_);
-    WriteOptionControl(store, o::kLong, inpLong_);
-    WriteOptionControl(store, o::kLength, inpLength_);
-    WriteOptionControl(store, o::kRef, inpRef_);
-    WriteOptionControl(store, o::kPct, inpPct_);
-}
+TfrmHVRTBOOptions::TfrmHVRTBOOptions(QWidget* owner)
+    : TTableOptForm(owner, "HVR / TBO Options", 4170, trend_study_forms::kHvrtboFields) {}
 
 void RegisterTrendStudyForms() {
     RegisterOptForm("TfrmGPOptions", [](QWidget* owner) { return std::make_unique<TfrmGPOptions>(owner); });

@@ -5,10 +5,9 @@
 // buttons), OSD/TC, IBNR/TC, BOOM and HVR/TBO.
 #pragma once
 #include "studies/trend_filtered_studies.h"
-#include "studies/ui/opt_form.h"
+#include "studies/ui/setup_form_support.h"
 
 class QButtonGroup;
-class QCheckBox;
 class QGroupBox;
 class QRadioButton;
 
@@ -55,60 +54,28 @@ private:
     QButtonGroup* rgStochChoice_;
 };
 
-class TfrmOsdtcOptions : public TOptForm {
+class TfrmOsdtcOptions : public TTableOptForm {
     Q_OBJECT
 public:
     explicit TfrmOsdtcOptions(QWidget* owner);
-    void Init(TQVIniFile* store) override;
-    void SaveOptions() override;
-
-private:
-    TOptEntryField* inpLength_;
-    TOptEntryField* inpMinUpDn_;
-    TOptEntryField* inpScaler_;
 };
 
-class TfrmIBNRTC : public TOptForm {
+class TfrmIBNRTC : public TTableOptForm {
     Q_OBJECT
 public:
     explicit TfrmIBNRTC(QWidget* owner);
-    void Init(TQVIniFile* store) override;
-    void SaveOptions() override;
-
-private:
-    TOptEntryField* inpDTFLength_;
-    TOptEntryField* inpMinUpDn_;
-    TOptEntryField* inpScaler_;
-    TOptEntryField* inpNRLength_;
-    QCheckBox* cbPrevBar_;
 };
 
-class TfrmBoomersOptions : public TOptForm {
+class TfrmBoomersOptions : public TTableOptForm {
     Q_OBJECT
 public:
     explicit TfrmBoomersOptions(QWidget* owner);
-    void Init(TQVIniFile* store) override;
-    void SaveOptions() override;
-
-private:
-    TOptEntryField* inpLength_;
-    TOptEntryField* inpRef_;
-    QCheckBox* chkUseTrendRule_;
 };
 
-class TfrmHVRTBOOptions : public TOptForm {
+class TfrmHVRTBOOptions : public TTableOptForm {
     Q_OBJECT
 public:
     explicit TfrmHVRTBOOptions(QWidget* owner);
-    void Init(TQVIniFile* store) override;
-    void SaveOptions() override;
-
-private:
-    TOptEntryField* inpShort_;
-    TOptEntryField* inpLong_;
-    TOptEntryField* inpLength_;
-    TOptEntryField* inpRef_;
-    TOptEntryField* inpPct_;
 };
 
 // Registers the dialogs by their class names.
