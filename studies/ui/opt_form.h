@@ -11,6 +11,7 @@
 #include "studies/study.h"
 
 #include <QDialog>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QString>
 
@@ -18,13 +19,11 @@
 #include <memory>
 #include <string>
 
-class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
 
 // An entry field with a range. A picture field holds a whole number, shown
 // with "%" after it for a percent picture ("99%"), and writes its integer

@@ -9,6 +9,7 @@
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
 #include "studies/ui/maosc_analysis.h"
+#include "studies/ui/pane_studies.h"
 #include "studies/ui/setup_form_support.h"
 #include "studies/ui/time_study_adapter.h"
 
@@ -36,6 +37,7 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 }  // namespace studies_plugin
 
 void RegisterStudies() {
+    InstallPaneStudies();
     // The stored histograms: from a workspace element, and by number for the
     // main window's stored-histogram command.
     RegisterTimeStudyAnalysisMaker(
