@@ -112,6 +112,11 @@ bool IsHVRBelow(const TChart& chart, int32_t bar, int32_t short_length, int32_t 
     if (long_length >= bar) return false;
     TPriceArray closes(bar);
     closes.LoadFromChart(chart, 1, kFieldClose);
+    return IsHVRBelow(closes, bar, short_length, long_length, percent);
+}
+
+bool IsHVRBelow(TPriceArray& closes, int32_t bar, int32_t short_length, int32_t long_length, float percent) {
+    if (long_length >= bar) return false;
     const float long_hv = HistoricalVolatility(closes, bar, long_length);
     const float short_hv = HistoricalVolatility(closes, bar, short_length);
     return percent / 100.0f * long_hv > short_hv;
@@ -137,6 +142,9 @@ bool MovingAveragesAt(const TChart& chart, int32_t bar, uint8_t selector, int32_
     TPriceArray closes(bar), average(bar);
     closes.LoadFromChart(chart, 1, kFieldClose);
     const auto at_bar = [&](int32_t length, float& value) {
+        // The library answers success with no average for a period longer
+        // than the bars; that average was not computed either.
+        if (length > bar) return false;
         if (!CallIndicatorA(closes.ValuePtr(1), average.ValuePtr(1), bar, selector, length, 0, 0, 1)) return false;
         value = average.GetValue(bar);
         return true;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class TChart;
+class TPriceArray;
 
 // Raised by the price extremes when their first bar is below 1.
 class TIndexLT1 : public std::runtime_error {
@@ -47,6 +48,9 @@ bool IsLowestLow(const TChart& chart, int32_t bar, int32_t n, int32_t& index);
 // strictly above the short-length one; false when long_length is at or
 // above the bar index.
 bool IsHVRBelow(const TChart& chart, int32_t bar, int32_t short_length, int32_t long_length, float percent);
+// The same over the closes of bars 1 .. at least `bar`, loaded once by a
+// caller that tests many bars.
+bool IsHVRBelow(TPriceArray& closes, int32_t bar, int32_t short_length, int32_t long_length, float percent);
 
 // (price - low) / range, or price - low when the range is 0.
 float RangePosition(float low, float range, float price);
@@ -55,7 +59,7 @@ bool IsInBottomPercent(float percent, float low, float range, float price);
 
 // Two averages of the closes of bars 1 .. bar taken at the bar, through the
 // library's one-input `selector` with each length as its period. A failed
-// call gives the bar's close for its value (and for the long one when the
+// call, or a length longer than the bars, gives the bar's close for its value (and for the long one when the
 // short one failed) and false.
 bool MovingAveragesAt(const TChart& chart, int32_t bar, uint8_t selector, int32_t short_length, int32_t long_length,
                       float& short_value, float& long_value);

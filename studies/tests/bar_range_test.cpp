@@ -21,22 +21,9 @@ using series_fixtures::TFailingLibrary;
 
 namespace {
 
-struct HLC {
-    float high, low, close;
-};
+using HLC = series_fixtures::THLC;
 
-std::unique_ptr<TChart> ChartOf(std::initializer_list<HLC> prices) {
-    auto bars = fixtures::Weekdays(fixtures::Day(2021, 3, 1), static_cast<int>(prices.size()));
-    size_t i = 0;
-    for (const HLC& p : prices) {
-        TBar& b = bars[i++];
-        b.High = p.high;
-        b.Low = p.low;
-        b.Close = p.close;
-        b.Open = (p.high + p.low) / 2;
-    }
-    return TChart::CreateFromBars('D', 2, bars);
-}
+std::unique_ptr<TChart> ChartOf(std::initializer_list<HLC> prices) { return series_fixtures::HLCChart(prices); }
 
 // `up` bars rising by 1 with steady ranges, then `down` bars falling by 1.
 std::unique_ptr<TChart> UpThenDown(int up, int down) {

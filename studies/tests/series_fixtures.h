@@ -32,6 +32,24 @@ inline std::vector<TBar> WavyBars(int count) {
 
 inline std::unique_ptr<TChart> WavyChart(int count) { return TChart::CreateFromBars('D', 2, WavyBars(count)); }
 
+struct THLC {
+    float high, low, close;
+};
+
+// Weekday bars from 1 March 2021 with those prices, each opening at the
+// middle of its range.
+inline std::unique_ptr<TChart> HLCChart(const std::vector<THLC>& prices) {
+    auto bars = fixtures::Weekdays(fixtures::Day(2021, 3, 1), static_cast<int>(prices.size()));
+    for (size_t i = 0; i < prices.size(); ++i) {
+        TBar& b = bars[i];
+        b.High = prices[i].high;
+        b.Low = prices[i].low;
+        b.Close = prices[i].close;
+        b.Open = (prices[i].high + prices[i].low) / 2;
+    }
+    return TChart::CreateFromBars('D', 2, bars);
+}
+
 // Installs, for its lifetime, an indicator library whose every call answers
 // "Invalid Param" (-1).
 class TFailingLibrary {

@@ -11,6 +11,8 @@
 #include "studies/ui/maosc_analysis.h"
 #include "studies/ui/price_band_forms.h"
 #include "studies/ui/price_band_slots.h"
+#include "studies/ui/pane_studies.h"
+#include "studies/ui/setup_form_support.h"
 #include "studies/ui/time_study_adapter.h"
 
 namespace studies_plugin {
@@ -39,6 +41,7 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 void RegisterStudies() {
     RegisterPriceBandSlots();
     InstallPriceBandForms();
+    InstallPaneStudies();
     // The stored histograms: from a workspace element, and by number for the
     // main window's stored-histogram command.
     RegisterTimeStudyAnalysisMaker(
@@ -63,4 +66,5 @@ void RegisterStudies() {
         return std::unique_ptr<TTimeStudyAnalysis>(std::make_unique<studies_plugin::TMaOscAdapter>(
             pane, [&](TTimeStudyPaneLink* link) { return std::make_unique<TTiMAOSCAnalysis>(&view, link, settings); }));
     });
+    RegisterExpansionAndTrendStudyForms();
 }
