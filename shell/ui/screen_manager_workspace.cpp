@@ -27,7 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kChartWindowType = 0;
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
