@@ -23,7 +23,8 @@ double ParseRawPrice(const std::string& text) {
 }
 
 void TCppProjection::TRowStore::push_back(TProjectionRow row) {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<std::array<TProjectionRow, kBlock>>());
+    // Default-initialised: the rows' texts are made empty, not zeroed first.
+    if (size_ == blocks_.size() * kBlock) blocks_.emplace_back(new std::array<TProjectionRow, kBlock>);
     (*this)[size_++] = std::move(row);
 }
 
