@@ -150,8 +150,9 @@ bool TCppProjection::BuildBins() {
     old_bins.clear();
     old_first.clear();
     if (bins_follow_) {
-        // The bins below the lowest merged price stay; the one open there is
-        // rebuilt from the price that opened it.
+        // The bins below the lowest merged price stay, and so does the part
+        // of the one open there below that price: the binning resumes at the
+        // first row of that price with the bin as it stood before that row.
         const auto open = std::upper_bound(bin_first_.begin(), bin_first_.end(), merged_low_);
         if (open != bin_first_.begin()) {
             const double first = *(open - 1);
@@ -160,13 +161,24 @@ bool TCppProjection::BuildBins() {
             old_first.assign(bin_first_.begin() + keep, bin_first_.end());
             bins_.resize(static_cast<size_t>(keep));
             bin_first_.resize(static_cast<size_t>(keep));
-            size_t lo = 0, hi = numbered_;
-            while (lo < hi) {
-                const size_t m = lo + (hi - lo) / 2;
-                if (RisingPrice(m) < first) lo = m + 1;
-                else hi = m;
+            auto rising_lower_bound = [this](double price) {
+                size_t lo = 0, hi = numbered_;
+                while (lo < hi) {
+                    const size_t m = lo + (hi - lo) / 2;
+                    if (RisingPrice(m) < price) lo = m + 1;
+                    else hi = m;
+                }
+                return lo;
+            };
+            from = rising_lower_bound(first);
+            const size_t resume = rising_lower_bound(merged_low_);
+            if (resume > from) {
+                // Rows from..resume-1 all fell in this bin; its high is that of the last.
+                const double p = RisingPrice(resume - 1);
+                bins_.push_back({old_bins.front().Low, p + p * bin_size_ / 100, static_cast<int>(resume - from)});
+                bin_first_.push_back(first);
+                from = resume;
             }
-            from = lo;
         }
     }
     if (from == 0) {
