@@ -58,6 +58,11 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
     virtual int TextHeight(const std::string& text) const = 0;
+
+    // ---- device ----
+    // Pixels per inch of the surface (screen or printer page).
+    virtual int PixelsPerInchX() const { return 96; }
+    virtual int PixelsPerInchY() const { return 96; }
 };
 
 // Keeps the pen's colour, style and width for the life of a scope, so a

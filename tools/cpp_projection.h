@@ -6,9 +6,18 @@
 //
 // Rows are 0-based here; the grid window shows them from its row 1 under
 // the title row, so "grid row" below means index + 1.
+//
+// A tool commits its levels one after another, each commit followed by a
+// sort and a binning, and a projection holds thousands of rows of thirteen
+// texts: the rows therefore never move once added. The order is an index of
+// (price, row) pairs into which a commit's few rows are merged, and the bins
+// are rebuilt only from the bin before the lowest price a commit added.
 #pragma once
 #include "tools/projection_grid.h"
 
+#include <cstdint>
+#include <array>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,8 +36,12 @@ inline constexpr const char* kNothingToDelete = "Nothing to delete";
 
 class TCppProjection {
 public:
-    const std::vector<TProjectionRow>& Rows() const { return rows_; }
     int RowCount() const { return static_cast<int>(rows_.size()); }
+    // The row shown at a place of the list (0 = the first under the titles).
+    const TProjectionRow& Row(int index) const { return rows_[order_[static_cast<size_t>(index)].Row]; }
+    double RawPriceAt(int index) const { return order_[static_cast<size_t>(index)].Price; }
+    // Every row in the order shown (a copy: for saving).
+    std::vector<TProjectionRow> SortedRows() const;
 
     // Appends a row and sets the changed mark; neither sorts nor bins.
     void AddRow(TProjectionRow row);
@@ -83,11 +96,52 @@ public:
     TCppRowEdit KeepHighlightedRows();
 
 private:
+    // A row's place in the order: its raw price (NaN when not a number) and
+    // where it is kept.
+    struct TKey {
+        double Price;
+        uint32_t Row;
+    };
     void FindHighlightedRows();
+    // Removes the shown rows first..last (inclusive), or all but them.
+    void EraseShownRows(int first, int last, bool keep);
+    // Bins the rows from a place of the rising order on, after the bins
+    // kept; `old_bins` are the bins that stood from there, opened at
+    // `old_first`, taken over once the new bins meet them again.
+    void BinFrom(size_t from, const std::vector<TCppBin>& old_bins, const std::vector<double>& old_first);
+    // The price at a place of the rising order of the rows that are numbers.
+    double RisingPrice(size_t i) const;
 
-    std::vector<TProjectionRow> rows_;
+    // Rows kept in blocks of a fixed number, so that growing never moves
+    // the rows already kept and a row costs no allocation of its own.
+    class TRowStore {
+    public:
+        size_t size() const { return size_; }
+        TProjectionRow& operator[](size_t i) { return (*blocks_[i / kBlock])[i % kBlock]; }
+        const TProjectionRow& operator[](size_t i) const { return (*blocks_[i / kBlock])[i % kBlock]; }
+        void push_back(TProjectionRow row);
+        void clear();
+
+    private:
+        static constexpr size_t kBlock = 256;
+        std::vector<std::unique_ptr<std::array<TProjectionRow, kBlock>>> blocks_;
+        size_t size_ = 0;
+    };
+    TRowStore rows_;   // in the order they were added
+    std::vector<TKey> order_;            // the order shown
     std::vector<TCppBin> bins_;
-    size_t sorted_ = 0;   // the leading rows known to be in order
+    std::vector<double> bin_first_;      // the price that opened each bin
+    std::vector<TKey> merging_;          // room for the places being merged in
+    std::vector<TCppBin> old_bins_;      // room for the bins being rebuilt
+    std::vector<double> old_first_;
+    size_t sorted_ = 0;   // the leading places known to be in order
+    size_t numbered_ = 0; // of those, the rows whose price is a number
+    // The bins match the sorted order but for the rows merged in since,
+    // which lie from `merged_low_` to `merged_high_`.
+    bool bins_follow_ = false;
+    bool merged_ = false;
+    double merged_low_ = 0;
+    double merged_high_ = 0;
     double bin_size_ = 10;
     bool ascending_ = true;
     std::string name_;

@@ -37,6 +37,9 @@ public:
     virtual QPoint ClientOrigin() const = 0;
     // Runs the command of a control as its click would.
     virtual void RunControlCommand(const std::string& name) = 0;
+    // The side panels' tool buttons go dim while a tool started from a tool
+    // window runs, and come back after it (not while the charts are locked).
+    virtual void DisableSideButtons(bool disable) = 0;
 };
 
 // The main window while it exists; none otherwise.

@@ -26,12 +26,12 @@
 #include "tools/fib_price_tools.h"
 #include "tools/histogram_store.h"
 #include "tools/ui/cpp_grid_form.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_histogram.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/small_prompts.h"
-#include "tools/ui/tool_roll_bar.h"
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/tools_windows.h"
 
@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ protected:
     }
     std::vector<std::string> RawPrices(const TCppProjection& p) const {
         std::vector<std::string> v;
-        for (const auto& r : p.Rows()) v.push_back(r.Cells[12]);
+        for (const auto& r : p.SortedRows()) v.push_back(r.Cells[12]);
         return v;
     }
     int CountPixels(const QImage& image, QRgb colour) const {
@@ -185,7 +186,7 @@ TEST_F(CppProjectionWindow, RetracementAndAlternateBinnedSavedAndBackWithTheWork
     EXPECT_GT(p.RowCount(), after_ret);
     EXPECT_TRUE(p.Changed());
     for (int i = 1; i < p.RowCount(); ++i)
-        EXPECT_LE(p.Rows()[static_cast<size_t>(i - 1)].RawPrice, p.Rows()[static_cast<size_t>(i)].RawPrice);
+        EXPECT_LE(p.Row(i - 1).RawPrice, p.Row(i).RawPrice);
     ASSERT_FALSE(p.Bins().empty());
     int counted = 0;
     for (const TCppBin& b : p.Bins()) counted += b.Count;
@@ -207,6 +208,17 @@ TEST_F(CppProjectionWindow, RetracementAndAlternateBinnedSavedAndBackWithTheWork
     EXPECT_TRUE(grid->isVisible());
     EXPECT_TRUE(p.HasHighlight());
     EXPECT_EQ(grid->RemoveButton()->isEnabled(), p.CanEditHighlighted());
+    // The price column keeps at least 9 X and takes the width the others leave.
+    QTableView* table = grid->View();
+    int shown = 0;
+    for (int c = 0; c < TProjectionRow::kCells; ++c)
+        if (!table->isColumnHidden(c)) shown += table->columnWidth(c);
+    EXPECT_GE(table->columnWidth(0), 9 * table->fontMetrics().horizontalAdvance('X'));
+    EXPECT_GE(shown, table->viewport()->width());
+    const int before = table->columnWidth(0);
+    grid->resize(grid->width() + 200, grid->height());
+    QApplication::processEvents();
+    EXPECT_NEAR(table->columnWidth(0), before + 200, 2) << "a wider window widens the price column";
     SaveShot(grid, "cpp-grid");
     SaveShot(fib, "cpp-fib-price");
 
@@ -252,7 +264,7 @@ TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {
     ASSERT_TRUE(fib && fib->isVisible());
     EXPECT_DOUBLE_EQ(fib->BinSizeField()->value(), 0.5);
     EXPECT_DOUBLE_EQ(Grid()->BinSize(), 0.5);
-    EXPECT_EQ(RollBarCaption(fib->RollBar()), "Cust Price Proj.");
+    EXPECT_EQ(fib->RollBar()->Caption(), "Cust Price Proj.");
     EXPECT_FALSE(fib->LabelsBox()->isVisible());
     EXPECT_TRUE(fib->DetailButton()->isVisible());
     EXPECT_TRUE(fib->HotPivotsButton()->isVisible());
@@ -292,7 +304,7 @@ TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {
     Click(TCommandId::xcmdFibPrice);
     ASSERT_TRUE(fib->isVisible());
     EXPECT_FALSE(fib->CustomPriceMode());
-    EXPECT_EQ(RollBarCaption(fib->RollBar()), "EOW");
+    EXPECT_EQ(fib->RollBar()->Caption(), "EOW");
     EXPECT_FALSE(fib->BinSizeField()->isVisible());
     Click(TCommandId::cmdRETdn);
     auto* tool = dynamic_cast<TFibPriceTool*>(LineToolSlot().CurrentTool());
@@ -302,6 +314,20 @@ TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {
     for (int back : {60, 30}) QTest::mouseClick(Box(), Qt::LeftButton, {}, At(back));
     EXPECT_EQ(prompt.questions.size(), asked) << "no report question outside report mode";
     EXPECT_EQ(Grid()->Projection().RowCount(), 0);
+
+    // A wave tool started from the window dims the side panels' buttons
+    // until the window's "Close" ends it.
+    const auto side = main_->CommandWidget(TCommandId::DocLeft)->findChildren<QToolButton*>();
+    ASSERT_FALSE(side.empty());
+    EXPECT_TRUE(side.front()->isEnabled());
+    Press(fib->WaveButton(2));
+    ASSERT_TRUE(LineToolSlot().CurrentTool());
+    for (QToolButton* b : side) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+    EXPECT_FALSE(LineToolSlot().CurrentTool());
+    EXPECT_TRUE(side.front()->isEnabled());
+    Click(TCommandId::xcmdFibPrice);
+    ASSERT_TRUE(fib->isVisible());
 
     // Without primary swings there is no "Hot pivots".
     Box()->ClearPrimarySwings();

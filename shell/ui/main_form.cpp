@@ -839,6 +839,11 @@ void TQuovaneMainForm::UnlockCharts() {
     UpdateActionStates();
 }
 
+void TQuovaneMainForm::DisableSideButtons(bool disable) {
+    if (!disable && charts_locked_) return;
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(!disable);
+}
 
 void TQuovaneMainForm::SelectTab(int index) {
     if (index < 0 || index >= tab_bar_->count()) return;

@@ -125,6 +125,7 @@ public:
     // disabled) until UnlockCharts.
     void LockToActiveChart() override;
     void UnlockCharts() override;
+    void DisableSideButtons(bool disable) override;
     // Shows or hides the side panels and the top control bar.
     void ShowSidePanels(bool visible);
     // Every top-level menu but the stop-auto-flip item takes `visible`; that one the opposite.

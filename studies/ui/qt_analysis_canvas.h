@@ -31,6 +31,8 @@ public:
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) const override;
     int TextHeight(const std::string& text) const override;
+    int PixelsPerInchX() const override { return c_.Context().dpi_x; }
+    int PixelsPerInchY() const override { return c_.Context().dpi_y; }
 
 private:
     TCanvas& c_;

@@ -10,10 +10,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace rz_detail {
 
@@ -330,26 +334,79 @@ TStringTable TfrmZoneGrid::AsTable() const {
     return table;
 }
 
-std::string TfrmZoneGrid::PrintTitle() const {
-    return "Chart: " + chart_name_->text().toStdString() + "   Swing file: " + swing_file_->text().toStdString() +
-           "   Project from: " + project_from_->text().toStdString() + "   Swings used: " +
-           swings_used_->text().toStdString() + "   Type: " + swing_type_->text().toStdString();
+std::vector<std::pair<std::string, std::string>> TfrmZoneGrid::PrintHeaderLines() const {
+    auto text = [](const QLabel* l) { return l->text().toStdString(); };
+    return {{"Chart: ", text(chart_name_)},
+            {"Swing file: ", text(swing_file_)},
+            {"Project from: ", text(project_from_)},
+            {"Swings used: ", text(swings_used_)},
+            {"Type: ", text(swing_type_)}};
 }
 
-namespace rz_detail {
-
-TTablePrintOptions GridPrintOptions(const std::string& title) {
-    TTablePrintOptions options;
-    options.title = title;
-    options.font_points = 11;
-    options.col_widths = {150, 150, 150};
-    return options;
+std::vector<TZoneGridPrintText> LayoutZoneGridPrint(const std::vector<std::pair<std::string, std::string>>& header,
+                                                    const TStringTable& table, int dpi_x, int dpi_y,
+                                                    int page_height) {
+    auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    const int line = std::max(1, round(dpi_y / 6.0));
+    const int top = round(dpi_y / 2.0);
+    const int label_end = round(1.5 * dpi_x);
+    const int cell_x[3] = {round(dpi_x / 2.0), round(2.0 * dpi_x), round(3.5 * dpi_x)};
+    std::vector<TZoneGridPrintText> out;
+    int page = 0, y = top;
+    auto next_line = [&] {
+        y += line;
+        if (y + line > page_height && y > top) {
+            ++page;
+            y = top;
+        }
+    };
+    for (const auto& [label, value] : header) {
+        out.push_back({page, label_end, y, label, true, true});
+        out.push_back({page, label_end, y, value, false, false});
+        next_line();
+    }
+    next_line();
+    for (int r = 0; r < table.RowCount(); ++r) {
+        for (int c = 0; c < std::min(3, table.ColCount()); ++c)
+            out.push_back({page, cell_x[c], y, table.Cell(c, r), r == 0, false});
+        next_line();
+    }
+    return out;
 }
-
-}  // namespace rz_detail
 
 int TfrmZoneGrid::PrintTo(QPrinter& printer) const {
-    return PrintStringTable(printer, AsTable(), rz_detail::GridPrintOptions(PrintTitle()));
+    printer.setDocName("Quovane");
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    // The document is ended however the printing goes.
+    struct TEnd {
+        QPainter& p;
+        ~TEnd() {
+            if (p.isActive()) p.end();
+        }
+    } end{painter};
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const std::vector<TZoneGridPrintText> texts =
+        LayoutZoneGridPrint(PrintHeaderLines(), AsTable(), printer.logicalDpiX(), printer.logicalDpiY(), page.height());
+    QFont normal("Courier New", 11);
+    QFont bold = normal;
+    bold.setBold(true);
+    int page_no = 0;
+    for (const TZoneGridPrintText& t : texts) {
+        if (t.page != page_no) {
+            if (!printer.newPage()) break;
+            page_no = t.page;
+        }
+        painter.setFont(t.bold ? bold : normal);
+        const QString text = QString::fromStdString(t.text);
+        const QFontMetrics metrics(painter.font(), &printer);
+        const int x = t.right_aligned ? t.x - metrics.horizontalAdvance(text) : t.x;
+        painter.drawText(x, t.y + metrics.ascent(), text);
+    }
+    return page_no + 1;
 }
 
-void TfrmZoneGrid::Print() { PrintStringTableWithDialog(this, AsTable(), rz_detail::GridPrintOptions(PrintTitle())); }
+void TfrmZoneGrid::Print() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (ChoosePrinter(printer, this)) PrintTo(printer);
+}

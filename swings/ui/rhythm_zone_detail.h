@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPrinter;
@@ -72,6 +74,25 @@ private:
     std::function<bool(int row)> struck_;
 };
 
+// One text of the swing grid's printout, in printer pixels: a label ending
+// at x (right-aligned) or a text starting there, on the page's line at y.
+struct TZoneGridPrintText {
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    std::string text;
+    bool bold = false;
+    bool right_aligned = false;
+};
+// The printout laid out for a page `page_height` pixels high: the header
+// lines (bold label ending at 1.5 in, its value after it) from half an inch
+// down, one line in six of an inch, an empty line, then the table's rows
+// (the title row bold) with their three cells at 0.5, 2 and 3.5 in; rows
+// that do not fit go on a next page from the same top.
+std::vector<TZoneGridPrintText> LayoutZoneGridPrint(const std::vector<std::pair<std::string, std::string>>& header,
+                                                    const TStringTable& table, int dpi_x, int dpi_y,
+                                                    int page_height);
+
 class TfrmZoneGrid : public QDialog {
     Q_OBJECT
 public:
@@ -83,8 +104,8 @@ public:
     void FillTimeRows();
     // The grid as the printer prints it: the header row then the rows.
     TStringTable AsTable() const;
-    // The page title: the chart, swing file, project-from, swings-used and type lines.
-    std::string PrintTitle() const;
+    // The printout's header lines: chart, swing file, project-from, swings used and type.
+    std::vector<std::pair<std::string, std::string>> PrintHeaderLines() const;
     // The list onto the printer's pages; the number of pages (0 when it could not start).
     int PrintTo(QPrinter& printer) const;
 

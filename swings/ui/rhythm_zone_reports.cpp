@@ -1,5 +1,5 @@
 // rhythm_zone_reports.cpp — building, describing and painting the price and
-// time rhythm-zone reports, and the analysis part they stand on.
+// time rhythm-zone reports.
 #include "swings/ui/rhythm_zone_reports.h"
 
 #include "chart/chart_view.h"
@@ -8,38 +8,12 @@
 #include "core/chart.h"
 #include "core/qv_state.h"
 #include "core/xml_attr.h"
+#include "studies/ui/qt_analysis_canvas.h"
 #include "swings/swings_manager.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-
-// ---- TRZAnalysis ----
-
-TRZAnalysis::TRZAnalysis(TChartView& view) : view_(&view) {
-    if (const TChart* chart = view.GetChart()) bar_count_ = chart->LastBarIndex();
-}
-
-TChart* TRZAnalysis::Chart() const { return view_->GetChart(); }
-
-int TRZAnalysis::BarIndexOfDate(double date) const {
-    const TChart* chart = Chart();
-    if (!chart || chart->TotalBarCount() < 1) return 0;
-    int low = 1, high = chart->TotalBarCount();
-    if (date < chart->GetBar(1).Date) return 1;
-    while (low < high) {
-        const int mid = low + (high - low + 1) / 2;
-        if (chart->GetBar(mid).Date <= date) low = mid;
-        else high = mid - 1;
-    }
-    return low;
-}
-
-pugi::xml_node TRZAnalysis::WriteToXml(pugi::xml_node parent) const {
-    pugi::xml_node element = parent.append_child(GetAnalysisTag().c_str());
-    WriteElementAttributes(element);
-    return element;
-}
 
 // ---- shared ----
 
@@ -89,7 +63,7 @@ const TRZSwingStat* ItemByName(const TRZStatList& list, std::string name, bool& 
 }
 
 // A primary pivot's date, its bar and (when asked) its type.
-void ReadPivot(const TRZAnalysis& analysis, TSwingsManager& manager, int index, double& date, int& bar, char* type) {
+void ReadPivot(const TQvAnalysis& analysis, TSwingsManager& manager, int index, double& date, int& bar, char* type) {
     TPivotPoint p;
     manager.GetPrimaryPivot(index, p);
     date = p.Date();
@@ -99,7 +73,31 @@ void ReadPivot(const TRZAnalysis& analysis, TSwingsManager& manager, int index, 
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-const QColor kNavy(0, 0, 128), kSilver(192, 192, 192), kTeal(0, 128, 128), kPurple(128, 0, 128);
+constexpr int32_t kTeal = 0x808000, kPurple = 0x800080;
+
+// The fields of the canvas a report's drawing changes, put back however it ends.
+class TCanvasKeep {
+public:
+    explicit TCanvasKeep(TAnalysisCanvas& c)
+        : c_(c), pen_(c), font_(c.FontName()), size_(c.FontSize()), font_color_(c.FontColor()),
+          brush_(c.BrushColor()), solid_(c.BrushSolid()) {}
+    ~TCanvasKeep() {
+        c_.SetFont(font_, size_);
+        c_.SetFontColor(font_color_);
+        c_.SetBrush(brush_, solid_);
+    }
+    TCanvasKeep(const TCanvasKeep&) = delete;
+    TCanvasKeep& operator=(const TCanvasKeep&) = delete;
+
+private:
+    TAnalysisCanvas& c_;
+    TAnalysisPenScope pen_;
+    std::string font_;
+    int size_;
+    int32_t font_color_;
+    int32_t brush_;
+    bool solid_;
+};
 
 }  // namespace rz_reports
 
@@ -107,10 +105,10 @@ const QColor kNavy(0, 0, 128), kSilver(192, 192, 192), kTeal(0, 128, 128), kPurp
 
 TPRZReport::TPRZReport(TChartView& view, TQVGraphBox* pane, int first_index, int project_from_index,
                        int discard_percent, bool retrace_by_percent, uint8_t alternate_method, uint8_t selection)
-    : TRZAnalysis(view), FirstIndex(first_index), ProjectFromIndex(project_from_index),
+    : TQvAnalysis(&view), FirstIndex(first_index), ProjectFromIndex(project_from_index),
       DiscardPercent(discard_percent), RetraceByPercent(retrace_by_percent), AlternateMethod(alternate_method),
       Selection(selection), Pane(pane), Manager(rz_reports::ManagerOf(view)) {
-    PropertiesCaptionText = "PRZ Properties...";
+    properties_caption_ = "PRZ Properties...";
     if (Manager) {
         rz_reports::ReadPivot(*this, *Manager, ProjectFromIndex, ProjectFromDate, ProjectFromBar, &ProjectFromType);
         Pivots = MakeRhythmZonePivots(Selection, FirstIndex, ProjectFromIndex, *Manager);
@@ -119,11 +117,11 @@ TPRZReport::TPRZReport(TChartView& view, TQVGraphBox* pane, int first_index, int
 }
 
 void TPRZReport::Build() {
-    Retracements = std::make_unique<TRZStatList>(View(), DiscardPercent);
-    Alternates = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    Retracements = std::make_unique<TRZStatList>(*View(), DiscardPercent);
+    Alternates = std::make_unique<TRZStatList>(*View(), DiscardPercent);
     if (!Manager || !Pivots) return;
     const TPivotInfo p(ProjectFromIndex, *Manager, Manager->PrimaryDegree);
-    AddPriceZoneCandidates(View(), *Pivots, p, *Retracements, *Alternates);
+    AddPriceZoneCandidates(*View(), *Pivots, p, *Retracements, *Alternates);
     if (RetraceByPercent) Retracements->SortByPercentTarget();
     else Retracements->SortByKey();
     if (AlternateMethod == 2) Alternates->SortByKey();
@@ -140,11 +138,6 @@ float TPRZReport::RetraceValue(const TRZSwingStat& s) const {
 float TPRZReport::AlternateValue(const TRZSwingStat& s) const {
     const auto& p = static_cast<const TPRZSwingStat&>(s);
     return AlternateMethod == 2 ? p.RangeTarget : p.PercentTarget;
-}
-
-std::string TPRZReport::PriceText(float price) const {
-    const TChart* chart = Chart();
-    return chart ? chart->FormatPrice(false, false, price) : FormatNumber("%g", price);
 }
 
 std::string TPRZReport::ValueText(const TRZStatList& list, bool percent, const std::string& name) const {
@@ -166,23 +159,24 @@ std::string TPRZReport::AlternateValueText(const std::string& name) const {
 
 int TPRZReport::RetraceCount() const { return rz_reports::CountFromLower(Retracements.get()); }
 int TPRZReport::AlternateCount() const { return rz_reports::CountFromLower(Alternates.get()); }
-std::string TPRZReport::ChartNameText() const { return rz_reports::ChartName(Chart()); }
+std::string TPRZReport::ChartNameText() const { return rz_reports::ChartName(GetChart()); }
 std::string TPRZReport::SwingFileText() const { return rz_reports::SwingFile(Manager); }
-std::string TPRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(Chart(), ProjectFromBar); }
+std::string TPRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(GetChart(), ProjectFromBar); }
 std::string TPRZReport::OverlapTopText() const { return PriceText(OverlapTop); }
 std::string TPRZReport::OverlapBottomText() const { return PriceText(OverlapBottom); }
 
-int TPRZReport::GetDrawLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
-int TPRZReport::GetDrawTop() const { return Pane ? Pane->GetDrawTop() : 0; }
-int TPRZReport::GetDrawRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
-int TPRZReport::GetDrawBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
+int TPRZReport::GetAreaLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
+int TPRZReport::GetAreaTop() const { return Pane ? Pane->GetDrawTop() : 0; }
+int TPRZReport::GetAreaRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
+int TPRZReport::GetAreaBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
 
 void TPRZReport::Paint(TCanvas& canvas, TQVGraphBox& column) {
     Pane = &column;
-    Paint(canvas);
+    TQtAnalysisCanvas c(canvas);
+    Paint(c);
 }
 
-void TPRZReport::Paint(TCanvas& canvas) {
+void TPRZReport::Paint(TAnalysisCanvas& canvas) {
     using namespace rz_reports;
     has_properties_ = false;
     const TRZStatList& ret = *Retracements;
@@ -190,48 +184,41 @@ void TPRZReport::Paint(TCanvas& canvas) {
     if (!ret.GetUpper() || !ret.GetMedian() || !ret.GetLower()) return;
     has_properties_ = true;
 
-    const int a = canvas.Context().dpi_x / 20;
-    const int mid = (GetDrawLeft() + GetDrawRight()) / 2;
-    const QColor saved_font = canvas.font_color;
-    const QBrush saved_brush = canvas.brush;
-    const QPen saved_pen = canvas.pen;
-    canvas.font_color = kNavy;
-    canvas.brush = QBrush(kSilver);
-    if (alt.GetUpper() && alt.GetMedian() && alt.GetLower()) {
-        const float ret_lwr = RetraceValue(*ret.GetLower()), ret_upr = RetraceValue(*ret.GetUpper());
-        const float alt_lwr = AlternateValue(*alt.GetLower()), alt_upr = AlternateValue(*alt.GetUpper());
-        const TChartView& view = View();
-        if (!(alt_lwr > ret_upr) && !(alt_upr < ret_lwr)) {
-            OverlapTop = alt_upr < ret_upr ? alt_upr : ret_upr;
-            OverlapBottom = std::max(ret_lwr, alt_lwr);
-            canvas.pen = QPen(kSilver, 1);
-            canvas.brush = QBrush(kSilver);
-            canvas.Rectangle(mid - a, view.PriceToY(OverlapTop), mid + a, view.PriceToY(OverlapBottom) + 1);
-        }
-        canvas.pen = QPen(kTeal, 2);
-        canvas.MoveTo(mid - a, view.PriceToY(ret_lwr));
-        canvas.LineTo(mid - a, view.PriceToY(ret_upr));
-        const int ret_med = view.PriceToY(RetraceValue(*ret.GetMedian()));
-        canvas.MoveTo(mid - 2 * a, ret_med);
-        canvas.LineTo(mid - a, ret_med);
-        canvas.pen = QPen(kPurple, 2);
-        canvas.MoveTo(mid + a, view.PriceToY(alt_lwr));
-        canvas.LineTo(mid + a, view.PriceToY(alt_upr));
-        const int alt_med = view.PriceToY(AlternateValue(*alt.GetMedian()));
-        canvas.MoveTo(mid + 2 * a, alt_med);
-        canvas.LineTo(mid + a, alt_med);
-        canvas.pen.setWidth(1);
+    const int a = canvas.PixelsPerInchX() / 20;
+    const int mid = (GetAreaLeft() + GetAreaRight()) / 2;
+    TCanvasKeep keep(canvas);
+    canvas.SetFontColor(kBgrNavy);
+    canvas.SetBrush(kBgrSilver, true);
+    if (!alt.GetUpper() || !alt.GetMedian() || !alt.GetLower()) return;
+    const float ret_lwr = RetraceValue(*ret.GetLower()), ret_upr = RetraceValue(*ret.GetUpper());
+    const float alt_lwr = AlternateValue(*alt.GetLower()), alt_upr = AlternateValue(*alt.GetUpper());
+    const TChartView& view = *View();
+    if (!(alt_lwr > ret_upr) && !(alt_upr < ret_lwr)) {
+        OverlapTop = alt_upr < ret_upr ? alt_upr : ret_upr;
+        OverlapBottom = std::max(ret_lwr, alt_lwr);
+        canvas.SetPen(kBgrSilver, kAnalysisPenSolid, 1);
+        canvas.SetBrush(kBgrSilver, true);
+        canvas.Rectangle(mid - a, view.PriceToY(OverlapTop), mid + a, view.PriceToY(OverlapBottom) + 1);
     }
-    canvas.font_color = saved_font;
-    canvas.brush = saved_brush;
-    canvas.pen = saved_pen;
+    canvas.SetPen(kTeal, kAnalysisPenSolid, 2);
+    canvas.MoveTo(mid - a, view.PriceToY(ret_lwr));
+    canvas.LineTo(mid - a, view.PriceToY(ret_upr));
+    const int ret_med = view.PriceToY(RetraceValue(*ret.GetMedian()));
+    canvas.MoveTo(mid - 2 * a, ret_med);
+    canvas.LineTo(mid - a, ret_med);
+    canvas.SetPen(kPurple, kAnalysisPenSolid, 2);
+    canvas.MoveTo(mid + a, view.PriceToY(alt_lwr));
+    canvas.LineTo(mid + a, view.PriceToY(alt_upr));
+    const int alt_med = view.PriceToY(AlternateValue(*alt.GetMedian()));
+    canvas.MoveTo(mid + 2 * a, alt_med);
+    canvas.LineTo(mid + a, alt_med);
 }
 
 // ---- TTRZReport ----
 
-TTRZReport::TTRZReport(TChartView& view, TQvTimeStudyBox* pane) : TRZAnalysis(view), Pane(pane) {
-    PropertiesCaptionText.clear();
-    DetailsCaptionText.clear();
+TTRZReport::TTRZReport(TChartView& view, TQvTimeStudyBox* pane) : TQvAnalysis(&view), Pane(pane) {
+    properties_caption_.clear();
+    details_caption_.clear();
     Manager = rz_reports::ManagerOf(view);
 }
 
@@ -263,11 +250,11 @@ std::unique_ptr<TTRZReport> TTRZReport::CreateFromXml(TChartView& view, TQvTimeS
 }
 
 void TTRZReport::Build() {
-    Retracements = std::make_unique<TRZStatList>(View(), DiscardPercent);
-    Alternates = std::make_unique<TRZStatList>(View(), DiscardPercent);
+    Retracements = std::make_unique<TRZStatList>(*View(), DiscardPercent);
+    Alternates = std::make_unique<TRZStatList>(*View(), DiscardPercent);
     if (!Manager || !Pivots || Pivots->Count() == 0) return;
     const TPivotInfo p(ProjectFromIndex, *Manager, Manager->PrimaryDegree);
-    AddTimeZoneCandidates(View(), *Pivots, p, *Retracements, *Alternates);
+    AddTimeZoneCandidates(*View(), *Pivots, p, *Retracements, *Alternates);
     Retracements->SortByKey();
     Alternates->SortByKey();
     Retracements->Compute();
@@ -275,8 +262,8 @@ void TTRZReport::Build() {
 }
 
 double TTRZReport::ProjectFrom(double date, int bar, int n) const {
-    if (View().GetState().IsCalendarDays()) return date + n;
-    const TChart* chart = Chart();
+    if (View()->GetState().IsCalendarDays()) return date + n;
+    const TChart* chart = GetChart();
     return chart ? chart->GetBar(rz_reports::RoundHalfEven(static_cast<double>(bar) + n)).Date : 0;
 }
 
@@ -286,25 +273,32 @@ double TTRZReport::AlternateProjectedDate(int n) const {
 }
 
 std::string TTRZReport::DateText(double date) const {
-    const TChart* chart = Chart();
+    const TChart* chart = GetChart();
     return chart ? chart->FormatLongDate(date) : std::string();
 }
 
 int TTRZReport::RetraceCount() const { return rz_reports::CountFromLower(Retracements.get()); }
 int TTRZReport::AlternateCount() const { return rz_reports::CountFromLower(Alternates.get()); }
-std::string TTRZReport::ChartNameText() const { return rz_reports::ChartName(Chart()); }
+std::string TTRZReport::ChartNameText() const { return rz_reports::ChartName(GetChart()); }
 std::string TTRZReport::SwingFileText() const { return rz_reports::SwingFile(Manager); }
-std::string TTRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(Chart(), ProjectFromBar); }
+std::string TTRZReport::ProjectFromDateText() const { return rz_reports::BarLongDate(GetChart(), ProjectFromBar); }
 std::string TTRZReport::PreviousPivotDateText() const {
-    return rz_reports::BarLongDate(Chart(), PreviousPivotBar);
+    return rz_reports::BarLongDate(GetChart(), PreviousPivotBar);
 }
 
-int TTRZReport::GetDrawLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
-int TTRZReport::GetDrawTop() const { return Pane ? Pane->GetDrawTop() : 0; }
-int TTRZReport::GetDrawRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
-int TTRZReport::GetDrawBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
+int TTRZReport::GetAreaLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
+int TTRZReport::GetAreaTop() const { return Pane ? Pane->GetDrawTop() : 0; }
+int TTRZReport::GetAreaRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
+int TTRZReport::GetAreaBottom() const { return Pane ? Pane->GetDrawTop() + Pane->GetDrawHeight() : 0; }
 
-void TTRZReport::WriteElementAttributes(pugi::xml_node element) const {
+pugi::xml_node TTRZReport::WriteXml(pugi::xml_node parent) const {
+    // Writing the element has the base refresh the alert part of the
+    // settings; the report's own fields are not touched.
+    return const_cast<TTRZReport*>(this)->WriteToXml(parent);
+}
+
+void TTRZReport::WriteElementAttributes(pugi::xml_node element) {
+    TQvAnalysis::WriteElementAttributes(element);
     WriteXmlFloat(element, "retraceMin", RetraceMin);
     WriteXmlFloat(element, "retraceMax", RetraceMax);
     WriteXmlFloat(element, "retraceMedian", RetraceMedian);
@@ -314,6 +308,7 @@ void TTRZReport::WriteElementAttributes(pugi::xml_node element) const {
 }
 
 void TTRZReport::ReadElementAttributes(const pugi::xml_node& element) {
+    TQvAnalysis::ReadElementAttributes(element);
     RetraceMin = ReadXmlFloat(element, "retraceMin", 1.0);
     RetraceMax = ReadXmlFloat(element, "retraceMax", 1.0);
     RetraceMedian = ReadXmlFloat(element, "retraceMedian", 1.0);
@@ -324,10 +319,11 @@ void TTRZReport::ReadElementAttributes(const pugi::xml_node& element) {
 
 void TTRZReport::Paint(TCanvas& canvas, TQvTimeStudyBox& pane) {
     Pane = &pane;
-    Paint(canvas);
+    TQtAnalysisCanvas c(canvas);
+    Paint(c);
 }
 
-void TTRZReport::Paint(TCanvas& canvas) {
+void TTRZReport::Paint(TAnalysisCanvas& canvas) {
     has_properties_ = false;
     if (Computed) {
         const TRZStatList& ret = *Retracements;
@@ -354,57 +350,46 @@ bool TTRZReport::ComputeDates() {
     return true;
 }
 
-void TTRZReport::Draw(TCanvas& canvas) {
+void TTRZReport::Draw(TAnalysisCanvas& canvas) {
     using namespace rz_reports;
     OverlapEnd = RetraceMax >= AlternateMax ? AlternateMax : RetraceMax;
     OverlapStart = RetraceMin > AlternateMin ? RetraceMin : AlternateMin;
-    const int f = canvas.Context().dpi_y / 20;
-    const int mid = (GetDrawTop() + GetDrawBottom()) / 2;
+    const int f = canvas.PixelsPerInchY() / 20;
+    const int mid = (GetAreaTop() + GetAreaBottom()) / 2;
     const int y1 = mid - f, y2 = mid + f;
-    const TChartView& view = View();
-    const TChart* chart = Chart();
-    auto label = [chart](double date) {
-        return QString::fromStdString(chart ? chart->FormatDateLabel(date) : std::string());
-    };
+    const TChartView& view = *View();
+    const TChart* chart = GetChart();
+    auto label = [chart](double date) { return chart ? chart->FormatDateLabel(date) : std::string(); };
 
-    const QFont saved_font = canvas.font;
-    const QColor saved_font_color = canvas.font_color;
-    const QBrush saved_brush = canvas.brush;
-    const QPen saved_pen = canvas.pen;
-    canvas.font = QFont("Tahoma", 7);
-    canvas.brush = Qt::NoBrush;
-    int x = GetDrawLeft() + 7;
-    auto text = [&](const QColor& color, const QString& s) {
-        canvas.font_color = color;
-        canvas.TextOut(x, GetDrawTop(), s);
+    TCanvasKeep keep(canvas);
+    canvas.SetFont("Tahoma", 7);
+    canvas.SetBrush(kBgrWhite, false);
+    int x = GetAreaLeft() + 7;
+    auto text = [&](int32_t color, const std::string& s) {
+        canvas.SetFontColor(color);
+        canvas.TextOut(x, GetAreaTop(), s);
         x += canvas.TextWidth(s);
     };
-    text(Qt::black, "TRZ  ");
-    text(kPurple, QString("%1--%2").arg(label(RetraceMin), label(RetraceMax)));
-    if (Overlaps()) text(Qt::black, QString("  %1--%2").arg(label(OverlapStart), label(OverlapEnd)));
-    text(kTeal, QString("  %1--%2").arg(label(AlternateMin), label(AlternateMax)));
+    text(kBgrBlack, "TRZ  ");
+    text(kPurple, label(RetraceMin) + "--" + label(RetraceMax));
+    if (Overlaps()) text(kBgrBlack, "  " + label(OverlapStart) + "--" + label(OverlapEnd));
+    text(kTeal, "  " + label(AlternateMin) + "--" + label(AlternateMax));
 
     if (Overlaps()) {
-        canvas.pen = QPen(kSilver, 1);
-        canvas.brush = QBrush(kSilver);
+        canvas.SetPen(kBgrSilver, kAnalysisPenSolid, 1);
+        canvas.SetBrush(kBgrSilver, true);
         canvas.Rectangle(view.DateToX(OverlapStart), y1, view.DateToX(OverlapEnd), y2);
     }
-    canvas.pen = QPen(kPurple, 2);
+    canvas.SetPen(kPurple, kAnalysisPenSolid, 2);
     canvas.MoveTo(view.DateToX(RetraceMin), y1);
     canvas.LineTo(view.DateToX(RetraceMax), y1);
     canvas.MoveTo(view.DateToX(RetraceMedian), y1);
     canvas.LineTo(view.DateToX(RetraceMedian), y1 - f);
-    canvas.pen = QPen(kTeal, 2);
+    canvas.SetPen(kTeal, kAnalysisPenSolid, 2);
     canvas.MoveTo(view.DateToX(AlternateMin), y2);
     canvas.LineTo(view.DateToX(AlternateMax), y2);
     canvas.MoveTo(view.DateToX(AlternateMedian), y2);
     canvas.LineTo(view.DateToX(AlternateMedian), y2 + f);
-    canvas.pen.setWidth(1);
-
-    canvas.font = saved_font;
-    canvas.font_color = saved_font_color;
-    canvas.brush = saved_brush;
-    canvas.pen = saved_pen;
 }
 
 // ---- registration ----

@@ -8,12 +8,16 @@
 // never updated. The TRZ is saved with the workspace as its six projected
 // dates only; a restored one (Computed false) has no lists and only
 // repaints those dates.
+//
+// Both are chart analyses (TQvAnalysis) drawing through TAnalysisCanvas;
+// they are also what their pane holds: the PRZ a price-study column's
+// analysis, the TRZ a time-study pane's.
 #pragma once
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane.h"
+#include "studies/qv_analysis.h"
 #include "swings/pivot_info.h"
 #include "swings/rhythm_zone_stat.h"
-#include "swings/ui/rz_analysis.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +30,7 @@ std::unique_ptr<TPivotInfoList> MakeRhythmZonePivots(int selection, int first, i
 // "Bear" for 5, "Bull" for 6, "All" otherwise.
 std::string RhythmZoneSelectionText(int selection);
 
-class TPRZReport : public TRZAnalysis, public TPriceStudyAnalysis {
+class TPRZReport : public TQvAnalysis, public TPriceStudyAnalysis {
 public:
     // Reads the project-from pivot, builds the pivot list and the two lists.
     TPRZReport(TChartView& view, TQVGraphBox* pane, int first_index, int project_from_index, int discard_percent,
@@ -73,13 +77,13 @@ public:
     float RetraceValue(const TRZSwingStat& s) const;
     float AlternateValue(const TRZSwingStat& s) const;
 
-    // ---- TRZAnalysis ----
-    int GetDrawLeft() const override;
-    int GetDrawTop() const override;
-    int GetDrawRight() const override;
-    int GetDrawBottom() const override;
+    // ---- TQvAnalysis ----
+    int GetAreaLeft() const override;
+    int GetAreaTop() const override;
+    int GetAreaRight() const override;
+    int GetAreaBottom() const override;
     std::string GetAnalysisTag() const override { return "prz"; }
-    void Paint(TCanvas& canvas) override;
+    void Paint(TAnalysisCanvas& canvas) override;
 
     // ---- TPriceStudyAnalysis ----
     void Paint(TCanvas& canvas, TQVGraphBox& column) override;
@@ -88,10 +92,9 @@ public:
 private:
     void Build();
     std::string ValueText(const TRZStatList& list, bool percent, const std::string& name) const;
-    std::string PriceText(float price) const;
 };
 
-class TTRZReport : public TRZAnalysis, public TTimeStudyAnalysis {
+class TTRZReport : public TQvAnalysis, public TTimeStudyAnalysis {
 public:
     TTRZReport(TChartView& view, TQvTimeStudyBox* pane, int first_index, int project_from_index,
                int discard_percent, uint8_t selection);
@@ -140,29 +143,31 @@ public:
     int AlternateCount() const;
     bool Overlaps() const { return OverlapStart < OverlapEnd; }
 
-    // ---- TRZAnalysis ----
-    int GetDrawLeft() const override;
-    int GetDrawTop() const override;
-    int GetDrawRight() const override;
-    int GetDrawBottom() const override;
-    void WriteElementAttributes(pugi::xml_node element) const override;
+    // ---- TQvAnalysis ----
+    int GetAreaLeft() const override;
+    int GetAreaTop() const override;
+    int GetAreaRight() const override;
+    int GetAreaBottom() const override;
+    void WriteElementAttributes(pugi::xml_node element) override;
     void ReadElementAttributes(const pugi::xml_node& element) override;
+    // Nothing to recompute: a report is replaced, never updated (also the pane's Recompute).
+    void Recompute() override {}
     std::string GetAnalysisTag() const override { return "trz"; }
-    void Paint(TCanvas& canvas) override;
+    void Paint(TAnalysisCanvas& canvas) override;
+    bool QueryAfterPaint() const override { return false; }
 
     // ---- TTimeStudyAnalysis ----
     std::string Tag() const override { return GetAnalysisTag(); }
-    void Recompute() override {}
     void Paint(TCanvas& canvas, TQvTimeStudyBox& pane) override;
-    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return WriteToXml(parent); }
-    std::string PropertiesCaption() const override { return PropertiesCaptionText; }
-    std::string DetailsCaption() const override { return DetailsCaptionText; }
+    pugi::xml_node WriteXml(pugi::xml_node parent) const override;
+    std::string PropertiesCaption() const override { return GetPropertiesCaption(); }
+    std::string DetailsCaption() const override { return GetDetailsCaption(); }
     bool HasDetails() const override { return HasProperties(); }
 
 private:
     TTRZReport(TChartView& view, TQvTimeStudyBox* pane);
     void Build();
-    void Draw(TCanvas& canvas);
+    void Draw(TAnalysisCanvas& canvas);
     // The six dates (and the overlap) from the lists; false without the needed items.
     bool ComputeDates();
     double ProjectFrom(double date, int bar, int n) const;

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -299,7 +300,20 @@ void TfrmSwingTable::FillTable() {
         }
     }
     model_->Reset();
+    FitNarrowColumns();
     table_view_->scrollToTop();
+}
+
+void TfrmSwingTable::FitNarrowColumns() {
+    // The fixed widths suit the designed font; a wider font would cut texts
+    // such as " High" and " Wed", so a column grows to its header and cells.
+    QHeaderView* header = table_view_->horizontalHeader();
+    const QAbstractItemView* cells = table_view_;
+    for (int c = 0; c < kSwColCount; ++c) {
+        if (c == kSwColDate || table_view_->isColumnHidden(c)) continue;
+        const int need = std::max(cells->sizeHintForColumn(c), header->sectionSizeHint(c));
+        table_view_->setColumnWidth(c, std::max(kSwingTableWidths[c], need));
+    }
 }
 
 void TfrmSwingTable::SortByHeader(int column) {

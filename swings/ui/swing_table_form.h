@@ -70,6 +70,7 @@ private:
     void SetUpGrid();
     void BuildPivotList();
     void FillTable();
+    void FitNarrowColumns();
     void ShowPage(int index);
     void ShowGraph();
     void ShowStatistics();

@@ -6,14 +6,15 @@
 // plain loop that computes the same level prices into an array, sorts them
 // once and bins them once. Counters: the time of the whole projection in
 // microseconds, the plain loop's, their ratio (the aim is within 3x), and
-// the rows and bins made.
+// the rows and bins made. The times are the thread's processor time, so a
+// machine busy with other work does not stretch one side more than the other.
 #include "tools/cpp_projection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,21 +122,27 @@ size_t Plain(const std::vector<TPivotAt>& p) {
     return bars + bins.size();
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Both timed here so the ratio is of the same machine moment.
 void BM_CustomPriceProjection(benchmark::State& state) {
     const std::vector<TPivotAt>& p = Scene();
     double cpp_s = 0, plain_s = 0;
     size_t made = 0, plain_made = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         made = Projection(p);
         benchmark::DoNotOptimize(made);
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = ThreadSeconds();
         plain_made = Plain(p);
         benchmark::DoNotOptimize(plain_made);
-        auto t2 = std::chrono::steady_clock::now();
-        cpp_s += std::chrono::duration<double>(t1 - t0).count();
-        plain_s += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = ThreadSeconds();
+        cpp_s += t1 - t0;
+        plain_s += t2 - t1;
     }
     if (made != plain_made) state.SkipWithError("the projection's bins differ from the plain loop's");
     const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));

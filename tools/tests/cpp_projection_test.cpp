@@ -39,7 +39,7 @@ TCppProjection Projection(std::initializer_list<double> prices, double bin_size,
 
 std::vector<double> RowPrices(const TCppProjection& p) {
     std::vector<double> v;
-    for (const auto& r : p.Rows()) v.push_back(r.RawPrice);
+    for (const auto& r : p.SortedRows()) v.push_back(r.RawPrice);
     return v;
 }
 
@@ -90,12 +90,66 @@ TEST(CppProjectionBins, TableOfCases) {
     d.AddRow(bad);
     d.SetAscending(true);
     d.SortByPrice();
-    EXPECT_TRUE(std::isnan(d.Rows().back().RawPrice));
+    EXPECT_TRUE(std::isnan(d.Row(d.RowCount() - 1).RawPrice));
     d.BuildBins();
     EXPECT_EQ(d.Bins().size(), 3u);
     // A size of 0 leaves the bins built before alone.
     EXPECT_FALSE(d.SetBinSize(0));
     EXPECT_EQ(d.Bins().size(), 3u);
+}
+
+// Commit after commit (a few rows, a sort, a binning) gives the rows and
+// bins of one sort and binning of all the rows, however the commits fall:
+// above, below and inside the levels before, clustered or apart, with
+// prices that are not numbers, in either direction and across a change of it.
+TEST(CppProjectionBins, CommitsGiveTheSameAsOneBuild) {
+    struct CommitCase {
+        const char* what;
+        double bin_size;
+        bool ascending;
+    };
+    const CommitCase cases[] = {{"wide bins", 0.25, true}, {"narrow bins", 0.01, true}, {"descending", 0.25, false}};
+    for (const CommitCase& c : cases) {
+        TCppProjection step;
+        step.SetAscending(c.ascending);
+        step.SetBinSize(c.bin_size);
+        std::vector<double> all;
+        uint32_t seed = 7;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int commit = 0; commit < 60; ++commit) {
+            const double centre = 100 + (next() % 4000) / 100.0;
+            const int rows = 1 + static_cast<int>(next() % 9);
+            for (int r = 0; r < rows; ++r) {
+                const double price = static_cast<float>(centre + (next() % 300) / 100.0 - 1.5);
+                step.AddRow(PriceRow(price));
+                all.push_back(price);
+            }
+            if (commit % 17 == 5) {
+                TProjectionRow bad = PriceRow(0);
+                bad.RawPrice = ParseRawPrice("x");
+                step.AddRow(bad);
+            }
+            if (commit == 40) step.SetAscending(!c.ascending);
+            step.SortByPrice();
+            step.BuildBins();
+
+            TCppProjection once;
+            once.SetAscending(step.Ascending());
+            for (double price : all) once.AddRow(PriceRow(price));
+            once.SortByPrice();
+            once.SetBinSize(c.bin_size);
+            ASSERT_EQ(step.Bins().size(), once.Bins().size()) << c.what << " commit " << commit;
+            for (size_t i = 0; i < once.Bins().size(); ++i) {
+                EXPECT_EQ(step.Bins()[i].Low, once.Bins()[i].Low) << c.what << " commit " << commit << " bin " << i;
+                EXPECT_EQ(step.Bins()[i].High, once.Bins()[i].High) << c.what << " commit " << commit << " bin " << i;
+                EXPECT_EQ(step.Bins()[i].Count, once.Bins()[i].Count) << c.what << " commit " << commit << " bin " << i;
+            }
+            std::vector<double> numbers;
+            for (double v : RowPrices(step))
+                if (!std::isnan(v)) numbers.push_back(v);
+            EXPECT_EQ(numbers, RowPrices(once)) << c.what << " commit " << commit;
+        }
+    }
 }
 
 TEST(CppProjectionBins, RawPricesReadBackAsTheFloatsWritten) {
@@ -217,7 +271,7 @@ protected:
 
 TEST_F(CppProjectionStore, SaveAndLoadReproduceTheListBinSizeAndName) {
     TCppProjection p = Projection({101.5, 100, 100.4}, 0.5);
-    const int32_t n = SaveCppProjection(db_, "Targets", 3, p.BinSize(), p.Rows());
+    const int32_t n = SaveCppProjection(db_, "Targets", 3, p.BinSize(), p.SortedRows());
     EXPECT_EQ(FindHistogram(db_, n).ReportType, kCustomPriceReport);
     EXPECT_EQ(GetHistogramReportType(db_, n), kCustomPriceReport);
 
@@ -231,8 +285,8 @@ TEST_F(CppProjectionStore, SaveAndLoadReproduceTheListBinSizeAndName) {
     loaded.SetBinSize(saved->BinSize);
     ASSERT_EQ(loaded.RowCount(), p.RowCount());
     for (int i = 0; i < p.RowCount(); ++i) {
-        const auto& a = p.Rows()[static_cast<size_t>(i)];
-        const auto& b = loaded.Rows()[static_cast<size_t>(i)];
+        const auto& a = p.Row(i);
+        const auto& b = loaded.Row(i);
         EXPECT_EQ(b.RawPrice, a.RawPrice) << "row " << i;
         EXPECT_EQ(b.Cells[12], a.Cells[12]);
         // Texts are stored trimmed.
@@ -244,20 +298,20 @@ TEST_F(CppProjectionStore, SaveAndLoadReproduceTheListBinSizeAndName) {
 }
 
 TEST_F(CppProjectionStore, ReplacingKeepsTheOldProjectionWhenTheSaveFails) {
-    const int32_t old = SaveCppProjection(db_, "Keep", 1, 0.25, Projection({100, 101}, 0.25).Rows());
-    const int32_t other = SaveCppProjection(db_, "Keep", 2, 0.25, Projection({50}, 0.25).Rows());
+    const int32_t old = SaveCppProjection(db_, "Keep", 1, 0.25, Projection({100, 101}, 0.25).SortedRows());
+    const int32_t other = SaveCppProjection(db_, "Keep", 2, 0.25, Projection({50}, 0.25).SortedRows());
     // The next level written fails after the old projection went inside the transaction.
     Exec("CPPLines",
          "CREATE TRIGGER fail_level BEFORE INSERT ON CPPLines WHEN NEW.PRICE = '102.00' "
          "BEGIN SELECT RAISE(ABORT, 'injected'); END");
-    EXPECT_THROW(SaveCppProjection(db_, "Keep", 1, 1.0, Projection({102, 103}, 0.25).Rows()), ETableError);
+    EXPECT_THROW(SaveCppProjection(db_, "Keep", 1, 1.0, Projection({102, 103}, 0.25).SortedRows()), ETableError);
     auto kept = LoadCppProjection(db_, old);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->Rows.size(), 2u);
     EXPECT_DOUBLE_EQ(kept->BinSize, 0.25);
     // Without the failure the same save replaces only that chart's projection.
     Exec("CPPLines", "DROP TRIGGER fail_level");
-    const int32_t n = SaveCppProjection(db_, "Keep", 1, 1.0, Projection({102, 103, 104}, 0.25).Rows());
+    const int32_t n = SaveCppProjection(db_, "Keep", 1, 1.0, Projection({102, 103, 104}, 0.25).SortedRows());
     EXPECT_FALSE(LoadCppProjection(db_, old).has_value());
     EXPECT_EQ(LoadCppProjection(db_, n)->Rows.size(), 3u);
     EXPECT_EQ(LoadCppProjection(db_, other)->Rows.size(), 1u);

@@ -19,11 +19,12 @@
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/price_histogram.h"
 #include "tools/ui/report_manager_form.h"
-#include "tools/ui/tool_roll_bar.h"
-#include "tools/ui/string_table_model.h"
+#include "tools/ui/roll_bar.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,6 +52,49 @@ constexpr TColumnDef kColumnDefs[kColumns] = {
     {"from", 8, 0},       {"H/L", 3, -1},   {"", 0, 0},
 };
 
+// The projection's rows as the table shows them, read in place: a refresh
+// after a tool's commit only tells the view that the rows changed.
+}  // namespace cpp_grid_form
+
+class TCppRowsModel : public QAbstractTableModel {
+public:
+    TCppRowsModel(const TCppProjection& projection, QObject* parent)
+        : QAbstractTableModel(parent), projection_(projection) {}
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : projection_.RowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cpp_grid_form::kColumns; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= projection_.RowCount()) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(projection_.Row(index.row()).Cells[static_cast<size_t>(index.column())]);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(index.column() == 0 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                                           : Qt::Alignment(Qt::AlignCenter));
+        case Qt::ForegroundRole:
+            return projection_.IsRowHighlighted(index.row()) ? QVariant(QColor(Qt::black)) : QVariant();
+        case Qt::BackgroundRole:
+            return projection_.IsRowHighlighted(index.row()) ? QVariant(QColor(Qt::yellow)) : QVariant();
+        default: return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= cpp_grid_form::kColumns)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QString(cpp_grid_form::kColumnDefs[section].title);
+    }
+
+private:
+    const TCppProjection& projection_;
+};
+
+namespace cpp_grid_form {
+
 TChartChildWindow* ActiveChartWindow() {
     for (QWidget* w = LineToolSlot().ActiveBox(); w; w = w->parentWidget())
         if (auto* window = dynamic_cast<TChartChildWindow*>(w)) return window;
@@ -64,21 +108,15 @@ TQvPriceStudyBox* CppColumn(TChartChildWindow& window) {
 }  // namespace cpp_grid_form
 
 TCPPGridForm::TCPPGridForm(TChartChildWindow& window)
-    : QWidget(&window, Qt::Tool), window_(window), projection_(std::make_shared<TCppProjection>()),
-      table_(1, cpp_grid_form::kColumns, 0) {
+    : QWidget(&window, Qt::Tool), window_(window), projection_(std::make_shared<TCppProjection>()) {
     setObjectName("CPPGridForm");
     setWindowTitle("Custom Price Projection");
-    roll_bar_ = AddToolRollBar(this, "CPPRollBar");
+    roll_bar_ = new TQVRollBar(this);
+    roll_bar_->setObjectName("CPPRollBar");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
 
-    for (int c = 0; c < cpp_grid_form::kColumns; ++c) table_.SetCell(c, 0, cpp_grid_form::kColumnDefs[c].title);
-    model_ = new TStringTableModel(table_, this);
-    model_->SetColumnAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    model_->SetCellColors([this](int, int row) -> std::optional<TCellColors> {
-        if (projection_->IsRowHighlighted(row - 1)) return TCellColors{QColor(Qt::black), QColor(Qt::yellow)};
-        return std::nullopt;
-    });
+    model_ = new TCppRowsModel(*projection_, this);
     view_ = new QTableView(this);
     view_->setObjectName("PriceListGrid");
     view_->setModel(model_);
@@ -89,6 +127,7 @@ TCPPGridForm::TCPPGridForm(TChartChildWindow& window)
     for (int c = 0; c < cpp_grid_form::kColumns; ++c)
         view_->setColumnWidth(c, cpp_grid_form::kColumnDefs[c].x * x + cpp_grid_form::kColumnDefs[c].extra);
     view_->setColumnHidden(cpp_grid_form::kColumns - 1, true);
+    view_->viewport()->installEventFilter(this);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TCPPGridForm::HeaderClicked);
     outer->addWidget(view_, 1);
 
@@ -123,6 +162,22 @@ void TCPPGridForm::showEvent(QShowEvent* event) {
     projection_->ClearHighlight();
     UpdateRowButtons();
     model_->Reset();
+    WidenPriceColumn();
+}
+
+bool TCPPGridForm::eventFilter(QObject* watched, QEvent* event) {
+    // The table's visible width changes with the window and its scroll bar.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) WidenPriceColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCPPGridForm::WidenPriceColumn() {
+    const int x = view_->fontMetrics().horizontalAdvance('X');
+    int others = 0;
+    for (int c = 1; c < cpp_grid_form::kColumns; ++c)
+        if (!view_->isColumnHidden(c)) others += view_->columnWidth(c);
+    const int least = cpp_grid_form::kColumnDefs[0].x * x + cpp_grid_form::kColumnDefs[0].extra;
+    view_->setColumnWidth(0, std::max(least, view_->viewport()->width() - others));
 }
 
 void TCPPGridForm::AddProjectionRow(const TProjectionRow& row) {
@@ -198,39 +253,22 @@ TPriceHistogram* TCPPGridForm::Histogram() const {
 void TCPPGridForm::EnsureHistogram() {
     TQvPriceStudyBox* column = cpp_grid_form::CppColumn(window_);
     if (!column || column->Analysis() || projection_->Bins().empty()) return;
-    column->SetAnalysis(std::make_unique<TPriceHistogram>(projection_));
+    column->SetAnalysis(std::make_unique<TPriceHistogram>(&window_.ChartBox()->View(), projection_, column));
 }
 
 void TCPPGridForm::RepaintColumn() {
     if (TQvPriceStudyBox* column = cpp_grid_form::CppColumn(window_)) column->RepaintNow();
 }
 
-void TCPPGridForm::RefreshTable() {
-    const int rows = projection_->RowCount();
-    table_.SetRowCount(rows + 1);
-    // A long table is filled in steps; once it takes longer than the delay
-    // the progress window shows how far it is.
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<IProgressWindow> progress;
-    constexpr int kStep = 256;
-    for (int r = 0; r < rows; ++r) {
-        const TProjectionRow& row = projection_->Rows()[static_cast<size_t>(r)];
-        for (int c = 0; c < cpp_grid_form::kColumns; ++c) table_.SetCell(c, r + 1, row.Cells[static_cast<size_t>(c)]);
-        if (r % kStep != kStep - 1) continue;
-        if (!progress && clock.elapsed() >= cpp_grid_form::g_progress_delay_ms && r + 1 < rows &&
-            ShellPrompts().Progress.Filled()) {
-            progress = ShellPrompts().Progress(this);
-            if (progress) {
-                progress->SetMax((rows + kStep - 1) / kStep);
-                for (int done = 0; done <= r; done += kStep) progress->StepIt();
-                progress->Widget()->show();
-            }
-        } else if (progress) {
-            progress->StepIt();
-        }
-    }
-    model_->Reset();
+void TCPPGridForm::RefreshTable() { model_->Reset(); }
+
+TStringTable TCPPGridForm::Table() const {
+    TStringTable table(projection_->RowCount() + 1, cpp_grid_form::kColumns, 0);
+    for (int c = 0; c < cpp_grid_form::kColumns; ++c) table.SetCell(c, 0, cpp_grid_form::kColumnDefs[c].title);
+    for (int r = 0; r < projection_->RowCount(); ++r)
+        for (int c = 0; c < cpp_grid_form::kColumns; ++c)
+            table.SetCell(c, r + 1, projection_->Row(r).Cells[static_cast<size_t>(c)]);
+    return table;
 }
 
 void TCPPGridForm::UpdateRowButtons() {
@@ -255,12 +293,12 @@ void TCPPGridForm::UpdateCaption() {
         if (!projection_->Name().empty()) caption += " - " + QString::fromStdString(projection_->Name());
     }
     setWindowTitle(caption);
-    SetRollBarCaption(roll_bar_, caption);
+    roll_bar_->SetCaption(caption);
 }
 
 TTablePrintOptions TCPPGridForm::PrintOptions() const {
     TTablePrintOptions o;
-    o.title = RollBarCaption(roll_bar_).toStdString();
+    o.title = roll_bar_->Caption().toStdString();
     o.header_size = 127;
     o.borders = borders_->isChecked();
     o.first_col = 0;
@@ -274,7 +312,7 @@ void TCPPGridForm::PrintTable() {
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    PrintStringTableWithDialog(this, table_, PrintOptions());
+    PrintStringTableWithDialog(this, Table(), PrintOptions());
 }
 
 bool TCPPGridForm::SaveWithName() {
@@ -285,7 +323,7 @@ bool TCPPGridForm::SaveWithName() {
     if (!name) return false;
     int32_t number = 0;
     try {
-        number = SaveCppProjection(GetDbFolder(), *name, chart_no, projection_->BinSize(), projection_->Rows());
+        number = SaveCppProjection(GetDbFolder(), *name, chart_no, projection_->BinSize(), projection_->SortedRows());
     } catch (const ETableError& e) {
         // The transaction left the projection saved before whole.
         ShowMessageBox(e.what());
@@ -301,6 +339,19 @@ bool TCPPGridForm::SaveWithName() {
 
 void TCPPGridForm::LoadHistogram(int number) {
     Clear();
+    // A long load shows how far it is once it has taken longer than the delay.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<IProgressWindow> progress;
+    auto step = [&] {
+        if (!progress && clock.elapsed() >= cpp_grid_form::g_progress_delay_ms && ShellPrompts().Progress.Filled()) {
+            progress = ShellPrompts().Progress(this);
+            if (!progress) return;
+            progress->SetMax(3);
+            progress->Widget()->show();
+        }
+        if (progress) progress->StepIt();
+    };
     std::optional<TSavedCppProjection> saved;
     try {
         saved = LoadCppProjection(GetDbFolder(), number);
@@ -309,10 +360,13 @@ void TCPPGridForm::LoadHistogram(int number) {
         return;
     }
     if (!saved) return;
+    step();
     projection_->SetRows(std::move(saved->Rows));
     projection_->SortByPrice();
     RefreshTable();
+    step();
     SetBinSize(saved->BinSize);
+    step();
     if (TPriceHistogram* h = Histogram()) h->SetHistogramNumber(number);
     projection_->SetName(saved->Name);
     UpdateCaption();

@@ -23,7 +23,7 @@ class QTableView;
 class TChartChildWindow;
 class TPriceHistogram;
 class TRollBar;
-class TStringTableModel;
+class TCppRowsModel;
 
 class TCPPGridForm : public QWidget, public IProjectionGrid {
     Q_OBJECT
@@ -61,8 +61,9 @@ public:
     TPriceHistogram* Histogram() const;
     TChartChildWindow& ChartWindow() const { return window_; }
 
-    // The table as shown and printed (title row, 13 columns, the last hidden).
-    const TStringTable& Table() const { return table_; }
+    // The table as shown and printed (title row, 13 columns, the last hidden),
+    // made when asked: the window shows the projection's rows themselves.
+    TStringTable Table() const;
     QTableView* View() const { return view_; }
     QPushButton* RemoveButton() const { return remove_; }
     QPushButton* KeepButton() const { return keep_; }
@@ -74,15 +75,18 @@ public:
     // The top grid row shown (1 = the first data row).
     int TopRow() const;
 
-    // How long a refresh of the table runs before it shows its progress
-    // window (half a second; tests set 0).
+    // How long loading a saved projection runs before it shows its
+    // progress window (half a second; tests set 0).
     static void SetProgressDelayMs(int ms);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RefreshTable();
+    // Column 0 keeps its 9 X and takes whatever width the other columns leave.
+    void WidenPriceColumn();
     void UpdateRowButtons();
     void EnsureHistogram();
     void RepaintColumn();
@@ -92,8 +96,7 @@ private:
 
     TChartChildWindow& window_;
     std::shared_ptr<TCppProjection> projection_;
-    TStringTable table_;
-    TStringTableModel* model_ = nullptr;
+    TCppRowsModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     TRollBar* roll_bar_ = nullptr;
     QPushButton* remove_ = nullptr;

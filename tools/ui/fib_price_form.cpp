@@ -15,7 +15,7 @@
 #include "tools/fib_price_tools.h"
 #include "tools/ui/cpp_grid_form.h"
 #include "tools/ui/price_histogram.h"
-#include "tools/ui/tool_roll_bar.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/tool_option_form.h"
 #include "tools/line_tool_factory.h"
 #include "tools/ui/color_button.h"
@@ -59,7 +59,8 @@ TChartChildWindow* ChartWindowOf(QWidget* w) {
 TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName("frmFibPrice");
     setWindowTitle("Fib Price");
-    roll_bar_ = AddToolRollBar(this, "FibPriceRollBar");
+    roll_bar_ = new TQVRollBar(this);
+    roll_bar_->setObjectName("FibPriceRollBar");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(3);
@@ -188,7 +189,7 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
 void TfrmFibPrice::ApplyLayout(bool custom) {
     custom_ = custom;
     help_context_ = custom ? 8060 : 5110;
-    SetRollBarCaption(roll_bar_, custom ? "Cust Price Proj." : "EOW");
+    roll_bar_->SetCaption(custom ? "Cust Price Proj." : "EOW");
     labels_->setVisible(!custom);
     for (QWidget* w : std::initializer_list<QWidget*>{bin_size_, bin_label_, detail_, clear_, save_})
         w->setVisible(custom);
@@ -396,7 +397,7 @@ void TfrmFibPrice::StartWaveTool(int wave) {
     if (!box) return;
     const auto kind = static_cast<TLineToolKind>(static_cast<int>(TLineToolKind::kFibWave2) + wave - 2);
     // The window's own tools leave it (and the main window's set buttons) alone.
-    LineToolSlot().StartTool(kind, box, TToolStart{kReleaseNone, false, false});
+    LineToolSlot().StartTool(kind, box, TToolStart{kReleaseNone, false, false, true});
 }
 
 TfrmFibPrice* FibPriceWindow() { return Window(); }

@@ -172,6 +172,10 @@ bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box, TTo
         if (how.press_arrow)
             if (QToolButton* arrow = main->ToolButton("xcmdArrow")) arrow->setChecked(true);
         main->ReleaseSetButtons(how.release);
+        if (how.disable_side_buttons) {
+            main->DisableSideButtons(true);
+            side_buttons_disabled_ = true;
+        }
     }
     if (how.hide_tool_forms) {
         SetupForNewTool();
@@ -295,6 +299,7 @@ void TLineToolSlot::CancelCurrentTool() {
     if (main) {
         main->ReleaseSetButtons(kReleaseAllSets);
         main->CancelCrossHair();
+        if (std::exchange(side_buttons_disabled_, false)) main->DisableSideButtons(false);
     }
     // The bar-picking modes belong to the pane's own dialogs and stay.
     TQvState& state = box->GetState();

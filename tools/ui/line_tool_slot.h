@@ -33,6 +33,8 @@ struct TToolStart {
     unsigned release = kReleaseAllSets;
     bool press_arrow = false;
     bool hide_tool_forms = true;
+    // The main window's side buttons stay dim until the tool ends.
+    bool disable_side_buttons = false;
 };
 
 class TLineToolSlot : public ILineToolServices {
@@ -139,6 +141,7 @@ private:
     int finished_cutoff_ = 0;
     int flyout_tool_index_ = static_cast<int>(TLineToolKind::kPriceLine);
     bool fib_price_locked_open_ = false;
+    bool side_buttons_disabled_ = false;   // by the running tool, until it ends
     // Told how the copy tool in the slot ended.
     std::function<void(bool placed)> copy_done_;
 };

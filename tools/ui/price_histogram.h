@@ -4,8 +4,12 @@
 // maroon, the others silver). It keeps the number of the saved projection
 // it shows and writes it as the workspace's "cpp" element, so a reopened
 // workspace loads that projection again.
+//
+// A chart analysis (TQvAnalysis) drawing through TAnalysisCanvas, held by
+// the column as its price-study analysis.
 #pragma once
 #include "chart/ui/price_box.h"
+#include "studies/qv_analysis.h"
 #include "tools/cpp_projection.h"
 
 #include <pugixml.hpp>
@@ -13,38 +17,36 @@
 #include <memory>
 #include <string>
 
-// What the price histogram answers as an analysis of a chart: whether it has
-// something to keep, its element's tag and attributes, and the element
-// appended under a parent. It stands in for the analysis base of the chart
-// analyses until the price histogram derives from that.
-class IPriceStudyAnalysisBase {
+class TPriceHistogram : public TQvAnalysis, public TPriceStudyAnalysis {
 public:
-    virtual ~IPriceStudyAnalysisBase() = default;
-    virtual bool IsValid() const = 0;
-    virtual void WriteElementAttributes(pugi::xml_node element) const = 0;
-    virtual std::string GetAnalysisTag() const = 0;
-    // Appends an element named by the tag and writes the attributes into it.
-    void WriteToXml(pugi::xml_node parent) const;
-};
-
-class TPriceHistogram : public TPriceStudyAnalysis, public IPriceStudyAnalysisBase {
-public:
-    // Paints the bins of `projection`, which it shares with its grid window.
-    explicit TPriceHistogram(std::shared_ptr<const TCppProjection> projection);
+    // Paints the bins of `projection`, which it shares with its grid window,
+    // in `column` (the column it is painted in when none is given yet).
+    TPriceHistogram(TChartView* view, std::shared_ptr<const TCppProjection> projection,
+                    TQVGraphBox* column = nullptr);
 
     // The "histogramNumber" of a "cpp" element; -1 when missing or unreadable.
     static int ReadHistogramNumber(const pugi::xml_node& cpp);
 
-    int HistogramNumber() const override { return number_; }
     void SetHistogramNumber(int number) { number_ = number; }
-    void Paint(TCanvas& canvas, TQVGraphBox& column) override;
-    void WriteElement(pugi::xml_node parent) const override { WriteToXml(parent); }
 
+    // ---- TQvAnalysis ----
+    int GetAreaLeft() const override;
+    int GetAreaTop() const override;
+    int GetAreaRight() const override;
+    int GetAreaBottom() const override;
     bool IsValid() const override { return number_ >= 0; }
-    void WriteElementAttributes(pugi::xml_node element) const override;
+    void WriteElementAttributes(pugi::xml_node element) override;
     std::string GetAnalysisTag() const override { return "cpp"; }
+    void Paint(TAnalysisCanvas& canvas) override;
+
+    // ---- TPriceStudyAnalysis ----
+    int HistogramNumber() const override { return number_; }
+    void Paint(TCanvas& canvas, TQVGraphBox& column) override;
+    bool HasDetails() const override { return TQvAnalysis::HasDetails(); }
+    void WriteElement(pugi::xml_node parent) const override;
 
 private:
     std::shared_ptr<const TCppProjection> projection_;
+    TQVGraphBox* column_;
     int number_ = -1;
 };

@@ -18,8 +18,6 @@
 #include <cstdint>
 #include <functional>
 
-
-
 class TRollBar : public QWidget {
     Q_OBJECT
 

@@ -162,7 +162,7 @@ TEST_F(RzReportsTest, PriceReportBuildsItsListsFromThePivots) {
     EXPECT_EQ(r.AlternateTitle(), "Alt%");
     EXPECT_EQ(r.RetraceCount(), 2);
     EXPECT_EQ(r.RetraceValueText("bogus"), Chart().FormatPrice(false, false, 0));
-    EXPECT_EQ(r.PropertiesCaptionText, "PRZ Properties...");
+    EXPECT_EQ(r.GetPropertiesCaption(), "PRZ Properties...");
     // Ascending targets whichever way the projection runs.
     for (int i = 1; i < r.Retracements->Count(); ++i)
         EXPECT_LE(r.RetraceValue(r.Retracements->Item(i - 1)), r.RetraceValue(r.Retracements->Item(i)));
@@ -220,6 +220,8 @@ TEST_F(RzReportsTest, RestoredTimeReportKeepsItsStoredDates) {
     const pugi::xml_node element = doc.child("timeStudies").child("trz");
     ASSERT_TRUE(element);
     EXPECT_DOUBLE_EQ(element.attribute("retraceMedian").as_double(), DateOf(50));
+    // Without an alert the analysis base adds nothing: the six dates only.
+    EXPECT_EQ(std::distance(element.attributes_begin(), element.attributes_end()), 6);
 
     TTimeStudyManager reader(&window, box, &tabs, &popup, 3, [] {});
     reader.RestoreXml(doc.child("timeStudies"), box->View());
@@ -249,7 +251,11 @@ TEST_F(RzReportsTest, RestoredTimeReportKeepsItsStoredDates) {
     pugi::xml_document bad;
     pugi::xml_node e = bad.append_child("trz");
     e.append_attribute("retraceMin") = "x";
+    e.append_attribute("AlertComment") = "watch";
     auto odd = TTRZReport::CreateFromXml(box->View(), pane, e);
     EXPECT_DOUBLE_EQ(odd->RetraceMin, 1.0);
     EXPECT_DOUBLE_EQ(odd->AlternateMedian, 1.0);
+    // The base reads its alert settings from the same element.
+    EXPECT_EQ(odd->AlertSettings.Comment, "watch");
+    EXPECT_FALSE(odd->QueryAfterPaint());
 }

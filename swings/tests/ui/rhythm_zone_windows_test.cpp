@@ -251,3 +251,52 @@ TEST_F(RzWindowsTest, TimeDetailWithoutOverlapShowsNoneAndBothDayCounts) {
     EXPECT_GE(grid.PrintTo(printer), 1);
     EXPECT_GT(QFileInfo(dir.filePath("grid.pdf")).size(), 0);
 }
+
+// The swing grid's printout: five header lines, bold labels ending at
+// 1.5 in, an empty line, the rows with the title row bold, cells at 0.5, 2
+// and 3.5 in; a row past the page's foot starts the next page at the top.
+TEST(RzSwingGridPrint, LayoutOfHeaderLinesAndRows) {
+    const std::vector<std::pair<std::string, std::string>> header = {
+        {"Chart: ", "SPX"}, {"Swing file: ", "Main"}, {"Project from: ", "390 H"}, {"Swings used: ", "All"},
+        {"Type: ", "Ret%"}};
+    TStringTable table(3, 3, 0);
+    table.SetCell(0, 0, "1st Pivot Date");
+    table.SetCell(0, 1, "a");
+    table.SetCell(2, 2, "z");
+    // 600 dots per inch: lines 100 apart from 300; a page 1000 high.
+    const auto texts = LayoutZoneGridPrint(header, table, 600, 600, 1000);
+    ASSERT_EQ(texts.size(), 10u + 9u);
+    for (int i = 0; i < 5; ++i) {
+        const TZoneGridPrintText& label = texts[static_cast<size_t>(2 * i)];
+        const TZoneGridPrintText& value = texts[static_cast<size_t>(2 * i + 1)];
+        EXPECT_EQ(label.text, header[static_cast<size_t>(i)].first);
+        EXPECT_TRUE(label.bold && label.right_aligned);
+        EXPECT_EQ(label.x, 900);
+        EXPECT_EQ(value.text, header[static_cast<size_t>(i)].second);
+        EXPECT_FALSE(value.bold || value.right_aligned);
+        EXPECT_EQ(value.x, 900);
+        EXPECT_EQ(label.y, 300 + 100 * i);
+        EXPECT_EQ(value.y, label.y);
+    }
+    struct RowCase {
+        size_t at;
+        int page, x, y;
+        const char* text;
+        bool bold;
+    };
+    const RowCase rows[] = {
+        {10, 0, 300, 900, "1st Pivot Date", true},  // after an empty line
+        {11, 0, 1200, 900, "", true},
+        {12, 0, 2100, 900, "", true},
+        {13, 1, 300, 300, "a", false},  // 1000 + 100 would pass the foot
+        {18, 1, 2100, 400, "z", false},
+    };
+    for (const RowCase& r : rows) {
+        const TZoneGridPrintText& t = texts[r.at];
+        EXPECT_EQ(t.page, r.page) << r.at;
+        EXPECT_EQ(t.x, r.x) << r.at;
+        EXPECT_EQ(t.y, r.y) << r.at;
+        EXPECT_EQ(t.text, r.text) << r.at;
+        EXPECT_EQ(t.bold, r.bold) << r.at;
+    }
+}

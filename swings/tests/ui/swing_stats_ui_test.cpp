@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <fstream>
@@ -101,6 +102,13 @@ TEST_F(SwingStatsWindows, SwingTablePagesClicksSaveAndPrintouts) {
     ASSERT_TRUE(list && list->Count() > 4);
     EXPECT_EQ(form->Grid().RowCount(), list->Count() + 1);
     EXPECT_EQ(form->windowTitle(), "Swings: Table  Graphs  Statistics");
+    // The narrow columns are wide enough for their texts (" High", " Wed").
+    QTableView* view = form->TableView();
+    for (int c : {kSwColDay, kSwColType})
+        for (int r = 1; r < form->Grid().RowCount(); ++r)
+            EXPECT_GE(view->columnWidth(c),
+                      view->fontMetrics().horizontalAdvance(QString::fromStdString(form->Grid().Cell(c, r))))
+                << "column " << c << " row " << r;
 
     // Sorting by "Swing%" (column 6) orders the rows by their raw percents.
     form->SortByHeader(kSwColPercent);
