@@ -5,6 +5,9 @@
 #include "core/indicator_calls.h"
 #include "core/price_array.h"
 #include "studies/bar_range.h"
+#include "studies/setup_study_support.h"
+
+#include <string>
 
 namespace range_rules {
 
@@ -40,3 +43,106 @@ bool IsVolatilityWideRange(const TChart& chart, int32_t bar, int32_t length, int
 }
 
 }  // namespace range_rules
+
+namespace range_studies {
+
+using setup_study_support::DescriptorOf;
+using setup_study_support::LoadFrom;
+
+using setup_study_support::ExtremesResult;
+
+// A result with both reference prices of `price_bar`.
+std::unique_ptr<TStudyResult> BothWays(const TStudy& study, const TChart& chart, int32_t price_bar) {
+    return ExtremesResult(study, chart, price_bar, true, true);
+}
+
+}  // namespace range_studies
+
+TNRStudy::TNRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(3), "TfrmNROptions") {
+    LoadOptions();
+}
+
+void TNRStudy::LoadOptions() {
+    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) { Length = s.ReadOptionInteger(kNRLength); });
+}
+
+std::unique_ptr<TStudyResult> TNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!IsNarrowRange(chart, bar, Length)) return nullptr;
+    auto result = range_studies::BothWays(*this, chart, bar);
+    result->SetName(Name() + " " + std::to_string(Length));
+    return result;
+}
+
+TIBNRStudy::TIBNRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(2), "TfrmIBNROptions") {
+    LoadOptions();
+}
+
+void TIBNRStudy::LoadOptions() {
+    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) { Length = s.ReadOptionInteger(kIBNRLength); });
+}
+
+std::unique_ptr<TStudyResult> TIBNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!range_rules::IsInsideNarrowRange(chart, bar, Length)) return nullptr;
+    return range_studies::BothWays(*this, chart, bar - 1);
+}
+
+THVRStudy::THVRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(18), "TfrmHvrOptions") {
+    LoadOptions();
+}
+
+void THVRStudy::LoadOptions() {
+    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Short1 = s.ReadOptionInteger(kHVRShort1);
+        Short2 = s.ReadOptionInteger(kHVRShort2);
+        Long = s.ReadOptionInteger(kHVRLong);
+        Pct = s.ReadOptionInteger(kHVRPct);
+    });
+}
+
+std::unique_ptr<TStudyResult> THVRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!range_rules::IsVolatilitySqueeze(chart, bar, Short1, Short2, Long, Pct)) return nullptr;
+    return std::make_unique<TStudyResult>(chart.GetName(), Name());
+}
+
+THVRIBNRStudy::THVRIBNRStudy(TQVIniFile* store)
+    : TOptionStudy(store, range_studies::DescriptorOf(1), "TfrmHVRIBNROptions") {
+    LoadOptions();
+}
+
+void THVRIBNRStudy::LoadOptions() {
+    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kHVRIBNRLength);
+        Long = s.ReadOptionInteger(kHVRIBNRLong);
+        Pct = s.ReadOptionInteger(kHVRIBNRPct);
+        Short = s.ReadOptionInteger(kHVRIBNRShort);
+    });
+}
+
+std::unique_ptr<TStudyResult> THVRIBNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    const int32_t price_bar = range_rules::VolatilityInsideOrNarrowBar(chart, bar, Length, Short, Long, Pct);
+    if (price_bar == 0) return nullptr;
+    return range_studies::BothWays(*this, chart, price_bar);
+}
+
+THVRWRStudy::THVRWRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(4), "TfrmHVRWROptions") {
+    LoadOptions();
+}
+
+void THVRWRStudy::LoadOptions() {
+    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kHVRWRLength);
+        Pct = s.ReadOptionInteger(kHVRWRPct);
+        Short = s.ReadOptionInteger(kHVRWRShort);
+        Long = s.ReadOptionInteger(kHVRWRLong);
+    });
+}
+
+std::unique_ptr<TStudyResult> THVRWRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!range_rules::IsVolatilityWideRange(chart, bar, Length, Short, Long, Pct)) return nullptr;
+    return range_studies::BothWays(*this, chart, bar);
+}

@@ -3,7 +3,12 @@
 // volatility ratio alone, with an inside or narrow-range bar, or with a wide
 // range bar). None of them has a direction: a hit sets neither Bullish nor
 // Bearish, so its mark sits above the bar's high.
+//
+// Unlike the one-bar protocol of the other studies, these give a result
+// without setting Bullish or Bearish: a hit here has no direction.
 #pragma once
+#include "studies/study.h"
+
 #include <cstdint>
 
 class TChart;
@@ -28,3 +33,73 @@ bool IsVolatilityWideRange(const TChart& chart, int32_t bar, int32_t length, int
                            int32_t long_length, int32_t percent);
 
 }  // namespace range_rules
+
+// ---- option keys (section StudyOptions) ----
+inline constexpr TOptionDescriptor kNRLength{kOptionInteger, "NRLength", 4};
+inline constexpr TOptionDescriptor kIBNRLength{kOptionInteger, "IBNRLength", 4};
+inline constexpr TOptionDescriptor kHVRShort1{kOptionInteger, "HVRShort1", 6};
+inline constexpr TOptionDescriptor kHVRShort2{kOptionInteger, "HVRShort2", 10};
+inline constexpr TOptionDescriptor kHVRLong{kOptionInteger, "HVRLong", 100};
+inline constexpr TOptionDescriptor kHVRPct{kOptionPercent, "HVRPct", 50};
+inline constexpr TOptionDescriptor kHVRIBNRLength{kOptionInteger, "HVRIBNRLength", 4};
+inline constexpr TOptionDescriptor kHVRIBNRLong{kOptionInteger, "HVRIBNRLong", 100};
+inline constexpr TOptionDescriptor kHVRIBNRPct{kOptionPercent, "HVRIBNRPct", 50};
+inline constexpr TOptionDescriptor kHVRIBNRShort{kOptionInteger, "HVRIBNRShort", 6};
+inline constexpr TOptionDescriptor kHVRWRLength{kOptionInteger, "HVRWRLength", 10};
+inline constexpr TOptionDescriptor kHVRWRPct{kOptionPercent, "HVRWRPct", 50};
+inline constexpr TOptionDescriptor kHVRWRShort{kOptionInteger, "HVRWRShort", 6};
+inline constexpr TOptionDescriptor kHVRWRLong{kOptionInteger, "HVRWRLong", 100};
+
+// The studies keep the options as read at creation and after a confirmed
+// dialog; a study made without a store keeps the defaults.
+class TNRStudy : public TOptionStudy {
+public:
+    explicit TNRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // Named "NR", a blank and the length.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kNRLength.Default;
+};
+
+class TIBNRStudy : public TOptionStudy {
+public:
+    explicit TIBNRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // Shows the prices of the bar before, which contains the inside bar.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kIBNRLength.Default;
+};
+
+class THVRStudy : public TOptionStudy {
+public:
+    explicit THVRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // A result with the chart's name and the study's name only.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Short1 = kHVRShort1.Default;
+    int32_t Short2 = kHVRShort2.Default;
+    int32_t Long = kHVRLong.Default;
+    int32_t Pct = kHVRPct.Default;
+};
+
+class THVRIBNRStudy : public TOptionStudy {
+public:
+    explicit THVRIBNRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kHVRIBNRLength.Default;
+    int32_t Long = kHVRIBNRLong.Default;
+    int32_t Pct = kHVRIBNRPct.Default;
+    int32_t Short = kHVRIBNRShort.Default;
+};
+
+class THVRWRStudy : public TOptionStudy {
+public:
+    explicit THVRWRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kHVRWRLength.Default;
+    int32_t Pct = kHVRWRPct.Default;
+    int32_t Short = kHVRWRShort.Default;
+    int32_t Long = kHVRWRLong.Default;
+};

@@ -3,6 +3,7 @@
 #include "studies/study_table.h"
 
 #include "studies/candle_studies.h"
+#include "studies/range_studies.h"
 
 namespace study_table {
 
@@ -17,10 +18,10 @@ namespace {
 
 // clang-format off
 const TStudyTableRow kStudyRows[] = {
-    {1, "HVR/IBNR", "Historical Volatility Ratio w/ IBNR", nullptr},   // THVRIBNRStudy, range contraction (h-study1)
-    {2, "IB/NR", "Inside Bar and Narrow Range", nullptr},              // TIBNRStudy, range contraction (h-study1)
-    {3, "NR", "Narrow Range", nullptr},                                // TNRStudy, range contraction (h-study1)
-    {4, "HVR/WR", "Historical Volatility Ratio w/ WR", nullptr},       // THVRWRStudy, range contraction (h-study1)
+    {1, "HVR/IBNR", "Historical Volatility Ratio w/ IBNR", &MakeStudyWithStore<THVRIBNRStudy>},   // THVRIBNRStudy
+    {2, "IB/NR", "Inside Bar and Narrow Range", &MakeStudyWithStore<TIBNRStudy>},   // TIBNRStudy
+    {3, "NR", "Narrow Range", &MakeStudyWithStore<TNRStudy>},   // TNRStudy
+    {4, "HVR/WR", "Historical Volatility Ratio w/ WR", &MakeStudyWithStore<THVRWRStudy>},   // THVRWRStudy
     {5, "WRR", "Wide Range Reversal", nullptr},                        // TWRRStudy, reversal bars (h-study1)
     {6, "", "", nullptr},                                              // "HLR": the tag makes nothing
     {7, "GI", "Reviride'd Idizav [tm]", nullptr},                      // TGIStudy, reversal bars (h-study1)
@@ -34,7 +35,7 @@ const TStudyTableRow kStudyRows[] = {
     {15, "SLING", "Slingshots", nullptr},                              // TSlingStudy, expansion and momentum (h-study2)
     {16, "EB", "Expansion Breakouts [tm]", nullptr},                   // TEBStudy, expansion and momentum (h-study2)
     {17, "EP", "Expansion Pivots [tm]", nullptr},                      // TEPStudy, expansion and momentum (h-study2)
-    {18, "HVR", "Historical Volatility Ratio", nullptr},               // THVRStudy, range contraction (h-study1)
+    {18, "HVR", "Historical Volatility Ratio", &MakeStudyWithStore<THVRStudy>},   // THVRStudy
     {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", nullptr},   // THVRTBOStudy, trend-filtered (h-study2)
     {20, "Evening Star", "Candle", &study_table::Candle<4>},                           // TCandleStudy kind 4
     {21, "DHL", "Data File High and Low", &MakeStudyWithoutStore<TCHLStudy>},                    // TCHLStudy

@@ -4,11 +4,17 @@
 #include "studies/range_studies.h"
 
 #include "core/chart.h"
+#include "core/qv_ini_file.h"
 #include "core/tests/chart_fixtures.h"
+#include "studies/range_studies.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace range_studies_test {
@@ -100,6 +106,118 @@ TEST(RangeRules, VolatilityWithInsideNarrowOrWideBars) {
         EXPECT_EQ(range_rules::VolatilityInsideOrNarrowBar(*chart, 42, 4, 6, 42, 50), 0)
             << x.name << ": long length at the bar index";
     }
+}
+
+}  // namespace range_studies_test
+
+namespace range_studies_test {
+
+// An option store in a file of its own, removed with the fixture.
+class RangeStudyStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("qv_range_studies_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
+        std::filesystem::remove(path_);
+        store_ = std::make_unique<TQVIniFile>("StudyOptions", path_.string());
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    void Store(const char* key, const char* value) { store_->WriteString(key, value); }
+
+    std::filesystem::path path_;
+    std::unique_ptr<TQVIniFile> store_;
+};
+
+// The bars of each hit of a scan, with the kinds checked to be 0.
+std::vector<int32_t> RangeHitBars(TStudy& study, const TChart& chart) {
+    THits hits;
+    study.Scan(chart, 1, chart.LastBarIndex(), hits);
+    std::vector<int32_t> bars;
+    for (int i = 0; i < hits.Count(); ++i) {
+        EXPECT_EQ(hits.Item(i).Kind, 0) << study.Name() << " bar " << hits.Item(i).Bar;
+        bars.push_back(hits.Item(i).Bar);
+    }
+    return bars;
+}
+
+TEST_F(RangeStudyStore, NarrowRangeNamesAndMarks) {
+    auto chart = RangeChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 10, 10, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
+    Store("NRLength", "1");
+    TNRStudy one(store_.get());
+    EXPECT_EQ(RangeHitBars(one, *chart), (std::vector<int32_t>{2, 4, 5})) << "every bar with a range from bar 2";
+    EXPECT_FALSE(one.Bullish || one.Bearish);
+
+    TNRStudy defaults(nullptr);
+    EXPECT_FALSE(defaults.Evaluate(*chart, 5)) << "a zero range in the window is never beaten";
+    chart = RangeChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 11, 9.5f, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
+    auto result = defaults.Evaluate(*chart, 5);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "NR 4");
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 12.5f));
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, 12));
+    EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, 12));
+
+    Store("NRLength", "12");
+    TNRStudy twelve(store_.get());
+    std::vector<TRangeOhlc> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back({10, 12, 8, 10});
+    rows.push_back({10, 11, 9, 10});
+    auto long_chart = RangeChart(rows);
+    result = twelve.Evaluate(*long_chart, 13);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "NR 12");
+}
+
+TEST_F(RangeStudyStore, InsideBarResultsShowTheContainingBar) {
+    auto chart = RangeChart({{10, 12, 8, 10}, {10, 12, 8, 10}, {9, 11, 9, 10.5f}, {10, 10.5f, 9.5f, 10}});
+    Store("IBNRLength", "3");
+    TIBNRStudy study(store_.get());
+    auto result = study.Evaluate(*chart, 4);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "IB/NR");
+    EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, 10.5f));
+    EXPECT_EQ(result->NetChangeText, chart->FormatNetChange(3));
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 11));
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, 9));
+    EXPECT_FALSE(study.Evaluate(*chart, 1)) << "bar 1";
+}
+
+TEST_F(RangeStudyStore, VolatilityStudies) {
+    std::vector<TRangeOhlc> rows = QuietingRows();
+    const TRangeOhlc before = rows[40];
+    rows[41] = {rows[41].c, before.h, before.l * 1.001f, rows[41].c};
+    auto chart = RangeChart(rows);
+    Store("HVRLong", "20");
+    Store("HVRIBNRLong", "20");
+    Store("HVRWRLong", "20");
+
+    THVRStudy hvr(store_.get());
+    auto result = hvr.Evaluate(*chart, 42);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "HVR");
+    EXPECT_EQ(result->CloseText, "");
+    EXPECT_EQ(result->NetChangeText, "");
+    EXPECT_EQ(result->BuyRefText, " ");
+    EXPECT_FALSE(hvr.Evaluate(*chart, 20)) << "long length at the bar index";
+    THVRStudy defaults(nullptr);
+    auto hundred = RangeChart(std::vector<TRangeOhlc>(rows.begin(), rows.begin() + 42));
+    EXPECT_TRUE(RangeHitBars(defaults, *hundred).empty()) << "a long length of 100 on 42 bars";
+
+    THVRIBNRStudy ibnr(store_.get());
+    result = ibnr.Evaluate(*chart, 42);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, rows[40].c)) << "the bar before an inside bar";
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, before.h));
+
+    THVRWRStudy wr(store_.get());
+    EXPECT_FALSE(wr.Evaluate(*chart, 42)) << "an inside bar is no wide range";
+    rows[41] = {rows[41].c, rows[41].c * 1.05f, rows[41].c * 0.95f, rows[41].c};
+    chart = RangeChart(rows);
+    result = wr.Evaluate(*chart, 42);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "HVR/WR");
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, rows[41].l));
 }
 
 }  // namespace range_studies_test
