@@ -3,6 +3,7 @@
 
 #include "core/chart.h"
 #include "studies/bar_range.h"
+#include "studies/setup_study_support.h"
 
 namespace reversal_rules {
 
@@ -118,3 +119,140 @@ TTurn OpenCloseReversal(const TChart& chart, int32_t bar, int32_t length, int32_
 }
 
 }  // namespace reversal_rules
+
+namespace reversal_bar_studies {
+
+using reversal_rules::TTurn;
+using setup_study_support::DescriptorOf;
+using setup_study_support::LoadFrom;
+
+// Sets the study's flags from the turn; true when there is one.
+bool TakeTurn(TStudy& study, TTurn turn) {
+    study.Bullish = turn == TTurn::kBullish;
+    study.Bearish = turn == TTurn::kBearish;
+    return turn != TTurn::kNone;
+}
+
+// A result with the prices of the bar and its high or low as reference.
+std::unique_ptr<TStudyResult> WithExtremes(const TStudy& study, const TChart& chart, int32_t bar) {
+    return setup_study_support::ExtremesResult(study, chart, bar, study.Bullish, study.Bearish);
+}
+
+// A result without close or net change.
+std::unique_ptr<TStudyResult> Bare(const TStudy& study, const TChart& chart) {
+    return std::make_unique<TStudyResult>(chart.GetName(), study.Name());
+}
+
+std::string PriceText(const TChart& chart, float price) {
+    return CutText(chart.FormatPrice(false, false, price), kResultPriceLength);
+}
+
+}  // namespace reversal_bar_studies
+
+TWRRStudy::TWRRStudy(TQVIniFile* store)
+    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(5), "TfrmWRROptions") {
+    LoadOptions();
+}
+
+void TWRRStudy::LoadOptions() {
+    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kWRRLength);
+        Pct = s.ReadOptionInteger(kWRRPct);
+    });
+}
+
+std::unique_ptr<TStudyResult> TWRRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::WideRangeReversal(chart, bar, Length, Pct)))
+        return nullptr;
+    auto result = reversal_bar_studies::WithExtremes(*this, chart, bar);
+    result->SetName(Bullish ? "WRR-NL" : "WRR-NH");
+    return result;
+}
+
+TGIStudy::TGIStudy(TQVIniFile* store) : TOptionStudy(store, reversal_bar_studies::DescriptorOf(7), "TfrmGiOptions") {
+    LoadOptions();
+}
+
+void TGIStudy::LoadOptions() {
+    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kGILength);
+        Pct = s.ReadOptionInteger(kGIPct);
+    });
+}
+
+std::unique_ptr<TStudyResult> TGIStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::GapReversal(chart, bar, Length, Pct))) return nullptr;
+    auto result = reversal_bar_studies::WithExtremes(*this, chart, bar);
+    result->HitKind = Bullish ? kHitAboveHighKind2 : kHitBelowLow;
+    return result;
+}
+
+TLIZStudy::TLIZStudy(TQVIniFile* store)
+    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(8), "TfrmLizardsOptions") {
+    LoadOptions();
+}
+
+void TLIZStudy::LoadOptions() {
+    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kLIZLength);
+        Pct = s.ReadOptionInteger(kLIZPct);
+    });
+}
+
+std::unique_ptr<TStudyResult> TLIZStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::FarEndReversal(chart, bar, Length, Pct)))
+        return nullptr;
+    return reversal_bar_studies::WithExtremes(*this, chart, bar);
+}
+
+TSOUPStudy::TSOUPStudy(TQVIniFile* store)
+    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(9), "TfrmSOUPOptions") {
+    LoadOptions();
+}
+
+void TSOUPStudy::LoadOptions() {
+    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kSOUPLength);
+        MinBars = s.ReadOptionInteger(kSOUPMinBars);
+    });
+}
+
+std::unique_ptr<TStudyResult> TSOUPStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    const reversal_rules::TFailedExtreme found = reversal_rules::FailedExtreme(chart, bar, Length, MinBars);
+    if (!reversal_bar_studies::TakeTurn(*this, found.turn)) return nullptr;
+    auto result = reversal_bar_studies::Bare(*this, chart);
+    const std::string reference = reversal_bar_studies::PriceText(chart, found.earlier_price);
+    (Bullish ? result->BuyRefText : result->SellRefText) = reference;
+    result->Hit = std::make_unique<THit>(THit{found.earlier_bar, Bullish ? kHitCaretBelowLow : kHitCaretAboveHigh});
+    result->HitKind = Bullish ? kHitBelowLow : kHitAboveHighKind2;
+    return result;
+}
+
+TIR8020Study::TIR8020Study(TQVIniFile* store)
+    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(26), "TfrmIR8020") {
+    LoadOptions();
+}
+
+void TIR8020Study::LoadOptions() {
+    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+        Length = s.ReadOptionInteger(kIR8020Length);
+        TopPct = s.ReadOptionInteger(kIR8020TopPct);
+        BottomPct = s.ReadOptionInteger(kIR8020BottomPct);
+    });
+}
+
+std::unique_ptr<TStudyResult> TIR8020Study::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    PrepareEvaluation();
+    const reversal_rules::TTurn turn = reversal_rules::OpenCloseReversal(chart, bar, Length, TopPct, BottomPct);
+    if (!reversal_bar_studies::TakeTurn(*this, turn)) return nullptr;
+    auto result = reversal_bar_studies::Bare(*this, chart);
+    if (Bullish)
+        result->BuyRefText = reversal_bar_studies::PriceText(chart, chart.GetLow(bar));
+    else
+        result->SellRefText = reversal_bar_studies::PriceText(chart, chart.GetHigh(bar));
+    return result;
+}

@@ -5,6 +5,8 @@
 // Each finds a bullish or a bearish bar, never both: the bearish test runs
 // only when the bullish one fails. All arithmetic is in singles.
 #pragma once
+#include "studies/study.h"
+
 #include <cstdint>
 
 class TChart;
@@ -40,3 +42,70 @@ TTurn OpenCloseReversal(const TChart& chart, int32_t bar, int32_t length, int32_
                         int32_t bottom_percent);
 
 }  // namespace reversal_rules
+
+// ---- option keys (section StudyOptions) ----
+inline constexpr TOptionDescriptor kWRRLength{kOptionInteger, "WRRLength", 10};
+inline constexpr TOptionDescriptor kWRRPct{kOptionPercent, "WRRPct", 25};
+inline constexpr TOptionDescriptor kGILength{kOptionInteger, "GILength", 43};
+inline constexpr TOptionDescriptor kGIPct{kOptionPercent, "GIPct", 50};
+inline constexpr TOptionDescriptor kLIZLength{kOptionInteger, "LIZLength", 10};
+inline constexpr TOptionDescriptor kLIZPct{kOptionInteger, "LIZPct", 25};
+inline constexpr TOptionDescriptor kSOUPLength{kOptionInteger, "SOUPLength", 20};
+inline constexpr TOptionDescriptor kSOUPMinBars{kOptionInteger, "SOUPMinBars", 3};
+inline constexpr TOptionDescriptor kIR8020Length{kOptionInteger, "IR8020Length", 10};
+inline constexpr TOptionDescriptor kIR8020TopPct{kOptionPercent, "IR8020TopPct", 80};
+inline constexpr TOptionDescriptor kIR8020BottomPct{kOptionPercent, "IR8020BottomPct", 20};
+
+// Each sets Bullish or Bearish for its result; the options are read at
+// creation and after a confirmed dialog.
+class TWRRStudy : public TOptionStudy {
+public:
+    explicit TWRRStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // Named "WRR-NL" when bullish, "WRR-NH" when bearish.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kWRRLength.Default;
+    int32_t Pct = kWRRPct.Default;
+};
+
+class TGIStudy : public TOptionStudy {
+public:
+    explicit TGIStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // Hit kind 2 when bullish, 1 when bearish.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kGILength.Default;
+    int32_t Pct = kGIPct.Default;
+};
+
+class TLIZStudy : public TOptionStudy {
+public:
+    explicit TLIZStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kLIZLength.Default;
+    int32_t Pct = kLIZPct.Default;
+};
+
+class TSOUPStudy : public TOptionStudy {
+public:
+    explicit TSOUPStudy(TQVIniFile* store);
+    void LoadOptions() override;
+    // No close or net change; the earlier extreme is the reference price and
+    // the result's second hit (a blue caret), the bar itself below its low
+    // (bullish) or above its high (bearish).
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kSOUPLength.Default;
+    int32_t MinBars = kSOUPMinBars.Default;
+};
+
+class TIR8020Study : public TOptionStudy {
+public:
+    explicit TIR8020Study(TQVIniFile* store);
+    void LoadOptions() override;
+    // No close or net change; the low (bullish) or the high (bearish) as reference.
+    std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    int32_t Length = kIR8020Length.Default;
+    int32_t TopPct = kIR8020TopPct.Default;
+    int32_t BottomPct = kIR8020BottomPct.Default;
+};

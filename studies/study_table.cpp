@@ -4,6 +4,7 @@
 
 #include "studies/candle_studies.h"
 #include "studies/range_studies.h"
+#include "studies/reversal_bar_studies.h"
 
 namespace study_table {
 
@@ -22,11 +23,11 @@ const TStudyTableRow kStudyRows[] = {
     {2, "IB/NR", "Inside Bar and Narrow Range", &MakeStudyWithStore<TIBNRStudy>},   // TIBNRStudy
     {3, "NR", "Narrow Range", &MakeStudyWithStore<TNRStudy>},   // TNRStudy
     {4, "HVR/WR", "Historical Volatility Ratio w/ WR", &MakeStudyWithStore<THVRWRStudy>},   // THVRWRStudy
-    {5, "WRR", "Wide Range Reversal", nullptr},                        // TWRRStudy, reversal bars (h-study1)
+    {5, "WRR", "Wide Range Reversal", &MakeStudyWithStore<TWRRStudy>},   // TWRRStudy
     {6, "", "", nullptr},                                              // "HLR": the tag makes nothing
-    {7, "GI", "Reviride'd Idizav [tm]", nullptr},                      // TGIStudy, reversal bars (h-study1)
-    {8, "LIZ", "Zeravir [tm]", nullptr},                               // TLIZStudy, reversal bars (h-study1)
-    {9, "SOUP", "Divoru Dudo Zezu Red [tm]", nullptr},                 // TSOUPStudy, reversal bars (h-study1)
+    {7, "GI", "Reviride'd Idizav [tm]", &MakeStudyWithStore<TGIStudy>},   // TGIStudy
+    {8, "LIZ", "Zeravir [tm]", &MakeStudyWithStore<TLIZStudy>},   // TLIZStudy
+    {9, "SOUP", "Divoru Dudo Zezu Red [tm]", &MakeStudyWithStore<TSOUPStudy>},   // TSOUPStudy
     {10, "180s", " [tm] - Trend Snap Back Reversal", nullptr},         // T180sStudy, expansion and momentum (h-study2)
     {11, "OSD/TC", "Outside Day w/ Trend Continuation", nullptr},      // TOSDTCStudy, trend-filtered (h-study2)
     {12, "", "", nullptr},                                             // "%HLR": the tag makes nothing
@@ -43,7 +44,7 @@ const TStudyTableRow kStudyRows[] = {
     {23, "Inverted Hammer", "Candle", &study_table::Candle<2>},                        // TCandleStudy kind 2
     {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", nullptr},   // TIBNRTCStudy, trend-filtered (h-study2)
     {25, "Hanging Man", "Candle", &study_table::Candle<1>},                            // TCandleStudy kind 1
-    {26, "80/20s", "80/20s (tm) Intraday Reversal", nullptr},          // TIR8020Study, reversal bars (h-study1)
+    {26, "80/20s", "80/20s (tm) Intraday Reversal", &MakeStudyWithStore<TIR8020Study>},   // TIR8020Study
     {27, "KRD", "Key Reversal Day", nullptr},                          // TKRDStudy, reversal days (h-study1)
     {28, "Morning Star", "Candle", &study_table::Candle<5>},                           // TCandleStudy kind 5
     {29, "OSRD", "Outside Reversal Day", nullptr},                     // TOSRDStudy, reversal days (h-study1)

@@ -5,34 +5,18 @@
 
 #include "core/chart.h"
 #include "core/qv_ini_file.h"
-#include "core/tests/chart_fixtures.h"
-#include "studies/range_studies.h"
+#include "studies/tests/setup_study_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace range_studies_test {
 
-struct TRangeOhlc {
-    float o, h, l, c;
-};
-
-std::unique_ptr<TChart> RangeChart(const std::vector<TRangeOhlc>& rows) {
-    std::vector<TBar> bars = fixtures::Weekdays(fixtures::Day(2023, 2, 1), static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        bars[i].Open = rows[i].o;
-        bars[i].High = rows[i].h;
-        bars[i].Low = rows[i].l;
-        bars[i].Close = rows[i].c;
-    }
-    return TChart::CreateFromBars('D', 2, bars);
-}
+using TRangeOhlc = setup_study_fixtures::TOhlc;
+using setup_study_fixtures::OhlcChart;
 
 // 30 bars whose closes swing by 4 % a bar, then 12 that move 0.2 %; every
 // bar spans 1 % around its close. The last bar (42) is replaced by `last`
@@ -64,15 +48,15 @@ TEST(RangeRules, InsideNarrowRange) {
     for (const Case& c : cases) {
         std::vector<TRangeOhlc> rows = lead;
         rows.push_back(c.bar);
-        auto chart = RangeChart(rows);
+        auto chart = OhlcChart(rows);
         EXPECT_EQ(range_rules::IsInsideNarrowRange(*chart, 4, 3), c.hit) << c.name;
     }
-    auto chart = RangeChart({{10, 10.5f, 9.5f, 10}});
+    auto chart = OhlcChart({{10, 10.5f, 9.5f, 10}});
     EXPECT_FALSE(range_rules::IsInsideNarrowRange(*chart, 1, 1)) << "bar 1 has no bar before";
 }
 
 TEST(RangeRules, VolatilityRatio) {
-    auto chart = RangeChart(QuietingRows());
+    auto chart = OhlcChart(QuietingRows());
     EXPECT_TRUE(range_rules::IsVolatilitySqueeze(*chart, 42, 6, 10, 20, 50));
     EXPECT_FALSE(range_rules::IsVolatilitySqueeze(*chart, 30, 6, 10, 20, 50)) << "still swinging";
     // Equal lengths give equal volatilities: strictly below fails at 100 %.
@@ -100,7 +84,7 @@ TEST(RangeRules, VolatilityWithInsideNarrowOrWideBars) {
     };
     for (const Case& x : cases) {
         rows[41] = x.bar;
-        auto chart = RangeChart(rows);
+        auto chart = OhlcChart(rows);
         EXPECT_EQ(range_rules::VolatilityInsideOrNarrowBar(*chart, 42, 4, 6, 20, 50), x.ibnr_bar) << x.name;
         EXPECT_EQ(range_rules::IsVolatilityWideRange(*chart, 42, 10, 6, 20, 50), x.wide) << x.name;
         EXPECT_EQ(range_rules::VolatilityInsideOrNarrowBar(*chart, 42, 4, 6, 42, 50), 0)
@@ -112,45 +96,34 @@ TEST(RangeRules, VolatilityWithInsideNarrowOrWideBars) {
 
 namespace range_studies_test {
 
-// An option store in a file of its own, removed with the fixture.
+// A store of its own for each test.
 class RangeStudyStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() /
-                ("qv_range_studies_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
-        std::filesystem::remove(path_);
-        store_ = std::make_unique<TQVIniFile>("StudyOptions", path_.string());
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
-    void Store(const char* key, const char* value) { store_->WriteString(key, value); }
-
-    std::filesystem::path path_;
-    std::unique_ptr<TQVIniFile> store_;
+    void Store(const char* key, const char* value) { file_.Set(key, value); }
+    setup_study_fixtures::TStudyStoreFile file_;
+    TQVIniFile* store_raw() const { return file_.get(); }
 };
 
 // The bars of each hit of a scan, with the kinds checked to be 0.
 std::vector<int32_t> RangeHitBars(TStudy& study, const TChart& chart) {
-    THits hits;
-    study.Scan(chart, 1, chart.LastBarIndex(), hits);
     std::vector<int32_t> bars;
-    for (int i = 0; i < hits.Count(); ++i) {
-        EXPECT_EQ(hits.Item(i).Kind, 0) << study.Name() << " bar " << hits.Item(i).Bar;
-        bars.push_back(hits.Item(i).Bar);
+    for (const auto& [bar, kind] : setup_study_fixtures::ScanHits(study, chart)) {
+        EXPECT_EQ(kind, 0) << study.Name() << " bar " << bar;
+        bars.push_back(bar);
     }
     return bars;
 }
 
 TEST_F(RangeStudyStore, NarrowRangeNamesAndMarks) {
-    auto chart = RangeChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 10, 10, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
+    auto chart = OhlcChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 10, 10, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
     Store("NRLength", "1");
-    TNRStudy one(store_.get());
+    TNRStudy one(store_raw());
     EXPECT_EQ(RangeHitBars(one, *chart), (std::vector<int32_t>{2, 4, 5})) << "every bar with a range from bar 2";
     EXPECT_FALSE(one.Bullish || one.Bearish);
 
     TNRStudy defaults(nullptr);
     EXPECT_FALSE(defaults.Evaluate(*chart, 5)) << "a zero range in the window is never beaten";
-    chart = RangeChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 11, 9.5f, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
+    chart = OhlcChart({{10, 12, 8, 10}, {10, 11, 9, 10}, {10, 11, 9.5f, 10}, {10, 13, 9, 12}, {12, 12.5f, 12, 12}});
     auto result = defaults.Evaluate(*chart, 5);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Name, "NR 4");
@@ -159,20 +132,20 @@ TEST_F(RangeStudyStore, NarrowRangeNamesAndMarks) {
     EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, 12));
 
     Store("NRLength", "12");
-    TNRStudy twelve(store_.get());
+    TNRStudy twelve(store_raw());
     std::vector<TRangeOhlc> rows;
     for (int i = 0; i < 12; ++i) rows.push_back({10, 12, 8, 10});
     rows.push_back({10, 11, 9, 10});
-    auto long_chart = RangeChart(rows);
+    auto long_chart = OhlcChart(rows);
     result = twelve.Evaluate(*long_chart, 13);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Name, "NR 12");
 }
 
 TEST_F(RangeStudyStore, InsideBarResultsShowTheContainingBar) {
-    auto chart = RangeChart({{10, 12, 8, 10}, {10, 12, 8, 10}, {9, 11, 9, 10.5f}, {10, 10.5f, 9.5f, 10}});
+    auto chart = OhlcChart({{10, 12, 8, 10}, {10, 12, 8, 10}, {9, 11, 9, 10.5f}, {10, 10.5f, 9.5f, 10}});
     Store("IBNRLength", "3");
-    TIBNRStudy study(store_.get());
+    TIBNRStudy study(store_raw());
     auto result = study.Evaluate(*chart, 4);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Name, "IB/NR");
@@ -187,12 +160,12 @@ TEST_F(RangeStudyStore, VolatilityStudies) {
     std::vector<TRangeOhlc> rows = QuietingRows();
     const TRangeOhlc before = rows[40];
     rows[41] = {rows[41].c, before.h, before.l * 1.001f, rows[41].c};
-    auto chart = RangeChart(rows);
+    auto chart = OhlcChart(rows);
     Store("HVRLong", "20");
     Store("HVRIBNRLong", "20");
     Store("HVRWRLong", "20");
 
-    THVRStudy hvr(store_.get());
+    THVRStudy hvr(store_raw());
     auto result = hvr.Evaluate(*chart, 42);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Name, "HVR");
@@ -201,19 +174,19 @@ TEST_F(RangeStudyStore, VolatilityStudies) {
     EXPECT_EQ(result->BuyRefText, " ");
     EXPECT_FALSE(hvr.Evaluate(*chart, 20)) << "long length at the bar index";
     THVRStudy defaults(nullptr);
-    auto hundred = RangeChart(std::vector<TRangeOhlc>(rows.begin(), rows.begin() + 42));
+    auto hundred = OhlcChart(std::vector<TRangeOhlc>(rows.begin(), rows.begin() + 42));
     EXPECT_TRUE(RangeHitBars(defaults, *hundred).empty()) << "a long length of 100 on 42 bars";
 
-    THVRIBNRStudy ibnr(store_.get());
+    THVRIBNRStudy ibnr(store_raw());
     result = ibnr.Evaluate(*chart, 42);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, rows[40].c)) << "the bar before an inside bar";
     EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, before.h));
 
-    THVRWRStudy wr(store_.get());
+    THVRWRStudy wr(store_raw());
     EXPECT_FALSE(wr.Evaluate(*chart, 42)) << "an inside bar is no wide range";
     rows[41] = {rows[41].c, rows[41].c * 1.05f, rows[41].c * 0.95f, rows[41].c};
-    chart = RangeChart(rows);
+    chart = OhlcChart(rows);
     result = wr.Evaluate(*chart, 42);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Name, "HVR/WR");

@@ -3,7 +3,7 @@
 #include "studies/reversal_bar_studies.h"
 
 #include "core/chart.h"
-#include "core/tests/chart_fixtures.h"
+#include "studies/tests/setup_study_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,8 @@ namespace reversal_bar_studies_test {
 
 using reversal_rules::TTurn;
 
-struct TRevOhlc {
-    float o, h, l, c;
-};
-
-std::unique_ptr<TChart> ReversalChart(const std::vector<TRevOhlc>& rows) {
-    std::vector<TBar> bars = fixtures::Weekdays(fixtures::Day(2023, 5, 1), static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        bars[i].Open = rows[i].o;
-        bars[i].High = rows[i].h;
-        bars[i].Low = rows[i].l;
-        bars[i].Close = rows[i].c;
-    }
-    return TChart::CreateFromBars('D', 2, bars);
-}
+using TRevOhlc = setup_study_fixtures::TOhlc;
+using setup_study_fixtures::OhlcChart;
 
 struct TRevCase {
     const char* name;
@@ -78,7 +66,7 @@ TEST(ReversalBarRules, CraftedBars) {
          TTurn::kNone},
     };
     for (const TRevCase& c : cases) {
-        auto chart = ReversalChart(c.rows);
+        auto chart = OhlcChart(c.rows);
         EXPECT_EQ(c.rule(*chart, static_cast<int32_t>(c.rows.size())), c.expected) << c.name;
     }
 }
@@ -103,18 +91,81 @@ TEST(ReversalBarRules, FailedExtremeFindsTheEarlierExtreme) {
         std::vector<TRevOhlc> rows;
         for (float low : c.lows) rows.push_back({low + 0.5f, 11, low, low + 0.5f});
         rows.push_back(c.bar);
-        auto chart = ReversalChart(rows);
+        auto chart = OhlcChart(rows);
         const reversal_rules::TFailedExtreme e = reversal_rules::FailedExtreme(*chart, 6, 5, 3);
         EXPECT_EQ(e.turn, c.turn) << c.name;
         EXPECT_EQ(e.earlier_bar, c.earlier) << c.name;
     }
     // The mirror: a new high closing at or above the earlier high.
-    auto chart = ReversalChart({{9, 10, 8, 9}, {9, 12, 8, 9}, {9, 10.5f, 8, 9}, {9, 10, 8, 9}, {9, 10, 8, 9},
+    auto chart = OhlcChart({{9, 10, 8, 9}, {9, 12, 8, 9}, {9, 10.5f, 8, 9}, {9, 10, 8, 9}, {9, 10, 8, 9},
                                 {12, 13, 11, 12.5f}});
     const reversal_rules::TFailedExtreme e = reversal_rules::FailedExtreme(*chart, 6, 5, 3);
     EXPECT_EQ(e.turn, TTurn::kBearish);
     EXPECT_EQ(e.earlier_bar, 2);
     EXPECT_EQ(e.earlier_price, 12.0f);
+}
+
+}  // namespace reversal_bar_studies_test
+
+namespace reversal_bar_studies_test {
+
+using setup_study_fixtures::ScanHits;
+using THitList = std::vector<std::pair<int32_t, int>>;
+
+TEST(ReversalBarStudies, ResultsNamesAndMarks) {
+    setup_study_fixtures::TStudyStoreFile store;
+    for (const char* key : {"WRRLength", "GILength", "LIZLength"}) store.Set(key, "3");
+    store.Set("SOUPLength", "5");
+    store.Set("IR8020Length", "1");
+    store.Set("IR8020TopPct", "75");
+    store.Set("IR8020BottomPct", "25");
+    const TRevOhlc base1{10, 11, 9, 10}, base2{10, 11, 9.5f, 10};
+
+    auto chart = OhlcChart({base1, {10, 11, 9, 10}, base2, {10, 12, 9, 11.5f}, {11, 12.5f, 8.9f, 9}});
+    TWRRStudy wrr(store.get());
+    auto result = wrr.Evaluate(*chart, 4);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(wrr.Bullish && !wrr.Bearish);
+    EXPECT_EQ(result->Name, "WRR-NL");
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 12));
+    EXPECT_EQ(result->SellRefText, " ");
+    EXPECT_EQ(result->CloseText, chart->FormatPrice(false, false, 11.5f));
+    result = wrr.Evaluate(*chart, 5);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "WRR-NH");
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, 8.9f));
+
+    chart = OhlcChart({base1, base1, base2, {9, 10, 8.5f, 9.8f}, {9.9f, 10, 9.6f, 9.9f}, {11, 11.2f, 9.7f, 9.8f}});
+    TGIStudy gi(store.get());
+    EXPECT_EQ(ScanHits(gi, *chart), (THitList{{4, kHitAboveHighKind2}, {6, kHitBelowLow}}));
+
+    chart = OhlcChart({base1, base2, {10.8f, 11, 8, 10.9f}, {8, 8, 8, 8}});
+    TLIZStudy liz(store.get());
+    EXPECT_EQ(ScanHits(liz, *chart), (THitList{{3, kHitAboveHigh}})) << "a zero range is never LIZ";
+
+    // A new low of five bars closing under the low three bars back.
+    chart = OhlcChart({{10.5f, 11, 10, 10.5f}, {10.5f, 11, 10, 10.5f}, {9.5f, 11, 9, 9.5f},
+                       {10, 11, 9.5f, 10}, {10.1f, 11, 9.6f, 10.1f}, {9, 9.4f, 8.5f, 8.9f}});
+    TSOUPStudy soup(store.get());
+    EXPECT_EQ(ScanHits(soup, *chart), (THitList{{3, kHitCaretBelowLow}, {6, kHitBelowLow}}));
+    result = soup.Evaluate(*chart, 6);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->CloseText, "");
+    EXPECT_EQ(result->NetChangeText, "");
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 9));
+    ASSERT_TRUE(result->Hit);
+    EXPECT_EQ(result->Hit->Bar, 3);
+
+    chart = OhlcChart({base1, {13.5f, 14, 10, 10.5f}, {10.5f, 14, 10, 13.5f}});
+    TIR8020Study ir(store.get());
+    result = ir.Evaluate(*chart, 2);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->BuyRefText, chart->FormatPrice(false, false, 10));
+    EXPECT_EQ(result->CloseText, "");
+    result = ir.Evaluate(*chart, 3);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(ir.Bearish);
+    EXPECT_EQ(result->SellRefText, chart->FormatPrice(false, false, 14));
 }
 
 }  // namespace reversal_bar_studies_test

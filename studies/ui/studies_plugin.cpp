@@ -9,6 +9,7 @@
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
 #include "studies/ui/maosc_analysis.h"
+#include "studies/ui/setup_studies_plugin.h"
 #include "studies/ui/time_study_adapter.h"
 
 namespace studies_plugin {
@@ -59,4 +60,5 @@ void RegisterStudies() {
         return std::unique_ptr<TTimeStudyAnalysis>(std::make_unique<studies_plugin::TMaOscAdapter>(
             pane, [&](TTimeStudyPaneLink* link) { return std::make_unique<TTiMAOSCAnalysis>(&view, link, settings); }));
     });
+    RegisterSetupStudies();
 }
