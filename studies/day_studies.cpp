@@ -1,8 +1,12 @@
 // day_studies.cpp — see day_studies.h.
 #include "studies/day_studies.h"
 
+#include <algorithm>
+
 #include "core/chart.h"
 #include "studies/bar_range.h"
+#include "studies/formula_day_study.h"
+#include "studies/setup_study_support.h"
 
 namespace day_rules {
 
@@ -122,3 +126,85 @@ bool IsDayAt(uint8_t kind, const TChart& chart, int32_t degree, int32_t bar, boo
 }
 
 }  // namespace day_rules
+
+namespace day_studies {
+
+// The tags of the kinds' rows in the study table.
+constexpr int kDayTags[day_rules::kDayKindCount] = {38, 27, 29, 30, 33, 34, 32};
+
+TStudyDescriptor DescriptorOf(uint8_t kind) {
+    return setup_study_support::DescriptorOf(kind < day_rules::kDayKindCount ? kDayTags[kind] : 0);
+}
+
+// The formula language names the kinds in its own order.
+uint8_t KindOf(formula::TDayStudyKind kind) {
+    switch (kind) {
+        case formula::TDayStudyKind::RD: return day_rules::kRD;
+        case formula::TDayStudyKind::KRD: return day_rules::kKRD;
+        case formula::TDayStudyKind::OSRD: return day_rules::kOSRD;
+        case formula::TDayStudyKind::OSKRD: return day_rules::kOSKRD;
+        case formula::TDayStudyKind::SD: return day_rules::kSD;
+        case formula::TDayStudyKind::SBRD: return day_rules::kSBRD;
+        case formula::TDayStudyKind::RCD: return day_rules::kRCD;
+    }
+    return day_rules::kRD;
+}
+
+class TFormulaDayStudy : public formula::IFormulaDayStudy {
+public:
+    explicit TFormulaDayStudy(std::unique_ptr<TDayStudy> study) : study_(std::move(study)) {}
+    bool HasResultAt(const TChart& chart, int32_t bar) override { return study_->Evaluate(chart, bar) != nullptr; }
+
+private:
+    std::unique_ptr<TDayStudy> study_;
+};
+
+}  // namespace day_studies
+
+TDayStudy::TDayStudy(uint8_t kind, TQVIniFile* store)
+    : TOptionStudy(store, 4221 + kind, day_studies::DescriptorOf(kind), "TfrmDay"),
+      DayKind(kind),
+      FirstBar(day_rules::DayFirstBar(kind)),
+      Window(day_rules::DayWindow(kind)) {
+    NeedsSwings = true;
+    LoadOptions();
+}
+
+TDayStudy::TDayStudy(uint8_t kind, int32_t swing_degree) : TDayStudy(kind, static_cast<TQVIniFile*>(nullptr)) {
+    SwingDegree = swing_degree;
+}
+
+void TDayStudy::LoadOptions() {
+    setup_study_support::LoadFrom(IniFile(),
+                                  [&](TQVIniFile& s) { SwingDegree = s.ReadOptionInteger(kDaySwingDegree); });
+}
+
+std::unique_ptr<TStudyResult> TDayStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    OptionsChanged = true;
+    PrepareEvaluation();
+    if (!day_rules::IsDayAt(DayKind, chart, SwingDegree, bar, Bullish, Bearish)) return nullptr;
+    auto result = std::make_unique<TStudyResult>(chart.GetName(), Name());
+    result->SetPricesWithClose(chart, bar, Bullish, Bearish);
+    return result;
+}
+
+int TDayStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    for (int32_t bar = std::max(FirstBar, first); bar <= last; ++bar)
+        if (day_rules::IsDayAt(DayKind, chart, SwingDegree, bar, Bullish, Bearish))
+            AddStudyHit(hits, bar, Bullish ? kHitBelowLow : kHitAboveHighKind2);
+    return hits.Count();
+}
+
+std::unique_ptr<TDayStudy> CreateDayStudy(uint8_t kind, int32_t swing_degree) {
+    if (kind >= day_rules::kDayKindCount) return nullptr;
+    return std::make_unique<TDayStudy>(kind, swing_degree);
+}
+
+void InstallFormulaDayStudies() {
+    formula::SetFormulaDayStudyMaker([](formula::TDayStudyKind kind, int32_t degree) {
+        return std::unique_ptr<formula::IFormulaDayStudy>(
+            std::make_unique<day_studies::TFormulaDayStudy>(CreateDayStudy(day_studies::KindOf(kind), degree)));
+    });
+}

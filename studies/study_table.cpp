@@ -3,6 +3,7 @@
 #include "studies/study_table.h"
 
 #include "studies/candle_studies.h"
+#include "studies/day_studies.h"
 #include "studies/range_studies.h"
 #include "studies/reversal_bar_studies.h"
 
@@ -45,18 +46,18 @@ const TStudyTableRow kStudyRows[] = {
     {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", nullptr},   // TIBNRTCStudy, trend-filtered (h-study2)
     {25, "Hanging Man", "Candle", &study_table::Candle<1>},                            // TCandleStudy kind 1
     {26, "80/20s", "80/20s (tm) Intraday Reversal", &MakeStudyWithStore<TIR8020Study>},   // TIR8020Study
-    {27, "KRD", "Key Reversal Day", nullptr},                          // TKRDStudy, reversal days (h-study1)
+    {27, "KRD", "Key Reversal Day", &MakeStudyWithStore<TKRDStudy>},   // TKRDStudy
     {28, "Morning Star", "Candle", &study_table::Candle<5>},                           // TCandleStudy kind 5
-    {29, "OSRD", "Outside Reversal Day", nullptr},                     // TOSRDStudy, reversal days (h-study1)
-    {30, "OSKRD", "Outside Key Reversal Day", nullptr},                // TOSKRDStudy, reversal days (h-study1)
+    {29, "OSRD", "Outside Reversal Day", &MakeStudyWithStore<TOSRDStudy>},   // TOSRDStudy
+    {30, "OSKRD", "Outside Key Reversal Day", &MakeStudyWithStore<TOSKRDStudy>},   // TOSKRDStudy
     {31, "Shooting Star", "Candle", &study_table::Candle<3>},                          // TCandleStudy kind 3
-    {32, "RCD", "Reversal Confirmation Day", nullptr},                 // TRCDStudy, reversal days (h-study1)
-    {33, "SBRD", "Snap Back Reversal Day", nullptr},                   // TSBRDStudy, reversal days (h-study1)
-    {34, "SD", "Signal Day", nullptr},                                 // TSDStudy, reversal days (h-study1)
+    {32, "RCD", "Reversal Confirmation Day", &MakeStudyWithStore<TRCDStudy>},   // TRCDStudy
+    {33, "SBRD", "Snap Back Reversal Day", &MakeStudyWithStore<TSBRDStudy>},   // TSBRDStudy
+    {34, "SD", "Signal Day", &MakeStudyWithStore<TSDStudy>},   // TSDStudy
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
     {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy, the formula study (h-formfiles)
     {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", nullptr},   // TGPStoRSIStudy, trend-filtered (h-study2)
-    {38, "RD", "Reversal Day", nullptr},                               // TRDStudy, reversal days (h-study1)
+    {38, "RD", "Reversal Day", &MakeStudyWithStore<TRDStudy>},   // TRDStudy
 };
 // clang-format on
 

@@ -5,6 +5,8 @@
 #include "core/chart.h"
 #include "core/swing_source.h"
 #include "core/tests/chart_fixtures.h"
+#include "studies/formula_day_study.h"
+#include "studies/tests/setup_study_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,61 @@ TEST(DayStudies, TheDegreeChoosesThePivots) {
     EXPECT_TRUE(day_rules::IsDayAt(day_rules::kRD, *d.chart, 1, 10, bullish, bearish));
     EXPECT_FALSE(day_rules::IsDayAt(day_rules::kRD, *d.chart, 2, 10, bullish, bearish));
     EXPECT_FALSE(day_rules::IsDayAt(day_rules::kRD, *d.chart, 3, 10, bullish, bearish)) << "a degree without pivots";
+}
+
+}  // namespace day_studies_test
+
+namespace day_studies_test {
+
+using THitList = std::vector<std::pair<int32_t, int>>;
+
+TEST(DayStudies, ScanEvaluateAndTheStoredDegree) {
+    TDayChart d = DayChartWith({kRdLow, kRdHigh});
+    setup_study_fixtures::TStudyStoreFile store;
+    TRDStudy rd(store.get());
+    EXPECT_TRUE(rd.NeedsSwings);
+    EXPECT_EQ(rd.HelpContext, 4221);
+    EXPECT_EQ(rd.Name(), "RD");
+    EXPECT_EQ(setup_study_fixtures::ScanHits(rd, *d.chart), (THitList{{10, kHitBelowLow}, {16, kHitAboveHighKind2}}));
+
+    auto result = rd.Evaluate(*d.chart, 10);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Name, "RD");
+    EXPECT_EQ(result->CloseText, d.chart->FormatPrice(false, false, kRdLow.c));
+    EXPECT_EQ(result->BuyRefText, result->CloseText);
+    EXPECT_EQ(result->SellRefText, " ");
+    EXPECT_FALSE(rd.Evaluate(*d.chart, 11));
+
+    // The next one-bar test reads the degree again.
+    store.Set("DaySwingDegree", "2");
+    EXPECT_FALSE(rd.Evaluate(*d.chart, 10));
+    EXPECT_EQ(rd.SwingDegree, 2);
+
+    TDayChart bare = DayChartWith({kRdLow, kRdHigh}, false);
+    TRDStudy no_swings(nullptr);
+    EXPECT_TRUE(setup_study_fixtures::ScanHits(no_swings, *bare.chart).empty());
+    EXPECT_FALSE(no_swings.Evaluate(*bare.chart, 10));
+
+    TRCDStudy rcd(nullptr);
+    EXPECT_EQ(rcd.HelpContext, 4227);
+    TDayChart late = DayChartWith({{12, 93.5f, 95, 93, 94.5f}, {18, 100, 101.5f, 97, 97.5f}});
+    EXPECT_EQ(setup_study_fixtures::ScanHits(rcd, *late.chart),
+              (THitList{{12, kHitBelowLow}, {18, kHitAboveHighKind2}}));
+}
+
+TEST(DayStudies, TheFormulaLanguageMakesThemByKindAndDegree) {
+    InstallFormulaDayStudies();
+    TDayChart d = DayChartWith({{10, 89.5f, 92, 89, 91.5f}});  // an SD, not an RD
+    const auto has = [&](formula::TDayStudyKind kind, int32_t degree, int32_t bar) {
+        formula::TFormulaDayStudyMaker maker = formula::SetFormulaDayStudyMaker({});
+        formula::SetFormulaDayStudyMaker(maker);
+        return maker(kind, degree)->HasResultAt(*d.chart, bar);
+    };
+    EXPECT_TRUE(has(formula::TDayStudyKind::SD, 1, 10));
+    EXPECT_FALSE(has(formula::TDayStudyKind::SBRD, 1, 10));
+    EXPECT_FALSE(has(formula::TDayStudyKind::RD, 1, 10));
+    EXPECT_FALSE(has(formula::TDayStudyKind::SD, 2, 10)) << "degree 2 has a low before bar 10";
+    formula::SetFormulaDayStudyMaker({});
 }
 
 }  // namespace day_studies_test

@@ -5,11 +5,15 @@
 #include "core/qv_ini_file.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "studies/formula_day_study.h"
+#include "studies/ui/day_study_forms.h"
 #include "studies/ui/range_study_forms.h"
 #include "studies/ui/reversal_bar_forms.h"
 #include "studies/ui/setup_studies_plugin.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,6 +45,8 @@ protected:
     void TearDown() override {
         SetOptFormHelpHandler({});
         for (const TStudyFormSpec& spec : FieldSpecs()) RegisterOptForm(spec.form_class, {});
+        RegisterOptForm("TfrmDay", {});
+        formula::SetFormulaDayStudyMaker({});
     }
     TIniEntries Stored() const {
         TIniEntries out;
@@ -105,6 +111,37 @@ TEST_F(SetupStudyForms, FieldDialogsValidateWriteAndCancel) {
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(Stored().empty());
     }
+}
+
+// On the radio's indicator: a radio button takes clicks on its indicator and text only.
+void ClickRadio(QAbstractButton* radio) {
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
+TEST_F(SetupStudyForms, DayDialogChoosesTheSwingDegree) {
+    auto form = Open("TfrmDay");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "");
+    auto* degrees = form->findChild<QButtonGroup*>("rgSwingDegreeButtons");
+    ASSERT_TRUE(degrees);
+    EXPECT_EQ(degrees->checkedId(), 0) << "the default degree";
+    ClickRadio(degrees->button(2));
+    EXPECT_EQ(degrees->checkedId(), 2);
+    QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(Stored().empty());
+
+    form = Open("TfrmDay");
+    degrees = form->findChild<QButtonGroup*>("rgSwingDegreeButtons");
+    ClickRadio(degrees->button(2));
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(Stored(), (TIniEntries{{"DaySwingDegree", "3"}}));
+
+    store_->WriteString("DaySwingDegree", "7");
+    form = Open("TfrmDay");
+    EXPECT_EQ(form->findChild<QButtonGroup*>("rgSwingDegreeButtons")->checkedId(), 0) << "a degree out of range";
+    store_->WriteString("DaySwingDegree", "4");
+    form = Open("TfrmDay");
+    EXPECT_EQ(form->findChild<QButtonGroup*>("rgSwingDegreeButtons")->checkedId(), 3);
 }
 
 }  // namespace setup_study_forms_test
