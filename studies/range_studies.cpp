@@ -46,103 +46,57 @@ bool IsVolatilityWideRange(const TChart& chart, int32_t bar, int32_t length, int
 
 namespace range_studies {
 
-using setup_study_support::DescriptorOf;
-using setup_study_support::LoadFrom;
-
-using setup_study_support::ExtremesResult;
-
 // A result with both reference prices of `price_bar`.
 std::unique_ptr<TStudyResult> BothWays(const TStudy& study, const TChart& chart, int32_t price_bar) {
-    return ExtremesResult(study, chart, price_bar, true, true);
+    return setup_study_support::ExtremesResult(study, chart, price_bar, true, true);
 }
 
 }  // namespace range_studies
 
-TNRStudy::TNRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(3), "TfrmNROptions") {
-    LoadOptions();
-}
-
-void TNRStudy::LoadOptions() {
-    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) { Length = s.ReadOptionInteger(kNRLength); });
-}
+TNRStudy::TNRStudy(TQVIniFile* store) : TIntegerOptionStudy(store, 3, "TfrmNROptions", {kNRLength}) {}
 
 std::unique_ptr<TStudyResult> TNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!IsNarrowRange(chart, bar, Length)) return nullptr;
+    if (!IsNarrowRange(chart, bar, Length())) return nullptr;
     auto result = range_studies::BothWays(*this, chart, bar);
-    result->SetName(Name() + " " + std::to_string(Length));
+    result->SetName(Name() + " " + std::to_string(Length()));
     return result;
 }
 
-TIBNRStudy::TIBNRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(2), "TfrmIBNROptions") {
-    LoadOptions();
-}
-
-void TIBNRStudy::LoadOptions() {
-    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) { Length = s.ReadOptionInteger(kIBNRLength); });
-}
+TIBNRStudy::TIBNRStudy(TQVIniFile* store) : TIntegerOptionStudy(store, 2, "TfrmIBNROptions", {kIBNRLength}) {}
 
 std::unique_ptr<TStudyResult> TIBNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!range_rules::IsInsideNarrowRange(chart, bar, Length)) return nullptr;
+    if (!range_rules::IsInsideNarrowRange(chart, bar, Option(0))) return nullptr;
     return range_studies::BothWays(*this, chart, bar - 1);
 }
 
-THVRStudy::THVRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(18), "TfrmHvrOptions") {
-    LoadOptions();
-}
-
-void THVRStudy::LoadOptions() {
-    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Short1 = s.ReadOptionInteger(kHVRShort1);
-        Short2 = s.ReadOptionInteger(kHVRShort2);
-        Long = s.ReadOptionInteger(kHVRLong);
-        Pct = s.ReadOptionInteger(kHVRPct);
-    });
-}
+THVRStudy::THVRStudy(TQVIniFile* store)
+    : TIntegerOptionStudy(store, 18, "TfrmHvrOptions", {kHVRShort1, kHVRShort2, kHVRLong, kHVRPct}) {}
 
 std::unique_ptr<TStudyResult> THVRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!range_rules::IsVolatilitySqueeze(chart, bar, Short1, Short2, Long, Pct)) return nullptr;
+    if (!range_rules::IsVolatilitySqueeze(chart, bar, Option(0), Option(1), Option(2), Option(3))) return nullptr;
     return std::make_unique<TStudyResult>(chart.GetName(), Name());
 }
 
 THVRIBNRStudy::THVRIBNRStudy(TQVIniFile* store)
-    : TOptionStudy(store, range_studies::DescriptorOf(1), "TfrmHVRIBNROptions") {
-    LoadOptions();
-}
-
-void THVRIBNRStudy::LoadOptions() {
-    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kHVRIBNRLength);
-        Long = s.ReadOptionInteger(kHVRIBNRLong);
-        Pct = s.ReadOptionInteger(kHVRIBNRPct);
-        Short = s.ReadOptionInteger(kHVRIBNRShort);
-    });
+    : TIntegerOptionStudy(store, 1, "TfrmHVRIBNROptions", {kHVRIBNRLength, kHVRIBNRLong, kHVRIBNRPct, kHVRIBNRShort}) {
 }
 
 std::unique_ptr<TStudyResult> THVRIBNRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    const int32_t price_bar = range_rules::VolatilityInsideOrNarrowBar(chart, bar, Length, Short, Long, Pct);
+    const int32_t price_bar =
+        range_rules::VolatilityInsideOrNarrowBar(chart, bar, Option(0), Option(3), Option(1), Option(2));
     if (price_bar == 0) return nullptr;
     return range_studies::BothWays(*this, chart, price_bar);
 }
 
-THVRWRStudy::THVRWRStudy(TQVIniFile* store) : TOptionStudy(store, range_studies::DescriptorOf(4), "TfrmHVRWROptions") {
-    LoadOptions();
-}
-
-void THVRWRStudy::LoadOptions() {
-    range_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kHVRWRLength);
-        Pct = s.ReadOptionInteger(kHVRWRPct);
-        Short = s.ReadOptionInteger(kHVRWRShort);
-        Long = s.ReadOptionInteger(kHVRWRLong);
-    });
-}
+THVRWRStudy::THVRWRStudy(TQVIniFile* store)
+    : TIntegerOptionStudy(store, 4, "TfrmHVRWROptions", {kHVRWRLength, kHVRWRPct, kHVRWRShort, kHVRWRLong}) {}
 
 std::unique_ptr<TStudyResult> THVRWRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!range_rules::IsVolatilityWideRange(chart, bar, Length, Short, Long, Pct)) return nullptr;
+    if (!range_rules::IsVolatilityWideRange(chart, bar, Option(0), Option(2), Option(3), Option(1))) return nullptr;
     return range_studies::BothWays(*this, chart, bar);
 }

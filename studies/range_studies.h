@@ -7,7 +7,7 @@
 // Unlike the one-bar protocol of the other studies, these give a result
 // without setting Bullish or Bearish: a hit here has no direction.
 #pragma once
-#include "studies/study.h"
+#include "studies/setup_study_support.h"
 
 #include <cstdint>
 
@@ -50,56 +50,39 @@ inline constexpr TOptionDescriptor kHVRWRPct{kOptionPercent, "HVRWRPct", 50};
 inline constexpr TOptionDescriptor kHVRWRShort{kOptionInteger, "HVRWRShort", 6};
 inline constexpr TOptionDescriptor kHVRWRLong{kOptionInteger, "HVRWRLong", 100};
 
-// The studies keep the options as read at creation and after a confirmed
-// dialog; a study made without a store keeps the defaults.
-class TNRStudy : public TOptionStudy {
+class TNRStudy : public TIntegerOptionStudy<1> {
 public:
     explicit TNRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // Named "NR", a blank and the length.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kNRLength.Default;
+    int32_t Length() const { return Option(0); }
 };
 
-class TIBNRStudy : public TOptionStudy {
+class TIBNRStudy : public TIntegerOptionStudy<1> {
 public:
     explicit TIBNRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // Shows the prices of the bar before, which contains the inside bar.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kIBNRLength.Default;
 };
 
-class THVRStudy : public TOptionStudy {
+// Short 1, short 2, long and percent.
+class THVRStudy : public TIntegerOptionStudy<4> {
 public:
     explicit THVRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // A result with the chart's name and the study's name only.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Short1 = kHVRShort1.Default;
-    int32_t Short2 = kHVRShort2.Default;
-    int32_t Long = kHVRLong.Default;
-    int32_t Pct = kHVRPct.Default;
 };
 
-class THVRIBNRStudy : public TOptionStudy {
+// Length, long, percent and short.
+class THVRIBNRStudy : public TIntegerOptionStudy<4> {
 public:
     explicit THVRIBNRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kHVRIBNRLength.Default;
-    int32_t Long = kHVRIBNRLong.Default;
-    int32_t Pct = kHVRIBNRPct.Default;
-    int32_t Short = kHVRIBNRShort.Default;
 };
 
-class THVRWRStudy : public TOptionStudy {
+// Length, percent, short and long.
+class THVRWRStudy : public TIntegerOptionStudy<4> {
 public:
     explicit THVRWRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kHVRWRLength.Default;
-    int32_t Pct = kHVRWRPct.Default;
-    int32_t Short = kHVRWRShort.Default;
-    int32_t Long = kHVRWRLong.Default;
 };

@@ -123,8 +123,6 @@ TTurn OpenCloseReversal(const TChart& chart, int32_t bar, int32_t length, int32_
 namespace reversal_bar_studies {
 
 using reversal_rules::TTurn;
-using setup_study_support::DescriptorOf;
-using setup_study_support::LoadFrom;
 
 // Sets the study's flags from the turn; true when there is one.
 bool TakeTurn(TStudy& study, TTurn turn) {
@@ -149,80 +147,44 @@ std::string PriceText(const TChart& chart, float price) {
 
 }  // namespace reversal_bar_studies
 
-TWRRStudy::TWRRStudy(TQVIniFile* store)
-    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(5), "TfrmWRROptions") {
-    LoadOptions();
-}
-
-void TWRRStudy::LoadOptions() {
-    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kWRRLength);
-        Pct = s.ReadOptionInteger(kWRRPct);
-    });
-}
+TWRRStudy::TWRRStudy(TQVIniFile* store) : TIntegerOptionStudy(store, 5, "TfrmWRROptions", {kWRRLength, kWRRPct}) {}
 
 std::unique_ptr<TStudyResult> TWRRStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::WideRangeReversal(chart, bar, Length, Pct)))
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::WideRangeReversal(chart, bar, Option(0), Option(1))))
         return nullptr;
     auto result = reversal_bar_studies::WithExtremes(*this, chart, bar);
     result->SetName(Bullish ? "WRR-NL" : "WRR-NH");
     return result;
 }
 
-TGIStudy::TGIStudy(TQVIniFile* store) : TOptionStudy(store, reversal_bar_studies::DescriptorOf(7), "TfrmGiOptions") {
-    LoadOptions();
-}
-
-void TGIStudy::LoadOptions() {
-    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kGILength);
-        Pct = s.ReadOptionInteger(kGIPct);
-    });
-}
+TGIStudy::TGIStudy(TQVIniFile* store) : TIntegerOptionStudy(store, 7, "TfrmGiOptions", {kGILength, kGIPct}) {}
 
 std::unique_ptr<TStudyResult> TGIStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::GapReversal(chart, bar, Length, Pct))) return nullptr;
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::GapReversal(chart, bar, Option(0), Option(1))))
+        return nullptr;
     auto result = reversal_bar_studies::WithExtremes(*this, chart, bar);
     result->HitKind = Bullish ? kHitAboveHighKind2 : kHitBelowLow;
     return result;
 }
 
 TLIZStudy::TLIZStudy(TQVIniFile* store)
-    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(8), "TfrmLizardsOptions") {
-    LoadOptions();
-}
-
-void TLIZStudy::LoadOptions() {
-    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kLIZLength);
-        Pct = s.ReadOptionInteger(kLIZPct);
-    });
-}
+    : TIntegerOptionStudy(store, 8, "TfrmLizardsOptions", {kLIZLength, kLIZPct}) {}
 
 std::unique_ptr<TStudyResult> TLIZStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::FarEndReversal(chart, bar, Length, Pct)))
+    if (!reversal_bar_studies::TakeTurn(*this, reversal_rules::FarEndReversal(chart, bar, Option(0), Option(1))))
         return nullptr;
     return reversal_bar_studies::WithExtremes(*this, chart, bar);
 }
 
 TSOUPStudy::TSOUPStudy(TQVIniFile* store)
-    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(9), "TfrmSOUPOptions") {
-    LoadOptions();
-}
-
-void TSOUPStudy::LoadOptions() {
-    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kSOUPLength);
-        MinBars = s.ReadOptionInteger(kSOUPMinBars);
-    });
-}
+    : TIntegerOptionStudy(store, 9, "TfrmSOUPOptions", {kSOUPLength, kSOUPMinBars}) {}
 
 std::unique_ptr<TStudyResult> TSOUPStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    const reversal_rules::TFailedExtreme found = reversal_rules::FailedExtreme(chart, bar, Length, MinBars);
+    const reversal_rules::TFailedExtreme found = reversal_rules::FailedExtreme(chart, bar, Option(0), Option(1));
     if (!reversal_bar_studies::TakeTurn(*this, found.turn)) return nullptr;
     auto result = reversal_bar_studies::Bare(*this, chart);
     const std::string reference = reversal_bar_studies::PriceText(chart, found.earlier_price);
@@ -233,21 +195,11 @@ std::unique_ptr<TStudyResult> TSOUPStudy::Evaluate(const TChart& chart, int32_t 
 }
 
 TIR8020Study::TIR8020Study(TQVIniFile* store)
-    : TOptionStudy(store, reversal_bar_studies::DescriptorOf(26), "TfrmIR8020") {
-    LoadOptions();
-}
-
-void TIR8020Study::LoadOptions() {
-    reversal_bar_studies::LoadFrom(IniFile(), [&](TQVIniFile& s) {
-        Length = s.ReadOptionInteger(kIR8020Length);
-        TopPct = s.ReadOptionInteger(kIR8020TopPct);
-        BottomPct = s.ReadOptionInteger(kIR8020BottomPct);
-    });
-}
+    : TIntegerOptionStudy(store, 26, "TfrmIR8020", {kIR8020Length, kIR8020TopPct, kIR8020BottomPct}) {}
 
 std::unique_ptr<TStudyResult> TIR8020Study::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    const reversal_rules::TTurn turn = reversal_rules::OpenCloseReversal(chart, bar, Length, TopPct, BottomPct);
+    const reversal_rules::TTurn turn = reversal_rules::OpenCloseReversal(chart, bar, Option(0), Option(1), Option(2));
     if (!reversal_bar_studies::TakeTurn(*this, turn)) return nullptr;
     auto result = reversal_bar_studies::Bare(*this, chart);
     if (Bullish)

@@ -5,7 +5,7 @@
 // Each finds a bullish or a bearish bar, never both: the bearish test runs
 // only when the bullish one fails. All arithmetic is in singles.
 #pragma once
-#include "studies/study.h"
+#include "studies/setup_study_support.h"
 
 #include <cstdint>
 
@@ -56,56 +56,40 @@ inline constexpr TOptionDescriptor kIR8020Length{kOptionInteger, "IR8020Length",
 inline constexpr TOptionDescriptor kIR8020TopPct{kOptionPercent, "IR8020TopPct", 80};
 inline constexpr TOptionDescriptor kIR8020BottomPct{kOptionPercent, "IR8020BottomPct", 20};
 
-// Each sets Bullish or Bearish for its result; the options are read at
-// creation and after a confirmed dialog.
-class TWRRStudy : public TOptionStudy {
+// Each sets Bullish or Bearish for its result. Options: length and percent
+// (SOUP: length and least bars; 80/20s: length, top and bottom percent).
+class TWRRStudy : public TIntegerOptionStudy<2> {
 public:
     explicit TWRRStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // Named "WRR-NL" when bullish, "WRR-NH" when bearish.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kWRRLength.Default;
-    int32_t Pct = kWRRPct.Default;
 };
 
-class TGIStudy : public TOptionStudy {
+class TGIStudy : public TIntegerOptionStudy<2> {
 public:
     explicit TGIStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // Hit kind 2 when bullish, 1 when bearish.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kGILength.Default;
-    int32_t Pct = kGIPct.Default;
 };
 
-class TLIZStudy : public TOptionStudy {
+class TLIZStudy : public TIntegerOptionStudy<2> {
 public:
     explicit TLIZStudy(TQVIniFile* store);
-    void LoadOptions() override;
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kLIZLength.Default;
-    int32_t Pct = kLIZPct.Default;
 };
 
-class TSOUPStudy : public TOptionStudy {
+class TSOUPStudy : public TIntegerOptionStudy<2> {
 public:
     explicit TSOUPStudy(TQVIniFile* store);
-    void LoadOptions() override;
     // No close or net change; the earlier extreme is the reference price and
     // the result's second hit (a blue caret), the bar itself below its low
     // (bullish) or above its high (bearish).
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kSOUPLength.Default;
-    int32_t MinBars = kSOUPMinBars.Default;
 };
 
-class TIR8020Study : public TOptionStudy {
+class TIR8020Study : public TIntegerOptionStudy<3> {
 public:
     explicit TIR8020Study(TQVIniFile* store);
-    void LoadOptions() override;
     // No close or net change; the low (bullish) or the high (bearish) as reference.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
-    int32_t Length = kIR8020Length.Default;
-    int32_t TopPct = kIR8020TopPct.Default;
-    int32_t BottomPct = kIR8020BottomPct.Default;
 };

@@ -8,6 +8,8 @@
 
 #include "core/chart.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 namespace setup_study_support {
@@ -36,3 +38,30 @@ inline std::unique_ptr<TStudyResult> ExtremesResult(const TStudy& study, const T
 }
 
 }  // namespace setup_study_support
+
+// An option study whose options are whole numbers, read in one batch in the
+// order of its descriptors at creation and after a confirmed dialog; made
+// without a store it keeps the defaults.
+template <std::size_t N>
+class TIntegerOptionStudy : public TOptionStudy {
+public:
+    void LoadOptions() final {
+        setup_study_support::LoadFrom(IniFile(), [&](TQVIniFile& s) {
+            for (std::size_t i = 0; i < N; ++i) values_[i] = s.ReadOptionInteger(options_[i]);
+        });
+    }
+    int32_t Option(std::size_t i) const { return values_.at(i); }
+
+protected:
+    // The study of the study table's row `tag`, edited in the dialog `form`.
+    TIntegerOptionStudy(TQVIniFile* store, int tag, TOptionFormClass form,
+                        const std::array<TOptionDescriptor, N>& options)
+        : TOptionStudy(store, setup_study_support::DescriptorOf(tag), form), options_(options) {
+        for (std::size_t i = 0; i < N; ++i) values_[i] = options_[i].Default;
+        LoadOptions();
+    }
+
+private:
+    std::array<TOptionDescriptor, N> options_;
+    std::array<int32_t, N> values_{};
+};
