@@ -111,6 +111,8 @@ const std::vector<TDayCase>& DayCases() {
         {"RD in a rising swing", kRD, 12, {{12, 91.5f, 95, 90.5f, 94.5f}}, kNoDay},
         {"RD after the last pivot", kRD, 18, {{18, 100, 101.5f, 97, 97.5f}}, kNoDay},
         {"RD without swings", kRD, 10, {kRdLow}, kNoDay},
+        // The swings answer the first pivot for a bar before it: no swing yet.
+        {"RD before the first pivot", kRD, 2, {{2, 99, 101.5f, 98, 101}}, kNoDay},
         {"KRD opening above the open before", kKRD, 10, {{10, 92.2f, 93, 89, 92.5f}}, kBullishDay},
         {"KRD opening below the open before", kKRD, 10, {{10, 91.8f, 93, 89, 92.5f}}, kNoDay},
         {"OSRD with a higher high", kOSRD, 10, {{10, 89.5f, 93.5f, 89, 92.5f}}, kBullishDay},

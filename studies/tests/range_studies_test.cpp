@@ -5,6 +5,7 @@
 
 #include "core/chart.h"
 #include "core/qv_ini_file.h"
+#include "studies/tests/series_fixtures.h"
 #include "studies/tests/setup_study_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,7 @@ TEST_F(RangeStudyStore, VolatilityStudies) {
     THVRStudy defaults(nullptr);
     auto hundred = OhlcChart(std::vector<TRangeOhlc>(rows.begin(), rows.begin() + 42));
     EXPECT_TRUE(RangeHitBars(defaults, *hundred).empty()) << "a long length of 100 on 42 bars";
+    EXPECT_TRUE(RangeHitBars(defaults, *series_fixtures::WavyChart(100)).empty()) << "100 bars";
 
     THVRIBNRStudy ibnr(store_raw());
     result = ibnr.Evaluate(*chart, 42);
