@@ -3,7 +3,10 @@
 #include "studies/study_table.h"
 
 #include "studies/candle_studies.h"
+#include "studies/day_studies.h"
 #include "studies/expansion_studies.h"
+#include "studies/range_studies.h"
+#include "studies/reversal_bar_studies.h"
 #include "studies/trend_filtered_studies.h"
 
 namespace study_table {
@@ -19,15 +22,15 @@ namespace {
 
 // clang-format off
 const TStudyTableRow kStudyRows[] = {
-    {1, "HVR/IBNR", "Historical Volatility Ratio w/ IBNR", nullptr},   // THVRIBNRStudy, range contraction (h-study1)
-    {2, "IB/NR", "Inside Bar and Narrow Range", nullptr},              // TIBNRStudy, range contraction (h-study1)
-    {3, "NR", "Narrow Range", nullptr},                                // TNRStudy, range contraction (h-study1)
-    {4, "HVR/WR", "Historical Volatility Ratio w/ WR", nullptr},       // THVRWRStudy, range contraction (h-study1)
-    {5, "WRR", "Wide Range Reversal", nullptr},                        // TWRRStudy, reversal bars (h-study1)
+    {1, "HVR/IBNR", "Historical Volatility Ratio w/ IBNR", &MakeStudyWithStore<THVRIBNRStudy>},   // THVRIBNRStudy
+    {2, "IB/NR", "Inside Bar and Narrow Range", &MakeStudyWithStore<TIBNRStudy>},   // TIBNRStudy
+    {3, "NR", "Narrow Range", &MakeStudyWithStore<TNRStudy>},   // TNRStudy
+    {4, "HVR/WR", "Historical Volatility Ratio w/ WR", &MakeStudyWithStore<THVRWRStudy>},   // THVRWRStudy
+    {5, "WRR", "Wide Range Reversal", &MakeStudyWithStore<TWRRStudy>},   // TWRRStudy
     {6, "", "", nullptr},                                              // "HLR": the tag makes nothing
-    {7, "GI", "Reviride'd Idizav [tm]", nullptr},                      // TGIStudy, reversal bars (h-study1)
-    {8, "LIZ", "Zeravir [tm]", nullptr},                               // TLIZStudy, reversal bars (h-study1)
-    {9, "SOUP", "Divoru Dudo Zezu Red [tm]", nullptr},                 // TSOUPStudy, reversal bars (h-study1)
+    {7, "GI", "Reviride'd Idizav [tm]", &MakeStudyWithStore<TGIStudy>},   // TGIStudy
+    {8, "LIZ", "Zeravir [tm]", &MakeStudyWithStore<TLIZStudy>},   // TLIZStudy
+    {9, "SOUP", "Divoru Dudo Zezu Red [tm]", &MakeStudyWithStore<TSOUPStudy>},   // TSOUPStudy
     {10, "180s", " [tm] - Trend Snap Back Reversal", Make180sStudy},         // T180sStudy, expansion and momentum (h-study2)
     {11, "OSD/TC", "Outside Day w/ Trend Continuation", MakeOSDTCStudy},      // TOSDTCStudy, trend-filtered (h-study2)
     {12, "", "", nullptr},                                             // "%HLR": the tag makes nothing
@@ -36,7 +39,7 @@ const TStudyTableRow kStudyRows[] = {
     {15, "SLING", "Slingshots", MakeSlingStudy},                              // TSlingStudy, expansion and momentum (h-study2)
     {16, "EB", "Expansion Breakouts [tm]", MakeEBStudy},                   // TEBStudy, expansion and momentum (h-study2)
     {17, "EP", "Expansion Pivots [tm]", MakeEPStudy},                      // TEPStudy, expansion and momentum (h-study2)
-    {18, "HVR", "Historical Volatility Ratio", nullptr},               // THVRStudy, range contraction (h-study1)
+    {18, "HVR", "Historical Volatility Ratio", &MakeStudyWithStore<THVRStudy>},   // THVRStudy
     {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", MakeHVRTBOStudy},   // THVRTBOStudy, trend-filtered (h-study2)
     {20, "Evening Star", "Candle", &study_table::Candle<4>},                           // TCandleStudy kind 4
     {21, "DHL", "Data File High and Low", &MakeStudyWithoutStore<TCHLStudy>},                    // TCHLStudy
@@ -44,19 +47,19 @@ const TStudyTableRow kStudyRows[] = {
     {23, "Inverted Hammer", "Candle", &study_table::Candle<2>},                        // TCandleStudy kind 2
     {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", MakeIBNRTCStudy},   // TIBNRTCStudy, trend-filtered (h-study2)
     {25, "Hanging Man", "Candle", &study_table::Candle<1>},                            // TCandleStudy kind 1
-    {26, "80/20s", "80/20s (tm) Intraday Reversal", nullptr},          // TIR8020Study, reversal bars (h-study1)
-    {27, "KRD", "Key Reversal Day", nullptr},                          // TKRDStudy, reversal days (h-study1)
+    {26, "80/20s", "80/20s (tm) Intraday Reversal", &MakeStudyWithStore<TIR8020Study>},   // TIR8020Study
+    {27, "KRD", "Key Reversal Day", &MakeStudyWithStore<TKRDStudy>},   // TKRDStudy
     {28, "Morning Star", "Candle", &study_table::Candle<5>},                           // TCandleStudy kind 5
-    {29, "OSRD", "Outside Reversal Day", nullptr},                     // TOSRDStudy, reversal days (h-study1)
-    {30, "OSKRD", "Outside Key Reversal Day", nullptr},                // TOSKRDStudy, reversal days (h-study1)
+    {29, "OSRD", "Outside Reversal Day", &MakeStudyWithStore<TOSRDStudy>},   // TOSRDStudy
+    {30, "OSKRD", "Outside Key Reversal Day", &MakeStudyWithStore<TOSKRDStudy>},   // TOSKRDStudy
     {31, "Shooting Star", "Candle", &study_table::Candle<3>},                          // TCandleStudy kind 3
-    {32, "RCD", "Reversal Confirmation Day", nullptr},                 // TRCDStudy, reversal days (h-study1)
-    {33, "SBRD", "Snap Back Reversal Day", nullptr},                   // TSBRDStudy, reversal days (h-study1)
-    {34, "SD", "Signal Day", nullptr},                                 // TSDStudy, reversal days (h-study1)
+    {32, "RCD", "Reversal Confirmation Day", &MakeStudyWithStore<TRCDStudy>},   // TRCDStudy
+    {33, "SBRD", "Snap Back Reversal Day", &MakeStudyWithStore<TSBRDStudy>},   // TSBRDStudy
+    {34, "SD", "Signal Day", &MakeStudyWithStore<TSDStudy>},   // TSDStudy
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
     {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy, the formula study (h-formfiles)
     {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", MakeGPStoRSIStudy},   // TGPStoRSIStudy, trend-filtered (h-study2)
-    {38, "RD", "Reversal Day", nullptr},                               // TRDStudy, reversal days (h-study1)
+    {38, "RD", "Reversal Day", &MakeStudyWithStore<TRDStudy>},   // TRDStudy
 };
 // clang-format on
 

@@ -13,6 +13,7 @@
 #include "studies/ui/price_band_slots.h"
 #include "studies/ui/pane_studies.h"
 #include "studies/ui/setup_form_support.h"
+#include "studies/ui/setup_studies_plugin.h"
 #include "studies/ui/time_study_adapter.h"
 
 namespace studies_plugin {
@@ -67,4 +68,5 @@ void RegisterStudies() {
             pane, [&](TTimeStudyPaneLink* link) { return std::make_unique<TTiMAOSCAnalysis>(&view, link, settings); }));
     });
     RegisterExpansionAndTrendStudyForms();
+    RegisterSetupStudies();
 }

@@ -1,0 +1,42 @@
+// study_fields_form.cpp — see study_fields_form.h.
+#include "studies/ui/study_fields_form.h"
+
+#include <QString>
+#include <QVBoxLayout>
+
+TStudyFieldsForm::TStudyFieldsForm(QWidget* owner, const TStudyFormSpec& spec)
+    : TOptForm(owner, spec.caption, spec.help_context), spec_(spec) {
+    setObjectName(spec.form_class);
+    for (const TStudyFieldSpec& f : spec.fields)
+        fields_.push_back(AddPictureField(Body(), f.caption, f.name, f.minimum, f.maximum, f.percent));
+}
+
+void TStudyFieldsForm::Init(TQVIniFile* store) {
+    TOptForm::Init(store);
+    if (!store) return;
+    TQVIniBatch batch(*store);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const TStudyFieldSpec& f = spec_.fields[i];
+        QString text = QString::fromStdString(store->ReadOptionText(f.option));
+        if (f.percent) text += '%';
+        fields_[i]->setText(text);
+    }
+}
+
+void TStudyFieldsForm::SaveOptions() {
+    TQVIniFile* store = Store();
+    if (!store) return;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const TOptionDescriptor& option = spec_.fields[i].option;
+        if (spec_.write_text)
+            store->WriteOptionText(option, fields_[i]->text().toStdString());
+        else
+            WriteOptionControl(*store, option, fields_[i]);
+    }
+}
+
+void RegisterStudyFieldsForms(const std::vector<TStudyFormSpec>& specs) {
+    for (const TStudyFormSpec& spec : specs)
+        RegisterOptForm(spec.form_class,
+                        [&spec](QWidget* owner) { return std::make_unique<TStudyFieldsForm>(owner, spec); });
+}
