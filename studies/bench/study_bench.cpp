@@ -80,7 +80,7 @@ bool RegisterStudyScans() {
         const std::string name = "BM_Scan/" + std::to_string(row.tag) + " " + row.name;
         auto* b = benchmark::RegisterBenchmark(name.c_str(), &ScanStudy, row.tag)->Unit(benchmark::kMillisecond);
         if (kWholeHistoryTags.count(row.tag))
-            b->Arg(2000)->Arg(10000);
+            b->Arg(1000)->Arg(2000);
         else
             b->Arg(10000)->Arg(100000);
     }
