@@ -23,20 +23,18 @@ void THits::Add(int32_t bar, uint8_t kind) {
 }
 
 bool THits::FindBar(int bar, int& kind) const {
-    // The pane asks once per painted bar; an index keeps that cheap when a
-    // study marks every bar of a long chart.
+    // The pane asks once per painted bar; an index sorted by bar (the list
+    // order kept among a bar's hits) keeps that cheap when a study marks
+    // every bar of a long chart.
     if (!indexed_) {
-        int32_t top = 0;
-        for (const THit& h : items_) top = std::max(top, h.Bar);
-        first_of_bar_.assign(static_cast<std::size_t>(top) + 1, -1);
-        for (std::size_t i = items_.size(); i-- > 0;)
-            if (items_[i].Bar >= 0) first_of_bar_[static_cast<std::size_t>(items_[i].Bar)] = static_cast<int32_t>(i);
+        by_bar_.resize(items_.size());
+        for (std::size_t i = 0; i < items_.size(); ++i) by_bar_[i] = {items_[i].Bar, static_cast<int32_t>(i)};
+        std::sort(by_bar_.begin(), by_bar_.end());
         indexed_ = true;
     }
-    if (bar < 0 || static_cast<std::size_t>(bar) >= first_of_bar_.size()) return false;
-    const int32_t at = first_of_bar_[static_cast<std::size_t>(bar)];
-    if (at < 0) return false;
-    kind = items_[static_cast<std::size_t>(at)].Kind;
+    const auto it = std::lower_bound(by_bar_.begin(), by_bar_.end(), std::pair<int32_t, int32_t>{bar, -1});
+    if (it == by_bar_.end() || it->first != bar) return false;
+    kind = items_[static_cast<std::size_t>(it->second)].Kind;
     return true;
 }
 

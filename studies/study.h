@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QWidget;   // the owner of an option dialog, passed through untouched
@@ -61,8 +62,8 @@ public:
 
 private:
     std::vector<THit> items_;
-    // Bar -> position of its first hit, built on the first FindBar after a change.
-    mutable std::vector<int32_t> first_of_bar_;
+    // (bar, position) of every hit in order, built on the first FindBar after a change.
+    mutable std::vector<std::pair<int32_t, int32_t>> by_bar_;
     mutable bool indexed_ = false;
 };
 

@@ -82,9 +82,10 @@ void TQuovaneMainForm::mnuAllStudiesClick(QAction* item) {
     // The option store lives for this click.
     TQVIniFile store("StudyOptions", GetBaseFolder() + "QvDesk.Ini");
     TStudyServices& services = StudyServices();
-    // The previous study and its hits go before the new one is made.
+    // The previous study goes before the new one is made; its hits stay
+    // until the new study's scan replaces them, so cancelled options leave
+    // them on the chart.
     SetPaneStudy(*box, nullptr, name);
-    if (services.erase_hits) services.erase_hits(*box);
     std::unique_ptr<IStudy> made =
         services.make_study ? services.make_study(tag, StudyTakesOptionStore(tag) ? &store : nullptr) : nullptr;
     IStudy* study = made.get();
@@ -93,7 +94,7 @@ void TQuovaneMainForm::mnuAllStudiesClick(QAction* item) {
         RepaintActiveChart();
         return;
     }
-    // Cancelled options leave the new study on the pane without results.
+    // Cancelled options leave the new study on the pane beside the earlier hits.
     if ((study->HasOptionForm() || study->IsFormulaStudy()) && !study->EditOptionsIfAny(this)) {
         RepaintActiveChart();
         return;

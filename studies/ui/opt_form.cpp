@@ -119,11 +119,11 @@ void TOptForm::cmdHelpClick() {
         ShowHelp(help_context_);
 }
 
-TOptEntryField* TOptForm::AddPictureField(QBoxLayout* into, const char* caption, const char* name, int minimum,
-                                          int maximum, bool percent) {
+TOptEntryField* TOptForm::AddField(QBoxLayout* into, const char* caption, const char* name,
+                                   TOptEntryField::TFieldType type, double minimum, double maximum, bool percent) {
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(caption, this);
-    auto* field = new TOptEntryField(this, TOptEntryField::TFieldType::kPicture, minimum, maximum, percent);
+    auto* field = new TOptEntryField(this, type, minimum, maximum, percent);
     field->setObjectName(name);
     field->SetCaption(QString(caption).remove('&').remove(':').trimmed());
     label->setBuddy(field);
@@ -133,18 +133,14 @@ TOptEntryField* TOptForm::AddPictureField(QBoxLayout* into, const char* caption,
     return field;
 }
 
+TOptEntryField* TOptForm::AddPictureField(QBoxLayout* into, const char* caption, const char* name, int minimum,
+                                          int maximum, bool percent) {
+    return AddField(into, caption, name, TOptEntryField::TFieldType::kPicture, minimum, maximum, percent);
+}
+
 TOptEntryField* TOptForm::AddNumericField(QBoxLayout* into, const char* caption, const char* name, double minimum,
                                           double maximum) {
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(caption, this);
-    auto* field = new TOptEntryField(this, TOptEntryField::TFieldType::kNumeric, minimum, maximum);
-    field->setObjectName(name);
-    field->SetCaption(QString(caption).remove('&').remove(':').trimmed());
-    label->setBuddy(field);
-    row->addWidget(label);
-    row->addWidget(field);
-    into->addLayout(row);
-    return field;
+    return AddField(into, caption, name, TOptEntryField::TFieldType::kNumeric, minimum, maximum, false);
 }
 
 QCheckBox* TOptForm::AddCheck(QBoxLayout* into, const char* caption, const char* name) {

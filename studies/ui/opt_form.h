@@ -99,6 +99,9 @@ protected:
     QGroupBox* AddGroup(QBoxLayout* into, const char* caption, const char* name);
 
 private:
+    TOptEntryField* AddField(QBoxLayout* into, const char* caption, const char* name, TOptEntryField::TFieldType type,
+                             double minimum, double maximum, bool percent);
+
     int help_context_;
     TQVIniFile* store_ = nullptr;
     QVBoxLayout* body_;
