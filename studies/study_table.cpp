@@ -31,21 +31,21 @@ const TStudyTableRow kStudyRows[] = {
     {7, "GI", "Reviride'd Idizav [tm]", &MakeStudyWithStore<TGIStudy>},   // TGIStudy
     {8, "LIZ", "Zeravir [tm]", &MakeStudyWithStore<TLIZStudy>},   // TLIZStudy
     {9, "SOUP", "Divoru Dudo Zezu Red [tm]", &MakeStudyWithStore<TSOUPStudy>},   // TSOUPStudy
-    {10, "180s", " [tm] - Trend Snap Back Reversal", Make180sStudy},         // T180sStudy, expansion and momentum (h-study2)
-    {11, "OSD/TC", "Outside Day w/ Trend Continuation", MakeOSDTCStudy},      // TOSDTCStudy, trend-filtered (h-study2)
+    {10, "180s", " [tm] - Trend Snap Back Reversal", Make180sStudy},         // T180sStudy
+    {11, "OSD/TC", "Outside Day w/ Trend Continuation", MakeOSDTCStudy},      // TOSDTCStudy
     {12, "", "", nullptr},                                             // "%HLR": the tag makes nothing
-    {13, "GP", "Gann Pullback [tm]", MakeGPStudy},                         // TGPStudy, trend-filtered (h-study2)
-    {14, "BOOM", "BOOMERS [tm]", MakeBOOMERSStudy},                             // TBOOMERSStudy, trend-filtered (h-study2)
-    {15, "SLING", "Slingshots", MakeSlingStudy},                              // TSlingStudy, expansion and momentum (h-study2)
-    {16, "EB", "Expansion Breakouts [tm]", MakeEBStudy},                   // TEBStudy, expansion and momentum (h-study2)
-    {17, "EP", "Expansion Pivots [tm]", MakeEPStudy},                      // TEPStudy, expansion and momentum (h-study2)
+    {13, "GP", "Gann Pullback [tm]", MakeGPStudy},                         // TGPStudy
+    {14, "BOOM", "BOOMERS [tm]", MakeBOOMERSStudy},                             // TBOOMERSStudy
+    {15, "SLING", "Slingshots", MakeSlingStudy},                              // TSlingStudy
+    {16, "EB", "Expansion Breakouts [tm]", MakeEBStudy},                   // TEBStudy
+    {17, "EP", "Expansion Pivots [tm]", MakeEPStudy},                      // TEPStudy
     {18, "HVR", "Historical Volatility Ratio", &MakeStudyWithStore<THVRStudy>},   // THVRStudy
-    {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", MakeHVRTBOStudy},   // THVRTBOStudy, trend-filtered (h-study2)
+    {19, "HVR/TBO", "Historical Volatility Ratio w/ Trend Breakout", MakeHVRTBOStudy},   // THVRTBOStudy
     {20, "Evening Star", "Candle", &study_table::Candle<4>},                           // TCandleStudy kind 4
     {21, "DHL", "Data File High and Low", &MakeStudyWithoutStore<TCHLStudy>},                    // TCHLStudy
     {22, "Hammer", "Candle", &study_table::Candle<0>},                                 // TCandleStudy kind 0
     {23, "Inverted Hammer", "Candle", &study_table::Candle<2>},                        // TCandleStudy kind 2
-    {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", MakeIBNRTCStudy},   // TIBNRTCStudy, trend-filtered (h-study2)
+    {24, "IBNR/TC", "Inside Bar Narrow Range with Trend Cont.", MakeIBNRTCStudy},   // TIBNRTCStudy
     {25, "Hanging Man", "Candle", &study_table::Candle<1>},                            // TCandleStudy kind 1
     {26, "80/20s", "80/20s (tm) Intraday Reversal", &MakeStudyWithStore<TIR8020Study>},   // TIR8020Study
     {27, "KRD", "Key Reversal Day", &MakeStudyWithStore<TKRDStudy>},   // TKRDStudy
@@ -57,8 +57,8 @@ const TStudyTableRow kStudyRows[] = {
     {33, "SBRD", "Snap Back Reversal Day", &MakeStudyWithStore<TSBRDStudy>},   // TSBRDStudy
     {34, "SD", "Signal Day", &MakeStudyWithStore<TSDStudy>},   // TSDStudy
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
-    {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy, the formula study (h-formfiles)
-    {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", MakeGPStoRSIStudy},   // TGPStoRSIStudy, trend-filtered (h-study2)
+    {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy
+    {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", MakeGPStoRSIStudy},   // TGPStoRSIStudy
     {38, "RD", "Reversal Day", &MakeStudyWithStore<TRDStudy>},   // TRDStudy
 };
 // clang-format on

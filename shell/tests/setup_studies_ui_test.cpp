@@ -74,10 +74,9 @@ TEST_F(SetupStudiesUi, AStudyMarksItsHitsAndEraseTakesThemAway) {
     EXPECT_EQ(MarkAbove(bar), 0);
 }
 
-// Runs once the narrow-range study fills its row of the study table and
-// registers its dialog: "NR - Narrow Range..." opens "Narrow Range Options",
-// OK marks the narrow-range bars.
-TEST_F(SetupStudiesUi, DISABLED_NarrowRangeFromTheMenuThroughItsDialog) {
+// "NR - Narrow Range..." opens "Narrow Range Options"; OK marks the
+// narrow-range bars.
+TEST_F(SetupStudiesUi, NarrowRangeFromTheMenuThroughItsDialog) {
     bool shown = false;
     WhenModalShown([&](QWidget* w) {
         auto* dialog = qobject_cast<QDialog*>(w);
