@@ -159,23 +159,28 @@ protected:
         MenuAction(main, "&Open Workspace...")->trigger();
         QApplication::processEvents();
     }
+    // Writes a workspace of the chart as `name` and opens it in `main`
+    // through its menu; the chart window it opened.
+    TChartChildWindow* OpenWorkspaceFile(TQuovaneMainForm& main, const char* name, bool with_studies) {
+        const fs::path path = fs::path(GetGroupsFolder()) / "Studies" / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << WorkspaceText(chart_no_, with_studies);
+        main.resize(1200, 900);
+        main.show();
+        OpenThroughTheMenu(main, path);
+        auto windows = main.findChildren<TChartChildWindow*>();
+        return windows.size() == 1 ? windows[0] : nullptr;
+    }
     fs::path base_;
     int32_t chart_no_ = 0;
 };
 
 TEST_F(TimeStudyAnalysesUi, WorkspacePanesArePaintedAndSavedBackAsRead) {
     TScriptedPrompt prompt;
-    const fs::path path = fs::path(GetGroupsFolder()) / "Studies" / "panes.qvw";
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << WorkspaceText(chart_no_);
-
     TQuovaneMainForm main;
-    main.resize(1200, 900);
-    main.show();
-    OpenThroughTheMenu(main, path);
-    auto windows = main.findChildren<TChartChildWindow*>();
-    ASSERT_EQ(windows.size(), 1);
-    TChartChildWindow& w = *windows[0];
+    TChartChildWindow* window = OpenWorkspaceFile(main, "panes.qvw", true);
+    ASSERT_NE(window, nullptr);
+    TChartChildWindow& w = *window;
     TTimeStudyManager& panes = w.TimeStudies();
     ASSERT_EQ(panes.PaneCount(), 7);
     const char* tags[] = {"rsi", "cci", "macd", "atr", "qvOscillator", "trz"};
@@ -231,7 +236,7 @@ TEST_F(TimeStudyAnalysesUi, WorkspacePanesArePaintedAndSavedBackAsRead) {
     EXPECT_GT(TOtherOwnersPane::paints, 0);
 
     // Saved, the element comes back as it was read.
-    const fs::path saved = path.parent_path() / "saved.qvw";
+    const fs::path saved = fs::path(GetGroupsFolder()) / "Studies" / "saved.qvw";
     ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(saved.string()));
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(saved.c_str()));
@@ -258,16 +263,10 @@ void WithModalPanel(const std::function<void()>& start, const char* caption, con
 
 TEST_F(TimeStudyAnalysesUi, AnRsiPaneFromTheIndicatorsMenuThroughItsPanel) {
     TScriptedPrompt prompt;
-    const fs::path path = fs::path(GetGroupsFolder()) / "Studies" / "plain.qvw";
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << WorkspaceText(chart_no_, false);
     TQuovaneMainForm main;
-    main.resize(1200, 900);
-    main.show();
-    OpenThroughTheMenu(main, path);
-    auto windows = main.findChildren<TChartChildWindow*>();
-    ASSERT_EQ(windows.size(), 1);
-    TChartChildWindow& w = *windows[0];
+    TChartChildWindow* window = OpenWorkspaceFile(main, "plain.qvw", false);
+    ASSERT_NE(window, nullptr);
+    TChartChildWindow& w = *window;
     TTimeStudyManager& panes = w.TimeStudies();
     ASSERT_EQ(panes.PaneCount(), 0);
     QAction* rsi_item = main.findChild<QAction*>("mnutiRSI");

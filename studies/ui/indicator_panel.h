@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,14 @@ public:
     const TAnalysis* OwnAnalysis() const {
         auto* adapter = Box() ? dynamic_cast<const TTimeStudyAnalysisAdapter*>(Box()->Analysis()) : nullptr;
         return adapter ? dynamic_cast<const TAnalysis*>(adapter->Analysis()) : nullptr;
+    }
+    // True when the lengths of the controls together fit in the chart; else
+    // "Settings exceeds number of bars." and false.
+    bool LengthsFit(std::initializer_list<int32_t Settings::*> lengths) const {
+        const Settings s = ReadSettings();
+        int sum = 0;
+        for (int32_t Settings::*length : lengths) sum += s.*length;
+        return FitsInBars(sum);
     }
     // The keys of the section, in the order they are written.
     std::vector<std::string> Keys() const {

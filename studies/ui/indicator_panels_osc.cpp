@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <exception>
 
-using indicator_panel_layout::Beside;
-
 TfrmTIrsi::TfrmTIrsi(QWidget* parent)
     : TIndicatorPanel(parent, {"frmTIrsi", "Relative Strength Index", 1090, "RSI"}) {
     auto* form = new QFormLayout;
@@ -29,10 +27,7 @@ TfrmTIrsi::TfrmTIrsi(QWidget* parent)
     SetControls(form);
 }
 
-bool TfrmTIrsi::ValidateSettings() {
-    const TRSISettings s = ReadSettings();
-    return FitsInBars(s.length + s.emaLength);
-}
+bool TfrmTIrsi::ValidateSettings() { return LengthsFit({&TRSISettings::length, &TRSISettings::emaLength}); }
 
 TfrmTIstoch::TfrmTIstoch(QWidget* parent)
     : TIndicatorPanel(parent, {"frmTIstoch", "Slow Stochastic", 1100, "STOCH"}) {
@@ -46,8 +41,7 @@ TfrmTIstoch::TfrmTIstoch(QWidget* parent)
 }
 
 bool TfrmTIstoch::ValidateSettings() {
-    const TStochSettings s = ReadSettings();
-    return FitsInBars(s.length + s.k + s.d);
+    return LengthsFit({&TStochSettings::length, &TStochSettings::k, &TStochSettings::d});
 }
 
 namespace indicator_panels_osc {
@@ -151,9 +145,9 @@ void TfrmTIstorsi::SetPreset(int rsi, int stoch, int ma1, int ma2) {
 }
 
 bool TfrmTIstorsi::ValidateSettings() {
-    const TQVOscillatorSettings s = ReadSettings();
-    return FitsInBars(s.rsiLength + s.ma1Length + s.ma2Length + s.stochLength) &&
-           FitsInBars(s.rsiLength2 + s.ma1Length2 + s.ma2Length2 + s.stochLength2);
+    using S = TQVOscillatorSettings;
+    return LengthsFit({&S::rsiLength, &S::ma1Length, &S::ma2Length, &S::stochLength}) &&
+           LengthsFit({&S::rsiLength2, &S::ma1Length2, &S::ma2Length2, &S::stochLength2});
 }
 
 TDSSForm::TDSSForm(QWidget* parent) : TIndicatorPanel(parent, {"DSSForm", "QV Stochastic", 1210, "QVStoch"}) {
@@ -223,8 +217,7 @@ TfrmTIeco::TfrmTIeco(QWidget* parent)
 }
 
 bool TfrmTIeco::ValidateSettings() {
-    const TECOSettings s = ReadSettings();
-    return FitsInBars(s.candleStickEMA1Length + s.candleStickEMA2Length);
+    return LengthsFit({&TECOSettings::candleStickEMA1Length, &TECOSettings::candleStickEMA2Length});
 }
 
 TfrmTICCI::TfrmTICCI(QWidget* parent)
@@ -319,10 +312,7 @@ TfrmTICCI::TfrmTICCI(QWidget* parent)
     SetControls(box);
 }
 
-bool TfrmTICCI::ValidateSettings() {
-    const TCCISettings s = ReadSettings();
-    return FitsInBars(s.length1 + s.emaLength);
-}
+bool TfrmTICCI::ValidateSettings() { return LengthsFit({&TCCISettings::length1, &TCCISettings::emaLength}); }
 
 void TfrmTICCI::ReadChoicesAndRedraw() {
     try {

@@ -162,30 +162,27 @@ TfrmTImacd::TfrmTImacd(QWidget* parent)
 }
 
 bool TfrmTImacd::ValidateSettings() {
-    const TMACDSettings s = ReadSettings();
-    return FitsInBars(s.fast + s.slow + s.signal);
+    return LengthsFit({&TMACDSettings::fast, &TMACDSettings::slow, &TMACDSettings::signal});
+}
+
+template <class TAnalysis>
+TBollingerPanel<TAnalysis>::TBollingerPanel(QWidget* parent, const TIndicatorPanelInfo& info, bool with_std)
+    : TIndicatorPanel<TAnalysis>(parent, info) {
+    using S = TBollingerSettings;
+    auto* form = new QFormLayout;
+    form->addRow("&Length", this->IntField("LengthEdit", "Length", "Length", 21, 3, 32767, &S::length, true));
+    if (with_std) form->addRow("&#Std", this->FloatField("StdEdit", "#Std", "STD", 2.0, 0.1, 9.99, 2, &S::std));
+    form->addRow("&PriceType",
+                 this->List("PriceTypeCombo", indicator_panels_single::kBollingerPrices, "PriceType", 0, &S::priceType));
+    form->addRow("MA &Type", this->List("MATypeCombo", indicator_panels_single::kMaTypes, "MovAvType", 0, &S::maType));
+    this->SetControls(form);
 }
 
 TfrmTIbw::TfrmTIbw(QWidget* parent)
-    : TIndicatorPanel(parent, {"frmTIbw", "Bollinger Bands - Width", 1120, "BollingerWidth"}) {
-    auto* form = new QFormLayout;
-    form->addRow("&Length", IntField("LengthEdit", "Length", "Length", 21, 3, 32767, &TBollingerSettings::length, true));
-    form->addRow("&PriceType",
-                 List("PriceTypeCombo", indicator_panels_single::kBollingerPrices, "PriceType", 0, &TBollingerSettings::priceType));
-    form->addRow("MA &Type", List("MATypeCombo", indicator_panels_single::kMaTypes, "MovAvType", 0, &TBollingerSettings::maType));
-    SetControls(form);
-}
+    : TBollingerPanel(parent, {"frmTIbw", "Bollinger Bands - Width", 1120, "BollingerWidth"}, false) {}
 
 TfrmTIbp::TfrmTIbp(QWidget* parent)
-    : TIndicatorPanel(parent, {"frmTIbp", "Bollinger Bands - Position", 1110, "BollingerPosition"}) {
-    auto* form = new QFormLayout;
-    form->addRow("&Length", IntField("LengthEdit", "Length", "Length", 21, 3, 32767, &TBollingerSettings::length, true));
-    form->addRow("&#Std", FloatField("StdEdit", "#Std", "STD", 2.0, 0.1, 9.99, 2, &TBollingerSettings::std));
-    form->addRow("&PriceType",
-                 List("PriceTypeCombo", indicator_panels_single::kBollingerPrices, "PriceType", 0, &TBollingerSettings::priceType));
-    form->addRow("MA &Type", List("MATypeCombo", indicator_panels_single::kMaTypes, "MovAvType", 0, &TBollingerSettings::maType));
-    SetControls(form);
-}
+    : TBollingerPanel(parent, {"frmTIbp", "Bollinger Bands - Position", 1110, "BollingerPosition"}, true) {}
 
 TfrmTIForceIndex::TfrmTIForceIndex(QWidget* parent)
     : TIndicatorPanel(parent, {"frmTIForceIndex", "Elder Force Index", 1120, "ForceIndex"}) {

@@ -79,8 +79,16 @@ public:
     bool ValidateSettings() override;
 };
 
+// The Bollinger panels: length, price type and MA type, and the number of
+// standard deviations where the panel shows it.
+template <class TAnalysis>
+class TBollingerPanel : public TIndicatorPanel<TAnalysis> {
+protected:
+    TBollingerPanel(QWidget* parent, const TIndicatorPanelInfo& info, bool with_std);
+};
+
 // Always 1.0 standard deviations, whatever is stored.
-class TfrmTIbw : public TIndicatorPanel<TTiBollingerWidthAnalysis> {
+class TfrmTIbw : public TBollingerPanel<TTiBollingerWidthAnalysis> {
 public:
     explicit TfrmTIbw(QWidget* parent = nullptr);
 
@@ -88,7 +96,7 @@ protected:
     void CompleteSettings(TBollingerSettings& s) const override { s.std = 1.0f; }
 };
 
-class TfrmTIbp : public TIndicatorPanel<TTiBollingerPositionAnalysis> {
+class TfrmTIbp : public TBollingerPanel<TTiBollingerPositionAnalysis> {
 public:
     explicit TfrmTIbp(QWidget* parent = nullptr);
 };

@@ -46,6 +46,5 @@ void TfrmTImaosc::LimitFields() {
 }
 
 bool TfrmTImaosc::ValidateSettings() {
-    const TMAOSCSettings s = ReadSettings();
-    return FitsInBars(s.fast + s.slow + s.signal);
+    return LengthsFit({&TMAOSCSettings::fast, &TMAOSCSettings::slow, &TMAOSCSettings::signal});
 }

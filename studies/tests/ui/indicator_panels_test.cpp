@@ -15,6 +15,7 @@
 #include "studies/ui/indicator_panels_osc.h"
 #include "studies/ui/indicator_panels_single.h"
 #include "studies/ui/time_study_adapter.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,6 +245,7 @@ TEST_F(IndicatorPanelsInChartWindow, EveryPanelFromItsMenusAsAUserDrivesIt) {
             EXPECT_EQ(tag, c.tag);
             for (const auto& [name, value] : AttributesOf(c.defaults))
                 EXPECT_EQ(shown.count(name) ? shown.at(name) : "(none)", value) << name;
+            SaveShot(&d, (std::string("panel-") + c.tag).c_str());
             Control<QPushButton>(d, "OKButton")->click();
         });
         ASSERT_EQ(studies.PaneCount(), 1);
