@@ -227,6 +227,7 @@ TfrmTICCI::TfrmTICCI(QWidget* parent)
     auto colour = [this](const QString& name, const char* key, int32_t def, int32_t S::*member) {
         auto* list = new TColorCombo(this);
         list->setObjectName(name);
+        list->setMinimumWidth(76);   // the swatch whole beside the arrow
         list->SetSelectedColor(def);
         Bind({key, TKind::kInt, static_cast<double>(def), [list] { return double(list->SelectedColor()); },
               [list](double v) { list->SetSelectedColor(static_cast<int32_t>(v)); },

@@ -104,8 +104,8 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
     form->addRow("ATR &Length", length);
     form->addRow(draw_ma_);
     form->addRow("MA Len&gth", ma_length_);
-    form->addRow("&Upper", Beside(upper_, new QLabel("%", this)));
-    form->addRow("L&ower", Beside(lower_, new QLabel("%", this)));
+    form->addRow("Upper", Beside(upper_, new QLabel("%", this)));
+    form->addRow("Lower", Beside(lower_, new QLabel("%", this)));
     SetControls(form);
 }
 
