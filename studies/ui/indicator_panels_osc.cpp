@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TfrmTIrsi::TfrmTIrsi(QWidget* parent)
     : TIndicatorPanel(parent, {"frmTIrsi", "Relative Strength Index", 1090, "RSI"}) {
@@ -245,6 +246,18 @@ TfrmTICCI::TfrmTICCI(QWidget* parent)
         connect(box, &QCheckBox::toggled, this, [this] { ReadChoicesAndRedraw(); });
         return box;
     };
+    // The colour and width of one drawn line.
+    struct TLook {
+        const char* colour_key;
+        int32_t colour_def;
+        int32_t S::*colour;
+        const char* thick_key;
+        int32_t S::*width;
+    };
+    auto look = [&](const QString& id, const TLook& l, QGridLayout* grid, int row, int column) {
+        grid->addWidget(colour(id + "ColorCombo", l.colour_key, l.colour_def, l.colour), row, column);
+        grid->addWidget(thick(id + "ThickCheckBox", l.thick_key, l.width), row, column + 1);
+    };
     struct TLine {
         const char* id;
         const char* caption;
@@ -254,21 +267,17 @@ TfrmTICCI::TfrmTICCI(QWidget* parent)
         const char* length_key;
         int length_def;
         int32_t S::*length;
-        const char* colour_key;
-        int32_t colour_def;
-        int32_t S::*colour;
-        const char* thick_key;
-        int32_t S::*width;
+        TLook look;
     };
     const TLine lines[] = {
-        {"CCI1", "CCI &1", "DrawCCI1", true, &S::drawCCI1, "CCILength1", 13, &S::length1, "CCI1Color", 0, &S::cci1Color,
-         "CCI1Thick", &S::cci1Width},
-        {"EMA", "&EMA", "DrawEMA", false, &S::drawEMA, "EMALength", 5, &S::emaLength, "EMAColor", 0x008000,
-         &S::emaColor, "EMAThick", &S::emaWidth},
-        {"CCI2", "CCI &2", "DrawCCI2", true, &S::drawCCI2, "CCILength2", 8, &S::length2, "CCI2Color", 0x0000FF,
-         &S::cci2Color, "CCI2Thick", &S::cci2Width},
-        {"CCI3", "CCI &3", "DrawCCI3", true, &S::drawCCI3, "CCILength3", 5, &S::length3, "CCI3Color", 0xFFFF00,
-         &S::cci3Color, "CCI3Thick", &S::cci3Width},
+        {"CCI1", "CCI &1", "DrawCCI1", true, &S::drawCCI1, "CCILength1", 13, &S::length1,
+         {"CCI1Color", 0, &S::cci1Color, "CCI1Thick", &S::cci1Width}},
+        {"EMA", "&EMA", "DrawEMA", false, &S::drawEMA, "EMALength", 5, &S::emaLength,
+         {"EMAColor", 0x008000, &S::emaColor, "EMAThick", &S::emaWidth}},
+        {"CCI2", "CCI &2", "DrawCCI2", true, &S::drawCCI2, "CCILength2", 8, &S::length2,
+         {"CCI2Color", 0x0000FF, &S::cci2Color, "CCI2Thick", &S::cci2Width}},
+        {"CCI3", "CCI &3", "DrawCCI3", true, &S::drawCCI3, "CCILength3", 5, &S::length3,
+         {"CCI3Color", 0xFFFF00, &S::cci3Color, "CCI3Thick", &S::cci3Width}},
     };
     auto* grid = new QGridLayout;
     for (int r = 0; r < 4; ++r) {
@@ -281,31 +290,20 @@ TfrmTICCI::TfrmTICCI(QWidget* parent)
         grid->addWidget(IntField(qPrintable(id + "LengthEdit"), plain + " Length", l.length_key, l.length_def, 2, 999,
                                  l.length, true),
                         r, 2);
-        grid->addWidget(colour(id + "ColorCombo", l.colour_key, l.colour_def, l.colour), r, 3);
-        grid->addWidget(thick(id + "ThickCheckBox", l.thick_key, l.width), r, 4);
+        look(id, l.look, grid, r, 3);
     }
-    struct TLevel {
-        const char* caption;
-        const char* colour_key;
-        int32_t colour_def;
-        int32_t S::*colour;
-        const char* thick_key;
-        int32_t S::*width;
-    };
-    const TLevel levels[] = {
-        {"0", "Line0Color", 0, &S::line0Color, "Line0Thick", &S::line0Width},
-        {"100", "Line100Color", 0xFF0000, &S::line100Color, "Line100Thick", &S::line100Width},
-        {"200", "Line200Color", 0x00FF00, &S::line200Color, "Line200Thick", &S::line200Width},
-        {"300", "Line300Color", 0xC0C0C0, &S::line300Color, "Line300Thick", &S::line300Width},
+    const std::pair<const char*, TLook> levels[] = {
+        {"0", {"Line0Color", 0, &S::line0Color, "Line0Thick", &S::line0Width}},
+        {"100", {"Line100Color", 0xFF0000, &S::line100Color, "Line100Thick", &S::line100Width}},
+        {"200", {"Line200Color", 0x00FF00, &S::line200Color, "Line200Thick", &S::line200Width}},
+        {"300", {"Line300Color", 0xC0C0C0, &S::line300Color, "Line300Thick", &S::line300Width}},
     };
     auto* horizontal = new QGroupBox("Horizontal Lines", this);
     auto* level_grid = new QGridLayout(horizontal);
     for (int r = 0; r < 4; ++r) {
-        const TLevel& l = levels[r];
-        const QString id = QString("Line%1").arg(l.caption);
-        level_grid->addWidget(new QLabel(l.caption, horizontal), r, 0);
-        level_grid->addWidget(colour(id + "ColorCombo", l.colour_key, l.colour_def, l.colour), r, 1);
-        level_grid->addWidget(thick(id + "ThickCheckBox", l.thick_key, l.width), r, 2);
+        const auto& [caption, level_look] = levels[r];
+        level_grid->addWidget(new QLabel(caption, horizontal), r, 0);
+        look(QString("Line%1").arg(caption), level_look, level_grid, r, 1);
     }
     auto* box = new QVBoxLayout;
     box->addLayout(grid);
