@@ -53,10 +53,13 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     if (!pane) return;
     std::unique_ptr<QDialog> form = (*maker)(this, *this, *pane);
     if (!form) return;
-    if (form->exec() == QDialog::Accepted) {
+    // Cancel (Rejected) removes the pane; a form closed any other way, such
+    // as through its close box, leaves the pane what it built last.
+    const int result = form->exec();
+    if (result == QDialog::Accepted) {
         time_studies_->Recompute();
         RepaintChart();
-    } else {
+    } else if (result == QDialog::Rejected) {
         time_studies_->ClosePane(pane);
     }
     changed_ = true;

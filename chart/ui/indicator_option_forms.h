@@ -1,11 +1,12 @@
 // indicator_option_forms.h — the option forms of the time-study indicators,
 // found by the indicator's tag ("rsi", "maosc", ...). The chart window's
 // indicator items open the form of their tag over a time-study pane: the form
-// is given the window and the pane before it is shown modally, computes the
-// analysis and puts it into the pane itself on OK; on Cancel the window
-// closes the pane (the form does not). The studies and the option dialogs
-// install their forms at start-up; a tag with no form installed logs
-// "<form caption> is not built yet" and opens nothing.
+// is given the window and the pane before it is shown modally and builds the
+// analysis in the pane itself; when it is rejected (Cancel) the window closes
+// the pane (the form does not), and any other result but OK (a close box)
+// leaves the pane as the form left it. The studies install their forms at
+// start-up; a tag with no form installed logs "<form caption> is not built
+// yet" and opens nothing.
 #pragma once
 #include <QDialog>
 

@@ -14,7 +14,7 @@
 #include "shell/base/button_makers.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
-#include "studies/ui/maosc_form.h"
+#include "studies/ui/indicator_panel_table.h"
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/interval_high_low_form.h"
 #include "tools/ui/line_tool_slot.h"
@@ -47,6 +47,7 @@ protected:
     void SetUp() override {
         // The set buttons' makers are installed before the main window is made, as at start-up.
         RegisterToolsWindows();
+        InstallIndicatorPanels();
         TMainWindowChartFixture::SetUp();
     }
     void TearDown() override {
@@ -55,7 +56,7 @@ protected:
         TickSetupPrompt().Clear();
         PendingForms().ChartColors.Clear();
         PendingForms().IntervalHighLow.Clear();
-        InstallIndicatorOptionForm(kMaOscTag, nullptr);
+        ClearIndicatorOptionForms();
     }
     // Runs `start` and lets `answer` work the modal dialog it opens. The
     // look-out ends with the call, so a dialog that never came up leaves no

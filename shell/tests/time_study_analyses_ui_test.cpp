@@ -26,11 +26,15 @@
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
 #include "studies/tests/series_fixtures.h"
-#include "studies/ui/maosc_analysis.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "studies/ui/studies_plugin.h"
 #include "studies/ui/time_study_adapter.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QListWidget>
 #include <QMdiArea>
 #include <gtest/gtest.h>
@@ -61,9 +65,10 @@ const char* const kStudies[] = {
     R"(<laterStudy x="y"/>)",
 };
 
-std::string WorkspaceText(int32_t chart_no) {
+std::string WorkspaceText(int32_t chart_no, bool with_studies = true) {
     std::string studies;
-    for (const char* s : kStudies) studies += s;
+    if (with_studies)
+        for (const char* s : kStudies) studies += s;
     return std::string(R"(<?xml version="1.0"?><QV6 version="6.01"><Workspace lastBars="1" pdl="0" dpl="0">)") +
            R"(<chart windowType="0" windowStatus="0" left="0" top="0" width="900" height="700" userTitle="" notes="" id="-3">)" +
            R"(<chartbox chartNumber=")" + std::to_string(chart_no) +
@@ -133,7 +138,7 @@ protected:
     void TearDown() override {
         ClearTimeStudyAnalysisMakers();
         SetHistogramAnalysisMaker(nullptr);
-        MaOscAnalysisMaker().Clear();
+        ClearIndicatorOptionForms();
         for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
         WindowKinds().new_chart = nullptr;
         WindowKinds().create_chart_window = nullptr;
@@ -154,23 +159,28 @@ protected:
         MenuAction(main, "&Open Workspace...")->trigger();
         QApplication::processEvents();
     }
+    // Writes a workspace of the chart as `name` and opens it in `main`
+    // through its menu; the chart window it opened.
+    TChartChildWindow* OpenWorkspaceFile(TQuovaneMainForm& main, const char* name, bool with_studies) {
+        const fs::path path = fs::path(GetGroupsFolder()) / "Studies" / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << WorkspaceText(chart_no_, with_studies);
+        main.resize(1200, 900);
+        main.show();
+        OpenThroughTheMenu(main, path);
+        auto windows = main.findChildren<TChartChildWindow*>();
+        return windows.size() == 1 ? windows[0] : nullptr;
+    }
     fs::path base_;
     int32_t chart_no_ = 0;
 };
 
 TEST_F(TimeStudyAnalysesUi, WorkspacePanesArePaintedAndSavedBackAsRead) {
     TScriptedPrompt prompt;
-    const fs::path path = fs::path(GetGroupsFolder()) / "Studies" / "panes.qvw";
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << WorkspaceText(chart_no_);
-
     TQuovaneMainForm main;
-    main.resize(1200, 900);
-    main.show();
-    OpenThroughTheMenu(main, path);
-    auto windows = main.findChildren<TChartChildWindow*>();
-    ASSERT_EQ(windows.size(), 1);
-    TChartChildWindow& w = *windows[0];
+    TChartChildWindow* window = OpenWorkspaceFile(main, "panes.qvw", true);
+    ASSERT_NE(window, nullptr);
+    TChartChildWindow& w = *window;
     TTimeStudyManager& panes = w.TimeStudies();
     ASSERT_EQ(panes.PaneCount(), 7);
     const char* tags[] = {"rsi", "cci", "macd", "atr", "qvOscillator", "trz"};
@@ -226,7 +236,7 @@ TEST_F(TimeStudyAnalysesUi, WorkspacePanesArePaintedAndSavedBackAsRead) {
     EXPECT_GT(TOtherOwnersPane::paints, 0);
 
     // Saved, the element comes back as it was read.
-    const fs::path saved = path.parent_path() / "saved.qvw";
+    const fs::path saved = fs::path(GetGroupsFolder()) / "Studies" / "saved.qvw";
     ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(saved.string()));
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(saved.c_str()));
@@ -234,6 +244,79 @@ TEST_F(TimeStudyAnalysesUi, WorkspacePanesArePaintedAndSavedBackAsRead) {
     std::vector<std::string> written;
     for (pugi::xml_node n : studies.children()) written.push_back(Raw(n));
     EXPECT_EQ(written, std::vector<std::string>(std::begin(kStudies), std::end(kStudies)));
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// Works the modal panel that `start` opens, whose caption must be `caption`.
+void WithModalPanel(const std::function<void()>& start, const char* caption, const std::function<void(QDialog&)>& act) {
+    bool acted = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<QDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), caption);
+        act(*d);
+        acted = true;
+    });
+    start();
+    EXPECT_TRUE(acted) << caption;
+}
+
+TEST_F(TimeStudyAnalysesUi, AnRsiPaneFromTheIndicatorsMenuThroughItsPanel) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    TChartChildWindow* window = OpenWorkspaceFile(main, "plain.qvw", false);
+    ASSERT_NE(window, nullptr);
+    TChartChildWindow& w = *window;
+    TTimeStudyManager& panes = w.TimeStudies();
+    ASSERT_EQ(panes.PaneCount(), 0);
+    QAction* rsi_item = main.findChild<QAction*>("mnutiRSI");
+    ASSERT_NE(rsi_item, nullptr);
+
+    // A new pane, drawn at once; the spin box's change repaints it before OK.
+    WithModalPanel([&] { rsi_item->trigger(); }, "Relative Strength Index", [&](QDialog& d) {
+        ASSERT_EQ(panes.PaneCount(), 1);
+        TQvTimeStudyBox* pane = panes.PaneAt(1);
+        QApplication::processEvents();
+        auto* rsi = AnalysisOf<TTiRSIAnalysis>(pane);
+        ASSERT_NE(rsi, nullptr);
+        EXPECT_EQ(rsi->GetSettings().length, 13);
+        EXPECT_EQ(rsi->LastTitle(), "RSI 13,5 (80%-20%)");
+        const QImage before = pane->Image().copy();
+        auto* length = d.findChild<QSpinBox*>("RSILengthEdit");
+        ASSERT_NE(length, nullptr);
+        length->selectAll();
+        QTest::keyClicks(length, "21");
+        QApplication::processEvents();
+        rsi = AnalysisOf<TTiRSIAnalysis>(pane);
+        ASSERT_NE(rsi, nullptr);
+        EXPECT_EQ(rsi->LastTitle(), "RSI 21,5 (80%-20%)") << "painted with the new length";
+        EXPECT_NE(pane->Image(), before);
+        d.findChild<QPushButton*>("OKButton")->click();
+    });
+    ASSERT_EQ(panes.PaneCount(), 1);
+
+    // Reopened from the pane's "Properties...", it shows the new length.
+    TQvTimeStudyBox* pane = panes.PaneAt(1);
+    emit pane->customContextMenuRequested(QPoint(5, 5));
+    w.findChild<QMenu*>("TimeStudyPopUpMenu")->hide();
+    WithModalPanel([&] { w.findChild<QAction*>("Properties1")->trigger(); }, "Relative Strength Index",
+                   [&](QDialog& d) {
+                       EXPECT_EQ(d.findChild<QSpinBox*>("RSILengthEdit")->value(), 21);
+                       d.findChild<QPushButton*>("OKButton")->click();
+                   });
+    ASSERT_EQ(panes.PaneCount(), 1);
+
+    // The next new RSI pane starts from it; Cancel takes that pane away again.
+    WithModalPanel([&] { rsi_item->trigger(); }, "Relative Strength Index", [&](QDialog& d) {
+        ASSERT_EQ(panes.PaneCount(), 2);
+        EXPECT_EQ(d.findChild<QSpinBox*>("RSILengthEdit")->value(), 21);
+        auto* rsi = AnalysisOf<TTiRSIAnalysis>(panes.PaneAt(2));
+        ASSERT_NE(rsi, nullptr);
+        EXPECT_EQ(rsi->GetSettings().length, 21);
+        d.findChild<QPushButton*>("CancelButton")->click();
+    });
+    EXPECT_EQ(panes.PaneCount(), 1);
+    EXPECT_TRUE(prompt.messages.empty());
     main.ScreenManager()->CloseWorkspace(false);
 }
 

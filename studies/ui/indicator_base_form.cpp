@@ -1,19 +1,82 @@
+// indicator_base_form.cpp — see indicator_base_form.h.
 #include "studies/ui/indicator_base_form.h"
 
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane.h"
 #include "core/chart.h"
+#include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 
+#include <QAbstractSpinBox>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace indicator_base_form {
+
+void ColourText(QPushButton* button, const QColor& colour) {
+    QPalette p = button->palette();
+    p.setColor(QPalette::ButtonText, colour);
+    button->setPalette(p);
+}
+
+// "from 2 to 999" of an integer or decimal field.
+QString RangeText(QAbstractSpinBox* field) {
+    if (auto* i = qobject_cast<QSpinBox*>(field))
+        return QString("from %1 to %2").arg(i->minimum()).arg(i->maximum());
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(field))
+        return QString("from %1 to %2").arg(d->minimum(), 0, 'f', d->decimals()).arg(d->maximum(), 0, 'f', d->decimals());
+    return {};
+}
+
+}  // namespace indicator_base_form
+
+void TEntryFieldController::Add(QAbstractSpinBox* field, const QString& name) {
+    fields_.push_back(field);
+    QString plain = name;
+    plain.remove('&');
+    if (plain.endsWith(':')) plain.chop(1);
+    names_.push_back(plain.trimmed());
+}
+
+bool TEntryFieldController::ValidateAll() {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        QAbstractSpinBox* field = fields_[i];
+        if (!field->isEnabled() || field->hasAcceptableInput()) continue;
+        if (report_) {
+            report_->setText(QString("%1: enter a value %2.").arg(names_[i], indicator_base_form::RangeText(field)));
+            report_->show();
+        }
+        field->setFocus();
+        reporting_ = true;
+        return false;
+    }
+    reporting_ = false;
+    if (report_) {
+        report_->clear();
+        report_->hide();
+    }
+    return true;
+}
 
 TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Base");
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
     QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
+    ok->setDefault(true);
+    indicator_base_form::ColourText(ok, QColor(0x00, 0x80, 0x00));
+    indicator_base_form::ColourText(cancel, QColor(0x80, 0x00, 0x00));
+    indicator_base_form::ColourText(help, QColor(0x00, 0x00, 0x80));
     connect(ok, &QPushButton::clicked, this, &TTimeWindowIndicatorBaseForm::OkClick);
-    connect(cancel, &QPushButton::clicked, this, &TTimeWindowIndicatorBaseForm::CancelClick);
+    // Rejected: the chart window that showed the panel closes the pane.
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
         if (help_context_ > 0) ShowHelp(help_context_);
     });
@@ -22,6 +85,23 @@ TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QD
     buttons_->addWidget(ok);
     buttons_->addWidget(cancel);
     buttons_->addWidget(help);
+    report_ = new QLabel(this);
+    report_->setObjectName("RangeReportLabel");
+    QPalette p = report_->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    report_->setPalette(p);
+    report_->hide();
+    fields_.SetReportLabel(report_);
+}
+
+TTimeWindowIndicatorBaseForm::~TTimeWindowIndicatorBaseForm() = default;
+
+void TTimeWindowIndicatorBaseForm::SetControls(QLayout* controls) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(report_);
+    layout->addLayout(buttons_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TTimeWindowIndicatorBaseForm::AttachToWindow(TChartChildWindow* window, TQvTimeStudyBox* box) {
@@ -31,16 +111,52 @@ void TTimeWindowIndicatorBaseForm::AttachToWindow(TChartChildWindow* window, TQv
     bar_count_ = chart ? chart->LastBarIndex() : 0;
 }
 
-void TTimeWindowIndicatorBaseForm::OkClick() {
-    if (!Validate()) return;
-    SaveSettings();
-    accept();
-    if (box_) box_->Invalidate();
+void TTimeWindowIndicatorBaseForm::ReportField(QWidget* control, const QString& text) {
+    report_->setText(text);
+    report_->show();
+    control->setFocus();
 }
 
-void TTimeWindowIndicatorBaseForm::CancelClick() {
-    // The chart window that showed the panel closes the pane and what the
-    // panel built in it when the panel is rejected.
-    box_ = nullptr;
-    reject();
+bool TTimeWindowIndicatorBaseForm::MayRebuild() {
+    if (busy_ || !box_) return false;
+    if (!fields_.ValidateAll()) return false;
+    return ValidateSettings();
+}
+
+void TTimeWindowIndicatorBaseForm::ClearAnalysis() {
+    if (box_) box_->SetAnalysis(nullptr);
+}
+
+bool TTimeWindowIndicatorBaseForm::FitsInBars(int sum) const {
+    if (sum <= bar_count_ - 1) return true;
+    ShowSettingsExceedBars();
+    return false;
+}
+
+void TTimeWindowIndicatorBaseForm::ReplaceAnalysis(const TAnalysisMaker& make) {
+    if (!box_) return;
+    box_->SetAnalysis(nullptr);
+    if (TQvChartBox* chart_box = box_->ChartBox()) box_->SetAnalysis(make(chart_box->View(), *box_));
+    box_->Invalidate();
+}
+
+void TTimeWindowIndicatorBaseForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Also a new pane shows its indicator as soon as the panel is up.
+    if (!event->spontaneous()) ReadChoicesAndRedraw();
+}
+
+void TTimeWindowIndicatorBaseForm::closeEvent(QCloseEvent* event) {
+    // Neither saved nor closing the pane: it keeps what was built last.
+    if (isVisible()) done(kClosedByBox);
+    event->accept();
+}
+
+void TTimeWindowIndicatorBaseForm::OkClick() {
+    if (fields_.ValidateAll() && ValidateForOk()) {
+        SaveSettings();
+        accept();
+    }
+    if (window_)
+        if (IShellHost* host = window_->Host()) host->UpdateMainCommands();
 }

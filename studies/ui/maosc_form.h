@@ -3,45 +3,27 @@
 // rebuilds the oscillator at once, so the pane shows the result while the
 // panel is open; OK writes QvDesk.Ini [MAOSC], Cancel closes the pane.
 #pragma once
-#include "studies/ui/indicator_base_form.h"
-#include "studies/ui/maosc_analysis.h"
+#include "studies/momentum_analyses.h"
+#include "studies/ui/indicator_panel.h"
 
-#include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QRadioButton;
-class QSpinBox;
-
-class TfrmTImaosc : public TTimeWindowIndicatorBaseForm {
-    Q_OBJECT
+class TfrmTImaosc : public TIndicatorPanel<TTiMAOSCAnalysis> {
 public:
     explicit TfrmTImaosc(QWidget* parent = nullptr);
-
-    // The pane's oscillator's settings when it shows one, else the section's.
-    void AttachToWindow(TChartChildWindow* window, TQvTimeStudyBox* box) override;
-    void ReadChoicesAndRedraw() override;
     // The three lengths together must stay below the bar count.
-    bool Validate() override;
-    void SaveSettings() override;
+    bool ValidateSettings() override;
 
-    TMaOscSettings Settings() const;
+protected:
+    // Its lengths go up to the bar count itself.
+    void LimitFields() override;
+    void AfterFilling() override { EnableSignal(); }
 
 private:
-    void ShowSettings(const TMaOscSettings& s);
+    // "Signal MA" and the signal length serve the histogram only.
     void EnableSignal();
 
     QSpinBox* fast_ = nullptr;
     QSpinBox* slow_ = nullptr;
     QSpinBox* signal_ = nullptr;
-    QComboBox* price_type_ = nullptr;
-    QComboBox* ma_type_ = nullptr;
     QCheckBox* draw_signal_ = nullptr;
-    QRadioButton* ma_lines_ = nullptr;
     QRadioButton* histogram_ = nullptr;
 };
-
-// The panel attached to a chart window's time-study pane (window may be
-// none), ready to be shown modally; the tag its registry knows it by.
-inline constexpr const char* kMaOscTag = "maosc";
-std::unique_ptr<TfrmTImaosc> MakeMaOscPanel(TChartChildWindow* window, TQvTimeStudyBox& box, QWidget* owner);

@@ -8,30 +8,19 @@
 #include "studies/indicator_analyses.h"
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
-#include "studies/ui/maosc_analysis.h"
+#include "studies/ui/indicator_panel_table.h"
+#include "studies/ui/pane_studies.h"
 #include "studies/ui/price_band_forms.h"
 #include "studies/ui/price_band_slots.h"
-#include "studies/ui/pane_studies.h"
 #include "studies/ui/setup_form_support.h"
 #include "studies/ui/setup_studies_plugin.h"
 #include "studies/ui/time_study_adapter.h"
 
 namespace studies_plugin {
 
-// The oscillator's pane as its option panel reads it back.
-class TMaOscAdapter : public TTimeStudyAnalysisAdapter, public IMaOscAnalysis {
-public:
-    using TTimeStudyAnalysisAdapter::TTimeStudyAnalysisAdapter;
-    TMaOscSettings MaOscSettings() const override {
-        const auto& s = static_cast<const TTiMAOSCAnalysis&>(*Analysis()).GetSettings();
-        return {s.fast, s.slow, s.signal, s.priceType, s.maType, s.drawSignal, s.maLines};
-    }
-};
-
 std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, const pugi::xml_node& element,
                                                     TChartView& view, TQvTimeStudyBox& pane) {
     auto make = [&](TTimeStudyPaneLink* link) { return MakeIndicatorAnalysis(tag, &view, element, link); };
-    if (tag == TTiMAOSCAnalysis::kTag) return std::make_unique<TMaOscAdapter>(pane, make);
     auto adapter = std::make_unique<TTimeStudyAnalysisAdapter>(pane, make);
     if (!adapter->Analysis()) return nullptr;
     return adapter;
@@ -62,11 +51,8 @@ void RegisterStudies() {
     for (const TIndicatorTag& t : IndicatorTags())
         if (std::string(t.tag) != TTiStochRSIAnalysis::kOldTag)
             RegisterTimeStudyAnalysisMaker(t.tag, &studies_plugin::MakeFromElement);
-    MaOscAnalysisMaker().Fill([](TChartView& view, TQvTimeStudyBox& pane, const TMaOscSettings& s) {
-        const TMAOSCSettings settings{s.draw_signal, s.fast, s.slow, s.signal, s.price_type, s.ma_type, s.ma_lines};
-        return std::unique_ptr<TTimeStudyAnalysis>(std::make_unique<studies_plugin::TMaOscAdapter>(
-            pane, [&](TTimeStudyPaneLink* link) { return std::make_unique<TTiMAOSCAnalysis>(&view, link, settings); }));
-    });
+    // Every indicator's option panel, by its tag.
+    InstallIndicatorPanels();
     RegisterExpansionAndTrendStudyForms();
     RegisterSetupStudies();
 }

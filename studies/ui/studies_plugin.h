@@ -1,7 +1,6 @@
 // studies_plugin.h — what the studies add to the charting program at
 // start-up: the makers of the time-study indicators, one per tag of their
-// workspace elements, and the moving-average oscillator its option panel
-// rebuilds.
+// workspace elements, and the option panels of those indicators.
 #pragma once
 
 void RegisterStudies();

@@ -5,7 +5,7 @@
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "shell/base/pending_forms.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 #include "core/ui/help.h"
 #include "tools/matrix_cycle_editor.h"
 #include "tools/matrix_cycles.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/text_utils.h"
 #include "tools/ratio_panel_layout.h"
 #include "tools/ratio_set_file.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 
 #include <QApplication>
 #include <QCheckBox>

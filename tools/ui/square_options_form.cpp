@@ -8,7 +8,7 @@
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
 #include "tools/set_files.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 #include "tools/ui/ratios_setup.h"
 
 #include <QCheckBox>

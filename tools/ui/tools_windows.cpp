@@ -1,10 +1,8 @@
 #include "tools/ui/tools_windows.h"
 
 #include "chart/ui/chart_child_window.h"
-#include "chart/ui/indicator_option_forms.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
-#include "studies/ui/maosc_form.h"
 #include "tools/ui/chart_colors_form.h"
 #include "tools/ui/ctp_build_form.h"
 #include "tools/ui/day_levels_forms.h"
@@ -70,9 +68,6 @@ void RegisterToolsWindows() {
     InstallTimeBandsWindow();
     RegisterMatrixCycleWindows();
     InstallStudyHistogramPanes();
-    InstallIndicatorOptionForm(kMaOscTag, [](QWidget* owner, TChartChildWindow& window, TQvTimeStudyBox& pane) {
-        return std::unique_ptr<QDialog>(MakeMaOscPanel(&window, pane, owner));
-    });
     // Last: it puts the release steps before the tool buttons' commands installed above.
     InstallSetButtons();
 }

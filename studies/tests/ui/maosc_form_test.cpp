@@ -1,5 +1,5 @@
 // The moving-average oscillator's panel on a pane of 40 daily bars, driven
-// as a user would on the offscreen platform, over a recording oscillator.
+// as a user would on the offscreen platform.
 #include "chart/ui/chart_box.h"
 #include "core/chart.h"
 #include "core/qv_desk_ini.h"
@@ -8,29 +8,13 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "studies/ui/maosc_form.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
-#include <vector>
-
-namespace {
-
-// An oscillator that answers the settings it was made with.
-class FakeOscillator : public TTimeStudyAnalysis, public IMaOscAnalysis {
-public:
-    explicit FakeOscillator(const TMaOscSettings& s) : settings_(s) {}
-    std::string Tag() const override { return "maosc"; }
-    void Recompute() override {}
-    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
-    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("maosc"); }
-    TMaOscSettings MaOscSettings() const override { return settings_; }
-
-private:
-    TMaOscSettings settings_;
-};
+namespace maosc_form_test {
 
 class MaOscPanel : public ::testing::Test, public TTestBase {
 protected:
@@ -39,18 +23,16 @@ protected:
         study_ = new TQvTimeStudyBox(&window_);
         study_->SetChartBox(chart_box_);
         chart_box_->SetChart(TChart::CreateFromBars('D', 2, fixtures::Weekdays(fixtures::Day(2024, 1, 1), 40)));
-        MaOscAnalysisMaker().Fill([this](TChartView&, TQvTimeStudyBox&, const TMaOscSettings& s) {
-            made_.push_back(s);
-            return std::make_unique<FakeOscillator>(s);
-        });
     }
-    ~MaOscPanel() override { MaOscAnalysisMaker().Clear(); }
-    const TMaOscSettings* Shown() const {
-        auto* osc = dynamic_cast<const IMaOscAnalysis*>(study_->Analysis());
-        static TMaOscSettings copy;
-        if (!osc) return nullptr;
-        copy = osc->MaOscSettings();
-        return &copy;
+    std::unique_ptr<TfrmTImaosc> Open() {
+        auto panel = std::make_unique<TfrmTImaosc>(&window_);
+        panel->AttachToWindow(nullptr, study_);
+        return panel;
+    }
+    const TMAOSCSettings* Shown() const {
+        auto* adapter = dynamic_cast<TTimeStudyAnalysisAdapter*>(study_->Analysis());
+        auto* osc = adapter ? dynamic_cast<const TTiMAOSCAnalysis*>(adapter->Analysis()) : nullptr;
+        return osc ? &osc->GetSettings() : nullptr;
     }
     template <class T>
     T* Find(QWidget& w, const char* name) {
@@ -62,22 +44,19 @@ protected:
     QWidget window_;
     TQvChartBox* chart_box_;
     TQvTimeStudyBox* study_;
-    std::vector<TMaOscSettings> made_;
     TScriptedPrompt prompt_;
 };
 
 TEST_F(MaOscPanel, LengthsBeyondTheBarsAreRefused) {
-    auto panel = MakeMaOscPanel(nullptr, *study_, &window_);
+    auto panel = Open();
     EXPECT_EQ(panel->BarCount(), 40);
-    EXPECT_EQ(panel->Settings(), TMaOscSettings{});
     // 5 + 29 + 5 fits in 39 bars: the oscillator is rebuilt.
     Find<QSpinBox>(*panel, "SlowEdit")->setValue(29);
-    ASSERT_EQ(made_.size(), 1u);
-    EXPECT_EQ(made_[0].slow, 29);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Shown()->slow, 29);
     EXPECT_TRUE(prompt_.messages.empty());
     // 5 + 34 + 5 = 44 does not: the message, and the oscillator stays as it was.
     Find<QSpinBox>(*panel, "SlowEdit")->setValue(34);
-    EXPECT_EQ(made_.size(), 1u);
     ASSERT_EQ(prompt_.messages.size(), 1u);
     EXPECT_EQ(prompt_.messages[0], "Settings exceeds number of bars.");
     ASSERT_TRUE(Shown());
@@ -101,7 +80,7 @@ TEST_F(MaOscPanel, LengthsBeyondTheBarsAreRefused) {
 }
 
 TEST_F(MaOscPanel, MaLinesDisableTheSignal) {
-    auto panel = MakeMaOscPanel(nullptr, *study_, &window_);
+    auto panel = Open();
     auto* signal = Find<QSpinBox>(*panel, "SignalEdit");
     auto* draw_signal = Find<QCheckBox>(*panel, "SignalCheckBox");
     EXPECT_TRUE(signal->isEnabled());
@@ -113,22 +92,14 @@ TEST_F(MaOscPanel, MaLinesDisableTheSignal) {
     EXPECT_TRUE(draw_signal->isEnabled());
 }
 
-TEST_F(MaOscPanel, APaneShowingAnOscillatorOpensWithItsSettings) {
+TEST_F(MaOscPanel, WithoutAnOscillatorTheSectionHeldToTheBars) {
     const TQvDeskIni ini;
     ini.WriteInteger("MAOSC", "Fast", 2);
     ini.WriteInteger("MAOSC", "Slow", 900);
-    const TMaOscSettings shown{8, 20, 3, 2, 0, true, false};
-    study_->SetAnalysis(std::make_unique<FakeOscillator>(shown));
-    auto panel = MakeMaOscPanel(nullptr, *study_, &window_);
-    EXPECT_EQ(panel->Settings(), shown);
-    ASSERT_TRUE(Shown());
-
-    // Without an oscillator the section's values, lengths held to the bars.
-    study_->SetAnalysis(nullptr);
-    auto fresh = MakeMaOscPanel(nullptr, *study_, &window_);
-    EXPECT_EQ(fresh->Settings().fast, 2);
-    EXPECT_EQ(fresh->Settings().slow, 40);
-    EXPECT_TRUE(made_.empty());
+    auto fresh = Open();
+    EXPECT_EQ(fresh->ReadSettings().fast, 2);
+    EXPECT_EQ(fresh->ReadSettings().slow, 40);
+    EXPECT_EQ(study_->Analysis(), nullptr) << "nothing is built before the panel shows";
 }
 
-}  // namespace
+}  // namespace maosc_form_test

@@ -8,7 +8,7 @@
 #include "shell/base/pending_forms.h"
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/chart_colors_form.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tamtick_form.h"
 #include "tools/ui/wave_band_options_form.h"

@@ -8,7 +8,7 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "tools/ratio_panel_layout.h"
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 
 #include <gtest/gtest.h>
 

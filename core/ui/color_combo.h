@@ -1,4 +1,4 @@
-// color_combo.h — the colour pick list of the tool dialogs: a drop-down of
+// color_combo.h — the colour pick list of the dialogs: a drop-down of
 // the sixteen basic colours shown as swatches without names, 18 pixels high,
 // all sixteen visible at once, reached by the mouse rather than by Tab.
 // Colours are Windows colour integers (0x00BBGGRR), as the settings keep them.

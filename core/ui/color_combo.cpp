@@ -1,5 +1,5 @@
 // color_combo.cpp — see color_combo.h.
-#include "tools/ui/color_combo.h"
+#include "core/ui/color_combo.h"
 
 #include "core/ui/ini_controls.h"
 
