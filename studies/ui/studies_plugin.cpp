@@ -8,6 +8,7 @@
 #include "studies/indicator_analyses.h"
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
+#include "studies/ui/formula_lists.h"
 #include "studies/ui/maosc_analysis.h"
 #include "studies/ui/time_study_adapter.h"
 
@@ -35,6 +36,7 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 }  // namespace studies_plugin
 
 void RegisterStudies() {
+    InstallFormulaServices();
     // The stored histograms: from a workspace element, and by number for the
     // main window's stored-histogram command.
     RegisterTimeStudyAnalysisMaker(
