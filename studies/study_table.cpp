@@ -3,6 +3,7 @@
 #include "studies/study_table.h"
 
 #include "studies/candle_studies.h"
+#include "studies/formula_study.h"
 
 namespace study_table {
 
@@ -52,7 +53,7 @@ const TStudyTableRow kStudyRows[] = {
     {33, "SBRD", "Snap Back Reversal Day", nullptr},                   // TSBRDStudy, reversal days (h-study1)
     {34, "SD", "Signal Day", nullptr},                                 // TSDStudy, reversal days (h-study1)
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
-    {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy, the formula study (h-formfiles)
+    {36, "FRM", "Formula", &MakeStudyWithoutStore<TFormulaStudy>},    // TFormulaStudy, the formula study
     {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", nullptr},   // TGPStoRSIStudy, trend-filtered (h-study2)
     {38, "RD", "Reversal Day", nullptr},                               // TRDStudy, reversal days (h-study1)
 };

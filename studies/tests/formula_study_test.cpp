@@ -1,6 +1,7 @@
-// The formula study's scan: the up bars of a small chart after the
-// look-back, an empty formula, and one that does not compile.
+// The formula study: the up bars of a small chart after the look-back, an
+// empty formula, one that does not compile, and the chooser's OK and Cancel.
 #include "studies/formula_study.h"
+#include "studies/study_table.h"
 
 #include "core/chart.h"
 #include "core/scripted_prompt.h"
@@ -29,30 +30,67 @@ std::unique_ptr<TChart> FormulaStudyChart(std::vector<int>& up_bars) {
     return TChart::CreateFromBars('D', 2, bars);
 }
 
-TEST(FormulaStudyScan, MarksTheBarsWhereTheFormulaHolds) {
-    std::vector<int> up_bars;
-    const auto chart = FormulaStudyChart(up_bars);
-    std::vector<formula::TFormulaHit> hits{{99, 1}};
-    EXPECT_EQ(ScanFormulaStudy(chart.get(), "CL > OP", hits), 4);
-    std::vector<int> marked;
-    for (const auto& h : hits) marked.push_back(h.bar);
-    EXPECT_EQ(marked, up_bars);
-
-    // A look-back of one more bar: the close above the one before.
-    EXPECT_EQ(ScanFormulaStudy(chart.get(), "CL > CL(1)", hits), 6);
+std::vector<int> FormulaStudyBars(const THits& hits) {
+    std::vector<int> bars;
+    for (int i = 0; i < hits.Count(); ++i) bars.push_back(hits.Item(i).Bar);
+    return bars;
 }
 
-TEST(FormulaStudyScan, EmptyOrBrokenFormulasMarkNothing) {
+TEST(FormulaStudy, MarksTheBarsWhereTheFormulaHolds) {
     std::vector<int> up_bars;
     const auto chart = FormulaStudyChart(up_bars);
-    std::vector<formula::TFormulaHit> hits{{3, 1}, {5, 1}};
-    EXPECT_EQ(ScanFormulaStudy(chart.get(), "", hits), 0);
-    EXPECT_EQ(hits.size(), 2u);  // left as it was
+    const std::unique_ptr<TStudy> made = CreateStudy(36, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto& study = dynamic_cast<TFormulaStudy&>(*made);
+    EXPECT_EQ(study.Name(), "FRM");
+    EXPECT_EQ(study.Description(), "Formula");
+    EXPECT_EQ(study.Evaluate(*chart, 3), nullptr);
+
+    THits hits;
+    hits.Add(99, 1);
+    study.FormulaText = "CL > OP";
+    EXPECT_EQ(study.Scan(*chart, 1, 10, hits), 4);
+    EXPECT_EQ(FormulaStudyBars(hits), up_bars);
+    // One bar back: the close above the one before.
+    study.FormulaText = "CL > CL(1)";
+    EXPECT_EQ(study.Scan(*chart, 1, 10, hits), 6);
+}
+
+TEST(FormulaStudy, EmptyOrBrokenFormulasMarkNothing) {
+    std::vector<int> up_bars;
+    const auto chart = FormulaStudyChart(up_bars);
+    TFormulaStudy study;
+    THits hits;
+    hits.Add(3, 1);
+    hits.Add(5, 1);
+    EXPECT_EQ(study.Scan(*chart, 1, 10, hits), 0);
+    EXPECT_EQ(hits.Count(), 2);  // left as it was
 
     TScriptedPrompt prompt;
-    EXPECT_EQ(ScanFormulaStudy(chart.get(), "CL > * (", hits), 0);
-    EXPECT_TRUE(hits.empty());
-    EXPECT_EQ(ScanFormulaStudy(nullptr, "CL > OP", hits), 0);
+    study.FormulaText = "CL > * (";
+    EXPECT_EQ(study.Scan(*chart, 1, 10, hits), 0);
+    EXPECT_EQ(hits.Count(), 0);
+}
+
+TEST(FormulaStudy, TheChooserSetsBothTextsOnlyOnOk) {
+    TFormulaStudy study;
+    EXPECT_FALSE(study.EditOptionsIfAny(nullptr));  // no chooser installed
+    bool ok = false;
+    std::string seen = "unset";
+    const TFormulaChooser previous = SetFormulaChooser([&](QWidget*, std::string& clause, std::string& formula) {
+        seen = clause;
+        clause = "clauses";
+        formula = "CL > OP";
+        return ok;
+    });
+    EXPECT_FALSE(study.EditOptionsIfAny(nullptr));
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(study.FormulaText, "");
+    ok = true;
+    EXPECT_TRUE(study.EditOptionsIfAny(nullptr));
+    EXPECT_EQ(study.ClauseText, "clauses");
+    EXPECT_EQ(study.FormulaText, "CL > OP");
+    SetFormulaChooser(previous);
 }
 
 }  // namespace formula_study_test

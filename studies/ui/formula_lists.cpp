@@ -5,6 +5,10 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_edit.h"
 #include "studies/formula_list.h"
+#include "studies/formula_study.h"
+#include "studies/ui/study_formula_form.h"
+
+#include <QApplication>
 
 #include <memory>
 
@@ -30,4 +34,17 @@ void InstallFormulaServices() {
         return AlertItemsOf(*formulas);
     });
     services.PersonalAlertFormulas.Fill([] { return AlertItemsOf(*TFormulaList::Create(kMyAlertsFile)); });
+    SetFormulaChooser([](QWidget* owner, std::string& clause_text, std::string& formula_text) {
+        bool ok = false;
+        {
+            TGetStudyFormulaForm form(clause_text, owner);
+            ok = form.exec() == QDialog::Accepted;
+            if (ok) {
+                clause_text = form.ClauseText();
+                formula_text = form.FormulaText();
+            }
+        }
+        QApplication::processEvents();  // the chart repaints under the closed dialog
+        return ok;
+    });
 }
