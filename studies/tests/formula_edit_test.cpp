@@ -5,14 +5,12 @@
 #include "studies/formula_table.h"
 
 #include "core/scripted_prompt.h"
+#include "studies/tests/formula_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 namespace formula_edit_test {
@@ -21,36 +19,30 @@ namespace fs = std::filesystem;
 using formula::TFormulaEdit;
 using formula::TVariables;
 
-class FormulaEditTest : public ::testing::Test {
+class FormulaEditTest : public TFormulaFolderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_formula_edit_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TFormulaFolderTest::SetUp();
         previous_ = formula::SetFormulaFileEditorMaker(nullptr);
         formula::InstallFormulaFileEditor();
     }
     void TearDown() override {
         formula::SetFormulaFileEditorMaker(previous_);
-        fs::remove_all(dir_);
-    }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        TFormulaFolderTest::TearDown();
     }
     std::string Folder() const { return dir_.string() + "/"; }
+    // The folder loaded into a new table through the table's own editor.
+    std::unique_ptr<TVariables> LoadedTable() const {
+        auto table = std::make_unique<TVariables>();
+        table->SetChart(nullptr);
+        table->LoadFormulaFolder(Folder());
+        return table;
+    }
     static double ValueOf(TVariables& table, const std::string& name) {
         formula::TFormula* f = table.Find(name);
         return f ? f->GetValue() : -999;
     }
 
-    fs::path dir_;
     formula::TFormulaFileEditorMaker previous_;
 };
 
@@ -62,17 +54,15 @@ TEST_F(FormulaEditTest, FilesThatUseEachOtherCompileInEitherOrder) {
     };
     const OrderCase cases[] = {{"Aaa", "Mid"}, {"Zzz", "Mid"}};
     for (const OrderCase& c : cases) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        EmptyFolder();
         Write(std::string(c.user) + ".for", std::string("// uses ") + c.used + "\r\n" + c.user + ": " + c.used +
                                                 " * 2 // twice\r\n");
         Write(std::string(c.used) + ".FOR", std::string("// half of ten, plus one\nhalf: 10 / 2\n") + c.used +
                                                 ": half\n   + 1\n");
         Write("notes.txt", "not a formula: 1");
         TScriptedPrompt prompt;
-        TVariables table;
-        table.SetChart(nullptr);
-        table.LoadFormulaFolder(Folder());
+        const auto loaded = LoadedTable();
+        TVariables& table = *loaded;
         EXPECT_TRUE(prompt.messages.empty()) << c.user;
         EXPECT_DOUBLE_EQ(ValueOf(table, c.used), 6) << c.user;
         EXPECT_DOUBLE_EQ(ValueOf(table, c.user), 12) << c.user;
@@ -87,9 +77,8 @@ TEST_F(FormulaEditTest, AFailingFileReportsOnceAndLeavesNoFormula) {
     Write("Bad.FOR", "mid: (HI + LO) / 2\nBad: CL > mid AND\n  CL(-1) < mid(-1)\n");
     Write("Good.FOR", "Good: 2\n");
     TScriptedPrompt prompt;
-    TVariables table;
-    table.SetChart(nullptr);
-    table.LoadFormulaFolder(Folder());
+    const auto loaded = LoadedTable();
+    TVariables& table = *loaded;
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0].rfind("FORMULA: Bad must be changed before it can be loaded or saved.", 0), 0u);
     EXPECT_EQ(table.IndexOf("Bad"), -1);
@@ -99,9 +88,8 @@ TEST_F(FormulaEditTest, AFailingFileReportsOnceAndLeavesNoFormula) {
 TEST_F(FormulaEditTest, AFormulaNamedUnlikeItsFileIsRenamedAndSaved) {
     Write("Trend.FOR", "// rising\nTrnd: 3 > 2\n");
     TScriptedPrompt prompt;
-    TVariables table;
-    table.SetChart(nullptr);
-    table.LoadFormulaFolder(Folder());
+    const auto loaded = LoadedTable();
+    TVariables& table = *loaded;
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0],
               "Trend is the file name and Trnd is the formula name\n\rThe formula name will be changed to: Trend");
@@ -126,9 +114,8 @@ TEST_F(FormulaEditTest, FilesThatAreNotFormulasGiveAClearMessage) {
     huge.replace(0, 9, "Huge: 1\n");
     Write("Huge.FOR", huge);
     TScriptedPrompt prompt;
-    TVariables table;
-    table.SetChart(nullptr);
-    table.LoadFormulaFolder(Folder());
+    const auto loaded = LoadedTable();
+    TVariables& table = *loaded;
     EXPECT_DOUBLE_EQ(ValueOf(table, "Long"), 20001);
     EXPECT_EQ(table.IndexOf("Junk"), -1);
     EXPECT_EQ(table.IndexOf("Word"), -1);

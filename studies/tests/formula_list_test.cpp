@@ -3,43 +3,18 @@
 #include "studies/formula_list.h"
 
 #include "core/scripted_prompt.h"
+#include "studies/tests/formula_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace formula_list_test {
 
 namespace fs = std::filesystem;
 
-class FormulaListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_formula_list_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    void WriteRaw(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    std::string ReadRaw(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir_;
-};
+using FormulaListTest = TFormulaFolderTest;
 
 TEST_F(FormulaListTest, RoundTripKeepsEveryAttributeAndWritesTheLayout) {
     {
@@ -50,7 +25,7 @@ TEST_F(FormulaListTest, RoundTripKeepsEveryAttributeAndWritesTheLayout) {
         list.Add(TFormulaItem("Plain", "", kNotGroupedText, "\x01\x11" "5\x08" "1\x02", false, true, ""));
         list.SaveToFile();
     }
-    const std::string raw = ReadRaw("MyAlerts.xml");
+    const std::string raw = Read("MyAlerts.xml");
     EXPECT_NE(raw.find("<?xml version=\"1.0\""), std::string::npos);
     EXPECT_NE(raw.find("<QV4 version=\"4.01\">"), std::string::npos);
     const size_t first = raw.find("<formula ");
@@ -84,7 +59,7 @@ TEST_F(FormulaListTest, RoundTripKeepsEveryAttributeAndWritesTheLayout) {
 }
 
 TEST_F(FormulaListTest, ReadsFlagsLenientlyAndSkipsIncompleteElements) {
-    WriteRaw("formulas.xml",
+    Write("formulas.xml",
              "<?xml version=\"1.0\"?><Other><formulas>"
              "<formula caption=\"A\" syntaxFormula=\"x\" completeBarOnly=\"-1\" hasBHLOption=\"true\"/>"
              "<formula caption=\"NoSyntax\" completeBarOnly=\"-1\"/>"
@@ -149,9 +124,8 @@ TEST_F(FormulaListTest, UnreadableFilesAreReportedAndKeptBeforeTheFirstSave) {
         {"<?xml version=\"1.0\"?><Workspace><charts/></Workspace>", false},
     };
     for (const BadCase& c : cases) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        WriteRaw("MyAlerts.xml", c.text);
+        EmptyFolder();
+        Write("MyAlerts.xml", c.text);
         TScriptedPrompt prompt;
         TFormulaList list(PathOf("MyAlerts.xml"));
         EXPECT_EQ(list.Count(), 0) << c.text;
@@ -163,22 +137,22 @@ TEST_F(FormulaListTest, UnreadableFilesAreReportedAndKeptBeforeTheFirstSave) {
         }
         list.Add(TFormulaItem("New", "", "", "s", false, false, ""));
         list.SaveToFile();
-        EXPECT_EQ(ReadRaw("MyAlerts.xml.bak"), c.text);
+        EXPECT_EQ(Read("MyAlerts.xml.bak"), c.text);
         list.SaveToFile();  // later saves add no further copies
         EXPECT_FALSE(fs::exists(dir_ / "MyAlerts.xml.bak2"));
         TFormulaList back(PathOf("MyAlerts.xml"));
         EXPECT_EQ(back.Count(), 1);
     }
     // An older backup is never replaced.
-    WriteRaw("MyAlerts.xml", "garbage");
+    Write("MyAlerts.xml", "garbage");
     TScriptedPrompt prompt;
     TFormulaList list(PathOf("MyAlerts.xml"));
     list.SaveToFile();
-    EXPECT_EQ(ReadRaw("MyAlerts.xml.bak2"), "garbage");
+    EXPECT_EQ(Read("MyAlerts.xml.bak2"), "garbage");
 }
 
 TEST_F(FormulaListTest, FindsTheFileInAnyCaseAndSavesOverIt) {
-    WriteRaw("myalerts.XML",
+    Write("myalerts.XML",
              "<QV4 version=\"4.01\"><formulas><formula caption=\"A\" syntaxFormula=\"x\"/></formulas></QV4>");
     TFormulaList list(PathOf("MyAlerts.xml"));
     ASSERT_EQ(list.Count(), 1);

@@ -63,9 +63,7 @@ TGetStudyFormulaForm::TGetStudyFormulaForm(const std::string& clause_text, QWidg
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
     connect(syntax, &QPushButton::clicked, this, [] { ShowHelp(kSyntaxHelpContext); });
-    connect(groups_, &QListWidget::itemClicked, this, [this] { GroupListBoxClick(); });
     connect(groups_, &QListWidget::currentRowChanged, this, [this] { GroupListBoxClick(); });
-    connect(alerts_, &QListWidget::itemClicked, this, [this] { AlertsListBoxClick(); });
     connect(alerts_, &QListWidget::currentRowChanged, this, [this] { AlertsListBoxClick(); });
 
     FormCreate();
