@@ -2,7 +2,7 @@
 // its own, loaded into a formula table the way the program loads its
 // formulas folder. The file compiles, is refused with a message or renamed;
 // nothing crashes.
-#include "core/prompt.h"
+#include "studies/fuzz/quiet_prompt.h"
 #include "studies/formula_edit.h"
 #include "studies/formula_table.h"
 
@@ -14,20 +14,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-class TQuietFormulaFilePrompt final : public TPrompt {
-public:
-    void ShowMessage(const std::string&, const std::string&) override {}
-    int AskButtons(const std::string&, uint16_t) override { return kMrYes; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TQuietFormulaFilePrompt prompt;
-    static TPrompt* const previous = SetPrompt(&prompt);
-    (void)previous;
+    static TQuietFuzzPrompt prompt(kMrYes);
     static const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qv_formula_file_fuzz_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);

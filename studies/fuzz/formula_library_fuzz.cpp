@@ -1,7 +1,7 @@
 // formula_library_fuzz.cpp — any bytes as a formula library ("MyAlerts.xml"
 // and its kin). The list loads what it can read or reports the file, and
 // its groups and menus can be listed; nothing crashes.
-#include "core/prompt.h"
+#include "studies/fuzz/quiet_prompt.h"
 #include "studies/formula_list.h"
 
 #include <unistd.h>
@@ -13,20 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-class TQuietLibraryPrompt final : public TPrompt {
-public:
-    void ShowMessage(const std::string&, const std::string&) override {}
-    int AskButtons(const std::string&, uint16_t) override { return kMrCancel; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TQuietLibraryPrompt prompt;
-    static TPrompt* const previous = SetPrompt(&prompt);
-    (void)previous;
+    static TQuietFuzzPrompt prompt(kMrCancel);
     static const std::string path = (std::filesystem::temp_directory_path() /
                                      ("qv_formula_library_fuzz_" + std::to_string(::getpid()) + ".xml"))
                                         .string();
