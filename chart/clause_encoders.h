@@ -30,7 +30,8 @@ public:
     }
 };
 
-// The formula with every "#19" placeholder replaced by the number.
+// The formula with every placeholder (the character of code 19) replaced by
+// the number.
 std::string ReplaceClauseNumber(const std::string& formula, int number);
 
 // The encoders in use; nullptr until the formula subsystem installs them.

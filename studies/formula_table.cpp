@@ -158,6 +158,8 @@ void TFormula::UnlinkReferences() {
         if (token->kind != kTokenFormulaVar) continue;
         auto& ref = static_cast<TFormulaVar&>(*token);
         if (ref.referenced) ref.referenced->RemoveDependantsOwnedBy(this);
+        // Unlinked for good: the formula it named may go before this one.
+        ref.referenced = nullptr;
     }
 }
 

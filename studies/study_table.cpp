@@ -5,6 +5,7 @@
 #include "studies/candle_studies.h"
 #include "studies/day_studies.h"
 #include "studies/expansion_studies.h"
+#include "studies/formula_study.h"
 #include "studies/range_studies.h"
 #include "studies/reversal_bar_studies.h"
 #include "studies/trend_filtered_studies.h"
@@ -57,7 +58,7 @@ const TStudyTableRow kStudyRows[] = {
     {33, "SBRD", "Snap Back Reversal Day", &MakeStudyWithStore<TSBRDStudy>},   // TSBRDStudy
     {34, "SD", "Signal Day", &MakeStudyWithStore<TSDStudy>},   // TSDStudy
     {35, "W52", "Fifty-two Week High Low", &MakeStudyWithoutStore<TW52Study>},                   // TW52Study
-    {36, "FRM", "Formula", nullptr},                                   // TFormulaStudy
+    {36, "FRM", "Formula", &MakeStudyWithoutStore<TFormulaStudy>},    // TFormulaStudy
     {37, "GP/StochRSI", "Gann Pullback [tm] w/ Stoch RSI", MakeGPStoRSIStudy},   // TGPStoRSIStudy
     {38, "RD", "Reversal Day", &MakeStudyWithStore<TRDStudy>},   // TRDStudy
 };

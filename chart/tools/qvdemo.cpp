@@ -2,7 +2,8 @@
 // settings, price files of a few made-up stocks and a "Demo" portfolio of
 // charts over them, so that "New Chart..." has something to open, and two
 // date lists in the Dates folder for the date-file tool, and the report sets
-// of the projection reports in the sets folder. What is
+// of the projection reports in the sets folder, two formula files and the
+// user's alert formulas ("MyAlerts.xml") in the formulas folder. What is
 // already there is never overwritten: an existing price folder or a portfolio
 // named "Demo" is left as it is.
 //
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -202,12 +204,36 @@ const char* const kAnniversaryList =
     "20251027,Autumn high,Teal,1\n"
     "20260406,One year on,Purple,1\n";
 
-// Writes the lists that are not there yet; false when one cannot be written.
-bool WriteDateLists(const fs::path& folder) {
+// Two formula files, one using the other, for the alerts' formula table.
+constexpr const char* kMidPointFormula =
+    "// the middle of the bar's range\r\n"
+    "MidPoint: (HI + LO) / 2\r\n";
+constexpr const char* kUpperHalfFormula =
+    "// the close lies in the upper half of the bar\r\n"
+    "span: HI - LO\r\n"
+    "UpperHalf: span > 0 AND\r\n"
+    "   CL > MidPoint\r\n";
+
+// The user's alert formulas as clause texts (characters 1 to 22 written as
+// character references): close above open, and close above a price.
+constexpr const char* kMyAlerts =
+    "<?xml version=\"1.0\"?>\n"
+    "<QV4 version=\"4.01\">\n"
+    "  <formulas>\n"
+    "    <formula caption=\"Up bar\" hint=\"The bar closed above its open\" menuGroup=\"Bars\" "
+    "syntaxFormula=\"&#1;&#4;bar(&#8;&#2;&#1;&#5;close&#8;&#2;&#1;&#4;)&#8;&#2;&#1;&#7;&gt;&#8;&#2;"
+    "&#1;&#4;bar(&#8;&#2;&#1;&#5;open&#8;&#2;&#1;&#4;)&#8;&#2;\" comment=\"\" completeBarOnly=\"-1\" "
+    "hasBHLOption=\"0\"/>\n"
+    "    <formula caption=\"Close above\" hint=\"The close is above a price\" menuGroup=\"Prices\" "
+    "syntaxFormula=\"&#1;&#4;bar(&#8;&#2;&#1;&#5;close&#8;&#2;&#1;&#4;)&#8;&#2;&#1;&#7;&gt;&#8;&#2;"
+    "&#1;&#6;100.00&#8;2&#2;\" comment=\"\" completeBarOnly=\"0\" hasBHLOption=\"0\"/>\n"
+    "  </formulas>\n"
+    "</QV4>\n";
+
+// Writes the files that are not there yet; false when one cannot be written.
+bool WriteNewTextFiles(const fs::path& folder, std::initializer_list<std::pair<const char*, const char*>> files) {
     fs::create_directories(folder);
-    const std::pair<const char*, const char*> lists[] = {{"Seasons.txt", kSeasonsList},
-                                                          {"Anniversaries.geo", kAnniversaryList}};
-    for (const auto& [name, text] : lists) {
+    for (const auto& [name, text] : files) {
         std::error_code ec;
         if (fs::exists(folder / name, ec)) {
             std::printf("kept %s\n", (folder / name).string().c_str());
@@ -219,6 +245,15 @@ bool WriteDateLists(const fs::path& folder) {
         std::printf("created %s\n", (folder / name).string().c_str());
     }
     return true;
+}
+
+bool WriteDateLists(const fs::path& folder) {
+    return WriteNewTextFiles(folder, {{"Seasons.txt", kSeasonsList}, {"Anniversaries.geo", kAnniversaryList}});
+}
+
+bool WriteDemoFormulas(const fs::path& folder) {
+    return WriteNewTextFiles(
+        folder, {{"MidPoint.FOR", kMidPointFormula}, {"UpperHalf.FOR", kUpperHalfFormula}, {"MyAlerts.xml", kMyAlerts}});
 }
 
 // A price-database folder of daily securities, written as another program would.
@@ -370,6 +405,11 @@ int main(int argc, char** argv) {
         const fs::path dates = platform::ResolvePathNoCase(base / "Dates");
         if (!WriteDateLists(dates)) {
             std::fprintf(stderr, "qvdemo: cannot write the date lists in %s\n", dates.string().c_str());
+            return 1;
+        }
+
+        if (!WriteDemoFormulas(GetFormulasFolder())) {
+            std::fprintf(stderr, "qvdemo: cannot write the formulas in %s\n", GetFormulasFolder().c_str());
             return 1;
         }
 

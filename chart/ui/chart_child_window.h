@@ -237,7 +237,7 @@ public:
     std::string GetPrimarySwingName() const;
 
     // ---- alerts (chart_window_menus.cpp) ----
-    // A formula alert of kind 4: every #19 of the formula becomes the
+    // A formula alert of kind 4: every placeholder (code 19) becomes the
     // chart's price type. False when the alert list refused it; the failure
     // is then logged and its message shown.
     bool MakeFormulaAlert(const std::string& formula, const std::string& name, bool personal, bool option1,

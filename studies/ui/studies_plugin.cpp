@@ -8,6 +8,7 @@
 #include "studies/indicator_analyses.h"
 #include "studies/momentum_analyses.h"
 #include "studies/oscillator_analyses.h"
+#include "studies/ui/formula_lists.h"
 #include "studies/ui/indicator_panel_table.h"
 #include "studies/ui/pane_studies.h"
 #include "studies/ui/price_band_forms.h"
@@ -32,6 +33,7 @@ void RegisterStudies() {
     RegisterPriceBandSlots();
     InstallPriceBandForms();
     InstallPaneStudies();
+    InstallFormulaServices();
     // The stored histograms: from a workspace element, and by number for the
     // main window's stored-histogram command.
     RegisterTimeStudyAnalysisMaker(

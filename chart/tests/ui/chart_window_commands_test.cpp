@@ -52,7 +52,7 @@ public:
     std::string EncodeFixedTimeTypeClause(bool intraday) override { return intraday ? "[bartime T]" : "[bartime F]"; }
     std::string FormatClauseDateTime(bool, double) override { return "date"; }
     std::string EncodeTimeAndPriceBetweenClause(bool, int type, float high, float low, double, double) override {
-        return "[between #19 " + std::to_string(type) + " " + std::to_string(static_cast<int>(high)) + " " +
+        return "[between \x13 " + std::to_string(type) + " " + std::to_string(static_cast<int>(high)) + " " +
                std::to_string(static_cast<int>(low)) + "]";
     }
 };
@@ -497,12 +497,12 @@ TEST_F(ChartWindowCommands, MoveAndEditKeepTheOriginalUntilTheReplacementIsPlace
 
 TEST_F(ChartWindowCommands, AlertsCarryTheirKindsNamesAndConditions) {
     ChartWindowServices().AlertFormulas.Fill([] {
-        return std::vector<TAlertFormulaItem>{{"Breakout", "close > #19 and high > #19", "", true, false}};
+        return std::vector<TAlertFormulaItem>{{"Breakout", "close > \x13 and high > \x13", "", true, false}};
     });
     int reloads = 0;
     ChartWindowServices().PersonalAlertFormulas.Fill([&reloads] {
         ++reloads;
-        return std::vector<TAlertFormulaItem>{{"Mine", "", "low < #19", false, true},
+        return std::vector<TAlertFormulaItem>{{"Mine", "", "low < \x13", false, true},
                                               {"Other", "open > 1", "unused", false, false}};
     });
     TChartChildWindow* w = OpenBeta();

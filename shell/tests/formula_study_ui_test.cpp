@@ -1,0 +1,139 @@
+// The formula study driven from the main window on the offscreen platform:
+// "My Alerts..." of the Setups menu on Beta's pane, its "My Alerts" dialog
+// (a group, a formula, OK), and the up bars marked on the pane.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_kind.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "shell/base/study_services.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "studies/formula_clauses.h"
+#include "studies/formula_list.h"
+#include "studies/formula_study.h"
+#include "studies/study_table.h"
+#include "studies/ui/edit_formula_frame.h"
+#include "studies/ui/studies_plugin.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace formula_study_ui_test {
+
+// Stands in for the trade-setup studies' own pane glue where this build has
+// none yet: the study of the tag, its options, its scan over the pane's chart
+// and the hits handed to the pane.
+class TFormulaStudyPaneGlue : public IStudy {
+public:
+    explicit TFormulaStudyPaneGlue(std::unique_ptr<TStudy> study) : study_(std::move(study)) {}
+    bool HasOptionForm() const override { return false; }
+    bool IsFormulaStudy() const override { return dynamic_cast<TFormulaStudy*>(study_.get()) != nullptr; }
+    bool EditOptionsIfAny(QWidget* owner) override { return study_->EditOptionsIfAny(owner); }
+    void Recompute(TQvChartBox& pane) override {
+        const TChart* chart = pane.GetChart();
+        if (!chart) return;
+        auto hits = std::make_unique<THits>();
+        study_->Scan(*chart, 1, chart->LastBarIndex(), *hits);
+        shown = hits.get();
+        pane.SetStudyHits(std::move(hits));
+    }
+    static inline const THits* shown = nullptr;
+
+private:
+    std::unique_ptr<TStudy> study_;
+};
+
+class FormulaStudyRoad : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        TMainWindowChartFixture::SetUp();
+        RegisterStudies();
+        TFormulaStudyPaneGlue::shown = nullptr;
+        if (!StudyServices().make_study)
+            StudyServices().make_study = [](int tag, TQVIniFile* store) -> std::unique_ptr<IStudy> {
+                std::unique_ptr<TStudy> study = CreateStudy(tag, store);
+                if (!study) return nullptr;
+                return std::make_unique<TFormulaStudyPaneGlue>(std::move(study));
+            };
+        // The user's alert formulas: close above open, in the group "Bars".
+        TFormulaList alerts(GetFormulasFolder() + kMyAlertsFile);
+        alerts.Add(TFormulaItem("Other", "", "", clauses::EncodeFixedStringClause("CL < OP", "down"), false, false,
+                                ""));
+        alerts.Add(TFormulaItem("Up bar", "close above open", "Bars",
+                                clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+                                    clauses::EncodeBarPriceClause("open"),
+                                true, false, ""));
+        alerts.SaveToFile();
+    }
+    void TearDown() override {
+        StudyServices() = TStudyServices{};
+        SetFormulaChooser(nullptr);
+        TMainWindowChartFixture::TearDown();
+    }
+};
+
+TEST_F(FormulaStudyRoad, MyAlertsMarksTheUpBarsOfThePane) {
+    QMenu* setups = main_->CommandMenu(TCommandId::StudiesMenuItem);
+    QAction* item = setups->findChild<QAction*>("FormulaStudyItem");
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(), "My Alerts...");
+
+    std::string display;
+    bool shown = false;
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        shown = true;
+        EXPECT_EQ(w->windowTitle(), "My Alerts");
+        auto* groups = w->findChild<QListWidget*>("GroupListBox");
+        auto* alerts = w->findChild<QListWidget*>("AlertsListBox");
+        auto* frame = w->findChild<TEditFormulaFrame*>("EditFormulaFrame");
+        ASSERT_TRUE(groups && alerts && frame);
+        // A new study: nothing in the editor yet.
+        EXPECT_TRUE(frame->Labels().empty());
+        ASSERT_EQ(groups->count(), 2);
+        EXPECT_EQ(groups->item(0)->text(), "<Not Grouped>");
+        EXPECT_EQ(groups->item(1)->text(), "Bars");
+        groups->setCurrentRow(1);
+        ASSERT_EQ(alerts->count(), 1);
+        EXPECT_EQ(alerts->item(0)->text(), "Up bar");
+        alerts->setCurrentRow(0);
+        ASSERT_EQ(frame->Labels().size(), 3u);
+        display = frame->GetDisplayText();
+        w->findChild<QPushButton*>("cmdOk")->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(display, "close>open");
+
+    const THits* hits = TFormulaStudyPaneGlue::shown;
+    ASSERT_NE(hits, nullptr);
+    const TChart* chart = box_->GetChart();
+    std::vector<int> up_bars, marked;
+    for (int bar = 2; bar <= chart->LastBarIndex(); ++bar)
+        if (chart->GetClose(bar) > chart->GetOpen(bar)) up_bars.push_back(bar);
+    for (int i = 0; i < hits->Count(); ++i) marked.push_back(hits->Item(i).Bar);
+    ASSERT_FALSE(up_bars.empty());
+    EXPECT_EQ(marked, up_bars);
+    int kind = -1;
+    EXPECT_TRUE(hits->FindBar(up_bars.front(), kind));
+}
+
+TEST_F(FormulaStudyRoad, CancelInMyAlertsMarksNothing) {
+    QAction* item = main_->CommandMenu(TCommandId::StudiesMenuItem)->findChild<QAction*>("FormulaStudyItem");
+    ASSERT_NE(item, nullptr);
+    WhenModalShown([](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        w->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    item->trigger();
+    EXPECT_EQ(TFormulaStudyPaneGlue::shown, nullptr);
+}
+
+}  // namespace formula_study_ui_test

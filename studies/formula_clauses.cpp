@@ -1,0 +1,664 @@
+// formula_clauses.cpp — building, reading and modelling clause texts.
+#include "studies/formula_clauses.h"
+
+#include "chart/clause_encoders.h"
+#include "core/chart.h"
+#include "core/date_locale.h"
+#include "core/price_format.h"
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace clauses {
+
+namespace {
+
+std::string ShortDateOf(double date) { return FormatDatePattern(CurrentDateLocale().ShortDateFormat, date); }
+
+std::string TimeOfDayText(double date, bool am_pm) {
+    const int minutes = MinutesOfDay(date);
+    int hour = minutes / 60;
+    const char* suffix = "";
+    if (am_pm) {
+        suffix = hour < 12 ? "AM" : "PM";
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d%s", hour, minutes % 60, suffix);
+    return text;
+}
+
+std::string WithTimeFlag(bool with_time) { return with_time ? "T" : "F"; }
+
+std::string JoinParts(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += kClausePartMark;
+        out += parts[i];
+    }
+    return out;
+}
+
+// The parts of a compound text; missing parts are empty.
+std::vector<std::string> SplitParts(const std::string& text, size_t count) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (parts.size() + 1 < count) {
+        const size_t at = text.find(kClausePartMark, from);
+        if (at == std::string::npos) break;
+        parts.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    parts.push_back(from <= text.size() ? text.substr(from) : std::string());
+    parts.resize(count);
+    return parts;
+}
+
+int IntegerOr(const std::string& text, int fallback) {
+    const std::string t = Trim(text);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size() && !t.empty() ? value : fallback;
+}
+
+// "range(" what, low, high ")": the formula function wants the lower bound first.
+std::string RangeFormula(const std::string& what, double a, double b, const std::string& a_text,
+                         const std::string& b_text) {
+    const bool swap = b < a;
+    return "range(" + what + "," + (swap ? b_text : a_text) + "," + (swap ? a_text : b_text) + ")";
+}
+
+struct TEntry {
+    std::string display, formula;
+};
+
+// "display;formula,..." (an entry without ";" is its own formula).
+std::vector<TEntry> ParseEntries(const std::string& list) {
+    std::vector<TEntry> entries;
+    for (const std::string& item : SplitText(list, ",")) {
+        const size_t at = item.find(';');
+        if (at == std::string::npos)
+            entries.push_back({item, item});
+        else
+            entries.push_back({item.substr(0, at), item.substr(at + 1)});
+    }
+    return entries;
+}
+
+std::string PriceTypeCodeEntries(const std::string& code) {
+    switch (code.empty() ? ' ' : code[0]) {
+        case 'C': return "high;h,low;l,close;c";
+        case 'D': return "close;c,hlc;hlc";
+        case 'G': return "close;c,h and l;hl,hlc;hlc";
+        case 'H': return "close;c,high;hl,hlc;hlc";
+        case 'I': return "close;c,low;hl,hlc;hlc";
+        case 'A': return "open;o,close;c";
+        case 'E': return "close;c,hl;hl,hlc;hlc";
+        case 'F': return "high;h,low;l,close;c,hl;hl,hlc;hlc";
+        default: return "open;o,high;h,low;l,close;c";
+    }
+}
+
+// ---- the controls ----
+
+// A clause written back as it was read, with its text as changed.
+class TKindControl : public TClauseControl {
+public:
+    TKindControl(int kind, std::string text, std::string value)
+        : TClauseControl(std::move(text), std::move(value)), kind_(kind) {}
+    std::string GetClauseCode() const override { return EncodeClause(kind_, text_, value_); }
+
+protected:
+    int kind_;
+};
+
+class TFixedStringControl final : public TKindControl {
+public:
+    TFixedStringControl(std::string text, std::string value)
+        : TKindControl(kFixedStringClause, std::move(text), std::move(value)) {}
+    std::string GetDisplayText() const override { return value_; }
+};
+
+// A black word inside a compound ("P", "T").
+class TFixedLabelControl final : public TClauseControl {
+public:
+    explicit TFixedLabelControl(std::string text) : TClauseControl(std::move(text), "") {}
+};
+
+// A combo of fixed entries whose chosen text becomes the clause text.
+class TComboControl : public TKindControl {
+public:
+    TComboControl(int kind, std::string text, std::string value, std::vector<std::string> items, int width)
+        : TKindControl(kind, std::move(text), std::move(value)), items_(std::move(items)), width_(width) {}
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kCombo;
+        s.width = width_;
+        s.items = items_;
+        const std::string key = Trim(text_);
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i] == key) s.current = static_cast<int>(i);
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override {
+        text_ = r.text;
+        Changed();
+    }
+
+private:
+    std::vector<std::string> items_;
+    int width_;
+};
+
+class TPriceTypeControl final : public TComboControl {
+public:
+    explicit TPriceTypeControl(std::string text)
+        : TComboControl(kPriceTypeClause, std::move(text), "", {"open", "high", "low", "close"}, 60) {}
+    // Written with its "bar(" and ")" around it, as it was made.
+    std::string GetClauseCode() const override { return EncodeBarPriceClause(text_); }
+    std::string GetFormulaText() const override { return text_.substr(0, 2); }
+};
+
+class TCompareControl final : public TComboControl {
+public:
+    TCompareControl(std::string text, std::string value)
+        : TComboControl(kCompareClause, std::move(text), std::move(value), {"<", "<=", ">", ">="}, 40) {}
+    std::string GetFormulaText() const override {
+        const std::string op = Trim(text_);
+        if (op == ">=") return " GTEQ ";
+        if (op == "<=") return " LTEQ ";
+        return text_;
+    }
+};
+
+class TOverUnderControl final : public TComboControl {
+public:
+    explicit TOverUnderControl(std::string text, std::string value)
+        : TComboControl(kOverUnderClause, std::move(text), std::move(value), {"either", "up", "down"}, 60) {}
+    std::string GetDisplayText() const override {
+        const std::string t = Trim(text_);
+        return t == "0" ? "either" : t == "1" ? "up" : "down";
+    }
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s = TComboControl::EditorSpec();
+        const std::string t = Trim(text_);
+        s.current = t == "0" ? 0 : t == "1" ? 1 : 2;
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override {
+        text_ = std::to_string(std::clamp(r.index, 0, 2));
+        Changed();
+    }
+};
+
+// A choice from an entry list: shows the entry's display, gives its formula.
+class TEntryListControl final : public TKindControl {
+public:
+    TEntryListControl(int kind, std::string text, std::string value, const std::string& list)
+        : TKindControl(kind, std::move(text), std::move(value)), entries_(ParseEntries(list)) {}
+    std::string GetFormulaText() const override {
+        for (const TEntry& e : entries_)
+            if (e.display == text_) return e.formula;
+        return entries_.empty() ? std::string() : entries_.front().formula;
+    }
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kCombo;
+        s.width = 60;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            s.items.push_back(entries_[i].display);
+            if (entries_[i].display == text_) s.current = static_cast<int>(i);
+        }
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override { text_ = r.text; }
+
+private:
+    std::vector<TEntry> entries_;
+};
+
+class TPriceControl final : public TKindControl {
+public:
+    TPriceControl(std::string text, std::string value)
+        : TKindControl(kPriceClause, std::move(text), std::move(value)) {}
+    int Format() const { return IntegerOr(value_, 2); }
+    double Price() const { return ParsePrice(text_, Format()); }
+    std::string GetFormulaText() const override { return ClauseNumberText(Price()); }
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kPrice;
+        s.width = 65;
+        s.number = Price();
+        s.price_format = Format();
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override {
+        text_ = FormatPrice(Format(), false, false, static_cast<float>(r.number));
+        Changed();
+    }
+};
+
+class TTimeControl final : public TKindControl {
+public:
+    TTimeControl(std::string text, std::string value)
+        : TKindControl(kTimeClause, std::move(text), std::move(value)) {
+        ParseClauseDate(text_);  // a text that is no date is refused here
+    }
+    bool WithTime() const { return value_ == "T"; }
+    double Date() const { return ParseClauseDate(text_); }
+    std::string GetFormulaText() const override { return FormatClauseDateTime(WithTime(), Date()); }
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kDate;
+        s.with_time = WithTime();
+        s.width = s.with_time ? 110 : 90;
+        s.number = Date();
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override {
+        text_ = ClauseDateText(WithTime() ? r.number : std::floor(r.number), WithTime(), false);
+        Changed();
+    }
+};
+
+class TFixedTimeTypeControl final : public TKindControl {
+public:
+    TFixedTimeTypeControl(std::string text, std::string value)
+        : TKindControl(kFixedTimeTypeClause, std::move(text), std::move(value)) {}
+    std::string GetFormulaText() const override { return "DT()"; }
+};
+
+class TIntegerControl final : public TKindControl {
+public:
+    TIntegerControl(std::string text, std::string value)
+        : TKindControl(kIntegerClause, std::move(text), std::move(value)) {}
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kSpin;
+        s.minimum = value_ == "1" ? 1 : value_ == "0" ? 0 : INT_MIN;
+        s.maximum = value_ == "1" || value_ == "0" ? 9999 : INT_MAX;
+        s.number = IntegerOr(text_, 0);
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override { text_ = std::to_string(static_cast<long long>(r.number)); }
+};
+
+class TRealControl final : public TKindControl {
+public:
+    TRealControl(std::string text, std::string value)
+        : TKindControl(kRealClause, std::move(text), std::move(value)) {}
+    double Number() const {
+        try {
+            return StrToFloatAnySep(text_);
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    std::string GetClauseCode() const override { return EncodeRealClause(Number()); }
+    TClauseEditorSpec EditorSpec() const override {
+        TClauseEditorSpec s;
+        s.kind = TClauseEditorKind::kReal;
+        s.number = Number();
+        return s;
+    }
+    void EndEdit(const TClauseEditResult& r) override { text_ = ClauseNumberText(r.number); }
+};
+
+class TBinaryOperatorControl final : public TKindControl {
+public:
+    TBinaryOperatorControl(std::string text, std::string value)
+        : TKindControl(kBinaryOperatorClause, std::move(text), std::move(value)) {}
+    std::string GetClauseCode() const override { return {}; }
+    std::string GetFormulaText() const override { return {}; }
+    std::string GetDisplayText() const override { return {}; }
+    void CollectLabels(std::vector<TClauseControl*>&) override {}
+};
+
+// A bound, two comparisons and a second bound, shown as five labels:
+// bound 1, comparison 1, the fixed word, comparison 2, bound 2. The text
+// holds bound 1, bound 2, comparison 1 and comparison 2.
+class TBetweenControl : public TKindControl {
+public:
+    TBetweenControl(int kind, std::string text, std::string value, const char* word,
+                    std::unique_ptr<TClauseControl> first, std::unique_ptr<TClauseControl> second)
+        : TKindControl(kind, std::move(text), std::move(value)) {
+        const std::vector<std::string> p = SplitParts(text_, 4);
+        first_ = first.get();
+        second_ = second.get();
+        owned_.push_back(std::move(first));
+        owned_.push_back(std::make_unique<TCompareControl>(p[2], ""));
+        owned_.push_back(std::make_unique<TFixedLabelControl>(word));
+        owned_.push_back(std::make_unique<TCompareControl>(p[3], ""));
+        owned_.push_back(std::move(second));
+        for (auto& c : owned_) c->SetOwner(this);
+    }
+    void CollectLabels(std::vector<TClauseControl*>& out) override {
+        for (auto& c : owned_) c->CollectLabels(out);
+    }
+    std::string GetDisplayText() const override {
+        std::string out;
+        for (const auto& c : owned_) out += c->GetDisplayText();
+        return out;
+    }
+    void PartsChanged() override {
+        text_ = JoinParts({first_->Text(), second_->Text(), owned_[1]->Text(), owned_[3]->Text()});
+    }
+
+protected:
+    TClauseControl* first_ = nullptr;
+    TClauseControl* second_ = nullptr;
+    std::vector<std::unique_ptr<TClauseControl>> owned_;
+};
+
+class TPriceBetweenControl final : public TBetweenControl {
+public:
+    TPriceBetweenControl(const std::string& text, const std::string& value)
+        : TBetweenControl(kPriceBetweenClause, text, value, "P",
+                          std::make_unique<TPriceControl>(SplitParts(text, 4)[0], value),
+                          std::make_unique<TPriceControl>(SplitParts(text, 4)[1], value)) {}
+    std::string GetFormulaText() const override {
+        const auto* a = static_cast<const TPriceControl*>(first_);
+        const auto* b = static_cast<const TPriceControl*>(second_);
+        return RangeFormula("CL()", a->Price(), b->Price(), a->GetFormulaText(), b->GetFormulaText());
+    }
+};
+
+class TTimeBetweenControl final : public TBetweenControl {
+public:
+    TTimeBetweenControl(const std::string& text, const std::string& value)
+        : TBetweenControl(kTimeBetweenClause, text, value, "T",
+                          std::make_unique<TTimeControl>(SplitParts(text, 4)[0], value),
+                          std::make_unique<TTimeControl>(SplitParts(text, 4)[1], value)) {}
+    std::string GetFormulaText() const override {
+        const auto* a = static_cast<const TTimeControl*>(first_);
+        const auto* b = static_cast<const TTimeControl*>(second_);
+        return RangeFormula("DT()", a->Date(), b->Date(), a->GetFormulaText(), b->GetFormulaText());
+    }
+};
+
+// Dates, the time flag, prices and the price format in one black label.
+class TTimeAndPriceBetweenControl final : public TKindControl {
+public:
+    TTimeAndPriceBetweenControl(std::string text, std::string value)
+        : TKindControl(kTimeAndPriceBetweenClause, std::move(text), std::move(value)), parts_(SplitParts(text_, 6)) {
+        ParseClauseDate(parts_[0]);
+        ParseClauseDate(parts_[1]);
+    }
+    std::string GetDisplayText() const override {
+        return "(" + parts_[0] + "< T <" + parts_[1] + ") AND (" + parts_[3] + "< P <" + parts_[4] + ")";
+    }
+    std::string GetFormulaText() const override {
+        const bool with_time = parts_[2] == "T";
+        const double d1 = ParseClauseDate(parts_[0]), d2 = ParseClauseDate(parts_[1]);
+        const int format = IntegerOr(parts_[5], 2);
+        const double p1 = ParsePrice(parts_[3], format), p2 = ParsePrice(parts_[4], format);
+        return RangeFormula("DT()", d1, d2, FormatClauseDateTime(with_time, d1), FormatClauseDateTime(with_time, d2)) +
+               " and " + RangeFormula("CL()", p1, p2, ClauseNumberText(p1), ClauseNumberText(p2));
+    }
+
+private:
+    std::vector<std::string> parts_;
+};
+
+}  // namespace
+
+// ---- builders ----
+
+std::string EncodeClause(int kind, std::string_view text, std::string_view value) {
+    std::string out;
+    out.reserve(text.size() + value.size() + 4);
+    out += kClauseStart;
+    out += static_cast<char>(kind);
+    out += text;
+    out += kClauseValueMark;
+    out += value;
+    out += kClauseEnd;
+    return out;
+}
+
+std::string EncodeFixedStringClause(const std::string& text, const std::string& value) {
+    return EncodeClause(kFixedStringClause, text, value);
+}
+
+std::string EncodeBarPriceClause(const std::string& price_name) {
+    return EncodeClause(kPlainTextClause, "bar(", "") + EncodeClause(kPriceTypeClause, price_name, "") +
+           EncodeClause(kPlainTextClause, ")", "");
+}
+
+std::string EncodePriceClause(int price_format, double price) {
+    return EncodeClause(kPriceClause, FormatPrice(price_format, false, false, static_cast<float>(price)),
+                        std::to_string(price_format));
+}
+
+std::string EncodeCompareClause(const std::string& op) { return EncodeClause(kCompareClause, op, ""); }
+
+std::string EncodeTimeClause(bool with_time, double date) {
+    return EncodeClause(kTimeClause, ClauseDateText(date, with_time, true), WithTimeFlag(with_time));
+}
+
+std::string EncodeFixedTimeTypeClause(bool with_time) {
+    return EncodeClause(kFixedTimeTypeClause, "time", WithTimeFlag(with_time));
+}
+
+std::string EncodePriceBetweenClause(const std::string& op1, const std::string& op2, int price_format, double price1,
+                                     double price2) {
+    return EncodeClause(kPriceBetweenClause,
+                        JoinParts({FormatPrice(price_format, false, false, static_cast<float>(price1)),
+                                   FormatPrice(price_format, false, false, static_cast<float>(price2)), op1, op2}),
+                        std::to_string(price_format));
+}
+
+std::string EncodeTimeBetweenClause(const std::string& op1, const std::string& op2, bool with_time, double date1,
+                                    double date2) {
+    return EncodeClause(
+        kTimeBetweenClause,
+        JoinParts({ClauseDateText(date1, with_time, false), ClauseDateText(date2, with_time, false), op1, op2}),
+        WithTimeFlag(with_time));
+}
+
+std::string EncodeTimeAndPriceBetweenClause(bool with_time, int price_format, double price1, double price2,
+                                            double date1, double date2) {
+    return EncodeClause(kTimeAndPriceBetweenClause,
+                        JoinParts({ClauseDateText(date1, with_time, false), ClauseDateText(date2, with_time, false),
+                                   WithTimeFlag(with_time),
+                                   FormatPrice(price_format, false, false, static_cast<float>(price1)),
+                                   FormatPrice(price_format, false, false, static_cast<float>(price2)),
+                                   std::to_string(price_format)}),
+                        "");
+}
+
+std::string EncodeIntegerClause(const std::string& text) { return EncodeClause(kIntegerClause, text, "0"); }
+
+std::string EncodePriceTypeCodeClause(const std::string& text, const std::string& code) {
+    return EncodeClause(kPriceTypeCodeClause, text, code);
+}
+
+std::string EncodeOverUnderClause(int number) { return EncodeClause(kOverUnderClause, std::to_string(number), ""); }
+
+std::string EncodeRealClause(double value) { return EncodeClause(kRealClause, ClauseNumberText(value), "0"); }
+
+std::string EncodeSelectionClause(const std::string& text, const std::string& value) {
+    return EncodeClause(kSelectionClause, text, value);
+}
+
+std::string ClauseDateText(double date, bool with_time, bool am_pm) {
+    return with_time ? ShortDateOf(date) + " " + TimeOfDayText(date, am_pm) : ShortDateOf(date);
+}
+
+std::string FormatClauseDateTime(bool with_time, double date) {
+    return with_time ? "(" + ShortDateOf(date) + "+" + TimeOfDayText(date, true) + ")" : ShortDateOf(date);
+}
+
+double ParseClauseDate(const std::string& text) {
+    const std::string t = Trim(text);
+    const size_t blank = t.find(' ');
+    double date = ParseShortDate(t.substr(0, blank), CurrentDateLocale().ShortDateFormat);
+    if (blank == std::string::npos) return date;
+    // "hh:nn", with "AM" or "PM" after it or not.
+    std::string time = Trim(t.substr(blank + 1));
+    bool pm = false, am = false;
+    if (time.size() >= 2) {
+        const std::string tail = UpperCase(time.substr(time.size() - 2));
+        pm = tail == "PM";
+        am = tail == "AM";
+        if (am || pm) time = Trim(time.substr(0, time.size() - 2));
+    }
+    const size_t colon = time.find(':');
+    const int hour = colon == std::string::npos ? -1 : IntegerOr(time.substr(0, colon), -1);
+    const int minute = colon == std::string::npos ? -1 : IntegerOr(time.substr(colon + 1), -1);
+    if (hour < 0 || minute < 0 || minute > 59 || hour > ((am || pm) ? 12 : 23) || ((am || pm) && hour == 0))
+        throw EConvertError("Invalide Date Time Format: " + text);
+    const int h24 = (am || pm) ? (hour % 12) + (pm ? 12 : 0) : hour;
+    return date + EncodeTime(h24, minute);
+}
+
+std::string ClauseNumberText(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+// ---- reading ----
+
+std::vector<TRawClause> SplitClauseText(std::string_view text, bool* unterminated) {
+    std::vector<TRawClause> out;
+    if (unterminated) *unterminated = false;
+    size_t at = 0;
+    while (true) {
+        const size_t start = text.find(kClauseStart, at);
+        if (start == std::string_view::npos) break;
+        // Up to the end that closes it; a pair inside belongs to the clause.
+        size_t depth = 0, end = std::string_view::npos;
+        for (size_t i = start + 1; i < text.size(); ++i) {
+            if (text[i] == kClauseStart) {
+                ++depth;
+            } else if (text[i] == kClauseEnd) {
+                if (depth == 0) {
+                    end = i;
+                    break;
+                }
+                --depth;
+            }
+        }
+        if (end == std::string_view::npos) {
+            if (unterminated) *unterminated = true;
+            break;
+        }
+        const std::string_view body = text.substr(start + 1, end - start - 1);
+        at = end + 1;
+        if (body.empty()) continue;
+        TRawClause c;
+        c.kind = static_cast<unsigned char>(body[0]);
+        const size_t mark = body.find(kClauseValueMark, 1);
+        c.text = std::string(body.substr(1, mark == std::string_view::npos ? std::string_view::npos : mark - 1));
+        if (mark != std::string_view::npos) c.value = std::string(body.substr(mark + 1));
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::unique_ptr<TClauseControl> CreateClauseControl(int kind, const std::string& text, const std::string& value) {
+    switch (kind) {
+        case kFixedStringClause: return std::make_unique<TFixedStringControl>(text, value);
+        case kPriceTypeClause: return std::make_unique<TPriceTypeControl>(text);
+        case kPriceClause: return std::make_unique<TPriceControl>(text, value);
+        case kCompareClause: return std::make_unique<TCompareControl>(text, value);
+        case kTimeClause: return std::make_unique<TTimeControl>(text, value);
+        case kFixedTimeTypeClause: return std::make_unique<TFixedTimeTypeControl>(text, value);
+        case kPriceBetweenClause: return std::make_unique<TPriceBetweenControl>(text, value);
+        case kTimeBetweenClause: return std::make_unique<TTimeBetweenControl>(text, value);
+        case kTimeAndPriceBetweenClause: return std::make_unique<TTimeAndPriceBetweenControl>(text, value);
+        case kBinaryOperatorClause: return std::make_unique<TBinaryOperatorControl>(text, value);
+        case kIntegerClause: return std::make_unique<TIntegerControl>(text, value);
+        case kPriceTypeCodeClause:
+            return std::make_unique<TEntryListControl>(kind, text, value, PriceTypeCodeEntries(value));
+        case kOverUnderClause: return std::make_unique<TOverUnderControl>(text, value);
+        case kRealClause: return std::make_unique<TRealControl>(text, value);
+        case kSelectionClause: return std::make_unique<TEntryListControl>(kind, text, value, value);
+        default: return nullptr;  // plain text and unknown kinds show nothing
+    }
+}
+
+void TClauseList::SetClauseText(std::string_view text) {
+    controls_.clear();
+    for (const TRawClause& c : SplitClauseText(text, &unterminated_))
+        if (auto control = CreateClauseControl(c.kind, c.text, c.value)) controls_.push_back(std::move(control));
+}
+
+std::string TClauseList::GetClauseText() const {
+    std::string out;
+    for (const auto& c : controls_) out += c->GetClauseCode();
+    return out;
+}
+
+std::string TClauseList::GetFormulaText() const {
+    std::string out;
+    for (const auto& c : controls_) out += c->GetFormulaText();
+    return out;
+}
+
+std::string TClauseList::GetDisplayText() const {
+    std::string out;
+    for (const auto& c : controls_) out += c->GetDisplayText();
+    return out;
+}
+
+TDecodedClauses DecodeClauseText(std::string_view clause_text) {
+    TDecodedClauses out;
+    try {
+        TClauseList list;
+        list.SetClauseText(clause_text);
+        out.formula = list.GetFormulaText();
+        out.display = list.GetDisplayText();
+        if (list.Unterminated()) out.error = "The clause text ends inside a clause that is not closed.";
+    } catch (const std::exception& e) {
+        out.formula.clear();
+        out.display.clear();
+        out.error = e.what();
+    }
+    return out;
+}
+
+// ---- the drawn objects' encoders ----
+
+namespace {
+
+class TFormulaClauseEncoders final : public TClauseEncoders {
+public:
+    std::string EncodeBarPriceClause(const std::string& price_name) override {
+        return clauses::EncodeBarPriceClause(price_name);
+    }
+    std::string EncodeCompareClause(const std::string& op) override { return clauses::EncodeCompareClause(op); }
+    std::string EncodeFixedStringClause(const std::string& text, const std::string& value_label) override {
+        return clauses::EncodeFixedStringClause(text, value_label);
+    }
+    std::string EncodePriceClause(int price_type, float price) override {
+        return clauses::EncodePriceClause(price_type, price);
+    }
+    std::string EncodeTimeClause(bool intraday, double date) override {
+        return clauses::EncodeTimeClause(intraday, date);
+    }
+    std::string EncodeFixedTimeTypeClause(bool intraday) override {
+        return clauses::EncodeFixedTimeTypeClause(intraday);
+    }
+    std::string FormatClauseDateTime(bool with_time, double date) override {
+        return clauses::FormatClauseDateTime(with_time, date);
+    }
+    std::string EncodeTimeAndPriceBetweenClause(bool intraday, int price_type, float price1, float price2,
+                                                double date1, double date2) override {
+        return clauses::EncodeTimeAndPriceBetweenClause(intraday, price_type, price1, price2, date1, date2);
+    }
+};
+
+}  // namespace
+
+void InstallFormulaClauseEncoders() {
+    static TFormulaClauseEncoders encoders;
+    InstallClauseEncoders(&encoders);
+}
+
+}  // namespace clauses

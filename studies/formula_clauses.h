@@ -1,0 +1,179 @@
+// formula_clauses.h — clause texts: a formula kept as a row of clauses, each
+// a piece of the formula with a kind, a text and a value, so that it can be
+// shown as words and only its variable parts edited. A clause is
+//   char 1, the kind (a character of code 3 to 22), the text, char 8, the
+//   value, char 2
+// and a clause text is any number of them in a row (characters between
+// clauses are ignored). Inside the text or value of a compound clause char 15
+// separates the parts; char 19 stands for a number filled in later
+// (ReplaceClauseNumber). Here are the builders, the clause models that turn a
+// clause back into formula and display text and describe their editors, and
+// the reading of a whole clause text. No windows: the portfolio scanner
+// decodes clause texts without one; the clause editor frame shows these.
+#pragma once
+#include "chart/clause_encoders.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+
+namespace clauses {
+
+inline constexpr char kClauseStart = '\x01';
+inline constexpr char kClauseEnd = '\x02';
+inline constexpr char kClauseValueMark = '\x08';
+inline constexpr char kClausePartMark = '\x0F';
+inline constexpr char kClauseNumberMark = '\x13';
+
+enum TClauseKind : int {
+    kFixedStringClause = 3,
+    kPlainTextClause = 4,
+    kPriceTypeClause = 5,
+    kPriceClause = 6,
+    kCompareClause = 7,
+    kTimeClause = 9,
+    kFixedTimeTypeClause = 10,
+    kPriceBetweenClause = 11,
+    kTimeBetweenClause = 12,
+    kTimeAndPriceBetweenClause = 13,
+    kBinaryOperatorClause = 16,
+    kIntegerClause = 17,
+    kPriceTypeCodeClause = 18,
+    kOverUnderClause = 20,
+    kRealClause = 21,
+    kSelectionClause = 22,
+};
+
+// ---- builders ----
+std::string EncodeClause(int kind, std::string_view text, std::string_view value);
+std::string EncodeFixedStringClause(const std::string& text, const std::string& value);
+// "bar(", the price name, ")": the price of the bar.
+std::string EncodeBarPriceClause(const std::string& price_name);
+std::string EncodePriceClause(int price_format, double price);
+std::string EncodeCompareClause(const std::string& op);
+std::string EncodeTimeClause(bool with_time, double date);
+std::string EncodeFixedTimeTypeClause(bool with_time);
+std::string EncodePriceBetweenClause(const std::string& op1, const std::string& op2, int price_format, double price1,
+                                     double price2);
+std::string EncodeTimeBetweenClause(const std::string& op1, const std::string& op2, bool with_time, double date1,
+                                    double date2);
+std::string EncodeTimeAndPriceBetweenClause(bool with_time, int price_format, double price1, double price2,
+                                            double date1, double date2);
+std::string EncodeIntegerClause(const std::string& text);
+std::string EncodePriceTypeCodeClause(const std::string& text, const std::string& code);
+std::string EncodeOverUnderClause(int number);
+std::string EncodeRealClause(double value);
+std::string EncodeSelectionClause(const std::string& text, const std::string& value);
+
+// The date as a formula expression: the short date, and with the time
+// "(" short date "+hh:nnAM/PM)".
+std::string FormatClauseDateTime(bool with_time, double date);
+// The short date of the date locale, with " hh:nnAM/PM" or " hh:nn" after it.
+std::string ClauseDateText(double date, bool with_time, bool am_pm);
+// Reads what ClauseDateText writes (either time form); throws EConvertError.
+double ParseClauseDate(const std::string& text);
+// A number as the shortest decimal text that reads back to it.
+std::string ClauseNumberText(double value);
+
+// Every char 19 of the text replaced by the number in decimal (the drawn
+// objects' own, declared with their encoder interface).
+using ::ReplaceClauseNumber;
+
+// ---- reading ----
+struct TRawClause {
+    int kind = 0;
+    std::string text, value;
+};
+// The clauses of a text in order. A clause not closed by the end of the text
+// is dropped and `unterminated` set.
+std::vector<TRawClause> SplitClauseText(std::string_view text, bool* unterminated = nullptr);
+
+// The editor a clause shows on a click.
+enum class TClauseEditorKind { kNone, kCombo, kSpin, kPrice, kDate, kReal };
+
+struct TClauseEditorSpec {
+    TClauseEditorKind kind = TClauseEditorKind::kNone;
+    int width = 0;                    // 0: the editor's own
+    std::vector<std::string> items;   // combo entries
+    int current = -1;                 // combo entry shown
+    int minimum = 0, maximum = 0;     // spin range
+    double number = 0;                // spin, real, price or date-time value
+    int price_format = 2;
+    bool with_time = false;           // date editor
+};
+
+// What an editor gives back when its edit ends: the entry chosen or the
+// number entered (price, date-time, integer or real).
+struct TClauseEditResult {
+    int index = -1;
+    std::string text;
+    double number = 0;
+};
+
+// One clause as a model: its three texts, and, for those shown as labels,
+// what editor it takes and how an edit changes it. A compound clause is
+// shown as the labels of its parts.
+class TClauseControl {
+public:
+    TClauseControl(std::string text, std::string value) : text_(std::move(text)), value_(std::move(value)) {}
+    virtual ~TClauseControl() = default;
+
+    virtual std::string GetClauseCode() const { return {}; }
+    virtual std::string GetFormulaText() const { return text_; }
+    virtual std::string GetDisplayText() const { return text_; }
+    // The controls shown as labels, in order (a compound: its parts).
+    virtual void CollectLabels(std::vector<TClauseControl*>& out) { out.push_back(this); }
+    // kNone: a black label that cannot be edited.
+    virtual TClauseEditorSpec EditorSpec() const { return {}; }
+    virtual void EndEdit(const TClauseEditResult&) {}
+    // A compound's parts rebuild its text after an edit.
+    virtual void PartsChanged() {}
+
+    bool Editable() const { return EditorSpec().kind != TClauseEditorKind::kNone; }
+    const std::string& Text() const { return text_; }
+    const std::string& Value() const { return value_; }
+    void SetOwner(TClauseControl* owner) { owner_ = owner; }
+
+protected:
+    void Changed() {
+        if (owner_) owner_->PartsChanged();
+    }
+    std::string text_, value_;
+    TClauseControl* owner_ = nullptr;
+};
+
+// The control of a kind; nullptr for a kind without one (then the clause is
+// dropped). Throws when a price, date or number cannot be read.
+std::unique_ptr<TClauseControl> CreateClauseControl(int kind, const std::string& text, const std::string& value);
+
+// The clause controls of a clause text, in order.
+class TClauseList {
+public:
+    // Reads the text; `unterminated` tells whether its end cut a clause off.
+    void SetClauseText(std::string_view text);
+    void Clear() { controls_.clear(); }
+    std::string GetClauseText() const;
+    std::string GetFormulaText() const;
+    std::string GetDisplayText() const;
+    const std::vector<std::unique_ptr<TClauseControl>>& Controls() const { return controls_; }
+    bool Unterminated() const { return unterminated_; }
+
+private:
+    std::vector<std::unique_ptr<TClauseControl>> controls_;
+    bool unterminated_ = false;
+};
+
+struct TDecodedClauses {
+    std::string formula, display;
+    std::string error;  // empty when the whole text was read
+};
+// The formula and display texts of a clause text, without a window; a text
+// that cannot be read gives empty texts and the error.
+TDecodedClauses DecodeClauseText(std::string_view clause_text);
+
+// Makes these builders the ones the drawn objects' alert formulas use.
+void InstallFormulaClauseEncoders();
+
+}  // namespace clauses

@@ -1,0 +1,279 @@
+// formula_edit.cpp — loading, compiling and saving formula files.
+#include "studies/formula_edit.h"
+
+#include "core/log.h"
+#include "core/prompt.h"
+#include "core/text_utils.h"
+#include "platform/file_lookup.h"
+#include "studies/formula_table.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace formula {
+
+namespace {
+
+// Holds back what the compiler would show while a file compiles, so a file
+// that fails is reported once, with the compiler's words under its own.
+class TFormulaFilePrompt final : public TPrompt {
+public:
+    TFormulaFilePrompt() : outer_(CurrentPrompt()), previous_(SetPrompt(this)) {}
+    ~TFormulaFilePrompt() override { SetPrompt(previous_); }
+    TFormulaFilePrompt(const TFormulaFilePrompt&) = delete;
+    TFormulaFilePrompt& operator=(const TFormulaFilePrompt&) = delete;
+    void ShowMessage(const std::string& text, const std::string&) override {
+        if (!held.empty()) held += kLineBreak;
+        held += text;
+    }
+    int AskButtons(const std::string& text, uint16_t buttons) override { return outer_.AskButtons(text, buttons); }
+    std::string held;
+
+private:
+    TPrompt& outer_;
+    TPrompt* previous_;
+};
+
+// The formula files of a folder, found without regard to the extension's
+// case, in name order.
+std::vector<fs::path> FormulaFilesOf(const std::string& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        if (platform::EqualsNoCase(it->path().extension().string(), ".FOR")) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// "%0:s is the file name and %1:s is the formula name ..." with both names.
+std::string RenameMessage(const std::string& file_name, const std::string& formula_name) {
+    return file_name + " is the file name and " + formula_name + " is the formula name" + kLineBreak +
+           "The formula name will be changed to: " + file_name;
+}
+
+bool NameLineIs(const std::string& line, const std::string& name) {
+    const size_t eq = line.find('=');
+    return SameText(line.substr(0, eq), name);
+}
+
+}  // namespace
+
+std::string StripFormulaComment(std::string_view line) {
+    const size_t at = line.find("//");
+    return std::string(line.substr(0, at));
+}
+
+std::string TFormulaEdit::FileOf(const std::string& name) const {
+    if (auto found = platform::FindInFolderNoCase(folder_, name + ".FOR")) return found->string();
+    return folder_ + name + ".FOR";
+}
+
+void TFormulaEdit::LoadFolder(const std::string& folder) {
+    folder_ = folder;
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+    const std::vector<fs::path> files = FormulaFilesOf(folder_);
+    // Every file's formula first exists as 1, so files may use each other.
+    for (const fs::path& f : files) {
+        try {
+            table_.AddFormula(f.stem().string() + "=1");
+        } catch (const std::exception& e) {
+            Log().LogDebug("Formula file " + f.string() + " gives no formula name: " + e.what());
+        }
+    }
+    loading_folder_ = true;
+    for (const fs::path& f : files) {
+        name_.clear();
+        loading_name_ = f.stem().string();
+        if (!LoadFormulaFile(f.string())) {
+            RejectFormula(loading_name_);
+            continue;
+        }
+        ParseFormulaLines();
+    }
+    SelectFormula(0);
+    loading_folder_ = false;
+}
+
+bool TFormulaEdit::LoadFormulaFile(const std::string& path) {
+    lines_.clear();
+    modified_ = false;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFormulaFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    // A file holding a NUL byte is not a text file.
+    if (text.find('\0') != std::string::npos) return false;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines_.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines_.push_back(line);
+    return true;
+}
+
+void TFormulaEdit::RejectFormula(const std::string& name, const std::string& detail) {
+    std::string message = "FORMULA: " + name + " must be changed before it can be loaded or saved.";
+    if (!detail.empty()) message += std::string(kLineBreak) + kLineBreak + detail;
+    CurrentPrompt().ShowMessage(message, "");
+    const int32_t at = table_.IndexOf(RemoveSpaces(name));
+    if (at >= table_.BuiltInCount()) table_.DeleteFormulaAt(at);
+}
+
+void TFormulaEdit::ParseFormulaLines() {
+    const bool has_comment = !lines_.empty() && !lines_[0].empty() && lines_[0][0] == '/';
+    comment_ = has_comment ? lines_[0].substr(std::min<size_t>(2, lines_[0].size())) : std::string();
+    // The name: before the first ":" of the last line that holds one.
+    int name_line = -1;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (StripFormulaComment(lines_[i]).find(':') != std::string::npos) name_line = static_cast<int>(i);
+    if (name_line < 0) return;
+    std::string& line = lines_[static_cast<size_t>(name_line)];
+    const size_t colon = line.find(':');
+    const std::string name = Trim(line.substr(0, colon));
+
+    if (loading_folder_ && !renaming_ && name != loading_name_) {
+        CurrentPrompt().ShowMessage(RenameMessage(loading_name_, name), "");
+        line = loading_name_ + line.substr(colon);
+        renaming_ = true;
+        SaveFormulaFile();  // compiles it under the file's name
+        renaming_ = false;
+        return;
+    }
+
+    name_ = name;
+    if (name_.empty()) return;
+    if (std::none_of(names_.begin(), names_.end(), [this](const std::string& l) { return NameLineIs(l, name_); }))
+        names_.push_back(name_ + "=" + comment_);
+    const std::string scope = RemoveSpaces(name_);
+    table_.ClearScope(scope);
+
+    std::string detail;
+    bool failed = false;
+    {
+        TFormulaFilePrompt held;
+        try {
+            std::string pending;
+            bool has_pending = false, scoped = false;
+            for (const std::string& raw : lines_) {
+                const std::string s = StripFormulaComment(raw);
+                const size_t at = s.find(':');
+                if (at != std::string::npos) {
+                    if (has_pending) {
+                        table_.AddScopedFormula(pending, scope);
+                        scoped = true;
+                    }
+                    pending = Trim(s.substr(0, at)) + "=" + Trim(s.substr(at + 1));
+                    has_pending = true;
+                } else if (has_pending) {
+                    pending = Trim(pending + " " + s);
+                }
+            }
+            // The last definition is seen by every formula; a file of one
+            // definition has no scope of its own to look in.
+            if (scoped)
+                table_.AddFormulaKeepPrefix(pending);
+            else
+                table_.AddFormula(pending);
+        } catch (...) {
+            failed = true;
+        }
+        detail = held.held;
+    }
+    if (failed)
+        RejectFormula(name_, detail);
+    else if (!detail.empty())
+        CurrentPrompt().ShowMessage(detail, "");
+}
+
+void TFormulaEdit::SaveFormulaFile() {
+    try {
+        ParseFormulaLines();
+        if (Trim(name_).empty()) {
+            CurrentPrompt().ShowMessage(std::string("Can't save a formula without a variable name.") + kLineBreak +
+                                            "Give it a name before saving it.",
+                                        "");
+            return;
+        }
+        const std::string path = FileOf(Trim(name_));
+        const std::string fresh = path + ".new";
+        {
+            std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+            for (const std::string& l : lines_) out << l << "\r\n";
+            out.flush();
+            if (!out) {
+                std::error_code ec;
+                fs::remove(fresh, ec);
+                throw std::runtime_error("Unable to write the formula file " + path);
+            }
+        }
+        // Written beside the old file, then put in its place: a failed write
+        // leaves the old file whole.
+        std::error_code ec;
+        fs::rename(fresh, path, ec);
+        if (ec) {
+            fs::remove(fresh, ec);
+            throw std::runtime_error("Unable to replace the formula file " + path);
+        }
+        for (std::string& l : names_)
+            if (NameLineIs(l, name_)) l = name_ + "=" + comment_;
+        modified_ = false;
+    } catch (const std::exception& e) {
+        CurrentPrompt().ShowMessage(e.what(), "");
+    }
+}
+
+bool TFormulaEdit::ConfirmSave() {
+    if (modified_ && !Trim(name_).empty()) {
+        const int answer = CurrentPrompt().AskButtons(
+            name_ + " has been changed." + kLineBreak + "Do you want to save it first?", kBtnYes | kBtnNo | kBtnCancel);
+        if (answer == kMrCancel) return false;
+        if (answer == kMrYes) SaveFormulaFile();
+    }
+    modified_ = false;
+    return true;
+}
+
+void TFormulaEdit::NewFormula() {
+    if (!ConfirmSave()) return;
+    modified_ = false;
+    name_.clear();
+    lines_ = {"// enter comment here"};
+}
+
+void TFormulaEdit::SelectFormula(int index) {
+    if (!ConfirmSave()) return;
+    if (names_.empty()) {
+        NewFormula();
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(names_.size())) return;
+    const std::string& line = names_[static_cast<size_t>(index)];
+    name_ = line.substr(0, line.find('='));
+    const std::string name = name_;
+    LoadFormulaFile(FileOf(name));  // a file that cannot be read leaves no lines
+    name_ = name;
+}
+
+void InstallFormulaFileEditor() {
+    SetFormulaFileEditorMaker([](TVariables& table) { return std::make_unique<TFormulaEdit>(table); });
+}
+
+}  // namespace formula

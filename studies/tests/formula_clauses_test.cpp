@@ -1,0 +1,165 @@
+// Clause texts: the builders read back through the clause models, the
+// decode table of the kinds, placeholders, and texts that are cut short or
+// nested without end.
+#include "studies/formula_clauses.h"
+
+#include "core/date_locale.h"
+#include "core/tests/chart_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace formula_clauses_test {
+
+using namespace clauses;  // NOLINT: the test reads as the clause vocabulary
+using fixtures::At;
+using fixtures::Day;
+
+TDecodedClauses Decoded(const std::string& text) { return DecodeClauseText(text); }
+
+struct DecodeCase {
+    const char* what;
+    std::string clause_text;
+    const char* formula;
+    const char* display;
+};
+
+TEST(FormulaClauses, DecodeTable) {
+    const DecodeCase cases[] = {
+        {"bar price close", EncodeBarPriceClause("close"), "cl", "close"},
+        {"compare >=", EncodeCompareClause(">="), " GTEQ ", ">="},
+        {"compare <=", EncodeCompareClause("<="), " LTEQ ", "<="},
+        {"compare > as given", EncodeCompareClause(" > "), " > ", " > "},
+        {"selection chosen", EncodeSelectionClause("under", "over;1,under;2"), "2", "under"},
+        {"selection falls back", EncodeSelectionClause("sideways", "over;1,under;2"), "1", "sideways"},
+        {"selection without formulas", EncodeSelectionClause("b", "a,b"), "b", "b"},
+        {"over/under 0", EncodeOverUnderClause(0), "0", "either"},
+        {"over/under 1", EncodeOverUnderClause(1), "1", "up"},
+        {"over/under 2", EncodeOverUnderClause(2), "2", "down"},
+        {"price between", EncodePriceBetweenClause("<", "<", 2, 101.25, 102.5), "range(CL(),101.25,102.5)",
+         "101.25<P<102.50"},
+        {"price between reversed", EncodePriceBetweenClause(">", ">", 2, 102.5, 101.25),
+         "range(CL(),101.25,102.5)", "102.50>P>101.25"},
+        {"price", EncodePriceClause(2, 99.5), "99.5", "99.50"},
+        {"fixed string", EncodeFixedStringClause("(CL+OP)/2", "midpoint"), "(CL+OP)/2", "midpoint"},
+        {"fixed time type", EncodeFixedTimeTypeClause(true), "DT()", "time"},
+        {"date", EncodeTimeClause(false, Day(2003, 1, 2)), "1/2/2003", "1/2/2003"},
+        {"date and time", EncodeTimeClause(true, At(2003, 1, 2, 22, 30)), "(1/2/2003+10:30PM)", "1/2/2003 10:30PM"},
+        {"time between", EncodeTimeBetweenClause("<", "<", false, Day(2003, 1, 2), Day(2003, 2, 1)),
+         "range(DT(),1/2/2003,2/1/2003)", "1/2/2003<T<2/1/2003"},
+        {"time between with time", EncodeTimeBetweenClause("<", "<", true, At(2003, 1, 2, 9, 5), Day(2003, 2, 1)),
+         "range(DT(),(1/2/2003+09:05AM),(2/1/2003+12:00AM))", "1/2/2003 09:05<T<2/1/2003 00:00"},
+        {"time and price, as drawn objects pass them",
+         EncodeTimeAndPriceBetweenClause(false, 2, 110, 100, Day(2003, 2, 1), Day(2003, 1, 2)),
+         "range(DT(),1/2/2003,2/1/2003) and range(CL(),100,110)", "(2/1/2003< T <1/2/2003) AND (110.00< P <100.00)"},
+        {"integer", EncodeIntegerClause("14"), "14", "14"},
+        {"price type code H", EncodePriceTypeCodeClause("high", "H"), "hl", "high"},
+        {"price type code other letter", EncodePriceTypeCodeClause("low", "Z"), "l", "low"},
+        {"real", EncodeRealClause(2.5), "2.5", "2.5"},
+        {"binary operator shows nothing", EncodeClause(kBinaryOperatorClause, "and", "x"), "", ""},
+        {"a kind without a control is dropped",
+         EncodeClause(8, "lost", "") + EncodeClause(kPlainTextClause, "bar(", "") + EncodeClause(99, "x", "") +
+             EncodeIntegerClause("3"),
+         "3", "3"},
+        {"text between clauses is ignored", "junk" + EncodeIntegerClause("4") + "more" + EncodeOverUnderClause(1),
+         "41", "4up"},
+        {"a whole alert", EncodeBarPriceClause("high") + EncodeCompareClause(">") + EncodePriceClause(2, 10),
+         "hi>10", "high>10.00"},
+    };
+    for (const DecodeCase& c : cases) {
+        const TDecodedClauses d = Decoded(c.clause_text);
+        EXPECT_EQ(d.formula, c.formula) << c.what;
+        EXPECT_EQ(d.display, c.display) << c.what;
+        EXPECT_EQ(d.error, "") << c.what;
+    }
+}
+
+// Each builder's text read into clause models and written again is the same
+// text (the real clause in its shortest form).
+TEST(FormulaClauses, EveryBuilderRoundTrips) {
+    const std::string texts[] = {
+        EncodeFixedStringClause("CL > OP", "up bar"),
+        EncodeBarPriceClause("low"),
+        EncodePriceClause(-3, 101.375),
+        EncodeCompareClause("<="),
+        EncodeTimeClause(true, At(2010, 12, 31, 0, 15)),
+        EncodeFixedTimeTypeClause(false),
+        EncodePriceBetweenClause("<", "<=", 2, 1.5, 2.75),
+        EncodeTimeBetweenClause("<", "<", true, At(2010, 1, 4, 13, 0), At(2010, 1, 5, 9, 30)),
+        EncodeTimeAndPriceBetweenClause(true, 2, 5, 6, At(2010, 1, 4, 13, 0), At(2010, 1, 5, 9, 30)),
+        EncodeIntegerClause("9999"),
+        EncodePriceTypeCodeClause("hlc", "D"),
+        EncodeOverUnderClause(2),
+        EncodeRealClause(0.1),
+        EncodeSelectionClause("over", "over;1,under;2"),
+        EncodeClause(kCompareClause, ">", "") + EncodeRealClause(-3.25) + EncodeIntegerClause("7"),
+    };
+    for (const std::string& text : texts) {
+        TClauseList list;
+        list.SetClauseText(text);
+        EXPECT_FALSE(list.Controls().empty());
+        EXPECT_EQ(list.GetClauseText(), text) << DecodeClauseText(text).display;
+    }
+    EXPECT_EQ(FormatClauseDateTime(true, At(2003, 1, 2, 10, 30)), "(1/2/2003+10:30AM)");
+    EXPECT_EQ(FormatClauseDateTime(false, At(2003, 1, 2, 10, 30)), "1/2/2003");
+    EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 12:05AM"), At(2003, 1, 2, 0, 5));
+    EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 12:05pm"), At(2003, 1, 2, 12, 5));
+    EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 17:45"), At(2003, 1, 2, 17, 45));
+}
+
+TEST(FormulaClauses, EditsChangeAllThreeTexts) {
+    TClauseList list;
+    list.SetClauseText(EncodeBarPriceClause("close") + EncodeCompareClause(">") +
+                       EncodePriceBetweenClause("<", "<", 2, 1, 2));
+    std::vector<TClauseControl*> labels;
+    for (const auto& c : list.Controls()) c->CollectLabels(labels);
+    ASSERT_EQ(labels.size(), 7u);
+    EXPECT_EQ(labels[0]->EditorSpec().items, (std::vector<std::string>{"open", "high", "low", "close"}));
+    EXPECT_EQ(labels[0]->EditorSpec().current, 3);
+    EXPECT_EQ(labels[1]->EditorSpec().width, 40);
+    EXPECT_FALSE(labels[4]->Editable());  // the "P"
+    EXPECT_EQ(labels[2]->EditorSpec().kind, TClauseEditorKind::kPrice);
+    EXPECT_EQ(labels[2]->EditorSpec().width, 65);
+
+    labels[0]->EndEdit({0, "open", 0});
+    labels[1]->EndEdit({3, ">=", 0});
+    labels[6]->EndEdit({-1, "", 3.5});
+    EXPECT_EQ(list.GetFormulaText(), "op GTEQ range(CL(),1,3.5)");
+    EXPECT_EQ(list.GetDisplayText(), "open>=1.00<P<3.50");
+    EXPECT_EQ(DecodeClauseText(list.GetClauseText()).formula, "op GTEQ range(CL(),1,3.5)");
+}
+
+TEST(FormulaClauses, PlaceholdersAreFilled) {
+    const std::string text = EncodePriceClause(2, 1) + std::string(1, kClauseNumberMark) + "x" +
+                             std::string(1, kClauseNumberMark);
+    const std::string filled = ReplaceClauseNumber(text, 7);
+    EXPECT_EQ(filled.find(kClauseNumberMark), std::string::npos);
+    EXPECT_EQ(filled.substr(filled.size() - 3), "7x7");
+}
+
+// Cut short, nested without end, a date that is not one: a clear error and
+// no crash.
+TEST(FormulaClauses, BadClauseTextsGiveAnError) {
+    const std::string unterminated = EncodeIntegerClause("5") + "\x01\x11" "6\x08" "0";
+    TDecodedClauses d = Decoded(unterminated);
+    EXPECT_EQ(d.formula, "5");
+    EXPECT_NE(d.error, "");
+
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) nested += '\x01';
+    d = Decoded(nested);
+    EXPECT_EQ(d.formula, "");
+    EXPECT_NE(d.error, "");
+
+    d = Decoded(EncodeClause(kTimeClause, "not a date", "F"));
+    EXPECT_EQ(d.formula, "");
+    EXPECT_NE(d.error, "");
+    d = Decoded(EncodeClause(kTimeClause, "1/2/2003 25:00", "T"));
+    EXPECT_NE(d.error, "");
+    d = Decoded(EncodeClause(kPriceBetweenClause, "", ""));
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(Decoded("").formula, "");
+}
+
+}  // namespace formula_clauses_test

@@ -1,0 +1,125 @@
+// The clause editor frame offscreen: blue labels laid out in a row, a click
+// that puts the right editor over a label, an edit that changes all three
+// texts, and Enter in a number field moving on.
+#include "core/ui/simple_price_edit.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "studies/formula_clauses.h"
+#include "studies/ui/edit_formula_frame.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace edit_formula_frame_test {
+
+class EditFormulaFrameTest : public ::testing::Test, public TTestBase {
+protected:
+    EditFormulaFrameTest() {
+        auto* layout = new QVBoxLayout(&window_);
+        frame_ = new TEditFormulaFrame;
+        layout->addWidget(frame_);
+        after_ = new QPushButton("After");
+        after_->setObjectName("After");
+        layout->addWidget(after_);
+        window_.resize(600, 120);
+    }
+    void Show(const std::string& clause_text) {
+        frame_->SetClauseText(clause_text);
+        frame_->Initialize();
+        window_.show();
+        window_.activateWindow();
+        QApplication::processEvents();
+    }
+    QLabel* LabelNo(size_t i) const { return frame_->Labels().at(i); }
+
+    QWidget window_;
+    TEditFormulaFrame* frame_;
+    QPushButton* after_;
+};
+
+TEST_F(EditFormulaFrameTest, ClickingABlueLabelEditsItsClause) {
+    Show(clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+         clauses::EncodeFixedStringClause("OP", "the open"));
+    ASSERT_EQ(frame_->Labels().size(), 3u);
+    EXPECT_EQ(LabelNo(0)->text(), "close");
+    EXPECT_EQ(LabelNo(2)->text(), "the open");
+    EXPECT_NE(LabelNo(0)->styleSheet().indexOf("blue"), -1);
+    EXPECT_NE(LabelNo(2)->styleSheet().indexOf("black"), -1);
+    // Left to right from 5, a blank's width apart.
+    EXPECT_EQ(LabelNo(0)->x(), 5);
+    EXPECT_EQ(LabelNo(1)->x(), 5 + TEditFormulaFrame::ClauseLabelWidth(LabelNo(0)));
+    EXPECT_EQ(LabelNo(2)->x(), LabelNo(1)->x() + TEditFormulaFrame::ClauseLabelWidth(LabelNo(1)));
+
+    auto* combo = frame_->findChild<QComboBox*>("ComboBox1");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isVisible());
+    QTest::mouseClick(LabelNo(1), Qt::LeftButton);
+    ASSERT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->width(), 40);
+    EXPECT_EQ(combo->pos(), LabelNo(1)->pos());
+    EXPECT_EQ(combo->currentText(), ">");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(LabelNo(1)->text(), "<=");
+    EXPECT_EQ(frame_->GetFormulaText(), "cl LTEQ OP");
+    EXPECT_EQ(frame_->GetDisplayText(), "close<=the open");
+    EXPECT_EQ(frame_->GetClauseText(), clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause("<=") +
+                                           clauses::EncodeFixedStringClause("OP", "the open"));
+    // Labels were laid out again for the wider text.
+    EXPECT_EQ(LabelNo(2)->x(), LabelNo(1)->x() + TEditFormulaFrame::ClauseLabelWidth(LabelNo(1)));
+
+    // A black label takes no editor.
+    QTest::mouseClick(LabelNo(2), Qt::LeftButton);
+    EXPECT_FALSE(combo->isVisible());
+
+    // The price type offers its four prices at width 60.
+    QTest::mouseClick(LabelNo(0), Qt::LeftButton);
+    ASSERT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->width(), 60);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(frame_->GetFormulaText(), "hi LTEQ OP");
+}
+
+TEST_F(EditFormulaFrameTest, EnterInANumberFieldMovesToTheNextControl) {
+    Show(clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+         clauses::EncodePriceClause(2, 100) + clauses::EncodeIntegerClause("3"));
+    ASSERT_EQ(frame_->Labels().size(), 4u);
+    auto* price = frame_->findChild<TSimplePriceEdit*>("SimplePriceEdit1");
+    ASSERT_NE(price, nullptr);
+    QTest::mouseClick(LabelNo(2), Qt::LeftButton);
+    ASSERT_TRUE(price->isVisible());
+    EXPECT_EQ(price->width(), 65);
+    EXPECT_EQ(price->text(), "100.00");
+    price->setText("101.5");
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_FALSE(price->isVisible());
+    EXPECT_EQ(LabelNo(2)->text(), "101.50");
+    EXPECT_EQ(frame_->GetFormulaText(), "cl>101.53");  // the integer 3 follows the price
+
+    auto* spin = frame_->findChild<QSpinBox*>("SpinEdit1");
+    QTest::mouseClick(LabelNo(3), Qt::LeftButton);
+    ASSERT_TRUE(spin->isVisible());
+    EXPECT_EQ(spin->minimum(), 0);
+    EXPECT_EQ(spin->maximum(), 9999);
+    EXPECT_EQ(spin->value(), 3);
+    spin->setValue(12);
+    QTest::keyClick(spin, Qt::Key_Enter);
+    EXPECT_FALSE(spin->isVisible());
+    EXPECT_EQ(LabelNo(3)->text(), "12");
+    EXPECT_EQ(window_.focusWidget(), after_);
+    // A click on the panel hides an open editor.
+    QTest::mouseClick(LabelNo(3), Qt::LeftButton);
+    ASSERT_TRUE(spin->isVisible());
+    QTest::mouseClick(frame_->findChild<QWidget*>("ClausePanel"), Qt::LeftButton, {}, QPoint(590, 20));
+    EXPECT_FALSE(spin->isVisible());
+}
+
+}  // namespace edit_formula_frame_test

@@ -1,0 +1,254 @@
+// edit_formula_frame.cpp — the clause editor frame on Qt Widgets.
+#include "studies/ui/edit_formula_frame.h"
+
+#include "core/date_locale.h"
+#include "core/text_utils.h"
+#include "core/ui/serial_time_text.h"
+#include "core/ui/simple_price_edit.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QAbstractItemView>
+#include <QVBoxLayout>
+
+using clauses::TClauseEditorKind;
+
+namespace {
+
+// The locale's short date pattern in the date editor's letters.
+QString EditorDateFormat(bool with_time) {
+    QString format;
+    for (char c : CurrentDateLocale().ShortDateFormat) {
+        switch (c) {
+            case 'm': case 'M': format += 'M'; break;
+            case 'd': case 'D': format += 'd'; break;
+            case 'y': case 'Y': format += 'y'; break;
+            default: format += QChar(c);
+        }
+    }
+    return with_time ? format + " hh:mm" : format;
+}
+
+}  // namespace
+
+TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
+    setObjectName("EditFormulaFrame");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panel_ = new QWidget(this);
+    panel_->setObjectName("ClausePanel");
+    panel_->setToolTip("Click on any blue text to edit");
+    panel_->setMinimumHeight(32);
+    panel_->installEventFilter(this);
+    layout->addWidget(panel_);
+
+    combo_ = new QComboBox(panel_);
+    combo_->setObjectName("ComboBox1");
+    edit_ = new QLineEdit(panel_);
+    edit_->setObjectName("Edit1");
+    spin_ = new QSpinBox(panel_);
+    spin_->setObjectName("SpinEdit1");
+    price_ = new TSimplePriceEdit(panel_);
+    price_->setObjectName("SimplePriceEdit1");
+    date_ = new QDateTimeEdit(panel_);
+    date_->setObjectName("DateTimePicker1");
+    date_->setCalendarPopup(true);
+    real_ = new QLineEdit(panel_);
+    real_->setObjectName("RealEdit");
+    real_->setText("0.000");
+    real_->setValidator(new QDoubleValidator(real_));
+
+    // A choice ends the edit at once; leaving any editor ends it too.
+    connect(combo_, &QComboBox::activated, this, [this](int) { EndEdit(); });
+    for (QWidget* w : {static_cast<QWidget*>(combo_), static_cast<QWidget*>(spin_), static_cast<QWidget*>(price_),
+                       static_cast<QWidget*>(date_), static_cast<QWidget*>(real_)})
+        w->installEventFilter(this);
+    HideEditors();
+}
+
+QWidget* TEditFormulaFrame::EditorOf(TClauseEditorKind kind) const {
+    switch (kind) {
+        case TClauseEditorKind::kCombo: return combo_;
+        case TClauseEditorKind::kSpin: return spin_;
+        case TClauseEditorKind::kPrice: return price_;
+        case TClauseEditorKind::kDate: return date_;
+        case TClauseEditorKind::kReal: return real_;
+        case TClauseEditorKind::kNone: break;
+    }
+    return nullptr;
+}
+
+void TEditFormulaFrame::Initialize() {
+    HideEditors();
+    ClearClauses();
+    clauses_.SetClauseText(clause_text_);
+    for (const auto& c : clauses_.Controls()) {
+        std::vector<clauses::TClauseControl*> shown;
+        c->CollectLabels(shown);
+        for (clauses::TClauseControl* part : shown) MakeTokenLabel(part);
+    }
+    LayoutLabels();
+}
+
+void TEditFormulaFrame::ClearClauses() {
+    editing_ = -1;
+    for (QLabel* l : labels_) delete l;
+    labels_.clear();
+    label_controls_.clear();
+    clauses_.Clear();
+}
+
+void TEditFormulaFrame::MakeTokenLabel(clauses::TClauseControl* control) {
+    auto* label = new QLabel(QString::fromStdString(control->GetDisplayText()), panel_);
+    QFont font = label->font();
+    font.setPointSize(10);
+    label->setFont(font);
+    const bool blue = control->Editable() && isEnabled();
+    label->setStyleSheet(blue ? "color: blue;" : "color: black;");
+    if (blue) label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label->show();
+    labels_.push_back(label);
+    label_controls_.push_back(control);
+}
+
+int TEditFormulaFrame::ClauseLabelWidth(const QLabel* label) {
+    return QFontMetrics(label->font()).horizontalAdvance(label->text() + " ");
+}
+
+void TEditFormulaFrame::LayoutLabels() {
+    int x = 5;
+    for (QLabel* l : labels_) {
+        l->adjustSize();
+        l->move(x, 5);
+        x += ClauseLabelWidth(l);
+    }
+}
+
+void TEditFormulaFrame::HideEditors() {
+    for (QWidget* w : {static_cast<QWidget*>(combo_), static_cast<QWidget*>(edit_), static_cast<QWidget*>(spin_),
+                       static_cast<QWidget*>(price_), static_cast<QWidget*>(date_), static_cast<QWidget*>(real_)})
+        w->hide();
+}
+
+void TEditFormulaFrame::LabelClicked(int index) {
+    EndEdit();
+    HideEditors();
+    clauses::TClauseControl* control = label_controls_[static_cast<size_t>(index)];
+    spec_ = control->EditorSpec();
+    QWidget* editor = EditorOf(spec_.kind);
+    if (!editor) return;
+    editing_ = index;
+    QLabel* label = labels_[static_cast<size_t>(index)];
+    editor->move(label->x(), label->y());
+    switch (spec_.kind) {
+        case TClauseEditorKind::kCombo: {
+            const QSignalBlocker block(combo_);
+            combo_->clear();
+            for (const std::string& item : spec_.items) combo_->addItem(QString::fromStdString(item));
+            combo_->setCurrentIndex(spec_.current);
+            break;
+        }
+        case TClauseEditorKind::kSpin:
+            spin_->setRange(spec_.minimum, spec_.maximum);
+            spin_->setValue(static_cast<int>(spec_.number));
+            break;
+        case TClauseEditorKind::kPrice:
+            price_->SetPrice(spec_.price_format, spec_.number);
+            break;
+        case TClauseEditorKind::kDate:
+            date_->setDisplayFormat(EditorDateFormat(spec_.with_time));
+            date_->setDateTime(SerialToDateTime(spec_.number));
+            break;
+        case TClauseEditorKind::kReal:
+            real_->setText(QString::fromStdString(clauses::ClauseNumberText(spec_.number)));
+            break;
+        case TClauseEditorKind::kNone: break;
+    }
+    if (spec_.width > 0) editor->setFixedWidth(spec_.width);
+    editor->adjustSize();
+    editor->show();
+    editor->raise();
+    editor->setFocus(Qt::MouseFocusReason);
+    if (spec_.kind == TClauseEditorKind::kCombo) combo_->showPopup();
+}
+
+void TEditFormulaFrame::EndEdit(bool next) {
+    if (editing_ < 0) return;
+    const int index = editing_;
+    editing_ = -1;  // before anything below can call back in
+    QWidget* editor = EditorOf(spec_.kind);
+    clauses::TClauseEditResult result;
+    try {
+        switch (spec_.kind) {
+            case TClauseEditorKind::kCombo:
+                combo_->hidePopup();
+                result.index = combo_->currentIndex();
+                result.text = combo_->currentText().toStdString();
+                break;
+            case TClauseEditorKind::kSpin:
+                spin_->interpretText();
+                result.number = spin_->value();
+                break;
+            case TClauseEditorKind::kPrice: result.number = price_->GetPrice(); break;
+            case TClauseEditorKind::kDate: result.number = DateTimeToSerial(date_->dateTime()); break;
+            case TClauseEditorKind::kReal:
+                try {
+                    result.number = StrToFloatAnySep(real_->text().toStdString());
+                } catch (const EConvertError&) {
+                    result.number = 0;
+                }
+                break;
+            case TClauseEditorKind::kNone: break;
+        }
+        label_controls_[static_cast<size_t>(index)]->EndEdit(result);
+    } catch (const EConvertError&) {
+        // An unreadable price keeps the clause as it was.
+    }
+    if (next && editor) {
+        // On to the next control that takes the focus, as Tab would.
+        for (QWidget* w = editor->nextInFocusChain(); w && w != editor; w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->parentWidget() != panel_) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+    }
+    HideEditors();
+    for (size_t i = 0; i < labels_.size(); ++i)
+        labels_[i]->setText(QString::fromStdString(label_controls_[i]->GetDisplayText()));
+    LayoutLabels();
+}
+
+bool TEditFormulaFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == panel_) {
+            EndEdit();
+            HideEditors();
+            return false;
+        }
+        for (size_t i = 0; i < labels_.size(); ++i)
+            if (watched == labels_[i] && isEnabled() && label_controls_[i]->Editable()) {
+                LabelClicked(static_cast<int>(i));
+                return true;
+            }
+    } else if (event->type() == QEvent::KeyPress && (watched == spin_ || watched == price_ || watched == real_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EndEdit(true);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && editing_ >= 0 && watched == EditorOf(spec_.kind)) {
+        // The combo's own list takes the focus while it is open, and another
+        // window taking it is no end of the edit.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool list_open = watched == combo_ && combo_->view()->isVisible();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !list_open) EndEdit();
+    }
+    return QFrame::eventFilter(watched, event);
+}
