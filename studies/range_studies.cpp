@@ -48,7 +48,7 @@ namespace range_studies {
 
 // A result with both reference prices of `price_bar`.
 std::unique_ptr<TStudyResult> BothWays(const TStudy& study, const TChart& chart, int32_t price_bar) {
-    return setup_study_support::ExtremesResult(study, chart, price_bar, true, true);
+    return setup_study::SetupResult(study, chart, price_bar, true, true);
 }
 
 }  // namespace range_studies

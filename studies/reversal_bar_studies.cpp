@@ -133,7 +133,7 @@ bool TakeTurn(TStudy& study, TTurn turn) {
 
 // A result with the prices of the bar and its high or low as reference.
 std::unique_ptr<TStudyResult> WithExtremes(const TStudy& study, const TChart& chart, int32_t bar) {
-    return setup_study_support::ExtremesResult(study, chart, bar, study.Bullish, study.Bearish);
+    return setup_study::SetupResult(study, chart, bar, study.Bullish, study.Bearish);
 }
 
 // A result without close or net change.

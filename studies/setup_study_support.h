@@ -60,15 +60,6 @@ void LoadFrom(TQVIniFile* store, Read read) {
     read(*store);
 }
 
-// A result named after the study with the prices of `price_bar` and its
-// high as buy reference (bullish), its low as sell reference (bearish).
-inline std::unique_ptr<TStudyResult> ExtremesResult(const TStudy& study, const TChart& chart, int32_t price_bar,
-                                                    bool bullish, bool bearish) {
-    auto result = std::make_unique<TStudyResult>(chart.GetName(), study.Name());
-    result->SetPricesWithExtremes(chart, price_bar, bullish, bearish);
-    return result;
-}
-
 }  // namespace setup_study_support
 
 // An option study whose options are whole numbers, read in one batch in the
