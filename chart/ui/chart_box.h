@@ -380,6 +380,7 @@ public:
     void PaintBacktestHits(TCanvas& canvas);
     // The day study's hits (nullptr: none).
     void SetStudyHits(std::unique_ptr<TStudyHits> hits) { study_hits_ = std::move(hits); }
+    const TStudyHits* StudyHits() const { return study_hits_.get(); }
     QColor CurrentPeriodColor;
 
     // ---- cross-hair ----

@@ -27,41 +27,11 @@
 
 namespace formula_study_ui_test {
 
-// Stands in for the trade-setup studies' own pane glue where this build has
-// none yet: the study of the tag, its options, its scan over the pane's chart
-// and the hits handed to the pane.
-class TFormulaStudyPaneGlue : public IStudy {
-public:
-    explicit TFormulaStudyPaneGlue(std::unique_ptr<TStudy> study) : study_(std::move(study)) {}
-    bool HasOptionForm() const override { return false; }
-    bool IsFormulaStudy() const override { return dynamic_cast<TFormulaStudy*>(study_.get()) != nullptr; }
-    bool EditOptionsIfAny(QWidget* owner) override { return study_->EditOptionsIfAny(owner); }
-    void Recompute(TQvChartBox& pane) override {
-        const TChart* chart = pane.GetChart();
-        if (!chart) return;
-        auto hits = std::make_unique<THits>();
-        study_->Scan(*chart, 1, chart->LastBarIndex(), *hits);
-        shown = hits.get();
-        pane.SetStudyHits(std::move(hits));
-    }
-    static inline const THits* shown = nullptr;
-
-private:
-    std::unique_ptr<TStudy> study_;
-};
-
 class FormulaStudyRoad : public TMainWindowChartFixture {
 protected:
     void SetUp() override {
         TMainWindowChartFixture::SetUp();
         RegisterStudies();
-        TFormulaStudyPaneGlue::shown = nullptr;
-        if (!StudyServices().make_study)
-            StudyServices().make_study = [](int tag, TQVIniFile* store) -> std::unique_ptr<IStudy> {
-                std::unique_ptr<TStudy> study = CreateStudy(tag, store);
-                if (!study) return nullptr;
-                return std::make_unique<TFormulaStudyPaneGlue>(std::move(study));
-            };
         // The user's alert formulas: close above open, in the group "Bars".
         TFormulaList alerts(GetFormulasFolder() + kMyAlertsFile);
         alerts.Add(TFormulaItem("Other", "", "", clauses::EncodeFixedStringClause("CL < OP", "down"), false, false,
@@ -112,7 +82,7 @@ TEST_F(FormulaStudyRoad, MyAlertsMarksTheUpBarsOfThePane) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(display, "close>open");
 
-    const THits* hits = TFormulaStudyPaneGlue::shown;
+    const auto* hits = dynamic_cast<const THits*>(box_->StudyHits());
     ASSERT_NE(hits, nullptr);
     const TChart* chart = box_->GetChart();
     std::vector<int> up_bars, marked;
@@ -133,7 +103,7 @@ TEST_F(FormulaStudyRoad, CancelInMyAlertsMarksNothing) {
         w->findChild<QPushButton*>("cmdCancel")->click();
     });
     item->trigger();
-    EXPECT_EQ(TFormulaStudyPaneGlue::shown, nullptr);
+    EXPECT_EQ(box_->StudyHits(), nullptr);
 }
 
 }  // namespace formula_study_ui_test

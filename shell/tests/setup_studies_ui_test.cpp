@@ -12,7 +12,9 @@
 #include "studies/bar_range.h"
 #include "studies/study.h"
 #include "studies/ui/opt_form.h"
+#include "core/bar_list.h"
 #include "studies/ui/pane_studies.h"
+#include "studies/ui/setup_studies_plugin.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,6 +36,7 @@ protected:
     void SetUp() override {
         TMainWindowChartFixture::SetUp();
         InstallPaneStudies();
+        RegisterSetupStudies();
     }
     void TearDown() override {
         StudyServices() = TStudyServices{};
@@ -77,6 +80,16 @@ TEST_F(SetupStudiesUi, AStudyMarksItsHitsAndEraseTakesThemAway) {
 // "NR - Narrow Range..." opens "Narrow Range Options"; OK marks the
 // narrow-range bars.
 TEST_F(SetupStudiesUi, NarrowRangeFromTheMenuThroughItsDialog) {
+    // The demo bars all have one range; every fifth bar is made narrower so
+    // that narrow-range bars exist.
+    TBarList* list = box_->GetChart()->BarList();
+    ASSERT_NE(list, nullptr);
+    for (int bar = 1; bar <= box_->GetChart()->LastBarIndex(); ++bar)
+        if (TBar* b = list->BarAt(bar); b && bar % 5 == 0) {
+            const float mid = (b->High + b->Low) / 2;
+            b->High = std::max({mid + 0.1f, b->Open, b->Close});
+            b->Low = std::min({mid - 0.1f, b->Open, b->Close});
+        }
     bool shown = false;
     WhenModalShown([&](QWidget* w) {
         auto* dialog = qobject_cast<QDialog*>(w);
@@ -104,6 +117,16 @@ TEST_F(SetupStudiesUi, NarrowRangeFromTheMenuThroughItsDialog) {
         }
         if (marked >= 3 && unmarked >= 3) break;
     }
+    const auto* hits = box_->StudyHits();
+    ASSERT_NE(hits, nullptr);
+    int listed = 0, narrow = 0;
+    for (int bar = 5; bar <= chart.LastBarIndex(); ++bar) {
+        int kind = 0;
+        listed += hits->FindBar(bar, kind);
+        narrow += IsNarrowRange(chart, bar, 4);
+    }
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(listed, narrow);
     EXPECT_GT(marked, 0);
 }
 

@@ -35,7 +35,7 @@ std::vector<TStudyFormSpec> FieldSpecs() {
     return all;
 }
 
-class SetupStudyForms : public ::testing::Test, public TTestBase {
+class RangeReversalForms : public ::testing::Test, public TTestBase {
 protected:
     void SetUp() override {
         RegisterSetupStudies();
@@ -66,7 +66,7 @@ protected:
     std::vector<int> helped_;
 };
 
-TEST_F(SetupStudyForms, FieldDialogsValidateWriteAndCancel) {
+TEST_F(RangeReversalForms, FieldDialogsValidateWriteAndCancel) {
     for (const TStudyFormSpec& spec : FieldSpecs()) {
         SCOPED_TRACE(spec.form_class);
         std::filesystem::remove(store_->FileName());
@@ -118,7 +118,7 @@ void ClickRadio(QAbstractButton* radio) {
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
 }
 
-TEST_F(SetupStudyForms, DayDialogChoosesTheSwingDegree) {
+TEST_F(RangeReversalForms, DayDialogChoosesTheSwingDegree) {
     auto form = Open("TfrmDay");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "");
