@@ -134,8 +134,8 @@ class TComboControl : public TKindControl {
 public:
     TComboControl(int kind, std::string text, std::string value, std::vector<std::string> items, int width)
         : TKindControl(kind, std::move(text), std::move(value)), items_(std::move(items)), width_(width) {}
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kCombo;
         s.width = width_;
         s.items = items_;
@@ -183,8 +183,8 @@ public:
         const std::string t = Trim(text_);
         return t == "0" ? "either" : t == "1" ? "up" : "down";
     }
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s = TComboControl::EditorSpec();
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s = TComboControl::EditorInfo();
         const std::string t = Trim(text_);
         s.current = t == "0" ? 0 : t == "1" ? 1 : 2;
         return s;
@@ -205,8 +205,8 @@ public:
             if (e.display == text_) return e.formula;
         return entries_.empty() ? std::string() : entries_.front().formula;
     }
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kCombo;
         s.width = 60;
         for (size_t i = 0; i < entries_.size(); ++i) {
@@ -228,8 +228,8 @@ public:
     int Format() const { return IntegerOr(value_, 2); }
     double Price() const { return ParsePrice(text_, Format()); }
     std::string GetFormulaText() const override { return ClauseNumberText(Price()); }
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kPrice;
         s.width = 65;
         s.number = Price();
@@ -251,8 +251,8 @@ public:
     bool WithTime() const { return value_ == "T"; }
     double Date() const { return ParseClauseDate(text_); }
     std::string GetFormulaText() const override { return FormatClauseDateTime(WithTime(), Date()); }
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kDate;
         s.with_time = WithTime();
         s.width = s.with_time ? 110 : 90;
@@ -276,8 +276,8 @@ class TIntegerControl final : public TKindControl {
 public:
     TIntegerControl(std::string text, std::string value)
         : TKindControl(kIntegerClause, std::move(text), std::move(value)) {}
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kSpin;
         s.minimum = value_ == "1" ? 1 : value_ == "0" ? 0 : INT_MIN;
         s.maximum = value_ == "1" || value_ == "0" ? 9999 : INT_MAX;
@@ -299,8 +299,8 @@ public:
         }
     }
     std::string GetClauseCode() const override { return EncodeRealClause(Number()); }
-    TClauseEditorSpec EditorSpec() const override {
-        TClauseEditorSpec s;
+    TClauseEditorInfo EditorInfo() const override {
+        TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kReal;
         s.number = Number();
         return s;

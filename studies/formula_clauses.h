@@ -1,5 +1,5 @@
 // formula_clauses.h — clause texts: a formula kept as a row of clauses, each
-// a piece of the formula with a kind, a text and a value, so that it can be
+// a stretch of the formula with a kind, a text and a value, so that it can be
 // shown as words and only its variable parts edited. A clause is
 //   char 1, the kind (a character of code 3 to 22), the text, char 8, the
 //   value, char 2
@@ -93,7 +93,7 @@ std::vector<TRawClause> SplitClauseText(std::string_view text, bool* unterminate
 // The editor a clause shows on a click.
 enum class TClauseEditorKind { kNone, kCombo, kSpin, kPrice, kDate, kReal };
 
-struct TClauseEditorSpec {
+struct TClauseEditorInfo {
     TClauseEditorKind kind = TClauseEditorKind::kNone;
     int width = 0;                    // 0: the editor's own
     std::vector<std::string> items;   // combo entries
@@ -126,12 +126,12 @@ public:
     // The controls shown as labels, in order (a compound: its parts).
     virtual void CollectLabels(std::vector<TClauseControl*>& out) { out.push_back(this); }
     // kNone: a black label that cannot be edited.
-    virtual TClauseEditorSpec EditorSpec() const { return {}; }
+    virtual TClauseEditorInfo EditorInfo() const { return {}; }
     virtual void EndEdit(const TClauseEditResult&) {}
     // A compound's parts rebuild its text after an edit.
     virtual void PartsChanged() {}
 
-    bool Editable() const { return EditorSpec().kind != TClauseEditorKind::kNone; }
+    bool Editable() const { return EditorInfo().kind != TClauseEditorKind::kNone; }
     const std::string& Text() const { return text_; }
     const std::string& Value() const { return value_; }
     void SetOwner(TClauseControl* owner) { owner_ = owner; }

@@ -30,7 +30,7 @@ std::string SetFilePath(const std::string& name, const std::string& extension);
 TSetFileLoad CopySetFileToSection(const std::string& path, const std::string& section);
 
 // The set buttons' choices, each then writing [current_section] CurrentSet
-// where the Parts say: a plain set into `section`.
+// where it belongs: a plain set into `section`.
 void ApplySingleSet(const std::string& name, const std::string& extension, const std::string& section);
 
 // A combined price-and-time set: root "QV" version "5.0", "sets" with

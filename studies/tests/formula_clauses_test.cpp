@@ -115,12 +115,12 @@ TEST(FormulaClauses, EditsChangeAllThreeTexts) {
     std::vector<TClauseControl*> labels;
     for (const auto& c : list.Controls()) c->CollectLabels(labels);
     ASSERT_EQ(labels.size(), 7u);
-    EXPECT_EQ(labels[0]->EditorSpec().items, (std::vector<std::string>{"open", "high", "low", "close"}));
-    EXPECT_EQ(labels[0]->EditorSpec().current, 3);
-    EXPECT_EQ(labels[1]->EditorSpec().width, 40);
+    EXPECT_EQ(labels[0]->EditorInfo().items, (std::vector<std::string>{"open", "high", "low", "close"}));
+    EXPECT_EQ(labels[0]->EditorInfo().current, 3);
+    EXPECT_EQ(labels[1]->EditorInfo().width, 40);
     EXPECT_FALSE(labels[4]->Editable());  // the "P"
-    EXPECT_EQ(labels[2]->EditorSpec().kind, TClauseEditorKind::kPrice);
-    EXPECT_EQ(labels[2]->EditorSpec().width, 65);
+    EXPECT_EQ(labels[2]->EditorInfo().kind, TClauseEditorKind::kPrice);
+    EXPECT_EQ(labels[2]->EditorInfo().width, 65);
 
     labels[0]->EndEdit({0, "open", 0});
     labels[1]->EndEdit({3, ">=", 0});

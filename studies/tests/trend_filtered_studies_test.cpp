@@ -221,9 +221,9 @@ protected:
 
 using TrendStudyStore = trend_studies_test::TrendStudyStore;
 
-// The decision on the one-array scans: a scan from bar 120 to 300 marks the
-// same bars in that range as a scan from bar 1, for each trend-filtered
-// study (IBNR/TC, scanned bar by bar, included).
+// The scans read their trend arrays at the bar itself: a scan from bar 120
+// to 300 marks the same bars in that range as a scan from bar 1, for each
+// trend-filtered study (IBNR/TC, scanned bar by bar, included).
 TEST(TrendStudies, StudiesScanFromALaterBarAsFromBarOne) {
     auto chart = trend_studies_test::TrendMotifChart(300);
     for (int tag : {13, 37, 11, 24, 14, 19}) {

@@ -141,52 +141,52 @@ void TEditFormulaFrame::LabelClicked(int index) {
     EndEdit();
     HideEditors();
     clauses::TClauseControl* control = label_controls_[static_cast<size_t>(index)];
-    spec_ = control->EditorSpec();
-    QWidget* editor = EditorOf(spec_.kind);
+    editor_info_ = control->EditorInfo();
+    QWidget* editor = EditorOf(editor_info_.kind);
     if (!editor) return;
     editing_ = index;
     QLabel* label = labels_[static_cast<size_t>(index)];
     editor->move(label->x(), label->y());
-    switch (spec_.kind) {
+    switch (editor_info_.kind) {
         case TClauseEditorKind::kCombo: {
             const QSignalBlocker block(combo_);
             combo_->clear();
-            for (const std::string& item : spec_.items) combo_->addItem(QString::fromStdString(item));
-            combo_->setCurrentIndex(spec_.current);
+            for (const std::string& item : editor_info_.items) combo_->addItem(QString::fromStdString(item));
+            combo_->setCurrentIndex(editor_info_.current);
             break;
         }
         case TClauseEditorKind::kSpin:
-            spin_->setRange(spec_.minimum, spec_.maximum);
-            spin_->setValue(static_cast<int>(spec_.number));
+            spin_->setRange(editor_info_.minimum, editor_info_.maximum);
+            spin_->setValue(static_cast<int>(editor_info_.number));
             break;
         case TClauseEditorKind::kPrice:
-            price_->SetPrice(spec_.price_format, spec_.number);
+            price_->SetPrice(editor_info_.price_format, editor_info_.number);
             break;
         case TClauseEditorKind::kDate:
-            date_->setDisplayFormat(EditorDateFormat(spec_.with_time));
-            date_->setDateTime(SerialToDateTime(spec_.number));
+            date_->setDisplayFormat(EditorDateFormat(editor_info_.with_time));
+            date_->setDateTime(SerialToDateTime(editor_info_.number));
             break;
         case TClauseEditorKind::kReal:
-            real_->setText(QString::fromStdString(clauses::ClauseNumberText(spec_.number)));
+            real_->setText(QString::fromStdString(clauses::ClauseNumberText(editor_info_.number)));
             break;
         case TClauseEditorKind::kNone: break;
     }
-    if (spec_.width > 0) editor->setFixedWidth(spec_.width);
+    if (editor_info_.width > 0) editor->setFixedWidth(editor_info_.width);
     editor->adjustSize();
     editor->show();
     editor->raise();
     editor->setFocus(Qt::MouseFocusReason);
-    if (spec_.kind == TClauseEditorKind::kCombo) combo_->showPopup();
+    if (editor_info_.kind == TClauseEditorKind::kCombo) combo_->showPopup();
 }
 
 void TEditFormulaFrame::EndEdit(bool next) {
     if (editing_ < 0) return;
     const int index = editing_;
     editing_ = -1;  // before anything below can call back in
-    QWidget* editor = EditorOf(spec_.kind);
+    QWidget* editor = EditorOf(editor_info_.kind);
     clauses::TClauseEditResult result;
     try {
-        switch (spec_.kind) {
+        switch (editor_info_.kind) {
             case TClauseEditorKind::kCombo:
                 combo_->hidePopup();
                 result.index = combo_->currentIndex();
@@ -243,7 +243,7 @@ bool TEditFormulaFrame::eventFilter(QObject* watched, QEvent* event) {
             EndEdit(true);
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && editing_ >= 0 && watched == EditorOf(spec_.kind)) {
+    } else if (event->type() == QEvent::FocusOut && editing_ >= 0 && watched == EditorOf(editor_info_.kind)) {
         // The combo's own list takes the focus while it is open, and another
         // window taking it is no end of the edit.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -63,5 +63,5 @@ private:
     std::vector<QLabel*> labels_;
     std::vector<clauses::TClauseControl*> label_controls_;
     int editing_ = -1;
-    clauses::TClauseEditorSpec spec_;
+    clauses::TClauseEditorInfo editor_info_;
 };

@@ -3,21 +3,21 @@
 
 namespace expansion_study_forms {
 
-using TControl = TOptFieldSpec::TControl;
-using TWrite = TOptFieldSpec::TWrite;
+using TControl = TOptFieldInfo::TControl;
+using TWrite = TOptFieldInfo::TWrite;
 
-constexpr TOptFieldSpec kEbFields[] = {
+constexpr TOptFieldInfo kEbFields[] = {
     {TControl::kPicture, "&Length", "inpLength", &eb_option::kLength, 5, 99},
     {TControl::kPicture, "&Range", "inpRange", &eb_option::kRange, 3, 99},
 };
-constexpr TOptFieldSpec kEpFields[] = {
+constexpr TOptFieldInfo kEpFields[] = {
     {TControl::kPicture, "&Length", "inpLength", &ep_option::kLength, 5, 99},
     {TControl::kPicture, "&Range", "inpRange", &ep_option::kRange, 3, 99},
 };
-constexpr TOptFieldSpec kSlingFields[] = {
+constexpr TOptFieldInfo kSlingFields[] = {
     {TControl::kPicture, "&Length:", "inpLength", &sling_option::kLength, 2, 99},
 };
-constexpr TOptFieldSpec k180sFields[] = {
+constexpr TOptFieldInfo k180sFields[] = {
     {TControl::kPicture, "&Short MA", "inpShort", &s180_option::kShort, 1, 99, TWrite::kText},
     {TControl::kPicture, "&Long MA", "inpLong", &s180_option::kLong, 1, 99, TWrite::kText},
     {TControl::kPercent, "&Top/Bot", "inpPct", &s180_option::kPct, 1, 50},

@@ -38,7 +38,7 @@ QString BandCaption(const char* caption, int band) {
     return text;
 }
 
-std::string CaptionOf(const TBandFieldSpec& f) {
+std::string CaptionOf(const TBandFieldInfo& f) {
     std::string text = f.caption;
     const auto at = text.find("%d");
     if (at != std::string::npos) text.erase(at, 2);
@@ -47,7 +47,7 @@ std::string CaptionOf(const TBandFieldSpec& f) {
     return text;
 }
 
-double DefaultOf(const TBandFieldSpec& f, int band) {
+double DefaultOf(const TBandFieldInfo& f, int band) {
     if (f.defaults.empty()) return 0;
     return f.defaults[std::min<size_t>(static_cast<size_t>(band), f.defaults.size() - 1)];
 }
@@ -121,7 +121,7 @@ void TBandEntryField::SetPicture(const QString& picture) {
 // ---- the shared dialog ----
 
 TPriceBandForm::TPriceBandForm(const char* caption, int help_context, const char* section, TPriceSlot slot,
-                               int bands, std::vector<TBandFieldSpec> fields, TQvChartBox& pane, QWidget* owner,
+                               int bands, std::vector<TBandFieldInfo> fields, TQvChartBox& pane, QWidget* owner,
                                bool first_unnumbered)
     : QDialog(owner), help_context_(help_context), first_unnumbered_(first_unnumbered), section_(section),
       slot_(slot), bands_(bands), fields_(std::move(fields)), pane_(pane) {
@@ -152,22 +152,22 @@ QPushButton* TPriceBandForm::AddButton(const char* text, const char* name) {
 void TPriceBandForm::BuildControls() {
     controls_.assign(fields_.size(), std::vector<QWidget*>(static_cast<size_t>(bands_), nullptr));
     for (size_t f = 0; f < fields_.size(); ++f) {
-        const TBandFieldSpec& spec = fields_[f];
+        const TBandFieldInfo& info = fields_[f];
         const int row = static_cast<int>(f);
-        if (spec.kind != TBandFieldSpec::kCheck) grid_->addWidget(new QLabel(spec.caption, this), row, 0);
+        if (info.kind != TBandFieldInfo::kCheck) grid_->addWidget(new QLabel(info.caption, this), row, 0);
         for (int b = 0; b < bands_; ++b) {
-            const QString name = QString::fromUtf8(spec.key) + QString::fromStdString(Suffix(b));
+            const QString name = QString::fromUtf8(info.key) + QString::fromStdString(Suffix(b));
             QWidget* control = nullptr;
             QWidget* cell = nullptr;
-            switch (spec.kind) {
-            case TBandFieldSpec::kCheck:
-                control = new QCheckBox(pbf::BandCaption(spec.caption, b), this);
+            switch (info.kind) {
+            case TBandFieldInfo::kCheck:
+                control = new QCheckBox(pbf::BandCaption(info.caption, b), this);
                 break;
-            case TBandFieldSpec::kInt:
-            case TBandFieldSpec::kFloat: {
-                auto* field = new TBandEntryField(spec.minimum, spec.maximum, spec.decimals, this);
+            case TBandFieldInfo::kInt:
+            case TBandFieldInfo::kFloat: {
+                auto* field = new TBandEntryField(info.minimum, info.maximum, info.decimals, this);
                 control = field;
-                if (spec.kind == TBandFieldSpec::kFloat && spec.maximum >= 99) {
+                if (info.kind == TBandFieldInfo::kFloat && info.maximum >= 99) {
                     // The factor fields show a percent sign while their band is in percent.
                     cell = new QWidget(this);
                     auto* h = new QHBoxLayout(cell);
@@ -181,10 +181,10 @@ void TPriceBandForm::BuildControls() {
                 }
                 break;
             }
-            case TBandFieldSpec::kList: {
+            case TBandFieldInfo::kList: {
                 auto* list = new QComboBox(this);
-                for (const char* item : spec.items) list->addItem(item);
-                const char* key = spec.key;
+                for (const char* item : info.items) list->addItem(item);
+                const char* key = info.key;
                 connect(list, &QComboBox::currentIndexChanged, this, [this, key, b] {
                     if (on_list_changed_) on_list_changed_(key, b);
                 });
@@ -229,7 +229,7 @@ void TPriceBandForm::SetIndex(const char* key, int band, int index) {
 void TPriceBandForm::ColorBandChecks(int band, int32_t bgr) {
     const QColor color(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
     for (size_t f = 0; f < fields_.size(); ++f) {
-        if (fields_[f].kind != TBandFieldSpec::kCheck) continue;
+        if (fields_[f].kind != TBandFieldInfo::kCheck) continue;
         QWidget* box = controls_[f][static_cast<size_t>(band)];
         QPalette p = box->palette();
         p.setColor(QPalette::WindowText, color);
@@ -244,22 +244,22 @@ void TPriceBandForm::LoadSettings() {
     const TIniFile ini = Ini();
     const TChart* chart = pane_.GetChart();
     const int bars = chart ? chart->LastBarIndex() : 0;
-    for (const TBandFieldSpec& f : fields_)
+    for (const TBandFieldInfo& f : fields_)
         for (int b = 0; b < bands_; ++b) {
             const std::string key = f.key + Suffix(b);
             const double def = pbf::DefaultOf(f, b);
             switch (f.kind) {
-            case TBandFieldSpec::kCheck:
+            case TBandFieldInfo::kCheck:
                 SetChecked(f.key, b, ini.ReadBool(section_, key, def != 0));
                 break;
-            case TBandFieldSpec::kInt:
+            case TBandFieldInfo::kInt:
                 SetNumber(f.key, b, ini.ReadInteger(section_, key, static_cast<int>(def)));
                 if (f.limited) Field(f.key, b)->Limit(bars - 1);
                 break;
-            case TBandFieldSpec::kFloat:
+            case TBandFieldInfo::kFloat:
                 SetNumber(f.key, b, ReadIniFloat(ini, section_, key, def));
                 break;
-            case TBandFieldSpec::kList:
+            case TBandFieldInfo::kList:
                 SetIndex(f.key, b, ini.ReadInteger(section_, key, static_cast<int>(def)));
                 break;
             }
@@ -268,20 +268,20 @@ void TPriceBandForm::LoadSettings() {
 
 void TPriceBandForm::SaveSettings() {
     const TIniFile ini = Ini();
-    for (const TBandFieldSpec& f : fields_)
+    for (const TBandFieldInfo& f : fields_)
         for (int b = 0; b < bands_; ++b) {
             const std::string key = f.key + Suffix(b);
             switch (f.kind) {
-            case TBandFieldSpec::kCheck:
+            case TBandFieldInfo::kCheck:
                 ini.WriteBool(section_, key, Checked(f.key, b));
                 break;
-            case TBandFieldSpec::kInt:
+            case TBandFieldInfo::kInt:
                 ini.WriteInteger(section_, key, static_cast<int>(std::lround(Number(f.key, b))));
                 break;
-            case TBandFieldSpec::kFloat:
+            case TBandFieldInfo::kFloat:
                 WriteIniFloat(ini, section_, key, Number(f.key, b));
                 break;
-            case TBandFieldSpec::kList:
+            case TBandFieldInfo::kList:
                 ini.WriteInteger(section_, key, Index(f.key, b));
                 break;
             }
@@ -295,8 +295,8 @@ void TPriceBandForm::ApplySettings() {
 }
 
 void TPriceBandForm::OkClick() {
-    for (const TBandFieldSpec& f : fields_) {
-        if (f.kind != TBandFieldSpec::kInt && f.kind != TBandFieldSpec::kFloat) continue;
+    for (const TBandFieldInfo& f : fields_) {
+        if (f.kind != TBandFieldInfo::kInt && f.kind != TBandFieldInfo::kFloat) continue;
         for (int b = 0; b < bands_; ++b) {
             TBandEntryField* field = Field(f.key, b);
             if (field->Valid()) continue;
@@ -315,8 +315,8 @@ void TPriceBandForm::OkClick() {
 }
 
 void TPriceBandForm::SetAllChecks(bool on) {
-    for (const TBandFieldSpec& f : fields_)
-        if (f.kind == TBandFieldSpec::kCheck)
+    for (const TBandFieldInfo& f : fields_)
+        if (f.kind == TBandFieldInfo::kCheck)
             for (int b = 0; b < bands_; ++b) SetChecked(f.key, b, on);
 }
 
@@ -341,15 +341,15 @@ void TPriceBandForm::showEvent(QShowEvent* event) {
 namespace price_band_forms {
 constexpr int32_t kKeltnerColors[2] = {0x808000, 0x008000};
 
-std::vector<TBandFieldSpec> KeltnerFields() {
+std::vector<TBandFieldInfo> KeltnerFields() {
     return {
-        {"DrawBand", "Band %d", TBandFieldSpec::kCheck, 0, 0, 0, false, {1, 0}},
-        {"DrawMiddleLine", "Middle line", TBandFieldSpec::kCheck, 0, 0, 0, false, {0}},
-        {"ATR", "ATR", TBandFieldSpec::kInt, 2, 999, 0, true, {20}},
-        {"Length", "Length", TBandFieldSpec::kInt, 2, 999, 0, true, {20}},
-        {"UpperFactor", "Upper", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {2.5, 1.5}},
-        {"LowerFactor", "Lower", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {2.5, 1.5}},
-        {"MovingAverageType", "MA Type", TBandFieldSpec::kList, 0, 0, 0, false, {1}, kMATypes},
+        {"DrawBand", "Band %d", TBandFieldInfo::kCheck, 0, 0, 0, false, {1, 0}},
+        {"DrawMiddleLine", "Middle line", TBandFieldInfo::kCheck, 0, 0, 0, false, {0}},
+        {"ATR", "ATR", TBandFieldInfo::kInt, 2, 999, 0, true, {20}},
+        {"Length", "Length", TBandFieldInfo::kInt, 2, 999, 0, true, {20}},
+        {"UpperFactor", "Upper", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {2.5, 1.5}},
+        {"LowerFactor", "Lower", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {2.5, 1.5}},
+        {"MovingAverageType", "MA Type", TBandFieldInfo::kList, 0, 0, 0, false, {1}, kMATypes},
     };
 }
 }  // namespace price_band_forms
@@ -404,14 +404,14 @@ namespace price_band_forms {
 constexpr int32_t kBollingerColors[8] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF,
                                          0xFFFF00, 0x000080, 0x000000, 0x0AD6FA};
 
-std::vector<TBandFieldSpec> BollingerFields() {
+std::vector<TBandFieldInfo> BollingerFields() {
     return {
-        {"DrawBand", " Band", TBandFieldSpec::kCheck, 0, 0, 0, false, {1}},
-        {"DrawMiddleLine", " Middle line", TBandFieldSpec::kCheck, 0, 0, 0, false, {0}},
-        {"Length", "Length", TBandFieldSpec::kInt, 3, 32767, 0, true, {21}},
-        {"Std", "#Std", TBandFieldSpec::kFloat, 0.1, 9.999, 3, false, {2}},
-        {"PriceType", "PriceType", TBandFieldSpec::kList, 0, 0, 0, false, {0}, {"Close", "H and L", "HLC Avg"}},
-        {"MovingAverageType", "MA Type", TBandFieldSpec::kList, 0, 0, 0, false, {0}, kMATypes},
+        {"DrawBand", " Band", TBandFieldInfo::kCheck, 0, 0, 0, false, {1}},
+        {"DrawMiddleLine", " Middle line", TBandFieldInfo::kCheck, 0, 0, 0, false, {0}},
+        {"Length", "Length", TBandFieldInfo::kInt, 3, 32767, 0, true, {21}},
+        {"Std", "#Std", TBandFieldInfo::kFloat, 0.1, 9.999, 3, false, {2}},
+        {"PriceType", "PriceType", TBandFieldInfo::kList, 0, 0, 0, false, {0}, {"Close", "H and L", "HLC Avg"}},
+        {"MovingAverageType", "MA Type", TBandFieldInfo::kList, 0, 0, 0, false, {0}, kMATypes},
     };
 }
 }  // namespace price_band_forms
@@ -464,14 +464,14 @@ std::unique_ptr<TQvAnalysis> TfrmTIboll::MakeAnalysis(TChartView* view) const {
 namespace price_band_forms {
 constexpr int32_t kTwoBandColors[2] = {0xFF0000, 0x0000FF};
 
-std::vector<TBandFieldSpec> DyMAFields() {
+std::vector<TBandFieldInfo> DyMAFields() {
     return {
-        {"DrawBand", "Band %d", TBandFieldSpec::kCheck, 0, 0, 0, false, {1, 0}},
-        {"DrawMiddleLine", "Middle line", TBandFieldSpec::kCheck, 0, 0, 0, false, {0}},
-        {"Length", "length", TBandFieldSpec::kInt, 2, 999, 0, true, {13, 8}},
-        {"Scaler", "scaler", TBandFieldSpec::kFloat, 0.1, 0.5, 1, false, {0.2}},
-        {"UpperFactor", "upper", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {1}},
-        {"LowerFactor", "lower", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {1}},
+        {"DrawBand", "Band %d", TBandFieldInfo::kCheck, 0, 0, 0, false, {1, 0}},
+        {"DrawMiddleLine", "Middle line", TBandFieldInfo::kCheck, 0, 0, 0, false, {0}},
+        {"Length", "length", TBandFieldInfo::kInt, 2, 999, 0, true, {13, 8}},
+        {"Scaler", "scaler", TBandFieldInfo::kFloat, 0.1, 0.5, 1, false, {0.2}},
+        {"UpperFactor", "upper", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {1}},
+        {"LowerFactor", "lower", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {1}},
     };
 }
 }  // namespace price_band_forms
@@ -529,13 +529,13 @@ namespace price_band_forms {
 constexpr int32_t kLineColors[4] = {0xFF0000, 0x0000FF, 0x008000, 0xFF00FF};
 constexpr int kLinePens[4] = {kBandPen, kBandPen, kBandPen, kMiddlePen};
 
-std::vector<TBandFieldSpec> LineFields() {
+std::vector<TBandFieldInfo> LineFields() {
     return {
-        {"DrawLine", "Line %d", TBandFieldSpec::kCheck, 0, 0, 0, false, {1}},
-        {"Length", "length", TBandFieldSpec::kInt, 1, 999, 0, true, {34, 21, 13, 5}},
-        {"Offset", "offset", TBandFieldSpec::kInt, -999, 999, 0, false, {0}},
-        {"PriceType", "price", TBandFieldSpec::kList, 0, 0, 0, false, {0}, {"Close", "High", "Low", "HL avg", "HLC avg"}},
-        {"MovingAverageType", "MA type", TBandFieldSpec::kList, 0, 0, 0, false, {0}, kMATypes},
+        {"DrawLine", "Line %d", TBandFieldInfo::kCheck, 0, 0, 0, false, {1}},
+        {"Length", "length", TBandFieldInfo::kInt, 1, 999, 0, true, {34, 21, 13, 5}},
+        {"Offset", "offset", TBandFieldInfo::kInt, -999, 999, 0, false, {0}},
+        {"PriceType", "price", TBandFieldInfo::kList, 0, 0, 0, false, {0}, {"Close", "High", "Low", "HL avg", "HLC avg"}},
+        {"MovingAverageType", "MA type", TBandFieldInfo::kList, 0, 0, 0, false, {0}, kMATypes},
     };
 }
 }  // namespace price_band_forms
@@ -582,17 +582,17 @@ std::unique_ptr<TQvAnalysis> TfrmTImalin::MakeAnalysis(TChartView* view) const {
 // ---- moving-average percent bands ----
 
 namespace price_band_forms {
-std::vector<TBandFieldSpec> PercentFields() {
+std::vector<TBandFieldInfo> PercentFields() {
     return {
-        {"DrawBand", "Band %d", TBandFieldSpec::kCheck, 0, 0, 0, false, {1, 0}},
-        {"DrawMiddleLine", "Middle line", TBandFieldSpec::kCheck, 0, 0, 0, false, {0}},
-        {"Length", "length", TBandFieldSpec::kInt, 2, 999, 0, true, {21, 13}},
-        {"Offset", "offset", TBandFieldSpec::kInt, -999, 999, 0, false, {0}},
-        {"UpperFactor", "upper", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {1}},
-        {"LowerFactor", "lower", TBandFieldSpec::kFloat, 0, 99.99, 2, false, {1}},
-        {"PriceType", "price", TBandFieldSpec::kList, 0, 0, 0, false, {0}, {"Close", "HL avg", "HLC avg"}},
-        {"MovingAverageType", "MA type", TBandFieldSpec::kList, 0, 0, 0, false, {0}, kMATypes},
-        {"BandType", "band type", TBandFieldSpec::kList, 0, 0, 0, false, {0}, {"Percent", "Point"}},
+        {"DrawBand", "Band %d", TBandFieldInfo::kCheck, 0, 0, 0, false, {1, 0}},
+        {"DrawMiddleLine", "Middle line", TBandFieldInfo::kCheck, 0, 0, 0, false, {0}},
+        {"Length", "length", TBandFieldInfo::kInt, 2, 999, 0, true, {21, 13}},
+        {"Offset", "offset", TBandFieldInfo::kInt, -999, 999, 0, false, {0}},
+        {"UpperFactor", "upper", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {1}},
+        {"LowerFactor", "lower", TBandFieldInfo::kFloat, 0, 99.99, 2, false, {1}},
+        {"PriceType", "price", TBandFieldInfo::kList, 0, 0, 0, false, {0}, {"Close", "HL avg", "HLC avg"}},
+        {"MovingAverageType", "MA type", TBandFieldInfo::kList, 0, 0, 0, false, {0}, kMATypes},
+        {"BandType", "band type", TBandFieldInfo::kList, 0, 0, 0, false, {0}, {"Percent", "Point"}},
     };
 }
 }  // namespace price_band_forms

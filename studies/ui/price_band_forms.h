@@ -61,7 +61,7 @@ private:
 
 // One setting of every band: its key in QvDesk.Ini (before the band's
 // suffix), its caption and how it is entered.
-struct TBandFieldSpec {
+struct TBandFieldInfo {
     enum TKind { kCheck, kInt, kFloat, kList };
     const char* key;
     const char* caption;   // a check box's own text; "%d" takes the band's number
@@ -78,7 +78,7 @@ class TPriceBandForm : public QDialog {
 public:
     // `first_unnumbered`: the first band's keys carry no number.
     TPriceBandForm(const char* caption, int help_context, const char* section, TPriceSlot slot, int bands,
-                   std::vector<TBandFieldSpec> fields, TQvChartBox& pane, QWidget* owner,
+                   std::vector<TBandFieldInfo> fields, TQvChartBox& pane, QWidget* owner,
                    bool first_unnumbered = false);
 
     int HelpContext() const { return help_context_; }
@@ -137,7 +137,7 @@ private:
     std::string section_;
     TPriceSlot slot_;
     int bands_;
-    std::vector<TBandFieldSpec> fields_;
+    std::vector<TBandFieldInfo> fields_;
     TQvChartBox& pane_;
     QGridLayout* grid_ = nullptr;
     bool shown_ = false;

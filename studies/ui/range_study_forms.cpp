@@ -3,8 +3,8 @@
 
 #include "studies/range_studies.h"
 
-const std::vector<TStudyFormSpec>& RangeStudyFormSpecs() {
-    static const std::vector<TStudyFormSpec> specs = {
+const std::vector<TStudyFormInfo>& RangeStudyFormTable() {
+    static const std::vector<TStudyFormInfo> infos = {
         {"TfrmNROptions", "Narrow Range Options", 4043, true, {{"inpLength", "&Length: ", kNRLength, 1, 99, false}}},
         {"TfrmIBNROptions", "IB / NR Options", 4041, true, {{"inpLength", "&Length: ", kIBNRLength, 1, 99, false}}},
         {"TfrmHvrOptions",
@@ -32,7 +32,7 @@ const std::vector<TStudyFormSpec>& RangeStudyFormSpecs() {
           {"inpShort", "&Short", kHVRWRShort, 1, 99, false},
           {"inpLong", "&Long", kHVRWRLong, 1, 999, false}}},
     };
-    return specs;
+    return infos;
 }
 
-void RegisterRangeStudyForms() { RegisterStudyFieldsForms(RangeStudyFormSpecs()); }
+void RegisterRangeStudyForms() { RegisterStudyFieldsForms(RangeStudyFormTable()); }

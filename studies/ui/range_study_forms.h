@@ -7,5 +7,5 @@
 
 #include <vector>
 
-const std::vector<TStudyFormSpec>& RangeStudyFormSpecs();
+const std::vector<TStudyFormInfo>& RangeStudyFormTable();
 void RegisterRangeStudyForms();

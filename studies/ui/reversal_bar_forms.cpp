@@ -3,8 +3,8 @@
 
 #include "studies/reversal_bar_studies.h"
 
-const std::vector<TStudyFormSpec>& ReversalBarFormSpecs() {
-    static const std::vector<TStudyFormSpec> specs = {
+const std::vector<TStudyFormInfo>& ReversalBarFormTable() {
+    static const std::vector<TStudyFormInfo> infos = {
         {"TfrmWRROptions",
          "Wide Range Reversal Options",
          4050,
@@ -34,7 +34,7 @@ const std::vector<TStudyFormSpec>& ReversalBarFormSpecs() {
           {"inpTopPct", "&Top", kIR8020TopPct, 51, 99, true},
           {"inpBottomPct", "&Bottom", kIR8020BottomPct, 1, 49, true}}},
     };
-    return specs;
+    return infos;
 }
 
-void RegisterReversalBarForms() { RegisterStudyFieldsForms(ReversalBarFormSpecs()); }
+void RegisterReversalBarForms() { RegisterStudyFieldsForms(ReversalBarFormTable()); }

@@ -6,5 +6,5 @@
 
 #include <vector>
 
-const std::vector<TStudyFormSpec>& ReversalBarFormSpecs();
+const std::vector<TStudyFormInfo>& ReversalBarFormTable();
 void RegisterReversalBarForms();

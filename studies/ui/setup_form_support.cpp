@@ -18,10 +18,10 @@ void ReadOptionCheck(const TQVIniFile& store, QCheckBox* box, const TOptionDescr
 }
 
 TTableOptForm::TTableOptForm(QWidget* owner, const QString& caption, int help_context,
-                             std::span<const TOptFieldSpec> fields)
+                             std::span<const TOptFieldInfo> fields)
     : TOptForm(owner, caption, help_context) {
-    using TControl = TOptFieldSpec::TControl;
-    for (const TOptFieldSpec& f : fields) {
+    using TControl = TOptFieldInfo::TControl;
+    for (const TOptFieldInfo& f : fields) {
         QWidget* control = nullptr;
         switch (f.control) {
         case TControl::kPicture:
@@ -40,23 +40,23 @@ void TTableOptForm::Init(TQVIniFile* store) {
     TOptForm::Init(store);
     if (!store) return;
     TQVIniBatch batch(*store);
-    for (const auto& [spec, control] : controls_) {
+    for (const auto& [info, control] : controls_) {
         if (auto* box = qobject_cast<QCheckBox*>(control))
-            ReadOptionCheck(*store, box, *spec->option);
+            ReadOptionCheck(*store, box, *info->option);
         else
-            ReadOptionField(*store, static_cast<TOptEntryField*>(control), *spec->option);
+            ReadOptionField(*store, static_cast<TOptEntryField*>(control), *info->option);
     }
 }
 
 void TTableOptForm::SaveOptions() {
     TQVIniFile& store = *Store();
-    for (const auto& [spec, control] : controls_) {
+    for (const auto& [info, control] : controls_) {
         if (auto* box = qobject_cast<QCheckBox*>(control))
-            WriteCheckBoxOption(store, *spec->option, box);
-        else if (spec->write == TOptFieldSpec::TWrite::kText)
-            store.WriteOptionText(*spec->option, static_cast<TOptEntryField*>(control)->text().toStdString());
+            WriteCheckBoxOption(store, *info->option, box);
+        else if (info->write == TOptFieldInfo::TWrite::kText)
+            store.WriteOptionText(*info->option, static_cast<TOptEntryField*>(control)->text().toStdString());
         else
-            WriteOptionControl(store, *spec->option, control);
+            WriteOptionControl(store, *info->option, control);
     }
 }
 

@@ -17,7 +17,7 @@ void ReadOptionField(const TQVIniFile& store, TOptEntryField* field, const TOpti
 void ReadOptionCheck(const TQVIniFile& store, QCheckBox* box, const TOptionDescriptor& option);
 
 // One control of a table-made dialog and how OK writes it.
-struct TOptFieldSpec {
+struct TOptFieldInfo {
     enum class TControl { kPicture, kPercent, kNumeric, kCheck };
     enum class TWrite { kControl, kText };   // WriteOptionControl, or the field's text through WriteOptionText
     TControl control;
@@ -32,13 +32,13 @@ struct TOptFieldSpec {
 class TTableOptForm : public TOptForm {
     Q_OBJECT
 public:
-    TTableOptForm(QWidget* owner, const QString& caption, int help_context, std::span<const TOptFieldSpec> fields);
+    TTableOptForm(QWidget* owner, const QString& caption, int help_context, std::span<const TOptFieldInfo> fields);
     void Init(TQVIniFile* store) override;
     // Check boxes go through WriteCheckBoxOption.
     void SaveOptions() override;
 
 private:
-    std::vector<std::pair<const TOptFieldSpec*, QWidget*>> controls_;
+    std::vector<std::pair<const TOptFieldInfo*, QWidget*>> controls_;
 };
 
 // Registers the option dialogs of the expansion and trend-filtered studies.

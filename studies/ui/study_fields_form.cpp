@@ -4,10 +4,10 @@
 #include <QString>
 #include <QVBoxLayout>
 
-TStudyFieldsForm::TStudyFieldsForm(QWidget* owner, const TStudyFormSpec& spec)
-    : TOptForm(owner, spec.caption, spec.help_context), spec_(spec) {
-    setObjectName(spec.form_class);
-    for (const TStudyFieldSpec& f : spec.fields)
+TStudyFieldsForm::TStudyFieldsForm(QWidget* owner, const TStudyFormInfo& info)
+    : TOptForm(owner, info.caption, info.help_context), editor_info_(info) {
+    setObjectName(info.form_class);
+    for (const TStudyFieldInfo& f : info.fields)
         fields_.push_back(AddPictureField(Body(), f.caption, f.name, f.minimum, f.maximum, f.percent));
 }
 
@@ -16,7 +16,7 @@ void TStudyFieldsForm::Init(TQVIniFile* store) {
     if (!store) return;
     TQVIniBatch batch(*store);
     for (size_t i = 0; i < fields_.size(); ++i) {
-        const TStudyFieldSpec& f = spec_.fields[i];
+        const TStudyFieldInfo& f = editor_info_.fields[i];
         QString text = QString::fromStdString(store->ReadOptionText(f.option));
         if (f.percent) text += '%';
         fields_[i]->setText(text);
@@ -27,16 +27,16 @@ void TStudyFieldsForm::SaveOptions() {
     TQVIniFile* store = Store();
     if (!store) return;
     for (size_t i = 0; i < fields_.size(); ++i) {
-        const TOptionDescriptor& option = spec_.fields[i].option;
-        if (spec_.write_text)
+        const TOptionDescriptor& option = editor_info_.fields[i].option;
+        if (editor_info_.write_text)
             store->WriteOptionText(option, fields_[i]->text().toStdString());
         else
             WriteOptionControl(*store, option, fields_[i]);
     }
 }
 
-void RegisterStudyFieldsForms(const std::vector<TStudyFormSpec>& specs) {
-    for (const TStudyFormSpec& spec : specs)
-        RegisterOptForm(spec.form_class,
-                        [&spec](QWidget* owner) { return std::make_unique<TStudyFieldsForm>(owner, spec); });
+void RegisterStudyFieldsForms(const std::vector<TStudyFormInfo>& infos) {
+    for (const TStudyFormInfo& info : infos)
+        RegisterOptForm(info.form_class,
+                        [&info](QWidget* owner) { return std::make_unique<TStudyFieldsForm>(owner, info); });
 }

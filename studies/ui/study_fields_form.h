@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct TStudyFieldSpec {
+struct TStudyFieldInfo {
     const char* name;      // the control's name ("inpLength")
     const char* caption;   // its label ("&Length: ")
     TOptionDescriptor option;
@@ -19,26 +19,26 @@ struct TStudyFieldSpec {
     bool percent;          // a "99%" picture
 };
 
-struct TStudyFormSpec {
+struct TStudyFormInfo {
     const char* form_class;   // "TfrmNROptions"
     const char* caption;
     int help_context;
     bool write_text;          // WriteOptionText, else WriteOptionControl
-    std::vector<TStudyFieldSpec> fields;
+    std::vector<TStudyFieldInfo> fields;
 };
 
 class TStudyFieldsForm : public TOptForm {
     Q_OBJECT
 public:
-    TStudyFieldsForm(QWidget* owner, const TStudyFormSpec& spec);
+    TStudyFieldsForm(QWidget* owner, const TStudyFormInfo& info);
     void Init(TQVIniFile* store) override;
     void SaveOptions() override;
 
 private:
-    const TStudyFormSpec& spec_;
+    const TStudyFormInfo& editor_info_;
     std::vector<TOptEntryField*> fields_;
 };
 
-// Registers a dialog for each spec under its class name (the specs must
+// Registers a dialog for each info under its class name (the infos must
 // outlive the registrations).
-void RegisterStudyFieldsForms(const std::vector<TStudyFormSpec>& specs);
+void RegisterStudyFieldsForms(const std::vector<TStudyFormInfo>& infos);

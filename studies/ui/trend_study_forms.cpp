@@ -154,28 +154,28 @@ void TfrmGPStoRSIOptions::SaveOptions() {
 
 namespace trend_study_forms {
 
-using TControl = TOptFieldSpec::TControl;
-using TWrite = TOptFieldSpec::TWrite;
+using TControl = TOptFieldInfo::TControl;
+using TWrite = TOptFieldInfo::TWrite;
 
 // This dialog stores its fields' texts as typed.
-constexpr TOptFieldSpec kOsdtcFields[] = {
+constexpr TOptFieldInfo kOsdtcFields[] = {
     {TControl::kPicture, "&Length", "inpLength", &osdtc_option::kLength, 2, 999, TWrite::kText},
     {TControl::kPicture, "&Min", "inpMinUpDn", &osdtc_option::kMinUpDn, 1, 99, TWrite::kText},
     {TControl::kNumeric, "&Scaler", "inpScaler", &osdtc_option::kScaler, 0.1, 0.5, TWrite::kText},
 };
-constexpr TOptFieldSpec kIbnrtcFields[] = {
+constexpr TOptFieldInfo kIbnrtcFields[] = {
     {TControl::kPicture, "&Length", "inpDTFLength", &ibnrtc_option::kDTFLength, 2, 999},
     {TControl::kPicture, "&Min", "inpMinUpDn", &ibnrtc_option::kMinUpDn, 1, 99},
     {TControl::kNumeric, "&Scaler", "inpScaler", &ibnrtc_option::kScaler, 0.1, 0.5},
     {TControl::kPicture, "&NR Length: ", "inpNRLength", &ibnrtc_option::kNRLength, 1, 99},
     {TControl::kCheck, "Prev Bar", "cbPrevBar", &ibnrtc_option::kPrevBar},
 };
-constexpr TOptFieldSpec kBoomFields[] = {
+constexpr TOptFieldInfo kBoomFields[] = {
     {TControl::kPicture, "&Length", "inpLength", &boom_option::kLength, 2, 99},
     {TControl::kPicture, "&Ref Line", "inpRef", &boom_option::kRef, 1, 99},
     {TControl::kCheck, "Use trend rule", "chkUseTrendRule", &boom_option::kUseTrendRule},
 };
-constexpr TOptFieldSpec kHvrtboFields[] = {
+constexpr TOptFieldInfo kHvrtboFields[] = {
     {TControl::kPicture, "&Short", "inpShort", &hvrtbo_option::kShort, 1, 99},
     {TControl::kPicture, "&Long", "inpLong", &hvrtbo_option::kLong, 1, 999},
     {TControl::kPicture, "&Length", "inpLength", &hvrtbo_option::kLength, 2, 99},

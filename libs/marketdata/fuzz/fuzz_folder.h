@@ -31,7 +31,7 @@ public:
     }
     std::string Path(const std::string& sub = "") const { return sub.empty() ? root_.string() : (root_ / sub).string(); }
 
-    // Writes the input's pieces to the files named, relative to the folder.
+    // Writes the input's chunks to the files named, relative to the folder.
     void WriteFiles(const uint8_t* data, size_t size, const std::vector<std::string>& names) const {
         size_t at = 0;
         for (size_t i = 0; i < names.size(); ++i) {

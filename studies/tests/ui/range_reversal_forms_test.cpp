@@ -28,9 +28,9 @@ namespace setup_study_forms_test {
 using TIniEntries = std::map<std::string, std::string>;
 
 // Every dialog made of entry fields.
-std::vector<TStudyFormSpec> FieldSpecs() {
-    std::vector<TStudyFormSpec> all = RangeStudyFormSpecs();
-    const std::vector<TStudyFormSpec>& more = ReversalBarFormSpecs();
+std::vector<TStudyFormInfo> AllFieldForms() {
+    std::vector<TStudyFormInfo> all = RangeStudyFormTable();
+    const std::vector<TStudyFormInfo>& more = ReversalBarFormTable();
     all.insert(all.end(), more.begin(), more.end());
     return all;
 }
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         SetOptFormHelpHandler({});
-        for (const TStudyFormSpec& spec : FieldSpecs()) RegisterOptForm(spec.form_class, {});
+        for (const TStudyFormInfo& info : AllFieldForms()) RegisterOptForm(info.form_class, {});
         RegisterOptForm("TfrmDay", {});
         formula::SetFormulaDayStudyMaker({});
     }
@@ -67,25 +67,25 @@ protected:
 };
 
 TEST_F(RangeReversalForms, FieldDialogsValidateWriteAndCancel) {
-    for (const TStudyFormSpec& spec : FieldSpecs()) {
-        SCOPED_TRACE(spec.form_class);
+    for (const TStudyFormInfo& info : AllFieldForms()) {
+        SCOPED_TRACE(info.form_class);
         std::filesystem::remove(store_->FileName());
-        auto form = Open(spec.form_class);
+        auto form = Open(info.form_class);
         ASSERT_TRUE(form);
-        EXPECT_EQ(form->windowTitle().toStdString(), spec.caption);
+        EXPECT_EQ(form->windowTitle().toStdString(), info.caption);
         QTest::mouseClick(form->HelpButton(), Qt::LeftButton);
         ASSERT_FALSE(helped_.empty());
-        EXPECT_EQ(helped_.back(), spec.help_context);
+        EXPECT_EQ(helped_.back(), info.help_context);
 
         // Each field shows its default; the last one goes out of range.
         TIniEntries expected;
-        for (const TStudyFieldSpec& f : spec.fields) {
+        for (const TStudyFieldInfo& f : info.fields) {
             auto* field = form->findChild<TOptEntryField*>(f.name);
             ASSERT_TRUE(field) << f.name;
             EXPECT_EQ(field->text().toStdString(), std::to_string(f.option.Default) + (f.percent ? "%" : ""));
             expected[f.option.Key] = std::to_string(f.minimum);
         }
-        const TStudyFieldSpec& last = spec.fields.back();
+        const TStudyFieldInfo& last = info.fields.back();
         auto* bad = form->findChild<TOptEntryField*>(last.name);
         bad->setText(QString::number(last.maximum + 1));
         {
@@ -97,7 +97,7 @@ TEST_F(RangeReversalForms, FieldDialogsValidateWriteAndCancel) {
         EXPECT_EQ(QApplication::focusWidget(), bad);
         EXPECT_TRUE(Stored().empty());
 
-        for (const TStudyFieldSpec& f : spec.fields)
+        for (const TStudyFieldInfo& f : info.fields)
             form->findChild<TOptEntryField*>(f.name)->setText(QString::number(f.minimum) + (f.percent ? "%" : ""));
         QTest::mouseClick(form->OkButton(), Qt::LeftButton);
         EXPECT_FALSE(form->isVisible());
@@ -105,7 +105,7 @@ TEST_F(RangeReversalForms, FieldDialogsValidateWriteAndCancel) {
         EXPECT_EQ(Stored(), expected);
 
         std::filesystem::remove(store_->FileName());
-        form = Open(spec.form_class);
+        form = Open(info.form_class);
         form->findChild<TOptEntryField*>(last.name)->setText(QString::number(last.minimum));
         QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
         EXPECT_FALSE(form->isVisible());
