@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 TStudyFieldsForm::TStudyFieldsForm(QWidget* owner, const TStudyFormInfo& info)
-    : TOptForm(owner, info.caption, info.help_context), editor_info_(info) {
+    : TOptForm(owner, info.caption, info.help_context), info_(info) {
     setObjectName(info.form_class);
     for (const TStudyFieldInfo& f : info.fields)
         fields_.push_back(AddPictureField(Body(), f.caption, f.name, f.minimum, f.maximum, f.percent));
@@ -16,7 +16,7 @@ void TStudyFieldsForm::Init(TQVIniFile* store) {
     if (!store) return;
     TQVIniBatch batch(*store);
     for (size_t i = 0; i < fields_.size(); ++i) {
-        const TStudyFieldInfo& f = editor_info_.fields[i];
+        const TStudyFieldInfo& f = info_.fields[i];
         QString text = QString::fromStdString(store->ReadOptionText(f.option));
         if (f.percent) text += '%';
         fields_[i]->setText(text);
@@ -27,8 +27,8 @@ void TStudyFieldsForm::SaveOptions() {
     TQVIniFile* store = Store();
     if (!store) return;
     for (size_t i = 0; i < fields_.size(); ++i) {
-        const TOptionDescriptor& option = editor_info_.fields[i].option;
-        if (editor_info_.write_text)
+        const TOptionDescriptor& option = info_.fields[i].option;
+        if (info_.write_text)
             store->WriteOptionText(option, fields_[i]->text().toStdString());
         else
             WriteOptionControl(*store, option, fields_[i]);

@@ -35,7 +35,7 @@ public:
     void SaveOptions() override;
 
 private:
-    const TStudyFormInfo& editor_info_;
+    const TStudyFormInfo& info_;
     std::vector<TOptEntryField*> fields_;
 };
 
