@@ -241,6 +241,11 @@ double WindowDeviation(const MArray& a, Idx from, Idx count, bool sample) {
     return std::sqrt(static_cast<double>(squares) / static_cast<double>(sample ? count - 1 : count));
 }
 
+void WindowDeviations(const MArray& a, MArray& y, Idx count, Idx first, Idx end, bool sample) {
+    end = std::min(end, EndOf({&a, &y}));
+    for (Idx i = first; i < end; ++i) y.Set(i, static_cast<float>(WindowDeviation(a, i - count + 1, count, sample)));
+}
+
 double LogChange(const MArray& x, Idx i) {
     const double before = x[i - 1];
     if (before == 0.0) return 1.0;
