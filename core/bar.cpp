@@ -1,6 +1,8 @@
 // bar.cpp — price selectors, date parts and minute rounding of TBar.
 #include "core/bar.h"
 
+#include "core/bar_pool.h"
+
 #include "common/civil_date.h"
 
 #include <cmath>
@@ -49,8 +51,23 @@ void CopyBar(TBar& destination, const TBar& source) {
     destination.OpenInterest = source.OpenInterest;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+void* TBar::operator new(std::size_t size) {
+    return size == sizeof(TBar) ? bar_pool::Allocate(size) : ::operator new(size);
+}
+void TBar::operator delete(void* bar, std::size_t size) noexcept {
+    if (size == sizeof(TBar))
+        bar_pool::Release(bar);
+    else
+        ::operator delete(bar, size);
+}
+#endif
+
 double RoundTimeToMinute(double date_time) {
     const double day = std::trunc(date_time);
+    // Daily bars carry no time of day: nothing to round, and most loads are
+    // of them. (Adding 0.0 gives what the full path gives for -0.0 too.)
+    if (date_time == day) return day + 0.0;
     civil::Hms t = civil::HmsFromSerial(date_time);
     int minutes = t.hour * 60 + t.minute;
     if (t.second >= 30 && minutes < 24 * 60 - 1) ++minutes;

@@ -2,6 +2,7 @@
 // parts of its date. Every chart, indicator, tool and live update works on
 // TBar; a bar is a plain value (no virtual operations) so lists can copy it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Selector of a bar value. Only the low 7 bits count: bit 7 is ignored by
@@ -22,6 +23,16 @@ enum : TBarPriceField {
 
 class TBar {
 public:
+    // Bars made one by one come from the bar pool (core/bar_pool.h). The
+    // sanitizer builds keep the general allocator, so that a bar used after
+    // it was freed is still caught there.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Classes built on TBar with members of their own use the general
+    // allocator: the sizes tell them apart.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* bar, std::size_t size) noexcept;
+#endif
+
     int32_t Number = 0;     // 1-based position in its list; 0 in the placeholder bar
     double Date = 0;        // days since 30 Dec 1899, time of day as the fraction
     float Open = 0;

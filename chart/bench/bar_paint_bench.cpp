@@ -63,5 +63,5 @@ void PaintBars(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PaintBars)
-    ->ArgsProduct({{1000, 10000}, {kBarOHLC, kBarCandles}})
+    ->ArgsProduct({{1000, 10000, 100000}, {kBarOHLC, kBarCandles}})
     ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,15 @@
 #include "core/bar.h"
+#include "core/bar_pool.h"
 
 #include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 using fixtures::At;
@@ -80,4 +87,26 @@ TEST(Bar, CopyBarTakesNumberDateAndValues) {
     EXPECT_EQ(dst.Date, src.Date);
     EXPECT_EQ(dst.Low, 0.5f);
     EXPECT_EQ(dst.OpenInterest, 9);
+}
+
+// The pool's slots: distinct while held, reused once released, and a slot
+// released on another thread stays usable memory.
+TEST(BarPool, SlotsAreDistinctReusedAndSurviveOtherThreads) {
+    std::vector<void*> held;
+    for (int i = 0; i < 10000; ++i) {
+        void* slot = bar_pool::Allocate(sizeof(TBar));
+        std::memset(slot, i & 0xFF, sizeof(TBar));
+        held.push_back(slot);
+    }
+    std::set<void*> distinct(held.begin(), held.end());
+    EXPECT_EQ(distinct.size(), held.size());
+    void* last = held.back();
+    bar_pool::Release(last);
+    EXPECT_EQ(bar_pool::Allocate(sizeof(TBar)), last);
+    std::thread([&held] {
+        for (void* slot : held) bar_pool::Release(slot);
+        for (int i = 0; i < 100; ++i) std::memset(bar_pool::Allocate(sizeof(TBar)), 0, sizeof(TBar));
+    }).join();
+    EXPECT_THROW(bar_pool::Allocate(bar_pool::kSlotBytes + 1), std::bad_alloc);
+    bar_pool::Release(nullptr);
 }

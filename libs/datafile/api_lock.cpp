@@ -1,7 +1,7 @@
 // api_lock.cpp — the re-entrant API lock and the library state.
 #include "libs/datafile/api_lock.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -10,10 +10,15 @@ namespace {
 
 // Never destroyed: the library shuts itself down while the process exits,
 // after other objects of static duration may already be gone.
+//
+// Every export takes the lock, so a record read one call at a time takes it
+// once per record: the uncontended path is a plain mutex and no more. The
+// nesting count is only touched by the thread that holds the mutex, and the
+// owner is atomic so a thread can ask, without the mutex, whether it is the
+// owner: only the owner ever finds itself there.
 struct TLockState {
     std::mutex mutex;
-    std::condition_variable free;
-    std::thread::id owner;
+    std::atomic<std::thread::id> owner{};
     int nesting = 0;
     int32_t state = -400;
 };
@@ -25,29 +30,30 @@ TLockState& L() {
 }  // namespace
 
 int32_t ApiLock(int32_t mode) noexcept {
+    TLockState& l = L();
     const auto me = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lk(L().mutex);
+    const bool mine = l.owner.load(std::memory_order_relaxed) == me;
     switch (mode) {
         case 1:
-            if (L().nesting > 0 && L().owner == me) {
-                ++L().nesting;
+            if (mine) {
+                ++l.nesting;
                 return 0;
             }
-            L().free.wait(lk, [] { return L().nesting == 0; });
-            L().owner = me;
-            L().nesting = 1;
+            l.mutex.lock();
+            l.owner.store(me, std::memory_order_relaxed);
+            l.nesting = 1;
             return 0;
         case 0:
-            if (L().nesting > 0 && L().owner == me && --L().nesting == 0) {
-                L().owner = {};
-                L().free.notify_one();
+            if (mine && l.nesting > 0 && --l.nesting == 0) {
+                l.owner.store(std::thread::id{}, std::memory_order_relaxed);
+                l.mutex.unlock();
             }
             return 0;
         case 2:
-            if (L().nesting > 0 && L().owner == me) {
-                L().nesting = 0;
-                L().owner = {};
-                L().free.notify_one();
+            if (mine && l.nesting > 0) {
+                l.nesting = 0;
+                l.owner.store(std::thread::id{}, std::memory_order_relaxed);
+                l.mutex.unlock();
             }
             return 0;
         default:

@@ -1,7 +1,6 @@
 // field_codec.cpp — MBF conversion, record codec and text helpers.
 #include "libs/datafile/field_codec.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,7 +10,14 @@
 
 namespace kxdb {
 
-int CountBits(uint32_t value) noexcept { return std::popcount(value); }
+// Counted in a few register operations: without the processor's own count
+// instruction (not assumed by the build), std::popcount is a library call,
+// and record widths are counted once per record read.
+int CountBits(uint32_t value) noexcept {
+    value = value - ((value >> 1) & 0x55555555u);
+    value = (value & 0x33333333u) + ((value >> 2) & 0x33333333u);
+    return static_cast<int>((((value + (value >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
 
 uint16_t StandardMask(int fields, bool intraday) noexcept {
     if (fields < 4 || fields > 8) return 0;

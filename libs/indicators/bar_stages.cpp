@@ -89,10 +89,19 @@ int DirectionalStage(const MktBars& bars, MArray& plus_line, MArray& minus_line,
 int StochasticK(const MktBars& bars, MArray& y, Idx L, Idx start) {
     if (L < 1 || start < 0) return MKT_INVALID;
     const Idx end = std::min(bars.Count(), y.Length());
+    // end is within every array: the windows are read and stored unchecked.
+    const float* high = bars.high.Data();
+    const float* low = bars.low.Data();
+    const float* close = bars.close.Data();
+    float* out = y.Data();
     for (Idx i = start + L - 1; i < end; ++i) {
-        const Extremes e = ExtremesOf(bars.high, bars.low, i - L + 1, i);
-        const double hh = e.highest, ll = e.lowest;
-        y.Set(i, hh != ll ? static_cast<float>(100.0 * (bars.close[i] - ll) / (hh - ll)) : 0.0f);
+        float hh = high[i - L + 1], ll = low[i - L + 1];
+        for (Idx j = i - L + 2; j <= i; ++j) {
+            hh = std::max(hh, high[j]);
+            ll = std::min(ll, low[j]);
+        }
+        const double dh = hh, dl = ll;
+        out[i] = dh != dl ? static_cast<float>(100.0 * (close[i] - dl) / (dh - dl)) : 0.0f;
     }
     return MKT_OK;
 }

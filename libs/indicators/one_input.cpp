@@ -114,8 +114,7 @@ int Deviation(const MArray& x, MArray& y, Idx w, Idx start) {
     if (w < 1) return MKT_INVALID;
     const Idx end = EndOf({&x, &y});
     for (Idx i = start; i < end && i < start + w - 1; ++i) y.Set(i, 0.0f);
-    for (Idx i = start + w - 1; i < end; ++i)
-        y.Set(i, static_cast<float>(WindowDeviation(x, i - w + 1, w, false)));
+    WindowDeviations(x, y, w, start + w - 1, end, false);
     return MKT_OK;
 }
 

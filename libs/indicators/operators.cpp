@@ -161,8 +161,7 @@ extern "C" INDICALC4_API int32_t MktBollinger(float* a0, float* a1, float* a2, f
         }
         if (p2 == 2) SimpleAverageStage(source, middle, p3, s);
         if (p2 == 0) ExponentialStage(source, middle, p3, s);
-        for (Idx i = s + p6 - 1; i < n; ++i)
-            deviation.Set(i, static_cast<float>(WindowDeviation(source, i - p6 + 1, p6, false)));
+        WindowDeviations(source, deviation, p6, s + p6 - 1, n, false);
         for (Idx i = p6 + s - 1; i < n; ++i) {
             const float mid = middle[i];
             const double upper_base = p1 == 1 ? high[i] : mid;

@@ -46,11 +46,14 @@ int SimpleAverageStage(const MArray& x, MArray& y, Idx p, Idx start) {
     }
     if (start + p - 1 >= end) return MKT_OK;
     y.Set(start + p - 1, static_cast<float>(sum / dp));
+    // end is within both arrays: the loop reads and stores unchecked.
+    const float* in = x.Data();
+    float* out = y.Data();
     for (Idx i = start + p; i < end; ++i) {
         // The addition is rounded to a float before the leaving value is taken off.
-        const float added = sum + x[i];
-        sum = added - x[i - p];
-        y.Set(i, static_cast<float>(sum / dp));
+        const float added = sum + in[i];
+        sum = added - in[i - p];
+        out[i] = static_cast<float>(sum / dp);
     }
     return MKT_OK;
 }
@@ -239,6 +242,63 @@ double WindowDeviation(const MArray& a, Idx from, Idx count, bool sample) {
         squares = static_cast<float>(static_cast<double>(squares) + d * d);
     }
     return std::sqrt(static_cast<double>(squares) / static_cast<double>(sample ? count - 1 : count));
+}
+
+namespace {
+
+// Eight neighbouring windows side by side, one per lane. Each lane sums its
+// own window in the order the single-window loop does, and rounds where it
+// rounds, so every lane gives exactly that loop's bits; only the lanes run
+// together, which lets the compiler keep them in vector registers.
+constexpr Idx kDeviationLanes = 32;
+
+// Where the processor has them, wider registers take four doubles at once;
+// the loader picks the version at start. Fused multiply-adds stay off
+// (-ffp-contract=off), so both versions round alike.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define QV_DEVIATION_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_DEVIATION_CLONES
+#endif
+
+QV_DEVIATION_CLONES
+void DeviationLanes(const float* window_start, Idx count, double divisor, float* out) {
+    constexpr int L = static_cast<int>(kDeviationLanes);
+    float sum[L] = {};
+    for (Idx j = 0; j < count; ++j) {
+        const float* w = window_start + j;
+        // A float addition rounds exactly as the same addition in double
+        // rounded to a float.
+        for (int k = 0; k < L; ++k) sum[k] += w[k];
+    }
+    float mean[L];
+    for (int k = 0; k < L; ++k) mean[k] = static_cast<float>(static_cast<double>(sum[k]) / static_cast<double>(count));
+    float squares[L] = {};
+    for (Idx j = 0; j < count; ++j) {
+        const float* w = window_start + j;
+        for (int k = 0; k < L; ++k) {
+            const double d = static_cast<double>(w[k]) - static_cast<double>(mean[k]);
+            squares[k] = static_cast<float>(static_cast<double>(squares[k]) + d * d);
+        }
+    }
+    for (int k = 0; k < L; ++k) out[k] = static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
+}
+
+}  // namespace
+
+void WindowDeviations(const MArray& a, MArray& y, Idx count, Idx first, Idx end, bool sample) {
+    end = std::min(end, EndOf({&a, &y}));
+    first = std::max(first, count - 1);
+    if (count < 1 || (sample && count < 2)) {
+        for (Idx i = std::max<Idx>(first, 0); i < end; ++i) y.Set(i, 0.0f);
+        return;
+    }
+    const double divisor = static_cast<double>(sample ? count - 1 : count);
+    // The range is checked once above; the lanes store straight into y.
+    Idx i = first;
+    for (; i + kDeviationLanes <= end; i += kDeviationLanes)
+        DeviationLanes(a.Data() + (i - count + 1), count, divisor, y.Data() + i);
+    for (; i < end; ++i) y.Set(i, static_cast<float>(WindowDeviation(a, i - count + 1, count, sample)));
 }
 
 double LogChange(const MArray& x, Idx i) {

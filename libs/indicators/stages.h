@@ -66,6 +66,9 @@ void RatioInPercent(const MArray& num, const MArray& den, MArray& y, Idx f, Idx 
 // Deviation of a[from .. from + count - 1] around its mean, population or
 // sample; a sample of fewer than two values has deviation 0.
 double WindowDeviation(const MArray& a, Idx from, Idx count, bool sample);
+// y[i] = WindowDeviation(a, i - count + 1, count, sample) rounded to a float,
+// for first <= i < end (clamped to the arrays; first >= count - 1).
+void WindowDeviations(const MArray& a, MArray& y, Idx count, Idx first, Idx end, bool sample);
 // ln(x[i] / x[i-1]), or 1 where x[i-1] is 0; rounded where it is stored.
 double LogChange(const MArray& x, Idx i);
 

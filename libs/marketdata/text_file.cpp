@@ -45,8 +45,15 @@ bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool
             ended = true;
             return any;
         }
+        // The three line ends are all below 0x1B, so one comparison passes
+        // over the ordinary characters and only the few below are looked at.
         size_t end = 0;
-        while (end < ahead.size() && ahead[end] != '\n' && ahead[end] != '\r' && ahead[end] != kCtrlZ) ++end;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ahead.data());
+        for (;;) {
+            while (end < ahead.size() && bytes[end] > kCtrlZ) ++end;
+            if (end == ahead.size() || bytes[end] == '\n' || bytes[end] == '\r' || bytes[end] == kCtrlZ) break;
+            ++end;
+        }
         if (end > 0) any = true;
         const size_t take = std::min(end, max - length);
         std::memcpy(buffer + length, ahead.data(), take);
@@ -95,11 +102,6 @@ bool MktTextFile::ReadDataLine(std::string_view& line) {
     return false;
 }
 
-bool MktTextFile::RewindText() noexcept {
-    ended_ = false;
-    return Rewind();
-}
-
 void TextData::ConsumeKeyLine(size_t limit) {
     std::string_view line;
     if (ReadRawLine(line, kKeyLineLength, true)) TextLayout().ApplyKeyLine(line, limit);
@@ -136,20 +138,22 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     }
     data_start_ = Position();
 
-    // The count pass: the same acceptance as ReadBar, so the count is exact.
+    // The one pass: every bar ReadBar will give is parsed and kept here, so
+    // the count is exactly the bars delivered.
     previous_ = kStartDateTime;
-    int32_t count = 0;
     first_ = last_ = 0;
     largest_high_ = 0;
+    bars_.clear();
+    next_bar_ = 0;
     MktBarRec bar{};
-    while (count < std::numeric_limits<int32_t>::max() && NextBar(bar)) {
-        if (count == 0) first_ = bar.DateTime;
+    while (bars_.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max()) && NextBar(bar)) {
+        if (bars_.empty()) first_ = bar.DateTime;
         last_ = bar.DateTime;
         largest_high_ = std::max(largest_high_, bar.High);
-        ++count;
+        bars_.push_back(bar);
     }
+    const int32_t count = static_cast<int32_t>(bars_.size());
     bar_count_ = count;
-    if (!RewindText()) return MKT_ERR_SEEK;
 
     if (periodicity_from_spacing_) {
         const double spacing = count > 0 ? (last_ - first_) / count : 0.0;
@@ -166,14 +170,13 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     info.Periodicity = periodicity_;
     info.LargestValue = largest_high_;
 
-    previous_ = kStartDateTime;
-    ClearSlots();
     return count;
 }
 
 bool TextData::ReadBar(MktBarRec& bar) {
-    if (!IsOpen()) return false;
-    return NextBar(bar);
+    if (!IsOpen() || next_bar_ >= bars_.size()) return false;
+    bar = bars_[next_bar_++];
+    return true;
 }
 
 bool TextData::NextBar(MktBarRec& bar) {

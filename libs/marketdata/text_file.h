@@ -1,9 +1,10 @@
 // text_file.h — the reader design shared by the line-oriented text formats.
 // MktTextFile reads a file the way the vendors' Windows programs wrote it:
 // lines end in CR LF (or LF), and a Ctrl-Z byte marks the end of the text.
-// TextData drives the shared layout (text_layout.h): Open reads the whole
-// file once to count the bars and find the first and last dates and the
-// largest high, then ReadBar hands out one accepted line per call. A line is
+// TextData drives the shared layout (text_layout.h): Open reads and parses
+// the whole file once, keeping the bars it accepts, which gives the count,
+// the first and last dates and the largest high; ReadBar then hands out the
+// kept bars one per call. A line is
 // accepted when its date and time are later than the last accepted line's,
 // and never when its date column does not hold a date (a heading line), so
 // the count Open reports is the number of bars ReadBar delivers.
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mkt {
 
@@ -44,7 +46,6 @@ protected:
     bool ReadRawLine(std::string_view& line, size_t max, bool drop_rest);
     // The next line that is not empty; false at the end.
     bool ReadDataLine(std::string_view& line);
-    bool RewindText() noexcept;
 
     char line_[kSkipLineLength + 1] = {};
     bool ended_ = false;
@@ -89,6 +90,9 @@ private:
     void PrepareDelimiters();
 
     std::array<std::string_view, kMaxColumn> tokens_{};  // the columns of the line being parsed
+    // The bars Open accepted, in file order, and the next one ReadBar gives.
+    std::vector<MktBarRec> bars_;
+    size_t next_bar_ = 0;
     int32_t reported_price_code_ = 0;
     // The date text of the last line and its day number.
     char last_date_text_[32] = {};

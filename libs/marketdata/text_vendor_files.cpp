@@ -101,7 +101,7 @@ int32_t QLKFile::MapPriceCode(int32_t code) noexcept {
 int32_t QLKFile::Open(std::string_view folder, std::string_view name) {
     last_close_ = 0;
     const int32_t result = CQGFile::Open(folder, name);
-    last_close_ = 0;  // the count pass held one; the bars start without
+    last_close_ = 0;  // the bars Open parsed are kept; a later open starts afresh
     return result;
 }
 

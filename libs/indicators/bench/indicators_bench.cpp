@@ -2,7 +2,12 @@
 // floats, each beside a plain loop that computes the same values in one
 // pass with no work arrays. Before timing, each pair is run once and the
 // results compared, so the plain loop is known to do the same work. The aim
-// is the library within 1.5 times its plain loop.
+// is the library within 1.2 times its plain loop.
+//
+// The windowed deviations also get the fastest plain method a user could
+// pick instead ("/fastest"): running sums of the values and their squares in
+// double. It does not give the library's bits (those need each window summed
+// in order), so it is timed beside them, not compared; the aim there is 1.5.
 #include "libs/indicators/indicalc4.h"
 
 #include <benchmark/benchmark.h>
@@ -180,6 +185,76 @@ void PlainBollinger(const Bars& b, Out* o, int n, int p, float up, float down) {
     }
 }
 
+// The population deviation of each window, summed in order as the library does.
+void PlainDeviation(const float* x, float* y, int n, int p) {
+    for (int i = 0; i < p - 1 && i < n; ++i) y[i] = 0.0f;
+    for (int i = p - 1; i < n; ++i) {
+        float sum = 0.0f;
+        for (int j = i - p + 1; j <= i; ++j) sum += x[j];
+        const float mean = sum / static_cast<float>(p);
+        float squares = 0.0f;
+        for (int j = i - p + 1; j <= i; ++j) {
+            const double d = static_cast<double>(x[j]) - mean;
+            squares = static_cast<float>(squares + d * d);
+        }
+        y[i] = static_cast<float>(std::sqrt(static_cast<double>(squares) / p));
+    }
+}
+
+// ---- the fastest plain methods: running sums in double ----
+
+void FastestDeviation(const float* x, float* y, int n, int p) {
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double v = x[i];
+        sum += v;
+        squares += v * v;
+        if (i >= p) {
+            const double gone = x[i - p];
+            sum -= gone;
+            squares -= gone * gone;
+        }
+        if (i < p - 1) {
+            y[i] = 0.0f;
+            continue;
+        }
+        const double mean = sum / p;
+        y[i] = static_cast<float>(std::sqrt(std::max(0.0, squares / p - mean * mean)));
+    }
+}
+
+void FastestBollinger(const Bars& b, Out* o, int n, int p, float up, float down) {
+    float* upper = o[0].data();
+    float* mid = o[1].data();
+    float* lower = o[2].data();
+    float* pb = o[3].data();
+    float* width_out = o[4].data();
+    const float* x = b.close.data();
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double v = x[i];
+        sum += v;
+        squares += v * v;
+        if (i >= p) {
+            const double gone = x[i - p];
+            sum -= gone;
+            squares -= gone * gone;
+        }
+        if (i < p - 1) {
+            upper[i] = mid[i] = lower[i] = 0.0f;
+            continue;
+        }
+        const double mean = sum / p;
+        const double dev = std::sqrt(std::max(0.0, squares / p - mean * mean));
+        mid[i] = static_cast<float>(mean);
+        upper[i] = static_cast<float>(mean + up * dev);
+        lower[i] = static_cast<float>(mean - down * dev);
+        const double width = upper[i] - lower[i];
+        pb[i] = width != 0.0 ? static_cast<float>(100.0 * (x[i] - lower[i]) / width) : 0.0f;
+        width_out[i] = mean != 0.0 ? static_cast<float>(100.0 * width / mean) : 0.0f;
+    }
+}
+
 // ---- the pairs ----
 
 struct Pair {
@@ -187,6 +262,7 @@ struct Pair {
     int outputs;
     void (*library)(Out*);
     void (*plain)(Out*);
+    void (*fastest)(Out*) = nullptr;
 };
 
 float* In() { return const_cast<float*>(Data().close.data()); }
@@ -214,7 +290,19 @@ const Pair kPairs[] = {
          MktBollinger(High(), Low(), In(), o[0].data(), o[1].data(), o[2].data(), o[3].data(), o[4].data(), kCount, 0,
                       2, 20, 2.0f, 2.0f, 20, 0);
      },
-     [](Out* o) { PlainBollinger(Data(), o, kCount, Runtime(20), 2.0f, 2.0f); }},
+     [](Out* o) { PlainBollinger(Data(), o, kCount, Runtime(20), 2.0f, 2.0f); },
+     [](Out* o) { FastestBollinger(Data(), o, kCount, Runtime(20), 2.0f, 2.0f); }},
+    // The deviation over windows of 20, 50 and 200: the time grows with the
+    // window, since each window is summed in order.
+    {"Deviation20", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 20, 0, 0, 0); },
+     [](Out* o) { PlainDeviation(In(), o[0].data(), kCount, Runtime(20)); },
+     [](Out* o) { FastestDeviation(In(), o[0].data(), kCount, Runtime(20)); }},
+    {"Deviation50", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 50, 0, 0, 0); },
+     [](Out* o) { PlainDeviation(In(), o[0].data(), kCount, Runtime(50)); },
+     [](Out* o) { FastestDeviation(In(), o[0].data(), kCount, Runtime(50)); }},
+    {"Deviation200", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 200, 0, 0, 0); },
+     [](Out* o) { PlainDeviation(In(), o[0].data(), kCount, Runtime(200)); },
+     [](Out* o) { FastestDeviation(In(), o[0].data(), kCount, Runtime(200)); }},
 };
 
 // Runs both sides once on outputs prefilled alike and compares every element.
@@ -226,14 +314,14 @@ bool SameResults(const Pair& pair) {
     return a == b;
 }
 
-void Run(benchmark::State& state, const Pair& pair, bool library) {
+void Run(benchmark::State& state, const Pair& pair, void (*which)(Out*)) {
     if (!SameResults(pair)) {
         state.SkipWithError("the plain loop and the library disagree");
         return;
     }
     std::vector<Out> outputs(static_cast<std::size_t>(pair.outputs), Out(kCount, 0.0f));
     for (auto _ : state) {
-        (library ? pair.library : pair.plain)(outputs.data());
+        which(outputs.data());
         benchmark::DoNotOptimize(outputs.front().data());
         benchmark::ClobberMemory();
     }
@@ -243,11 +331,15 @@ void Run(benchmark::State& state, const Pair& pair, bool library) {
 const bool kRegistered = [] {
     for (const Pair& pair : kPairs) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/library").c_str(),
-                                     [&pair](benchmark::State& s) { Run(s, pair, true); })
+                                     [&pair](benchmark::State& s) { Run(s, pair, pair.library); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/plain").c_str(),
-                                     [&pair](benchmark::State& s) { Run(s, pair, false); })
+                                     [&pair](benchmark::State& s) { Run(s, pair, pair.plain); })
             ->Unit(benchmark::kMillisecond);
+        if (pair.fastest)
+            benchmark::RegisterBenchmark((std::string(pair.name) + "/fastest").c_str(),
+                                         [&pair](benchmark::State& s) { Run(s, pair, pair.fastest); })
+                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -1,7 +1,8 @@
 // Reading a comma-delimited text file of 1,000,000 lines through the TXT
 // reader and MktReadBar, against a plain loop that splits and parses the same
-// lines in place. The library's open also reads the file once to count the
-// bars; ReadOnly times MktReadBar alone, the open left out of the timing.
+// lines in place. The library's open parses the file once and keeps the bars;
+// ReadOnly times MktReadBar alone, handing out the kept bars. The aim is
+// OpenAndRead within 2 times PlainLoop.
 #include "libs/marketdata/quotelink4.h"
 #include "libs/marketdata/vendor_numbers.h"
 
