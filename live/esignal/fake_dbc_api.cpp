@@ -21,6 +21,14 @@ constexpr int32_t kFakeFailed = -1;
 
 std::string FakeText(const char* text) { return text ? std::string(text) : std::string(); }
 
+TFakeDbcRequest FakeRequest(const char* entry, int32_t handle, const char* symbol) {
+    TFakeDbcRequest r;
+    r.entry = entry;
+    r.handle = handle;
+    r.symbol = FakeText(symbol);
+    return r;
+}
+
 }  // namespace
 
 const char* DbcEntryName(TDbcEntry entry) {
@@ -191,14 +199,14 @@ int32_t FakeDbcApi::DbcGetStatus(int32_t handle, uint8_t* record) {
 }
 
 int32_t FakeDbcApi::DbcAddDMSymbol(int32_t handle, const char* symbol, int32_t flag) {
-    TFakeDbcRequest r{"DbcAddDMSymbol", handle, FakeText(symbol)};
+    TFakeDbcRequest r = FakeRequest("DbcAddDMSymbol", handle, symbol);
     r.size_or_period = flag;
     Record(std::move(r));
     return 0;
 }
 
 int32_t FakeDbcApi::DbcDeleteDMSymbol(int32_t handle, const char* symbol) {
-    Record({"DbcDeleteDMSymbol", handle, FakeText(symbol)});
+    Record(FakeRequest("DbcDeleteDMSymbol", handle, symbol));
     return 0;
 }
 
