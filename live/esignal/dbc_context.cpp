@@ -49,9 +49,12 @@ int TDbcContext::DrainNotices() {
         const bool live_connection =
             n.connection_type == kDbcDataManager || n.connection_type == kDbcTickServer;
         if (!live_connection) continue;
-        if (n.kind == TDbcNotice::kConnected) lost_told_ = false;
-        if (n.kind == TDbcNotice::kDisconnected && !lost_told_) {
-            lost_told_ = true;
+        bool& down = n.connection_type == kDbcDataManager ? data_manager_down_ : tick_down_;
+        if (n.kind == TDbcNotice::kConnected) down = false;
+        if (n.kind != TDbcNotice::kDisconnected) continue;
+        const bool was_working = !data_manager_down_ && !tick_down_;
+        down = true;
+        if (was_working) {
             if (lost_sink_)
                 lost_sink_();
             else

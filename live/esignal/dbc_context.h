@@ -66,8 +66,8 @@ public:
     // Any thread: queued for the main thread; never waits on it.
     void Post(TDbcNotice notice);
     // Main thread: writes what the threads posted, in order, and tells the
-    // listener list once when the data-manager or tick connection went down
-    // (again only after one of them came back). Answers how many were pending.
+    // listener list when the feed stops working: the data-manager or the tick
+    // connection goes down while both were up. Answers how many were pending.
     int DrainNotices();
 
 private:
@@ -78,5 +78,7 @@ private:
     std::function<void()> lost_sink_;
     std::mutex notices_mutex_;
     std::vector<TDbcNotice> notices_;
-    bool lost_told_ = false;
+    // The live connections' state as their threads last told it.
+    bool data_manager_down_ = false;
+    bool tick_down_ = false;
 };

@@ -36,10 +36,11 @@ const char* DbcEntryName(TDbcEntry entry) {
     return i >= 0 && i < kDbcEntryCount ? kDbcEntryNames[i] : "";
 }
 
-FakeDbcApi::FakeDbcApi() { bound_.fill(true); }
+FakeDbcApi::FakeDbcApi() {
+    for (auto& b : bound_) b = true;
+}
 
 void FakeDbcApi::Unbind(TDbcEntry entry) {
-    std::lock_guard lock(mutex_);
     bound_[static_cast<std::size_t>(entry)] = false;
 }
 
@@ -129,7 +130,6 @@ void FakeDbcApi::Record(TFakeDbcRequest request) {
 }
 
 bool FakeDbcApi::Bound(TDbcEntry entry) const {
-    std::lock_guard lock(mutex_);
     return bound_[static_cast<std::size_t>(entry)];
 }
 

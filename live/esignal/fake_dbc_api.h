@@ -9,6 +9,7 @@
 #include "live/esignal/dbc_api.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -115,7 +116,7 @@ private:
     const uint8_t* FieldValue(const LrtRecord& r, std::size_t* length) const;
 
     mutable std::mutex mutex_;
-    std::array<bool, kDbcEntryCount> bound_;
+    std::array<std::atomic<bool>, kDbcEntryCount> bound_;   // read without the lock: asked per price
     int32_t init_result_ = 0;
     std::map<int32_t, int32_t> open_results_;
     std::map<int32_t, int32_t> states_;

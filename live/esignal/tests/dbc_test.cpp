@@ -199,8 +199,10 @@ TEST_F(EsigClient, ConnectAndDisconnectLinesAndTheLostConnection) {
         }
         EXPECT_TRUE(found) << c.prefix << c.text;
     }
+    // The data manager never comes back: however the threads' lines
+    // interleave, the tick connection's two drops make at most two losses.
     EXPECT_GE(lost_, 1);
-    EXPECT_LE(lost_, 2) << "told once per loss, again only after a reconnect";
+    EXPECT_LE(lost_, 2);
 }
 
 TEST_F(EsigClient, StatusTexts) {
@@ -244,6 +246,10 @@ TEST_F(EsigClient, TheLostConnectionIsToldOncePerLoss) {
     run(kDbcDataManager, kDbcMsgDisconnect);
     run(kDbcTickServer, kDbcMsgDisconnect);
     EXPECT_EQ(lost_, 1);
+    run(kDbcTickServer, kDbcMsgConnect);
+    run(kDbcTickServer, kDbcMsgDisconnect);
+    EXPECT_EQ(lost_, 1) << "the data manager is still down: the same loss";
+    run(kDbcDataManager, kDbcMsgConnect);
     run(kDbcTickServer, kDbcMsgConnect);
     run(kDbcTickServer, kDbcMsgDisconnect);
     EXPECT_EQ(lost_, 2);
