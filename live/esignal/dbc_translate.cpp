@@ -33,10 +33,18 @@ void CheckCount(int64_t count, std::size_t size, std::size_t offset, std::size_t
     if (count < 0 || static_cast<uint64_t>(count) > (length - offset) / size) throw TDbcTranslateError(what);
 }
 
-double BasePrice(IDbcApi& api, int32_t price, char base_code) {
-    if (!api.Bound(TDbcEntry::LongBaseToDouble)) return 0;
-    return api.DbcLongBaseToDouble(price, base_code);
-}
+// Prices of a message in its base code; 0 when the library cannot convert.
+class TBasePrices {
+public:
+    TBasePrices(IDbcApi& api, char base_code)
+        : api_(api), base_(base_code), bound_(api.Bound(TDbcEntry::LongBaseToDouble)) {}
+    double operator()(int32_t price) const { return bound_ ? api_.DbcLongBaseToDouble(price, base_) : 0.0; }
+
+private:
+    IDbcApi& api_;
+    char base_;
+    bool bound_;
+};
 
 std::string PacketKeyText(int64_t key) {
     char text[32];
@@ -97,6 +105,18 @@ void FinishBarPacket(TMessageHandler& handler, const TDbcPacketHeader& packet) {
     handler.Context().Events().file_ready.Set();
 }
 
+template <typename Bar>
+TBarStreamRecord StreamRecord(const Bar& b, const TBasePrices& price, double time, double factor = 1.0) {
+    TBarStreamRecord r;
+    r.time = time;
+    r.open = price(b.open) * factor;
+    r.high = price(b.high) * factor;
+    r.low = price(b.low) * factor;
+    r.close = price(b.close) * factor;
+    r.volume = static_cast<double>(b.volume);
+    return r;
+}
+
 std::string StreamName(const TPriceRecord& record, int32_t request_id) {
     return Trim(RecordSymbol(record)) + std::to_string(request_id);
 }
@@ -119,8 +139,8 @@ void TranslateMessage(TMessageHandler& handler, int32_t type, const uint8_t* dat
 
 void TranslateIntLong(TMessageHandler& handler, const uint8_t* data, std::size_t length, TPriceRecord& record) {
     const auto u = PayloadRecord<TDbcLiveUpdate>(data, length, 0, "TranslateIntLong");
-    IDbcApi& api = handler.Context().Api();
     const char base = u.packet.base_code;
+    const TBasePrices price(handler.Context().Api(), base);
     const bool futures_quote = u.has_quote && u.packet.message_letter == 'H' && (base == 'F' || base == 'G');
     uint8_t kind = kPriceNothingYet;
     if (u.has_trade)
@@ -133,23 +153,24 @@ void TranslateIntLong(TMessageHandler& handler, const uint8_t* data, std::size_t
         if (u.hour > 23 || u.minute > 59 || u.second > 59)
             throw TDbcTranslateError("TranslateIntLong: time out of range");
         try {
-            record.time = EncodeDate(u.year, u.month, u.day) + (u.hour * 3600 + u.minute * 60 + u.second) / 86400.0;
+            record.time =
+                handler.DateOf(u.year, u.month, u.day) + (u.hour * 3600 + u.minute * 60 + u.second) * kOneSecond;
         } catch (const std::exception&) {
             throw TDbcTranslateError("TranslateIntLong: date out of range");
         }
     }
     if (u.has_trade) {
-        record.last = static_cast<float>(BasePrice(api, kind == kPriceTradeAndQuote ? u.bid : u.last, base));
-        record.net_change = static_cast<float>(BasePrice(api, u.net_change, base));
+        record.last = static_cast<float>(price(kind == kPriceTradeAndQuote ? u.bid : u.last));
+        record.net_change = static_cast<float>(price(u.net_change));
         record.size = static_cast<float>(u.size);
         record.quote_flag = u.quote_flag;
-        record.day_open = static_cast<float>(BasePrice(api, u.day_open, base));
-        record.day_high = static_cast<float>(BasePrice(api, u.day_high, base));
-        record.day_low = static_cast<float>(BasePrice(api, u.day_low, base));
+        record.day_open = static_cast<float>(price(u.day_open));
+        record.day_high = static_cast<float>(price(u.day_high));
+        record.day_low = static_cast<float>(price(u.day_low));
     }
     if (kDbcBidAskEnabled && u.has_quote) {
-        record.bid = static_cast<float>(BasePrice(api, u.bid, base));
-        record.ask = static_cast<float>(BasePrice(api, u.ask, base));
+        record.bid = static_cast<float>(price(u.bid));
+        record.ask = static_cast<float>(price(u.ask));
         record.bid_size = static_cast<float>(u.bid_size);
         record.ask_size = static_cast<float>(u.ask_size);
     }
@@ -161,7 +182,7 @@ void TranslateBarData(TMessageHandler& handler, const uint8_t* data, std::size_t
     CheckCount(h.bar_count, sizeof(TDbcTimedBar), sizeof h, length,
                "TranslateBarData: response size " + std::to_string(length) + ", bar count " +
                    std::to_string(h.bar_count) + ", bar size " + std::to_string(h.bar_size));
-    IDbcApi& api = handler.Context().Api();
+    const TBasePrices price(handler.Context().Api(), h.packet.base_code);
     if (h.bar_count > 0) {
         const auto first = PayloadRecord<TDbcTimedBar>(data, length, sizeof h, "TranslateBarData");
         TTimeConverter zone = TTimeConverter::Create();
@@ -175,14 +196,7 @@ void TranslateBarData(TMessageHandler& handler, const uint8_t* data, std::size_t
         for (int32_t i = 0; i < h.bar_count; ++i) {
             const auto b = PayloadRecord<TDbcTimedBar>(data, length, sizeof h + i * sizeof(TDbcTimedBar),
                                                        "TranslateBarData");
-            TBarStreamRecord r;
-            r.time = TTimeConverter::FromUnixSeconds(b.unix_seconds) + kOneMinute;
-            r.open = BasePrice(api, b.open, h.packet.base_code);
-            r.high = BasePrice(api, b.high, h.packet.base_code);
-            r.low = BasePrice(api, b.low, h.packet.base_code);
-            r.close = BasePrice(api, b.close, h.packet.base_code);
-            r.volume = static_cast<double>(b.volume);
-            packet.records.push_back(r);
+            packet.records.push_back(StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds) + kOneMinute));
         }
     }
     FinishBarPacket(handler, h.packet);
@@ -194,7 +208,7 @@ void TranslateHistoryData(TMessageHandler& handler, const uint8_t* data, std::si
     if (!AcceptBarPacket(handler, h.packet, TBarPacketKind::kHistory, record)) return;
     CheckCount(h.bar_count, sizeof(TDbcTimedBar), sizeof h, length,
                "TranslateHistoryData: bar count " + std::to_string(h.bar_count));
-    IDbcApi& api = handler.Context().Api();
+    const TBasePrices price(handler.Context().Api(), h.packet.base_code);
     if (h.bar_count > 0) {
         const auto first = PayloadRecord<TDbcTimedBar>(data, length, sizeof h, "TranslateHistoryData");
         const std::string key = PacketKeyText(first.unix_seconds);
@@ -203,14 +217,7 @@ void TranslateHistoryData(TMessageHandler& handler, const uint8_t* data, std::si
         for (int32_t i = 0; i < h.bar_count; ++i) {
             const auto b = PayloadRecord<TDbcTimedBar>(data, length, sizeof h + i * sizeof(TDbcTimedBar),
                                                        "TranslateHistoryData");
-            TBarStreamRecord r;
-            r.time = TTimeConverter::FromUnixSeconds(b.unix_seconds);
-            r.open = BasePrice(api, b.open, h.packet.base_code);
-            r.high = BasePrice(api, b.high, h.packet.base_code);
-            r.low = BasePrice(api, b.low, h.packet.base_code);
-            r.close = BasePrice(api, b.close, h.packet.base_code);
-            r.volume = static_cast<double>(b.volume);
-            packet.records.push_back(r);
+            packet.records.push_back(StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds)));
         }
     }
     FinishBarPacket(handler, h.packet);
@@ -222,7 +229,7 @@ void TranslateHistoryData2(TMessageHandler& handler, const uint8_t* data, std::s
     if (!AcceptBarPacket(handler, h.packet, TBarPacketKind::kHistoryByDate, record)) return;
     CheckCount(h.bar_count, sizeof(TDbcDatedBar), sizeof h, length,
                "TranslateHistoryData2: bar count " + std::to_string(h.bar_count));
-    IDbcApi& api = handler.Context().Api();
+    const TBasePrices price(handler.Context().Api(), h.packet.base_code);
     // London prices of those two years came a hundredth too small.
     const std::string symbol = Trim(RecordSymbol(record));
     const bool london = symbol.size() > 6 && symbol.ends_with("-LON");
@@ -233,19 +240,14 @@ void TranslateHistoryData2(TMessageHandler& handler, const uint8_t* data, std::s
         for (int32_t i = 0; i < h.bar_count; ++i) {
             const auto b = PayloadRecord<TDbcDatedBar>(data, length, sizeof h + i * sizeof(TDbcDatedBar),
                                                        "TranslateHistoryData2");
-            TBarStreamRecord r;
+            double day = 0;
             try {
-                r.time = DateFromYyyymmdd(b.yyyymmdd);
+                day = DateFromYyyymmdd(b.yyyymmdd);
             } catch (const std::exception&) {
                 throw TDbcTranslateError("TranslateHistoryData2: bad date " + std::to_string(b.yyyymmdd));
             }
-            const double factor = london && r.time >= 36524 && r.time < 37256 ? 100.0 : 1.0;
-            r.open = BasePrice(api, b.open, h.packet.base_code) * factor;
-            r.high = BasePrice(api, b.high, h.packet.base_code) * factor;
-            r.low = BasePrice(api, b.low, h.packet.base_code) * factor;
-            r.close = BasePrice(api, b.close, h.packet.base_code) * factor;
-            r.volume = static_cast<double>(b.volume);
-            records.push_back(r);
+            const double factor = london && day >= 36524 && day < 37256 ? 100.0 : 1.0;
+            records.push_back(StreamRecord(b, price, day, factor));
         }
         TPacketStream& packet = handler.Context().Streams().NewPacketStream(StreamName(record, h.packet.request_id), key);
         handler.StreamKey() = key;
@@ -258,7 +260,7 @@ void TranslateTicData(TMessageHandler& handler, const uint8_t* data, std::size_t
     const auto h = PayloadRecord<TDbcTickHeader>(data, length, 0, "TranslateTicData");
     CheckCount(h.trade_count, sizeof(TDbcTrade), sizeof h, length,
                "TranslateTicData: trade count " + std::to_string(h.trade_count));
-    IDbcApi& api = handler.Context().Api();
+    const TBasePrices price(handler.Context().Api(), h.packet.base_code);
     std::memcpy(handler.SegmentBlock(), h.segments, sizeof h.segments);
     record.request_id = h.packet.request_id;
     record.more_packets = 1;
@@ -266,18 +268,18 @@ void TranslateTicData(TMessageHandler& handler, const uint8_t* data, std::size_t
     for (int32_t i = 0; i < h.trade_count; ++i) {
         const auto t = PayloadRecord<TDbcTrade>(data, length, sizeof h + i * sizeof(TDbcTrade), "TranslateTicData");
         if (!t.trade_flag) continue;
-        const auto price = static_cast<float>(BasePrice(api, t.price, h.packet.base_code));
+        const auto trade_price = static_cast<float>(price(t.price));
         record.kind = kPriceLiveSuperTick;
         if (first) {
             first = false;
             record.time = TTimeConverter::FromUnixSeconds(t.unix_seconds);
-            record.open = record.high = record.low = record.close = price;
+            record.open = record.high = record.low = record.close = trade_price;
             record.size = static_cast<float>(t.size);
         } else {
             // Newest first: each older trade moves the open back.
-            record.open = price;
-            record.high = std::max(record.high, price);
-            record.low = std::min(record.low, price);
+            record.open = trade_price;
+            record.high = std::max(record.high, trade_price);
+            record.low = std::min(record.low, trade_price);
             record.size += static_cast<float>(t.size);
         }
     }
@@ -369,12 +371,13 @@ void TranslateSnapshot(TMessageHandler& handler, const uint8_t* data, std::size_
     }
     const bool futures_quote = type == 'H' && (second_type == 'F' || second_type == 'G');
     if (futures_quote) record.kind = kPriceTradeAndQuote;
-    record.last = static_cast<float>(BasePrice(api, futures_quote ? bid : last, base));
-    record.bid = static_cast<float>(BasePrice(api, bid, base));
-    record.ask = static_cast<float>(BasePrice(api, ask, base));
-    record.day_high = static_cast<float>(BasePrice(api, high, base));
-    record.day_low = static_cast<float>(BasePrice(api, low, base));
-    record.day_open = static_cast<float>(BasePrice(api, open, base));
-    record.net_change = static_cast<float>(BasePrice(api, change, base));
+    const TBasePrices price(api, base);
+    record.last = static_cast<float>(price(futures_quote ? bid : last));
+    record.bid = static_cast<float>(price(bid));
+    record.ask = static_cast<float>(price(ask));
+    record.day_high = static_cast<float>(price(high));
+    record.day_low = static_cast<float>(price(low));
+    record.day_open = static_cast<float>(price(open));
+    record.net_change = static_cast<float>(price(change));
     context.Events().snap_ready.Set();
 }

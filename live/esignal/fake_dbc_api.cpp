@@ -250,7 +250,15 @@ double FakeDbcApi::BaseDivisor(char base_code) {
     }
 }
 
-double FakeDbcApi::DbcLongBaseToDouble(int32_t price, char base_code) { return price / BaseDivisor(base_code); }
+double FakeDbcApi::DbcLongBaseToDouble(int32_t price, char base_code) {
+    // Asked for every price of every message: the divisors come from a table.
+    static const auto divisors = [] {
+        std::array<double, 256> table{};
+        for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = BaseDivisor(static_cast<char>(c));
+        return table;
+    }();
+    return price / divisors[static_cast<unsigned char>(base_code)];
+}
 
 int32_t FakeDbcApi::DbcCleanup() {
     std::lock_guard lock(mutex_);

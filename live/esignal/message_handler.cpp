@@ -2,6 +2,7 @@
 #include "live/esignal/message_handler.h"
 
 #include "core/log.h"
+#include "core/text_utils.h"
 #include "live/esignal/dbc_messages.h"
 #include "live/esignal/dbc_payloads.h"
 #include "live/esignal/dbc_translate.h"
@@ -52,6 +53,11 @@ int TMessageHandler::Pending() const {
     return pending_;
 }
 
+uint64_t TMessageHandler::EnqueuedTotal() const {
+    std::lock_guard lock(lock_);
+    return enqueued_;
+}
+
 int TMessageHandler::Capacity() const {
     std::lock_guard lock(lock_);
     return capacity_;
@@ -88,23 +94,23 @@ void TMessageHandler::Enqueue(int32_t type, const uint8_t* payload, int32_t leng
         e.payload.assign(payload, payload + length);
         Advance(write_);
         ++pending_;
+        ++enqueued_;
         if (write_ == read_ && pending_ == capacity_) {
             overrun = "*Overrun* " + std::to_string(write_);
             Advance(read_);
             --pending_;
         }
     }
-    ++enqueued_;
     if (!overrun.empty()) context_.Post({TDbcNotice::kLine, kLogDebug, overrun});
 }
 
 void TMessageHandler::GetNextPriceRecord(TPriceRecord& record) {
     record = TPriceRecord{};
     record.kind = kPriceNothingYet;
+    bool clean = true;
     while (record.kind == kPriceNothingYet) {
         int32_t type = 0;
         std::size_t length = 0;
-        char symbol[34] = {};
         {
             std::lock_guard lock(lock_);
             if (pending_ == 0) {
@@ -114,12 +120,18 @@ void TMessageHandler::GetNextPriceRecord(TPriceRecord& record) {
             Entry& e = entries_[static_cast<std::size_t>(read_)];
             type = e.type;
             length = static_cast<std::size_t>(e.length);
-            std::memcpy(symbol, e.symbol, sizeof symbol);
             if (length > 0) {
+                // Each message starts from a clean record: nothing of a
+                // message that gave none leaks into the next.
+                if (!clean) {
+                    record = TPriceRecord{};
+                    record.kind = kPriceNothingYet;
+                }
+                clean = false;
+                std::memcpy(record.symbol, e.symbol, kPriceSymbolSize);
+                // The translators read no further than the payload's length.
                 if (buffer_.size() < length) buffer_.resize(length);
                 std::memcpy(buffer_.data(), e.payload.data(), length);
-                // What lies past the payload reads as zeros, never as an older message.
-                std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(length), buffer_.end(), 0);
             }
             // Taken: the reader moves on under the same lock, so the writer
             // can never drop or reuse this entry while it is translated.
@@ -127,11 +139,6 @@ void TMessageHandler::GetNextPriceRecord(TPriceRecord& record) {
             --pending_;
         }
         if (length == 0) continue;
-        // Each message starts from a clean record: nothing of a message that
-        // gave none leaks into the next.
-        record = TPriceRecord{};
-        record.kind = kPriceNothingYet;
-        std::memcpy(record.symbol, symbol, kPriceSymbolSize);
         try {
             TranslateMessage(*this, type, buffer_.data(), length, record);
         } catch (const TDbcTranslateError& e) {
@@ -142,4 +149,14 @@ void TMessageHandler::GetNextPriceRecord(TPriceRecord& record) {
             record.kind = kPriceNothingYet;
         }
     }
+}
+
+double TMessageHandler::DateOf(int year, int month, int day) {
+    if (year != date_cache_.year || month != date_cache_.month || day != date_cache_.day) {
+        date_cache_.serial = EncodeDate(year, month, day);   // raises for no date: nothing is cached
+        date_cache_.year = year;
+        date_cache_.month = month;
+        date_cache_.day = day;
+    }
+    return date_cache_.serial;
 }

@@ -12,7 +12,6 @@
 #include "live/esignal/dbc_context.h"
 #include "live/esignal/price_record.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,7 +45,7 @@ public:
     int Pending() const;
     int Capacity() const;
     // Messages queued since creation.
-    uint64_t EnqueuedTotal() const { return enqueued_.load(); }
+    uint64_t EnqueuedTotal() const;
 
     TDbcContext& Context() { return context_; }
     int32_t Handle() const { return handle_; }
@@ -55,6 +54,9 @@ public:
     // The segment block of the last tick answer.
     uint8_t* SegmentBlock() { return segments_; }
     void ClearSegmentBlock();
+    // The serial date of a day; the day of the last call is kept, as live
+    // updates come day after day. Raises for a day that is no date.
+    double DateOf(int year, int month, int day);
     // The snapshot walker's record, made on first use (0: none yet).
     int32_t& SnapshotRecord() { return lrt_record_; }
 
@@ -75,11 +77,15 @@ private:
     std::vector<Entry> entries_;   // the stored entries; never more than capacity_
     int capacity_;
     int write_ = 0, read_ = 0, pending_ = 0;
-    std::atomic<uint64_t> enqueued_{0};
+    uint64_t enqueued_ = 0;
 
     std::vector<uint8_t> buffer_;  // the translation buffer, never below 328 bytes
     std::string stream_key_;
     uint8_t segments_[256] = {};
     int32_t lrt_record_ = 0;
+    struct {
+        int year = 0, month = 0, day = 0;
+        double serial = 0;
+    } date_cache_;
     std::unique_ptr<TDBCMessages> thread_;
 };
