@@ -121,6 +121,33 @@ std::string StreamName(const TPriceRecord& record, int32_t request_id) {
     return Trim(RecordSymbol(record)) + std::to_string(request_id);
 }
 
+// Where a packet's bars lie: after `offset`, `count` of them (already
+// checked against the payload's length).
+struct TBarSpan {
+    const uint8_t* data;
+    std::size_t length;
+    std::size_t offset;
+    int32_t count;
+};
+
+// Reads the bars of a packet into stream records and stores them as one
+// packet of the request's stream, under the key its first bar gives. A bar
+// that cannot be read refuses the whole packet: nothing of it is stored.
+template <typename Bar, typename KeyOf, typename Make>
+void WriteBarPacket(TMessageHandler& handler, const TPriceRecord& record, int32_t request_id, const TBarSpan& span,
+                    const char* translator, KeyOf key_of, Make make) {
+    if (span.count <= 0) return;
+    std::vector<TBarStreamRecord> records;
+    records.reserve(static_cast<std::size_t>(span.count));
+    for (int32_t i = 0; i < span.count; ++i)
+        records.push_back(
+            make(PayloadRecord<Bar>(span.data, span.length, span.offset + i * sizeof(Bar), translator)));
+    const std::string key = PacketKeyText(key_of(PayloadRecord<Bar>(span.data, span.length, span.offset, translator)));
+    TPacketStream& packet = handler.Context().Streams().NewPacketStream(StreamName(record, request_id), key);
+    handler.StreamKey() = key;
+    packet.records = std::move(records);
+}
+
 }  // namespace
 
 void TranslateMessage(TMessageHandler& handler, int32_t type, const uint8_t* data, std::size_t length,
@@ -183,22 +210,19 @@ void TranslateBarData(TMessageHandler& handler, const uint8_t* data, std::size_t
                "TranslateBarData: response size " + std::to_string(length) + ", bar count " +
                    std::to_string(h.bar_count) + ", bar size " + std::to_string(h.bar_size));
     const TBasePrices price(handler.Context().Api(), h.packet.base_code);
-    if (h.bar_count > 0) {
-        const auto first = PayloadRecord<TDbcTimedBar>(data, length, sizeof h, "TranslateBarData");
+    const auto key_of = [](const TDbcTimedBar& first) {
         TTimeConverter zone = TTimeConverter::Create();
         zone.SetUnixTime(first.unix_seconds);
         const double zoned = zone.GetZonedTime();
         if (!std::isfinite(zoned) || std::fabs(zoned) > 1e9) throw TDbcTranslateError("TranslateBarData: bad time");
-        const std::string key = PacketKeyText(static_cast<int64_t>(std::trunc(zoned)) * 10000);
-        TPacketStream& packet = handler.Context().Streams().NewPacketStream(StreamName(record, h.packet.request_id), key);
-        handler.StreamKey() = key;
-        packet.records.reserve(static_cast<std::size_t>(h.bar_count));
-        for (int32_t i = 0; i < h.bar_count; ++i) {
-            const auto b = PayloadRecord<TDbcTimedBar>(data, length, sizeof h + i * sizeof(TDbcTimedBar),
-                                                       "TranslateBarData");
-            packet.records.push_back(StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds) + kOneMinute));
-        }
-    }
+        return static_cast<int64_t>(std::trunc(zoned)) * 10000;
+    };
+    // A bar is stamped with the end of its minute.
+    WriteBarPacket<TDbcTimedBar>(handler, record, h.packet.request_id, {data, length, sizeof h, h.bar_count},
+                                 "TranslateBarData", key_of, [&](const TDbcTimedBar& b) {
+                                     return StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds) +
+                                                                       kOneMinute);
+                                 });
     FinishBarPacket(handler, h.packet);
 }
 
@@ -209,17 +233,10 @@ void TranslateHistoryData(TMessageHandler& handler, const uint8_t* data, std::si
     CheckCount(h.bar_count, sizeof(TDbcTimedBar), sizeof h, length,
                "TranslateHistoryData: bar count " + std::to_string(h.bar_count));
     const TBasePrices price(handler.Context().Api(), h.packet.base_code);
-    if (h.bar_count > 0) {
-        const auto first = PayloadRecord<TDbcTimedBar>(data, length, sizeof h, "TranslateHistoryData");
-        const std::string key = PacketKeyText(first.unix_seconds);
-        TPacketStream& packet = handler.Context().Streams().NewPacketStream(StreamName(record, h.packet.request_id), key);
-        handler.StreamKey() = key;
-        for (int32_t i = 0; i < h.bar_count; ++i) {
-            const auto b = PayloadRecord<TDbcTimedBar>(data, length, sizeof h + i * sizeof(TDbcTimedBar),
-                                                       "TranslateHistoryData");
-            packet.records.push_back(StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds)));
-        }
-    }
+    WriteBarPacket<TDbcTimedBar>(
+        handler, record, h.packet.request_id, {data, length, sizeof h, h.bar_count}, "TranslateHistoryData",
+        [](const TDbcTimedBar& first) { return first.unix_seconds; },
+        [&](const TDbcTimedBar& b) { return StreamRecord(b, price, TTimeConverter::FromUnixSeconds(b.unix_seconds)); });
     FinishBarPacket(handler, h.packet);
 }
 
@@ -233,26 +250,19 @@ void TranslateHistoryData2(TMessageHandler& handler, const uint8_t* data, std::s
     // London prices of those two years came a hundredth too small.
     const std::string symbol = Trim(RecordSymbol(record));
     const bool london = symbol.size() > 6 && symbol.ends_with("-LON");
-    if (h.bar_count > 0) {
-        const auto first = PayloadRecord<TDbcDatedBar>(data, length, sizeof h, "TranslateHistoryData2");
-        const std::string key = PacketKeyText(first.yyyymmdd);
-        std::vector<TBarStreamRecord> records;
-        for (int32_t i = 0; i < h.bar_count; ++i) {
-            const auto b = PayloadRecord<TDbcDatedBar>(data, length, sizeof h + i * sizeof(TDbcDatedBar),
-                                                       "TranslateHistoryData2");
-            double day = 0;
-            try {
-                day = DateFromYyyymmdd(b.yyyymmdd);
-            } catch (const std::exception&) {
-                throw TDbcTranslateError("TranslateHistoryData2: bad date " + std::to_string(b.yyyymmdd));
-            }
-            const double factor = london && day >= 36524 && day < 37256 ? 100.0 : 1.0;
-            records.push_back(StreamRecord(b, price, day, factor));
+    const auto make = [&](const TDbcDatedBar& b) {
+        double day = 0;
+        try {
+            day = DateFromYyyymmdd(b.yyyymmdd);
+        } catch (const std::exception&) {
+            throw TDbcTranslateError("TranslateHistoryData2: bad date " + std::to_string(b.yyyymmdd));
         }
-        TPacketStream& packet = handler.Context().Streams().NewPacketStream(StreamName(record, h.packet.request_id), key);
-        handler.StreamKey() = key;
-        packet.records = std::move(records);
-    }
+        const double factor = london && day >= 36524 && day < 37256 ? 100.0 : 1.0;
+        return StreamRecord(b, price, day, factor);
+    };
+    WriteBarPacket<TDbcDatedBar>(handler, record, h.packet.request_id, {data, length, sizeof h, h.bar_count},
+                                 "TranslateHistoryData2",
+                                 [](const TDbcDatedBar& first) { return static_cast<int64_t>(first.yyyymmdd); }, make);
     FinishBarPacket(handler, h.packet);
 }
 

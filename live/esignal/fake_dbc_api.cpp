@@ -330,32 +330,22 @@ int32_t FakeDbcApi::LrtGetType(int32_t record, int32_t* field_id) {
     return 0;
 }
 
-int32_t FakeDbcApi::LrtGetByte(int32_t record, uint8_t* value) {
+template <typename T>
+int32_t FakeDbcApi::LrtGetNumber(int32_t record, T* value) {
     std::lock_guard lock(mutex_);
     auto it = lrt_.find(record);
     std::size_t length = 0;
     const uint8_t* v = it == lrt_.end() ? nullptr : FieldValue(it->second, &length);
-    if (!v || !value || length < 1) return kFakeFailed;
-    *value = v[0];
+    if (!v || !value || length < sizeof(T)) return kFakeFailed;
+    std::memcpy(value, v, sizeof(T));
     return 0;
 }
 
-int32_t FakeDbcApi::LrtGetDWord(int32_t record, uint32_t* value) {
-    std::lock_guard lock(mutex_);
-    auto it = lrt_.find(record);
-    std::size_t length = 0;
-    const uint8_t* v = it == lrt_.end() ? nullptr : FieldValue(it->second, &length);
-    if (!v || !value || length < 4) return kFakeFailed;
-    std::memcpy(value, v, 4);
-    return 0;
-}
+int32_t FakeDbcApi::LrtGetByte(int32_t record, uint8_t* value) { return LrtGetNumber(record, value); }
 
-int32_t FakeDbcApi::LrtGetLong(int32_t record, int32_t* value) {
-    uint32_t raw = 0;
-    const int32_t result = LrtGetDWord(record, &raw);
-    if (result == 0 && value) *value = static_cast<int32_t>(raw);
-    return result;
-}
+int32_t FakeDbcApi::LrtGetDWord(int32_t record, uint32_t* value) { return LrtGetNumber(record, value); }
+
+int32_t FakeDbcApi::LrtGetLong(int32_t record, int32_t* value) { return LrtGetNumber(record, value); }
 
 int32_t FakeDbcApi::LrtGetString(int32_t record, char* buffer, int32_t size) {
     std::lock_guard lock(mutex_);

@@ -114,6 +114,9 @@ private:
     void Record(TFakeDbcRequest request);
     // The current field's value, or null when there is none.
     const uint8_t* FieldValue(const LrtRecord& r, std::size_t* length) const;
+    // The current field as a little-endian number of T's size.
+    template <typename T>
+    int32_t LrtGetNumber(int32_t record, T* value);
 
     mutable std::mutex mutex_;
     std::array<std::atomic<bool>, kDbcEntryCount> bound_;   // read without the lock: asked per price
