@@ -338,6 +338,24 @@ TEST_F(EsigClient, RequestsGoToTheirConnections) {
     EXPECT_EQ(c.GetStatus(), 4);
 }
 
+TEST_F(EsigClient, WaitTicksEndsWhenTheTickAnswerIsTranslated) {
+    ASSERT_TRUE(Connect());
+    TDBC& c = Client();
+    int calls = 0;
+    EXPECT_TRUE(c.WaitTicks(3, [&] { ++calls; })) << "no answer: timed out";
+    EXPECT_EQ(calls, 3);
+    api_->Post(kDbcTickServer, {kDbcMsgTicks, 0, "IBM", MakeDbcTicks({.request_id = 5}, {{true, 1765800000, 100, 1}})});
+    // The answer is translated while the wait processes the program's messages.
+    calls = 0;
+    EXPECT_FALSE(c.WaitTicks(1000, [&] {
+        ++calls;
+        TPriceRecord r;
+        c.GetRecord(c.TickServer(), r);
+    }));
+    EXPECT_GE(calls, 1);
+    EXPECT_FALSE(c.Context().Events().tick_ready.IsSet()) << "cleared again after the wait";
+}
+
 TEST_F(EsigClient, CloseAllJoinsEveryThreadWithMessagesInFlight) {
     ASSERT_TRUE(Connect());
     TDbcLiveValues trade;
