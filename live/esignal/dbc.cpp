@@ -99,6 +99,7 @@ bool TDBC::Initialize(int offset_hours) {
         ShowMessageBox("DBCAPI.DLL Initialization Failed");
         return false;
     }
+    initialized_ = true;
     const TGlobalOptions& o = GlobalOptions();
     data_manager_ = Open(kDbcDataManager, "localhost", o.MessageQueueSize);
     if (!data_manager_->Connected() || !WaitForConnection(*data_manager_, "Data Manager")) return false;
@@ -143,8 +144,11 @@ void TDBC::CloseAll() {
         c->reset();
     }
     context_.DrainNotices();
+    // Released once, and only what was initialized: closing again (as
+    // freeing the client does after CloseAll) leaves the library alone.
     IDbcApi& api = context_.Api();
-    if (api.Bound(TDbcEntry::Cleanup)) api.DbcCleanup();
+    if (initialized_ && api.Bound(TDbcEntry::Cleanup)) api.DbcCleanup();
+    initialized_ = false;
 }
 
 int16_t TDBC::GetStatus() {

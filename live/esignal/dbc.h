@@ -55,7 +55,7 @@ public:
     // reads connected; on time-out tells the user and answers false.
     bool WaitForConnection(TConnection& connection, const std::string& name);
     // Stops every connection's thread (data manager, tick, international
-    // tick, history), then releases the library.
+    // tick, history), then releases the library when it was initialized.
     void CloseAll();
 
     // The data manager's status 0..5; 3 when the library cannot tell.
@@ -95,6 +95,7 @@ private:
     TDbcContext context_;
     TDbcHooks hooks_;
     std::string address_, user_, password_;
+    bool initialized_ = false;   // the library was initialized and not yet released
     std::unique_ptr<TConnection> data_manager_, tick_, intl_tick_, history_;
     TTimeConverter start_ = TTimeConverter::CreateWithOffset(0, 0);
     TTimeConverter end_ = TTimeConverter::CreateWithOffset(0, 0);

@@ -372,6 +372,8 @@ TEST_F(EsigClient, CloseAllJoinsEveryThreadWithMessagesInFlight) {
     EXPECT_EQ(Client().HistoryServer(), nullptr);
     EXPECT_EQ(api_->CleanupCalls(), 1);
     EXPECT_EQ(api_->CloseConnectionCalls(), 0);
+    Client().CloseAll();
+    EXPECT_EQ(api_->CleanupCalls(), 1) << "released once";
     TPriceRecord r;
     Client().GetRecord(Client().TickServer(), r);
     EXPECT_EQ(r.kind, kPriceNothingLeft);
