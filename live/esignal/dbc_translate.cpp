@@ -300,8 +300,8 @@ void TranslateTicData(TMessageHandler& handler, const uint8_t* data, std::size_t
 }
 
 void TranslateSnapshot(TMessageHandler& handler, const uint8_t* data, std::size_t length, TPriceRecord& record) {
-    const auto h = PayloadRecord<TDbcPacketHeader>(data, length, 0, "TranslateSnapshot");
-    (void)h;
+    // The fields follow the packet header, which must be there whole.
+    PayloadRecord<TDbcPacketHeader>(data, length, 0, "TranslateSnapshot");
     TDbcContext& context = handler.Context();
     IDbcApi& api = context.Api();
     int32_t& rec = handler.SnapshotRecord();
