@@ -3,11 +3,13 @@
 #include "core/scripted_prompt.h"
 #include "live/esignal/dbc.h"
 #include "live/esignal/dbc_library.h"
+#include "live/esignal/winros_ini.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +55,20 @@ TEST_F(EsigLibrary, TheBareNameIsMissingAndTheInstallationFolderHasIt) {
     EXPECT_DOUBLE_EQ(library->DbcLongBaseToDouble(12345, 'A'), 1.2345);
     int32_t record = 0;
     EXPECT_NE(library->LrtCreate(&record), 0) << "an unbound entry point answers a failure";
+}
+
+TEST_F(EsigLibrary, TheSettingsFileIsFoundWithoutRegardToCase) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    std::ofstream(dir_ / "winROS.INI") << "[WINROS]\nstartpath=C:\\Data Manager\\\n";
+    const fs::path found = FindWinRosIni();
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(found, dir_ / "winROS.INI");
+    EXPECT_EQ(WinRosStartFolder(found), fs::path("C:/Data Manager/"));
 }
 
 TEST_F(EsigLibrary, TheClientRunsOverTheBoundLibrarySkippingWhatIsMissing) {
