@@ -35,8 +35,13 @@ QGroupBox* QVOscGroup(QWidget* parent, const char* title, const QString& prefix,
     auto* grid = new QGridLayout(box);
     const char* labels[] = {"RSI Length:", "Stoch Length:", "MA 1 Length:", "MA 2 Length:", "&Upper Band:",
                             "&Lower Band:"};
-    for (int k = 0; k < 6; ++k) grid->addWidget(new QLabel(labels[k], box), 0, k);
     fields = AddScanOscillatorRow(box, grid, 1, 0, prefix);
+    for (int k = 0; k < 6; ++k) {
+        // The label's "&" marks its field's shortcut key.
+        auto* label = new QLabel(labels[k], box);
+        label->setBuddy(fields[static_cast<size_t>(k)]);
+        grid->addWidget(label, 0, k);
+    }
     return box;
 }
 
