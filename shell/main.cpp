@@ -9,6 +9,7 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_start.h"
 #include "studies/ui/studies_plugin.h"
+#include "live/ui/scan_forms.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/tools_windows.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     RegisterToolsWindows();
     RegisterSwings();
     RegisterStudies();
+    RegisterScanForms();
     TQuovaneMainForm main_form;
     CreateStartupForms(main_form);
 

@@ -336,6 +336,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void customEvent(QEvent* event) override;  // scan-chart messages 1028 and 1035 (screen_manager_scan.cpp)
 
 private:
     void CreateLayout();

@@ -12,6 +12,7 @@
 #include "shell/window_placement.h"
 
 #include <QObject>
+#include <cstdint>
 #include <pugixml.hpp>
 
 #include <string>
@@ -26,6 +27,10 @@ class TManageWorkspacesForm;
 struct TWorkspaceHeader;
 class TQuovaneMainForm;
 class TQVMDIBaseForm;
+
+// Installs the scan windows' host (live/ui/scan_host.h) over the main
+// window and its screen manager; called once at start-up.
+void InstallScanHost(TQuovaneMainForm& main_form);
 
 // The host of every window inside the main window (shell_host.h).
 class TScreenManager : public QObject, public IShellHost {
@@ -162,6 +167,15 @@ public:
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
     bool AutoFibPriceChecked() const override;
+
+    // ---- scan results (screen_manager_scan.cpp) ----
+    // A new chart window on chart `chart_no` of Charts.cds showing the swings
+    // of a scan row (see ShowScanSwings); none when it could not be opened.
+    TQVMDIBaseForm* OpenScanChart(int32_t chart_no, int degree, int32_t swings_no);
+    // The chart's window switches to an automatic degree (above 0), or to the
+    // manual swing file `swings_no` when that is above 0; with `ask` the
+    // change is confirmed first. Nothing without a window.
+    void ShowScanSwings(TChart* chart, int degree, bool ask, int32_t swings_no);
 
     // ---- forwarders to chart windows ----
     void ArrangeActiveChart();

@@ -66,6 +66,7 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
     }
     InstallMatrixCycleMainServices();
     InstallLiveMainServices(main_form);
+    InstallScanHost(main_form);
     // The subsystems' windows, in the order their makers were registered;
     // each is the main window's, which frees it.
     g_startup_host = std::make_unique<TMainStartupHost>(main_form);

@@ -1,0 +1,249 @@
+// The scan windows reached as a user reaches them: from the main window's
+// Scans menu, over a demo portfolio of three daily charts; a result row's
+// click opening its chart through the screen manager (messages 1028 and
+// 1035); and Stop pressed halfway through a portfolio of 200 charts.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/chart.h"
+#include "core/chart_rec.h"
+#include "core/global_options.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "live/scan_qv_osc.h"
+#include "live/scan_roc.h"
+#include "live/scan_tables.h"
+#include "live/scan_wave.h"
+#include "live/ui/qv_osc_scan_form.h"
+#include "live/ui/roc_scan_form.h"
+#include "live/ui/scan_forms.h"
+#include "live/ui/scan_host.h"
+#include "live/ui/wave_scan_form.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/startup_forms.h"
+#include "shell/command_ids.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "swings/ui/swings_plugin.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <set>
+
+namespace scan_windows_ui_test {
+
+using I = TCommandId;
+
+class ScanWindowsUi : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        ReadGlobalOptions();
+        // A third daily chart that turns, so its swings have pivots.
+        delta_ = AddTurningChart("Delta", {{1, 100}, {40, 140}, {65, 120}, {110, 170}, {135, 150}, {160, 185},
+                                           {180, 160}, {200, 175}});
+        RegisterSwings();
+        RegisterScanForms();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        InstallScanHost(*main_);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    }
+    void TearDown() override {
+        main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        SetScanHost(nullptr);
+        PendingForms() = {};
+        ClearStartupFormMakers();
+        TDemoChartFixture::TearDown();
+    }
+    template <class T>
+    T* OpenFromMenu(I item, TScanWindow kind) {
+        main_->CommandAction(item)->trigger();
+        QApplication::processEvents();
+        auto* form = qobject_cast<T*>(main_->ScanWindow(kind));
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_TRUE(form->isVisible());
+        }
+        return form;
+    }
+    static void ChoosePortfolio(QWidget* form, const char* list, int number) {
+        auto* portfolios = form->findChild<QListWidget*>(list);
+        ASSERT_TRUE(portfolios);
+        for (int i = 0; i < portfolios->count(); ++i)
+            if (portfolios->item(i)->data(Qt::UserRole).toInt() == number) portfolios->setCurrentRow(i);
+    }
+    static void Press(QWidget* form, const char* name) {
+        auto* b = form->findChild<QPushButton*>(name);
+        ASSERT_TRUE(b) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static std::vector<std::string> Names(const TStringTable& grid) {
+        std::vector<std::string> names;
+        for (int r = 1; r < grid.RowCount(); ++r) names.push_back(grid.Cell(0, r));
+        return names;
+    }
+    // The last bar's date of the demo's daily charts.
+    double LastDemoDate() const {
+        auto beta = LoadScanChart(3, 'D', charts_->db);
+        return beta->GetLastBar().Date;
+    }
+    static QDate SerialToQDate(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(serial)); }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+    int32_t delta_ = 0;
+};
+
+TEST_F(ScanWindowsUi, RocScanListsTheDailyChartsOfThePortfolio) {
+    auto* form = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator);
+    ASSERT_TRUE(form);
+    ChoosePortfolio(form, "PortfolioGrid", charts_->demo);
+    const double date = LastDemoDate();
+    form->findChild<QDateEdit*>("ScanDate")->setDate(SerialToQDate(date));
+    form->findChild<QCheckBox*>("Daily")->setChecked(true);
+    Press(form, "ScanButton");
+    const TStringTable& grid = form->Grid();
+    ASSERT_EQ(Names(grid), (std::vector<std::string>{"Beta", "Delta", "Gamma"}));
+    const TRocScanSettings s = form->Settings();
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        const int32_t number = r == 1 ? 3 : r == 2 ? delta_ : 1;
+        auto daily = LoadScanChart(number, 'D', charts_->db);
+        EXPECT_EQ(grid.Row(r), RocScanRow(*daily, nullptr, nullptr, date, s)) << r;
+    }
+    EXPECT_TRUE(form->findChild<QPushButton*>("ExportCsvButton")->isEnabled());
+    // Closing writes the section, the chosen portfolio with it.
+    form->close();
+    EXPECT_EQ(ReadMainIniInteger("ROCScan", "Portfolio", -1), charts_->demo);
+    EXPECT_EQ(ReadMainIniInteger("ROCScan", "MonthlyLowerPct", -1), 20);
+}
+
+TEST_F(ScanWindowsUi, DualTimeFrameScanRowsAndTheirClick) {
+    auto* form = OpenFromMenu<TQVOscillatorWeeklytoDailyScanForm>(I::QVOscillatorWeeklytoDailyScanItem,
+                                                                 TScanWindow::kDualTimeFrame);
+    ASSERT_TRUE(form);
+    ChoosePortfolio(form, "PortfolioDBGrid", charts_->demo);
+    // The Wednesday before the demo's last bar.
+    double date = LastDemoDate();
+    while (civil::DayOfWeek(date) != 4) date -= 1;
+    form->findChild<QDateEdit*>("scanDateCalendar")->setDate(SerialToQDate(date));
+    Press(form, "ScanButton");
+    std::vector<std::string> expected;
+    for (int32_t number : {3, delta_, 1}) {
+        auto daily = LoadScanChart(number, 'D', charts_->db);
+        auto weekly = LoadScanChart(number, 'W', charts_->db);
+        if (auto row = ScanChart(*daily, weekly.get(), date, form->Settings())) expected.push_back(row->name);
+    }
+    EXPECT_EQ(Names(form->Grid()), expected);
+    // A row's chart name opens its chart (message 1028).
+    if (form->Grid().RowCount() > 1) {
+        auto* view = form->findChild<QTableWidget*>("resultsGrid");
+        const size_t before = main_->ScreenManager()->WindowsInTabOrder().size();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        QApplication::processEvents();
+        const auto windows = main_->ScreenManager()->WindowsInTabOrder();
+        ASSERT_EQ(windows.size(), before + 1);
+        std::vector<TChart*> open;
+        main_->ScreenManager()->GetOpenCharts(open);
+        EXPECT_EQ(open.back()->ChartNumber(), form->RowChartNumber(1));
+    }
+}
+
+TEST_F(ScanWindowsUi, EndOfWaveScanAndTheScanChartMessages) {
+    auto* form = OpenFromMenu<TWaveScanForm>(I::QVEOWScanner1, TScanWindow::kEndOfWave);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->WorkspaceMode());
+    ChoosePortfolio(form, "DBGrid1", charts_->demo);
+    for (const char* name : {"Sw2CheckBox", "SW3CheckBox"}) form->findChild<QCheckBox*>(name)->setChecked(true);
+    Press(form, "ScanButton");
+    // The rows are those of the model over the portfolio's charts in name order.
+    TStringTable expected(1, kWaveColumns);
+    for (const TChartRow& c : LoadScanCharts(charts_->db, charts_->demo, 0)) {
+        auto chart = LoadScanChart(c.chart_no, c.type, charts_->db);
+        ScanChartSwings(*chart, form->Options(), LoadWaveScanRanges(), {},
+                        [&](const TWaveScanRow& row) { expected.AddRow(WaveScanCells(row)); });
+    }
+    ASSERT_EQ(form->Grid().RowCount(), expected.RowCount());
+    for (int r = 1; r < expected.RowCount(); ++r) EXPECT_EQ(form->Grid().Row(r), expected.Row(r));
+    EXPECT_TRUE(form->findChild<QPushButton*>("ExportButton")->isEnabled());
+
+    // Message 1028 opens the chart with the degree's swings, 1035 with a swing file.
+    ScanHost()->PostScanChart(delta_, 2);
+    QApplication::processEvents();
+    std::vector<TChart*> open;
+    main_->ScreenManager()->GetOpenCharts(open);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->ChartNumber(), delta_);
+    auto* window = qobject_cast<TChartChildWindow*>(main_->ScreenManager()->FindChartWindow(open[0]));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ChartBox()->SwingsManager());
+    EXPECT_EQ(window->ChartBox()->SwingsManager()->GetPrimaryDegree(), 2);
+
+    // In workspace mode a row's click brings its window to the front.
+    form->findChild<QRadioButton*>("ByWorkspaceButton")->setChecked(true);
+    ASSERT_EQ(form->findChild<QListWidget*>("ChartsInWorkspaceListBox")->count(), 1);
+    Press(form, "ScanButton");
+    for (int r = 1; r < form->Grid().RowCount(); ++r) EXPECT_EQ(form->Grid().Cell(0, r), "Delta");
+    if (form->Grid().RowCount() > 1) {
+        TScriptedPrompt prompt;
+        prompt.Answer(kMrYes);
+        main_->MdiArea()->setActiveSubWindow(nullptr);
+        form->ClickCell(1, 3);
+        QApplication::processEvents();
+        EXPECT_EQ(main_->ScreenManager()->GetActiveChild(), window);
+        // The row's swings are shown, after the question when they differ.
+        const int degree = std::stoi(form->Grid().Cell(13, 1));
+        EXPECT_EQ(prompt.questions.size(), degree == 2 ? 0u : 1u);
+        EXPECT_EQ(window->ChartBox()->SwingsManager()->GetPrimaryDegree(), degree);
+    }
+}
+
+TEST_F(ScanWindowsUi, StopEndsTheScanAfterTheCurrentChart) {
+    // 200 daily charts over one data file of 2,500 bars.
+    std::vector<TBar> bars = fixtures::Weekdays(fixtures::Day(2010, 1, 4), 2500, 50, 0.01f);
+    csi::WriteFolder(base_ / "many", {{"MANY CO", "MANY", bars}});
+    const int32_t portfolio = AddPortfolio(charts_->db, "Many");
+    for (int i = 0; i < 200; ++i) {
+        TChartRec rec;
+        char name[16];
+        std::snprintf(name, sizeof name, "C%03d", i);
+        rec.SetName(name);
+        rec.Type = 'D';
+        rec.PortfolioNo = portfolio;
+        rec.Vendor = "CSI";
+        rec.Dir = (base_ / "many").string();
+        rec.File = "MANY CO";
+        rec.Insert(charts_->db);
+    }
+    auto* form = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator);
+    ASSERT_TRUE(form);
+    ChoosePortfolio(form, "PortfolioGrid", portfolio);
+    auto* progress = form->findChild<QLabel*>("ProgressLabel");
+    std::vector<QString> seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.empty() || seen.back() != progress->text()) seen.push_back(progress->text());
+        if (progress->text().startsWith("Scanning 100 of 200")) {
+            QTest::mouseClick(form->findChild<QPushButton*>("StopButton"), Qt::LeftButton);
+            watch.stop();
+        }
+    });
+    watch.start();
+    Press(form, "ScanButton");
+    watch.stop();
+    EXPECT_EQ(form->Grid().RowCount(), 1 + 100) << "the chart being read when Stop was pressed is kept";
+    EXPECT_EQ(form->Grid().Cell(0, 100), "C099");
+    EXPECT_GE(seen.size(), 3u) << "the progress advanced";
+    EXPECT_FALSE(form->findChild<QPushButton*>("StopButton")->isEnabled());
+    EXPECT_TRUE(form->findChild<QPushButton*>("ScanButton")->isEnabled());
+}
+
+}  // namespace scan_windows_ui_test
