@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -487,22 +488,14 @@ void TQVDualTimeFrameMomentumAlert::ClearLengths() {
 
 void TQVDualTimeFrameMomentumAlert::SetSlowLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2,
                                                    int32_t lower, int32_t upper) {
-    SlowRSILength = rsi;
-    SlowStochLength = stoch;
-    SlowMA1Length = ma1;
-    SlowMA2Length = ma2;
-    SlowLowerPct = lower;
-    SlowUpperPct = upper;
+    std::tie(SlowRSILength, SlowStochLength, SlowMA1Length, SlowMA2Length, SlowLowerPct, SlowUpperPct) =
+        std::tie(rsi, stoch, ma1, ma2, lower, upper);
 }
 
 void TQVDualTimeFrameMomentumAlert::SetFastLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2,
                                                    int32_t lower, int32_t upper) {
-    FastRSILength = rsi;
-    FastStochLength = stoch;
-    FastMA1Length = ma1;
-    FastMA2Length = ma2;
-    FastLowerPct = lower;
-    FastUpperPct = upper;
+    std::tie(FastRSILength, FastStochLength, FastMA1Length, FastMA2Length, FastLowerPct, FastUpperPct) =
+        std::tie(rsi, stoch, ma1, ma2, lower, upper);
 }
 
 void TQVDualTimeFrameMomentumAlert::DropSlowData() {

@@ -3,11 +3,11 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "live/alerts.h"
+#include "live/tests/alert_test_charts.h"
 #include "studies/study.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,31 +16,6 @@
 namespace alert_backtest_test {
 
 namespace fs = std::filesystem;
-
-std::unique_ptr<TChart> BacktestChartOf(const std::vector<float>& closes, char interval = 'D') {
-    std::vector<TBar> bars;
-    double day = 45000;
-    for (float c : closes) {
-        TBar b;
-        b.Date = day++;
-        b.Open = c;
-        b.High = c + 0.5f;
-        b.Low = c - 0.5f;
-        b.Close = c;
-        bars.push_back(b);
-    }
-    return TChart::CreateFromBars(interval, 2, bars);
-}
-
-// Two cycles inside each other: a slow swing of 150 days that sets the weekly
-// state and a fast one of 24 days that crosses the daily lines.
-std::vector<float> BacktestWaves(int count) {
-    std::vector<float> closes;
-    for (int i = 0; i < count; ++i)
-        closes.push_back(100.f + 20.f * static_cast<float>(std::sin(i * 2 * M_PI / 150)) +
-                         6.f * static_cast<float>(std::sin(i * 2 * M_PI / 24)));
-    return closes;
-}
 
 // The pane the dialog would backtest on.
 class BacktestPaneDouble : public IBacktestPane {
@@ -169,7 +144,7 @@ TEST_F(AlertBacktestTest, OscillatorExtremesOnRisingAndFallingCharts) {
         for (int i = 0; i < 40; ++i) closes.push_back(100.f + (i % 2 ? 1.f : -1.f));
         for (int i = 1; i <= 40; ++i)
             closes.push_back(step != 0 ? 100.f + step * static_cast<float>(i) : 100.f + (i % 2 ? 1.f : -1.f));
-        return BacktestChartOf(closes);
+        return AlertTestChart(closes);
     };
     const auto rising = run(1.f), falling = run(-1.f), sideways = run(0.f);
     struct Row { TChart* chart; int trigger; const char* state; };
@@ -195,7 +170,7 @@ TEST_F(AlertBacktestTest, OscillatorExtremesOnRisingAndFallingCharts) {
 }
 
 TEST_F(AlertBacktestTest, ReplayFindsDualTimeFrameReversalsOfBothKinds) {
-    const auto chart = BacktestChartOf(BacktestWaves(900));
+    const auto chart = AlertTestChart(AlertWaveCloses(900));
     TAlertList list({}, Path());
     auto replay = [&](int lower, int upper) {
         auto* alert = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(list, kAlertDualTimeFrame, "D"));
@@ -223,7 +198,7 @@ TEST_F(AlertBacktestTest, ReplayFindsDualTimeFrameReversalsOfBothKinds) {
     EXPECT_LT(zoned.size(), lifted.size());
     for (const auto& hit : zoned) EXPECT_TRUE(lifted.count(hit)) << "bar " << hit.first;
     // Too few weekly bars for the slow lengths: nothing at all.
-    const auto short_chart = BacktestChartOf(BacktestWaves(150));
+    const auto short_chart = AlertTestChart(AlertWaveCloses(150));
     auto* alert = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(list, kAlertDualTimeFrame, "D"));
     TBacktestHitList none;
     alert->BacktestChart(*short_chart, none);
@@ -231,7 +206,7 @@ TEST_F(AlertBacktestTest, ReplayFindsDualTimeFrameReversalsOfBothKinds) {
 }
 
 TEST_F(AlertBacktestTest, BacktestScoresThePaneAndClearEmptiesIt) {
-    const auto chart = BacktestChartOf(BacktestWaves(900));
+    const auto chart = AlertTestChart(AlertWaveCloses(900));
     BacktestPaneDouble pane(chart.get());
     TAlertList list({}, Path());
     // An alert made for a pane serves its dialog only: never kept.

@@ -7,6 +7,8 @@
 TChartBoxBacktestPane::TChartBoxBacktestPane(TQvChartBox& box, std::function<void()> repaint)
     : box_(&box), repaint_(std::move(repaint)) {}
 
+TChartBoxBacktestPane::~TChartBoxBacktestPane() = default;
+
 TChart* TChartBoxBacktestPane::Chart() { return box_ ? box_->GetChart() : nullptr; }
 
 TBacktestHitList& TChartBoxBacktestPane::Hits() {

@@ -7,12 +7,14 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class TQvChartBox;
 
 class TChartBoxBacktestPane final : public IBacktestPane {
 public:
     TChartBoxBacktestPane(TQvChartBox& box, std::function<void()> repaint);
+    ~TChartBoxBacktestPane() override;
     TChart* Chart() override;
     TBacktestHitList& Hits() override;
     void Repaint() override;

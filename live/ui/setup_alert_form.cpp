@@ -54,6 +54,8 @@ TSetupAlertForm::TSetupAlertForm(QWidget* parent) : QDialog(parent) {
     // No title-bar buttons: the dialog closes through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
 
     formula_panel_ = new QFrame;
     formula_panel_->setObjectName("FormulaPanel");
@@ -75,12 +77,15 @@ TSetupAlertForm::TSetupAlertForm(QWidget* parent) : QDialog(parent) {
     settings_area_->setObjectName("SettingsArea");
     auto* settings_layout = new QVBoxLayout(settings_area_);
     settings_layout->setContentsMargins(0, 0, 0, 0);
+    settings_layout->setSpacing(2);
     layout->addWidget(settings_area_);
 
     bhl_panel_ = new QFrame;
     bhl_panel_->setObjectName("BhlPanel");
     bhl_panel_->setFrameShape(QFrame::StyledPanel);
     auto* bhl_layout = new QGridLayout(bhl_panel_);
+    bhl_layout->setContentsMargins(6, 2, 6, 2);
+    bhl_layout->setVerticalSpacing(0);
     auto* bull = new QLabel("If Bullish Reversal is  made, trailing Bar High must be exceeded for alert to be triggered");
     auto* bear = new QLabel("If Bearish Reversal is  made, trailing Bar Low must be exceeded for alert to be triggered");
     bull->setWordWrap(true);

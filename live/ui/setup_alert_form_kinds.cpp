@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -34,30 +35,38 @@ QLineEdit* LengthField(const char* name) {
 }
 
 // The four lengths, the two bands and the preset buttons of one oscillator,
-// named with `prefix` ("Slow", "Fast" or "").
+// named with `prefix` ("Slow", "Fast" or ""): three rows of two fields, the
+// presets beside them, so both oscillators fit the dialog's fixed height.
 QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
     const auto name = [&](const char* what) { return QString::fromStdString(prefix + what); };
     struct Row { QLineEdit** field; const char* label; const char* name; };
-    const Row rows[] = {{&f.rsi, "RSI Length", "RSIEdit"},       {&f.stoch, "Stoch Length", "StochEdit"},
-                        {&f.ma1, "MA 1 Length", "MA1Edit"},      {&f.ma2, "MA 2 Length", "MA2Edit"},
-                        {&f.upper, "Upper Band", "UpperEdit"},   {&f.lower, "Lower Band", "LowerEdit"}};
-    int r = 0;
+    const Row rows[] = {{&f.rsi, "RSI Length", "RSIEdit"},       {&f.upper, "Upper Band", "UpperEdit"},
+                        {&f.stoch, "Stoch Length", "StochEdit"}, {&f.lower, "Lower Band", "LowerEdit"},
+                        {&f.ma1, "MA 1 Length", "MA1Edit"},      {&f.ma2, "MA 2 Length", "MA2Edit"}};
+    int i = 0;
     for (const Row& row : rows) {
         *row.field = LengthField("");
         (*row.field)->setObjectName(name(row.name));
-        grid->addWidget(new QLabel(row.label), r, 0);
-        grid->addWidget(*row.field, r, 1);
-        ++r;
+        grid->addWidget(new QLabel(row.label), i / 2, (i % 2) * 2);
+        grid->addWidget(*row.field, i / 2, (i % 2) * 2 + 1);
+        ++i;
     }
+    auto* presets = new QVBoxLayout;
+    presets->setSpacing(1);
     int p = 0;
     for (const char* preset : kPresets) {
         auto* b = new QPushButton(preset);
         b->setObjectName(name("Preset") + QString::number(p));
         b->setAutoDefault(false);
-        grid->addWidget(b, p, 2);
+        b->setMaximumHeight(18);
+        QFont small = b->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        b->setFont(small);
+        presets->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, box, [&f, preset] {
             std::istringstream in(preset);
             int values[4] = {0, 0, 0, 0};
@@ -69,6 +78,7 @@ QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget*
         });
         ++p;
     }
+    grid->addLayout(presets, 0, 4, 3, 1);
     return box;
 }
 
@@ -99,6 +109,29 @@ void ReadOscillatorSettings(TOscillatorFields& f, const char* section, const std
 void WriteOscillatorSettings(const TOscillatorFields& f, const char* section, const std::string& prefix) {
     const TIniFile ini(GetMainIniPath());
     for (const TSettingKey& k : kOscillatorKeys) ini.WriteInteger(section, prefix + k.key, GetNumber(f.*k.field));
+}
+
+// An alert's six numbers in the order of kOscillatorKeys.
+using TOscillatorNumbers = std::array<int32_t*, 6>;
+
+void LoadNumbers(TOscillatorFields& f, const TOscillatorNumbers& numbers) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) SetNumber(f.*kOscillatorKeys[i].field, *numbers[i]);
+}
+
+void ReadNumbers(const TOscillatorFields& f, const TOscillatorNumbers& numbers) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) *numbers[i] = GetNumber(f.*kOscillatorKeys[i].field);
+}
+
+TOscillatorNumbers SlowNumbers(TQVDualTimeFrameMomentumAlert& a) {
+    return {&a.SlowRSILength, &a.SlowStochLength, &a.SlowMA1Length, &a.SlowMA2Length, &a.SlowUpperPct, &a.SlowLowerPct};
+}
+
+TOscillatorNumbers FastNumbers(TQVDualTimeFrameMomentumAlert& a) {
+    return {&a.FastRSILength, &a.FastStochLength, &a.FastMA1Length, &a.FastMA2Length, &a.FastUpperPct, &a.FastLowerPct};
+}
+
+TOscillatorNumbers ObOsNumbers(TQVOscOBorOSAlert& a) {
+    return {&a.RSILength, &a.StochLength, &a.MA1Length, &a.MA2Length, &a.UpperPct, &a.LowerPct};
 }
 
 // The platform's conversion errors of a field that is not a number.
@@ -134,12 +167,16 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     auto* long_layout = new QVBoxLayout(long_box);
     auto* long_caption = new QLabel("Long Period");
     long_caption->setObjectName("LongPeriodLabel");
+    long_layout->setContentsMargins(6, 2, 6, 4);
+    long_layout->setSpacing(2);
     long_layout->addWidget(long_caption);
     long_layout->addWidget(sak::OscillatorBox(slow_, "Slow", long_box));
     long_group_ = long_box;
     auto* short_box = new QGroupBox;
     short_box->setObjectName("ShortPeriodBox");
     auto* short_layout = new QVBoxLayout(short_box);
+    short_layout->setContentsMargins(6, 2, 6, 4);
+    short_layout->setSpacing(2);
     auto* short_caption = new QHBoxLayout;
     short_caption->addWidget(new QLabel("Short Period"));
     short_caption->addWidget(new QLabel("(Chart Period)"));
@@ -181,12 +218,23 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     backtest_panel_ = new QGroupBox("Backtest");
     backtest_panel_->setObjectName("BacktestPanel");
     auto* bt = new QGridLayout(backtest_panel_);
+    bt->setVerticalSpacing(2);
     goal_ = new QLineEdit("3");
     goal_->setObjectName("GoalEdit");
     goal_->setFixedWidth(50);
     bars_ = new QLineEdit("5");
     bars_->setObjectName("BarsEdit");
     bars_->setFixedWidth(50);
+    triggered_count_ = new QLabel;
+    triggered_count_->setObjectName("TriggeredCountLabel");
+    achieved_count_ = new QLabel;
+    achieved_count_->setObjectName("AchievedCountLabel");
+    score_ = new QLabel;
+    score_->setObjectName("ScoreLabel");
+    for (QLabel* l : {triggered_count_, achieved_count_, score_}) {
+        l->setMinimumWidth(36);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     auto* goal_row = new QHBoxLayout;
     goal_row->addWidget(new QLabel("Goal"));
     goal_row->addWidget(goal_);
@@ -194,31 +242,26 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     goal_row->addWidget(bars_);
     goal_row->addWidget(new QLabel("bars."));
     goal_row->addStretch();
-    bt->addLayout(goal_row, 0, 0, 1, 4);
+    goal_row->addWidget(new QLabel("Score"));
+    goal_row->addWidget(score_);
+    goal_row->addWidget(new QLabel("%"));
+    bt->addLayout(goal_row, 0, 0, 1, 5);
     bt->addWidget(new QLabel("Test Results"), 1, 0);
-    triggered_count_ = new QLabel;
-    triggered_count_->setObjectName("TriggeredCountLabel");
-    achieved_count_ = new QLabel;
-    achieved_count_->setObjectName("AchievedCountLabel");
-    score_ = new QLabel;
-    score_->setObjectName("ScoreLabel");
-    bt->addWidget(new QLabel("Alert would have been triggered"), 2, 0);
-    bt->addWidget(triggered_count_, 2, 1);
-    bt->addWidget(new QLabel("times."), 2, 2);
-    bt->addWidget(new QLabel("Goal would have been acheived"), 3, 0);
-    bt->addWidget(achieved_count_, 3, 1);
-    bt->addWidget(new QLabel("times."), 3, 2);
-    bt->addWidget(new QLabel("Score"), 4, 0);
-    bt->addWidget(score_, 4, 1);
-    bt->addWidget(new QLabel("%"), 4, 2);
+    bt->addWidget(new QLabel("Alert would have been triggered"), 1, 1);
+    bt->addWidget(triggered_count_, 1, 2);
+    bt->addWidget(new QLabel("times."), 1, 3);
+    bt->addWidget(new QLabel("Goal would have been acheived"), 2, 1);
+    bt->addWidget(achieved_count_, 2, 2);
+    bt->addWidget(new QLabel("times."), 2, 3);
+    bt->setColumnStretch(3, 1);
     auto* run = new QPushButton("Backtest");
     run->setObjectName("BacktestButton");
     run->setAutoDefault(false);
     auto* clear = new QPushButton("Clear");
     clear->setObjectName("ClearButton");
     clear->setAutoDefault(false);
-    bt->addWidget(run, 2, 3);
-    bt->addWidget(clear, 3, 3);
+    bt->addWidget(run, 1, 4);
+    bt->addWidget(clear, 2, 4);
     backtest_panel_->setVisible(false);
     area->addWidget(backtest_panel_);
     connect(run, &QPushButton::clicked, this, [this] { BacktestClick(); });
@@ -226,6 +269,7 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
         if (clear_) clear_();
     });
 
+    resize(720, kPlainHeight);
     ReadSettings();
     SetSlowIntervalLetter('W');
 }
@@ -353,18 +397,8 @@ void TSetupDualTimeFrameMomentumAlertForm::LoadSetupForm(TAlert& alert, bool tri
         SetBacktestHandlers({}, {});
     }
     if (auto* dual = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(&alert)) {
-        sak::SetNumber(slow_.rsi, dual->SlowRSILength);
-        sak::SetNumber(slow_.stoch, dual->SlowStochLength);
-        sak::SetNumber(slow_.ma1, dual->SlowMA1Length);
-        sak::SetNumber(slow_.ma2, dual->SlowMA2Length);
-        sak::SetNumber(slow_.upper, dual->SlowUpperPct);
-        sak::SetNumber(slow_.lower, dual->SlowLowerPct);
-        sak::SetNumber(fast_.rsi, dual->FastRSILength);
-        sak::SetNumber(fast_.stoch, dual->FastStochLength);
-        sak::SetNumber(fast_.ma1, dual->FastMA1Length);
-        sak::SetNumber(fast_.ma2, dual->FastMA2Length);
-        sak::SetNumber(fast_.upper, dual->FastUpperPct);
-        sak::SetNumber(fast_.lower, dual->FastLowerPct);
+        sak::LoadNumbers(slow_, sak::SlowNumbers(*dual));
+        sak::LoadNumbers(fast_, sak::FastNumbers(*dual));
         SetSlowIntervalLetter(dual->SlowChartType);
         SetSlowMinutes(dual->SlowChartInterval);
     }
@@ -380,18 +414,8 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSetupForm(TAlert& alert) {
     alert.SyntaxFormula.clear();
     alert.Formula = alert.UserFormula = "QV Dual Time Frame Momentum Alert";
     if (auto* dual = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(&alert)) {
-        dual->SlowRSILength = sak::GetNumber(slow_.rsi);
-        dual->SlowStochLength = sak::GetNumber(slow_.stoch);
-        dual->SlowMA1Length = sak::GetNumber(slow_.ma1);
-        dual->SlowMA2Length = sak::GetNumber(slow_.ma2);
-        dual->SlowUpperPct = sak::GetNumber(slow_.upper);
-        dual->SlowLowerPct = sak::GetNumber(slow_.lower);
-        dual->FastRSILength = sak::GetNumber(fast_.rsi);
-        dual->FastStochLength = sak::GetNumber(fast_.stoch);
-        dual->FastMA1Length = sak::GetNumber(fast_.ma1);
-        dual->FastMA2Length = sak::GetNumber(fast_.ma2);
-        dual->FastUpperPct = sak::GetNumber(fast_.upper);
-        dual->FastLowerPct = sak::GetNumber(fast_.lower);
+        sak::ReadNumbers(slow_, sak::SlowNumbers(*dual));
+        sak::ReadNumbers(fast_, sak::FastNumbers(*dual));
         dual->SlowChartType = GetSlowIntervalLetter();
         dual->SlowChartInterval = GetSlowMinutes();
     }
@@ -457,12 +481,7 @@ std::string TSetupQVOscOBorOSAlertForm::GetTriggeredCaptionExtra() const {
 void TSetupQVOscOBorOSAlertForm::LoadSetupForm(TAlert& alert, bool triggered, bool read_only,
                                                std::function<void(bool ok)> on_close) {
     if (auto* obos = dynamic_cast<TQVOscOBorOSAlert*>(&alert)) {
-        sak::SetNumber(fields_.rsi, obos->RSILength);
-        sak::SetNumber(fields_.stoch, obos->StochLength);
-        sak::SetNumber(fields_.ma1, obos->MA1Length);
-        sak::SetNumber(fields_.ma2, obos->MA2Length);
-        sak::SetNumber(fields_.upper, obos->UpperPct);
-        sak::SetNumber(fields_.lower, obos->LowerPct);
+        sak::LoadNumbers(fields_, sak::ObOsNumbers(*obos));
         SetObOsTrigger(obos->OBOSTrigger);
         SetStateText(triggered ? obos->StateText : std::string());
     }
@@ -474,12 +493,7 @@ void TSetupQVOscOBorOSAlertForm::ReadSetupForm(TAlert& alert) {
     alert.SyntaxFormula.clear();
     alert.Formula = alert.UserFormula = "QVOscillator OB or OS";
     if (auto* obos = dynamic_cast<TQVOscOBorOSAlert*>(&alert)) {
-        obos->RSILength = sak::GetNumber(fields_.rsi);
-        obos->StochLength = sak::GetNumber(fields_.stoch);
-        obos->MA1Length = sak::GetNumber(fields_.ma1);
-        obos->MA2Length = sak::GetNumber(fields_.ma2);
-        obos->UpperPct = sak::GetNumber(fields_.upper);
-        obos->LowerPct = sak::GetNumber(fields_.lower);
+        sak::ReadNumbers(fields_, sak::ObOsNumbers(*obos));
         obos->OBOSTrigger = GetObOsTrigger();
     }
 }

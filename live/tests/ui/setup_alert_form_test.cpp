@@ -9,6 +9,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alert_email.h"
 #include "live/alerts.h"
+#include "live/tests/alert_test_charts.h"
 #include "live/ui/configuration_form.h"
 #include "live/ui/setup_alert_form.h"
 #include "studies/formula_clauses.h"
@@ -294,17 +295,7 @@ TEST_F(SetupAlertFormTest, BacktestPanelAndItsScore) {
     }
 
     // A chart of two cycles, replayed through the dialog's own button.
-    std::vector<TBar> bars;
-    for (int i = 0; i < 900; ++i) {
-        TBar b;
-        b.Date = 45000 + i;
-        b.Close = b.Open = 100.f + 20.f * static_cast<float>(std::sin(i * 2 * M_PI / 150)) +
-                           6.f * static_cast<float>(std::sin(i * 2 * M_PI / 24));
-        b.High = b.Close + 0.5f;
-        b.Low = b.Close - 0.5f;
-        bars.push_back(b);
-    }
-    const auto chart = TChart::CreateFromBars('D', 2, bars);
+    const auto chart = AlertTestChart(AlertWaveCloses(900));
     SetupFormBacktestPane pane(chart.get());
     TAlertRequest r;
     r.kind = kAlertDualTimeFrame;
