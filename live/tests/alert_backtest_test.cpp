@@ -17,20 +17,6 @@ namespace alert_backtest_test {
 
 namespace fs = std::filesystem;
 
-// The pane the dialog would backtest on.
-class BacktestPaneDouble : public IBacktestPane {
-public:
-    explicit BacktestPaneDouble(TChart* chart) : chart_(chart) {}
-    TChart* Chart() override { return chart_; }
-    TBacktestHitList& Hits() override { return hits; }
-    void Repaint() override { ++repaints; }
-    TBacktestHitList hits;
-    int repaints = 0;
-
-private:
-    TChart* chart_;
-};
-
 // A dialog that hands the alert lifted fast zone limits.
 class BacktestFormDouble : public IAlertSetupForm {
 public:
@@ -207,7 +193,7 @@ TEST_F(AlertBacktestTest, ReplayFindsDualTimeFrameReversalsOfBothKinds) {
 
 TEST_F(AlertBacktestTest, BacktestScoresThePaneAndClearEmptiesIt) {
     const auto chart = AlertTestChart(AlertWaveCloses(900));
-    BacktestPaneDouble pane(chart.get());
+    AlertTestPane pane(chart.get());
     TAlertList list({}, Path());
     // An alert made for a pane serves its dialog only: never kept.
     EXPECT_EQ(AddQuiet(list, kAlertDualTimeFrame, "D", &pane), nullptr);

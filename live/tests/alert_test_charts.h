@@ -2,9 +2,12 @@
 // from given closes (each bar half a point either side of its close), and
 // the closes of two cycles inside each other, a slow swing of 150 bars that
 // sets a weekly oscillator state and a fast one of 24 bars that crosses the
-// daily lines, so dual-time-frame reversals of both kinds occur.
+// daily lines, so dual-time-frame reversals of both kinds occur. And the
+// pane a dual-time-frame backtest scores, counting its repaints.
 #pragma once
 #include "core/chart.h"
+#include "live/alerts.h"
+#include "studies/study.h"
 
 #include <cmath>
 #include <memory>
@@ -32,3 +35,16 @@ inline std::vector<float> AlertWaveCloses(int count) {
                          6.f * static_cast<float>(std::sin(i * 2 * M_PI / 24)));
     return closes;
 }
+
+class AlertTestPane : public IBacktestPane {
+public:
+    explicit AlertTestPane(TChart* chart) : chart_(chart) {}
+    TChart* Chart() override { return chart_; }
+    TBacktestHitList& Hits() override { return hits; }
+    void Repaint() override { ++repaints; }
+    TBacktestHitList hits;
+    int repaints = 0;
+
+private:
+    TChart* chart_;
+};

@@ -270,20 +270,6 @@ TEST_F(SetupAlertFormTest, NewDualTimeFrameAlertShowsAndWritesItsQvIniSection) {
     EXPECT_EQ(Child<QLineEdit>(again, "SlowMA1Edit")->text(), "9");
 }
 
-// The pane of a dual-time-frame backtest.
-class SetupFormBacktestPane : public IBacktestPane {
-public:
-    explicit SetupFormBacktestPane(TChart* chart) : chart_(chart) {}
-    TChart* Chart() override { return chart_; }
-    TBacktestHitList& Hits() override { return hits; }
-    void Repaint() override { ++repaints; }
-    TBacktestHitList hits;
-    int repaints = 0;
-
-private:
-    TChart* chart_;
-};
-
 TEST_F(SetupAlertFormTest, BacktestPanelAndItsScore) {
     TSetupDualTimeFrameMomentumAlertForm form;
     struct Row { int hits, reached; const char* score; };
@@ -296,7 +282,7 @@ TEST_F(SetupAlertFormTest, BacktestPanelAndItsScore) {
 
     // A chart of two cycles, replayed through the dialog's own button.
     const auto chart = AlertTestChart(AlertWaveCloses(900));
-    SetupFormBacktestPane pane(chart.get());
+    AlertTestPane pane(chart.get());
     TAlertRequest r;
     r.kind = kAlertDualTimeFrame;
     r.symbol = "Dummy Symbol";
