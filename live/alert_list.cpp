@@ -163,14 +163,18 @@ std::unique_ptr<TAlert> TAlertList::CreateAlert(const TAlertRequest& r) {
             alert->CompleteBarOnly = true;
             alert->HasBhlOption = true;
             static_cast<TQVDualTimeFrameMomentumAlert&>(*alert).SetSlowTypeFromInterval();
+            // No numbers of its own yet: its dialog shows the QV.INI ones.
+            static_cast<TQVDualTimeFrameMomentumAlert&>(*alert).ClearLengths();
             break;
         case kAlertQVOscObOs:
             alert->CompleteBarOnly = true;
             static_cast<TQVOscOBorOSAlert&>(*alert).OBOSTrigger = 2;
+            static_cast<TQVOscOBorOSAlert&>(*alert).ClearLengths();
             break;
         default: break;
     }
     if (!r.comment.empty()) alert->Comment = r.comment;
+    alert->BacktestPane = r.chart_box;
     alert->CompileFormula();
     alert->Subscribe(true);
     return alert;
@@ -181,6 +185,7 @@ TAlert* TAlertList::AddAlert(const TAlertRequest& request) {
     if (!alert) return nullptr;
     if (!request.analysis && !(request.quiet && !request.formula.empty()))
         if (!alert->ShowSetupDialog(false, request.read_only)) return nullptr;
+    alert->BacktestPane = nullptr;
     // An alert made for a backtest served only its dialog.
     if (request.chart_box) return nullptr;
     TAlert* kept = alert.get();

@@ -16,12 +16,14 @@
 #include "studies/incremental_series.h"
 #include "studies/qv_analysis.h"
 #include "studies/qv_oscillator_state.h"
+#include "studies/study.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +85,18 @@ bool ParseAlertTime(const std::string& text, double& date_time) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+int QVFastCrossover(float a, float b, float c, float d, int32_t lower_pct, int32_t upper_pct) {
+    if (a > c && b <= d && (lower_pct <= 0 || (b <= lower_pct && d <= lower_pct))) return 1;
+    if (a < c && b >= d && (upper_pct <= 0 || (b >= upper_pct && d >= upper_pct))) return -1;
+    return 0;
+}
+
+std::string DualTimeFrameReversal(const std::string& slow_state, int crossover) {
+    if ((slow_state == "Bear" || slow_state == "BullOB") && crossover == -1) return "Bearish Reversal";
+    if ((slow_state == "Bull" || slow_state == "BearOS") && crossover == 1) return "Bullish Reversal";
+    return {};
 }
 
 // ---- TAlert ----
@@ -359,6 +373,50 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     CrossoverType = ReadXmlString(e, "crossoverType", "");
 }
 
+// ---- the backtest ----
+
+void TAlert::BacktestChart(TChart& chart, TBacktestHitList& hits) {
+    const int last = chart.LastBarIndex();
+    if (last < 2) return;
+    // A chart of the same interval that grows bar by bar, so the test sees
+    // at each bar only what it would have seen live.
+    const TBar& first = chart.GetBar(1);
+    std::unique_ptr<TChart> copy = TChart::CreateFromBar(chart.GetIntervalCode(), first.Date, first.Open, first.High,
+                                                         first.Low, first.Close, first.Volume, first.OpenInterest);
+    TBarList* bars = copy->BarList();
+    if (!bars) return;
+    bars->ClearBars();
+    bars->ReserveBars(last);
+    ConfirmationPending = false;
+    for (int i = 2; i <= last; ++i) {
+        bars->AddBar(chart.GetBar(i));
+        if (Check(copy.get())) hits.AddHit(i, IsBullish());
+    }
+    ConfirmationPending = false;
+}
+
+TBacktestResult TAlert::Backtest(IAlertSetupForm& form, int bars, double percent) {
+    if (!BacktestPane) return {};
+    ReadSetupForm(form);
+    TBacktestHitList& hits = BacktestPane->Hits();
+    hits.Clear();
+    hits.Bars = bars;
+    hits.Percent = percent;
+    TChart* chart = BacktestPane->Chart();
+    if (chart && chart->BarList()) {
+        BacktestChart(*chart, hits);
+        hits.Evaluate(*chart->BarList());
+    }
+    BacktestPane->Repaint();
+    return {hits.HitCount(), hits.CompleteCount, hits.ReachedCount};
+}
+
+void TAlert::ClearBacktest() {
+    if (!BacktestPane) return;
+    BacktestPane->Hits().Clear();
+    BacktestPane->Repaint();
+}
+
 // ---- the kinds ----
 
 bool TLastBarAlert::Check(TChart*) {
@@ -423,6 +481,23 @@ void TQVDualTimeFrameMomentumAlert::SetSlowTypeFromInterval() {
     CrossoverType.clear();
 }
 
+void TQVDualTimeFrameMomentumAlert::ClearLengths() {
+    SetSlowLengths(0, 0, 0, 0, 0, 0);
+    SetFastLengths(0, 0, 0, 0, 0, 0);
+}
+
+void TQVDualTimeFrameMomentumAlert::SetSlowLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2,
+                                                   int32_t lower, int32_t upper) {
+    std::tie(SlowRSILength, SlowStochLength, SlowMA1Length, SlowMA2Length, SlowLowerPct, SlowUpperPct) =
+        std::tie(rsi, stoch, ma1, ma2, lower, upper);
+}
+
+void TQVDualTimeFrameMomentumAlert::SetFastLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2,
+                                                   int32_t lower, int32_t upper) {
+    std::tie(FastRSILength, FastStochLength, FastMA1Length, FastMA2Length, FastLowerPct, FastUpperPct) =
+        std::tie(rsi, stoch, ma1, ma2, lower, upper);
+}
+
 void TQVDualTimeFrameMomentumAlert::DropSlowData() {
     slow_chart_.reset();
     for (auto* a : {&slow_stoch_, &slow_ma1_, &slow_ma2_, &fast_stoch_, &fast_ma1_, &fast_ma2_}) a->reset();
@@ -467,15 +542,11 @@ bool TQVDualTimeFrameMomentumAlert::EvaluateFormula(TChart& chart) {
             if (!ExtendQVOscillatorSeries(chart, *fast_stoch_, *fast_ma1_, *fast_ma2_, FastRSILength, i,
                                           FastStochLength, FastMA1Length, FastMA2Length))
                 return false;
-            const float a = fast_ma1_->GetValue(i), b = fast_ma1_->GetValue(i - 1);
-            const float c = fast_ma2_->GetValue(i), d = fast_ma2_->GetValue(i - 1);
-            if (a > c && b <= d && (FastLowerPct <= 0 || (b <= FastLowerPct && d <= FastLowerPct))) crossover = 1;
-            if (a < c && b >= d && (FastUpperPct <= 0 || (b >= FastUpperPct && d >= FastUpperPct))) crossover = -1;
+            crossover = QVFastCrossover(fast_ma1_->GetValue(i), fast_ma1_->GetValue(i - 1), fast_ma2_->GetValue(i),
+                                        fast_ma2_->GetValue(i - 1), FastLowerPct, FastUpperPct);
         }
         // 6. State and crossover agree.
-        std::string kind;
-        if ((state == "Bear" || state == "BullOB") && crossover == -1) kind = "Bearish Reversal";
-        if ((state == "Bull" || state == "BearOS") && crossover == 1) kind = "Bullish Reversal";
+        const std::string kind = DualTimeFrameReversal(state, crossover);
         if (kind.empty()) return false;
         CrossoverType = kind;
         RecordHit(chart);

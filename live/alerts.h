@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class TBacktestHitList;
 class TChart;
 class TPriceArray;
 class TQvAnalysis;
@@ -47,6 +48,33 @@ std::string AlertTimeText(double date_time);
 // Reads "yyyy-mm-dd hh:nn:ss" first, then the short date and time of older
 // files; false when neither reads.
 bool ParseAlertTime(const std::string& text, double& date_time);
+
+// The chart pane a dual-time-frame dialog backtests on: its chart, the hit
+// list it draws, and its repaint. The window side wraps the real pane.
+class IBacktestPane {
+public:
+    virtual ~IBacktestPane() = default;
+    virtual TChart* Chart() = 0;
+    virtual TBacktestHitList& Hits() = 0;
+    virtual void Repaint() = 0;
+};
+
+// What one backtest found: the hits, those with enough later bars, and
+// those that reached the goal.
+struct TBacktestResult {
+    int hits = 0;
+    int complete = 0;
+    int reached = 0;
+};
+
+// The dual-time-frame rule in two steps. The fast crossover at a bar from
+// line 1 now (a) and before (b) and line 2 now (c) and before (d): +1 up from
+// at or below `lower_pct`, -1 down from at or above `upper_pct`, else 0; a
+// limit of 0 or less lifts its zone condition.
+int QVFastCrossover(float a, float b, float c, float d, int32_t lower_pct, int32_t upper_pct);
+// The slow state and the crossover together: "Bullish Reversal",
+// "Bearish Reversal", or empty for no hit.
+std::string DualTimeFrameReversal(const std::string& slow_state, int crossover);
 
 enum TAlertKind : int { kAlertBase = 0, kAlertLastBar = 1, kAlertFullChart = 4, kAlertIndicator = 5,
                         kAlertDualTimeFrame = 6, kAlertQVOscObOs = 7 };
@@ -79,6 +107,8 @@ public:
     std::string CrossoverType;
     bool RequireBarHighLow = false;
     bool ConfirmationPending = false;
+    // Set only while a setup dialog opened for a backtest is shown.
+    IBacktestPane* BacktestPane = nullptr;
 
     // ---- virtual operations ----
     void Notify() override;
@@ -136,6 +166,16 @@ public:
     bool EvaluateWithConfirmation(TChart& chart);
     static bool BreaksPreviousBar(TChart& chart, bool bullish);
     void AddToXml(pugi::xml_node& parent) const;
+
+    // ---- the backtest of the dual-time-frame dialog ----
+    // Replays the chart bar by bar on a copy and adds a hit for each bar the
+    // alert's test hits on (bullish by IsBullish).
+    void BacktestChart(TChart& chart, TBacktestHitList& hits);
+    // Reads the dialog into the alert, refills the pane's hit list with the
+    // goal (`bars`, `percent`), scores it and repaints the pane. Nothing
+    // without a backtest pane.
+    TBacktestResult Backtest(IAlertSetupForm& form, int bars, double percent);
+    void ClearBacktest();
 
 protected:
     void RecordHit(TChart& chart);
@@ -209,6 +249,11 @@ public:
     int GetKind() const override { return kAlertDualTimeFrame; }
     // The slow chart's letter from the alert's interval.
     void SetSlowTypeFromInterval();
+    // A new alert's twelve numbers are 0 until its dialog fills them (a
+    // loaded alert takes the file's, or the read defaults below).
+    void ClearLengths();
+    void SetSlowLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2, int32_t lower, int32_t upper);
+    void SetFastLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2, int32_t lower, int32_t upper);
 
     char SlowChartType = 'D';
     int32_t SlowChartInterval = 60;
@@ -234,6 +279,9 @@ public:
     void SaveToXml(pugi::xml_node& element) const override;
     int GetKind() const override { return kAlertQVOscObOs; }
 
+    // A new alert's six numbers are 0 until its dialog fills them.
+    void ClearLengths() { RSILength = StochLength = MA1Length = MA2Length = LowerPct = UpperPct = 0; }
+
     int32_t RSILength = 13, StochLength = 8, MA1Length = 8, MA2Length = 5, LowerPct = 20, UpperPct = 80;
     int OBOSTrigger = 2;
     std::string StateText;   // "Overbought" or "Oversold" at the last hit
@@ -249,7 +297,7 @@ struct TAlertRequest {
     std::string comment;
     bool quiet = false, read_only = false;
     TQvAnalysis* analysis = nullptr;
-    void* chart_box = nullptr;   // the backtest's pane: the alert is not kept
+    IBacktestPane* chart_box = nullptr;   // the backtest's pane: the alert is not kept
 };
 
 class TAlertList : public IIndicatorAlertList {

@@ -377,6 +377,7 @@ public:
     void ApplyLastBarColor(QPen& pen, int bar) const;
     // The backtest hits shown at their stage unless replaced (nullptr: none).
     void SetBacktestHits(std::unique_ptr<TBacktestHits> hits) { backtest_hits_ = std::move(hits); }
+    TBacktestHits* BacktestHits() const { return backtest_hits_.get(); }
     void PaintBacktestHits(TCanvas& canvas);
     // The day study's hits (nullptr: none).
     void SetStudyHits(std::unique_ptr<TStudyHits> hits) { study_hits_ = std::move(hits); }

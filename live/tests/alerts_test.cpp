@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -234,7 +235,11 @@ TEST_F(AlertsTest, FormulasAreNumberedInCompileOrderAndAChartBoxAlertIsNotKept) 
     r.interval = "Dummy Interval";
     r.formula = "x";
     r.quiet = true;
-    int box = 0;
+    struct NoPane : IBacktestPane {
+        TChart* Chart() override { return nullptr; }
+        TBacktestHitList& Hits() override { throw std::logic_error("no hits"); }
+        void Repaint() override {}
+    } box;
     r.chart_box = &box;
     EXPECT_EQ(list.AddAlert(r), nullptr);
     EXPECT_EQ(list.Count(), 1);
@@ -481,6 +486,10 @@ TEST_F(AlertsTest, OscillatorExtremesByTrigger) {
         r.quiet = true;
         auto* alert = static_cast<TQVOscOBorOSAlert*>(list.AddAlert(r));
         alert->OBOSTrigger = trigger;
+        // A new alert has no numbers of its own until its dialog gives them.
+        EXPECT_EQ(alert->RSILength, 0);
+        alert->RSILength = 13, alert->StochLength = 8, alert->MA1Length = 8, alert->MA2Length = 5;
+        alert->LowerPct = 20, alert->UpperPct = 80;
         EXPECT_EQ(alert->Check(chart.get()), hits) << trigger;
         EXPECT_EQ(alert->StateText, hits ? "Overbought" : "") << trigger;
     }

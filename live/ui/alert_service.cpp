@@ -9,21 +9,21 @@
 #include "live/alert_email.h"
 #include "live/alerts.h"
 #include "live/listeners.h"
+#include "live/ui/setup_alert_form.h"
 #include "live/ui/sound_player.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
 // What the chart windows hand the alert list: their bar changes, and new
-// alerts once the setup dialogs exist.
+// alerts through their setup dialogs.
 class TChartAlertsAdapter final : public IChartAlertList {
 public:
-    void AddAlert(const TNewAlert&) override { throw std::runtime_error("The alert setup dialog is not built yet"); }
+    void AddAlert(const TNewAlert& alert) override { AddChartAlert(alert); }
     void CheckBar(TChart& chart, bool forming) override {
         if (TAlertList* list = ProgramAlertList())
             list->CheckBarUpdate(forming, chart.GetSymbol(), chart.GetInterval(), chart.GetLastBar(), &chart);
@@ -39,6 +39,7 @@ TChartAlertsAdapter g_chart_adapter;
 void StartAlertService(TAlertHost host, bool ask_to_connect) {
     StopAlertService();
     if (!host.play_sound) host.play_sound = PlaySoundFile;
+    if (!host.create_setup_form) host.create_setup_form = CreateAlertSetupForm;
     if (!host.send_email) host.send_email = SendAlertEmail;
     if (!host.alert_popup) host.alert_popup = [] { return GlobalOptions().AlertPopUp; };
     if (!host.post)

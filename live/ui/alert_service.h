@@ -9,7 +9,7 @@ class TAlertList;
 class TListenerList;
 
 // Makes and loads both lists. The host's empty entries take the program's
-// own: the sound player, the alert e-mail, the "popUp" option and the main
+// own: the setup dialogs, the sound player, the alert e-mail, the "popUp" option and the main
 // thread's event queue. `ask_to_connect`: whether loading may ask the user
 // to connect the live feed (once).
 void StartAlertService(TAlertHost host, bool ask_to_connect);

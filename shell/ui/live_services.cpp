@@ -2,6 +2,7 @@
 #include "shell/ui/live_services.h"
 
 #include "live/ui/alert_service.h"
+#include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -27,4 +28,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
         StartAlertService(std::move(host), connected);
     };
     services.free_lists = StopAlertService;
+    InstallAlertDialogServices(main_form);
 }

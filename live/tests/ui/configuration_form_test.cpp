@@ -1,0 +1,142 @@
+// "QV Configuration" offscreen: when "Save" is enabled, what each page
+// writes, the password rule, and the pages that do not change while
+// something is unsaved.
+#include "core/global_options.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "live/alert_email.h"
+#include "live/ui/configuration_form.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace configuration_form_test {
+
+class ConfigurationFormTest : public ::testing::Test, public TTestBase {
+protected:
+    ConfigurationFormTest() : saved_(GlobalOptions()) {}
+    ~ConfigurationFormTest() override { GlobalOptions() = saved_; }
+
+    template <class W>
+    static W* Child(QWidget& form, const char* name) {
+        W* w = form.findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // Types into a field as a user does: the text replaced by keys.
+    static void Type(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+    TScriptedPrompt prompt_;
+    TGlobalOptions saved_;
+};
+
+TEST_F(ConfigurationFormTest, LiveDataPageSavesOnlyPositiveNumbers) {
+    GlobalOptions().LimitLiveBarsOnLoad = false;
+    TConfigurationForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "QV Configuration");
+    auto* pages = Child<QTabWidget>(form, "PageControl");
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), "email");
+    EXPECT_EQ(pages->tabText(1), "Live Data");
+    pages->setCurrentIndex(TConfigurationForm::kLiveDataPage);
+    auto* save = Child<QPushButton>(form, "SaveButton");
+    auto* cancel = Child<QPushButton>(form, "CancelButton");
+    auto* close = Child<QPushButton>(form, "CloseButton");
+    auto* bars = Child<QLineEdit>(form, "MaxBarsEdit");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_FALSE(bars->isEnabled()) << "the fields follow the check box";
+    Child<QCheckBox>(form, "LimitBarsCheckBox")->click();
+    EXPECT_TRUE(bars->isEnabled());
+    struct Row { const char* text; bool can_save; };
+    for (const Row r : {Row{"0", false}, Row{"-1", false}, Row{"x", false}, Row{"5", true}}) {
+        Type(bars, r.text);
+        EXPECT_EQ(save->isEnabled(), r.can_save) << r.text;
+        EXPECT_TRUE(cancel->isEnabled());
+        EXPECT_FALSE(close->isEnabled()) << "no closing with unsaved changes";
+    }
+    save->click();
+    EXPECT_FALSE(form.Modified());
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(GlobalOptions().LimitLiveBarsOnLoad);
+    EXPECT_EQ(GlobalOptions().MaxBars, 5);
+    EXPECT_TRUE(ReadMainIniBool("Livedata", "LimitLiveBarsOnLoad", false));
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "MaxBars", 0), 5);
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "MaxDays", 0), 100);
+    // Cancel reloads what is saved.
+    Type(bars, "77");
+    cancel->click();
+    EXPECT_EQ(bars->text(), "5");
+    EXPECT_FALSE(form.Modified());
+    close->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ConfigurationFormTest, EmailPageSavesTrimmedAndThePasswordOnlyWhenAsked) {
+    {
+        TConfigurationForm form;
+        form.show();
+        Type(Child<QLineEdit>(form, "ServerEdit"), "  smtp.example.com ");
+        Type(Child<QLineEdit>(form, "SenderEdit"), " me@example.com");
+        Type(Child<QLineEdit>(form, "UserEdit"), "me ");
+        Type(Child<QLineEdit>(form, "PasswordEdit"), " secret ");
+        Type(Child<QLineEdit>(form, "RecipientEdit"), " phone@example.com ");
+        EXPECT_EQ(Child<QLineEdit>(form, "PasswordEdit")->echoMode(), QLineEdit::Password);
+        Child<QPushButton>(form, "SaveButton")->click();
+    }
+    TEmailSettings mail = TEmailSettings::Read();
+    EXPECT_EQ(mail.smtp_server, "smtp.example.com");
+    EXPECT_EQ(mail.sender, "me@example.com");
+    EXPECT_EQ(mail.user_name, "me");
+    EXPECT_EQ(mail.alert_recipients, "phone@example.com");
+    EXPECT_EQ(mail.password, "") << "unticked, the password is saved empty";
+
+    {
+        TConfigurationForm form;
+        form.show();
+        EXPECT_FALSE(Child<QCheckBox>(form, "SavePasswordCheckBox")->isChecked());
+        Type(Child<QLineEdit>(form, "PasswordEdit"), "secret ");
+        Child<QCheckBox>(form, "SavePasswordCheckBox")->click();
+        Child<QPushButton>(form, "SaveButton")->click();
+    }
+    EXPECT_EQ(TEmailSettings::Read().password, "secret");
+    struct stat st {};
+    ASSERT_EQ(::stat(GetMainIniPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TConfigurationForm reopened;
+    reopened.show();
+    EXPECT_TRUE(Child<QCheckBox>(reopened, "SavePasswordCheckBox")->isChecked());
+}
+
+TEST_F(ConfigurationFormTest, PagesStayWhileSomethingIsUnsaved) {
+    TConfigurationForm form;
+    form.show();
+    auto* pages = Child<QTabWidget>(form, "PageControl");
+    Type(Child<QLineEdit>(form, "ServerEdit"), "x");
+    ASSERT_TRUE(form.Modified());
+    pages->setCurrentIndex(TConfigurationForm::kLiveDataPage);
+    EXPECT_EQ(pages->currentIndex(), TConfigurationForm::kEmailPage);
+    EXPECT_EQ(prompt_.messages, std::vector<std::string>{"Save or cancel changes before changing pages."});
+    // Escape does not close it either.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    Child<QPushButton>(form, "CancelButton")->click();
+    pages->setCurrentIndex(TConfigurationForm::kLiveDataPage);
+    EXPECT_EQ(pages->currentIndex(), TConfigurationForm::kLiveDataPage);
+    EXPECT_EQ(prompt_.messages.size(), 1u);
+}
+
+}  // namespace configuration_form_test

@@ -1,0 +1,381 @@
+// The alert setup dialogs offscreen: what each mode shows, the slow
+// interval rules, the oscillator settings in QV.INI, the backtest score, the
+// sounds folder, the e-mail question, and a fired alert's window re-arming
+// on OK and staying fired on Close.
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "live/alert_email.h"
+#include "live/alerts.h"
+#include "live/tests/alert_test_charts.h"
+#include "live/ui/configuration_form.h"
+#include "live/ui/setup_alert_form.h"
+#include "studies/formula_clauses.h"
+#include "studies/study.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace setup_alert_form_test {
+
+namespace fs = std::filesystem;
+
+class SetupAlertFormTest : public ::testing::Test, public TTestBase {
+protected:
+    SetupAlertFormTest() {
+        fs::create_directories(root_ / "bin" / "SOUNDS");
+        for (const char* name : {"ding.wav", "Chime.WAV", "notes.txt"}) std::ofstream(root_ / "bin" / "SOUNDS" / name) << "x";
+        host_.create_setup_form = CreateAlertSetupForm;
+        list_ = std::make_unique<TAlertList>(host_, (root_ / "alerts.qv").string());
+    }
+    ~SetupAlertFormTest() override { list_.reset(); }
+
+    TAlert* AddQuiet(int kind, const std::string& interval = "D") {
+        TAlertRequest r;
+        r.kind = kind;
+        r.symbol = "ES";
+        r.interval = interval;
+        r.syntax_formula = kind == kAlertLastBar ? CloseAbove() : "";
+        r.formula = kind == kAlertLastBar ? "CL > 100" : "QV Dual Time Frame Momentum Alert";
+        r.quiet = true;
+        return list_->AddAlert(r);
+    }
+    static std::string CloseAbove() {
+        return clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+               clauses::EncodeIntegerClause("100");
+    }
+    template <class W>
+    static W* Child(QWidget& form, const char* name) {
+        W* w = form.findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void Shot(QWidget* w, const char* name) {
+        if (const char* dir = std::getenv("QV_SHOT_DIR")) w->grab().save(QString(dir) + "/" + name);
+    }
+
+    TScriptedPrompt prompt_;
+    TAlertHost host_;
+    std::unique_ptr<TAlertList> list_;
+};
+
+TEST_F(SetupAlertFormTest, WhatEachModeShowsAndEnables) {
+    TAlert* alert = AddQuiet(kAlertLastBar);
+    alert->CompleteBarOnly = true;
+    alert->HasBhlOption = true;
+    alert->TriggerTime = 46005.5;
+    TSetupAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), "Alert: ES - D");
+    EXPECT_EQ(form.GetFormula(), "cl>100");
+    Shot(&form, "setup_alert_plain.png");
+
+    // Visible (V), hidden (-), and enabled (e) or disabled (d), per control.
+    const char* names[] = {"OKButton", "CancelButton", "EditButton", "SaveToMyAlertsButton", "SyntaxButton",
+                           "PlaySoundCheckBox", "EmailCheckBox", "ConfigureEmailButton", "CommentEdit",
+                           "EditFormulaFrame", "BhlPanel", "CompletedBarLabel", "ShowChartButton"};
+    struct Mode { const char* name; std::function<void()> enter; const char* states; int help; const char* cancel; };
+    const Mode modes[] = {
+        {"edit", [] {}, "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel"},
+        {"fired", [&] { form.ShowTriggered({}, "", alert->TriggerTime); },
+         "-e Ve Ve -e -e -e -e -e Vd Vd Vd Ve -e", 11006, "Close"},
+        {"back to edit", [&] { form.findChild<QPushButton*>("EditButton")->click(); },
+         "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel"},
+        {"read-only", [&] { form.MakeReadOnly(); }, "Ve Ve -e -e -e Ve Ve Ve Ve Vd Vd Ve -e", 11007, "Cancel"},
+    };
+    for (const Mode& m : modes) {
+        m.enter();
+        QApplication::processEvents();
+        std::string states;
+        for (const char* n : names) {
+            QWidget* w = Child<QWidget>(form, n);
+            if (!states.empty()) states += ' ';
+            states += w->isVisible() ? 'V' : '-';
+            states += w->isEnabled() ? 'e' : 'd';
+        }
+        EXPECT_EQ(states, m.states) << m.name;
+        EXPECT_EQ(form.HelpContext(), m.help) << m.name;
+        EXPECT_EQ(Child<QPushButton>(form, "CancelButton")->text(), m.cancel) << m.name;
+        if (std::string(m.name) == "fired") {
+            EXPECT_TRUE(form.windowTitle().startsWith("Alert: ES - D Alert Triggerd - ")) << form.windowTitle().toStdString();
+            EXPECT_TRUE(Child<QPushButton>(form, "CancelButton")->isDefault());
+        }
+    }
+    // Back in the edit mode the frame was rebuilt from its clauses.
+    EXPECT_EQ(form.GetSyntaxFormula(), CloseAbove());
+}
+
+TEST_F(SetupAlertFormTest, SoundsOfTheFolderAndAnEmptyOrMissingFolder) {
+    {
+        TSetupAlertForm form;
+        auto* sounds = Child<QComboBox>(form, "SoundComboBox");
+        ASSERT_EQ(sounds->count(), 2);   // the .wav files only, any case
+        form.SetSound("ding.wav");
+        EXPECT_TRUE(Child<QCheckBox>(form, "PlaySoundCheckBox")->isChecked());
+        EXPECT_TRUE(sounds->isEnabled());
+        EXPECT_EQ(form.GetSound(), "ding.wav");
+        form.SetSound("gone.wav");
+        EXPECT_FALSE(Child<QCheckBox>(form, "PlaySoundCheckBox")->isChecked());
+        EXPECT_EQ(sounds->currentIndex(), 0);
+        EXPECT_FALSE(sounds->isEnabled());
+        EXPECT_EQ(form.GetSound(), "");
+    }
+    EXPECT_TRUE(prompt_.messages.empty());
+    struct Case { bool keep_folder; const char* message; };
+    for (const Case c : {Case{true, "No files in sounds directory"}, Case{false, "Cannot find sounds directory"}}) {
+        fs::remove_all(root_ / "bin" / "SOUNDS");
+        if (c.keep_folder) fs::create_directories(root_ / "bin" / "SOUNDS");
+        prompt_.messages.clear();
+        TSetupAlertForm form;
+        EXPECT_EQ(prompt_.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(Child<QCheckBox>(form, "PlaySoundCheckBox")->isEnabled()) << c.message;
+        EXPECT_FALSE(Child<QToolButton>(form, "PlayButton")->isEnabled()) << c.message;
+        // The alert is saved with no sound.
+        TAlert* alert = AddQuiet(kAlertLastBar);
+        alert->Sound = "ding.wav";
+        form.LoadSetupForm(*alert, false, false, {});
+        form.ReadSetupForm(*alert);
+        EXPECT_EQ(alert->Sound, "") << c.message;
+    }
+}
+
+TEST_F(SetupAlertFormTest, OkWithEmailAndNoRecipientAsksToConfigure) {
+    TAlert* alert = AddQuiet(kAlertLastBar);
+    alert->SendEmail = true;
+    for (const int answer : {kMrNo, kMrYes}) {
+        TSetupAlertForm form;
+        form.LoadSetupForm(*alert, false, false, {});
+        prompt_.questions.clear();
+        prompt_.Answer(answer);
+        bool configured = false;
+        if (answer == kMrYes)
+            WhenModalShown([&](QWidget* w) {
+                configured = w && w->windowTitle() == "QV Configuration";
+                if (w) w->findChild<QPushButton*>("CloseButton")->click();
+            });
+        form.show();
+        Child<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(prompt_.questions.size(), 1u);
+        EXPECT_EQ(prompt_.questions[0].text,
+                  "An email address is required for alert notification.\n\rDo you want to configure this now?");
+        EXPECT_EQ(prompt_.questions[0].buttons, kBtnYes | kBtnNo);
+        EXPECT_EQ(form.result(), QDialog::Accepted) << "closes with OK whatever the answer";
+        EXPECT_EQ(configured, answer == kMrYes);
+    }
+    // With a recipient nothing is asked.
+    TEmailSettings mail;
+    mail.alert_recipients = "me@example.com";
+    ASSERT_TRUE(mail.Write());
+    TSetupAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    prompt_.questions.clear();
+    form.show();
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_TRUE(prompt_.questions.empty());
+}
+
+TEST_F(SetupAlertFormTest, SlowIntervalButtonsByChartLetter) {
+    TSetupDualTimeFrameMomentumAlertForm form;
+    form.show();
+    // Enabled: Intraday, Daily, Weekly, Monthly, Quarterly, minutes field.
+    struct Row { char letter; const char* enabled; };
+    const Row rows[] = {{'D', "--eee-"}, {'I', "eeeeee"}, {'W', "---ee-"}, {'M', "----e-"}, {'Q', "eeeeee"},
+                        {'5', "eeeeee"}};
+    const char* buttons[] = {"IntradayButton", "DailyButton", "WeeklyButton", "MonthlyButton", "QuarterlyButton",
+                             "MinutesEdit"};
+    for (const Row& r : rows) {
+        form.EnableSlowIntervals(r.letter);
+        std::string enabled;
+        for (const char* b : buttons) enabled += Child<QWidget>(form, b)->isEnabled() ? 'e' : '-';
+        EXPECT_EQ(enabled, r.enabled) << r.letter;
+        EXPECT_EQ(Child<QLabel>(form, "LongPeriodLabel")->isEnabled(), r.enabled[0] == 'e') << r.letter;
+    }
+    // The minutes field, "minute bars" and the note show for "Intraday" only.
+    for (const char* b : {"IntradayButton", "DailyButton", "WeeklyButton", "MonthlyButton", "QuarterlyButton"}) {
+        Child<QRadioButton>(form, b)->click();
+        const bool intraday = std::string(b) == "IntradayButton";
+        for (const char* w : {"MinutesEdit", "MinuteBarsLabel", "MultipleNoteLabel"})
+            EXPECT_EQ(Child<QWidget>(form, w)->isVisible(), intraday) << b << " " << w;
+    }
+    struct Letter { char in; char out; };
+    for (const Letter l : {Letter{'D', 'D'}, Letter{'I', 'I'}, Letter{'M', 'M'}, Letter{'W', 'W'}, Letter{'Q', 'Q'},
+                           Letter{'x', 'Q'}}) {
+        form.SetSlowIntervalLetter(l.in);
+        EXPECT_EQ(form.GetSlowIntervalLetter(), l.out) << l.in;
+    }
+    Child<QLineEdit>(form, "MinutesEdit")->setText("abc");
+    EXPECT_EQ(form.GetSlowMinutes(), -1);
+}
+
+TEST_F(SetupAlertFormTest, NewDualTimeFrameAlertShowsAndWritesItsQvIniSection) {
+    const TIniFile ini(GetMainIniPath());
+    ini.WriteInteger("DualTimeFrameMomentumAlert", "RSILength", 21);
+    ini.WriteInteger("DualTimeFrameMomentumAlert", "CrossoverMA2Length", 3);
+    TAlert* alert = AddQuiet(kAlertDualTimeFrame, "D");
+    auto* dual = static_cast<TQVDualTimeFrameMomentumAlert*>(alert);
+    ASSERT_EQ(dual->SlowRSILength, 0);
+    TSetupDualTimeFrameMomentumAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.height(), TSetupDualTimeFrameMomentumAlertForm::kPlainHeight);
+    EXPECT_FALSE(Child<QWidget>(form, "BacktestPanel")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(form, "EditFormulaFrame")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(form, "SaveToMyAlertsButton")->isVisible());
+    EXPECT_TRUE(Child<QRadioButton>(form, "WeeklyButton")->isChecked());
+    // QV.INI's values, and the defaults for keys it lacks.
+    const char* slow[] = {"SlowRSIEdit", "SlowStochEdit", "SlowMA1Edit", "SlowMA2Edit", "SlowUpperEdit", "SlowLowerEdit"};
+    const char* fast[] = {"FastRSIEdit", "FastStochEdit", "FastMA1Edit", "FastMA2Edit", "FastUpperEdit", "FastLowerEdit"};
+    QStringList slow_texts, fast_texts;
+    for (const char* n : slow) slow_texts << Child<QLineEdit>(form, n)->text();
+    for (const char* n : fast) fast_texts << Child<QLineEdit>(form, n)->text();
+    EXPECT_EQ(slow_texts.join(' '), "21 8 5 5 80 20");
+    EXPECT_EQ(fast_texts.join(' '), "13 8 5 3 80 20");
+    // A preset, then OK: the section is written and the alert takes it all.
+    Child<QPushButton>(form, "FastPreset0")->click();
+    Child<QLineEdit>(form, "SlowUpperEdit")->setText("75");
+    Child<QRadioButton>(form, "MonthlyButton")->click();
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ini.ReadInteger("DualTimeFrameMomentumAlert", "UpperPct", 0), 75);
+    EXPECT_EQ(ini.ReadInteger("DualTimeFrameMomentumAlert", "CrossoverRSILength", 0), 34);
+    EXPECT_EQ(ini.ReadInteger("DualTimeFrameMomentumAlert", "CrossoverMA2Length", 0), 13);
+    form.ReadSetupForm(*alert);
+    EXPECT_EQ(dual->SlowRSILength, 21);
+    EXPECT_EQ(dual->SlowUpperPct, 75);
+    EXPECT_EQ(dual->FastStochLength, 21);
+    EXPECT_EQ(dual->SlowChartType, 'M');
+    EXPECT_EQ(alert->Formula, "QV Dual Time Frame Momentum Alert");
+    EXPECT_EQ(alert->SyntaxFormula, "");
+    // An existing alert opens with its own numbers.
+    TSetupDualTimeFrameMomentumAlertForm again;
+    dual->SlowMA1Length = 9;
+    again.LoadSetupForm(*alert, false, false, {});
+    EXPECT_EQ(Child<QLineEdit>(again, "SlowMA1Edit")->text(), "9");
+}
+
+TEST_F(SetupAlertFormTest, BacktestPanelAndItsScore) {
+    TSetupDualTimeFrameMomentumAlertForm form;
+    struct Row { int hits, reached; const char* score; };
+    for (const Row r : {Row{0, 0, ""}, Row{-1, 0, ""}, Row{3, 2, "67"}, Row{3, 1, "33"}, Row{8, 1, "13"},
+                        Row{2, 1, "50"}, Row{4, 4, "100"}}) {
+        form.SetBacktestFields(3, 5, r.hits, r.reached);
+        form.UpdateScore();
+        EXPECT_EQ(form.ScoreText().toStdString(), r.score) << r.hits << "/" << r.reached;
+    }
+
+    // A chart of two cycles, replayed through the dialog's own button.
+    const auto chart = AlertTestChart(AlertWaveCloses(900));
+    AlertTestPane pane(chart.get());
+    TAlertRequest r;
+    r.kind = kAlertDualTimeFrame;
+    r.symbol = "Dummy Symbol";
+    r.interval = "Dummy Interval";
+    r.scenario = "XXX";
+    r.formula = r.user_formula = r.comment = "QV Dual Time Frame Momentum Alert";
+    r.chart_box = &pane;
+    bool shown = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* dialog = qobject_cast<TSetupDualTimeFrameMomentumAlertForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->height(), TSetupDualTimeFrameMomentumAlertForm::kBacktestHeight);
+        EXPECT_TRUE(Child<QWidget>(*dialog, "BacktestPanel")->isVisible());
+        EXPECT_FALSE(Child<QWidget>(*dialog, "OKButton")->isVisible());
+        EXPECT_EQ(Child<QPushButton>(*dialog, "CancelButton")->text(), "Close");
+        // The goal the pane's hit list holds (a new list's).
+        EXPECT_EQ(Child<QLineEdit>(*dialog, "GoalEdit")->text(), "1");
+        EXPECT_EQ(Child<QLineEdit>(*dialog, "BarsEdit")->text(), "5");
+        // Not a number: the conversion error, nothing run.
+        Child<QLineEdit>(*dialog, "GoalEdit")->setText("abc");
+        Child<QPushButton>(*dialog, "BacktestButton")->click();
+        EXPECT_EQ(prompt_.messages.back(), "'abc' is not a valid floating point value");
+        EXPECT_EQ(pane.repaints, 0);
+        Child<QLineEdit>(*dialog, "GoalEdit")->setText("3");
+        for (const char* f : {"FastUpperEdit", "FastLowerEdit"}) Child<QLineEdit>(*dialog, f)->setText("0");
+        Child<QPushButton>(*dialog, "BacktestButton")->click();
+        EXPECT_EQ(pane.repaints, 1);
+        const int hits = Child<QLabel>(*dialog, "TriggeredCountLabel")->text().toInt();
+        const int reached = Child<QLabel>(*dialog, "AchievedCountLabel")->text().toInt();
+        EXPECT_GT(hits, 0);
+        EXPECT_EQ(hits, pane.hits.HitCount());
+        EXPECT_EQ(reached, pane.hits.ReachedCount);
+        EXPECT_EQ(dialog->ScoreText().toStdString(), std::to_string(std::lround(100.0 * reached / hits)));
+        Shot(dialog, "dual_time_frame_backtest.png");
+        Child<QPushButton>(*dialog, "ClearButton")->click();
+        EXPECT_EQ(pane.hits.HitCount(), 0);
+        Child<QPushButton>(*dialog, "CancelButton")->click();
+    });
+    EXPECT_EQ(list_->AddAlert(r), nullptr) << "an alert bound to a pane is never kept";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(list_->Count(), 0);
+}
+
+TEST_F(SetupAlertFormTest, AFiredAlertsWindowReArmsOnOkAndStaysFiredOnClose) {
+    for (const bool ok : {true, false}) {
+        TAlert* alert = AddQuiet(kAlertLastBar);
+        alert->SetTriggered("2026-12-14 10:15:30");
+        list_->ShowAlertWindow(alert);
+        auto* window = dynamic_cast<TSetupAlertForm*>(alert->AlertWindow());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isModal());
+        EXPECT_TRUE(window->windowTitle().endsWith("Alert Triggerd - " + QString::fromStdString(AlertTimeText(alert->TriggerTime)) + " "));
+        if (ok) {
+            Child<QPushButton>(*window, "EditButton")->click();
+            Child<QLineEdit>(*window, "CommentEdit")->setText("again");
+            Child<QPushButton>(*window, "OKButton")->click();
+        } else {
+            Child<QPushButton>(*window, "CancelButton")->click();
+        }
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(alert->Status, ok ? 0 : 1) << ok;
+        EXPECT_EQ(alert->Comment, ok ? "again" : "") << ok;
+        list_->DeleteAlert(alert);
+    }
+}
+
+TEST_F(SetupAlertFormTest, OscillatorAlertDialogAndItsFiredCaption) {
+    const TIniFile ini(GetMainIniPath());
+    ini.WriteInteger("QVOscillatorOBOSAlert", "LowerPct", 15);
+    auto* alert = static_cast<TQVOscOBorOSAlert*>(AddQuiet(kAlertQVOscObOs));
+    TSetupQVOscOBorOSAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    EXPECT_EQ(Child<QLineEdit>(form, "LowerEdit")->text(), "15");
+    EXPECT_EQ(Child<QLineEdit>(form, "MA1Edit")->text(), "5");
+    EXPECT_TRUE(Child<QRadioButton>(form, "EitherButton")->isChecked());
+    Child<QRadioButton>(form, "OSButton")->click();
+    Child<QPushButton>(form, "Preset3")->click();
+    form.ReadSetupForm(*alert);
+    EXPECT_EQ(alert->OBOSTrigger, 1);
+    EXPECT_EQ(alert->RSILength, 8);
+    EXPECT_EQ(alert->MA2Length, 3);
+    EXPECT_EQ(alert->LowerPct, 15);
+    EXPECT_EQ(alert->Formula, "QVOscillator OB or OS");
+
+    alert->SetTriggered("2026-12-14 10:15:30");
+    alert->StateText = "Overbought";
+    TSetupQVOscOBorOSAlertForm fired;
+    fired.LoadSetupForm(*alert, true, false, {});
+    EXPECT_TRUE(fired.windowTitle().endsWith(QString::fromStdString(AlertTimeText(alert->TriggerTime)) + " - Overbought"))
+        << fired.windowTitle().toStdString();
+    EXPECT_EQ(Child<QLabel>(fired, "StateLabel")->text(), "Overbought");
+}
+
+}  // namespace setup_alert_form_test
