@@ -2,6 +2,7 @@
 #include "shell/ui/live_services.h"
 
 #include "live/ui/alert_service.h"
+#include "shell/ui/live_bar_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -19,6 +20,7 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
             screens->RefreshAlertWindows();
         };
         host.stop_auto_flip = [screens] { screens->StopAutoFlip(); };
+        FillLiveBarAlertHost(host, *screens);
         host.has_chart_window_with_id = [screens](const std::string& id) { return screens->HasChartWindowWithId(id); };
         host.show_chart_window_with_id = [screens](const std::string& id) { screens->ShowChartWindowWithId(id); };
         host.has_chart_window = [screens](const std::string& symbol, const std::string& interval) {
@@ -27,4 +29,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
         StartAlertService(std::move(host), connected);
     };
     services.free_lists = StopAlertService;
+    InstallLiveBarServices(main_form);
 }
