@@ -49,6 +49,15 @@ private:
 
 bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
+// Adds a control to the panel's row under its name, with its hint when it has one.
+template <typename W>
+W* AddLivePanelControl(QLayout* row, W* control, const char* name, const char* hint = "") {
+    control->setObjectName(name);
+    if (*hint) control->setToolTip(hint);
+    row->addWidget(control);
+    return control;
+}
+
 std::string TrimmedText(const QString& text) { return text.trimmed().toStdString(); }
 
 // The bar box's number, or `fallback` when it is not one.
@@ -89,69 +98,43 @@ void TLivePanel::BuildControls() {
     quote_button_ = qobject_cast<QToolButton*>(main_.CommandWidget(TCommandId::QuoteGridMenuButton));
     QLayout* row = panel_->layout();
 
-    status_button_ = new QToolButton(panel_);
-    status_button_->setObjectName("statusButton");
+    status_button_ = AddLivePanelControl(row, new QToolButton(panel_), "statusButton",
+                                         "Connection status: Not Connected. Click for status window");
     status_button_->setText(QString::fromUtf8("\u2022"));
-    status_button_->setToolTip("Connection status: Not Connected. Click for status window");
     status_button_->setAutoRaise(true);
-    row->addWidget(status_button_);
 
-    symbol_box_ = new QComboBox(panel_);
-    symbol_box_->setObjectName("SymbolComboBox");
-    symbol_box_->setEditable(true);
-    symbol_box_->setInsertPolicy(QComboBox::NoInsert);
+    // The symbol and interval boxes take typed text; the list only offers it.
+    symbol_box_ = AddLivePanelControl(row, new QComboBox(panel_), "SymbolComboBox", "Symbol");
+    interval_box_ = AddLivePanelControl(row, new QComboBox(panel_), "IntervalComboBox", "Interval");
+    for (QComboBox* box : {symbol_box_, interval_box_}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->lineEdit()->installEventFilter(this);
+    }
     symbol_box_->setMaxVisibleItems(20);
-    symbol_box_->setToolTip("Symbol");
     symbol_box_->setContextMenuPolicy(Qt::ActionsContextMenu);
     symbol_box_->lineEdit()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    symbol_box_->lineEdit()->installEventFilter(this);
-    row->addWidget(symbol_box_);
-
-    interval_box_ = new QComboBox(panel_);
-    interval_box_->setObjectName("IntervalComboBox");
-    interval_box_->setEditable(true);
-    interval_box_->setInsertPolicy(QComboBox::NoInsert);
-    interval_box_->setToolTip("Interval");
     interval_box_->addItems({"1", "5", "10", "15", "30", "60", "Daily", "Weekly", "Monthly"});
     interval_box_->setEditText("1");
     interval_box_->setFixedWidth(62);
-    interval_box_->lineEdit()->installEventFilter(this);
-    row->addWidget(interval_box_);
 
-    days_or_bars_box_ = new QComboBox(panel_);
-    days_or_bars_box_->setObjectName("RequestDaysOrBarsComboBox");
+    days_or_bars_box_ = AddLivePanelControl(row, new QComboBox(panel_), "RequestDaysOrBarsComboBox");
     days_or_bars_box_->addItems({"Bars", "Days"});
-    row->addWidget(days_or_bars_box_);
-
-    bars_label_ = new QLabel("Bars", panel_);
-    bars_label_->setObjectName("BarsLabel");
-    row->addWidget(bars_label_);
-
-    bars_box_ = new QLineEdit(panel_);
-    bars_box_->setObjectName("BarsToGetEdit");
-    bars_box_->setToolTip("Number of bars");
+    bars_label_ = AddLivePanelControl(row, new QLabel("Bars", panel_), "BarsLabel");
+    bars_box_ = AddLivePanelControl(row, new QLineEdit(panel_), "BarsToGetEdit", "Number of bars");
     bars_box_->setText(QString::number(kLivePanelDefaultBars));
     bars_box_->setFixedWidth(40);
     bars_box_->installEventFilter(this);
-    row->addWidget(bars_box_);
+    all_sessions_label_ = AddLivePanelControl(row, new QLabel("All", panel_), "AllSessionsLabel");
+    all_sessions_box_ = AddLivePanelControl(row, new QCheckBox(panel_), "AllSessionsCheckBox", "All Sessions");
 
-    all_sessions_label_ = new QLabel("All", panel_);
-    all_sessions_label_->setObjectName("AllSessionsLabel");
-    row->addWidget(all_sessions_label_);
-    all_sessions_box_ = new QCheckBox(panel_);
-    all_sessions_box_->setObjectName("AllSessionsCheckBox");
-    all_sessions_box_->setToolTip("All Sessions");
-    row->addWidget(all_sessions_box_);
-
-    new_live_chart_button_ = new QToolButton(panel_);
-    new_live_chart_button_->setObjectName("NewLiveChartButton");
+    new_live_chart_button_ = AddLivePanelControl(row, new QToolButton(panel_), "NewLiveChartButton");
     new_live_chart_button_->setAutoRaise(true);
     QAction* action = main_.CommandAction(TCommandId::NewLiveChartAction);
     new_live_chart_button_->setText(QString::fromUtf8("\u25b6"));
     connect(new_live_chart_button_, &QToolButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, new_live_chart_button_,
             [this, action] { new_live_chart_button_->setEnabled(action->isEnabled()); });
-    row->addWidget(new_live_chart_button_);
 
     for (QComboBox* box : {symbol_box_, interval_box_})
         connect(box, &QComboBox::editTextChanged, this, [this] { UpdateLiveAction(); });
