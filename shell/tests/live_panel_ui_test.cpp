@@ -13,6 +13,8 @@
 #include "core/tests/recording_log.h"
 #include "core/ui/ini_controls.h"
 #include "live/alert_host.h"
+#include "live/alerts.h"
+#include "live/ui/alert_service.h"
 #include "live/live_data_services.h"
 #include "live/live_feeds.h"
 #include "platform/local_channel.h"
@@ -332,6 +334,30 @@ TEST_F(LivePanelUi, FlashEndsRedAndTurnsBlackWhenTheAlertListOpens) {
     EXPECT_FALSE(panel.Flashing());
     EXPECT_EQ(button->text(), "A");
     EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(Qt::black));
+}
+
+TEST_F(LivePanelUi, AlertButtonAsksWhileAnAlertHasNoDataRequest) {
+    Open(kDataFeedESignal);
+    StartAlertService(TAlertHost{}, false);
+    QToolButton* button = Button("AlistListButton");
+    main_->HandleAppIdle();
+    EXPECT_EQ(button->text(), "A");
+    // A live alert while no feed is connected cannot request its data.
+    TAlertRequest request;
+    request.kind = kAlertLastBar;
+    request.symbol = "ES";
+    request.interval = "D";
+    request.formula = request.user_formula = "CL > 100";
+    request.quiet = true;
+    TAlert* alert = ProgramAlertList()->AddAlert(request);
+    ASSERT_TRUE(alert);
+    alert->Live = true;
+    alert->RequestData();
+    main_->HandleAppIdle();
+    EXPECT_EQ(button->text(), "A?");
+    EXPECT_EQ(main_->CommandAction(I::AlertGridAction)->text(), "A?");
+    StopAlertService();
+    MainFormServices() = {};
 }
 
 TEST_F(LivePanelUi, FeedConnectionAndToolsItems) {
