@@ -11,7 +11,11 @@ IIBConnection* installed_ib_connection = nullptr;
 
 }  // namespace
 
-int SelectedDataFeed() { return ReadIniInteger("QV.INI", "Livedata", "DataFeed", 0); }
+int SelectedDataFeed() {
+    // 0 none, 1 the quote collector, 2 the data manager, 3 the broker; any other value is no feed.
+    const int feed = ReadIniInteger("QV.INI", "Livedata", "DataFeed", 0);
+    return feed >= 0 && feed <= kDataFeedIB ? feed : 0;
+}
 
 IESignalFeed* ESignalFeed() { return installed_esignal_feed; }
 

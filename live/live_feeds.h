@@ -9,7 +9,9 @@
 
 class TBarList;
 
-// The selected live feed of the installation: QV.INI [Livedata] "DataFeed".
+// The selected live feed of the installation: QV.INI [Livedata] "DataFeed",
+// 0 none, 1 the quote collector, 2 eSignal, 3 the broker; an unknown value is 0.
+inline constexpr int kDataFeedQuoteCom = 1;
 inline constexpr int kDataFeedESignal = 2;
 inline constexpr int kDataFeedIB = 3;
 int SelectedDataFeed();

@@ -9,8 +9,7 @@
 
 namespace platform {
 
-namespace {
-std::string SafeName(std::string_view name) {
+std::string SafeRuntimeName(std::string_view name) {
     std::string out;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -20,12 +19,11 @@ std::string SafeName(std::string_view name) {
     if (out.empty() || out.front() == '.') out.insert(out.begin(), '_');
     return out;
 }
-}  // namespace
 
 TNamedMutex::TNamedMutex(std::string_view name) {
     const auto folder = RuntimeFolder();
     if (folder.empty()) return;
-    path_ = (folder / ("qv-mutex-" + SafeName(name) + ".lock")).string();
+    path_ = (folder / ("qv-mutex-" + SafeRuntimeName(name) + ".lock")).string();
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// `name` as a file name of the runtime folder: characters other than letters,
+// digits, "_", "-" and "." become "_", and it never starts with ".".
+std::string SafeRuntimeName(std::string_view name);
+
 class TNamedMutex {
 public:
     // Opens (creating when missing) the mutex of that name. Characters other

@@ -3,6 +3,7 @@
 
 #include "live/ui/alert_service.h"
 #include "shell/ui/alert_dialog_services.h"
+#include "shell/ui/live_bar_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -20,6 +21,7 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
             screens->RefreshAlertWindows();
         };
         host.stop_auto_flip = [screens] { screens->StopAutoFlip(); };
+        FillLiveBarAlertHost(host, *screens);
         host.has_chart_window_with_id = [screens](const std::string& id) { return screens->HasChartWindowWithId(id); };
         host.show_chart_window_with_id = [screens](const std::string& id) { screens->ShowChartWindowWithId(id); };
         host.has_chart_window = [screens](const std::string& symbol, const std::string& interval) {
@@ -29,4 +31,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     };
     services.free_lists = StopAlertService;
     InstallAlertDialogServices(main_form);
+    InstallLiveBarServices(main_form);
 }

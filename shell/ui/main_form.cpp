@@ -16,6 +16,7 @@
 #include "core/ui/speed_button_group.h"
 #include "core/text_utils.h"
 #include "platform/named_mutex.h"
+#include "shell/ui/live_panel.h"
 #include "shell/panel_placement.h"
 #include "shell/print_layout.h"
 #include "shell/base/undo_manager.h"
@@ -135,6 +136,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     screen_manager_ = new TScreenManager(this, tab_bar_);
     CreateCommands();
+    live_panel_ = new TLivePanel(*this);
     CreateStudyMenus();
     InstallRepeatButtons();
     InstallMainWindowKeys(*this);
@@ -651,6 +653,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
     in.alert_popup = options.AlertPopUp;
     in.line_labels_wanted = options.LineValueHints;
     in.shortcut_computations = options.ShortcutComputations;
+    if (live_panel_) live_panel_->FillCommandInputs(in);
     return in;
 }
 
@@ -762,9 +765,8 @@ void TQuovaneMainForm::HandleAppIdle() {
         last_child_count_ = count;
         screen_manager_->RefreshAlertWindows();
     }
-    // The feed submenus show only for the selected feed; no feed is built in yet.
-    CommandAction(TCommandId::ESignalSettingsMenu)->setVisible(false);
-    CommandAction(TCommandId::QuoteComSettingsMenu)->setVisible(false);
+    // The selected feed, its submenus and the live-data panel's commands.
+    if (live_panel_) live_panel_->IdleUpdate();
 }
 
 void TQuovaneMainForm::SyncChartButtons() {

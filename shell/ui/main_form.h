@@ -29,6 +29,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TChartChildWindow;
+class TLivePanel;
 class QMdiArea;
 class QTabBar;
 class TQvChartBox;
@@ -75,6 +76,8 @@ public:
     QMdiArea* MdiArea() const { return mdi_area_; }
     QTabBar* ChartTabBar() const { return tab_bar_; }
     TScreenManager* ScreenManager() const { return screen_manager_; }
+    TLivePanel* LivePanel() const { return live_panel_; }
+    platform::TNamedMutex* BridgeMutex() const { return bridge_mutex_.get(); }
 
     TQvChartBox* ActiveChartBox() const { return active_chart_box_; }
     void SetActiveChartBox(TQvChartBox* box) { active_chart_box_ = box; }
@@ -375,6 +378,7 @@ private:
     QTabBar* tab_bar_ = nullptr;
     QFrame* tab_separator_ = nullptr;
     TScreenManager* screen_manager_ = nullptr;
+    TLivePanel* live_panel_ = nullptr;
     TQvChartBox* active_chart_box_ = nullptr;
     QAction* pdl_action_ = nullptr;
     QAction* dpl_action_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/chart.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/ui/qt_repeat_timer.h"
 #include "shell/base/pending_forms.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -39,20 +40,6 @@ constexpr TCommandId kRepeatButtons[] = {TCommandId::cmdTallerBars, TCommandId::
                                          TCommandId::cmdMoreBars,   TCommandId::cmdFewerBars,
                                          TCommandId::cmdScrollUp,   TCommandId::cmdScrollDn,
                                          TCommandId::cmdScrollLeft, TCommandId::cmdScrollRight};
-
-// The window's own repeat timer on the event loop.
-class TQtRepeatTimer : public TRepeatTimer {
-public:
-    TQtRepeatTimer(QObject* parent, std::function<void()> tick) : timer_(new QTimer(parent)) {
-        timer_->setSingleShot(true);
-        QObject::connect(timer_, &QTimer::timeout, parent, std::move(tick));
-    }
-    void Start(int milliseconds) override { timer_->start(milliseconds); }
-    void Stop() override { timer_->stop(); }
-
-private:
-    QTimer* timer_;
-};
 
 }  // namespace
 

@@ -22,6 +22,8 @@ class QMdiSubWindow;
 class QPrinter;
 class QTabBar;
 class QTimer;
+class TBar;
+class TBrokerContract;
 class TChart;
 class TManageWorkspacesForm;
 struct TWorkspaceHeader;
@@ -217,6 +219,22 @@ public:
     void ShowTimeRhythmZones();
     // The active chart window's custom-price-projection column shown, its panes laid out again.
     void ShowActivePriceStudy();
+
+    // ---- live data: the live-data panel's roads and the bridge's bars (screen_manager_live.cpp) ----
+    // The alert-list button flashes (the live-data panel's FlashAlertButton).
+    void FlashAlertButton();
+    // The main window refills its symbol and interval boxes.
+    void RefreshSymbolList();
+    // The symbol goes into the main window's symbol box.
+    void SetSymbolEntry(const std::string& symbol);
+    // A live chart of feed 1 or 2 for the live-data panel's symbol, interval
+    // and all-sessions box; on success the symbol and interval go first in
+    // [Symbols] and [Intervals]. False (the window closed) when it did not open.
+    bool OpenLiveChartFromEntry(int data_feed, bool request_by_days, int count);
+    // A live chart for a broker's contract; its interval from the contract's bar size.
+    bool OpenIBChart(const TBrokerContract& contract);
+    // Offers a bar to every chart window; true when one took it.
+    bool DistributeBar(const std::string& key, const TBar& bar, bool update_only);
 
 private:
     void ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows, const TWorkspaceHeader& header,
