@@ -15,15 +15,19 @@
 
 namespace fs = std::filesystem;
 
-void KeepUnreadableFile(const std::string& path) {
+bool KeepUnreadableFile(const std::string& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    const std::string backup = path + ".bak";
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        Log().LogError("The file that did not read could not be kept as " + backup + ": " + ec.message());
-    else
-        Log().LogWarning("The file that did not read was kept as " + backup);
+    if (!fs::exists(path, ec)) return true;
+    // The first free name of "<file>.bak", "<file>.bak2", ...: an older copy
+    // is never replaced.
+    std::string backup = path + ".bak";
+    for (int n = 2; fs::exists(backup, ec) && n < 1000; ++n) backup = path + ".bak" + std::to_string(n);
+    if (fs::exists(backup, ec) || !fs::copy_file(path, backup, ec) || ec) {
+        Log().LogError("The file \"" + path + "\" that did not read could not be kept aside; it was not replaced");
+        return false;
+    }
+    Log().LogWarning("The file \"" + path + "\" that did not read was kept as \"" + backup + "\"");
+    return true;
 }
 
 // ---- TQuoteRecord ----
@@ -115,8 +119,8 @@ bool TQuoteRecordList::LoadFromFile() {
 
 bool TQuoteRecordList::SaveToFile() {
     if (keep_backup_before_save_) {
+        if (!KeepUnreadableFile(path_)) return false;
         keep_backup_before_save_ = false;
-        KeepUnreadableFile(path_);
     }
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
     pugi::xml_node root = doc->append_child("QV6");
@@ -239,8 +243,8 @@ bool TQuoteColumns::Load(const std::string& path) {
 
 bool TQuoteColumns::Save(const std::string& path) {
     if (keep_backup_before_save_) {
+        if (!KeepUnreadableFile(path)) return false;
         keep_backup_before_save_ = false;
-        KeepUnreadableFile(path);
     }
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
     pugi::xml_node columns = doc->append_child("quoteGrid").append_child("columns");

@@ -152,6 +152,7 @@ inline bool QuoteColumnSorts(int code) { return code == kQuoteTitle || code == k
 // A symbol as typed: trimmed and upper-cased.
 std::string NormalizeQuoteSymbol(const std::string& text);
 
-// Copies `path` to `path` + ".bak" before a file that did not read is
-// written over; logs the outcome.
-void KeepUnreadableFile(const std::string& path);
+// Copies a file that did not read to "<path>.bak" (or the first free
+// "<path>.bakN") before it is written over; logs the outcome. False when no
+// copy could be made: the caller then leaves the file as it is.
+bool KeepUnreadableFile(const std::string& path);

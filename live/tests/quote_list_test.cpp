@@ -150,7 +150,18 @@ TEST_F(QuoteListTest, AListThatDoesNotReadIsShownAndKeptBeforeItIsWrittenOver) {
         ASSERT_TRUE(list.SaveToFile()) << c.name;
         EXPECT_EQ(QuoteListReadFile(dir_ / "quotes.qv.bak"), c.text) << c.name;
     }
+    // An older kept copy is never replaced: the next free name takes it.
+    QuoteListWriteFile(dir_ / "quotes.qv", "broken again");
+    {
+        TScriptedPrompt prompt;
+        TQuoteRecordList list((dir_ / "quotes.qv").string());
+        list.LoadFromFile();
+        ASSERT_TRUE(list.SaveToFile());
+    }
+    EXPECT_EQ(QuoteListReadFile(dir_ / "quotes.qv.bak"), cases[2].text);
+    EXPECT_EQ(QuoteListReadFile(dir_ / "quotes.qv.bak2"), "broken again");
     // A missing file is an empty list, no message, nothing kept.
+    fs::remove(dir_ / "quotes.qv.bak2");
     fs::remove(dir_ / "quotes.qv");
     fs::remove(dir_ / "quotes.qv.bak");
     TScriptedPrompt prompt;
