@@ -1,6 +1,8 @@
 // live_services.cpp — see live_services.h.
 #include "shell/ui/live_services.h"
 
+#include "shell/ui/live_windows_install.h"
+
 #include "live/ui/alert_service.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -27,4 +29,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
         StartAlertService(std::move(host), connected);
     };
     services.free_lists = StopAlertService;
+    InstallLiveWindows(main_form);
 }
