@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr const char* kAlertWindowName = "alertWindow";
-constexpr int kAlertIdRole = Qt::UserRole + 1;
-constexpr int kAlertsHelpContext = 11015;
+constexpr const char* kAlertGridWindowName = "alertWindow";
+constexpr int kAlertGridIdRole = Qt::UserRole + 1;
+constexpr int kAlertGridHelpContext = 11015;
 
 QString AlertQuoted(const std::string& text) { return "\"" + QString::fromStdString(text) + "\""; }
 
@@ -92,7 +92,7 @@ TAlertGridForm::TAlertGridForm(QWidget* parent) : TQVMDIBaseForm(parent) {
     connect(ShowChartAction, &QAction::triggered, this, [this] {
         if (const TAlert* alert = SelectedAlert()) alert->ShowScenarioChart();
     });
-    connect(HelpAction, &QAction::triggered, this, [] { ShowHelp(kAlertsHelpContext); });
+    connect(HelpAction, &QAction::triggered, this, [] { ShowHelp(kAlertGridHelpContext); });
 
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* at = tree_->itemAt(pos)) tree_->setCurrentItem(at);
@@ -121,11 +121,11 @@ TAlertGridForm::~TAlertGridForm() = default;
 
 void TAlertGridForm::closeEvent(QCloseEvent* event) {
     TQVMDIBaseForm::closeEvent(event);
-    if (event->isAccepted() && IsClosed()) StoreWindowPosition(*this, kAlertWindowName);
+    if (event->isAccepted() && IsClosed()) StoreWindowPosition(*this, kAlertGridWindowName);
 }
 
 void TAlertGridForm::Initialize() {
-    RestoreWindowPosition(*this, kAlertWindowName);
+    RestoreWindowPosition(*this, kAlertGridWindowName);
     EmailCheck->parentWidget()->show();
     // Set without the click's saving: the list already holds the state.
     EmailCheck->setChecked(list_ && list_->EmailEnabled());
@@ -159,7 +159,7 @@ void TAlertGridForm::BuildTree() {
                                                             QString::fromStdString(alert->GetTriggerTimeText()),
                                                             QString::fromStdString(alert->Formula),
                                                         });
-            row->setData(0, kAlertIdRole, QVariant::fromValue<qulonglong>(alert->Id()));
+            row->setData(0, kAlertGridIdRole, QVariant::fromValue<qulonglong>(alert->Id()));
             PaintAlertRow(row, *alert);
         }
     }
@@ -201,7 +201,7 @@ void TAlertGridForm::PaintAlertRow(QTreeWidgetItem* item, const TAlert& alert) {
 
 TAlert* TAlertGridForm::AlertOfItem(const QTreeWidgetItem* item) const {
     if (!item || !list_ || item->childCount() > 0 || !item->parent()) return nullptr;
-    return list_->FindById(item->data(0, kAlertIdRole).toULongLong());
+    return list_->FindById(item->data(0, kAlertGridIdRole).toULongLong());
 }
 
 TAlert* TAlertGridForm::SelectedAlert() const { return AlertOfItem(tree_->currentItem()); }

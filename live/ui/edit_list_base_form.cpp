@@ -2,6 +2,7 @@
 #include "live/ui/edit_list_base_form.h"
 
 #include "core/message_dialogs.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/ini_controls.h"
 
 #include <QCheckBox>
@@ -10,18 +11,14 @@
 #include <QPushButton>
 
 namespace {
-constexpr const char* kSymbolHistorySection = "Symbols";
+constexpr const char* kEditListSymbolsSection = "Symbols";
 }
 
 TEditListBaseForm::TEditListBaseForm(QWidget* parent) : QDialog(parent) {
     setObjectName("EditListBaseForm");
     ListBox = new QListWidget(this);
     ListBox->setObjectName("ListBox");
-    const auto button = [this](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        return b;
-    };
+    const auto button = [this](const char* caption, const char* name) { return MakeDialogButton(this, caption, name); };
     DeleteButton = button("Delete", "DeleteButton");
     UpButton = button("Move Up", "UpButton");
     DownButton = button("Move Down", "DownButton");
@@ -82,13 +79,13 @@ void TEditListBaseForm::showEvent(QShowEvent* event) {
 void TEditListBaseForm::SetCaption() { setWindowTitle("Edit Symbol History"); }
 
 void TEditListBaseForm::LoadList() {
-    LoadListBoxFromIni(kSymbolHistorySection, ListBox);
+    LoadListBoxFromIni(kEditListSymbolsSection, ListBox);
     SortedCheck->blockSignals(true);
     SortedCheck->setChecked(ListBox->isSortingEnabled());
     SortedCheck->blockSignals(false);
 }
 
-void TEditListBaseForm::SaveList() { SaveListBoxToIni(kSymbolHistorySection, ListBox); }
+void TEditListBaseForm::SaveList() { SaveListBoxToIni(kEditListSymbolsSection, ListBox); }
 
 void TEditListBaseForm::MoveSelected(int step) {
     const int row = ListBox->currentRow();

@@ -4,6 +4,7 @@
 #include "chart/ui/chart_window_services.h"
 #include "core/message_dialogs.h"
 #include "core/text_utils.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
@@ -25,12 +26,6 @@ constexpr int kMyAlertsHelpContext = 11017;
 constexpr int kMyAlertsEditHelpContext = 11018;
 constexpr int kMyAlertsIndexRole = Qt::UserRole + 1;
 
-QPushButton* MyAlertsButton(QWidget* parent, const char* caption, const char* name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 }  // namespace
 
 TMyAlertsForm::TMyAlertsForm(QWidget* parent)
@@ -44,13 +39,13 @@ TMyAlertsForm::TMyAlertsForm(QWidget* parent)
     CommentText = new QLabel(this);
     CommentText->setObjectName("CommentText");
     CommentText->setWordWrap(true);
-    EditButton = MyAlertsButton(this, "Edit...", "EditButton");
-    DeleteButton = MyAlertsButton(this, "Delete", "DeleteButton");
-    MoveUpButton = MyAlertsButton(this, "Move Up", "MoveUpButton");
-    MoveDownButton = MyAlertsButton(this, "Move Down", "MoveDownButton");
-    DeleteGroupButton = MyAlertsButton(this, "Delete Group...", "DeleteGroupButton");
-    CloseButton = MyAlertsButton(this, "Close", "CloseButton");
-    HelpButton = MyAlertsButton(this, "Help", "HelpButton");
+    EditButton = MakeDialogButton(this, "Edit...", "EditButton");
+    DeleteButton = MakeDialogButton(this, "Delete", "DeleteButton");
+    MoveUpButton = MakeDialogButton(this, "Move Up", "MoveUpButton");
+    MoveDownButton = MakeDialogButton(this, "Move Down", "MoveDownButton");
+    DeleteGroupButton = MakeDialogButton(this, "Delete Group...", "DeleteGroupButton");
+    CloseButton = MakeDialogButton(this, "Close", "CloseButton");
+    HelpButton = MakeDialogButton(this, "Help", "HelpButton");
 
     EditPanel = new QWidget(this);
     EditPanel->setObjectName("EditPanel");
@@ -63,9 +58,9 @@ TMyAlertsForm::TMyAlertsForm(QWidget* parent)
     GroupCombo->setInsertPolicy(QComboBox::NoInsert);
     CommentEdit = new QLineEdit(EditPanel);
     CommentEdit->setObjectName("CommentEdit");
-    SaveButton = MyAlertsButton(EditPanel, "Save", "SaveButton");
-    CancelEditButton = MyAlertsButton(EditPanel, "Cancel", "CancelEditButton");
-    EditHelpButton = MyAlertsButton(EditPanel, "Help", "EditHelpButton");
+    SaveButton = MakeDialogButton(EditPanel, "Save", "SaveButton");
+    CancelEditButton = MakeDialogButton(EditPanel, "Cancel", "CancelEditButton");
+    EditHelpButton = MakeDialogButton(EditPanel, "Help", "EditHelpButton");
     auto* edit_layout = new QGridLayout(EditPanel);
     edit_layout->addWidget(FormulaFrame, 0, 0, 1, 4);
     edit_layout->addWidget(new QLabel("Name", EditPanel), 1, 0);

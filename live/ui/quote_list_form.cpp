@@ -42,7 +42,7 @@ constexpr QuoteMenuEntry kQuoteMenuEntries[] = {
     {kQuoteAskSize, false, true},
 };
 
-QString Quoted(const std::string& text) { return "\"" + QString::fromStdString(text) + "\""; }
+QString QuoteFormQuoted(const std::string& text) { return "\"" + QString::fromStdString(text) + "\""; }
 
 }  // namespace
 
@@ -340,20 +340,20 @@ void TQuoteListForm::UpdatePopupMenu() {
     const std::string symbol = header_clicked_ ? std::string() : CellSymbol(row);
     const bool has_symbol = !CellSymbol(row).empty();
     InsertSymbolAction->setEnabled(has_symbol);
-    InsertSymbolAction->setText(has_symbol ? "Insert symbol above " + Quoted(CellSymbol(row)) : "Insert Symbol Above");
+    InsertSymbolAction->setText(has_symbol ? "Insert symbol above " + QuoteFormQuoted(CellSymbol(row)) : "Insert Symbol Above");
     DeleteSymbolAction->setEnabled(!symbol.empty());
-    DeleteSymbolAction->setText(symbol.empty() ? QString("Delete symbol") : "Delete symbol " + Quoted(symbol));
+    DeleteSymbolAction->setText(symbol.empty() ? QString("Delete symbol") : "Delete symbol " + QuoteFormQuoted(symbol));
     DeleteAllAction->setEnabled(list_ && list_->Count() > 0);
     const bool typed = column >= 0 && columns_[column].type >= 0;
     const std::string header = column >= 0 ? ColumnHeader(column) : std::string();
     ChangeColumnAction->setEnabled(column > 0);
     ChangeColumnAction->setText(column == 0 ? QString("Cannot change \"Symbol\" column")
-                                            : "Change column " + Quoted(header));
+                                            : "Change column " + QuoteFormQuoted(header));
     AddColumnAction->setEnabled(column >= 0 && column < kQuoteColumnCount - 1 && typed);
-    AddColumnAction->setText("Add column after " + Quoted(header));
+    AddColumnAction->setText("Add column after " + QuoteFormQuoted(header));
     DeleteColumnAction->setEnabled(column > 0);
     DeleteColumnAction->setText(column == 0 ? QString("Cannot delete \"Symbol\" column")
-                                            : "Delete column " + Quoted(header));
+                                            : "Delete column " + QuoteFormQuoted(header));
 }
 
 void TQuoteListForm::OpenPopup(const QPoint& global, bool on_header) {
