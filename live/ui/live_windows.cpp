@@ -30,7 +30,11 @@ void StopQuoteService() { g_quote_list.reset(); }
 
 TQuoteRecordList* ProgramQuoteList() { return g_quote_list.get(); }
 
+// Neither window opens without the main window's list it shows (before the
+// main window first showed, or after it went): the toggle then does nothing
+// and a workspace keeps the window's element as read.
 TQVMDIBaseForm* CreateQuotesWindow(IShellHost& host) {
+    if (!ProgramQuoteList()) return nullptr;
     auto* window = new TQuoteListForm;
     host.AdoptWindow(window);
     window->SetQuoteList(ProgramQuoteList());
@@ -39,6 +43,7 @@ TQVMDIBaseForm* CreateQuotesWindow(IShellHost& host) {
 }
 
 TQVMDIBaseForm* CreateAlertsWindow(IShellHost& host) {
+    if (!ProgramAlertList()) return nullptr;
     auto* window = new TAlertGridForm;
     host.AdoptWindow(window);
     window->SetAlertList(ProgramAlertList());
