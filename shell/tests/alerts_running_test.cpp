@@ -1,10 +1,12 @@
 // The alert list running in the program: made when the main window first
 // shows, loaded from the alerts folder, and fired by a chart window's bar.
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "live/alerts.h"
 #include "live/ui/alert_service.h"
+#include "shell/base/command_entries.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/live_services.h"
 
@@ -16,7 +18,12 @@ class AlertsRunning : public TDemoChartFixture {
 protected:
     void TearDown() override {
         MainFormServices().create_alert_list = nullptr;
+        MainFormServices().create_quote_list = nullptr;
         MainFormServices().free_lists = nullptr;
+        WindowKinds().create_alerts_window = nullptr;
+        WindowKinds().create_quotes_window = nullptr;
+        InstallCommandEntry("EditSymbolHistoryAction", nullptr);
+        ChartWindowServices().EditMyAlerts.Clear();
         TDemoChartFixture::TearDown();
     }
 };

@@ -4,6 +4,7 @@
 #include "live/ui/alert_service.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
+#include "shell/ui/live_windows_install.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
@@ -32,4 +33,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     services.free_lists = StopAlertService;
     InstallAlertDialogServices(main_form);
     InstallLiveBarServices(main_form);
+    InstallLiveWindows(main_form);
 }

@@ -1,0 +1,149 @@
+// The Alerts and Quotes windows as a user reaches them in the program: from
+// the main window's commands and the screen manager's toggles, a quote row
+// following the broker's ticks, both windows back with the workspace, the
+// symbol history editor of the Tools menu and My Alerts from a chart window.
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/ui/ini_controls.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "live/listeners.h"
+#include "live/quote_list.h"
+#include "live/ui/alert_grid_form.h"
+#include "live/ui/alert_service.h"
+#include "live/ui/edit_list_base_form.h"
+#include "live/ui/get_symbol_form.h"
+#include "live/ui/live_windows.h"
+#include "live/ui/my_alerts_form.h"
+#include "live/ui/quote_list_form.h"
+#include "shell/base/command_entries.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/live_services.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <map>
+
+namespace live_windows_ui_test {
+
+class LiveWindowsBroker : public IIBConnection {
+public:
+    std::map<std::string, TIBTickCallback> ticks;
+    bool ConnectionExists() const override { return true; }
+    bool IsConnected() const override { return true; }
+    bool ConfirmConnection() override { return true; }
+    int NextRequestId() override { return 1; }
+    void RequestForexQuotes(int, const std::string& pair, TIBTickCallback on_tick) override { ticks[pair] = on_tick; }
+    void CancelRequest(int) override {}
+};
+
+class LiveWindowsRoad : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        previous_broker_ = SetIBConnection(&broker_);
+    }
+    void TearDown() override {
+        auto& services = MainFormServices();
+        services.create_alert_list = nullptr;
+        services.create_quote_list = nullptr;
+        services.free_lists = nullptr;
+        WindowKinds().create_alerts_window = nullptr;
+        WindowKinds().create_quotes_window = nullptr;
+        InstallCommandEntry("EditSymbolHistoryAction", nullptr);
+        ChartWindowServices().EditMyAlerts.Clear();
+        LiveWindowHost() = {};
+        SetIBConnection(previous_broker_);
+        TDemoChartFixture::TearDown();
+    }
+    template <class T>
+    static T* FindWindow(TQuovaneMainForm& main) {
+        for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
+            if (auto* found = qobject_cast<T*>(w); found && !found->IsClosed()) return found;
+        return nullptr;
+    }
+    LiveWindowsBroker broker_;
+
+private:
+    IIBConnection* previous_broker_ = nullptr;
+};
+
+TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace) {
+    WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
+    TQuovaneMainForm main;
+    InstallLiveMainServices(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QApplication::processEvents();
+    ASSERT_NE(ProgramQuoteList(), nullptr);
+
+    // The main window's "Alert List" command opens the Alerts window.
+    main.CommandAction(TCommandId::AlertGridAction)->trigger();
+    TAlertGridForm* alerts = FindWindow<TAlertGridForm>(main);
+    ASSERT_NE(alerts, nullptr);
+    EXPECT_EQ(alerts->windowTitle(), "Alerts");
+
+    // The Quotes window; ES added from its menu follows the broker's ticks.
+    main.ScreenManager()->ToggleQuotesWindow();
+    TQuoteListForm* quotes = FindWindow<TQuoteListForm>(main);
+    ASSERT_NE(quotes, nullptr);
+    WhenModalShown([](QWidget* w) {
+        auto* prompt = qobject_cast<TGetSymbolForm*>(w);
+        ASSERT_NE(prompt, nullptr);
+        prompt->SymbolCombo->setEditText("es");
+        prompt->OKButton->click();
+    });
+    quotes->AddSymbolAction->trigger();
+    ASSERT_EQ(quotes->Grid()->item(0, 0)->text(), "ES");
+    broker_.ticks.at("ES")(4, 46000.5, 4321.5);
+    EXPECT_EQ(quotes->Grid()->item(0, 1)->text(), "4321.5");
+
+    // Saved with the workspace, closed and opened again: both come back.
+    SaveCloseAndReopen(*main.ScreenManager(), (base_ / "live.qvw").string());
+    quotes = FindWindow<TQuoteListForm>(main);
+    ASSERT_NE(quotes, nullptr);
+    ASSERT_NE(FindWindow<TAlertGridForm>(main), nullptr);
+    EXPECT_EQ(quotes->Grid()->item(0, 0)->text(), "ES");
+    // The toggle closes an open window.
+    main.ScreenManager()->ToggleAlertsWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(FindWindow<TAlertGridForm>(main), nullptr);
+
+    // The Tools menu's "Edit Symbol History" shows the history the prompt kept.
+    bool edited = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* editor = qobject_cast<TEditListBaseForm*>(w);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->windowTitle(), "Edit Symbol History");
+        EXPECT_EQ(editor->ListBox->item(0)->text(), "ES");
+        edited = true;
+        editor->CancelButton->click();
+    });
+    main.CommandAction(TCommandId::EditSymbolHistoryAction)->trigger();
+    EXPECT_TRUE(edited);
+
+    // A chart window's "Edit My Alerts..." opens My Alerts.
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(chart, nullptr);
+    QAction* my_alerts = chart->findChild<QAction*>("EditMyAlertsItem");
+    ASSERT_NE(my_alerts, nullptr);
+    bool shown = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* form = qobject_cast<TMyAlertsForm*>(w);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        form->CloseButton->click();
+    });
+    my_alerts->trigger();
+    EXPECT_TRUE(shown);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+}  // namespace live_windows_ui_test
