@@ -88,7 +88,12 @@ void TForm1::CopyUserFolders() {
     }
     for (const std::string& e : session.errors) ErrorList->addItem(QString::fromStdString(e));
     ErrorList->setVisible(ErrorList->count() > 0);
-    for (const std::string& m : restructure) show_message(QString::fromStdString(m));
+    // The tables that could not be brought to today's sizes, in one message.
+    if (!restructure.empty()) {
+        QStringList lines;
+        for (const std::string& m : restructure) lines << QString::fromStdString(m);
+        show_message(lines.join('\n'));
+    }
     DoNotCopyButton->setText("Close");
 }
 

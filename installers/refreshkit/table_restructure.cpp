@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <unistd.h>
 
@@ -218,9 +219,18 @@ TRestructureResult AddTableField(const fs::path& db_folder, const std::string& t
 }
 
 void RestructureTables(const fs::path& db_folder, std::vector<std::string>& messages) {
-    WidenTableField(db_folder, "charts.cds", "Dir", 254, messages);
-    WidenTableField(db_folder, "charts.cds", "NAME", 60, messages);
-    WidenTableField(db_folder, "charts.cds", "FILE", 60, messages);
-    WidenTableField(db_folder, "Symbols.cds", "Symbol", 33, messages);
-    AddTableField(db_folder, "SymbolGroups.cds", "All_Day", "BOOLEAN", 0, messages);
+    // A table that cannot be opened is told once; its other changes are skipped.
+    std::vector<std::string> unopened;
+    auto run = [&](const std::string& table, const std::function<TRestructureResult()>& change) {
+        if (std::find(unopened.begin(), unopened.end(), table) != unopened.end()) return;
+        const size_t told = messages.size();
+        if (change() == TRestructureResult::kFailed && messages.size() > told &&
+            messages.back().rfind("Unable to open table", 0) == 0)
+            unopened.push_back(table);
+    };
+    run("charts.cds", [&] { return WidenTableField(db_folder, "charts.cds", "Dir", 254, messages); });
+    run("charts.cds", [&] { return WidenTableField(db_folder, "charts.cds", "NAME", 60, messages); });
+    run("charts.cds", [&] { return WidenTableField(db_folder, "charts.cds", "FILE", 60, messages); });
+    run("Symbols.cds", [&] { return WidenTableField(db_folder, "Symbols.cds", "Symbol", 33, messages); });
+    run("SymbolGroups.cds", [&] { return AddTableField(db_folder, "SymbolGroups.cds", "All_Day", "BOOLEAN", 0, messages); });
 }

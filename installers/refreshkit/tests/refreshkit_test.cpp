@@ -134,7 +134,7 @@ TEST_F(RefreshkitTest, AllDayIsAddedFalseAndAMissingTableDoesNotStopTheRest) {
     const RefreshTableState before = RefreshRead(db_ / "SymbolGroups.cds", "SymbolGroups", "Base_Code");
     std::vector<std::string> messages;
     RestructureTables(db_, messages);  // no charts.cds
-    ASSERT_FALSE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u) << "the missing table is told once";
     EXPECT_NE(messages[0].find("charts.cds"), std::string::npos) << messages[0];
     EXPECT_EQ(RefreshRead(db_ / "Symbols.cds", "Symbols", "Symbol").size, 33);
     const RefreshTableState after = RefreshRead(db_ / "SymbolGroups.cds", "SymbolGroups", "ALL_DAY");
