@@ -72,10 +72,8 @@ inline uint32_t Crc(const std::string& s) {
 // first byte of the result.
 inline Bytes Zip64Sea(const Bytes& stub, const std::vector<Member>& members) {
     Bytes b = stub;
-    std::vector<uint64_t> offsets;
-    for (const Member& m : members) {
-        offsets.push_back(b.size());
-        Le(b, 0x04034b50, 4);
+    // The fields local and central headers share, from "version needed" to the name's length.
+    auto common = [&b](const Member& m) {
         Le(b, 45, 2);  // version needed
         Le(b, 0, 2);   // flags
         Le(b, 0, 2);   // stored
@@ -84,6 +82,12 @@ inline Bytes Zip64Sea(const Bytes& stub, const std::vector<Member>& members) {
         Le(b, m.data.size(), 4);
         Le(b, m.data.size(), 4);
         Le(b, m.name.size(), 2);
+    };
+    std::vector<uint64_t> offsets;
+    for (const Member& m : members) {
+        offsets.push_back(b.size());
+        Le(b, 0x04034b50, 4);
+        common(m);
         Le(b, 0, 2);
         b.insert(b.end(), m.name.begin(), m.name.end());
         b.insert(b.end(), m.data.begin(), m.data.end());
@@ -93,14 +97,7 @@ inline Bytes Zip64Sea(const Bytes& stub, const std::vector<Member>& members) {
         const Member& m = members[i];
         Le(b, 0x02014b50, 4);
         Le(b, (3 << 8) | 45, 2);
-        Le(b, 45, 2);
-        Le(b, 0, 2);
-        Le(b, 0, 2);
-        Le(b, 0, 4);
-        Le(b, Crc(m.data), 4);
-        Le(b, m.data.size(), 4);
-        Le(b, m.data.size(), 4);
-        Le(b, m.name.size(), 2);
+        common(m);
         Le(b, 12, 2);  // extra: one ZIP64 field with the offset
         Le(b, 0, 2);   // comment
         Le(b, 0, 2);   // disk
