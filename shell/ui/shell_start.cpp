@@ -8,6 +8,7 @@
 #include "core/ui/message_forms.h"
 #include "shell/base/program_host.h"
 #include "shell/base/startup_forms.h"
+#include "shell/ui/backup_form.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/matrix_cycles_services.h"
@@ -65,6 +66,7 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
         });
     }
     InstallMatrixCycleMainServices();
+    InstallBackupCommand();
     InstallLiveMainServices(main_form);
     InstallScanHost(main_form);
     // The subsystems' windows, in the order their makers were registered;

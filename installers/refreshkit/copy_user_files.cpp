@@ -1,0 +1,155 @@
+// copy_user_files.cpp — see copy_user_files.h.
+#include "installers/refreshkit/copy_user_files.h"
+
+#include "installers/refreshkit/table_restructure.h"
+#include "platform/file_lookup.h"
+#include "platform/private_profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace copy_user_files {
+
+bool Matches(const std::string& name, const std::string& mask) {
+    if (name.empty() || name[0] == '.') return false;  // hidden
+    if (mask == "*.*" || mask == "*") return true;
+    const std::string ext = mask.substr(1);
+    return name.size() > ext.size() && platform::EqualsNoCase(name.substr(name.size() - ext.size()), ext);
+}
+
+// The folder as it exists in any case, or the path as written.
+fs::path Existing(const fs::path& p) { return platform::FindPathNoCase(p).value_or(p); }
+
+std::string PathNotFound(const fs::path& p) { return "Path \"" + p.string() + "\" cannot be found."; }
+
+}  // namespace copy_user_files
+
+fs::path PreviousFolderOf(const fs::path& base_folder) {
+    fs::path base = base_folder;
+    if (!base.has_filename()) base = base.parent_path();  // a trailing "/"
+    return base.parent_path() / "QV4";
+}
+
+void CopyOneFile(const fs::path& source, const fs::path& destination) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\".");
+    std::string temp = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw ECopyError("Cannot create file \"" + destination.string() + "\".");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    char buffer[1 << 16];
+    bool ok = true;
+    while (ok && in) {
+        in.read(buffer, sizeof buffer);
+        for (std::streamsize n = in.gcount(), at = 0; ok && at < n;) {
+            const ssize_t w = ::write(fd, buffer + at, static_cast<size_t>(n - at));
+            ok = w > 0;
+            at += w;
+        }
+    }
+    ok = !in.bad() && ok;
+    ok = ::close(fd) == 0 && ok;
+    std::error_code ec;
+    if (ok) fs::rename(temp, destination, ec);
+    if (!ok || ec) {
+        fs::remove(temp, ec);
+        throw ECopyError("Cannot write file \"" + destination.string() + "\".");
+    }
+}
+
+bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const fs::path& destination_in,
+                       TCopySession& session) {
+    using namespace copy_user_files;
+    const fs::path source = Existing(source_in), destination = Existing(destination_in);
+    std::error_code ec;
+    if (!fs::is_directory(destination, ec)) {
+        session.errors.push_back(PathNotFound(destination));
+        return false;
+    }
+    if (!fs::is_directory(source, ec)) {
+        session.errors.push_back(PathNotFound(source));
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::regular && Matches(it->path().filename().string(), mask))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        session.errors.push_back("No files found \"" + (source / mask).string() + "\".");
+        return false;
+    }
+    for (const fs::path& f : files) {
+        session.Status("Copying /" + f.filename().string());
+        CopyOneFile(f, destination / f.filename());
+    }
+    return true;
+}
+
+bool CopyFolderTree(const fs::path& source_parent, const std::string& name, const fs::path& destination_parent,
+                    TCopySession& session) {
+    using namespace copy_user_files;
+    const fs::path source = Existing(source_parent / name);
+    const fs::path destination = Existing(destination_parent / name);
+    std::error_code ec;
+    fs::create_directories(destination, ec);
+    if (ec) {
+        session.errors.push_back(PathNotFound(destination));
+        return false;
+    }
+    try {
+        // A folder without files of its own (the groups folder holds only
+        // group folders) is no failure: its sub-folders are still carried.
+        if (!CopyMatchingFiles(source, "*.*", destination, session)) {
+            if (!fs::is_directory(source, ec)) return false;
+            session.errors.pop_back();
+        }
+    } catch (const ECopyError& e) {
+        session.errors.push_back(e.what());
+        return false;
+    }
+    bool ok = true;
+    std::vector<fs::path> folders;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::directory && it->path().filename().string()[0] != '.')
+            folders.push_back(it->path());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& sub : folders)
+        if (!CopyFolderTree(source, sub.filename().string(), destination, session)) ok = false;
+    return ok;
+}
+
+void RemoveStaleIniKeys(const fs::path& base_folder) {
+    struct Key { const char* file; const char* section; const char* key; };
+    static const Key kKeys[] = {
+        {"QV.INI", "Open", "DefaultWorkspace"}, {"QV.INI", "Portfolio", "DefaultDir1"},
+        {"QV.INI", "Portfolio", "DefaultDir"},  {"QV.INI", "Sets", "LastTRCFile"},
+        {"QV.INI", "Paths", "Capture"},         {"QvDesk.Ini", "DateFileOptions", "Datafilename"},
+    };
+    for (const Key& k : kKeys) {
+        const auto file = platform::FindInFolderNoCase(base_folder, k.file);
+        if (file) platform::DeleteProfileKey(*file, k.section, k.key);
+    }
+}
+
+bool CopyUserFolders(const fs::path& previous, const fs::path& base_folder, TCopySession& session,
+                     std::vector<std::string>& restructure_messages) {
+    session.Status("Copying files...");
+    bool ok = CopyMatchingFiles(previous / "db", "*.cds", base_folder / "db", session);
+    ok = CopyFolderTree(previous, "Groups", base_folder, session) && ok;
+    for (const char* folder : {"Sets", "QVSets", "Dates", "Templates"})
+        ok = CopyMatchingFiles(previous / folder, "*.*", base_folder / folder, session) && ok;
+    ok = CopyMatchingFiles(previous, "*.ini", base_folder, session) && ok;
+    RemoveStaleIniKeys(base_folder);
+    session.Status(ok ? "Copy Complete !" : "Copy Complete with errors.");
+    RestructureTables(copy_user_files::Existing(base_folder / "db"), restructure_messages);
+    return ok;
+}

@@ -1,0 +1,14 @@
+// main.cpp — Refreshkit: run once after an installation to carry the user
+// files of the previous installation into the new one.
+#include "core/folders.h"
+#include "installers/refreshkit/refresh_form.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationDisplayName("Complete QV Installation");
+    TForm1 form(GetBaseFolder());
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,247 @@
+// The backup's files, names and archive: which files of a base folder in
+// mixed case are taken, the self-extracting name, and the archive that
+// ordinary zip tools, libzip and the layout's reader all read back whole.
+#include "shell/backup.h"
+
+#include "core/folders.h"
+#include "core/message_dialogs.h"
+#include "core/scripted_prompt.h"
+#include "core/sea_archive.h"
+#include "core/tests/sea_fixtures.h"
+#include "platform/private_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BackupRecordedProgress final : IBackupProgress {
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowPercent(int percent) override { percents.push_back(percent); }
+    std::vector<std::string> statuses;
+    std::vector<int> percents;
+};
+
+// Runs a command line; its exit code and what it printed.
+std::pair<int, std::string> BackupRunTool(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return {-1, {}};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class BackupModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("qv_backup_model_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        base_ = root_ / "My Qv" / "QV6";
+        fs::create_directories(base_ / "bin");
+        fs::create_directories(root_ / "work");
+        fs::create_directories(root_ / "out");
+        UseExeFolder((base_ / "bin").string() + "/");
+        stub_ = root_ / "stub";
+        sea_fixtures::WriteAll(stub_, sea_fixtures::BytesOf(std::string(4096, 'S') + "PK\x05\x06 stray"));
+    }
+    void TearDown() override {
+        UseExeFolder("");
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_);
+    }
+    void Put(const std::string& relative, const std::string& text) {
+        fs::create_directories((base_ / relative).parent_path());
+        std::ofstream(base_ / relative, std::ios::binary) << text;
+    }
+    std::set<std::string> SelectedRelative() {
+        std::set<std::string> out;
+        const std::string base = fs::absolute(base_).lexically_normal().string() + "/";
+        for (const TBackupItem& item : SelectBackupFiles()) {
+            EXPECT_EQ(item.member, BackupMemberName(item.file));
+            out.insert(item.file.substr(base.size()));
+        }
+        return out;
+    }
+    TBackupOutcome Backup(const std::string& chosen, BackupRecordedProgress& progress) {
+        return MakeBackup(chosen, SelectBackupFiles(), GetBaseFolder(), stub_.string(), (root_ / "work").string(),
+                          progress);
+    }
+    // A base folder of a few hundred files in mixed case.
+    void FillBase() {
+        for (int i = 0; i < 120; ++i) Put("db/Chart" + std::to_string(i) + (i % 2 ? ".cds" : ".CDS"), std::string(i * 37, char('a' + i % 26)));
+        Put("QV.INI", "[Open]\nOpenLast=1\n");
+        Put("QvDesk.Ini", "[Backup]\n");
+        Put("old.Ini", "x");
+        for (int i = 0; i < 60; ++i) Put("Groups/Week " + std::to_string(i % 6) + "/W" + std::to_string(i) + ".qvw", "<w n='" + std::to_string(i) + "'/>");
+        for (int i = 0; i < 40; ++i) Put("MatrixCycles/Set" + std::to_string(i % 4) + "/deep/m" + std::to_string(i), std::string(i, '\x01'));
+        for (int i = 0; i < 30; ++i) Put("Formulas6/F" + std::to_string(i) + ".FOR", "C > O");
+        for (int i = 0; i < 20; ++i) Put("Templates/T" + std::to_string(i) + (i % 2 ? ".TPL" : ".tpl"), "<t/>");
+        Put("Templates/notes.txt", "not a template");
+        Put("Sets/a.set", "1");
+        Put("QVSets/b.rcs", "2");
+        Put("alerts/alerts.qv", "<alerts/>");
+        Put("Dates/d.dat", "3");
+        Put("Export/e.csv", "4");
+    }
+
+    fs::path root_, base_, stub_;
+};
+
+TEST(BackupNames, SelfExtractingNameCutsOnlyItsOwnName) {
+    struct Case { const char* chosen; const char* exe; };
+    const Case cases[] = {
+        {"/backups/qv.2009", "/backups/qv.exe"},
+        {"/my.files/qv", "/my.files/qv.exe"},
+        {"qv", "qv.exe"},
+        {"/b/qv.tar.gz", "/b/qv.exe"},
+        {"/b/.hidden", "/b/.exe"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelfExtractingName(c.chosen), c.exe) << c.chosen;
+    EXPECT_EQ(BackupMemberName("/home/user/qv/./db/../db/Charts.cds"), "home/user/qv/db/Charts.cds");
+}
+
+TEST_F(BackupModelTest, SelectsTheMasksFilesInAnyCase) {
+    Put("db/a.cds", "a");
+    Put("db/sub/x", "x");
+    Put("QV.INI", "q");
+    Put("QvDesk.Ini", "d");
+    Put("readme.txt", "r");
+    Put("Groups/g/w.qvw", "w");
+    Put("MatrixCycles/m/x", "m");
+    Put("Templates/a.TPL", "t");
+    Put("Templates/b.txt", "t");
+    fs::create_symlink("/etc/hostname", base_ / "db" / "link.cds");
+    fs::create_directory(base_ / "db" / "folder.cds");
+    const std::set<std::string> got = SelectedRelative();
+    const std::set<std::string> want = {"db/a.cds",       "QV.INI",           "QvDesk.Ini",
+                                        "Groups/g/w.qvw", "MatrixCycles/m/x", "Templates/a.TPL"};
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(BackupModelTest, ArchiveHoldsEveryFileAndZipToolsReadIt) {
+    FillBase();
+    BackupRecordedProgress progress;
+    TScriptedPrompt prompt;
+    const TBackupOutcome outcome = Backup((root_ / "out" / "qv.2009").string(), progress);
+    ASSERT_TRUE(outcome.complete) << BackupOutcomeText(outcome);
+    EXPECT_EQ(BackupOutcomeText(outcome), "Backup complete");
+    EXPECT_TRUE(prompt.messages.empty());
+    const fs::path sea = root_ / "out" / "qv.exe";
+    EXPECT_EQ(outcome.written, sea.string());
+    EXPECT_FALSE(fs::exists(root_ / "work" / "qvBackupTemp.zip"));
+    EXPECT_EQ(progress.statuses, (std::vector<std::string>{"Creating self-extracting archive: " + sea.string(),
+                                                           "Copying file to final destination. This may take a minute or so."}));
+    EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+    EXPECT_GT(std::set<int>(progress.percents.begin(), progress.percents.end()).size(), 5u);
+    EXPECT_EQ(progress.percents.back(), 100);
+
+    const std::vector<TBackupItem> items = SelectBackupFiles();
+    EXPECT_GT(items.size(), 250u);
+    const auto archive = TSeaArchive::Open(sea);
+    const sea_fixtures::Bytes stub = sea_fixtures::ReadAll(stub_);
+    const sea_fixtures::Bytes file = sea_fixtures::ReadAll(sea);
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin()));
+    EXPECT_EQ(archive->Layout().zip_start, stub.size());
+    ASSERT_EQ(archive->Members().size(), items.size() + 1);
+    // The restore information at the root, with the base folder in its own case.
+    const int ini = archive->Layout().Find("qvRestore.ini");
+    ASSERT_GE(ini, 0);
+    EXPECT_EQ(archive->ReadMemberText(ini), "[restore]\npath=" + GetBaseFolder() + "\n");
+    EXPECT_NE(GetBaseFolder().find("My Qv/QV6/"), std::string::npos);
+    for (const TSeaMember& m : archive->Members()) {
+        EXPECT_EQ(m.method, 0) << m.name;
+        EXPECT_NE(m.name.front(), '/') << m.name;
+    }
+    const sea_fixtures::SecondRead second = sea_fixtures::ReadByLayout(file);
+    EXPECT_EQ(second.members.size(), items.size() + 1);
+
+    const std::string quoted = "'" + sea.string() + "'";
+    const auto [list_code, listing] = BackupRunTool("unzip -l " + quoted);
+    EXPECT_EQ(list_code, 0) << listing;
+    EXPECT_NE(listing.find(items.front().member), std::string::npos);
+    const auto [test_code, tested] = BackupRunTool("unzip -t " + quoted);
+    EXPECT_EQ(test_code, 0) << tested;
+    EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
+    EXPECT_EQ(tested.find("warning"), std::string::npos) << tested;
+    const auto [py_code, py_out] = BackupRunTool(
+        "/usr/bin/python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+        "assert z.testzip() is None; print(len(z.namelist()))\" " + quoted);
+    EXPECT_EQ(py_code, 0) << py_out;
+    EXPECT_EQ(py_out, std::to_string(items.size() + 1) + "\n");
+
+    // Extracted by an ordinary tool, every file equals its original.
+    const fs::path scratch = root_ / "scratch";
+    const auto [x_code, x_out] = BackupRunTool("unzip -q " + quoted + " -d '" + scratch.string() + "'");
+    EXPECT_EQ(x_code, 0) << x_out;
+    for (const TBackupItem& item : items)
+        EXPECT_EQ(sea_fixtures::ReadAll(scratch / item.member), sea_fixtures::ReadAll(item.file)) << item.member;
+}
+
+TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {
+    Put("db/a.cds", "a");
+    Put("db/b.cds", "b");
+    Put("QV.INI", "q");
+    const fs::path sea = root_ / "out" / "qv.exe";
+    sea_fixtures::WriteAll(sea, sea_fixtures::BytesOf("an earlier backup"));
+    const std::string chosen = (root_ / "out" / "qv").string();
+
+    {   // A missing stub: the three lines, a failure, the earlier backup untouched.
+        TScriptedPrompt prompt;
+        BackupRecordedProgress progress;
+        const TBackupOutcome outcome =
+            MakeBackup(chosen, SelectBackupFiles(), GetBaseFolder(), (base_ / "bin" / "QVBackupSEA").string(),
+                       (root_ / "work").string(), progress);
+        EXPECT_FALSE(outcome.complete);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "Unable to create self extracting archive.\n\r"
+                                      "Be sure QVBackupSEA.EXE is available in BIN directory,\n\r"
+                                      " and that there is enough space on the destination drive.");
+        EXPECT_NE(BackupOutcomeText(outcome), "Backup complete");
+        EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
+    }
+    {   // A file that cannot be read: its message, listed at the end, nothing replaced.
+        std::vector<TBackupItem> items = SelectBackupFiles();
+        const std::string lost = items.front().file;
+        if (::geteuid() == 0) fs::remove(lost);  // rights do not stop the superuser
+        else fs::permissions(lost, fs::perms::none);
+        TScriptedPrompt prompt;
+        BackupRecordedProgress progress;
+        const TBackupOutcome outcome =
+            MakeBackup(chosen, items, GetBaseFolder(), stub_.string(), (root_ / "work").string(), progress);
+        EXPECT_FALSE(outcome.complete);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "An error occurred processing " + lost);
+        EXPECT_EQ(outcome.failed_items, std::vector<std::string>{lost});
+        EXPECT_NE(BackupOutcomeText(outcome).find(lost), std::string::npos);
+        EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
+        EXPECT_EQ(fs::directory_iterator(root_ / "out")->path(), sea) << "no work file left beside it";
+    }
+    {   // A target folder that cannot be written.
+        TScriptedPrompt prompt;
+        BackupRecordedProgress progress;
+        const std::string nowhere = (root_ / "out" / "qv.exe" / "qv").string();  // below a file
+        EXPECT_FALSE(Backup(nowhere, progress).complete);
+        if (::geteuid() != 0) {
+            fs::permissions(root_ / "out", fs::perms::owner_read | fs::perms::owner_exec);
+            EXPECT_FALSE(Backup(chosen, progress).complete);
+            fs::permissions(root_ / "out", fs::perms::owner_all);
+        }
+        EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
+    }
+}
+
+}  // namespace
