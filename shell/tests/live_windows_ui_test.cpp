@@ -9,6 +9,7 @@
 #include "core/ui/ini_controls.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/listeners.h"
+#include "live/live_data_services.h"
 #include "live/quote_list.h"
 #include "live/ui/alert_grid_form.h"
 #include "live/ui/alert_service.h"
@@ -17,6 +18,7 @@
 #include "live/ui/live_windows.h"
 #include "live/ui/my_alerts_form.h"
 #include "live/ui/quote_list_form.h"
+#include "live/ui/setup_alert_form.h"
 #include "shell/base/command_entries.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/live_services.h"
@@ -56,6 +58,8 @@ protected:
         WindowKinds().create_alerts_window = nullptr;
         WindowKinds().create_quotes_window = nullptr;
         InstallCommandEntry("EditSymbolHistoryAction", nullptr);
+        LiveDataServices().edit_symbol_history = nullptr;
+        SetupAlertFormServices().SaveToMyAlerts.Clear();
         ChartWindowServices().EditMyAlerts.Clear();
         LiveWindowHost() = {};
         SetIBConnection(previous_broker_);
