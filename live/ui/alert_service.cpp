@@ -10,6 +10,7 @@
 #include "live/alerts.h"
 #include "live/listeners.h"
 #include "live/ui/sound_player.h"
+#include "studies/ui/monotonic_atr_form.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -39,6 +40,7 @@ TChartAlertsAdapter g_chart_adapter;
 void StartAlertService(TAlertHost host, bool ask_to_connect) {
     StopAlertService();
     if (!host.play_sound) host.play_sound = PlaySoundFile;
+    SetAtrAlertSoundPlayer(host.play_sound);
     if (!host.send_email) host.send_email = SendAlertEmail;
     if (!host.alert_popup) host.alert_popup = [] { return GlobalOptions().AlertPopUp; };
     if (!host.post)
@@ -57,6 +59,8 @@ void StartAlertService(TAlertHost host, bool ask_to_connect) {
 
 void StopAlertService() {
     if (ChartWindowServices().AlertList == &g_chart_adapter) ChartWindowServices().AlertList = nullptr;
+    // No analysis may reach the list once it is gone.
+    if (IndicatorAlertList() == g_alerts.get()) SetIndicatorAlertList(nullptr);
     g_alerts.reset();
     if (GlobalListenerList() == g_listeners.get()) SetGlobalListenerList(nullptr);
     g_listeners.reset();
