@@ -138,14 +138,8 @@ protected:
 
 TEST_F(AtrAlertFormUi, NewStopAtTheLastBarStepsByBarsThenByPivotsAfterShowSwings) {
     // A chart of four swings, its automatic swings hidden.
-    TChartOpenRequest request;
-    request.chart_no = AddTurningChart("Zigzag", {{1, 100}, {30, 130}, {60, 105}, {90, 140}, {120, 110}, {150, 150}});
-    window_ = OpenChartWindow(*main_->ScreenManager(), request);
-    ASSERT_TRUE(window_);
-    main_->ScreenManager()->AddWindowTab(window_);
-    window_->showMaximized();
-    QApplication::processEvents();
-    box_ = window_->ChartBox();
+    ShowChartMaximized(AddTurningChart("Zigzag", {{1, 100}, {30, 130}, {60, 105}, {90, 140}, {120, 110}, {150, 150}}));
+    ASSERT_TRUE(box_);
     box_->UseAutoSwings();
     box_->GetState().HideSwings();
     ASSERT_TRUE(box_->HasPrimarySwings());
