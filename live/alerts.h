@@ -229,6 +229,7 @@ public:
     std::string TriggerTimeText() const override { return GetTriggerTimeText(); }
     void TakeSettings(const std::string& comment, const std::string& sound, bool email) override;
     void Rearm() override { TAlert::Rearm(); }
+    void SetTriggered(const std::string& trigger_time) override { TAlert::SetTriggered(trigger_time); }
     bool IsDestroying() const override { return destroying_; }
 
 private:

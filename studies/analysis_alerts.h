@@ -20,6 +20,10 @@ public:
     // Takes over the analysis's comment, sound file and e-mail flag.
     virtual void TakeSettings(const std::string& comment, const std::string& sound, bool email) = 0;
     virtual void Rearm() = 0;
+    // Fired at the time the text gives (the present time when it is no date).
+    virtual void SetTriggered(const std::string& trigger_time) = 0;
+    // Takes over the analysis's formula text and comment again.
+    virtual void RefreshFromAnalysis() = 0;
     // Set while the alert itself is being destroyed.
     virtual bool IsDestroying() const = 0;
 };

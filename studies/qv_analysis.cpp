@@ -23,6 +23,10 @@ TQvAnalysis::~TQvAnalysis() {
     // Called from the base destructor the override of SupportsAlert is gone;
     // an analysis that owns an alert removes it in its own destructor, and
     // here any alert still held is removed whatever the class.
+    RemoveAlertQuietly();
+}
+
+void TQvAnalysis::RemoveAlertQuietly() noexcept {
     if (!alert_) return;
     try {
         RemoveAlert();
@@ -100,12 +104,16 @@ void TQvAnalysis::WriteElementAttributes(pugi::xml_node element) {
     element.append_attribute("AlertComment") = AlertSettings.Comment.c_str();
 }
 
-void TQvAnalysis::ReadElementAttributes(const pugi::xml_node& element) {
-    AlertSettings.Active = ReadXmlBool(element, "AltertActive", false);
-    AlertSettings.TriggerTime = ReadXmlString(element, "TriggerTime", "");
-    AlertSettings.Email = ReadXmlBool(element, "AlertEmail", false);
-    AlertSettings.Sound = ReadXmlString(element, "AlertSound", "");
-    AlertSettings.Comment = ReadXmlString(element, "AlertComment", "");
+void TQvAnalysis::ReadElementAttributes(const pugi::xml_node& element) { AlertSettings = ReadAlertSettings(element); }
+
+TAlertParameters TQvAnalysis::ReadAlertSettings(const pugi::xml_node& element) {
+    TAlertParameters p;
+    p.Active = ReadXmlBool(element, "AltertActive", false);
+    p.TriggerTime = ReadXmlString(element, "TriggerTime", "");
+    p.Email = ReadXmlBool(element, "AlertEmail", false);
+    p.Sound = ReadXmlString(element, "AlertSound", "");
+    p.Comment = ReadXmlString(element, "AlertComment", "");
+    return p;
 }
 
 void TQvAnalysis::CreateAlert() {

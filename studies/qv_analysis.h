@@ -61,6 +61,8 @@ public:
     // attributes only when an alert exists and reads them with their defaults.
     virtual void WriteElementAttributes(pugi::xml_node element);
     virtual void ReadElementAttributes(const pugi::xml_node& element);
+    // The alert attributes of an element, with their defaults.
+    static TAlertParameters ReadAlertSettings(const pugi::xml_node& element);
     virtual void Recompute() {}
     virtual bool SupportsAlert() const { return false; }
     virtual bool AlertTriggered() const { return false; }
@@ -111,6 +113,8 @@ public:
     // Deletes the alert from the alert list (nothing when there is none or
     // it is being destroyed); RemovingAlert is cleared even when that raises.
     void RemoveAlert();
+    // RemoveAlert for a destructor: a failure is logged, not raised.
+    void RemoveAlertQuietly() noexcept;
     void SuspendAlertTest() { alert_test_suspended_ = true; }
     void ResumeAlertTest() { alert_test_suspended_ = false; }
     void RearmAlert();

@@ -11,6 +11,7 @@
 #include "live/listeners.h"
 #include "live/ui/setup_alert_form.h"
 #include "live/ui/sound_player.h"
+#include "studies/ui/monotonic_atr_form.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -40,6 +41,7 @@ void StartAlertService(TAlertHost host, bool ask_to_connect) {
     StopAlertService();
     if (!host.play_sound) host.play_sound = PlaySoundFile;
     if (!host.create_setup_form) host.create_setup_form = CreateAlertSetupForm;
+    SetAtrAlertSoundPlayer(host.play_sound);
     if (!host.send_email) host.send_email = SendAlertEmail;
     if (!host.alert_popup) host.alert_popup = [] { return GlobalOptions().AlertPopUp; };
     if (!host.post)
@@ -58,6 +60,8 @@ void StartAlertService(TAlertHost host, bool ask_to_connect) {
 
 void StopAlertService() {
     if (ChartWindowServices().AlertList == &g_chart_adapter) ChartWindowServices().AlertList = nullptr;
+    // No analysis may reach the list once it is gone.
+    if (IndicatorAlertList() == g_alerts.get()) SetIndicatorAlertList(nullptr);
     g_alerts.reset();
     if (GlobalListenerList() == g_listeners.get()) SetGlobalListenerList(nullptr);
     g_listeners.reset();

@@ -118,15 +118,20 @@ protected:
         main_ = std::make_unique<TQuovaneMainForm>();
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        ShowChartMaximized(3);
+        ASSERT_EQ(main_->ActiveChartBox(), box_);
+    }
+    // Opens the chart maximized as the active window, which becomes window_
+    // with its box_.
+    void ShowChartMaximized(int32_t chart_no) {
         TChartOpenRequest request;
-        request.chart_no = 3;
+        request.chart_no = chart_no;
         window_ = OpenChartWindow(*main_->ScreenManager(), request);
         ASSERT_TRUE(window_);
         main_->ScreenManager()->AddWindowTab(window_);
         window_->showMaximized();
         QApplication::processEvents();
         box_ = window_->ChartBox();
-        ASSERT_EQ(main_->ActiveChartBox(), box_);
     }
     void TearDown() override {
         main_->ScreenManager()->CloseWorkspace(false);

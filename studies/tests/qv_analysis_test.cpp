@@ -35,6 +35,8 @@ public:
         email = e;
     }
     void Rearm() override { triggered = false; }
+    void SetTriggered(const std::string&) override { triggered = true; }
+    void RefreshFromAnalysis() override {}
     bool IsDestroying() const override { return destroying_; }
 
     bool triggered = false;

@@ -20,6 +20,9 @@ public:
     static constexpr const char* kName = "qvPricePaneAnalyses";
     TPriceAnalysisSlots pane_slots;
     std::array<std::unique_ptr<pugi::xml_document>, kPriceSlotCount> kept;
+    // Declared last, so it goes first: an analysis freed with the slots
+    // finds it expired and leaves the dying pane alone.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 std::array<TPriceAnalysisMaker, kPriceSlotCount>& Makers() {
@@ -122,6 +125,8 @@ void SetPanePriceAnalysis(TQvChartBox& box, TPriceSlot slot, std::unique_ptr<TQv
     p.kept[static_cast<size_t>(slot)].reset();
     box.Invalidate();
 }
+
+std::weak_ptr<void> PanePriceAnalysesToken(TQvChartBox& box) { return price_band_slots::Get(box).alive; }
 
 void SetPriceAnalysisMaker(TPriceSlot slot, TPriceAnalysisMaker maker) {
     price_band_slots::Makers()[static_cast<size_t>(slot)] = std::move(maker);

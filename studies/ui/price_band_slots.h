@@ -23,6 +23,10 @@ TQvAnalysis* PanePriceAnalysis(const TQvChartBox& box, TPriceSlot slot);
 // Replaces the analysis of a slot (none empties it) and repaints the pane.
 void SetPanePriceAnalysis(TQvChartBox& box, TPriceSlot slot, std::unique_ptr<TQvAnalysis> analysis);
 
+// Expires as soon as the pane's slots begin to be destroyed (with the
+// pane): an analysis told of its own end from there must not reach the pane.
+std::weak_ptr<void> PanePriceAnalysesToken(TQvChartBox& box);
+
 // How the analysis of a slot's tag is made from its workspace element; the
 // five bands and lines are registered by RegisterPriceBandSlots, the
 // trailing stop by its own part. An element whose tag has no maker is kept

@@ -10,6 +10,7 @@
 #include "studies/oscillator_analyses.h"
 #include "studies/ui/formula_lists.h"
 #include "studies/ui/indicator_panel_table.h"
+#include "studies/ui/monotonic_atr_form.h"
 #include "studies/ui/pane_studies.h"
 #include "studies/ui/price_band_forms.h"
 #include "studies/ui/price_band_slots.h"
@@ -32,6 +33,7 @@ std::unique_ptr<TTimeStudyAnalysis> MakeFromElement(const std::string& tag, cons
 void RegisterStudies() {
     RegisterPriceBandSlots();
     InstallPriceBandForms();
+    InstallMonotonicATR();
     InstallPaneStudies();
     InstallFormulaServices();
     // The stored histograms: from a workspace element, and by number for the

@@ -1,0 +1,291 @@
+// The "ATR Alert" form opened from the chart window's popup on the
+// offscreen platform, with the program's alert list running: a new stop at
+// the last bar with its alert and "not tested"; the bar buttons stepping one
+// bar while swings are hidden and the pivot buttons stepping from pivot to
+// pivot after "Show Swings"; Cancel putting the stop back; a stop read with
+// a fired alert showing " - Triggered " until Reset re-arms it; Remove, and
+// deleting the alert in the list, taking the stop off the chart; the sounds
+// folder read without regard to case, and an empty one logged.
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
+#include "chart/ui/markee.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/iso_date_time.h"
+#include "core/log.h"
+#include "core/pivot.h"
+#include "core/qv_state.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "live/alerts.h"
+#include "live/ui/alert_service.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "studies/ui/monotonic_atr_form.h"
+#include "studies/ui/price_band_slots.h"
+#include "swings/ui/swings_plugin.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace atr_alert_form_ui_test {
+
+class TAtrFormLog : public TLog {
+public:
+    void AddLine(int level, std::string_view text, bool) override { lines.push_back({level, std::string(text)}); }
+    bool Has(int level, const std::string& text) const {
+        for (const auto& [l, t] : lines)
+            if (l == level && t == text) return true;
+        return false;
+    }
+    std::vector<std::pair<int, std::string>> lines;
+};
+
+class AtrAlertFormUi : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        TMainWindowChartFixture::SetUp();
+        RegisterSwings();
+        RegisterPriceBandSlots();
+        InstallMonotonicATR();
+        StartAlertService({}, false);
+        SetAtrAlertSoundPlayer([this](const std::string& path) { played_.push_back(path); });
+        sounds_ = base_ / "bin" / "sounds";
+        std::filesystem::create_directories(sounds_);
+        for (const char* name : {"Ding.WAV", "chime.wav", "notes.txt"}) std::ofstream(sounds_ / name) << "RIFF";
+        previous_log_ = SetLog(&log_);
+    }
+    void TearDown() override {
+        SetLog(previous_log_);
+        main_->ScreenManager()->CloseWorkspace(false);
+        StopAlertService();
+        ChartWindowServices().TrailingATRAlert.Clear();
+        ChartWindowServices().TrailingATROn = nullptr;
+        SetPriceAnalysisMaker(TPriceSlot::kTrailingATRStop, nullptr);
+        SetMonotonicATRFormMaker(nullptr);
+        SetAtrAlertSoundPlayer(nullptr);
+        RegisterChartBoxIndicators({});
+        TMainWindowChartFixture::TearDown();
+    }
+
+    // Chooses "Trailing ATR Alert" from the chart's popup and lets `act`
+    // work the form; its modal result.
+    int RunFromPopup(const std::function<void(TfrmTIMonotonicATR&)>& act) {
+        QTest::mouseClick(box_, Qt::RightButton, {}, box_->rect().center());
+        QApplication::processEvents();
+        QMenu* popup = window_->CurrentChartPopup();
+        EXPECT_TRUE(popup);
+        QAction* item = popup ? popup->findChild<QAction*>("TrailingATRAlertItem") : nullptr;
+        EXPECT_TRUE(item);
+        if (!item) return -1;
+        if (popup->isVisible()) popup->hide();
+        int result = -1;
+        bool acted = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = dynamic_cast<TfrmTIMonotonicATR*>(w);
+            ASSERT_TRUE(form);
+            QObject::connect(form, &QDialog::finished, form, [&result](int r) { result = r; });
+            act(*form);
+            acted = true;
+            if (form->isVisible()) form->reject();
+        });
+        item->trigger();
+        EXPECT_TRUE(acted);
+        return result;
+    }
+    // Whether the popup's item shows the stop as on.
+    bool PopupChecked() {
+        QAction* item = window_->findChild<QAction*>("TrailingATRAlertItem");
+        if (auto* menu = qobject_cast<QMenu*>(item->parent())) QMetaObject::invokeMethod(menu, "aboutToShow");
+        return item->isChecked();
+    }
+    static void Click(QWidget& form, const char* name) {
+        auto* b = form.findChild<QPushButton*>(name);
+        ASSERT_TRUE(b) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static bool Enabled(QWidget& form, const char* name) { return form.findChild<QWidget*>(name)->isEnabled(); }
+    TTIMonotonicATRAnalysis* Stop() const { return PaneMonotonicATR(*box_); }
+    TChart& Chart() const { return *box_->GetChart(); }
+    // A stop made as a workspace element would make it.
+    void ReadStop(const std::string& element) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(element.c_str()));
+        SetPaneMonotonicATR(*box_, TTIMonotonicATRAnalysis::CreateForXml(&box_->View(), doc.first_child()));
+    }
+    std::string Caption() const { return "ATR Alert : " + Chart().GetSymbol() + "  " + Chart().GetInterval(); }
+
+    std::filesystem::path sounds_;
+    std::vector<std::string> played_;
+    TAtrFormLog log_;
+    TLog* previous_log_ = nullptr;
+};
+
+TEST_F(AtrAlertFormUi, NewStopAtTheLastBarStepsByBarsThenByPivotsAfterShowSwings) {
+    // A chart of four swings, its automatic swings hidden.
+    ShowChartMaximized(AddTurningChart("Zigzag", {{1, 100}, {30, 130}, {60, 105}, {90, 140}, {120, 110}, {150, 150}}));
+    ASSERT_TRUE(box_);
+    box_->UseAutoSwings();
+    box_->GetState().HideSwings();
+    ASSERT_TRUE(box_->HasPrimarySwings());
+    const int last = Chart().LastBarIndex();
+    EXPECT_FALSE(PopupChecked());
+    const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        TTIMonotonicATRAnalysis* stop = Stop();
+        ASSERT_TRUE(stop);
+        EXPECT_DOUBLE_EQ(stop->Settings().StartBar, Chart().GetBar(last).Date);
+        EXPECT_EQ(stop->Settings().Length, 10);
+        EXPECT_TRUE(stop->AlertTestSuspended());
+        ASSERT_EQ(ProgramAlertList()->Count(), 1);
+        EXPECT_EQ(ProgramAlertList()->Item(0)->GetKind(), kAlertIndicator);
+        EXPECT_EQ(ProgramAlertList()->Item(0)->UserFormula, "low <= Prev low - 1.00 * ATR(10)");
+        EXPECT_TRUE(form.findChild<QLabel*>("lblNotTested")->isVisible());
+        EXPECT_EQ(form.findChild<QLabel*>("lblFormula")->text(), "low <= Prev low - 1.00 * ATR(10)");
+        EXPECT_EQ(form.windowTitle().toStdString(), Caption());
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(Enabled(form, "btnReset"));
+
+        // Swings hidden: no pivot steps, the bar buttons step one bar.
+        EXPECT_FALSE(Enabled(form, "btnPrevPivot"));
+        EXPECT_FALSE(Enabled(form, "btnNextPivot"));
+        EXPECT_FALSE(Enabled(form, "btnNextBar")) << "already at the last bar";
+        Click(form, "btnPrevBar");
+        Click(form, "btnPrevBar");
+        EXPECT_EQ(form.BeginBar(), last - 2);
+        EXPECT_DOUBLE_EQ(Stop()->Settings().StartBar, Chart().GetBar(last - 2).Date);
+        EXPECT_EQ(form.findChild<QLineEdit*>("edBeginDate")->text().toStdString(),
+                  Chart().FormatBarLongDate(last - 2));
+
+        // Swings shown: the pivot buttons go from primary pivot to pivot.
+        Click(form, "btnSwings");
+        EXPECT_TRUE(box_->GetState().SwingsShown());
+        EXPECT_EQ(form.findChild<QPushButton*>("btnSwings")->text(), "Hide Swings");
+        ASSERT_TRUE(form.HasMarker());
+        int previous = form.BeginBar();
+        for (int step = 0; step < 2; ++step) {
+            Click(form, "btnPrevPivot");
+            const int bar = form.BeginBar();
+            EXPECT_LT(bar, previous) << "step " << step;
+            const TPivot* pivot = box_->SwingsManager()->GetPrimaryPivotNearBar(bar);
+            ASSERT_TRUE(pivot);
+            EXPECT_EQ(Chart().FindBarIndex(pivot->GetDate()), bar) << "step " << step << " lands on a pivot";
+            EXPECT_DOUBLE_EQ(Stop()->Settings().StartBar, Chart().GetBar(bar).Date);
+            previous = bar;
+        }
+        Click(form, "btnNextBar");
+        EXPECT_EQ(form.BeginBar(), previous + 1) << "Ctrl+Right through the marker";
+        EXPECT_EQ(box_->Marker().BarIndex(), previous + 1);
+        Click(form, "btnOK");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_TRUE(Stop());
+    EXPECT_FALSE(Stop()->AlertTestSuspended()) << "the test runs again once the form closed";
+    EXPECT_TRUE(Stop()->Valid());
+    EXPECT_TRUE(PopupChecked());
+}
+
+TEST_F(AtrAlertFormUi, CancelPutsTheStopBackAndKeepsTheComment) {
+    const int start = Chart().LastBarIndex() - 30;
+    ReadStop("<monotonicATR AltertActive=\"1\" length=\"5\" factor=\"2\" isBull=\"0\" startBar=\"" +
+             FormatIsoDateTime(Chart().GetBar(start).Date) + "\"/>");
+    ASSERT_TRUE(Stop());
+    const TMonotonicATRSettings before = Stop()->Settings();
+    const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        EXPECT_EQ(form.BeginBar(), start);
+        EXPECT_TRUE(form.findChild<QRadioButton*>("rbBear")->isChecked());
+        EXPECT_EQ(form.findChild<QLineEdit*>("edFactor")->text(), "2");
+        for (int i = 0; i < 3; ++i) Click(form, "btnNextBar");
+        form.findChild<QLineEdit*>("edFactor")->setText("abc");   // not a number: 1.0
+        EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 1.0);
+        EXPECT_DOUBLE_EQ(Stop()->Settings().StartBar, Chart().GetBar(start + 3).Date);
+        form.findChild<QLineEdit*>("edComment")->setText("keep me");
+        Click(form, "btnCancel");
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_TRUE(Stop());
+    EXPECT_EQ(Stop()->Settings(), before);
+    EXPECT_EQ(Stop()->AlertSettings.Comment, "keep me");
+    EXPECT_EQ(ProgramAlertList()->Item(0)->Comment, "keep me");
+}
+
+TEST_F(AtrAlertFormUi, AFiredStopShowsTriggeredUntilResetRearmsIt) {
+    ReadStop(R"(<monotonicATR AltertActive="0" TriggerTime="2023-05-02 10:30:00" AlertSound="chime.wav" )"
+             R"(length="10" factor="1.5" startBar="2000-01-03 00:00:00" isBull="1"/>)");
+    ASSERT_EQ(ProgramAlertList()->Count(), 1);
+    TAlert* alert = ProgramAlertList()->Item(0);
+    EXPECT_EQ(alert->Status, 1);
+    EXPECT_DOUBLE_EQ(alert->TriggerTime, fixtures::At(2023, 5, 2, 10, 30));
+    const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        const QString triggered =
+            QString::fromStdString(Caption()) + " - Triggered " +
+            QLocale().toString(QDateTime(QDate(2023, 5, 2), QTime(10, 30)), QLocale::ShortFormat);
+        EXPECT_EQ(form.windowTitle(), triggered);
+        EXPECT_FALSE(form.findChild<QLabel*>("lblNotTested")->isVisible());
+        EXPECT_TRUE(form.findChild<QCheckBox*>("cbPlaySound")->isChecked());
+        EXPECT_EQ(form.findChild<QComboBox*>("cbSounds")->currentText(), "chime.wav");
+        Click(form, "btnPlay");
+        Click(form, "btnReset");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(alert->Status, 0) << "re-armed";
+    ASSERT_EQ(played_.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(played_[0]).filename(), "chime.wav");
+}
+
+TEST_F(AtrAlertFormUi, RemoveOrDeletingTheAlertTakesTheStopOffTheChart) {
+    RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        ASSERT_TRUE(Stop());
+        ASSERT_EQ(ProgramAlertList()->Count(), 1);
+        Click(form, "btnRemove");
+    });
+    EXPECT_FALSE(Stop());
+    EXPECT_EQ(ProgramAlertList()->Count(), 0);
+    EXPECT_FALSE(PopupChecked());
+
+    // The other road: the alert deleted in the list frees the stop.
+    ReadStop(R"(<monotonicATR AltertActive="1" length="10"/>)");
+    ASSERT_TRUE(Stop());
+    ASSERT_EQ(ProgramAlertList()->Count(), 1);
+    ProgramAlertList()->DeleteAlert(ProgramAlertList()->Item(0));
+    EXPECT_FALSE(Stop());
+    QApplication::processEvents();
+}
+
+TEST_F(AtrAlertFormUi, SoundsAreFoundWithoutRegardToCaseAndAnEmptyFolderIsLogged) {
+    RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        auto* list = form.findChild<QComboBox*>("cbSounds");
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->itemText(0), "chime.wav");
+        EXPECT_EQ(list->itemText(1), "Ding.WAV");
+        EXPECT_TRUE(Enabled(form, "cbPlaySound"));
+        EXPECT_FALSE(Enabled(form, "cbSounds")) << "until Play Sound is checked";
+        Click(form, "btnCancel");
+    });
+    std::filesystem::remove(sounds_ / "Ding.WAV");
+    std::filesystem::remove(sounds_ / "chime.wav");
+    RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        EXPECT_FALSE(Enabled(form, "cbPlaySound"));
+        Click(form, "btnCancel");
+    });
+    EXPECT_TRUE(log_.Has(kLogWarning, "No files in sounds directory"));
+    std::filesystem::remove_all(sounds_);
+    RunFromPopup([&](TfrmTIMonotonicATR& form) { Click(form, "btnOK"); });
+    EXPECT_TRUE(log_.Has(kLogWarning, "Cannot find sounds directory"));
+}
+
+}  // namespace atr_alert_form_ui_test
