@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -75,9 +76,12 @@ void TBrowseBarListForm::showEvent(QShowEvent* e) {
     // Laid out now: the columns fill the grid's width.
     grid_->setColumnWidth(0, kBarGridDateWidth);
     FitGridColumn(grid_, 0);
-    // The end of a long list is in view (the header counts as a row).
+    // A narrow grid keeps the whole date readable.
+    if (grid_->columnWidth(0) < kBarGridDateWidth) grid_->setColumnWidth(0, kBarGridDateWidth);
+    // The end of a long list is in view (the header counts as a row), from its first column.
     if (grid_->rowCount() + 1 > kBarGridScrollRows)
         grid_->scrollToItem(grid_->item(grid_->rowCount() - 16, 0), QAbstractItemView::PositionAtTop);
+    grid_->horizontalScrollBar()->setValue(0);
 }
 
 void TBrowseBarListForm::FillGrid() {

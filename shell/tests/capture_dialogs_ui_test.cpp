@@ -15,7 +15,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/command_ids.h"
 #include "shell/ftp_client.h"
-#include "shell/tests/capture_test_servers.h"
+#include "shell/tests/capture_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/capture_email_form.h"
 #include "shell/ui/capture_ftp_form.h"
@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,40 +42,6 @@
 #include <stdexcept>
 
 namespace capture_dialogs_test {
-
-template <class W>
-void WhenUp(std::function<void(W*)> act, int tries = 600) {
-    QTimer::singleShot(5, [act, tries] {
-        auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
-        if ((w && w->isVisible()) || tries <= 0) act(w);
-        else WhenUp<W>(act, tries - 1);
-    });
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-}
-
-QImage DecodeGifFile(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return {};
-    QImage out;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
-        const SavedImage& image = gif->SavedImages[0];
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        out = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
-        for (int y = 0; y < gif->SHeight; ++y)
-            for (int x = 0; x < gif->SWidth; ++x) {
-                const GifColorType c = map->Colors[image.RasterBits[y * gif->SWidth + x]];
-                out.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
-            }
-    }
-    DGifCloseFile(gif, &error);
-    return out;
-}
 
 // A picture of a few colours, which a GIF keeps exactly.
 QImage FewColours() {
@@ -97,7 +62,7 @@ public:
     std::string attachment;
     bool Send(const TMailMessage& m, std::string& why) override {
         sent.push_back(m);
-        attachment = ReadText(m.attachment_file);
+        attachment = ReadCaptureFile(m.attachment_file);
         if (raise) throw std::runtime_error(reason);
         if (!answer) why = reason;
         return answer;
@@ -140,7 +105,7 @@ void WriteIni(const std::string& text) { std::ofstream(GetMainIniPath(), std::io
 
 }  // namespace capture_dialogs_test
 
-using capture_dialogs_test::WhenUp;
+
 
 class CaptureForms : public TMainWindowChartFixture {
 protected:
@@ -152,7 +117,7 @@ protected:
     // F7 with the "Capture or Print" form handed to `act`, then cancelled.
     void WithSetupForm(std::function<void(TsnapshotSetupForm*)> act) {
         bool reached = false;
-        WhenUp<TsnapshotSetupForm>([&](TsnapshotSetupForm* form) {
+        WhenCaptureFormShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* form) {
             ASSERT_TRUE(form);
             act(form);
             reached = true;
@@ -163,7 +128,7 @@ protected:
     }
     // "Window Size..." on the form: the size dialog handed to `act`.
     static void WithSizeForm(TsnapshotSetupForm* setup, std::function<void(TGetWindowSizeForm*)> act) {
-        WhenUp<TGetWindowSizeForm>([act](TGetWindowSizeForm* form) {
+        WhenCaptureFormShown<TGetWindowSizeForm>([act](TGetWindowSizeForm* form) {
             ASSERT_TRUE(form);
             EXPECT_EQ(form->windowTitle(), "Window Size");
             act(form);
@@ -246,7 +211,7 @@ TEST_F(CaptureForms, EmailShowsTheServerPanelOnlyWhenAServerFieldIsEmpty) {
     for (const Case& c : cases) {
         capture_dialogs_test::WriteIni(c.ini);
         bool reached = false;
-        WhenUp<TSetupEmailForm>([&](TSetupEmailForm* form) {
+        WhenCaptureFormShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
             ASSERT_TRUE(form);
             reached = true;
             EXPECT_EQ(form->findChild<QWidget*>("ServerPanel")->isVisible(), c.panel) << c.ini;
@@ -285,7 +250,7 @@ TEST_F(CaptureForms, EmailWritesTheAttachmentPrivatelyAndSaysWhatTheSenderAnswer
         mail.raise = c.raise;
         mail.reason = c.reason;
         TScriptedPrompt prompt;
-        WhenUp<TSetupEmailForm>([](TSetupEmailForm* form) {
+        WhenCaptureFormShown<TSetupEmailForm>([](TSetupEmailForm* form) {
             ASSERT_TRUE(form);
             auto* to = form->findChild<QPlainTextEdit*>("ToAddressEditList");
             EXPECT_EQ(to->toPlainText(), "a@example.org\nb@example.org");
@@ -303,7 +268,7 @@ TEST_F(CaptureForms, EmailWritesTheAttachmentPrivatelyAndSaysWhatTheSenderAnswer
     EXPECT_EQ(m.recipients, "a@example.org,c@example.org");
     EXPECT_EQ(m.subject, "Emailing chart \"QV6_Gold/Silver Mar 05 2024\" from Ostrand");
     EXPECT_EQ(m.attachment_file, UserTempFolder() + "QV6_Gold_Silver Mar 05 2024.gif");
-    EXPECT_EQ(capture_dialogs_test::DecodeGifFile(m.attachment_file), capture_dialogs_test::FewColours());
+    EXPECT_EQ(DecodeCaptureGif(m.attachment_file), capture_dialogs_test::FewColours());
     EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "ToAddressEditList", ""), "a@example.org,c@example.org");
     // The password box was ticked (a password was stored): it stays stored.
     EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "SMTPPassword", ""), "pw");
@@ -325,7 +290,7 @@ TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
         "ToAddressEditList=desk@example.org\n");
     TScriptedPrompt prompt;
     std::string attachment;
-    WhenUp<TSetupEmailForm>([&](TSetupEmailForm* form) {
+    WhenCaptureFormShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
         ASSERT_TRUE(form);
         attachment = form->findChild<QLineEdit*>("AttachmentNameEdit")->text().toStdString();
         QTest::mouseClick(form->findChild<QPushButton*>("SendButton"), Qt::LeftButton);
@@ -333,7 +298,7 @@ TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
     main_->CommandAction(TCommandId::EmailChartAction)->trigger();
     ASSERT_EQ(prompt.messages, std::vector<std::string>{"Your email has been sent."});
 
-    const std::string events = capture_dialogs_test::ReadText(dir / "events.json");
+    const std::string events = ReadCaptureFile(dir / "events.json");
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(events)).array();
     QString content;
     for (const QJsonValue& e : list)
@@ -353,9 +318,9 @@ TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
     std::ofstream(received, std::ios::binary).write(gif.constData(), gif.size());
     const std::string expected = (dir / "expected.gif").string();
     ASSERT_TRUE(SaveBitmapAsGif(window_->CaptureBitmap(), expected));
-    const QImage got = capture_dialogs_test::DecodeGifFile(received);
+    const QImage got = DecodeCaptureGif(received);
     ASSERT_FALSE(got.isNull());
-    EXPECT_EQ(got, capture_dialogs_test::DecodeGifFile(expected));
+    EXPECT_EQ(got, DecodeCaptureGif(expected));
 }
 
 class CaptureUpload : public CaptureForms {
@@ -367,10 +332,10 @@ protected:
     // F7 to FTP: the "Upload File" form handed to `act`, then closed.
     void Upload(std::function<void(TFTPForm*)> act) {
         bool reached = false;
-        WhenUp<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
+        WhenCaptureFormShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
             ASSERT_TRUE(setup);
             setup->findChild<QRadioButton*>("FTPRadioButton")->setChecked(true);
-            WhenUp<TFTPForm>([&](TFTPForm* form) {
+            WhenCaptureFormShown<TFTPForm>([&](TFTPForm* form) {
                 ASSERT_TRUE(form);
                 EXPECT_EQ(form->windowTitle(), "Upload File");
                 act(form);
@@ -469,7 +434,7 @@ TEST(CaptureFtpClient, LogsInChangesFolderListsUploadsAndReplaces) {
         EXPECT_EQ(ftp->List(), std::vector<std::string>{"old.gif"});
         ftp->Store("QV6_Gold Mar_05_24.gif", std::string("GIF89a\0first", 12));
         ftp->Store("QV6_Gold Mar_05_24.gif", "second");
-        EXPECT_EQ(capture_dialogs_test::ReadText(dir / "home" / "charts" / "QV6_Gold Mar_05_24.gif"), "second");
+        EXPECT_EQ(ReadCaptureFile(dir / "home" / "charts" / "QV6_Gold Mar_05_24.gif"), "second");
         auto names = ftp->List();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"QV6_Gold Mar_05_24.gif", "old.gif"}));

@@ -19,6 +19,7 @@
 #include "core/ui/control_helpers.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/command_ids.h"
+#include "shell/tests/capture_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/capture_setup_form.h"
 #include "studies/ui/studies_plugin.h"
@@ -33,7 +34,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,20 +42,9 @@
 
 namespace capture_ui_test {
 
-// Runs `act` on the first modal window of type W to come up (checked every
-// few milliseconds, for a few seconds at most).
-template <class W>
-void WhenShownAs(std::function<void(W*)> act, int tries = 600) {
-    QTimer::singleShot(5, [act, tries] {
-        auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
-        if ((w && w->isVisible()) || tries <= 0) act(w);
-        else WhenShownAs<W>(act, tries - 1);
-    });
-}
-
 // Types the name into the save dialog once it is up and accepts it.
 inline void AnswerSaveDialog(const std::string& name, std::string* folder = nullptr) {
-    WhenShownAs<QFileDialog>([name, folder](QFileDialog* dialog) {
+    WhenCaptureFormShown<QFileDialog>([name, folder](QFileDialog* dialog) {
         ASSERT_TRUE(dialog);
         if (folder) *folder = dialog->directory().absolutePath().toStdString();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -65,36 +54,10 @@ inline void AnswerSaveDialog(const std::string& name, std::string* folder = null
     });
 }
 
-inline std::string ReadWhole(const std::string& path) {
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-}
-
 inline int CountLines(const std::string& text) {
     int n = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
     return n;
-}
-
-// The picture of a GIF file as giflib decodes it, in 32-bit RGB.
-inline QImage DecodeGif(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return {};
-    QImage out;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
-        const SavedImage& image = gif->SavedImages[0];
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        out = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
-        for (int y = 0; y < gif->SHeight; ++y)
-            for (int x = 0; x < gif->SWidth; ++x) {
-                const GifColorType c = map->Colors[image.RasterBits[y * gif->SWidth + x]];
-                out.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
-            }
-    }
-    DGifCloseFile(gif, &error);
-    return out;
 }
 
 // Pixels darker than mid-grey in the rows [top, bottom) of the picture.
@@ -138,7 +101,7 @@ protected:
     // Presses F7's item and answers "Capture or Print" with the format (by
     // its list index) and target; `more` then acts on what follows.
     void CaptureThroughF7(int format, bool ftp) {
-        capture_ui_test::WhenShownAs<TsnapshotSetupForm>([format, ftp](TsnapshotSetupForm* form) {
+        WhenCaptureFormShown<TsnapshotSetupForm>([format, ftp](TsnapshotSetupForm* form) {
             ASSERT_TRUE(form);
             EXPECT_EQ(form->windowTitle(), "Capture or Print");
             form->findChild<QComboBox*>("FormatComboBox")->setCurrentIndex(format);
@@ -156,7 +119,7 @@ TEST_F(CaptureUi, ThePopupExportsEveryRealBarToTheChosenFile) {
     ASSERT_TRUE(item);
     item->trigger();
     EXPECT_EQ(folder, GetExportFolder());
-    const std::string text = capture_ui_test::ReadWhole(GetExportFolder() + "/all.csv");
+    const std::string text = ReadCaptureFile(GetExportFolder() + "/all.csv");
     EXPECT_EQ(capture_ui_test::CountLines(text), 401);
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Date,Open,High,Low,Close,Change,Range,Volume,Op Int");
 }
@@ -166,7 +129,7 @@ TEST_F(CaptureUi, ViewBarsListsTheVisibleBarsAndExportsThem) {
     const int first = view.FirstVisibleBar, last = std::min(view.LastVisibleBar, 400);
     ASSERT_GT(last - first + 1, 31);
     bool shown = false;
-    capture_ui_test::WhenShownAs<TBrowseBarListForm>([&](TBrowseBarListForm* form) {
+    WhenCaptureFormShown<TBrowseBarListForm>([&](TBrowseBarListForm* form) {
         ASSERT_TRUE(form);
         shown = true;
         EXPECT_EQ(form->windowTitle(), "Beta");
@@ -185,7 +148,7 @@ TEST_F(CaptureUi, ViewBarsListsTheVisibleBarsAndExportsThem) {
     });
     main_->CommandAction(TCommandId::Bars1)->trigger();
     EXPECT_TRUE(shown);
-    const std::string text = capture_ui_test::ReadWhole(GetExportFolder() + "/visible.csv");
+    const std::string text = ReadCaptureFile(GetExportFolder() + "/visible.csv");
     EXPECT_EQ(capture_ui_test::CountLines(text), last - first + 2);
 }
 
@@ -230,7 +193,7 @@ TEST_F(CaptureUi, F7SavesAGifAfterCorrectingTheExtensionAndABitmap) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0], "shot.jpg is not valid. File extension changed to \".gif\"");
     EXPECT_FALSE(std::filesystem::exists(base_ / "shot.jpg"));
-    const QImage gif = capture_ui_test::DecodeGif((base_ / "shot.gif").string());
+    const QImage gif = DecodeCaptureGif((base_ / "shot.gif").string());
     const int c = GetCaptionHeight();
     QWidget* client = window_->widget();
     ASSERT_EQ(gif.size(), QSize(client->width(), c + client->height() + 15));

@@ -1,12 +1,21 @@
-// capture_test_servers.h — a local server for the upload and mail tests: a
-// Python script of Debian's packages run as a child process on 127.0.0.1,
-// which writes its port to a file once it listens and stops when its
-// standard input closes.
+// capture_test_support.h — what the capture tests share: acting on a modal
+// dialog of a given type once it is up, reading a file whole, decoding a GIF
+// through giflib, and a local server for the upload and mail tests (a Python
+// script of Debian's packages run as a child process on 127.0.0.1, which
+// writes its port to a file once it listens and stops when its standard
+// input closes).
 #pragma once
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <gif_lib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +26,43 @@
 #include <unistd.h>
 
 extern char** environ;
+
+// Runs `act` on the first modal window of type W to come up (checked every
+// few milliseconds, for a few seconds at most; none when it never came).
+template <class W>
+void WhenCaptureFormShown(std::function<void(W*)> act, int tries = 600) {
+    QTimer::singleShot(5, [act, tries] {
+        auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
+        if ((w && w->isVisible()) || tries <= 0) act(w);
+        else WhenCaptureFormShown<W>(act, tries - 1);
+    });
+}
+
+inline std::string ReadCaptureFile(const std::filesystem::path& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// The picture of a GIF file as giflib decodes it, in 32-bit RGB.
+inline QImage DecodeCaptureGif(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return {};
+    QImage out;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+        const SavedImage& image = gif->SavedImages[0];
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        out = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+        for (int y = 0; y < gif->SHeight; ++y)
+            for (int x = 0; x < gif->SWidth; ++x) {
+                const GifColorType c = map->Colors[image.RasterBits[y * gif->SWidth + x]];
+                out.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+            }
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
 
 class TCaptureTestServer {
 public:
