@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   python3-aiosmtpd openssl
-  unzip
+  unzip python3-pyftpdlib poppler-utils
 )
 
 missing=()

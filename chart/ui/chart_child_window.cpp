@@ -607,15 +607,6 @@ std::string TChartChildWindow::ChartIntervalText() const {
     return chart ? chart->GetIntervalText() : std::string();
 }
 
-void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
-    TPaintContext context;
-    context.target = TPaintContext::kPrinter;
-    context.dpi_x = painter.device() ? painter.device()->logicalDpiX() : 96;
-    context.dpi_y = painter.device() ? painter.device()->logicalDpiY() : 96;
-    chart_box_->SetPrintRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
-    chart_box_->PrintTo(painter, context);
-}
-
 // ---- events ----
 
 bool TChartChildWindow::event(QEvent* e) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+class QImage;
 class QLabel;
 class TChartElement;
 class QMenu;
@@ -253,6 +254,15 @@ public:
     // In the pane of a 1-based index (0: a new pane).
     void ShowTimeRhythmZones(int index);
     void ShowPRZDetail();
+
+    // ---- capture and print (chart_capture.cpp) ----
+    // The picture of the window: its caption band, client area and credit line.
+    QImage CaptureBitmap();
+    // "Capture or Print": the picture printed, or saved as a GIF or bitmap
+    // file or uploaded, after the dialog and the file's name.
+    void CaptureOrPrint();
+    // The picture handed to the "Email" dialog.
+    void EmailCapture();
 
     // ---- notes, id, changed ----
     const std::string& Notes() const;

@@ -6,8 +6,10 @@
 namespace {
 
 std::string Browse(QWidget* owner, QFileDialog::AcceptMode mode, const std::string& initial_folder,
-                   const std::string& filter, const std::string& default_extension, const std::string& file_name) {
+                   const std::string& filter, const std::string& default_extension, const std::string& file_name,
+                   const std::string& title = {}) {
     QFileDialog dialog(owner);
+    if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
     // The dialog of our own, the same on every desktop (and drivable in tests).
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
@@ -62,6 +64,7 @@ std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, co
 }
 
 std::string BrowseSaveFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
-                           const std::string& default_extension, const std::string& file_name) {
-    return Browse(owner, QFileDialog::AcceptSave, initial_folder, filter, default_extension, file_name);
+                           const std::string& default_extension, const std::string& file_name,
+                           const std::string& title) {
+    return Browse(owner, QFileDialog::AcceptSave, initial_folder, filter, default_extension, file_name, title);
 }

@@ -14,9 +14,11 @@ std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, co
                            const std::string& default_extension, const std::string& file_name);
 // The chosen path, or empty when cancelled. A name typed without an
 // extension gets the default one. It does not ask before a file is
-// replaced: callers that care ask first.
+// replaced: callers that care ask first. A title other than empty replaces
+// the dialog's own.
 std::string BrowseSaveFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
-                           const std::string& default_extension, const std::string& file_name);
+                           const std::string& default_extension, const std::string& file_name,
+                           const std::string& title = {});
 
 // The filter as the dialogs' name filters, "Description (*.a *.b)" each; "*.*"
 // is every file. A description that already ends in its patterns keeps them.

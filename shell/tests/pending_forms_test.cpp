@@ -64,6 +64,7 @@ TEST_F(PendingFormsTest, AnEmptySlotOnlyLogsThatItIsNotBuiltYet) {
     TQvChartBox pane;
     TQVMDIBaseForm chart_window;
     TPendingForms& f = PendingForms();
+    f.BrowseBarList.Clear();  // the main window fills the bars browser; empty it again here
     IShellHost& host = *main.ScreenManager();
     QPointer<QWidget> kept;
 

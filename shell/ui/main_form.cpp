@@ -30,6 +30,7 @@
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_prompts.h"
+#include "shell/ui/capture_services.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 
@@ -144,6 +145,7 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
     SetMainToolHost(this);
     SetMainChartServices(this);
     FillChartWindowServices();
+    InstallCaptureServices(this);
 
     snap_weight_ = ReadMainIniInteger("options", "snap weight", 5);
     SetLineSnapWeight(snap_weight_);  // new trend and time lines snap with it
@@ -181,6 +183,7 @@ TQuovaneMainForm::~TQuovaneMainForm() {
     if (MainToolHost() == this) SetMainToolHost(nullptr);
     if (MainChartServices() == this) SetMainChartServices(nullptr);
     ClearChartWindowServices();
+    RemoveCaptureServices();
     disconnect(add_text_hook_);
     // The child windows go after this part of the window: their last
     // activation changes must not reach it.

@@ -1,0 +1,243 @@
+// chart_capture.cpp — see chart_capture.h; also the chart window's capture,
+// e-mail and print commands (members of TChartChildWindow).
+#include "chart/ui/chart_capture.h"
+
+#include "chart/capture_layout.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/price_box.h"
+#include "chart/ui/time_box.h"
+#include "chart/ui/time_study_pane.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/message_dialogs.h"
+#include "core/time_converter.h"
+#include "core/ui/control_helpers.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/gif_writer.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <filesystem>
+
+namespace {
+constexpr int kCreditLineHeight = 15;
+}  // namespace
+
+TCaptureDialogs& CaptureDialogs() {
+    static TCaptureDialogs dialogs;
+    return dialogs;
+}
+
+QImage ComposeCapture(const QImage& client, const QImage* title_bar, const QString& caption, int caption_height) {
+    const int c = caption_height;
+    QImage picture(client.width(), c + client.height() + kCreditLineHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.drawImage(0, c, client);
+    if (title_bar) {
+        p.drawImage(0, 0, *title_bar);
+    } else {
+        QFont bold = p.font();
+        bold.setBold(true);
+        bold.setPixelSize(std::max(GetCaptionFontHeight() - 4, 8));
+        p.setFont(bold);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 2, picture.width(), std::max(c - 2, 1)), Qt::AlignHCenter | Qt::AlignTop, caption);
+        p.drawLine(0, c, picture.width(), c);
+    }
+    QFont credit("Tahoma");
+    credit.setPixelSize(11);
+    p.setFont(credit);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, c + client.height(), picture.width(), kCreditLineHeight), Qt::AlignCenter,
+               QString::fromStdString(CaptureCreditText()));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+    return picture;
+}
+
+bool SaveBitmapAsBmp(const QImage& picture, const std::string& path) {
+    if (picture.isNull()) return false;
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!picture.save(&file, "BMP")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void PrintCapturePicture(QPainter& painter, const QRect& page, const QImage& picture) {
+    const TCaptureRect r = CapturePrintPlace(page.width(), page.height(), picture.width(), picture.height());
+    painter.drawImage(QRect(page.left() + r.left, page.top() + r.top, r.Width(), r.Height()), picture);
+}
+
+// ---- the chart window's commands ----
+
+QImage TChartChildWindow::CaptureBitmap() {
+    const int c = GetCaptionHeight();
+    const QImage client = client_->grab().toImage();
+    const QString caption = windowTitle();
+    if (isMaximized()) return ComposeCapture(client, nullptr, caption, c);
+    // The window's own title bar: the c pixels of its frame above the client.
+    const QPoint at = client_->mapTo(this, QPoint(0, 0));
+    const QImage title = grab(QRect(at.x(), std::max(at.y() - c, 0), client_->width(), c)).toImage();
+    return ComposeCapture(client, &title, caption, c);
+}
+
+void TChartChildWindow::CaptureOrPrint() {
+    const int c = GetCaptionHeight();
+    const int width_now = client_->width(), height_now = client_->height() + c + kCreditLineHeight;
+    const std::optional<TCaptureChoice> choice = CaptureDialogs().Setup(this, width_now, height_now);
+    if (!choice) return;
+    if (choice->width != width_now || choice->height != height_now) {
+        // The client takes the new size; the frame grows or shrinks with it.
+        const QSize client(std::max(choice->width, 1), std::max(choice->height - c - kCreditLineHeight, 1));
+        resize(size() + (client - client_->size()));
+        ArrangePanes();
+        RepaintChart();
+    }
+
+    if (choice->format == kCapturePrint) {
+        CaptureDialogs().Print(this, CaptureBitmap());
+        RepaintChart();
+        return;
+    }
+
+    const bool gif = choice->format == kCaptureGif;
+    const std::string extension = gif ? "gif" : "bmp";
+    std::string path;
+    if (!choice->ftp) {
+        std::string folder = ReadIniPath("Capture");
+        if (folder.empty()) folder = GetBaseFolder();
+        path = BrowseSaveFile(this, folder, gif ? "GIF Files|*.gif" : "BMP Files|*.bmp", extension, "",
+                              gif ? "Chart Capture (as GIF)" : "Chart Capture (as Bitmap)");
+        if (path.empty()) return;
+        const TCapturePath corrected = CorrectCaptureExtension(path, extension);
+        if (corrected.changed)
+            ShowMessageBox(ExtensionChangedMessage(std::filesystem::path(path).filename().string(), extension));
+        path = corrected.path;
+        WriteIniPath("Capture", std::filesystem::path(path).parent_path().string());
+    }
+
+    const QImage picture = CaptureBitmap();
+    if (!choice->ftp) {
+        if (!(gif ? SaveBitmapAsGif(picture, path) : SaveBitmapAsBmp(picture, path)))
+            ShowMessageBox("An error occurred saving: " + path);
+        return;
+    }
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    // A picture that cannot be made into a stream sends nothing.
+    if (!(gif ? SaveBitmapAsGifStream(picture, buffer) : picture.save(&buffer, "BMP"))) return;
+    CaptureDialogs().Upload(this, data, CaptureUploadName(DefaultTitle(), NowSerial(), "." + extension));
+}
+
+void TChartChildWindow::EmailCapture() {
+    const QImage picture = CaptureBitmap();
+    CaptureDialogs().Email(this, picture, CaptureEmailName(DefaultTitle(), NowSerial()));
+}
+
+void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
+    TPaintContext context;
+    context.target = TPaintContext::kPrinter;
+    context.dpi_x = painter.device() ? painter.device()->logicalDpiX() : 96;
+    context.dpi_y = painter.device() ? painter.device()->logicalDpiY() : 96;
+
+    TChartPrintInput in;
+    in.page = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    in.printer_dpi_x = context.dpi_x;
+    in.printer_dpi_y = context.dpi_y;
+    in.screen_dpi_x = logicalDpiX();
+    in.price_axis_width = price_box_->isVisibleTo(this) ? price_box_->width() : 0;
+    in.price_label_width = price_label_box_->isVisibleTo(this) ? price_label_box_->width() : 0;
+    in.prz_visible = prz_column_->isVisibleTo(this);
+    in.cpp_visible = cpp_column_->isVisibleTo(this);
+    in.time_axis_visible = time_box_->isVisibleTo(this);
+    in.printed_panes = time_studies_->PrintCount();
+    const TChartPrintLayout layout = ChartPrintLayout(in);
+
+    auto print_pane = [&](TQVGraphBox* pane, const TCaptureRect& r, bool clip) {
+        if (r.Width() <= 0 || r.Height() <= 0) return;
+        painter.save();
+        if (clip) painter.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));
+        pane->SetPrintRect(r.left, r.top, r.right, r.bottom);
+        pane->PrintTo(painter, context);
+        painter.restore();
+    };
+    print_pane(chart_box_, layout.chart, false);
+    print_pane(price_label_box_, layout.price_label, false);
+    print_pane(prz_column_, layout.prz, true);
+    print_pane(cpp_column_, layout.cpp, true);
+
+    // The chart area's frame, from the columns' right edge round to it again.
+    const TCaptureRect& chart = layout.chart;
+    int columns_right = chart.right;
+    for (const TCaptureRect* r : {&layout.price_label, &layout.prz, &layout.cpp})
+        if (r->Width() > 0) columns_right = r->right;
+    painter.save();
+    painter.setClipping(false);
+    painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
+    painter.drawPolyline(QPolygon({QPoint(columns_right, chart.bottom), QPoint(chart.left, chart.bottom),
+                                   QPoint(chart.left, chart.top), QPoint(columns_right, chart.top)}));
+    painter.restore();
+
+    print_pane(price_box_, layout.price_axis, false);
+    print_pane(time_box_, layout.time_axis, true);
+    int bottom = layout.time_axis.Height() > 0 ? layout.time_axis.bottom : chart.bottom;
+    if (!layout.panes.empty()) {
+        time_studies_->PrintFirst();
+        for (const TCaptureRect& r : layout.panes) {
+            if (time_studies_->PrintDone()) break;
+            if (TQvTimeStudyBox* pane = time_studies_->PrintCurrent()) print_pane(pane, r, true);
+            bottom = r.bottom;
+            time_studies_->PrintNext();
+        }
+    }
+
+    // Header and footer in black Tahoma 8.
+    painter.save();
+    painter.setClipping(false);
+    QFont font("Tahoma", 8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font, painter.device());
+    const int header_top = chart.top - metrics.height() - 5;
+    painter.drawText(QPoint(in.page.left, header_top + metrics.ascent()),
+                     QString::fromStdString(CaptureCreditText()) + "  " + windowTitle());
+    std::string footer;
+    if (const std::string swings = GetPrimarySwingName(); !swings.empty()) footer = "Swing file: " + swings;
+    if (const std::string study = PaneStudyName(); !study.empty())
+        footer += (footer.empty() ? "" : "  -  ") + std::string("Study: ") + study;
+    if (!footer.empty())
+        painter.drawText(QPoint(in.page.left, bottom + metrics.ascent()), QString::fromStdString(footer));
+    painter.restore();
+
+    // The last-bar panel's six texts at the right of the header's line.
+    if (top_panel_ && top_panel_->isVisibleTo(this) && last_labels_[0]) {
+        painter.save();
+        painter.setClipping(false);
+        QStringList texts;
+        for (QLabel* l : last_labels_) texts << l->text();
+        QFont date_font = last_labels_[0]->font();
+        const QFontMetrics date_metrics(date_font, painter.device());
+        int x = in.page.right - date_metrics.horizontalAdvance(texts.join("   "));
+        for (int k = 0; k < 6; ++k) {
+            QFont f = last_labels_[k]->font();
+            const QFontMetrics m(f, painter.device());
+            painter.setFont(f);
+            painter.setPen(last_labels_[k]->palette().color(QPalette::WindowText));
+            const QString text = k < 5 ? texts[k] + "  " : texts[k];
+            painter.drawText(QPoint(x, header_top + m.ascent()), text);
+            x += m.horizontalAdvance(text);
+        }
+        painter.restore();
+    }
+}

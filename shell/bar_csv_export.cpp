@@ -1,0 +1,105 @@
+// bar_csv_export.cpp — see bar_csv_export.h.
+#include "shell/bar_csv_export.h"
+
+#include "core/chart.h"
+#include "core/date_locale.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+TCsvBarRange CsvBarRange(const TChart& chart, int first, int last) {
+    const int real = chart.LastBarIndex();
+    TCsvBarRange r;
+    r.first = first == -1 ? 1 : std::max(first, 1);
+    r.last = last == -1 ? real : std::min(last, real);
+    return r;
+}
+
+void AppendCsvDecimal(std::string& out, double value) {
+    if (!std::isfinite(value)) value = 0;
+    char buffer[64];
+    auto end = fmt::format_to_n(buffer, sizeof buffer, "{:.5f}", value).out;
+    char* begin = buffer;
+    // Trailing zeros and a bare decimal point go.
+    while (end > begin && end[-1] == '0') --end;
+    if (end > begin && end[-1] == '.') --end;
+    // What rounds to zero is written "0", never "-0".
+    if (end - begin == 2 && begin[0] == '-' && begin[1] == '0') ++begin;
+    out.append(begin, end);
+}
+
+void AppendCsvGeneral(std::string& out, float value) {
+    if (!std::isfinite(value)) value = 0;
+    fmt::format_to(std::back_inserter(out), "{}", value);
+}
+
+namespace {
+
+// The date field in the user's short date format (whole days), and for
+// intraday charts a second field with the time of day "h:nn".
+void AppendCsvDate(std::string& out, const std::string& short_date, double date_time, bool intraday) {
+    out += FormatDatePattern(short_date, std::floor(date_time));
+    if (intraday) {
+        out += ',';
+        out += FormatDatePattern("h:nn", date_time);
+    }
+}
+
+}  // namespace
+
+std::string BarsCsvText(const TChart& chart, int first, int last) {
+    const bool intraday = chart.GetIntervalCode() == 'I';
+    std::string out = intraday ? "Date,Time" : "Date";
+    out += ",Open,High,Low,Close,Change,Range,Volume,Op Int\r\n";
+    const TCsvBarRange r = CsvBarRange(chart, first, last);
+    if (r.first > r.last) return out;
+    out.reserve(out.size() + static_cast<std::size_t>(r.last - r.first + 1) * 72);
+    const std::string short_date = CurrentDateLocale().ShortDateFormat;
+    for (int i = r.first; i <= r.last; ++i) {
+        const TBar& b = chart.GetBar(i);
+        AppendCsvDate(out, short_date, b.Date, intraday);
+        for (float price : {b.Open, b.High, b.Low, b.Close, chart.GetNetChange(i), b.High - b.Low}) {
+            out += ',';
+            AppendCsvDecimal(out, price);
+        }
+        out += ',';
+        AppendCsvGeneral(out, b.Volume);
+        out += ',';
+        AppendCsvGeneral(out, b.OpenInterest);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void SaveBarsCsv(const TChart& chart, int first, int last, const std::string& path) {
+    const std::string text = BarsCsvText(chart, first, last);
+    // Written beside the target first, so a failed write never leaves a
+    // half file in place of one that was there.
+    const std::filesystem::path target(path);
+    std::filesystem::path partial = target;
+    partial += ".part";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            throw std::runtime_error("Unable to write " + path);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        throw std::runtime_error("Unable to write " + path + ": " + ec.message());
+    }
+}

@@ -1,0 +1,110 @@
+// Tests of the CSV export of a chart's bars: the header, the fields of a
+// daily and an intraday bar, the numbers' text and the range clamped to the
+// chart's real bars.
+#include "shell/bar_csv_export.h"
+
+#include "core/chart.h"
+#include "core/tests/chart_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bar_csv_test {
+
+std::vector<std::string> CsvLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::unique_ptr<TChart> DailyChart() {
+    using fixtures::Bar;
+    using fixtures::Day;
+    return TChart::CreateFromBars('D', 2,
+                                  {Bar(Day(2024, 3, 4), 10.5f, 12.25f, 10, 11, 1500, 20),
+                                   Bar(Day(2024, 3, 5), 11, 11.5f, 9.75f, 11, 0, 0),
+                                   Bar(Day(2024, 3, 6), 11.2f, 13, 11, 12.75f, 1234567, 3)});
+}
+
+}  // namespace bar_csv_test
+
+TEST(BarCsvExport, DailyBarsWriteHeaderAndOneLineEach) {
+    auto chart = bar_csv_test::DailyChart();
+    const auto lines = bar_csv_test::CsvLines(BarsCsvText(*chart, -1, -1));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Date,Open,High,Low,Close,Change,Range,Volume,Op Int");
+    // The first bar's change is its close minus its open; a zero change is "0".
+    EXPECT_EQ(lines[1], "3/4/2024,10.5,12.25,10,11,0.5,2.25,1500,20");
+    EXPECT_EQ(lines[2], "3/5/2024,11,11.5,9.75,11,0,1.75,0,0");
+    EXPECT_EQ(lines[3], "3/6/2024,11.2,13,11,12.75,1.75,2,1234567,3");
+}
+
+TEST(BarCsvExport, IntradayBarsAddTheTimeOfDay) {
+    using fixtures::At;
+    using fixtures::Bar;
+    auto chart = TChart::CreateFromBars('I', 2,
+                                        {Bar(At(2024, 3, 4, 9, 0), 1, 2, 0.5f, 1.5f, 7, 0),
+                                         Bar(At(2024, 3, 4, 9, 5), 1.5f, 1.75f, 0.25f, 0.5f, 8, 0)});
+    const auto lines = bar_csv_test::CsvLines(BarsCsvText(*chart, -1, -1));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Date,Time,Open,High,Low,Close,Change,Range,Volume,Op Int");
+    EXPECT_EQ(lines[2], "3/4/2024,9:05,1.5,1.75,0.25,0.5,-1,1.5,8,0");
+}
+
+TEST(BarCsvExport, NumbersKeepALeadingZeroAndNeverANegativeZero) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"},           {0.5, "0.5"},         {-0.5, "-0.5"},  {-0.000001, "0"},
+                          {1234.125, "1234.125"}, {0.123456, "0.12346"}, {100, "100"}};
+    for (const auto& c : cases) {
+        std::string out;
+        AppendCsvDecimal(out, c.value);
+        EXPECT_EQ(out, c.text) << c.value;
+    }
+}
+
+TEST(BarCsvExport, RangesBeyondTheChartAreClamped) {
+    auto chart = bar_csv_test::DailyChart();
+    struct Case {
+        int first, last;
+        std::size_t lines;
+    };
+    // Future bars follow the three real bars: they are never written.
+    const Case cases[] = {{-1, -1, 4}, {2, 3, 3}, {0, 99, 4}, {-5, 2, 3}, {3, 2, 1}, {9, -1, 1}, {2, 2, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bar_csv_test::CsvLines(BarsCsvText(*chart, c.first, c.last)).size(), c.lines)
+            << c.first << ".." << c.last;
+}
+
+TEST(BarCsvExport, SaveReplacesTheFileOnlyWhenWritten) {
+    auto chart = bar_csv_test::DailyChart();
+    const auto folder = std::filesystem::temp_directory_path() / ("qv_csv_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bars.csv").string();
+    { std::ofstream(path) << "old"; }
+    SaveBarsCsv(*chart, 1, 1, path);
+    std::stringstream read;
+    read << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(read.str(), BarsCsvText(*chart, 1, 1));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // A folder that is not there: an error, and nothing else is touched.
+    EXPECT_THROW(SaveBarsCsv(*chart, 1, 1, (folder / "missing" / "bars.csv").string()), std::runtime_error);
+    std::filesystem::remove_all(folder);
+}

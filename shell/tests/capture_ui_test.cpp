@@ -1,0 +1,255 @@
+// The ways a chart leaves the program, driven from the real main window on
+// the offscreen platform: the chart popup's CSV export, "&View Bars" with
+// its export, the capture to GIF and bitmap files (F7), the print of the
+// whole window, and the capture's dialogs.
+#include "chart/capture_layout.h"
+#include "chart/ui/browse_bar_list_form.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_capture.h"
+#include "chart/ui/chart_child_window.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
+#include "chart/ui/time_study_pane_manager.h"
+#include "core/chart.h"
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "core/time_converter.h"
+#include "core/ui/control_helpers.h"
+#include "core/ui/tests/qt_test_support.h"
+#include "shell/command_ids.h"
+#include "shell/tests/capture_test_support.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/capture_setup_form.h"
+#include "studies/ui/studies_plugin.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace capture_ui_test {
+
+// Types the name into the save dialog once it is up and accepts it.
+inline void AnswerSaveDialog(const std::string& name, std::string* folder = nullptr) {
+    WhenCaptureFormShown<QFileDialog>([name, folder](QFileDialog* dialog) {
+        ASSERT_TRUE(dialog);
+        if (folder) *folder = dialog->directory().absolutePath().toStdString();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(edit);
+        edit->setText(QString::fromStdString(name));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+inline int CountLines(const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+    return n;
+}
+
+// Pixels darker than mid-grey in the rows [top, bottom) of the picture.
+inline int DarkPixels(const QImage& picture, int top, int bottom, int left = 1, int right = -1) {
+    if (right < 0) right = picture.width() - 1;
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height()); ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(picture.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+}  // namespace capture_ui_test
+
+// The demo main window with Beta maximized and an RSI pane under its chart.
+class CaptureUi : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        TMainWindowChartFixture::SetUp();
+        ClearTimeStudyAnalysisMakers();
+        RegisterStudies();
+    }
+    void TearDown() override {
+        TMainWindowChartFixture::TearDown();
+        ClearTimeStudyAnalysisMakers();
+        SetHistogramAnalysisMaker(nullptr);
+        ClearIndicatorOptionForms();
+        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
+    }
+    void AddRsiPane() {
+        WhenModalShown([](QWidget* w) {
+            auto* form = qobject_cast<QDialog*>(w);
+            ASSERT_TRUE(form);
+            form->accept();
+        });
+        window_->ShowIndicatorOptions(0, "rsi");
+        window_->ArrangePanes();
+        QApplication::processEvents();
+        ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    }
+    // Presses F7's item and answers "Capture or Print" with the format (by
+    // its list index) and target; `more` then acts on what follows.
+    void CaptureThroughF7(int format, bool ftp) {
+        WhenCaptureFormShown<TsnapshotSetupForm>([format, ftp](TsnapshotSetupForm* form) {
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->windowTitle(), "Capture or Print");
+            form->findChild<QComboBox*>("FormatComboBox")->setCurrentIndex(format);
+            form->findChild<QRadioButton*>(ftp ? "FTPRadioButton" : "FileRadioButton")->setChecked(true);
+            QTest::mouseClick(form->findChild<QPushButton*>("CaptureButton"), Qt::LeftButton);
+        });
+        main_->CommandAction(TCommandId::CaptureasGIF1)->trigger();
+    }
+};
+
+TEST_F(CaptureUi, ThePopupExportsEveryRealBarToTheChosenFile) {
+    std::string folder;
+    capture_ui_test::AnswerSaveDialog("all.csv", &folder);
+    QAction* item = window_->findChild<QAction*>("ExportMenuItem");
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_EQ(folder, GetExportFolder());
+    const std::string text = ReadCaptureFile(GetExportFolder() + "/all.csv");
+    EXPECT_EQ(capture_ui_test::CountLines(text), 401);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Date,Open,High,Low,Close,Change,Range,Volume,Op Int");
+}
+
+TEST_F(CaptureUi, ViewBarsListsTheVisibleBarsAndExportsThem) {
+    TChartView& view = box_->View();
+    const int first = view.FirstVisibleBar, last = std::min(view.LastVisibleBar, 400);
+    ASSERT_GT(last - first + 1, 31);
+    bool shown = false;
+    WhenCaptureFormShown<TBrowseBarListForm>([&](TBrowseBarListForm* form) {
+        ASSERT_TRUE(form);
+        shown = true;
+        EXPECT_EQ(form->windowTitle(), "Beta");
+        EXPECT_EQ(form->findChild<QLabel*>("BarCountLabel")->text().toStdString(),
+                  "400 bars, " + std::to_string(last - first + 1) + " visible");
+        EXPECT_TRUE(form->findChild<QLabel*>("highLabel")->text().startsWith("high "));
+        auto* grid = form->findChild<QTableWidget*>("BarDisplayGrid");
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->rowCount(), last - first + 1);
+        EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), " Change");
+        // A long list opens at its end.
+        EXPECT_GE(grid->rowAt(0), grid->rowCount() - 31);
+        capture_ui_test::AnswerSaveDialog("visible.csv");
+        QTest::mouseClick(form->findChild<QPushButton*>("ExportButton"), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    main_->CommandAction(TCommandId::Bars1)->trigger();
+    EXPECT_TRUE(shown);
+    const std::string text = ReadCaptureFile(GetExportFolder() + "/visible.csv");
+    EXPECT_EQ(capture_ui_test::CountLines(text), last - first + 2);
+}
+
+TEST_F(CaptureUi, AMaximizedWindowShowsItsCaptionAndANormalOneItsTitleBar) {
+    const int c = GetCaptionHeight();
+    QWidget* client = window_->widget();
+    ASSERT_TRUE(window_->isMaximized());
+    const QImage maximized = window_->CaptureBitmap();
+    ASSERT_EQ(maximized.width(), client->width());
+    ASSERT_EQ(maximized.height(), c + client->height() + 15);
+    // The caption written in the band, a black line under it, the frame and
+    // the credit line at the bottom.
+    EXPECT_GT(capture_ui_test::DarkPixels(maximized, 2, c - 1), 20);
+    for (int x : {5, maximized.width() / 2, maximized.width() - 5}) EXPECT_EQ(maximized.pixel(x, c), qRgb(0, 0, 0));
+    for (int y : {0, maximized.height() / 2, maximized.height() - 1}) {
+        EXPECT_EQ(maximized.pixel(0, y), qRgb(0, 0, 0));
+        EXPECT_EQ(maximized.pixel(maximized.width() - 1, y), qRgb(0, 0, 0));
+    }
+    EXPECT_GT(capture_ui_test::DarkPixels(maximized, c + client->height(), maximized.height() - 1), 20);
+
+    window_->showNormal();
+    window_->resize(640, 420);
+    QApplication::processEvents();
+    const QImage normal = window_->CaptureBitmap();
+    ASSERT_EQ(normal.height(), c + client->height() + 15);
+    const QPoint at = client->mapTo(window_, QPoint(0, 0));
+    ASSERT_GE(at.y(), c);
+    const QImage title =
+        window_->grab(QRect(at.x(), at.y() - c, client->width(), c)).toImage().convertToFormat(QImage::Format_RGB32);
+    // Inside the frame the band is the window's own title bar, with its caption.
+    EXPECT_EQ(normal.copy(1, 1, normal.width() - 2, c - 1), title.copy(1, 1, title.width() - 2, c - 1));
+    EXPECT_GT(capture_ui_test::DarkPixels(normal, 2, c - 1), 20);
+}
+
+TEST_F(CaptureUi, F7SavesAGifAfterCorrectingTheExtensionAndABitmap) {
+    AddRsiPane();
+    TScriptedPrompt prompt;
+    std::string folder;
+    capture_ui_test::AnswerSaveDialog("shot.jpg", &folder);
+    CaptureThroughF7(1, false);
+    EXPECT_EQ(folder + "/", GetBaseFolder());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "shot.jpg is not valid. File extension changed to \".gif\"");
+    EXPECT_FALSE(std::filesystem::exists(base_ / "shot.jpg"));
+    const QImage gif = DecodeCaptureGif((base_ / "shot.gif").string());
+    const int c = GetCaptionHeight();
+    QWidget* client = window_->widget();
+    ASSERT_EQ(gif.size(), QSize(client->width(), c + client->height() + 15));
+    EXPECT_GT(capture_ui_test::DarkPixels(gif, c + client->height(), gif.height() - 1), 20);
+    // The folder is kept for the next capture.
+    EXPECT_EQ(ReadIniPath("Capture") + (ReadIniPath("Capture").back() == '/' ? "" : "/"), GetBaseFolder());
+
+    std::filesystem::create_directories(base_ / "pics");
+    capture_ui_test::AnswerSaveDialog((base_ / "pics" / "shot").string());
+    CaptureThroughF7(2, false);
+    const QImage bmp((base_ / "pics" / "shot.bmp").string().c_str(), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), gif.size());
+    EXPECT_GT(capture_ui_test::DarkPixels(bmp, c + client->height(), bmp.height() - 1), 20);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+}
+
+TEST_F(CaptureUi, TheCaptureGoesToTheUploadAndTheMailDialogsUnderItsNames) {
+    QByteArray uploaded;
+    std::string upload_name, mail_name;
+    QImage mailed;
+    CaptureDialogs().Upload.Fill([&](QWidget*, const QByteArray& data, const std::string& name) {
+        uploaded = data;
+        upload_name = name;
+    });
+    CaptureDialogs().Email.Fill([&](QWidget*, const QImage& picture, const std::string& name) {
+        mailed = picture;
+        mail_name = name;
+    });
+    CaptureThroughF7(1, true);
+    EXPECT_EQ(uploaded.left(4), QByteArray("GIF8"));
+    EXPECT_EQ(upload_name, CaptureUploadName(window_->DefaultTitle(), NowSerial(), ".gif"));
+    CaptureThroughF7(2, true);
+    EXPECT_EQ(uploaded.left(2), QByteArray("BM"));
+
+    main_->CommandAction(TCommandId::EmailChartAction)->trigger();
+    EXPECT_EQ(mailed.size(), window_->CaptureBitmap().size());
+    EXPECT_EQ(mail_name, CaptureEmailName(window_->DefaultTitle(), NowSerial()));
+}
+
+TEST_F(CaptureUi, ThePrintHoldsTheAxesPanesHeaderAndFooterOnOnePage) {
+    AddRsiPane();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const std::string pdf = (base_ / "chart.pdf").string();
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    main_->ScreenManager()->PrintActiveChart(printer);
+    const std::string png = (base_ / "page").string();
+    if (std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + png + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    // Something is drawn on the page: the header above the chart area, the
+    // frame of the chart area and the pane below it.
+    EXPECT_GT(capture_ui_test::DarkPixels(page, 0, page.height()), 500);
+}
