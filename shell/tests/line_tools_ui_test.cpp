@@ -211,6 +211,9 @@ TEST_F(LineToolsWindow, StatusPanelsAndPageDownReachTheCurrentTool) {
     PressTrendButton();
     auto* tool = dynamic_cast<TTrendTool*>(LineToolSlot().CurrentTool());
     ASSERT_TRUE(tool);
+    // Two moves: a move to where the pointer already is (an earlier test may
+    // have left it there) brings no event.
+    QTest::mouseMove(box_, At(box_->View().LastVisibleBar - 21));
     QTest::mouseMove(box_, At(box_->View().LastVisibleBar - 20));
     ASSERT_FALSE(tool->StatusText1.empty());
     auto* primary = main_->findChild<QLabel*>("panSwingFileName");
