@@ -2,6 +2,7 @@
 // against a real SMTP server the test starts (plain and with STARTTLS).
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/tests/test_server_process.h"
 #include "live/alert_email.h"
 
 #include <arpa/inet.h>
@@ -17,12 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace alert_email_test {
 
@@ -71,9 +72,7 @@ std::string Base64(const std::string& in) {
 class SmtpServer {
 public:
     SmtpServer(const fs::path& dir, bool starttls) : dir_(dir) {
-        const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        std::vector<std::string> args{python, std::string(QV_LIVE_TEST_DIR) + "/smtp_test_server.py",
-                                      "--out", dir.string(), "--port-file", (dir / "port").string()};
+        std::vector<std::string> args{"--out", dir.string()};
         if (starttls) {
             const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
                                     "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
@@ -83,43 +82,16 @@ public:
             for (const char* a : {"--cert", "cert.pem", "--key", "key.pem"})
                 args.push_back(a[0] == '-' ? std::string(a) : (dir / a).string());
         }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[0]);
-        input_ = fds[1];
-        if (rc != 0) {
-            pid_ = 0;
-            return;
-        }
-        for (int i = 0; i < 200 && !fs::exists(dir / "port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (fs::exists(dir / "port")) port_ = std::stoi(ReadAll(dir / "port"));
+        process_ = std::make_unique<TTestServerProcess>(std::string(QV_LIVE_TEST_DIR) + "/smtp_test_server.py",
+                                                        std::move(args), dir);
     }
-    ~SmtpServer() {
-        if (input_ >= 0) close(input_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    int Port() const { return port_; }
+    int Port() const { return process_ ? process_->Port() : 0; }
     std::string Events() const { return ReadAll(dir_ / "events.json"); }
     std::string CaFile() const { return (dir_ / "cert.pem").string(); }
 
 private:
     fs::path dir_;
-    pid_t pid_ = 0;
-    int input_ = -1;
-    int port_ = 0;
+    std::unique_ptr<TTestServerProcess> process_;
 };
 
 class AlertEmailTest : public ::testing::Test {

@@ -2,9 +2,9 @@
 // own decoder, hold the same pixels.
 #include "core/ui/gif_writer.h"
 
+#include "core/ui/tests/gif_decode.h"
 #include "qt_test_support.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -15,25 +15,7 @@
 
 namespace {
 
-// The picture of a GIF file as giflib decodes it, in 32-bit RGB.
-QImage Decode(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return {};
-    QImage out;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
-        const SavedImage& image = gif->SavedImages[0];
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        out = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
-        for (int y = 0; y < gif->SHeight; ++y)
-            for (int x = 0; x < gif->SWidth; ++x) {
-                const GifColorType c = map->Colors[image.RasterBits[y * gif->SWidth + x]];
-                out.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
-            }
-    }
-    DGifCloseFile(gif, &error);
-    return out;
-}
+QImage Decode(const std::string& path) { return DecodeGifFile(path); }
 
 // A small chart-like picture: background, grid, a few coloured bars.
 QImage Chart(int w, int h) {
