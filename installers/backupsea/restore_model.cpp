@@ -29,18 +29,6 @@ std::string Trim(const std::string& s) {
     return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
-// A new file beside `target`, in its folder: its descriptor and name.
-int CreateBeside(const fs::path& target, std::string& name) {
-    name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fd;
-    // The rights a new file gets from the user's mask, not mkstemp's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
-}
-
 }  // namespace restore_model
 
 std::optional<std::string> RestoreRelativeName(const std::string& restore_path, const std::string& member,
@@ -152,7 +140,7 @@ TBackupRestore::TResult TBackupRestore::Restore(const fs::path& destination,
         }
         fs::create_directories(target.parent_path(), ec);
         std::string temp;
-        const int fd = ec || fs::is_directory(target, ec) ? -1 : restore_model::CreateBeside(target, temp);
+        const int fd = ec || fs::is_directory(target, ec) ? -1 : platform::CreateFileBeside(target, temp);
         if (fd < 0) {
             result.error = "The file \"" + target.string() + "\" cannot be written.";
             return result;

@@ -39,12 +39,9 @@ fs::path PreviousFolderOf(const fs::path& base_folder) {
 void CopyOneFile(const fs::path& source, const fs::path& destination) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\".");
-    std::string temp = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = platform::CreateFileBeside(destination, temp);
     if (fd < 0) throw ECopyError("Cannot create file \"" + destination.string() + "\".");
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     char buffer[1 << 16];
     bool ok = true;
     while (ok && in) {

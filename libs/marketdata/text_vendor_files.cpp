@@ -99,10 +99,8 @@ int32_t QLKFile::MapPriceCode(int32_t code) noexcept {
 }
 
 int32_t QLKFile::Open(std::string_view folder, std::string_view name) {
-    last_close_ = 0;
-    const int32_t result = CQGFile::Open(folder, name);
-    last_close_ = 0;  // the bars Open parsed are kept; a later open starts afresh
-    return result;
+    last_close_ = 0;  // a reader opened again starts without the last file's close
+    return CQGFile::Open(folder, name);
 }
 
 bool QLKFile::NextBar(MktBarRec& bar) {
