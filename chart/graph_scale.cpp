@@ -6,23 +6,25 @@
 
 #include <climits>
 
-bool RoundToInt(double value, int& out) {
-    if (!std::isfinite(value) || value > INT_MAX || value < INT_MIN) return false;
-    out = static_cast<int>(std::nearbyint(value));  // default mode: halves to even
-    return true;
-}
-
-int RoundOr0(double value) {
-    int r = 0;
-    return RoundToInt(value, r) ? r : 0;
+TScaleSnapshot TGraphScale::Snapshot() const {
+    TScaleSnapshot s;
+    s.top_price = GetTopPrice();
+    s.price_span = GetPriceSpan();
+    s.log_top = GetLogTop();
+    s.log_span = GetLogSpan();
+    s.x_origin = GetXOrigin();
+    s.x_span = GetXSpan();
+    s.log_scale = IsLogScale();
+    s.draw_left = GetDrawLeft();
+    s.draw_top = GetDrawTop();
+    s.draw_width = GetDrawWidth();
+    s.draw_height = GetDrawHeight();
+    return s;
 }
 
 double TGraphScale::XToPixelF(double x) const {
     if (x < 0.1) return 0;
-    const double span = GetXSpan();
-    if (span == 0) return 0;
-    const double r = (x - GetXOrigin()) * GetDrawWidth() / span + GetDrawLeft();
-    return std::isfinite(r) ? r : 0;
+    return TScaleSnapshot::XToPixel(x, GetXOrigin(), GetXSpan(), GetDrawLeft(), GetDrawWidth());
 }
 
 int TGraphScale::XToPixel(double x) const {
@@ -33,18 +35,8 @@ int TGraphScale::XToPixel(double x) const {
 }
 
 double TGraphScale::PriceToPixelF(double price) const {
-    double a = 0, c = 0;
-    if (IsLogScale()) {
-        if (!(price > 0)) return 0;
-        a = GetLogTop() - std::log(price);
-        c = GetLogSpan();
-    } else {
-        a = GetTopPrice() - price;
-        c = GetPriceSpan();
-    }
-    if (c == 0) return 0;
-    const double r = GetDrawTop() + GetDrawHeight() * a / c - 1;
-    return std::isfinite(r) ? r : 0;
+    if (IsLogScale()) return TScaleSnapshot::PriceToPixel(price, true, GetLogTop(), GetLogSpan(), GetDrawTop(), GetDrawHeight());
+    return TScaleSnapshot::PriceToPixel(price, false, GetTopPrice(), GetPriceSpan(), GetDrawTop(), GetDrawHeight());
 }
 
 int TGraphScale::PriceToPixel(double price) const { return RoundOr0(PriceToPixelF(price)); }

@@ -9,6 +9,7 @@
 #pragma once
 #include "chart/pixel_rect.h"
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -17,8 +18,20 @@ class TChart;
 
 // Rounding to the nearest integer with halves to even, as the stored
 // programs round pixels; false for a value that is not finite or too large.
-bool RoundToInt(double value, int& out);
-int RoundOr0(double value);
+inline bool RoundToInt(double value, int& out) {
+    if (!std::isfinite(value) || value > INT_MAX || value < INT_MIN) return false;
+    // As std::nearbyint (halves to even in the default mode), without the
+    // library call: adding 1.5 * 2^52 leaves no fraction bits, so the sum is
+    // rounded in the current mode and taking it away again is exact.
+    constexpr double kShift = 6755399441055744.0;
+    out = static_cast<int>((value + kShift) - kShift);
+    return true;
+}
+
+inline int RoundOr0(double value) {
+    int r = 0;
+    return RoundToInt(value, r) ? r : 0;
+}
 
 // A point too far outside the pane to draw.
 class EOutOfRange : public std::runtime_error {
@@ -35,6 +48,40 @@ struct TPriceGrid {
     float first = 0;         // first grid price, at or below the bottom
     float step = 0;
     float label_offset = 0;  // a quarter of a text line, in price units
+};
+
+// A scale's numbers taken once, to convert many points with the very
+// arithmetic of TGraphScale::XToPixelF and PriceToPixelF (which use the same
+// functions) without asking the scale for each number again.
+struct TScaleSnapshot {
+    double top_price = 0, price_span = 1, log_top = 0, log_span = 1, x_origin = 0, x_span = 1;
+    bool log_scale = false;
+    int draw_left = 0, draw_top = 0, draw_width = 0, draw_height = 0;
+
+    static double XToPixel(double x, double origin, double span, int draw_left, int draw_width) {
+        if (x < 0.1) return 0;
+        if (span == 0) return 0;
+        const double r = (x - origin) * draw_width / span + draw_left;
+        return std::isfinite(r) ? r : 0;
+    }
+    // `top` and `span` are the log top and log span in log scale.
+    static double PriceToPixel(double price, bool log, double top, double span, int draw_top, int draw_height) {
+        double a = 0;
+        if (log) {
+            if (!(price > 0)) return 0;
+            a = top - std::log(price);
+        } else {
+            a = top - price;
+        }
+        if (span == 0) return 0;
+        const double r = draw_top + draw_height * a / span - 1;
+        return std::isfinite(r) ? r : 0;
+    }
+    double XToPixelF(double x) const { return XToPixel(x, x_origin, x_span, draw_left, draw_width); }
+    double PriceToPixelF(double price) const {
+        return log_scale ? PriceToPixel(price, true, log_top, log_span, draw_top, draw_height)
+                         : PriceToPixel(price, false, top_price, price_span, draw_top, draw_height);
+    }
 };
 
 class TGraphScale {
@@ -61,6 +108,8 @@ public:
     double PriceToPixelF(double price) const;
     // The price at a pixel row over the control height (also while printing); 0 on failure.
     double YToPrice(int y) const;
+    // The numbers XToPixelF and PriceToPixelF work with, taken now.
+    TScaleSnapshot Snapshot() const;
     // Throws EOutOfRange when the x pixel lies more than 32000 pixels away.
     void PointToPixel(double x, double price, int& px, int& py) const;
 

@@ -71,9 +71,21 @@ void TBarList::Compress(TDateRule date_rule, int bar_minutes, char new_letter, T
         out.reserve(bars_.size());
         out.push_back(std::move(bars_.front()));
         out.back()->Number = 1;
+        // A week's bars are merged into its first: its week is worked out
+        // once rather than again for every bar that joins it.
+        const bool weeks = test == TNewBarRule::WeekChanged;
+        int64_t current_week = weeks ? WeekOf(out.back()->Date) : 0;
         for (size_t i = 1; i < bars_.size(); ++i) {
             TBar& current = *out.back();
-            if (IsNewBar(test, *bars_[i], current, bar_minutes)) {
+            bool is_new = false;
+            if (weeks) {
+                const int64_t week = WeekOf(bars_[i]->Date);
+                is_new = week != current_week;
+                current_week = week;
+            } else {
+                is_new = IsNewBar(test, *bars_[i], current, bar_minutes);
+            }
+            if (is_new) {
                 out.push_back(std::move(bars_[i]));
                 out.back()->Number = static_cast<int32_t>(out.size());
             } else {

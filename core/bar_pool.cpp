@@ -32,7 +32,8 @@ TBlocks& Blocks() {
 thread_local TSlot* free_slots = nullptr;
 
 void Refill() {
-    auto block = std::make_unique<TSlot[]>(kSlotsPerBlock);
+    // Left unset: every slot is written before it is read.
+    std::unique_ptr<TSlot[]> block(new TSlot[kSlotsPerBlock]);
     TSlot* first = block.get();
     for (std::size_t i = 0; i + 1 < kSlotsPerBlock; ++i) first[i].next = &first[i + 1];
     first[kSlotsPerBlock - 1].next = free_slots;

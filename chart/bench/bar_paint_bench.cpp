@@ -1,7 +1,8 @@
 // Painting a chart pane whose view shows 1,000 or 10,000 daily bars, in
 // OHLC bars and in candlesticks, into the pane's offscreen picture: the
-// whole paint (scale, bars, grid) as a repaint does it. The aim for 10,000
-// bars is one frame (16 ms).
+// whole paint (scale, bars, grid) as a repaint does it, with bars that share
+// a pixel column painted as one column and, for comparison, every bar drawn.
+// The aim: 100,000 bars within one frame (16.7 ms), 10,000 under 4 ms.
 #include "chart/ui/chart_box.h"
 #include "common/civil_date.h"
 #include "core/chart.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -56,12 +58,15 @@ void PaintBars(benchmark::State& state) {
     box->GetState().SetBarType(type);
     box->SetGrid(true);
     box->View().SetRange(1, count);
+    const bool by_columns = state.range(2) != 0;
+    box->SetMergeBarColumns(by_columns);
     for (auto _ : state) box->RepaintNow();
-    state.SetLabel(type == kBarCandles ? "candlesticks" : "OHLC bars");
+    state.SetLabel(std::string(type == kBarCandles ? "candlesticks" : "OHLC bars") +
+                   (by_columns ? ", by pixel columns" : ", every bar drawn"));
 }
 
 }  // namespace
 
 BENCHMARK(PaintBars)
-    ->ArgsProduct({{1000, 10000, 100000}, {kBarOHLC, kBarCandles}})
+    ->ArgsProduct({{1000, 10000, 100000}, {kBarOHLC, kBarCandles}, {1, 0}})
     ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 // canvas, so printed pictures keep their proportions. A bar that cannot be
 // drawn is skipped and the next one drawn.
 #include "chart/chart_scale_context.h"
+#include "chart/ui/bar_columns.h"
 #include "chart/ui/chart_box.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -54,6 +55,16 @@ TQvChartBox::TBarPixels TQvChartBox::PixelsOf(const TBar& bar) const {
     p.high = PriceToPixel(bar.High);
     p.low = PriceToPixel(bar.Low);
     p.close = PriceToPixel(bar.Close);
+    return p;
+}
+
+TQvChartBox::TBarPixels TQvChartBox::PixelsWith(const TScaleSnapshot& scale, const TBar& bar) const {
+    TBarPixels p{};
+    p.x = PixelOrThrow(scale.XToPixelF(BarXValue(bar.Number)));
+    p.open = RoundOr0(scale.PriceToPixelF(bar.Open));
+    p.high = RoundOr0(scale.PriceToPixelF(bar.High));
+    p.low = RoundOr0(scale.PriceToPixelF(bar.Low));
+    p.close = RoundOr0(scale.PriceToPixelF(bar.Close));
     return p;
 }
 
@@ -248,10 +259,11 @@ void TQvChartBox::DrawBars(TCanvas& canvas, const TChart& chart) {
     // Which bar type draws, tested in the order colour bars, colour by period, OHLC, candles, closes.
     const bool color = state_.IsColorBars(), period = state_.IsColorByPeriod(), ohlc = state_.IsOHLCBars(),
                candles = state_.IsCandlesticks(), closes = state_.IsLineOnClose();
-    for (int i = first; i <= last; ++i) {
+    const auto day_of = [](const TBar& bar) { return static_cast<long long>(std::floor(bar.Date)); };
+    const auto draw_one = [&](int i) {
         try {
             const TBar& bar = chart.GetBar(i);
-            const long long day = static_cast<long long>(std::floor(bar.Date));
+            const long long day = day_of(bar);
             if (day_lines && have_day && day != previous_day) DrawDayLine(canvas, bar);
             previous_day = day;
             have_day = true;
@@ -272,7 +284,109 @@ void TQvChartBox::DrawBars(TCanvas& canvas, const TChart& chart) {
         } catch (const std::exception& e) {
             Log().LogDebug(e.what());
         }
+    };
+
+    // Where it gives the same pixels (a one-pixel pen on the screen), OHLC
+    // bars and candlesticks are gathered as the pixels they cover and painted
+    // as one picture, and a run of close-line segments within one pixel
+    // column as one line. A bar with a hit marker, a day line or the
+    // provisional colour is drawn alone, after what came before it is
+    // painted, so the order of every mark is kept.
+    const bool one_pixel = canvas.pen.width() <= 1 && !canvas.Context().IsPrinter() &&
+                           canvas.pen.color() != kHotBarColor;
+    const bool by_columns = merge_columns_ && one_pixel && !color && !period &&
+                            ((ohlc && !state_.IsThickBars()) || candles || closes) &&
+                            !(candles && (GetPriceSpan() == 0 || Px(canvas, 3) < 1));
+    const int merge_last = chart.HasProvisionalBar() ? last_real - 1 : last_real;
+    // What a bar brings to a column, worked out once: the loop looks one bar
+    // ahead, and that bar is the next one it starts from.
+    const TScaleSnapshot scale = Snapshot();
+    struct TLook {
+        int bar = -1;
+        bool drawable = false;  // in range, no mark of its own, pixels known
+        TBarPixels p{};
+        long long day = 0;
+    } memo;
+    const auto look = [&](int i) -> const TLook& {
+        if (memo.bar == i) return memo;
+        memo = TLook{};
+        memo.bar = i;
+        int kind = 0;
+        if (i > merge_last || (study_hits_ && study_hits_->FindBar(i, kind))) return memo;
+        try {
+            const TBar& bar = chart.GetBar(i);
+            memo.day = day_of(bar);
+            memo.p = PixelsWith(scale, bar);
+            memo.drawable = true;
+        } catch (const std::exception&) {
+            // drawn alone, which logs and skips it
+        }
+        return memo;
+    };
+    // A bar that can join a column after a bar of day `before`.
+    const auto joins = [&](int i, bool day_known, long long before, TBarPixels& p, long long& day) {
+        const TLook& l = look(i);
+        if (!l.drawable || (day_lines && day_known && l.day != before)) return false;
+        p = l.p;
+        day = l.day;
+        return true;
+    };
+    const QColor pen = canvas.pen.color();
+    const bool masking = by_columns && column_painter_.Begin(canvas.Painter(), pen);
+    const int tick = Px(canvas, 3);
+    const QColor candle_up = ColorFromWindows(colors_.CandleUp), candle_down = ColorFromWindows(colors_.CandleDown);
+    const auto alone = [&](int k) {
+        column_painter_.Flush(canvas.Painter());
+        draw_one(k);
+    };
+    int i = first;
+    while (i <= last) {
+        TBarPixels p{};
+        long long day = 0;
+        if (!by_columns || (candles && !masking) || !joins(i, have_day, previous_day, p, day)) {
+            alone(i++);
+            continue;
+        }
+        if (ohlc || candles) {
+            // Gathered bar by bar in drawing order, painted as one picture.
+            if (ohlc) {
+                column_painter_.OHLC(p.x, {p.open, p.high, p.low, p.close}, tick);
+            } else {
+                const TBar& bar = chart.GetBar(i);
+                column_painter_.Candle(p.x, {p.open, p.high, p.low, p.close}, tick,
+                                       bar.Close >= bar.Open ? candle_up : candle_down);
+            }
+            previous_day = day;
+            have_day = true;
+            ++i;
+            continue;
+        }
+        // The line through the closes: the segment into bar i lies in its
+        // column when the bar before shares it, and a run of such segments
+        // is one line from the lowest close to the highest.
+        TBarPixels before{};
+        long long before_day = 0;
+        if (i == 1 || !joins(i - 1, false, 0, before, before_day) || before.x != p.x) {
+            alone(i++);
+            continue;
+        }
+        int low = std::min(before.close, p.close), high = std::max(before.close, p.close);
+        int j = i + 1;
+        long long run_day = day;
+        TBarPixels q{};
+        long long q_day = 0;
+        while (j <= last && joins(j, true, run_day, q, q_day) && q.x == p.x) {
+            low = std::min(low, q.close);
+            high = std::max(high, q.close);
+            run_day = q_day;
+            ++j;
+        }
+        TBarColumnPainter::CloseRun(canvas.Painter(), p.x, low, high, pen);
+        previous_day = run_day;
+        have_day = true;
+        i = j;
     }
+    column_painter_.Flush(canvas.Painter());
 }
 
 // ---- overlays ----

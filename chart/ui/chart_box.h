@@ -15,6 +15,7 @@
 #include "chart/chart_view.h"
 #include "chart/live_chart_factory.h"
 #include "chart/study_hits.h"
+#include "chart/ui/bar_columns.h"
 #include "chart/ui/chart_box_matrix_cycles.h"
 #include "chart/ui/chart_box_wave_bands.h"
 #include "chart/ui/graph_box.h"
@@ -357,6 +358,9 @@ public:
     // ---- bars ----
     // Every visible bar of `chart` in the display state's bar type.
     void DrawBars(TCanvas& canvas, const TChart& chart);
+    // Whether bars are gathered as pixels and painted as one picture (the
+    // same pixels, far fewer strokes); off draws every bar, for comparison.
+    void SetMergeBarColumns(bool on) { merge_columns_ = on; }
     // One bar on the pane's kept picture in the current bar type, with the
     // canvas pen in the foreground colour; nothing beyond the real bars.
     void DrawBar(int bar);
@@ -476,6 +480,8 @@ private:
         int x, open, high, low, close;
     };
     TBarPixels PixelsOf(const TBar& bar) const;
+    // As PixelsOf, on the scale's numbers taken once (the pane's own PriceToPixel arithmetic).
+    TBarPixels PixelsWith(const TScaleSnapshot& scale, const TBar& bar) const;
     TBarPixels PixelsIn(const TChartScaleContext& scale, const TBar& bar) const;
     void OHLCAt(TCanvas& canvas, const TBarPixels& p, int number);
     void CandleAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar, bool outline_black);
@@ -492,6 +498,8 @@ private:
     std::unique_ptr<THotBar> hot_bar_;
     std::unique_ptr<TMarkee> marker_;
     std::unique_ptr<TStudyHits> study_hits_;
+    bool merge_columns_ = true;
+    TBarColumnPainter column_painter_;
     std::unique_ptr<TBacktestHits> backtest_hits_;
     std::unique_ptr<TLineSet> lines_;
     std::unique_ptr<TChartOverlayList> overlays_;

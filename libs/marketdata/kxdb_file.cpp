@@ -111,7 +111,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
 
     // One pass over the records: the largest value and the count of bars
     // ReadBar will deliver.
-    if (KXDB1_SeekBeginData(info_.handle) != 0) return MKT_ERR_SEEK;
+    if (!Rewind()) return MKT_ERR_SEEK;
     float largest = 0;
     int32_t count = 0;
     MktBarRec bar{};
@@ -126,14 +126,38 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     info.LargestValue = largest;
     bar_count_ = count;
     info.BarCount = count;
-    if (KXDB1_SeekBeginData(info_.handle) != 0) return MKT_ERR_SEEK;
+    if (!Rewind()) return MKT_ERR_SEEK;
     return count;
 }
 
+bool KXDBFile::Rewind() {
+    ahead_.clear();
+    ahead_next_ = 0;
+    return KXDB1_SeekBeginData(info_.handle) == 0;
+}
+
+bool KXDBFile::NextRecord() {
+    constexpr uint16_t kBlock = 512;
+    if (ahead_next_ >= ahead_.size()) {
+        ahead_.resize(kBlock);
+        ahead_next_ = 0;
+        uint16_t count = kBlock;
+        const int32_t rc = KXDB2_ReadMultipleRecs(info_.handle, ahead_.data(), nullptr, &count, 3);
+        ahead_.resize(rc >= 0 ? count : 0);
+        if (ahead_.empty()) {
+            // A block that does not read whole: one record at a time, so every
+            // record before a damaged one is still delivered.
+            return KXDB1_ReadDataRec(info_.handle, &record_) == 0;
+        }
+    }
+    record_ = ahead_[ahead_next_++];
+    return true;
+}
+
 bool KXDBFile::ReadBar(MktBarRec& bar) {
-    if (!opened_ || KXDB1_ReadDataRec(info_.handle, &record_) != 0) return false;
+    if (!opened_ || !NextRecord()) return false;
     const float scale = jy_ ? 100.0f : 1.0f;
-    bar.DateTime = present_[0] ? YmdToDay(record_.date) : 0.0;
+    bar.DateTime = present_[0] ? days_(record_.date) : 0.0;
     if (present_[1]) {
         // HHMMTTT: hours and minutes; the ticks within the minute are dropped.
         const int64_t hhmm = record_.time / 1000;

@@ -8,9 +8,11 @@
 #pragma once
 #include "libs/datafile/kxdb91.h"
 #include "libs/marketdata/mkt_file.h"
+#include "libs/marketdata/vendor_numbers.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mkt {
 
@@ -34,11 +36,19 @@ private:
     // Walks the folder's securities; with `sought` stops at that item name
     // (info_ then holds it), else reports every one. True when found.
     bool Enumerate(const std::string* sought);
+    // From the start of the security again, with nothing read ahead.
+    bool Rewind();
+    // The next record, read ahead a block at a time: the library's lock is
+    // taken once per block rather than once per record.
+    bool NextRecord();
 
     uint8_t directory_ = 0;
     bool started_ = false;
     KXDBSecurityInfo info_{};
     KXDBPriceRecord record_{};
+    TYmdDays days_;
+    std::vector<KXDBPriceRecord> ahead_;
+    size_t ahead_next_ = 0;
     bool present_[8] = {};  // date, time, open, high, low, close, volume, open interest
     bool jy_ = false;
     bool opened_ = false;

@@ -63,6 +63,17 @@ int32_t YmdToDay(double number) noexcept {
     return DayNumber(n / 10000, (n % 10000) / 100, n % 100);
 }
 
+int32_t TYmdDays::operator()(double number) noexcept {
+    const int64_t n = DateInteger(number);
+    if (n == 0) return 0;
+    if (n / 100 != month_) {
+        month_ = n / 100;
+        first_ = DayNumber(n / 10000, (n % 10000) / 100, 1);
+    }
+    // The year is clamped well inside the range, so no day of the month is.
+    return static_cast<int32_t>(first_ + (n % 100 - 1));
+}
+
 int32_t YmdToDayWindowed(double number) noexcept {
     const int64_t n = DateInteger(number);
     if (n == 0) return 0;

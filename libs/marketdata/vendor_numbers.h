@@ -33,6 +33,17 @@ int32_t DayNumber(int64_t year, int64_t month, int64_t day) noexcept;
 // unreadable values give day 0.
 int32_t YmdToDay(double number) noexcept;
 
+// YmdToDay for a run of dates, as a file's records come: the first day of
+// the last month seen is kept, so a date of that month costs an addition.
+class TYmdDays {
+public:
+    int32_t operator()(double number) noexcept;
+
+private:
+    int64_t month_ = -1;  // YYYYMM of first_
+    int32_t first_ = 0;
+};
+
 // As YmdToDay, but a two-digit year below 10 (or a year 1900 to 1909) is moved
 // a century on: 50105 and 1050105 are both 5 January 2005.
 int32_t YmdToDayWindowed(double number) noexcept;

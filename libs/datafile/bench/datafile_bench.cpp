@@ -1,7 +1,8 @@
 // datafile_bench.cpp — speed of the data-file library: opening a folder of
 // 2,000 securities and listing them, as the market-data reader does; and
-// reading 1,000,000 daily records of one security forwards, against reading
-// the file's bytes and decoding them in a plain loop.
+// reading 1,000,000 daily records of one security forwards, in runs, one per
+// call, and one bar per call through the market-data library, against
+// reading the file's bytes and decoding them in a plain loop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "libs/datafile/kxdb91.h"
+#include "libs/marketdata/quotelink4.h"
 
 namespace {
 
@@ -175,6 +177,44 @@ void ReadMillionRecordsOneByOne(benchmark::State& state) {
     KXDB1_Shutdown();
 }
 BENCHMARK(ReadMillionRecordsOneByOne)->Unit(benchmark::kMillisecond);
+
+// One bar per call through the market-data library, as a chart loads: the
+// figure to hold against the bulk read above.
+void ReadMillionBarsThroughMarketData(benchmark::State& state) {
+    const fs::path& dir = FolderOfOneLongSecurity();
+    double sum = 0;
+    MktFileInfo info{};
+    // Opening and closing (which counts the bars) is not what is measured.
+    const auto reopen = [&] {
+        state.PauseTiming();
+        MktFileClose();
+        const bool opened = MktFileOpen("KXDB", dir.c_str(), "LONG D", &info) > 0;
+        state.ResumeTiming();
+        return opened;
+    };
+    for (auto _ : state) {
+        if (!reopen()) {
+            state.SkipWithError("the security did not open");
+            break;
+        }
+        int read = 0;
+        while (read < kRecordsToRead) {
+            MktBarRec bar{};
+            int got = 0;
+            while (read < kRecordsToRead && MktReadBar(&bar)) {
+                sum += bar.Close;
+                ++read;
+                ++got;
+            }
+            // Past the last bar the security is read again, as the next chart would be.
+            if (read >= kRecordsToRead || got == 0 || !reopen()) break;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    MktFileClose();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRecordsToRead);
+}
+BENCHMARK(ReadMillionBarsThroughMarketData)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the file's bytes read and decoded in a plain loop.
 float PlainMbf(const uint8_t* p) {
