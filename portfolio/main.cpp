@@ -13,6 +13,17 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+// The units that fill the program's two slots come with their own branches of
+// work; until one is there its slot says it is not built yet.
+#if __has_include("portfolio/ui/ascii_setup_dialog.h")
+#include "portfolio/ui/ascii_setup_dialog.h"
+#define QV_FOLIMAR_HAS_ASCII_SETUP 1
+#endif
+#if __has_include("portfolio/ui/trade_scanner.h")
+#include "portfolio/ui/trade_scanner.h"
+#define QV_FOLIMAR_HAS_TRADE_SCANNER 1
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +41,12 @@ int main(int argc, char** argv) {
     auto log_form = std::make_unique<TLogForm>();
     log_form->setWindowTitle("QV Log");
     SetLog(log_form.get());
+#ifdef QV_FOLIMAR_HAS_ASCII_SETUP
+    InstallAsciiDataSetup();
+#endif
+#ifdef QV_FOLIMAR_HAS_TRADE_SCANNER
+    InstallTradeScanner();
+#endif
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
