@@ -230,6 +230,34 @@ TEST_F(PortfolioWindows, StoredChoicesAreReadAndWritten) {
     EXPECT_EQ(again->lstAvailable->count(), 3);
 }
 
+TEST_F(PortfolioWindows, SaveAsOntoAnExistingNameAsksAndReplacesTheOldPortfolio) {
+    const int32_t old = inst.AddPortfolio("Tech");
+    const int32_t chart = inst.AddChart(old, "AAA");
+    inst.AddSwingSet(chart, "S");
+    inst.AddHistogram(chart, 1);
+    auto dlg = Open(0);
+    Choose(*dlg, 1, inst.data);
+    Select(dlg->lstAvailable, {"BBB"});
+    dlg->btnAdd->click();
+    prompt.Answer(kMrYes);
+    AnswerName("TECH");
+    dlg->btnSaveAs->click();
+
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text,
+              "A Portfolio with the name \"TECH\" already exists.\n\rDo you want to destroy the existing \"TECH\" "
+              "\n\rand all of its charts, swing files, etc. \n\rand replace it with the new one?");
+    EXPECT_EQ(dlg->windowTitle(), "Edit Portfolio - [TECH]");
+    ASSERT_EQ(inst.Count("Portfols"), 1);
+    const int32_t now = dlg->Portfolio()->GetNumber();
+    EXPECT_EQ(TPortfolioRec::CreateByKey(inst.db, now).GetName(), "TECH");
+    EXPECT_EQ(inst.Count("Charts"), 1);
+    EXPECT_EQ(inst.Count("Charts", "PortfolioNo", now), 1);
+    EXPECT_EQ(inst.Count("Swings"), 0);
+    EXPECT_EQ(inst.Count("HISTGRMS"), 0);
+    EXPECT_EQ(inst.Count("HSTSCORS"), 0);
+}
+
 TEST_F(PortfolioWindows, ANameTakesAtMost24Characters) {
     auto dlg = Open(0);
     Choose(*dlg, 1, inst.data);
