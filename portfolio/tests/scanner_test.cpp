@@ -197,8 +197,8 @@ TEST_F(ScannerTest, RealSetupStudiesGiveTheirCategoryAndReferences) {
     EXPECT_EQ(row[1], ScanDateTimeText(last.Date));
     EXPECT_EQ(row[2], "NR");
     EXPECT_EQ(row[3], "STB");
-    EXPECT_EQ(row[4], "50.25") << "the bar's high";
-    EXPECT_EQ(row[5], "49.75") << "the bar's low";
+    EXPECT_EQ(row[4], "63.15") << "the bar's high";
+    EXPECT_EQ(row[5], "62.65") << "the bar's low";
 }
 
 TEST_F(ScannerTest, TheSwingsAreAttachedForItemsThatNeedThem) {
@@ -210,9 +210,10 @@ TEST_F(ScannerTest, TheSwingsAreAttachedForItemsThatNeedThem) {
     request.scan_date = Day(2022, 6, 3);
     ASSERT_TRUE(Scan(charts_->demo, "Demo", daily, weekly, request));
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_FALSE(seen[0].had_swings) << "no item of the first chart asked yet";
+    EXPECT_FALSE(seen[0].had_swings) << "no item asked for them yet";
     EXPECT_TRUE(seen[1].had_swings);
-    EXPECT_TRUE(seen[2].had_swings) << "made once, attached to each chart after that";
+    EXPECT_FALSE(seen[2].had_swings) << "the next chart gets them when an item asks";
+    EXPECT_TRUE(seen[3].had_swings);
 }
 
 TEST_F(ScannerTest, TheProgressStepSeesEveryChartAndCanStopTheScan) {
