@@ -10,7 +10,8 @@
 #include "live/scan_tables.h"
 #include "live/ui/scan_grid_view.h"
 #include "portfolio/scanner.h"
-#include "portfolio/ui/scan_failures.h"
+#include "portfolio/portfolio_program.h"
+#include "portfolio/ui/portfolio_wait.h"
 #include "portfolio/ui/scan_results_form.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace set_studies_form {
@@ -218,7 +220,7 @@ void TfrmSetStudies::UpdateCaption() {
     std::string name;
     SelectedPortfolio(name);
     setWindowTitle(QString("QV %1 Scanner - ").arg(set_studies_form::ModeWord(mode_)) +
-                   QString::fromStdString(ScanPortfolioCaption(name)));
+                   QString::fromStdString(PortfolioCaption(name)));
 }
 
 void TfrmSetStudies::BuildLists() {
@@ -311,7 +313,7 @@ void TfrmSetStudies::Scan() {
         return;
     }
     scanner.SetProgress([this](int n, int total, const std::string& chart) { return Progress(n, total, chart); });
-    scanner.SetFailuresShower([this](const std::vector<std::string>& failures) { ShowScanFailures(this, failures); });
+    scanner.SetFailuresShower([this](const std::vector<std::string>& failures) { ShowPortfolioFailures(failures, this); });
     TScanRequest request;
     request.weekly = pages_->currentIndex() == 1;
     request.assume_weekly_complete = assume_complete_->isChecked();
@@ -338,7 +340,7 @@ void TfrmSetStudies::Scan() {
 
     results.SetPeriodText(QString::fromStdString(results.Results().period_text) + (finished ? "" : " (cancelled)"));
     results.ShowRows();
-    results.setWindowTitle(QString::fromStdString("Scan Results - " + ScanPortfolioCaption(name) + " ") +
+    results.setWindowTitle(QString::fromStdString("Scan Results - " + PortfolioCaption(name) + " ") +
                            QString::fromStdString(ScanDateTimeText(request.scan_date)));
     results.exec();
     if (close_after_scan_) {
