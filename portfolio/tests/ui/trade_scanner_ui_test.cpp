@@ -7,6 +7,7 @@
 #include "portfolio/scanner.h"
 #include "portfolio/tests/scanner_fixture.h"
 #include "portfolio/ui/portfolio_entries.h"
+#include "portfolio/ui/portfolio_main_form.h"
 #include "portfolio/ui/scan_results_form.h"
 #include "portfolio/ui/set_studies_form.h"
 #include "portfolio/ui/trade_scanner.h"
@@ -125,6 +126,31 @@ TEST_F(TradeScannerUi, TheSlotShowsTheScannerInEitherMode) {
         EXPECT_FALSE(seen.kind_shown);
         EXPECT_EQ(seen.kind, alerts ? 1 : 0);
         EXPECT_EQ(seen.daily_rows, alerts ? 0 : 28) << "three headings and 25 studies; no alert file";
+    }
+}
+
+TEST_F(TradeScannerUi, TheProgramInAScanModeShowsOnlyTheScannerAndEndsWithIt) {
+    for (const char* mode : {"SCAN", "ALERTSCAN"}) {
+        TFolimarProgram program({"chan", mode}, charts_->db, (root_ / "QV.INI").string());
+        int quits = 0;
+        program.quit = [&] { ++quits; };
+        QString title;
+        bool alerts = false, manager_shown = true;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = qobject_cast<TfrmSetStudies*>(w);
+            ASSERT_TRUE(form);
+            title = form->windowTitle();
+            alerts = form->Lists().Alerts();
+            manager_shown = program.MainForm()->isVisible();
+            form->close();
+        });
+        ASSERT_TRUE(program.Start());
+        for (int i = 0; i < 200 && !quits; ++i) QTest::qWait(5);
+        EXPECT_EQ(quits, 1) << "closing the scanner ends the program";
+        EXPECT_EQ(title, std::string(mode) == "SCAN" ? "QV Setup Scanner - Portfolio - [Another]"
+                                                     : "QV Alert Scanner - Portfolio - [Another]");
+        EXPECT_EQ(alerts, std::string(mode) == "ALERTSCAN");
+        EXPECT_FALSE(manager_shown);
     }
 }
 
