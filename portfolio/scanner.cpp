@@ -90,7 +90,8 @@ void TScanner::AddFailure(int chart_index) {
 
 void TScanner::EnsureSwings(TChart& chart) {
     if (!swings_) swings_ = std::make_unique<TATRSwings>(MakeScanSwingsPane(), nullptr);
-    swings_->AttachToChart(&chart);
+    // Built once per chart: the next item that asks finds them attached.
+    if (swings_->Chart() != &chart) swings_->AttachToChart(&chart);
 }
 
 void TScanner::EvaluateItems(TScanResultGrid& results, TChart& chart, TScanCheckList& list, int bar) {
