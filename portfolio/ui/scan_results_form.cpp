@@ -48,7 +48,10 @@ TfrmScanResults::TfrmScanResults(QWidget* parent) : QDialog(parent) {
     grid_->setObjectName("ResultGrid");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    grid_->setWordWrap(false);
     grid_->horizontalHeader()->setSectionsClickable(true);
+    // The last column takes what is left of the grid's width.
+    grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmScanResults::SortByColumn);
     top->addWidget(grid_, 1);
 
@@ -97,7 +100,6 @@ void TfrmScanResults::ShowRows() {
             grid_->setItem(r - 1, c, item);
         }
     for (size_t c = 0; c < columns.size(); ++c) grid_->setColumnWidth(static_cast<int>(c), columns[c].width);
-    if (table.ColCount() > 0) FitGridColumn(grid_, table.ColCount() - 1);
 }
 
 void TfrmScanResults::SortByColumn(int column) {
