@@ -113,6 +113,8 @@ private:
 
 }  // namespace
 
+std::unique_ptr<TSwingsPane> MakeScanSwingsPane() { return std::make_unique<TWaveScanPane>(); }
+
 std::array<TWaveBandRanges, kWaveCount> LoadWaveScanRanges() {
     std::array<TWaveBandRanges, kWaveCount> r;
     using TLoader = void (*)(TRangeParameterList&, TRangeParameterList&, TPivotGeometryList&);
@@ -174,7 +176,7 @@ void ScanChartSwings(TChart& chart, const TWaveScanOptions& options,
     bool any_degree = false;
     for (bool on : options.degrees) any_degree = any_degree || on;
     if (any_degree) {
-        TATRSwings swings(std::make_unique<TWaveScanPane>(), options.state);
+        TATRSwings swings(MakeScanSwingsPane(), options.state);
         swings.AttachToChart(&chart);
         ClipToBarsBack(chart, swings, options.bars_back);
         for (int d = 1; d <= 4; ++d)
@@ -191,7 +193,7 @@ void ScanChartSwings(TChart& chart, const TWaveScanOptions& options,
                 break;
             }
         if (swings_no <= 0) continue;
-        TManualSwings swings(std::make_unique<TWaveScanPane>(), options.state);
+        TManualSwings swings(MakeScanSwingsPane(), options.state);
         swings.AttachToChart(&chart);
         swings.LoadScenario(0, swings_no, 0);
         ClipToBarsBack(chart, swings, options.bars_back);

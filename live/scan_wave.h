@@ -11,12 +11,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class TChart;
 class TQvState;
+class TSwingsPane;
+
+// A swings pane that shows nothing, for swings built off screen by a scan.
+std::unique_ptr<TSwingsPane> MakeScanSwingsPane();
 
 // The patterns in grid order (columns 5 to 11), and the wave bands' order.
 enum TWavePattern : int { kWaveW2, kWaveW3, kWaveW4, kWaveW5, kWaveWC, kWaveGartley, kWaveButterfly, kWaveCount };

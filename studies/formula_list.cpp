@@ -132,6 +132,9 @@ std::string TFormulaList::GetHint(int index) const {
 std::string TFormulaList::GetSyntaxFormula(int index) const {
     return index >= 0 && index < Count() ? Item(index).syntaxFormula : std::string();
 }
+void TFormulaList::SetSyntaxFormula(int index, std::string syntax_formula) {
+    if (index >= 0 && index < Count()) items_[static_cast<size_t>(index)]->syntaxFormula = std::move(syntax_formula);
+}
 std::string TFormulaList::GetComment(int index) const {
     return index >= 0 && index < Count() ? Item(index).comment : std::string();
 }

@@ -66,6 +66,8 @@ public:
     std::string GetHint(int index) const;
     std::string GetSyntaxFormula(int index) const;
     std::string GetComment(int index) const;
+    // Replaces an item's clause text; nothing for an index outside the list.
+    void SetSyntaxFormula(int index, std::string syntax_formula);
     bool GetCompleteBarOnly(int index) const;
     bool GetHasBHLOption(int index) const;
 
