@@ -370,6 +370,24 @@ TEST_F(EsSeries, NoDataFailsOnce) {
     EXPECT_EQ(ESignalObject()->Series().Symbols().FindBuilder("ES"), nullptr) << "no builder stays behind";
 }
 
+TEST_F(EsSeries, AFailureWhileFetchingTheHistoryFailsTheRequestOnce) {
+    Connect();
+    const std::size_t before = log_.lines.size();
+    server_.on_bars = [&](const TFakeDbcRequest& r) {
+        PostBars(r, SessionBars(Day(2026, 12, 14), 6, 700000), true);
+        server_.during_wait = [] { throw std::runtime_error("history server went away"); };
+    };
+    TBarList bars;
+    EXPECT_EQ(Request(Entry("ES", 'I', "5", 100, &bars)), -1);
+    std::vector<std::string> errors;
+    for (std::size_t i = before; i < log_.lines.size(); ++i)
+        if (log_.lines[i].first == kLogError) errors.push_back(log_.lines[i].second);
+    EXPECT_EQ(errors, std::vector<std::string>{"history server went away"});
+    EXPECT_TRUE(prompt_.messages.empty()) << "logged, not shown";
+    EXPECT_EQ(bars.EntryCount(), 0);
+    EXPECT_EQ(ESignalObject()->Series().Count(), 0);
+}
+
 TEST_F(EsSeries, TickWaitTimesOut) {
     Connect();
     ESignalWaitCount() = 3;
