@@ -11,11 +11,15 @@
 
 namespace {
 
-// The waits of a request run the program's events: the capture poll's
-// timer translates the answers meanwhile, and the windows stay alive.
+// The waits of a request run the program's events, so the windows stay
+// alive, and poll the feed's connections, so the answers are translated
+// even while the capture poll's timer is not due.
 class TEsEventLoopPump final : public IESignalPump {
 public:
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override {
+        QCoreApplication::processEvents();
+        if (TESignal* feed = ESignalObject()) feed->Series().Symbols().PollTicks();
+    }
 };
 
 }  // namespace
