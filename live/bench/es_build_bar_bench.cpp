@@ -67,14 +67,15 @@ void BM_ProcessTradeIntoOneAndFiveMinuteBars(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessTradeIntoOneAndFiveMinuteBars)->Unit(benchmark::kMillisecond);
 
-// The same bars by hand: the bar of each trade on the grid, open, high,
-// low, close and volume, a completed bar when a trade reaches the bar end,
-// and a forming bar each time the close changes.
+// The same bars by hand: the bar of each trade on the grid (trades of the
+// second that completed a bar wait for the next one, as in the builder),
+// open, high, low, close and volume, a completed bar when a trade reaches the
+// bar end, and a forming bar each time the close changes.
 void BM_PlainLoopIntoOneAndFiveMinuteBars(benchmark::State& state) {
     const std::vector<TPriceRecord>& trades = Trades();
     struct Bar {
         int minutes;
-        double end = 0, open = 0, high = 0, low = 0, close = 0, volume = 0;
+        double start = 0, end = 0, open = 0, high = 0, low = 0, close = 0, volume = 0;
     };
     for (auto _ : state) {
         Bar bars[2] = {{1}, {5}};
@@ -83,12 +84,15 @@ void BM_PlainLoopIntoOneAndFiveMinuteBars(benchmark::State& state) {
         for (const TPriceRecord& r : trades) {
             const double price = r.last;
             for (Bar& b : bars) {
+                // A trade before the bar's first second belongs to no bar.
+                if (r.time < b.start - 1e-6) continue;
                 if (b.end == 0 || r.time >= b.end - 1e-6) {
                     if (b.close != 0) {
                         ++completed;
                         volume += b.volume;
                     }
                     b.end = TruncateToMinute(AlignToBarGrid(b.minutes, r.time, kDay + kOpen) + b.minutes * kOneMinute);
+                    b.start = b.end - b.minutes * kOneMinute + kOneSecond;
                     b.open = b.high = b.low = price;
                     b.close = 0;
                     b.volume = 0;

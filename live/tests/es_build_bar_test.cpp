@@ -170,6 +170,12 @@ TEST_F(EsBuilder, TheBarEndCompletesTheBarAndOpensTheNext) {
     EXPECT_EQ(Hms(b->BarStartTime()), Hms(At(9, 45, 1)));
     EXPECT_EQ(b->Bar().open, 103);
     EXPECT_EQ(b->Bar().volume, 4);
+    // The rest of the second that completed the bar counts for neither bar.
+    manager_.ProcessTrade(Trade("ES", At(9, 45, 0), 90, 5));
+    EXPECT_EQ(b->Bar().low, 103);
+    EXPECT_EQ(b->Bar().volume, 4);
+    manager_.ProcessTrade(Trade("ES", At(9, 45, 1), 104, 1));
+    EXPECT_EQ(b->Bar().volume, 5);
 }
 
 TEST_F(EsBuilder, TheCountdownCompletesAnIdleBarUnlessBusy) {
@@ -246,7 +252,9 @@ TEST_F(EsBuilder, TradesCountOnlyInTheSession) {
     int handle = 0;
     for (const SessionCase& c : cases) {
         const std::string symbol = "S" + std::to_string(++handle);
-        TBuildBar* b = Add(symbol, 5, handle, c.time, 0, c.all_day, c.session_start, c.session_end);
+        // Placed an hour before: a bar placed for the trade's own time
+        // would take trades only from its second second on.
+        TBuildBar* b = Add(symbol, 5, handle, c.time - 1.0 / 24, 0, c.all_day, c.session_start, c.session_end);
         const size_t before = forming_.size();
         manager_.ProcessTrade(Trade(symbol.c_str(), c.time, 50, 1));
         EXPECT_EQ(b->Bar().close == 50, c.taken) << c.what;
