@@ -7,22 +7,31 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace es_build_bar {
 
-double TimeOfDayOf(double t) { return t - std::floor(t); }
+// The time of day, as the session helpers of the core take it.
+inline double TodOf(double t) { return std::fabs(t - std::trunc(t)); }
 
-// Whether `t` has reached `mark`; times that differ by less than a tenth of
-// a second count as the same, as feed times come from whole Unix seconds.
-bool Reached(double t, double mark) { return CompareTimes(true, t, mark) != -1; }
+// The comparison of the core's session helpers (times within a tenth of a
+// second are the same), inline: it runs twice per builder and trade.
+inline int Compare(double a, double b) {
+    const float d = static_cast<float>(a - b);
+    if (std::fabs(d) < 0.1 * kOneSecond) return 0;
+    return d >= 0 ? 1 : -1;
+}
+
+// Whether `t` has reached `mark`; feed times come from whole Unix seconds.
+inline bool Reached(double t, double mark) { return Compare(t, mark) != -1; }
 
 // The time of day of `t` between start and end, both included; a start after
 // the end is a session across midnight.
 bool InSessionInclusive(double t, double start, double end) {
-    const double tod = TimeOfDayOf(t), s = TimeOfDayOf(start), e = TimeOfDayOf(end);
-    if (s <= e) return CompareTimes(true, tod, s) != -1 && CompareTimes(true, tod, e) != 1;
-    return CompareTimes(true, tod, s) != -1 || CompareTimes(true, tod, e) != 1;
+    const double tod = TodOf(t), s = TodOf(start), e = TodOf(end);
+    if (s <= e) return Compare(tod, s) != -1 && Compare(tod, e) != 1;
+    return Compare(tod, s) != -1 || Compare(tod, e) != 1;
 }
 
 const char* TickKindName(int kind) {
@@ -70,7 +79,30 @@ TBuildBar::TBuildBar(int interval_minutes, int exchange_minutes, int exchange_ho
       anchor_(anchor),
       session_start_(session_start),
       session_end_(session_end),
-      converter_(TTimeConverter::CreateWithOffset(exchange_hours, exchange_minutes)) {}
+      converter_(TTimeConverter::CreateWithOffset(exchange_hours, exchange_minutes)) {
+    SetSession(session_start, session_end);
+}
+
+void TBuildBar::SetSession(double start, double end) {
+    session_start_ = start;
+    session_end_ = end;
+    // As the core's TimeInSession: a session across midnight is moved to
+    // start just after midnight, and the time with it.
+    in_start_ = es_build_bar::TodOf(start);
+    in_end_ = es_build_bar::TodOf(end);
+    in_shift_ = 0;
+    if (in_start_ > in_end_) {
+        in_shift_ = 1 - in_start_ + kOneSecond;
+        in_start_ = es_build_bar::TodOf(in_start_ + in_shift_);
+        in_end_ = es_build_bar::TodOf(in_end_ + in_shift_);
+    }
+}
+
+bool TBuildBar::InSession(double time) const {
+    double t = es_build_bar::TodOf(time);
+    if (in_shift_ != 0) t = es_build_bar::TodOf(t + in_shift_);
+    return es_build_bar::Compare(t, in_start_) != -1 && es_build_bar::Compare(t, in_end_) == -1;
+}
 
 TBuildBar::~TBuildBar() {
     // Freed one after another, so a long chain never recurses deeply.
@@ -101,12 +133,16 @@ void TBuildBar::ResetBar() {
 }
 
 double TBuildBar::ToExchangeTime(double feed_time) const {
-    converter_.SetFromZonedTime(feed_time);
-    return converter_.GetBaseTime();
+    // The converter's step from the zone to its base, without the Unix
+    // seconds it would keep: a time of day below the offset wraps.
+    const double offset = converter_.GetOffset();
+    const double base = feed_time >= offset ? feed_time - offset : feed_time + 1 - offset;
+    if (!std::isfinite(base) || std::fabs(base - kUnixEpoch) > 1e14) throw std::range_error("Date-time out of range");
+    return base;
 }
 
 void TBuildBar::SetBarEnd(double time) {
-    if (!intraday_ && std::floor(time) != 0 && es_build_bar::TimeOfDayOf(time) == 0 && (kind_ == 0 || trade_and_quote_)) time += 1;
+    if (!intraday_ && std::floor(time) != 0 && es_build_bar::TodOf(time) == 0 && (kind_ == 0 || trade_and_quote_)) time += 1;
     const double start = AlignToBarGrid(interval_minutes_, time, anchor_);
     bar_end_ = TruncateToMinute(start + interval_minutes_ * kOneMinute);
     countdown_ = interval_minutes_ * 60 + 10;
@@ -115,15 +151,17 @@ void TBuildBar::SetBarEnd(double time) {
 
 void TBuildBar::AddToBar(int flag, double time, double price, double net_change, double size, double day_open,
                          double day_high, double day_low) {
+    // The guard is held over the whole chain: the thread that holds it may
+    // come back in through a callback, no other thread gets in meanwhile.
+    TSectionLock lock;
     for (TBuildBar* b = this; b; b = b->next_)
         if (!b->removed_) b->AddToThis(flag, time, price, net_change, size, day_open, day_high, day_low);
 }
 
 void TBuildBar::AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                           double day_high, double day_low) {
-    TSectionLock lock;
     try {
-        if (!all_day_ && !TimeInSession(time, session_start_, session_end_)) return;
+        if (!all_day_ && !InSession(time)) return;
         if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
         busy_ = true;
         if (bar_.time == 0) SetBarEnd(time);
@@ -200,6 +238,7 @@ void TBuildBar::AddSuperTick(int kind, double time, double open, double high, do
 }
 
 void TBuildBar::QuoteUpdate(double time, double bid, double ask, double bid_size, double ask_size) {
+    TSectionLock lock;
     for (TBuildBar* b = this; b; b = b->next_) {
         if (b->collecting_ || (!b->on_quote_ && !b->next_)) return;
         if (!b->removed_) b->QuoteThis(time, bid, ask, bid_size, ask_size);
@@ -207,7 +246,6 @@ void TBuildBar::QuoteUpdate(double time, double bid, double ask, double bid_size
 }
 
 void TBuildBar::QuoteThis(double time, double bid, double ask, double bid_size, double ask_size) {
-    TSectionLock lock;
     try {
         if (!all_day_ && !es_build_bar::InSessionInclusive(time, session_start_, session_end_)) return;
         bar_.time = time;
@@ -251,9 +289,9 @@ void TBuildBar::CompleteBar() {
 }
 
 void TBuildBar::Tick() {
+    TSectionLock lock;
     for (TBuildBar* b = this; b; b = b->next_) {
         if (b->busy_ || b->removed_) continue;
-        TSectionLock lock;
         if (--b->countdown_ < 0) {
             b->CompleteBar();
             b->ResetBar();
@@ -275,5 +313,5 @@ void TBuildBar::StartIfNeeded(const TPriceRecord& record) {
 
 double TBuildBar::FormingBarTime() const {
     if (intraday_) return ToExchangeTime(bar_end_);
-    return std::floor(bar_end_) - 1 + es_build_bar::TimeOfDayOf(session_end_);
+    return std::floor(bar_end_) - 1 + es_build_bar::TodOf(session_end_);
 }

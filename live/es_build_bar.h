@@ -123,10 +123,9 @@ public:
     void SetAnchor(double anchor) { anchor_ = anchor; }
     double SessionStart() const { return session_start_; }
     double SessionEnd() const { return session_end_; }
-    void SetSession(double start, double end) {
-        session_start_ = start;
-        session_end_ = end;
-    }
+    void SetSession(double start, double end);
+    // The time of day lies in [session start, session end).
+    bool InSession(double time) const;
     bool UseDayValues() const { return use_day_values_; }
     void SetUseDayValues(bool on) { use_day_values_ = on; }
     bool TradeAndQuote() const { return trade_and_quote_; }
@@ -182,6 +181,7 @@ private:
     double anchor_;
     double session_start_;
     double session_end_;
+    double in_start_ = 0, in_end_ = 0, in_shift_ = 0;   // the session as InSession compares it
     bool use_day_values_ = false;
     bool trade_and_quote_ = false;
 
@@ -192,7 +192,7 @@ private:
     bool first_send_ = true;
     bool busy_ = false;
     TFormingBar bar_;
-    mutable TTimeConverter converter_;
+    TTimeConverter converter_;   // its offset moves feed time to the exchange's
 
     TBuildBarCallback on_completed_, on_forming_, on_quote_;
     TBuildBarCallback temp_on_tick_, collector_;

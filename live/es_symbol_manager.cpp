@@ -9,8 +9,8 @@
 #include "live/esignal/dbc.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -22,20 +22,27 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-// Compares two symbols without regard to case.
+inline int UpperAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+}
+
+// Compares two symbols without regard to case (symbols are ASCII).
 int CompareSymbols(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
+        if (a[i] == b[i]) continue;
+        const int ca = UpperAscii(a[i]);
+        const int cb = UpperAscii(b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string_view RecordSymbol(const TPriceRecord& record) {
-    std::size_t n = 0;
-    while (n < sizeof(record.symbol) && record.symbol[n] != 0) ++n;
+    const void* end = std::memchr(record.symbol, 0, sizeof(record.symbol));
+    const std::size_t n = end ? static_cast<std::size_t>(static_cast<const char*>(end) - record.symbol)
+                              : sizeof(record.symbol);
     return TrimView(std::string_view(record.symbol, n));
 }
 
@@ -93,6 +100,15 @@ std::vector<TSymbolManager::TChain>::iterator TSymbolManager::Find(std::string_v
     });
     if (it != chains_.end() && es_symbol_manager::CompareSymbols(it->symbol, trimmed) == 0) return it;
     return chains_.end();
+}
+
+std::vector<TSymbolManager::TChain>::iterator TSymbolManager::FindRecordSymbol(const TPriceRecord& record) {
+    // Records come mostly for the symbol of the record before.
+    const std::string_view symbol = es_symbol_manager::RecordSymbol(record);
+    if (hint_ < chains_.size() && chains_[hint_].symbol == symbol) return chains_.begin() + hint_;
+    auto it = Find(symbol);
+    if (it != chains_.end()) hint_ = static_cast<std::size_t>(it - chains_.begin());
+    return it;
 }
 
 std::vector<TSymbolManager::TChain>::const_iterator TSymbolManager::Find(std::string_view trimmed) const {
@@ -265,7 +281,7 @@ void TSymbolManager::ProcessTrade(const TPriceRecord& record) {
     double last = record.last, close = record.close;
     if (last == 0) last = close;
     if (close == 0) close = last;
-    auto it = Find(es_symbol_manager::RecordSymbol(record));
+    auto it = FindRecordSymbol(record);
     if (it == chains_.end()) return;
     TSectionLock lock;
     TWalk walk(*this);
@@ -286,7 +302,7 @@ void TSymbolManager::ProcessTrade(const TPriceRecord& record) {
 }
 
 void TSymbolManager::ProcessQuote(const TPriceRecord& record) {
-    auto it = Find(es_symbol_manager::RecordSymbol(record));
+    auto it = FindRecordSymbol(record);
     if (it == chains_.end()) return;
     TSectionLock lock;
     TWalk walk(*this);

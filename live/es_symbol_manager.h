@@ -93,12 +93,14 @@ private:
     class TWalk;
     std::vector<TChain>::iterator Find(std::string_view trimmed);
     std::vector<TChain>::const_iterator Find(std::string_view trimmed) const;
+    std::vector<TChain>::iterator FindRecordSymbol(const TPriceRecord& record);
     void Dispose(TBuildBar* builder);
     void FlushDisposed();
     void StartTimer();
 
     TDBC* dbc_;
     std::vector<TChain> chains_;   // sorted by symbol without regard to case
+    std::size_t hint_ = 0;         // where the last record's symbol was found
     std::vector<TBuildBar*> disposed_;   // unlinked while a walk was running; freed after it
     int walking_ = 0;
     TBuildBarCallback on_bar_, on_forming_, on_quote_;

@@ -4,6 +4,7 @@
 #include "live/es_facade.h"
 #include "live/ui/alert_service.h"
 #include "live/ui/es_feed_ui.h"
+#include "live/ui/es_timers.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -40,4 +41,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallLiveBarServices(main_form);
     InstallLiveWindows(main_form);
     InstallESignalFeedUi();
+    InstallESignalTimers();
 }
