@@ -354,6 +354,21 @@ TEST_F(EsSeries, DailyHistoryWindowAndBars) {
     ASSERT_EQ(bars.EntryCount(), 5);
     EXPECT_NEAR(bars.Entry(5).Date, Day(2026, 12, 11) + At(16, 0), 1e-7);   // the session's end, New York time
     EXPECT_FLOAT_EQ(bars.Entry(5).Close, 6050.04f);
+
+    // Asked again for 3 bars into another list: a new handle, the old one gone.
+    TBarList again;
+    const int renewed = ESignalFeed()->ReRequest(handle, &again, 3);
+    ASSERT_GT(renewed, handle);
+    EXPECT_EQ(ESignalObject()->Series().FindSeries(handle), nullptr);
+    ASSERT_EQ(again.EntryCount(), 3);
+    EXPECT_FLOAT_EQ(again.Entry(3).Close, 6050.04f);
+    EXPECT_EQ(again.Entry(1).Number, 1);
+
+    // The menu's caption reads the data manager's status.
+    api_->SetDataManagerStatus(4);
+    std::string status;
+    ASSERT_TRUE(LiveDataServices().esignal_status_text(status));
+    EXPECT_EQ(status, "No Heartbeat");
 }
 
 TEST_F(EsSeries, NoDataFailsOnce) {
