@@ -23,8 +23,10 @@ inline int Compare(double a, double b) {
     return d >= 0 ? 1 : -1;
 }
 
-// Whether `t` has reached `mark`; feed times come from whole Unix seconds.
-inline bool Reached(double t, double mark) { return Compare(t, mark) != -1; }
+// Whether `t` has reached `mark`, less than a tenth of a second early
+// counting as reached (Compare(t, mark) != -1, without the float's round
+// trip: it decides twice per builder and trade).
+inline bool Reached(double t, double mark) { return t - mark > -0.1 * kOneSecond; }
 
 // The time of day of `t` between start and end, both included; a start after
 // the end is a session across midnight.
@@ -33,6 +35,8 @@ bool InSessionInclusive(double t, double start, double end) {
     if (s <= e) return Compare(tod, s) != -1 && Compare(tod, e) != 1;
     return Compare(tod, s) != -1 || Compare(tod, e) != 1;
 }
+
+[[noreturn]] void ThrowOutOfRange() { throw std::range_error("Date-time out of range"); }
 
 const char* TickKindName(int kind) {
     if (kind == kPriceLiveSuperTick) return "Supertick";
@@ -46,11 +50,14 @@ const char* TickKindName(int kind) {
 
 void TReentrantSection::Enter() {
     const std::thread::id me = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == me) {
+    const std::thread::id owner = owner_.load(std::memory_order_relaxed);
+    if (owner == me) {
         ++depth_;
         return;
     }
-    mutex_.lock();
+    // The builders live on the main thread; a second thread here is a
+    // fault of the caller, told at once rather than left to corrupt a chain.
+    if (owner != std::thread::id{}) throw std::logic_error("The bar builders were entered from a second thread");
     owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
 }
@@ -58,7 +65,6 @@ void TReentrantSection::Enter() {
 void TReentrantSection::Leave() {
     if (--depth_ > 0) return;
     owner_.store(std::thread::id{}, std::memory_order_relaxed);
-    mutex_.unlock();
 }
 
 bool TReentrantSection::HeldByThisThread() const {
@@ -96,12 +102,23 @@ void TBuildBar::SetSession(double start, double end) {
         in_start_ = es_build_bar::TodOf(in_start_ + in_shift_);
         in_end_ = es_build_bar::TodOf(in_end_ + in_shift_);
     }
+    window_low_ = window_high_ = 0;
 }
 
 bool TBuildBar::InSession(double time) const {
+    // Trades come in time order: the stretch of the session around the last
+    // time found in it answers most of them without the times of day. It
+    // keeps a fifth of a second from either end, where the comparison's
+    // tolerance decides.
+    if (time >= window_low_ && time < window_high_) return true;
     double t = es_build_bar::TodOf(time);
     if (in_shift_ != 0) t = es_build_bar::TodOf(t + in_shift_);
-    return es_build_bar::Compare(t, in_start_) != -1 && es_build_bar::Compare(t, in_end_) == -1;
+    const bool in = es_build_bar::Compare(t, in_start_) != -1 && es_build_bar::Compare(t, in_end_) == -1;
+    if (in) {
+        window_low_ = time - (t - in_start_) + 0.2 * kOneSecond;
+        window_high_ = time + (in_end_ - t) - 0.2 * kOneSecond;
+    }
+    return in;
 }
 
 TBuildBar::~TBuildBar() {
@@ -137,7 +154,8 @@ double TBuildBar::ToExchangeTime(double feed_time) const {
     // seconds it would keep: a time of day below the offset wraps.
     const double offset = converter_.GetOffset();
     const double base = feed_time >= offset ? feed_time - offset : feed_time + 1 - offset;
-    if (!std::isfinite(base) || std::fabs(base - kUnixEpoch) > 1e14) throw std::range_error("Date-time out of range");
+    if (!(std::fabs(base - kUnixEpoch) <= 1e14)) [[unlikely]]
+        es_build_bar::ThrowOutOfRange();
     return base;
 }
 
@@ -152,8 +170,13 @@ void TBuildBar::SetBarEnd(double time) {
 void TBuildBar::AddToBar(int flag, double time, double price, double net_change, double size, double day_open,
                          double day_high, double day_low) {
     // The guard is held over the whole chain: the thread that holds it may
-    // come back in through a callback, no other thread gets in meanwhile.
+    // come back in through a callback.
     TSectionLock lock;
+    AddAlongChain(flag, time, price, net_change, size, day_open, day_high, day_low);
+}
+
+void TBuildBar::AddAlongChain(int flag, double time, double price, double net_change, double size, double day_open,
+                              double day_high, double day_low) {
     for (TBuildBar* b = this; b; b = b->next_)
         if (!b->removed_) b->AddToThis(flag, time, price, net_change, size, day_open, day_high, day_low);
 }
@@ -161,7 +184,7 @@ void TBuildBar::AddToBar(int flag, double time, double price, double net_change,
 void TBuildBar::AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                           double day_high, double day_low) {
     try {
-        if (!all_day_ && !InSession(time)) return;
+        if (!all_day_ && !(time >= window_low_ && time < window_high_) && !InSession(time)) return;
         if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
         busy_ = true;
         if (bar_.time == 0) SetBarEnd(time);
@@ -300,11 +323,13 @@ void TBuildBar::Tick() {
 }
 
 void TBuildBar::StartIfNeeded(const TPriceRecord& record) {
+    // Plain trades start nothing: no need to look for the builder.
+    const bool super_tick = record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick;
+    if (!record.quote_flag && !super_tick) return;
     TBuildBar* b = this;
     while (b->handle_ != record.request_id && b->next_) b = b->next_;
     if (!b->intraday_ || b->started_) return;
-    const bool super_tick = record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick;
-    if (!record.quote_flag && !(super_tick && record.time < b->bar_start_time_)) return;
+    if (!record.quote_flag && !(record.time < b->bar_start_time_)) return;
     TSectionLock lock;
     b->ResetBar();
     b->SetBarEnd(record.kind == kPriceHistorySuperTick ? record.time - kOneSecond : record.time);
