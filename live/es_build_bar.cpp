@@ -38,6 +38,15 @@ bool InSessionInclusive(double t, double start, double end) {
 
 [[noreturn]] void ThrowOutOfRange() { throw std::range_error("Date-time out of range"); }
 
+// The converter's step from the zone to its base, without the Unix seconds
+// it would keep: a time of day below the offset wraps.
+inline double FromZoned(double zoned, double offset) {
+    const double base = zoned >= offset ? zoned - offset : zoned + 1 - offset;
+    if (!(std::fabs(base - kUnixEpoch) <= 1e14)) [[unlikely]]
+        ThrowOutOfRange();
+    return base;
+}
+
 const char* TickKindName(int kind) {
     if (kind == kPriceLiveSuperTick) return "Supertick";
     if (kind == kPriceHistorySuperTick) return "STickB";
@@ -150,13 +159,7 @@ void TBuildBar::ResetBar() {
 }
 
 double TBuildBar::ToExchangeTime(double feed_time) const {
-    // The converter's step from the zone to its base, without the Unix
-    // seconds it would keep: a time of day below the offset wraps.
-    const double offset = converter_.GetOffset();
-    const double base = feed_time >= offset ? feed_time - offset : feed_time + 1 - offset;
-    if (!(std::fabs(base - kUnixEpoch) <= 1e14)) [[unlikely]]
-        es_build_bar::ThrowOutOfRange();
-    return base;
+    return es_build_bar::FromZoned(feed_time, converter_.GetOffset());
 }
 
 void TBuildBar::SetBarEnd(double time) {
@@ -181,12 +184,48 @@ void TBuildBar::AddAlongChain(int flag, double time, double price, double net_ch
         if (!b->removed_) b->AddToThis(flag, time, price, net_change, size, day_open, day_high, day_low);
 }
 
+// The common trade touches the bar's values only; placing and completing
+// bars, the day's values and the calls back lie apart, each catching what
+// it raises, so that the common path stays small.
 void TBuildBar::AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                           double day_high, double day_low) {
+    if (!all_day_ && !(time >= window_low_ && time < window_high_) && !InSession(time)) return;
+    if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
+    busy_ = true;
+    if (bar_.time == 0 || (intraday_ && es_build_bar::Reached(time, bar_end_))) [[unlikely]] {
+        if (!PlaceBarFor(time)) {
+            busy_ = false;
+            return;
+        }
+    }
+    if (bar_.open == 0) [[unlikely]] {
+        bar_.open = price;
+        bar_.high = price;
+        bar_.low = price;
+        bar_.close = 0;
+    }
+    const double previous_close = bar_.close;
+    bar_.high = std::max(bar_.high, price);
+    bar_.low = std::min(bar_.low, price);
+    bar_.volume += size;
+    bar_.close = price;
+    bar_.time = time;
+    bar_.net_change = net_change;
+    if (!intraday_ || use_day_values_) [[unlikely]] {
+        if (day_open > 0) bar_.open = day_open;
+        if (day_high > 0) bar_.high = day_high;
+        if (day_low > 0) bar_.low = day_low;
+    }
+    if (!collecting_ || !temp_on_tick_) {
+        if (on_forming_ && (price != previous_close || first_send_)) SendTick(on_forming_, flag, "FSendTickTo");
+    } else {
+        SendTick(temp_on_tick_, flag, "FTempOnTick");
+    }
+    busy_ = false;
+}
+
+bool TBuildBar::PlaceBarFor(double time) {
     try {
-        if (!all_day_ && !(time >= window_low_ && time < window_high_) && !InSession(time)) return;
-        if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
-        busy_ = true;
         if (bar_.time == 0) SetBarEnd(time);
         if (intraday_ && es_build_bar::Reached(time, bar_end_)) {
             CompleteBar();
@@ -194,46 +233,26 @@ void TBuildBar::AddToThis(int flag, double time, double price, double net_change
             busy_ = true;
             SetBarEnd(time);
         }
-        if (bar_.open == 0) {
-            bar_.open = price;
-            bar_.high = price;
-            bar_.low = price;
-            bar_.close = 0;
-        }
-        const double previous_close = bar_.close;
-        bar_.high = std::max(bar_.high, price);
-        bar_.low = std::min(bar_.low, price);
-        bar_.volume += size;
-        bar_.close = price;
-        bar_.time = time;
-        bar_.net_change = net_change;
-        if (!intraday_ || use_day_values_) {
-            if (day_open > 0) bar_.open = day_open;
-            if (day_high > 0) bar_.high = day_high;
-            if (day_low > 0) bar_.low = day_low;
-        }
-        if (!collecting_ || !temp_on_tick_) {
-            if (on_forming_ && (price != previous_close || first_send_)) {
-                bar_.time = ToExchangeTime(bar_.time);
-                try {
-                    on_forming_(*this, flag);
-                } catch (const std::exception& e) {
-                    Log().LogDebug(std::string("Exception calling FSendTickTo: ") + e.what());
-                }
-                first_send_ = false;
-            }
-        } else {
-            bar_.time = ToExchangeTime(bar_.time);
-            try {
-                temp_on_tick_(*this, flag);
-            } catch (const std::exception& e) {
-                Log().LogDebug(std::string("Exception calling FTempOnTick: ") + e.what());
-            }
-        }
+        return true;
     } catch (const std::exception& e) {
         Log().LogDebug(std::string("Exception in AddToBar: ") + e.what());
+        return false;
     }
-    busy_ = false;
+}
+
+void TBuildBar::SendTick(const TBuildBarCallback& callback, int flag, const char* name) {
+    try {
+        bar_.time = es_build_bar::FromZoned(bar_.time, converter_.GetOffset());
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("Exception in AddToBar: ") + e.what());
+        return;
+    }
+    try {
+        callback(*this, flag);
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("Exception calling ") + name + ": " + e.what());
+    }
+    if (&callback == &on_forming_) first_send_ = false;
 }
 
 void TBuildBar::AddSuperTick(int kind, double time, double open, double high, double low, double close,

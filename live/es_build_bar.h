@@ -172,6 +172,12 @@ private:
                        double day_high, double day_low);
     void AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                    double day_high, double day_low);
+    // Places the first bar, or completes the bar that `time` has left; false
+    // (logged) when that failed.
+    bool PlaceBarFor(double time);
+    // The forming-bar or temporary callback, with the bar time in the
+    // exchange's time; what it raises is logged under `name`.
+    void SendTick(const TBuildBarCallback& callback, int flag, const char* name);
     void QuoteThis(double time, double bid, double ask, double bid_size, double ask_size);
     void SendForming(int flag);
 

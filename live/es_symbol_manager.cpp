@@ -102,7 +102,7 @@ std::vector<TSymbolManager::TChain>::iterator TSymbolManager::Find(std::string_v
     return chains_.end();
 }
 
-std::vector<TSymbolManager::TChain>::iterator TSymbolManager::FindRecordSymbol(const TPriceRecord& record) {
+inline std::vector<TSymbolManager::TChain>::iterator TSymbolManager::FindRecordSymbol(const TPriceRecord& record) {
     // Records come mostly for the symbol of the record before, as the feed
     // spells it: the zero-terminated bytes equal the chain's symbol.
     if (hint_ < chains_.size()) {
