@@ -23,8 +23,10 @@ inline int Compare(double a, double b) {
     return d >= 0 ? 1 : -1;
 }
 
-// Whether `t` has reached `mark`; feed times come from whole Unix seconds.
-inline bool Reached(double t, double mark) { return Compare(t, mark) != -1; }
+// Whether `t` has reached `mark`, less than a tenth of a second early
+// counting as reached (Compare(t, mark) != -1, without the float's round
+// trip: it decides twice per builder and trade).
+inline bool Reached(double t, double mark) { return t - mark > -0.1 * kOneSecond; }
 
 // The time of day of `t` between start and end, both included; a start after
 // the end is a session across midnight.
@@ -32,6 +34,17 @@ bool InSessionInclusive(double t, double start, double end) {
     const double tod = TodOf(t), s = TodOf(start), e = TodOf(end);
     if (s <= e) return Compare(tod, s) != -1 && Compare(tod, e) != 1;
     return Compare(tod, s) != -1 || Compare(tod, e) != 1;
+}
+
+[[noreturn]] void ThrowOutOfRange() { throw std::range_error("Date-time out of range"); }
+
+// The converter's step from the zone to its base, without the Unix seconds
+// it would keep: a time of day below the offset wraps.
+inline double FromZoned(double zoned, double offset) {
+    const double base = zoned >= offset ? zoned - offset : zoned + 1 - offset;
+    if (!(std::fabs(base - kUnixEpoch) <= 1e14)) [[unlikely]]
+        ThrowOutOfRange();
+    return base;
 }
 
 const char* TickKindName(int kind) {
@@ -46,11 +59,14 @@ const char* TickKindName(int kind) {
 
 void TReentrantSection::Enter() {
     const std::thread::id me = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == me) {
+    const std::thread::id owner = owner_.load(std::memory_order_relaxed);
+    if (owner == me) {
         ++depth_;
         return;
     }
-    mutex_.lock();
+    // The builders live on the main thread; a second thread here is a
+    // fault of the caller, told at once rather than left to corrupt a chain.
+    if (owner != std::thread::id{}) throw std::logic_error("The bar builders were entered from a second thread");
     owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
 }
@@ -58,7 +74,6 @@ void TReentrantSection::Enter() {
 void TReentrantSection::Leave() {
     if (--depth_ > 0) return;
     owner_.store(std::thread::id{}, std::memory_order_relaxed);
-    mutex_.unlock();
 }
 
 bool TReentrantSection::HeldByThisThread() const {
@@ -96,12 +111,23 @@ void TBuildBar::SetSession(double start, double end) {
         in_start_ = es_build_bar::TodOf(in_start_ + in_shift_);
         in_end_ = es_build_bar::TodOf(in_end_ + in_shift_);
     }
+    window_low_ = window_high_ = 0;
 }
 
 bool TBuildBar::InSession(double time) const {
+    // Trades come in time order: the stretch of the session around the last
+    // time found in it answers most of them without the times of day. It
+    // keeps a fifth of a second from either end, where the comparison's
+    // tolerance decides.
+    if (time >= window_low_ && time < window_high_) return true;
     double t = es_build_bar::TodOf(time);
     if (in_shift_ != 0) t = es_build_bar::TodOf(t + in_shift_);
-    return es_build_bar::Compare(t, in_start_) != -1 && es_build_bar::Compare(t, in_end_) == -1;
+    const bool in = es_build_bar::Compare(t, in_start_) != -1 && es_build_bar::Compare(t, in_end_) == -1;
+    if (in) {
+        window_low_ = time - (t - in_start_) + 0.2 * kOneSecond;
+        window_high_ = time + (in_end_ - t) - 0.2 * kOneSecond;
+    }
+    return in;
 }
 
 TBuildBar::~TBuildBar() {
@@ -133,12 +159,7 @@ void TBuildBar::ResetBar() {
 }
 
 double TBuildBar::ToExchangeTime(double feed_time) const {
-    // The converter's step from the zone to its base, without the Unix
-    // seconds it would keep: a time of day below the offset wraps.
-    const double offset = converter_.GetOffset();
-    const double base = feed_time >= offset ? feed_time - offset : feed_time + 1 - offset;
-    if (!std::isfinite(base) || std::fabs(base - kUnixEpoch) > 1e14) throw std::range_error("Date-time out of range");
-    return base;
+    return es_build_bar::FromZoned(feed_time, converter_.GetOffset());
 }
 
 void TBuildBar::SetBarEnd(double time) {
@@ -152,18 +173,59 @@ void TBuildBar::SetBarEnd(double time) {
 void TBuildBar::AddToBar(int flag, double time, double price, double net_change, double size, double day_open,
                          double day_high, double day_low) {
     // The guard is held over the whole chain: the thread that holds it may
-    // come back in through a callback, no other thread gets in meanwhile.
+    // come back in through a callback.
     TSectionLock lock;
+    AddAlongChain(flag, time, price, net_change, size, day_open, day_high, day_low);
+}
+
+void TBuildBar::AddAlongChain(int flag, double time, double price, double net_change, double size, double day_open,
+                              double day_high, double day_low) {
     for (TBuildBar* b = this; b; b = b->next_)
         if (!b->removed_) b->AddToThis(flag, time, price, net_change, size, day_open, day_high, day_low);
 }
 
+// The common trade touches the bar's values only; placing and completing
+// bars, the day's values and the calls back lie apart, each catching what
+// it raises, so that the common path stays small.
 void TBuildBar::AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                           double day_high, double day_low) {
+    if (!all_day_ && !(time >= window_low_ && time < window_high_) && !InSession(time)) return;
+    if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
+    busy_ = true;
+    if (bar_.time == 0 || (intraday_ && es_build_bar::Reached(time, bar_end_))) [[unlikely]] {
+        if (!PlaceBarFor(time)) {
+            busy_ = false;
+            return;
+        }
+    }
+    if (bar_.open == 0) [[unlikely]] {
+        bar_.open = price;
+        bar_.high = price;
+        bar_.low = price;
+        bar_.close = 0;
+    }
+    const double previous_close = bar_.close;
+    bar_.high = std::max(bar_.high, price);
+    bar_.low = std::min(bar_.low, price);
+    bar_.volume += size;
+    bar_.close = price;
+    bar_.time = time;
+    bar_.net_change = net_change;
+    if (!intraday_ || use_day_values_) [[unlikely]] {
+        if (day_open > 0) bar_.open = day_open;
+        if (day_high > 0) bar_.high = day_high;
+        if (day_low > 0) bar_.low = day_low;
+    }
+    if (!collecting_ || !temp_on_tick_) {
+        if (on_forming_ && (price != previous_close || first_send_)) SendTick(on_forming_, flag, "FSendTickTo");
+    } else {
+        SendTick(temp_on_tick_, flag, "FTempOnTick");
+    }
+    busy_ = false;
+}
+
+bool TBuildBar::PlaceBarFor(double time) {
     try {
-        if (!all_day_ && !InSession(time)) return;
-        if (intraday_ && !collecting_ && !es_build_bar::Reached(time, bar_start_time_)) return;
-        busy_ = true;
         if (bar_.time == 0) SetBarEnd(time);
         if (intraday_ && es_build_bar::Reached(time, bar_end_)) {
             CompleteBar();
@@ -171,46 +233,26 @@ void TBuildBar::AddToThis(int flag, double time, double price, double net_change
             busy_ = true;
             SetBarEnd(time);
         }
-        if (bar_.open == 0) {
-            bar_.open = price;
-            bar_.high = price;
-            bar_.low = price;
-            bar_.close = 0;
-        }
-        const double previous_close = bar_.close;
-        bar_.high = std::max(bar_.high, price);
-        bar_.low = std::min(bar_.low, price);
-        bar_.volume += size;
-        bar_.close = price;
-        bar_.time = time;
-        bar_.net_change = net_change;
-        if (!intraday_ || use_day_values_) {
-            if (day_open > 0) bar_.open = day_open;
-            if (day_high > 0) bar_.high = day_high;
-            if (day_low > 0) bar_.low = day_low;
-        }
-        if (!collecting_ || !temp_on_tick_) {
-            if (on_forming_ && (price != previous_close || first_send_)) {
-                bar_.time = ToExchangeTime(bar_.time);
-                try {
-                    on_forming_(*this, flag);
-                } catch (const std::exception& e) {
-                    Log().LogDebug(std::string("Exception calling FSendTickTo: ") + e.what());
-                }
-                first_send_ = false;
-            }
-        } else {
-            bar_.time = ToExchangeTime(bar_.time);
-            try {
-                temp_on_tick_(*this, flag);
-            } catch (const std::exception& e) {
-                Log().LogDebug(std::string("Exception calling FTempOnTick: ") + e.what());
-            }
-        }
+        return true;
     } catch (const std::exception& e) {
         Log().LogDebug(std::string("Exception in AddToBar: ") + e.what());
+        return false;
     }
-    busy_ = false;
+}
+
+void TBuildBar::SendTick(const TBuildBarCallback& callback, int flag, const char* name) {
+    try {
+        bar_.time = es_build_bar::FromZoned(bar_.time, converter_.GetOffset());
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("Exception in AddToBar: ") + e.what());
+        return;
+    }
+    try {
+        callback(*this, flag);
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("Exception calling ") + name + ": " + e.what());
+    }
+    if (&callback == &on_forming_) first_send_ = false;
 }
 
 void TBuildBar::AddSuperTick(int kind, double time, double open, double high, double low, double close,
@@ -300,11 +342,13 @@ void TBuildBar::Tick() {
 }
 
 void TBuildBar::StartIfNeeded(const TPriceRecord& record) {
+    // Plain trades start nothing: no need to look for the builder.
+    const bool super_tick = record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick;
+    if (!record.quote_flag && !super_tick) return;
     TBuildBar* b = this;
     while (b->handle_ != record.request_id && b->next_) b = b->next_;
     if (!b->intraday_ || b->started_) return;
-    const bool super_tick = record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick;
-    if (!record.quote_flag && !(super_tick && record.time < b->bar_start_time_)) return;
+    if (!record.quote_flag && !(record.time < b->bar_start_time_)) return;
     TSectionLock lock;
     b->ResetBar();
     b->SetBarEnd(record.kind == kPriceHistorySuperTick ? record.time - kOneSecond : record.time);

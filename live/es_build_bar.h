@@ -9,14 +9,14 @@
 // bar time moved to the exchange's time by the builder's converter.
 // Main thread only: the chains are guarded by BuilderSection(), a guard the
 // same thread may take again (the waits of a request run the program's
-// messages, which may come back into the builders).
+// messages, which may come back into the builders). It is no lock between
+// threads: every record reaches the builders through the main thread.
 #pragma once
 #include "core/time_converter.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,7 +24,8 @@ struct TPriceRecord;
 class TBuildBar;
 
 // A guard over the builder chains and their bar values that the thread
-// holding it may take again; another thread waits for it.
+// holding it may take again; it counts how deep that thread is inside.
+// Entering it from another thread while it is held raises std::logic_error.
 class TReentrantSection {
 public:
     void Enter();
@@ -34,7 +35,6 @@ public:
     int Depth() const { return depth_; }
 
 private:
-    std::mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     int depth_ = 0;   // touched by the owner only
 };
@@ -167,8 +167,17 @@ public:
 private:
     friend class TSymbolManager;
 
+    // AddToBar with the guard already held.
+    void AddAlongChain(int flag, double time, double price, double net_change, double size, double day_open,
+                       double day_high, double day_low);
     void AddToThis(int flag, double time, double price, double net_change, double size, double day_open,
                    double day_high, double day_low);
+    // Places the first bar, or completes the bar that `time` has left; false
+    // (logged) when that failed.
+    bool PlaceBarFor(double time);
+    // The forming-bar or temporary callback, with the bar time in the
+    // exchange's time; what it raises is logged under `name`.
+    void SendTick(const TBuildBarCallback& callback, int flag, const char* name);
     void QuoteThis(double time, double bid, double ask, double bid_size, double ask_size);
     void SendForming(int flag);
 
@@ -182,6 +191,7 @@ private:
     double session_start_;
     double session_end_;
     double in_start_ = 0, in_end_ = 0, in_shift_ = 0;   // the session as InSession compares it
+    mutable double window_low_ = 0, window_high_ = 0;   // feed times known to lie in the session
     bool use_day_values_ = false;
     bool trade_and_quote_ = false;
 

@@ -102,11 +102,19 @@ std::vector<TSymbolManager::TChain>::iterator TSymbolManager::Find(std::string_v
     return chains_.end();
 }
 
-std::vector<TSymbolManager::TChain>::iterator TSymbolManager::FindRecordSymbol(const TPriceRecord& record) {
-    // Records come mostly for the symbol of the record before.
-    const std::string_view symbol = es_symbol_manager::RecordSymbol(record);
-    if (hint_ < chains_.size() && chains_[hint_].symbol == symbol) return chains_.begin() + hint_;
-    auto it = Find(symbol);
+inline std::vector<TSymbolManager::TChain>::iterator TSymbolManager::FindRecordSymbol(const TPriceRecord& record) {
+    // Records come mostly for the symbol of the record before, as the feed
+    // spells it: the zero-terminated bytes equal the chain's symbol.
+    if (hint_ < chains_.size()) {
+        const std::string& known = chains_[hint_].symbol;
+        const std::size_t n = known.size();
+        if (n < sizeof(record.symbol) && record.symbol[n] == 0) {
+            std::size_t i = 0;
+            while (i < n && record.symbol[i] == known[i]) ++i;
+            if (i == n) return chains_.begin() + hint_;
+        }
+    }
+    auto it = Find(es_symbol_manager::RecordSymbol(record));
     if (it != chains_.end()) hint_ = static_cast<std::size_t>(it - chains_.begin());
     return it;
 }
@@ -286,12 +294,13 @@ void TSymbolManager::ProcessTrade(const TPriceRecord& record) {
     TSectionLock lock;
     TWalk walk(*this);
     TBuildBar* head = it->head;
-    head->StartIfNeeded(record);
+    const bool super_tick = record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick;
+    if (record.quote_flag || super_tick) head->StartIfNeeded(record);   // plain trades start nothing
     if (record.kind == kPriceTradeAndQuote) head->trade_and_quote_ = true;
     if (record.kind == kPriceTrade || record.kind == kPriceTradeAndQuote) {
-        head->AddToBar(0, record.time, last, record.net_change, record.size, record.day_open, record.day_high,
-                       record.day_low);
-    } else if (record.kind == kPriceLiveSuperTick || record.kind == kPriceHistorySuperTick) {
+        head->AddAlongChain(0, record.time, last, record.net_change, record.size, record.day_open, record.day_high,
+                            record.day_low);
+    } else if (super_tick) {
         for (TBuildBar* b = head; b; b = b->next_) {
             if (b->handle_ != record.request_id) continue;
             if (!b->removed_)

@@ -9,6 +9,7 @@
 #include "live/esignal/dbc.h"
 #include "live/esignal/dbc_payload_writer.h"
 #include "live/esignal/fake_dbc_api.h"
+#include "live/tests/es_trade_message.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,7 @@ TEST_F(EsSymbolManager, TheCapturePollTakesTradesAndTickAnswersToTheBuilders) {
     std::vector<double> sent;
     five->SetOnForming([&](TBuildBar& b, int) { sent.push_back(b.Bar().close); });
 
-    TDbcLiveValues trade;
-    trade.has_trade = trade.has_time = true;
-    trade.year = 2026, trade.month = 12, trade.day = 14, trade.hour = 9, trade.minute = 41, trade.second = 20;
-    trade.last = 10025;
-    trade.size = 3;
-    ASSERT_TRUE(api_.Post(kDbcDataManager, {kDbcMsgLiveUpdate, 0, "ES", MakeDbcLiveUpdate({}, trade)}));
+    ASSERT_TRUE(api_.Post(kDbcDataManager, EsTradeMessage("ES", 9, 41, 20, 10025, 3)));
     // A tick answer of the five-minute request, on the tick server.
     ASSERT_TRUE(api_.Post(kDbcTickServer, {kDbcMsgTicks, 0, "ES",
                                            MakeDbcTicks({.request_id = 2}, {{true, 1797241350, 10050, 4}})}));

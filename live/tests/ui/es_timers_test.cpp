@@ -8,6 +8,7 @@
 #include "live/esignal/dbc.h"
 #include "live/esignal/dbc_payload_writer.h"
 #include "live/esignal/fake_dbc_api.h"
+#include "live/tests/es_trade_message.h"
 #include "live/ui/es_timers.h"
 
 #include <QCoreApplication>
@@ -59,12 +60,7 @@ TEST_F(EsTimers, TheCapturePollAndTheSecondTimerRunOnTheEventLoop) {
     ASSERT_NE(b, nullptr);
     manager.StartCapture();
 
-    TDbcLiveValues trade;
-    trade.has_trade = trade.has_time = true;
-    trade.year = 2026, trade.month = 12, trade.day = 14, trade.hour = 9, trade.minute = 41, trade.second = 20;
-    trade.last = 10025;
-    trade.size = 2;
-    ASSERT_TRUE(api.Post(kDbcDataManager, {kDbcMsgLiveUpdate, 0, "ES", MakeDbcLiveUpdate({}, trade)}));
+    ASSERT_TRUE(api.Post(kDbcDataManager, EsTradeMessage("ES", 9, 41, 20, 10025, 2)));
     EXPECT_TRUE(EsRunUntil([&] { return b->Bar().close != 0; }, 5000));
     EXPECT_DOUBLE_EQ(b->Bar().close, 100.25);
 
