@@ -17,6 +17,7 @@
 #include "live/esignal/dbc_payload_writer.h"
 #include "live/esignal/dbc_payloads.h"
 #include "live/esignal/fake_dbc_api.h"
+#include "live/tests/es_trade_message.h"
 #include "live/live_data_services.h"
 
 #include <gtest/gtest.h>
@@ -165,23 +166,6 @@ protected:
         info.request_id = r.request_id;
         api_->Post(kDbcHistoryServer, {kDbcMsgHistoryByDate, 0, r.symbol, MakeDbcHistoryByDate(info, bars)});
     }
-    // A live trade of ES as the data manager sends it.
-    void PostTrade(double time, int32_t last, int32_t size) {
-        TDbcPacketInfo info;
-        TDbcLiveValues v;
-        v.has_trade = v.has_time = true;
-        const civil::Ymd ymd = civil::YmdFromSerial(time);
-        v.year = ymd.year;
-        v.month = ymd.month;
-        v.day = ymd.day;
-        const int seconds = static_cast<int>(std::lround((time - std::floor(time)) * 86400));
-        v.hour = seconds / 3600;
-        v.minute = seconds / 60 % 60;
-        v.second = seconds % 60;
-        v.last = last;
-        v.size = size;
-        api_->Post(kDbcDataManager, {kDbcMsgLiveUpdate, 0, "ES", MakeDbcLiveUpdate(info, v)});
-    }
     // Polls until `done` or a few seconds have passed (the message threads queue on their own time).
     void PollUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 2000 && !done(); ++i) {
@@ -291,11 +275,11 @@ TEST_F(EsSeries, IntradayHistoryEndToEnd) {
     EXPECT_NEAR(forming[0].time, Day(2026, 12, 14) + At(10, 5), 1e-7);
 
     // Later trades: the forming bar moves, and 15:05:00 completes 10:00 to 10:05.
-    PostTrade(Day(2026, 12, 14) + At(15, 3), 600200, 5);
+    api_->Post(kDbcDataManager, EsTradeMessage("ES", 15, 3, 0, 600200, 5));
     PollUntil([&] { return forming.size() >= 2; });
     ASSERT_EQ(forming.size(), 2u);
     EXPECT_DOUBLE_EQ(forming[1].close, 6002.0);
-    PostTrade(Day(2026, 12, 14) + At(15, 5), 600300, 5);
+    api_->Post(kDbcDataManager, EsTradeMessage("ES", 15, 5, 0, 600300, 5));
     PollUntil([&] { return !completed.empty(); });
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_NEAR(completed[0].time, Day(2026, 12, 14) + At(10, 5), 1e-7);
