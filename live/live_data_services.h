@@ -21,6 +21,9 @@ struct TLiveDataServices {
     std::function<bool()> confirm_esignal_connection;
     // Creates and connects the eSignal feed without asking (or connects it again).
     std::function<bool()> connect_to_esignal;
+    // The data manager's status as text for the "Connect to eSignal..."
+    // caption: false while no feed object exists; raises when asking fails.
+    std::function<bool(std::string& text)> esignal_status_text;
     // The eSignal settings dialog, modal; true on OK.
     std::function<bool()> show_esignal_settings;
     // The Symbol Settings dialog with no symbol.

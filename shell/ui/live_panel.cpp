@@ -211,6 +211,15 @@ void TLivePanel::ApplyFeedLayout(TLiveFeed feed) {
 void TLivePanel::FillCommandInputs(TCommandInputs& in) const {
     in.feed = feed_;
     in.symbols_sorted = IsComboSorted(symbol_box_);
+    if (const auto& status = LiveDataServices().esignal_status_text) {
+        try {
+            std::string text;
+            in.esignal_status = status(text) ? TFeedStatus::kText : TFeedStatus::kNoFeedObject;
+            in.esignal_status_text = text;
+        } catch (...) {
+            in.esignal_status = TFeedStatus::kAskingFailed;
+        }
+    }
 }
 
 void TLivePanel::IdleUpdate() {

@@ -1,7 +1,10 @@
 // live_services.cpp — see live_services.h.
 #include "shell/ui/live_services.h"
 
+#include "live/es_facade.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/es_feed_ui.h"
+#include "live/ui/es_timers.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -30,8 +33,13 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
         };
         StartAlertService(std::move(host), connected);
     };
-    services.free_lists = StopAlertService;
+    services.free_lists = [] {
+        StopAlertService();
+        FreeESignal();
+    };
     InstallAlertDialogServices(main_form);
     InstallLiveBarServices(main_form);
     InstallLiveWindows(main_form);
+    InstallESignalFeedUi();
+    InstallESignalTimers();
 }
