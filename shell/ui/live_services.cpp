@@ -1,6 +1,7 @@
 // live_services.cpp — see live_services.h.
 #include "shell/ui/live_services.h"
 
+#include "live/live_chart_install.h"
 #include "live/ui/alert_service.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
@@ -34,4 +35,5 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallAlertDialogServices(main_form);
     InstallLiveBarServices(main_form);
     InstallLiveWindows(main_form);
+    InstallLiveCharts();
 }

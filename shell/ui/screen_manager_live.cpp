@@ -38,11 +38,8 @@ char ContractIntervalLetter(const std::string& bar_size) {
     return 'I';
 }
 
-// A window whose pane opened its live chart: the default template, then its tab.
+// A window that opened its live chart gets its tab.
 void ShowOpenedLiveChart(TScreenManager& screens, TChartChildWindow& window) {
-    const std::string template_path = LiveChartTemplatePath();
-    if (!template_path.empty()) window.LoadTemplate(template_path);
-    window.AfterChartOpened();
     screens.AddWindowTab(&window);
     screens.UpdateMainCaption();
 }
@@ -76,8 +73,7 @@ bool TScreenManager::OpenLiveChartFromEntry(int data_feed, bool request_by_days,
 
     auto* window = new TChartChildWindow;
     AdoptWindow(window);
-    TSpreadRequest spread;
-    if (window->ChartBox()->OpenLiveChart(request, spread) != 0) {
+    if (!window->OpenLiveChart(request, LiveChartTemplatePath())) {
         CloseFailedWindow(window);
         return false;
     }
@@ -92,7 +88,7 @@ bool TScreenManager::OpenIBChart(const TBrokerContract& contract) {
     AdoptWindow(window);
     const std::string bar_size = ContractBarSize(contract);
     const std::string request = std::string(1, ContractIntervalLetter(bar_size)) + " " + bar_size;
-    if (window->ChartBox()->OpenBrokerChart(contract, request) != 0) {
+    if (!window->OpenBrokerChart(contract, request, LiveChartTemplatePath())) {
         CloseFailedWindow(window);
         return false;
     }
