@@ -195,7 +195,7 @@ bool TChartLiveESignal::MatchesRequest(const std::string& text) {
 
 void TChartLiveESignal::RequestMoreBars(int count) {
     if (request_by_days_) {
-        count = static_cast<int>(std::trunc(NowSerial()) - std::trunc(GetFirstBarDate())) + 5;
+        count = static_cast<int>(std::trunc(NowSerial()) - std::trunc(GetBar(1).Date)) + 5;
     } else {
         count += LastBarIndex();
     }

@@ -91,23 +91,28 @@ TEST_F(IBLiveChart, HistoryThenTicks) {
     tws->FireTickPrice(id, 4, 99.5);
     EXPECT_EQ(chart->LastBarIndex(), 0);
     EXPECT_TRUE(window.merges.empty());
+    tws->FireHistoricalData(id, "20240105  14:25:00", 99, 101, 98, 100, 400);
     tws->FireHistoricalData(id, "20240105  14:30:00", 100, 102, 99, 101, 500);
     tws->FireHistoricalData(id, "20240105  14:35:00", 101, 103, 100, 102, 600);
-    EXPECT_EQ(chart->LastBarIndex(), 2);
+    EXPECT_EQ(chart->LastBarIndex(), 3);
     EXPECT_EQ(notified, 0);
     tws->FireHistoricalData(id, "finished-20240105  14:35:00-20240105  14:40:00", -1, -1, -1, -1, -1);
     // The end: the list is loaded, the pane told, message 1034 queued.
     EXPECT_TRUE(chart->LiveBars()->HistoryEnded());
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(window.history_ends, 1);
-    EXPECT_EQ(chart->LastBarIndex(), 2);
-    EXPECT_GT(chart->TotalBarCount(), 2) << "future bars after the history";
-    const TBar& first = chart->GetBar(1);
-    EXPECT_EQ(first.Number, 1);
-    EXPECT_NEAR(first.Date, At(2024, 1, 5, 14, 30), 1e-9);
-    EXPECT_EQ(first.Volume, 500.0f);
-    EXPECT_EQ(first.OpenInterest, 0.0f);
-    EXPECT_EQ(chart->GetBar(2).Number, 2);
+    EXPECT_EQ(chart->LastBarIndex(), 3);
+    EXPECT_GT(chart->TotalBarCount(), 3) << "future bars after the history";
+    const TBar& second = chart->GetBar(2);
+    EXPECT_EQ(second.Number, 2);
+    EXPECT_NEAR(second.Date, At(2024, 1, 5, 14, 30), 1e-9);
+    EXPECT_EQ(second.Open, 100.0f);
+    EXPECT_EQ(second.High, 102.0f);
+    EXPECT_EQ(second.Low, 99.0f);
+    EXPECT_EQ(second.Close, 101.0f);
+    EXPECT_EQ(second.Volume, 500.0f);
+    EXPECT_EQ(second.OpenInterest, 0.0f);
+    EXPECT_EQ(chart->GetBar(3).Number, 3);
     // Within the last bar's interval: the window updates that bar.
     tws->FireTickPrice(id, 4, 102.5);
     ASSERT_EQ(window.merges.size(), 1u);
@@ -127,11 +132,11 @@ TEST_F(IBLiveChart, HistoryThenTicks) {
     ASSERT_EQ(window.merges.size(), 2u);
     EXPECT_FALSE(window.merges[1].update_only);
     EXPECT_FALSE(window.merges[1].own_feed);
-    EXPECT_EQ(chart->LastBarIndex(), 2) << "the window appends it to the chart";
+    EXPECT_EQ(chart->LastBarIndex(), 3) << "the window appends it to the chart";
     // More history: a notice, nothing loaded.
     TRecordingLog log;
     chart->RequestMoreBars(50);
-    EXPECT_EQ(chart->LastBarIndex(), 2);
+    EXPECT_EQ(chart->LastBarIndex(), 3);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, 2);
     EXPECT_EQ(tws->CallTexts("reqHistoricalData").size(), 1u);
