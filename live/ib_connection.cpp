@@ -144,16 +144,14 @@ bool TInteractiveBrokerConnection::Connect() {
     last_result_ = client_->connect("", kIBPort, kIBClientId);
     connected_ = last_result_ == TTwsConnectResult::kConnected;
     if (last_result_ == TTwsConnectResult::kNotAvailable)
-        Log().LogError("Interactive Brokers is not available: no Trader Workstation control is installed");
+        Log().LogError("The Interactive Brokers feed is not available: no Trader Workstation control is installed");
     else if (last_result_ == TTwsConnectResult::kRefused)
         Log().LogError("Interactive Brokers refused the connection (is Trader Workstation running?)");
     return connected_;
 }
 
-bool TInteractiveBrokerConnection::IsConnected() const {
-    Log().LogTrace(connected_ ? "FIBConnection connected" : "FIBConnection not connected");
-    return connected_;
-}
+// Asked on every idle pass through the listeners, so it writes no trace line.
+bool TInteractiveBrokerConnection::IsConnected() const { return connected_; }
 
 void TInteractiveBrokerConnection::SetClock(std::function<double()> now) { now_ = std::move(now); }
 
@@ -369,7 +367,10 @@ namespace ib_connection_detail {
 
 class TIBConnectionFeed : public IIBConnection {
 public:
-    bool ConnectionExists() const override { return GlobalIBConnection() != nullptr; }
+    // A connection whose connect failed, or that closed since, serves no
+    // request: it counts as none, so a listener started without asking stays
+    // inactive instead of asking again for every symbol.
+    bool ConnectionExists() const override { return IsConnected(); }
     bool IsConnected() const override {
         const TInteractiveBrokerConnection* connection = GlobalIBConnection();
         return connection && connection->IsConnected();

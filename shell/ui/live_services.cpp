@@ -3,6 +3,7 @@
 
 #include "live/live_chart_install.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/ib_contract_form.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -35,5 +36,6 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallAlertDialogServices(main_form);
     InstallLiveBarServices(main_form);
     InstallLiveWindows(main_form);
+    InstallInteractiveBrokers();
     InstallLiveCharts();
 }
