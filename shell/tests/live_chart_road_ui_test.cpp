@@ -10,18 +10,26 @@
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/ini_access.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "live/alerts.h"
 #include "live/ib_connection.h"
 #include "live/ib_fake_tws.h"
 #include "live/live_data_services.h"
 #include "live/live_feeds.h"
+#include "live/tests/live_chart_fakes.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/live_panel.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -83,29 +91,31 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     tws_ = InstallFakeTwsConnection();
     ASSERT_NE(tws_, nullptr);
     GlobalIBConnection()->SetClock([this] { return now_; });
-    InstallIBConnection();
     main_ = std::make_unique<TQuovaneMainForm>();
     InstallLiveMainServices(*main_);
     main_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
     QApplication::processEvents();
 
-    // "New live chart" with the broker selected shows the contract dialog.
-    int dialogs = 0;
-    LiveDataServices().edit_ib_contract = [&]() -> std::shared_ptr<TBrokerContract> {
-        ++dialogs;
-        auto contract = std::make_shared<TBrokerContract>();
-        contract->symbol = "ES";
-        contract->bar_size = "5 mins";
-        contract->duration = "1 day";
-        contract->security_type = "STK";
-        contract->exchange = "SMART";
-        contract->what_to_show = "MIDPOINT";
-        return contract;
-    };
+    // "New live chart" with the broker selected shows "IB Contract": ES in
+    // five-minute bars over one day, a stock.
+    bool seen = false;
+    WhenModalShown([&seen](QWidget* w) {
+        auto* form = qobject_cast<TIBcontractForm*>(w);
+        if (!form) {
+            if (w) w->close();
+            return;
+        }
+        seen = true;
+        QTest::keyClicks(form->SymbolCombo->lineEdit(), "ES");
+        form->BarIntervalCombo->setCurrentIndex(form->BarIntervalCombo->findText("5 mins"));
+        form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("1 day"));
+        form->SecurityPages->setCurrentIndex(TIBcontractForm::kStock);
+        form->OkButton->click();
+    });
     main_->CommandAction(TCommandId::NewLiveChartAction)->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(seen);
     TChartChildWindow* window = ChartWindow();
     ASSERT_NE(window, nullptr);
     const int id = HistoryId();
@@ -128,7 +138,8 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     ASSERT_EQ(window->GetChart(), chart);
     EXPECT_EQ(chart->LastBarIndex(), 20);
     EXPECT_NEAR(chart->GetLastBar().Date, At(2024, 1, 5, 14, 35), 1e-7);
-    EXPECT_EQ(chart->GetName(), "ES-5 mins min");
+    EXPECT_EQ(chart->GetName(), "ES-5") << "named by the letter of its one-day duration";
+    EXPECT_EQ(chart->GetIntervalCode(), 'I');
     EXPECT_EQ(chart->GetVendor(), "IB");
     auto* count = window->findChild<QLabel*>("BarCountLabel");
     ASSERT_NE(count, nullptr);
@@ -188,5 +199,60 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     // Closing the window cancels the chart's request.
     window->close();
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(GlobalIBConnection()->FindRequest(id), nullptr);
+}
+
+TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
+    live_chart_fakes::TScriptedESignalFeed feed;
+    feed.history = 200;
+    WriteMainIniInteger("Livedata", "DataFeed", kDataFeedESignal);
+    main_ = std::make_unique<TQuovaneMainForm>();
+    InstallLiveMainServices(*main_);
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    QApplication::processEvents();
+
+    // The panel's symbol, interval and bar count, then "New live chart".
+    TLivePanel& panel = *main_->LivePanel();
+    panel.SymbolBox()->setEditText("ES");
+    panel.IntervalBox()->setEditText("5");
+    panel.BarsBox()->setText("30");
+    main_->CommandAction(TCommandId::NewLiveChartAction)->trigger();
+    QApplication::processEvents();
+    TChartChildWindow* window = ChartWindow();
+    ASSERT_NE(window, nullptr);
+    TChart* chart = window->GetChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(feed.requests.size(), 1u);
+    EXPECT_EQ(feed.requests[0].bar_count, 30);
+    EXPECT_EQ(chart->LastBarIndex(), 30);
+    EXPECT_EQ(chart->GetName(), "ES-5 min");
+    EXPECT_EQ(window->findChild<QLabel*>("BarCountLabel")->text(), "30 bars");
+
+    // The feed's next forming bar opens a bar; its update changes it.
+    const TESignalRequest request = feed.open.at(7);
+    TESignalQuoteView view;
+    view.time = chart->GetLastBar().Date + 5.0 / 1440.0;
+    view.open = view.high = view.low = view.close = 250;
+    request.on_forming_bar(view);
+    EXPECT_EQ(chart->LastBarIndex(), 31);
+    view.close = view.high = 252;
+    request.on_forming_bar(view);
+    EXPECT_EQ(chart->LastBarIndex(), 31);
+    EXPECT_EQ(chart->GetLastBar().Close, 252.0f);
+
+    // "Add 50": the loaded bars and 50 more, under a new handle.
+    window->findChild<QToolButton*>("AddBarsButton")->click();
+    ASSERT_EQ(feed.requests.size(), 2u);
+    EXPECT_EQ(feed.requests[1].bar_count, 81);
+    EXPECT_EQ(chart->LastBarIndex(), 81);
+    EXPECT_EQ(window->findChild<QLabel*>("BarCountLabel")->text(), "81 bars");
+    EXPECT_EQ(feed.cancelled, std::vector<int>{7});
+
+    // Closing the window cancels the request in use.
+    window->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(feed.cancelled, (std::vector<int>{7, 8}));
 }
