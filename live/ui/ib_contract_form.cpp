@@ -146,6 +146,7 @@ void TIBcontractForm::FillDurations() {
 }
 
 void TIBcontractForm::UpdateOk() {
+    if (!OkButton) return;   // still being built
     bool ok = !SymbolCombo->currentText().trimmed().isEmpty() && !TimePeriodCombo->currentText().isEmpty();
     if (SecurityPages->currentIndex() == kOption)
         ok = ok && MonthCombo->currentIndex() >= 0 && YearCombo->currentIndex() >= 0;

@@ -25,22 +25,22 @@ public:
     // The contract of the controls, built over `contract`.
     void BuildContract(TIBContract& contract) const;
 
-    QComboBox* SymbolCombo;
-    QComboBox* BarIntervalCombo;
-    QComboBox* TimePeriodCombo;
-    QCheckBox* TradingHoursCheck;
-    QTabWidget* SecurityPages;
+    QComboBox* SymbolCombo = nullptr;
+    QComboBox* BarIntervalCombo = nullptr;
+    QComboBox* TimePeriodCombo = nullptr;
+    QCheckBox* TradingHoursCheck = nullptr;
+    QTabWidget* SecurityPages = nullptr;
     // Stock
-    QComboBox* ExchangeCombo;
-    QComboBox* PrimaryExchangeCombo;
-    QComboBox* CurrencyCombo;
+    QComboBox* ExchangeCombo = nullptr;
+    QComboBox* PrimaryExchangeCombo = nullptr;
+    QComboBox* CurrencyCombo = nullptr;
     // Option
-    QComboBox* MonthCombo;
-    QComboBox* YearCombo;
+    QComboBox* MonthCombo = nullptr;
+    QComboBox* YearCombo = nullptr;
     // Cash
-    QComboBox* CashCurrencyCombo;
-    QPushButton* OkButton;
-    QPushButton* CancelButton;
+    QComboBox* CashCurrencyCombo = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 
     // The page indexes of SecurityPages.
     enum Page { kStock, kOption, kFuture, kIndex, kFop, kCash, kBag };

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -180,6 +181,7 @@ TEST_F(IBContractFormTest, SymbolMenuEditsTheHistoryAndCancelGivesNoContract) {
     InstallInteractiveBrokers();
     EXPECT_EQ(EditIBContract(), nullptr);
     LiveDataServices() = {};
+    SetIBConnection(nullptr);
 }
 
 }  // namespace ib_contract_form_test
