@@ -10,6 +10,7 @@
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/ini_access.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alerts.h"
 #include "live/ib_connection.h"
@@ -197,6 +198,8 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     EXPECT_EQ(alert_button->text(), "A?");
 
     // Closing the window cancels the chart's request.
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrNo);   // the workspace is not saved
     window->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -251,6 +254,8 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
     EXPECT_EQ(feed.cancelled, std::vector<int>{7});
 
     // Closing the window cancels the request in use.
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrNo);   // the workspace is not saved
     window->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
