@@ -86,27 +86,21 @@ bool TBarListLiveESignal::RefreshBars(int count) {
     const std::shared_ptr<TChartLiveESignal*> alive = owner_alive_;
     try {
         TBarList received;
-        TESignalRequest again = request_;
-        again.bar_count = count;
-        again.bars = &received;
-        const TESignalRequestResult result = feed->RequestData(again);
+        const int handle = feed->ReRequest(handle_, &received, count);
         if (alive && !*alive) {
-            if (result.handle > 0) feed->CancelRequest(result.handle);
+            if (handle > 0) feed->CancelRequest(handle);
             return false;
         }
-        if (result.handle > 0 && received.EntryCount() > 0) {
-            feed->CancelRequest(handle_);
+        if (handle > 0) {
+            handle_ = handle;
             ClearBars();
             for (int i = 1; i <= received.EntryCount(); ++i) {
                 TBar bar = received.Entry(i);
                 bar.Number = i;
                 AddBar(bar);
             }
-            handle_ = result.handle;
             AfterLoad();
             refreshed = true;
-        } else if (result.handle > 0) {
-            feed->CancelRequest(result.handle);
         }
     } catch (const std::exception& e) {
         Log().LogDebug(std::string("exception while updating bars : ") + e.what());
@@ -138,12 +132,15 @@ std::unique_ptr<TChartLiveESignal> TChartLiveESignal::Create(const std::string& 
     auto list = std::make_unique<TBarListLiveESignal>(symbol, interval_text);
     TBarListLiveESignal& bars = *list;
     bars.owner_alive_ = chart->alive_;
-    TESignalRequest& request = bars.request_;
+    bars.target_ = std::make_shared<TESignalBarTarget>();
+    bars.target_->bars = &bars;
+    TESignalRequest request;
     request.symbol = symbol;
     request.interval_text = interval_text;
     request.bar_count = bar_count;
     request.interval_letter = interval_letter;
     request.bars = &bars;
+    request.target = bars.target_;
     request.days = number_of_days;
     request.by_days = request_by_days;
     const std::weak_ptr<TChartLiveESignal*> alive = chart->alive_;
@@ -161,6 +158,7 @@ std::unique_ptr<TChartLiveESignal> TChartLiveESignal::Create(const std::string& 
     if (answer.handle <= 0 || bars.EntryCount() == 0) {
         if (answer.handle > 0) feed->CancelRequest(answer.handle);
         bars.handle_ = -1;
+        bars.target_->bars = nullptr;
         chart->SetBarList(nullptr);
         return chart;
     }
@@ -173,6 +171,7 @@ std::unique_ptr<TChartLiveESignal> TChartLiveESignal::Create(const std::string& 
 
 TChartLiveESignal::~TChartLiveESignal() {
     *alive_ = nullptr;
+    if (TBarListLiveESignal* bars = LiveBars(); bars && bars->target_) bars->target_->bars = nullptr;
     const int handle = Handle();
     if (handle > 0)
         if (IESignalFeed* feed = ESignalFeed()) feed->CancelRequest(handle);
@@ -213,6 +212,5 @@ void TChartLiveESignal::OnBar(const TESignalQuoteView& view, bool forming) {
     bar.Low = static_cast<float>(view.low);
     bar.Close = static_cast<float>(view.close);
     bar.Volume = static_cast<float>(view.volume);
-    // The view carries no history flag: every bar is a live one.
-    window_->MergeLiveBar(std::to_string(Handle()), bar, false, true, forming);
+    window_->MergeLiveBar(std::to_string(Handle()), bar, view.flag != 0, true, forming);
 }

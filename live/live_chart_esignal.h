@@ -22,9 +22,9 @@ public:
     bool ReloadStored() override { return ReloadCount(RealCount()); }
     bool ReloadCount(int32_t n) override { return RefreshBars(n); }
 
-    // The request again with `count` bars: the bars received replace the
-    // list's, numbered from 1, and the new request's handle is kept. False
-    // without a request or when the new one failed (the bars stay).
+    // The request placed anew with `count` bars (or days): the bars received
+    // replace the list's, numbered from 1, and the new handle is kept. False
+    // without a request or when the new one brought nothing (the bars stay).
     bool RefreshBars(int count);
 
     int Handle() const { return handle_; }
@@ -34,7 +34,9 @@ private:
     friend class TChartLiveESignal;
     int handle_ = -1;
     bool busy_ = false;
-    TESignalRequest request_;   // what was asked, for asking again
+    // How the feed reaches this list while a request waits; cleared when the
+    // chart goes, so a request still waiting then writes nothing.
+    std::shared_ptr<TESignalBarTarget> target_;
     std::shared_ptr<TChartLiveESignal*> owner_alive_;
 };
 

@@ -5,6 +5,7 @@
 // exist" and asking for it confirms nothing. Tests install doubles.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 class TBarList;
@@ -25,8 +26,17 @@ struct TESignalQuoteView {
     double open = 0, high = 0, low = 0, close = 0, volume = 0;
     double bid = 0, ask = 0, bid_size = 0, ask_size = 0;
     double net_change = 0;
+    int flag = 0;      // 1 for the bar of a history super tick
 };
 using TESignalBarCallback = std::function<void(const TESignalQuoteView&)>;
+
+// The caller's bar list as a waiting request reaches it. The caller clears
+// `bars` when it goes away: a request still waiting then writes nothing and
+// is cancelled (the waits run the program's messages, so a window may close
+// meanwhile).
+struct TESignalBarTarget {
+    TBarList* bars = nullptr;
+};
 
 // One request: the symbol and interval, how much history (0: live values
 // only), where the bars go and who is called back.
@@ -36,6 +46,7 @@ struct TESignalRequest {
     int bar_count = 0;
     char interval_letter = 'D';
     TBarList* bars = nullptr;    // the caller's list; not owned
+    std::shared_ptr<TESignalBarTarget> target;  // when set, the list is reached through it instead
     int days = 0;
     bool by_days = false;
     TESignalBarCallback on_quote;       // quote update
@@ -62,6 +73,9 @@ public:
     virtual bool ConfirmConnection() = 0;
     virtual TESignalRequestResult RequestData(const TESignalRequest& request) = 0;
     virtual void CancelRequest(int handle) = 0;
+    // Places the request of `handle` anew asking for `count` bars (or days)
+    // into `bars`; the new handle, or -1.
+    virtual int ReRequest(int /*handle*/, TBarList* /*bars*/, int /*count*/) { return -1; }
 };
 
 // ---- the broker's connection ----

@@ -51,7 +51,8 @@ TEST_F(ESignalLiveChart, NoBarCountAsksForTheLiveBarCount) {
     EXPECT_FALSE(asked.on_quote);
     EXPECT_TRUE(asked.on_bar);
     EXPECT_TRUE(asked.on_forming_bar);
-    EXPECT_EQ(asked.bars, chart->BarList());
+    ASSERT_TRUE(asked.target);
+    EXPECT_EQ(asked.target->bars, chart->BarList()) << "the list is reached through its target";
     // The bars the feed wrote, the handle, the record and the format.
     EXPECT_EQ(chart->LastBarIndex(), 3);
     EXPECT_EQ(chart->Handle(), 7);
@@ -120,7 +121,9 @@ TEST_F(ESignalLiveChart, FeedBarsGoToTheWindowUntilTheChartIsFreed) {
     view.volume = 40;
     request.on_forming_bar(view);
     request.on_bar(view);
-    ASSERT_EQ(window.merges.size(), 2u);
+    view.flag = 1;   // a history super tick's bar
+    request.on_bar(view);
+    ASSERT_EQ(window.merges.size(), 3u);
     EXPECT_EQ(window.merges[0].request, "7");
     EXPECT_EQ(window.merges[0].bar.Close, 2.0f);
     EXPECT_EQ(window.merges[0].bar.High, 3.0f);
@@ -130,12 +133,16 @@ TEST_F(ESignalLiveChart, FeedBarsGoToTheWindowUntilTheChartIsFreed) {
     EXPECT_TRUE(window.merges[0].own_feed);
     EXPECT_TRUE(window.merges[0].no_takeover) << "forming";
     EXPECT_FALSE(window.merges[1].no_takeover) << "completed";
-    // Freed: the request is cancelled and a late bar reaches nothing.
+    EXPECT_FALSE(window.merges[1].update_only);
+    EXPECT_TRUE(window.merges[2].update_only);
+    // Freed: the list's target is cleared, the request cancelled, and a late
+    // bar reaches nothing.
     chart.reset();
+    EXPECT_EQ(request.target->bars, nullptr);
     ASSERT_EQ(feed.cancelled.size(), 1u);
     EXPECT_EQ(feed.cancelled[0], 7);
     request.on_bar(view);
-    EXPECT_EQ(window.merges.size(), 2u);
+    EXPECT_EQ(window.merges.size(), 3u);
 }
 
 TEST_F(ESignalLiveChart, MoreBarsAskAgainAndKeepTheNewHandle) {
@@ -145,19 +152,24 @@ TEST_F(ESignalLiveChart, MoreBarsAskAgainAndKeepTheNewHandle) {
     ASSERT_EQ(chart->LastBarIndex(), 2);
     feed.history = 60;
     chart->RequestMoreBars(50);
-    ASSERT_EQ(feed.requests.size(), 2u);
-    EXPECT_EQ(feed.requests[1].bar_count, 52) << "the loaded bars and 50 more";
-    EXPECT_NE(feed.requests[1].bars, chart->BarList()) << "received into a list of its own";
+    ASSERT_EQ(feed.rerequests.size(), 1u);
+    EXPECT_EQ(feed.rerequests[0].handle, 7);
+    EXPECT_EQ(feed.rerequests[0].count, 52) << "the loaded bars and 50 more";
     EXPECT_EQ(chart->LastBarIndex(), 52);
     EXPECT_EQ(chart->GetBar(52).Number, 52);
     EXPECT_EQ(chart->Handle(), 8);
-    EXPECT_EQ(feed.cancelled, std::vector<int>{7});
+    EXPECT_TRUE(chart->MatchesRequest("8"));
     EXPECT_FALSE(chart->LiveBars()->Busy());
+    // A re-request that fails keeps the bars.
+    feed.open.clear();
+    chart->RequestMoreBars(50);
+    EXPECT_EQ(chart->LastBarIndex(), 52);
+    EXPECT_EQ(chart->Handle(), 8);
     // By days: the days from the first bar to today and 5 more.
     auto by_days = Open(10, result, 'I', "5", true);
     by_days->RequestMoreBars(50);
     const int days = static_cast<int>(std::trunc(NowSerial()) - std::trunc(feed.first_time)) + 5;
-    EXPECT_EQ(feed.requests.back().bar_count, days);
+    EXPECT_EQ(feed.rerequests.back().count, days);
 }
 
 // ---- the next bar's time ----

@@ -50,15 +50,16 @@ public:
     bool ConfirmConnection() override { return confirm; }
     TESignalRequestResult RequestData(const TESignalRequest& request) override {
         requests.push_back(request);
+        TBarList* bars = request.target ? request.target->bars : request.bars;
         const int n = request.bar_count > 0 && request.bar_count < history ? request.bar_count : history;
-        for (int i = 0; i < n && request.bars; ++i) {
+        for (int i = 0; i < n && bars; ++i) {
             TBar bar;
             bar.Number = i + 1;
             bar.Date = first_time + i * 5.0 / 1440.0;
             bar.Open = bar.Low = 100.0f + static_cast<float>(i);
             bar.High = bar.Close = 101.0f + static_cast<float>(i);
             bar.Volume = 10;
-            request.bars->AddBar(bar);
+            bars->AddBar(bar);
         }
         TESignalRequestResult r;
         r.handle = next_handle++;
@@ -71,6 +72,22 @@ public:
     void CancelRequest(int handle) override {
         cancelled.push_back(handle);
         open.erase(handle);
+    }
+    // The request of `handle` replaced by one for `count` bars into `bars`.
+    struct ReRequestCall { int handle, count; };
+    std::vector<ReRequestCall> rerequests;
+    int ReRequest(int handle, TBarList* bars, int count) override {
+        rerequests.push_back({handle, count});
+        const auto it = open.find(handle);
+        if (it == open.end()) return -1;
+        TESignalRequest again = it->second;
+        open.erase(it);
+        again.bar_count = count;
+        again.bars = bars;
+        again.target = nullptr;
+        const int result = RequestData(again).handle;
+        requests.pop_back();   // recorded as a re-request only
+        return result;
     }
 
 private:

@@ -247,11 +247,10 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
 
     // "Add 50": the loaded bars and 50 more, under a new handle.
     window->findChild<QToolButton*>("AddBarsButton")->click();
-    ASSERT_EQ(feed.requests.size(), 2u);
-    EXPECT_EQ(feed.requests[1].bar_count, 81);
+    ASSERT_EQ(feed.rerequests.size(), 1u);
+    EXPECT_EQ(feed.rerequests[0].count, 81);
     EXPECT_EQ(chart->LastBarIndex(), 81);
     EXPECT_EQ(window->findChild<QLabel*>("BarCountLabel")->text(), "81 bars");
-    EXPECT_EQ(feed.cancelled, std::vector<int>{7});
 
     // Closing the window cancels the request in use.
     TScriptedPrompt prompt;
@@ -259,5 +258,5 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
     window->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(feed.cancelled, (std::vector<int>{7, 8}));
+    EXPECT_EQ(feed.cancelled, std::vector<int>{8});
 }
