@@ -9,6 +9,7 @@
 #include "core/chart.h"
 
 #include <string>
+#include <utility>
 
 class TLiveChartWindow;
 

@@ -4,11 +4,13 @@
 // scripted history and follows the ticks; then the workstation closes the
 // connection: the chart keeps its bars, the connection says it is not
 // connected, and a live alert on the symbol shows as not listening.
+#include "chart/indicator_template.h"
 #include "chart/live_chart_factory.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "common/civil_date.h"
 #include "core/chart.h"
+#include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -41,12 +43,11 @@
 
 namespace live_chart_road_ui_test {
 
-double At(int y, int m, int d, int h, int min) {
-    return static_cast<double>(civil::SerialFromYmd(y, m, d)) + civil::SerialTime(h, min);
-}
-
 class LiveChartRoad : public TDemoChartFixture {
 protected:
+    static double At(int y, int m, int d, int h, int min) {
+        return static_cast<double>(civil::SerialFromYmd(y, m, d)) + civil::SerialTime(h, min);
+    }
     void SetUp() override {
         TDemoChartFixture::SetUp();
         previous_factory_ = LiveChartFactory();
@@ -75,7 +76,7 @@ protected:
 
     std::unique_ptr<TQuovaneMainForm> main_;
     FakeTws* tws_ = nullptr;
-    double now_ = At(2024, 1, 5, 14, 42);
+    double now_ = 0;
 
 private:
     TLiveChartFactory* previous_factory_ = nullptr;
@@ -84,11 +85,16 @@ private:
 
 }  // namespace live_chart_road_ui_test
 
-using live_chart_road_ui_test::At;
 using live_chart_road_ui_test::LiveChartRoad;
 
 TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
+    now_ = At(2024, 1, 5, 14, 42);
+    // The default template of new live charts draws thick bars.
+    TIndicatorTemplate thick;
+    thick.state.SetThickBars();
+    ASSERT_TRUE(thick.Save(GetTemplatesFolder() + "/live.tpl"));
+    WriteIniString("QV.INI", "Livedata", "DefaultTemplate", "live.tpl");
     tws_ = InstallFakeTwsConnection();
     ASSERT_NE(tws_, nullptr);
     GlobalIBConnection()->SetClock([this] { return now_; });
@@ -138,6 +144,7 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     QApplication::processEvents();
     ASSERT_EQ(window->GetChart(), chart);
     EXPECT_EQ(chart->LastBarIndex(), 20);
+    EXPECT_TRUE(window->ChartBox()->GetState().IsThickBars()) << "the default template";
     EXPECT_NEAR(chart->GetLastBar().Date, At(2024, 1, 5, 14, 35), 1e-7);
     EXPECT_EQ(chart->GetName(), "ES-5") << "named by the letter of its one-day duration";
     EXPECT_EQ(chart->GetIntervalCode(), 'I');
