@@ -10,6 +10,7 @@
 
 class TChart;
 class TBrokerContract;  // the broker's contract record, defined by the live data subsystem
+struct TBar;
 
 // Data feeds of TChart::GetDataFeed.
 inline constexpr int kFeedFiles = 0;
@@ -27,17 +28,34 @@ struct TLiveChartRequest {
     bool all_sessions = false;
 };
 
+// What a live chart reaches of the chart window that shows it. The window
+// frees its chart (and with it the chart's feed requests) before it goes, so
+// a chart may keep this pointer for its whole life.
+class TLiveChartWindow {
+public:
+    virtual ~TLiveChartWindow() = default;
+    // The window's live-bar merge (see live_bar_merge.h for the three flags).
+    virtual bool MergeLiveBar(const std::string& request, const TBar& bar, bool update_only, bool own_feed,
+                              bool no_takeover) = 0;
+    // Queues the end of a broker's history (message 1034) to the window.
+    virtual void PostBrokerHistoryEnd() = 0;
+};
+
 class TLiveChartFactory {
 public:
     virtual ~TLiveChartFactory() = default;
     // Whether charts of this feed can be made here.
     virtual bool ServesFeed(int data_feed) const = 0;
-    // A live chart of a data-manager feed loaded with its history; `result` 0 when it loaded.
-    virtual std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, int& result) = 0;
+    // A live chart of a data-manager feed loaded with its history; `result` 0
+    // when it loaded. Its later bars go to `window` (none: they are dropped).
+    virtual std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, TLiveChartWindow* window,
+                                                    int& result) = 0;
     // A broker chart whose history is requested; `attach` is called once the
-    // history has arrived. `result` 0 when the request was placed.
+    // history has arrived. `request` is the chart's interval letter, a blank
+    // and the bar size ("I 5 mins"). `result` 0 when the request was placed.
     virtual std::unique_ptr<TChart> CreateBrokerChart(const TBrokerContract& contract, const std::string& request,
-                                                      std::function<void()> attach, int& result) = 0;
+                                                      std::function<void()> attach, TLiveChartWindow* window,
+                                                      int& result) = 0;
 };
 
 // The factory in use (nullptr: none); the caller keeps ownership.

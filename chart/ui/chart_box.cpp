@@ -199,7 +199,7 @@ int TQvChartBox::CreateLiveChart(const TLiveChartRequest& request) {
     int result = -1;
     std::unique_ptr<TChart> chart;
     try {
-        chart = factory->CreateLiveChart(request, result);
+        chart = factory->CreateLiveChart(request, live_window_, result);
     } catch (const std::exception& e) {
         Log().LogError(e.what());
         result = -1;
@@ -225,10 +225,16 @@ int TQvChartBox::CreateBrokerChart(const TBrokerContract& contract, const std::s
         return -1;
     }
     int result = -1;
-    std::unique_ptr<TChart> chart = factory->CreateBrokerChart(contract, request, [this] {
-        AttachChart();
-        Invalidate();
-    }, result);
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = factory->CreateBrokerChart(contract, request, [this] {
+            AttachChart();
+            Invalidate();
+        }, live_window_, result);
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        result = -1;
+    }
     if (!chart || result != 0) return -1;
     if (swings_) swings_->AttachChart(nullptr);
     chart_ = std::move(chart);  // its bars arrive later; the feed attaches them then

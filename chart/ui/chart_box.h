@@ -179,6 +179,9 @@ public:
     int CreateLiveChart(const TLiveChartRequest& request);
     int OpenBrokerChart(const TBrokerContract& contract, const std::string& request);
     int CreateBrokerChart(const TBrokerContract& contract, const std::string& request);
+    // The window live charts of this pane hand their bars to (set by the
+    // chart window that holds the pane; none: live bars are dropped).
+    void SetLiveChartWindow(TLiveChartWindow* window) { live_window_ = window; }
     // The loaded chart's bars become the pane's: hot bar on bar 1, swings
     // attached, marker on the last primary pivot. Nothing for a chart without bars.
     void AttachChart();
@@ -491,6 +494,7 @@ private:
     int Px(const TCanvas& canvas, int n) const { return ScaleToCanvas(canvas, n); }
 
     std::unique_ptr<TChart> chart_;
+    TLiveChartWindow* live_window_ = nullptr;
     std::unique_ptr<TChartBoxSwings> swings_;
     std::unique_ptr<TChartBoxWaveBands> wave_bands_;
     std::unique_ptr<TChartBoxMatrixCycles> matrix_cycles_;

@@ -132,6 +132,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
 
     // The chart pane first, then the columns and axes bound to it.
     chart_box_ = new TQvChartBox(client_);
+    chart_box_->SetLiveChartWindow(this);
     chart_box_->setObjectName("ChartBox");
     chart_box_->setMouseTracking(true);
     chart_box_->installEventFilter(this);
@@ -243,6 +244,10 @@ TChartChildWindow::~TChartChildWindow() {
     if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)
         host->SetActiveChartBox(nullptr);
     time_studies_.reset();
+    // A live chart goes while the window it hands bars to is still whole,
+    // so its feed requests are cancelled before anything of ours is gone.
+    chart_box_->SetLiveChartWindow(nullptr);
+    if (TChart* chart = chart_box_->GetChart(); chart && chart->IsLive()) chart_box_->FreeChart();
 }
 
 TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
@@ -285,6 +290,33 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
     if (result != 0) return false;
     AfterChartOpened();
     return true;
+}
+
+bool TChartChildWindow::OpenLiveChart(const TLiveChartRequest& request, const std::string& template_path) {
+    template_path_ = template_path;
+    live_ = true;
+    int result = -1;
+    {
+        // Bars the feed hands over while the history loads wait for the retry.
+        TQvChartBox::TBusyScope busy(*chart_box_);
+        result = chart_box_->OpenLiveChart(request, TSpreadRequest{});
+    }
+    if (result != 0) return false;
+    AfterChartOpened();
+    return true;
+}
+
+bool TChartChildWindow::OpenBrokerChart(const TBrokerContract& contract, const std::string& request,
+                                        const std::string& template_path) {
+    template_path_ = template_path;
+    live_ = true;
+    if (chart_box_->OpenBrokerChart(contract, request) != 0) return false;
+    AfterChartOpened();   // shows nothing until the history has arrived
+    return true;
+}
+
+void TChartChildWindow::PostBrokerHistoryEnd() {
+    QCoreApplication::postEvent(this, new QEvent(kBrokerHistoryEvent));
 }
 
 void TChartChildWindow::AfterChartOpened() {

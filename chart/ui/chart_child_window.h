@@ -10,6 +10,7 @@
 #pragma once
 #include "chart/auto_update.h"
 #include "chart/live_bar_merge.h"
+#include "chart/live_chart_factory.h"
 #include "chart/ui/chart_box_wave_bands.h"
 #include "chart/ui/chart_window_services.h"
 #include "shell/base/chart_pane_view.h"
@@ -118,6 +119,7 @@ TChartMouseServices& ChartMouseServices();
 class TChartChildWindow : public TQVMDIBaseForm,
                           public IChartWindow,
                           public IChartPaneView,
+                          public TLiveChartWindow,
                           private TLiveBarMergeHost {
     Q_OBJECT
 public:
@@ -127,6 +129,13 @@ public:
     // ---- opening ----
     // Loads the file chart; false when it could not be loaded (the caller closes the window).
     bool OpenChart(const TChartOpenRequest& request);
+    // A live chart of a data-manager feed, loaded with its history, with the
+    // template (a path; empty: none) applied; false when it did not open.
+    bool OpenLiveChart(const TLiveChartRequest& request, const std::string& template_path);
+    // A broker chart whose history was requested: the window shows it when
+    // the history has arrived (message 1034). False when nothing was requested.
+    bool OpenBrokerChart(const TBrokerContract& contract, const std::string& request,
+                         const std::string& template_path);
     void AfterChartOpened();
     void ShowLastBars();
     void AfterBarsChanged();
@@ -189,7 +198,8 @@ public:
 
     // ---- live bars and automatic update ----
     bool MergeLiveBar(const std::string& request, const TBar& bar, bool update_only, bool own_feed,
-                      bool no_takeover);
+                      bool no_takeover) override;
+    void PostBrokerHistoryEnd() override;
     bool AppendLiveBar(const TBar& bar) { return merge_.AppendLiveBar(bar); }
     bool HasParkedBar() const { return merge_.HasParkedBar(); }
     void UpdateFromFile() override;

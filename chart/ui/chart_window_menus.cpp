@@ -103,7 +103,12 @@ void TChartChildWindow::BuildTopPanelControls(QWidget* panel) {
     add_bars->setShortcut(QKeySequence("Ctrl+5"));
     add_bars->setShortcutContext(Qt::WindowShortcut);
     connect(add_bars, &QAction::triggered, this, [this] {
-        if (TChart* chart = GetChart(); chart && live_) chart->RequestMoreBars(50);
+        TChart* chart = GetChart();
+        if (!chart || !live_) return;
+        chart->RequestMoreBars(50);
+        // The bars may all be new ones: the pane takes them again.
+        chart_box_->AttachChart();
+        AfterBarsChanged();
     });
     addAction(add_bars);
     auto* add_button = new QToolButton(quote_panel_);

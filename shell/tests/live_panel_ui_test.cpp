@@ -4,6 +4,7 @@
 // flash, the portfolio manager's menu items, and the bridge's bars arriving
 // from another process.
 #include "core/chart.h"
+#include "chart/live_chart_factory.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "core/global_options.h"
@@ -252,6 +253,12 @@ TEST_F(LivePanelUi, RequestsPerFeed) {
 }
 
 TEST_F(LivePanelUi, WithoutALiveChartFactoryNothingOpens) {
+    // Another test of this program may have installed the live charts.
+    struct TNoFactory {
+        TLiveChartFactory* previous = LiveChartFactory();
+        TNoFactory() { SetLiveChartFactory(nullptr); }
+        ~TNoFactory() { SetLiveChartFactory(previous); }
+    } no_factory;
     TLivePanel& panel = Open(kDataFeedESignal);
     panel.SetRoads(nullptr);  // the screen manager's own roads
     Type(panel.SymbolBox(), "es");

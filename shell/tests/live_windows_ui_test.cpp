@@ -58,7 +58,7 @@ protected:
         WindowKinds().create_alerts_window = nullptr;
         WindowKinds().create_quotes_window = nullptr;
         InstallCommandEntry("EditSymbolHistoryAction", nullptr);
-        LiveDataServices().edit_symbol_history = nullptr;
+        LiveDataServices() = {};
         SetupAlertFormServices().SaveToMyAlerts.Clear();
         ChartWindowServices().EditMyAlerts.Clear();
         LiveWindowHost() = {};
@@ -81,6 +81,9 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
     TQuovaneMainForm main;
     InstallLiveMainServices(main);
+    // The test's broker in place of the program's connection.
+    SetIBConnection(&broker_);
+    LiveDataServices().confirm_ib_connection = nullptr;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QApplication::processEvents();

@@ -2,9 +2,11 @@
 #include "shell/ui/live_services.h"
 
 #include "live/es_facade.h"
+#include "live/live_chart_install.h"
 #include "live/ui/alert_service.h"
 #include "live/ui/es_feed_ui.h"
 #include "live/ui/es_timers.h"
+#include "live/ui/ib_contract_form.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -42,4 +44,6 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallLiveWindows(main_form);
     InstallESignalFeedUi();
     InstallESignalTimers();
+    InstallInteractiveBrokers();
+    InstallLiveCharts();
 }

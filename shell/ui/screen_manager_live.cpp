@@ -9,6 +9,7 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/text_utils.h"
+#include "live/ib_connection.h"
 #include "live/live_data_services.h"
 #include "shell/ui/live_panel.h"
 #include "shell/ui/main_form.h"
@@ -30,19 +31,17 @@ char LiveIntervalLetter(const std::string& interval) {
     return 'I';
 }
 
-char ContractIntervalLetter(const std::string& bar_size) {
-    const std::string upper = UpperCase(bar_size);
+// A broker chart's letter comes from how far back its history goes.
+char ContractIntervalLetter(const std::string& duration) {
+    const std::string upper = UpperCase(duration);
     if (upper.find("DAY") != std::string::npos) return 'D';
     if (upper.find("WEEK") != std::string::npos) return 'W';
     if (upper.find("MONTH") != std::string::npos) return 'M';
     return 'I';
 }
 
-// A window whose pane opened its live chart: the default template, then its tab.
+// A window that opened its live chart gets its tab.
 void ShowOpenedLiveChart(TScreenManager& screens, TChartChildWindow& window) {
-    const std::string template_path = LiveChartTemplatePath();
-    if (!template_path.empty()) window.LoadTemplate(template_path);
-    window.AfterChartOpened();
     screens.AddWindowTab(&window);
     screens.UpdateMainCaption();
 }
@@ -76,8 +75,7 @@ bool TScreenManager::OpenLiveChartFromEntry(int data_feed, bool request_by_days,
 
     auto* window = new TChartChildWindow;
     AdoptWindow(window);
-    TSpreadRequest spread;
-    if (window->ChartBox()->OpenLiveChart(request, spread) != 0) {
+    if (!window->OpenLiveChart(request, LiveChartTemplatePath())) {
         CloseFailedWindow(window);
         return false;
     }
@@ -90,9 +88,8 @@ bool TScreenManager::OpenLiveChartFromEntry(int data_feed, bool request_by_days,
 bool TScreenManager::OpenIBChart(const TBrokerContract& contract) {
     auto* window = new TChartChildWindow;
     AdoptWindow(window);
-    const std::string bar_size = ContractBarSize(contract);
-    const std::string request = std::string(1, ContractIntervalLetter(bar_size)) + " " + bar_size;
-    if (window->ChartBox()->OpenBrokerChart(contract, request) != 0) {
+    const std::string request = std::string(1, ContractIntervalLetter(contract.duration)) + " " + contract.bar_size;
+    if (!window->OpenBrokerChart(contract, request, LiveChartTemplatePath())) {
         CloseFailedWindow(window);
         return false;
     }

@@ -38,13 +38,13 @@ public:
     TRecordingFactory() : previous_(LiveChartFactory()) { SetLiveChartFactory(this); }
     ~TRecordingFactory() override { SetLiveChartFactory(previous_); }
     bool ServesFeed(int feed) const override { return feed == kFeedESignal; }
-    std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, int& result) override {
+    std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, TLiveChartWindow*, int& result) override {
         asked.push_back(request);
         result = -1;
         return nullptr;
     }
     std::unique_ptr<TChart> CreateBrokerChart(const TBrokerContract&, const std::string&, std::function<void()>,
-                                              int& result) override {
+                                              TLiveChartWindow*, int& result) override {
         result = -1;
         return nullptr;
     }

@@ -1,0 +1,398 @@
+// ib_connection.cpp — see ib_connection.h.
+#include "live/ib_connection.h"
+
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/text_utils.h"
+#include "core/time_converter.h"
+#include "live/live_data_services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace ib_connection_detail {
+
+// The shipped client: no workstation control is installed with the program,
+// so every connect is answered "not available" and no request goes anywhere.
+class TNoTwsClient : public ITwsClient {
+public:
+    void SetEventSink(ITwsEvents*) override {}
+    TTwsConnectResult connect(const std::string&, int, int) override { return TTwsConnectResult::kNotAvailable; }
+    void reqHistoricalData(int, const TTwsContract&, const std::string&, const std::string&, const std::string&,
+                           const std::string&, int, int) override {}
+    void reqRealTimeBars(int, const TTwsContract&, int, const std::string&, int) override {}
+    void reqMktData(int, const TTwsContract&, const std::string&, int) override {}
+    void cancelMktData(int) override {}
+    void cancelHistoricalData(int) override {}
+};
+
+TTwsClientMaker& ClientMaker() {
+    static TTwsClientMaker maker;
+    return maker;
+}
+
+std::unique_ptr<TInteractiveBrokerConnection>& ProgramConnection() {
+    static std::unique_ptr<TInteractiveBrokerConnection> connection;
+    return connection;
+}
+
+int request_counter = 0;
+
+// The tick types the listeners read: 4 last, 6 high, 7 low, 8 volume,
+// 14 open, 22 open interest.
+bool IsListenedTickType(int tick_type) {
+    switch (tick_type) {
+    case 4: case 6: case 7: case 8: case 14: case 22: return true;
+    default: return false;
+    }
+}
+
+TTwsContract ToTwsContract(const TIBContract& c) {
+    TTwsContract t;
+    t.contract_id = 0;
+    t.symbol = c.symbol;
+    t.security_type = c.security_type;
+    t.expiry = c.expiry;
+    t.strike = c.strike;
+    t.right = c.right;
+    t.multiplier = c.multiplier;
+    t.exchange = c.exchange;
+    t.primary_exchange = c.primary_exchange;
+    t.currency = c.currency;
+    t.local_symbol = c.local_symbol;
+    t.include_expired = c.include_expired;
+    return t;
+}
+
+// "yyyymmdd h:mm:ss" of a serial date-time.
+std::string EndTimeText(double now) {
+    const double day = std::floor(now);
+    int seconds = static_cast<int>(std::lround((now - day) * 86400.0));
+    if (seconds >= 86400) seconds = 86399;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d %d:%02d:%02d", YearOfDate(day), MonthOfDate(day), DayOfDate(day),
+                  seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+bool DigitsAt(const std::string& text, std::size_t from, std::size_t count) {
+    if (text.size() < from + count) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+int NumberAt(const std::string& text, std::size_t from, std::size_t count) {
+    return std::stoi(text.substr(from, count));
+}
+
+// A history row's date: "yyyymmdd" (a daily bar) or "yyyymmdd  hh:mm..."
+// read by position. False for a text that is no date (the end of a history).
+bool ReadHistoryDate(const std::string& date, double& date_time) {
+    if (!DigitsAt(date, 0, 8)) return false;
+    const int year = NumberAt(date, 0, 4), month = NumberAt(date, 4, 2), day = NumberAt(date, 6, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    double result = 0;
+    try {
+        result = EncodeDate(year, month, day);
+    } catch (...) {
+        return false;
+    }
+    if (Trim(date).size() == 8) {
+        date_time = result;
+        return true;
+    }
+    if (!DigitsAt(date, 10, 2) || !DigitsAt(date, 13, 2)) return false;
+    const int hour = NumberAt(date, 10, 2), minute = NumberAt(date, 13, 2);
+    if (hour > 23 || minute > 59) return false;
+    date_time = result + EncodeTime(hour, minute);
+    return true;
+}
+
+}  // namespace ib_connection_detail
+
+// ---- the client maker ----
+
+TTwsClientMaker SetTwsClientMaker(TTwsClientMaker maker) {
+    TTwsClientMaker previous = std::move(ib_connection_detail::ClientMaker());
+    ib_connection_detail::ClientMaker() = std::move(maker);
+    return previous;
+}
+
+std::unique_ptr<ITwsClient> MakeTwsClient() {
+    if (const auto& maker = ib_connection_detail::ClientMaker()) {
+        if (std::unique_ptr<ITwsClient> client = maker()) return client;
+    }
+    return std::make_unique<ib_connection_detail::TNoTwsClient>();
+}
+
+// ---- TInteractiveBrokerConnection ----
+
+TInteractiveBrokerConnection::TInteractiveBrokerConnection(std::unique_ptr<ITwsClient> client)
+    : client_(client ? std::move(client) : std::make_unique<ib_connection_detail::TNoTwsClient>()) {
+    client_->SetEventSink(this);
+}
+
+TInteractiveBrokerConnection::~TInteractiveBrokerConnection() { client_->SetEventSink(nullptr); }
+
+bool TInteractiveBrokerConnection::Connect() {
+    last_result_ = client_->connect("", kIBPort, kIBClientId);
+    connected_ = last_result_ == TTwsConnectResult::kConnected;
+    if (last_result_ == TTwsConnectResult::kNotAvailable)
+        Log().LogError("The Interactive Brokers feed is not available: no Trader Workstation control is installed");
+    else if (last_result_ == TTwsConnectResult::kRefused)
+        Log().LogError("Interactive Brokers refused the connection (is Trader Workstation running?)");
+    return connected_;
+}
+
+// Asked on every idle pass through the listeners, so it writes no trace line.
+bool TInteractiveBrokerConnection::IsConnected() const { return connected_; }
+
+void TInteractiveBrokerConnection::SetClock(std::function<double()> now) { now_ = std::move(now); }
+
+double TInteractiveBrokerConnection::Now() const { return now_ ? now_() : NowSerial(); }
+
+void TInteractiveBrokerConnection::RequestHistory(int id, const TIBContract& contract, TIBTickCallback on_tick,
+                                                  TIBHistoryEndCallback on_end, TIBHistoryBarCallback on_bar) {
+    const TTwsContract tws = ib_connection_detail::ToTwsContract(contract);
+    // A request id placed twice would route into two owners; the older one goes.
+    std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
+    auto request = std::make_unique<TRequest>();
+    request->id = id;
+    request->on_history_bar = std::move(on_bar);
+    request->on_history_end = std::move(on_end);
+    request->on_tick = std::move(on_tick);
+    requests_.push_back(std::move(request));
+    client_->reqHistoricalData(id, tws, ib_connection_detail::EndTimeText(Now()), IntervalToIBDuration(contract.duration),
+                               contract.bar_size, contract.what_to_show, contract.regular_hours_only, 1);
+    client_->reqRealTimeBars(id, tws, 5, "TRADES", contract.regular_hours_only);
+    client_->reqMktData(id, tws, "", 0);
+}
+
+void TInteractiveBrokerConnection::RequestForexQuotes(int id, const std::string& pair, TIBTickCallback on_tick) {
+    TTwsContract tws;
+    tws.symbol = pair;
+    tws.security_type = "CASH";
+    tws.exchange = "IDEALPRO";
+    tws.currency = "USD";
+    std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
+    auto request = std::make_unique<TRequest>();
+    request->id = id;
+    request->on_tick = std::move(on_tick);
+    requests_.push_back(std::move(request));
+    client_->reqMktData(id, tws, "", 0);
+}
+
+void TInteractiveBrokerConnection::CancelRequest(int id) {
+    client_->cancelMktData(id);
+    client_->cancelHistoricalData(id);
+    std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
+}
+
+TRequest* TInteractiveBrokerConnection::FindRequest(int id) {
+    for (const auto& request : requests_)
+        if (request->id == id) return request.get();
+    return nullptr;
+}
+
+void TInteractiveBrokerConnection::PassTick(int id, int tick_type, double value) {
+    if (!ib_connection_detail::IsListenedTickType(tick_type)) return;
+    TRequest* request = FindRequest(id);
+    if (!request || !request->on_tick) return;
+    // A copy: the callback may cancel its own request.
+    const TIBTickCallback on_tick = request->on_tick;
+    try {
+        on_tick(tick_type, Now(), value);
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("exception in tick callback : ") + e.what());
+    }
+}
+
+void TInteractiveBrokerConnection::errMsg(int id, int error_code, const std::string& message) {
+    Log().LogTrace("IB error " + std::to_string(id) + " " + std::to_string(error_code) + " " + message);
+}
+
+void TInteractiveBrokerConnection::tickPrice(int id, int tick_type, double price, int) { PassTick(id, tick_type, price); }
+
+void TInteractiveBrokerConnection::tickSize(int id, int tick_type, long long size) {
+    PassTick(id, tick_type, static_cast<double>(size));
+}
+
+void TInteractiveBrokerConnection::realtimeBar(int, long long time, double open, double high, double low, double close,
+                                               long long volume, double, int) {
+    char line[200];
+    std::snprintf(line, sizeof line, " ATime %lld  open %.6f  high %.5f   low  %.5f  close %.5f  volume %lld ", time,
+                  open, high, low, close, volume);
+    Log().LogTrace(line);
+}
+
+void TInteractiveBrokerConnection::historicalData(int id, const std::string& date, double open, double high,
+                                                  double low, double close, long long volume, int, double, int) {
+    TRequest* request = FindRequest(id);
+    if (!request) return;
+    double date_time = 0;
+    try {
+        if (!ib_connection_detail::ReadHistoryDate(date, date_time)) {
+            const TIBHistoryEndCallback on_end = request->on_history_end;
+            if (on_end) on_end();
+            return;
+        }
+        const TIBHistoryBarCallback on_bar = request->on_history_bar;
+        if (on_bar) on_bar(static_cast<double>(volume), date_time, open, high, low, close);
+    } catch (const std::exception& e) {
+        Log().LogDebug(std::string("exception in history callback : ") + e.what());
+    }
+}
+
+void TInteractiveBrokerConnection::contractDetails(int) {}
+
+void TInteractiveBrokerConnection::connectionClosed() {
+    Log().LogTrace("Connection Closed");
+    connected_ = false;
+    NotifyFeedConnectionLost(kDataFeedIB);
+}
+
+// ---- the program's connection ----
+
+TInteractiveBrokerConnection* GlobalIBConnection() { return ib_connection_detail::ProgramConnection().get(); }
+
+void FreeIBConnection() { ib_connection_detail::ProgramConnection().reset(); }
+
+bool ConnectToIB() {
+    auto& connection = ib_connection_detail::ProgramConnection();
+    if (!connection) connection = std::make_unique<TInteractiveBrokerConnection>(MakeTwsClient());
+    return connection->Connect();
+}
+
+bool ConfirmIBConnectionAsking() {
+    if (TInteractiveBrokerConnection* connection = GlobalIBConnection(); connection && connection->IsConnected())
+        return true;
+    if (!ConfirmYesNo("Connect to Interactive Brokers?\n\r(Trader Workstation must be running)")) return false;
+    return ConnectToIB();
+}
+
+// ---- request ids ----
+
+int NextIBRequestId() {
+    if (ib_connection_detail::request_counter == std::numeric_limits<int>::max())
+        ib_connection_detail::request_counter = 0;
+    return ++ib_connection_detail::request_counter;
+}
+
+int StartIBRequestIds() {
+    const std::int64_t stored = ReadMainIniInteger("IB", "Base Request ID", 0);
+    std::int64_t base = std::max<std::int64_t>(stored, 0) + 1000;
+    if (base > 2147473647) base = 0;
+    ib_connection_detail::request_counter = static_cast<int>(base);
+    WriteMainIniInteger("IB", "Base Request ID", static_cast<int>(base));
+    return static_cast<int>(base);
+}
+
+// ---- bar sizes and durations ----
+
+std::string IntervalToIBDuration(const std::string& interval) {
+    const std::size_t blank = interval.find(' ');
+    if (blank == std::string::npos) return "1 D";
+    int n = 1;
+    try {
+        std::size_t used = 0;
+        const std::string number = Trim(interval.substr(0, blank));
+        const long value = std::stol(number, &used);
+        if (used == number.size() && value > 0 && value <= 100000) n = static_cast<int>(value);
+    } catch (...) {
+        n = 1;
+    }
+    const std::string unit = UpperCase(interval.substr(blank + 1));
+    int amount = n;
+    const char* letter = nullptr;
+    if (unit.find("MINUTE") != std::string::npos) {
+        amount = n * 60;
+        letter = "S";
+    } else if (unit.find("HOUR") != std::string::npos) {
+        amount = n * 3600;
+        letter = "S";
+    } else if (unit.find("DAY") != std::string::npos) {
+        letter = "D";
+    } else if (unit.find("WEEK") != std::string::npos) {
+        letter = "W";
+    } else if (unit.find("MONTH") != std::string::npos) {
+        letter = "M";
+    } else if (unit.find("YEAR") != std::string::npos) {
+        letter = "Y";
+    } else {
+        return "1 D";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d %s", amount, letter);
+    return text;
+}
+
+TIBBarsizes::TIBBarsizes() {
+    const std::vector<std::string> minutes = {"15 Minutes", "1 hour", "2 hours", "4 hours", "1 day", "2 days"};
+    specs_ = {
+        {"1 min", minutes},
+        {"2 mins", minutes},
+        {"5 mins", minutes},
+        {"15 mins", {"2 hours", "4 hours", "1 days", "2 days", "1 week"}},
+        {"30 mins", {"4 hours", "1 day", "2 days", "1 week"}},
+        {"1 hour", {"1 Day", "2 Days", "1 Week", "1 month"}},
+        {"1 day", {"1 Week", "1 month", "3 months", "6 months", "1 year"}},
+    };
+}
+
+void TIBBarsizes::FillBarSizes(std::vector<std::string>& list) const {
+    list.clear();
+    for (const auto& spec : specs_) list.push_back(spec.caption);
+}
+
+void TIBBarsizes::FillDurations(std::vector<std::string>& list, const std::string& bar_size) const {
+    list.clear();
+    for (const auto& spec : specs_)
+        if (spec.caption == bar_size) list = spec.durations;
+}
+
+const TIBBarsizes& IBBarsizes() {
+    static const TIBBarsizes sizes;
+    return sizes;
+}
+
+// ---- the listeners' view of the connection ----
+
+namespace ib_connection_detail {
+
+class TIBConnectionFeed : public IIBConnection {
+public:
+    // A connection whose connect failed, or that closed since, serves no
+    // request: it counts as none, so a listener started without asking stays
+    // inactive instead of asking again for every symbol.
+    bool ConnectionExists() const override { return IsConnected(); }
+    bool IsConnected() const override {
+        const TInteractiveBrokerConnection* connection = GlobalIBConnection();
+        return connection && connection->IsConnected();
+    }
+    bool ConfirmConnection() override { return ConfirmIBConnectionAsking(); }
+    int NextRequestId() override { return NextIBRequestId(); }
+    void RequestForexQuotes(int id, const std::string& pair, TIBTickCallback on_tick) override {
+        if (TInteractiveBrokerConnection* connection = GlobalIBConnection())
+            connection->RequestForexQuotes(id, pair, std::move(on_tick));
+    }
+    void CancelRequest(int id) override {
+        if (TInteractiveBrokerConnection* connection = GlobalIBConnection()) connection->CancelRequest(id);
+    }
+};
+
+}  // namespace ib_connection_detail
+
+void InstallIBConnection() {
+    static ib_connection_detail::TIBConnectionFeed feed;
+    SetIBConnection(&feed);
+    StartIBRequestIds();
+    TLiveDataServices& services = LiveDataServices();
+    services.confirm_ib_connection = [] { return ConfirmIBConnectionAsking(); };
+    services.contract_bar_size = [](const TBrokerContract& contract) { return contract.bar_size; };
+}

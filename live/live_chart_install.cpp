@@ -1,0 +1,38 @@
+// live_chart_install.cpp — see live_chart_install.h.
+#include "live/live_chart_install.h"
+
+#include "chart/live_chart_factory.h"
+#include "core/chart.h"
+#include "live/live_chart_esignal.h"
+#include "live/live_chart_ib.h"
+
+namespace live_chart_install {
+
+class TLiveFeedChartFactory final : public TLiveChartFactory {
+public:
+    bool ServesFeed(int data_feed) const override { return data_feed == kFeedESignal || data_feed == kFeedBroker; }
+
+    std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, TLiveChartWindow* window,
+                                            int& result) override {
+        result = -1;
+        if (request.data_feed != kFeedESignal) return nullptr;
+        return TChartLiveESignal::Create(request.symbol, result, window, request.chart_type, request.bar_count,
+                                         request.number_of_days, request.request_by_days, request.all_sessions,
+                                         request.interval);
+    }
+
+    // `request` begins with the chart's interval letter ("W 1 hour").
+    std::unique_ptr<TChart> CreateBrokerChart(const TBrokerContract& contract, const std::string& request,
+                                              std::function<void()> attach, TLiveChartWindow* window,
+                                              int& result) override {
+        const char letter = request.empty() ? 'I' : request.front();
+        return TChartLiveIB::Create(contract, result, std::move(attach), window, letter);
+    }
+};
+
+}  // namespace live_chart_install
+
+void InstallLiveCharts() {
+    static live_chart_install::TLiveFeedChartFactory factory;
+    SetLiveChartFactory(&factory);
+}

@@ -1,0 +1,263 @@
+// The broker's connection over the test workstation: durations, the request
+// ids, the calls a history request makes, reading history rows, tick routing,
+// cancelling, and what connect and a closed connection do to the listeners.
+#include "core/folders.h"
+#include "core/ini_access.h"
+#include "core/log.h"
+#include "core/scripted_prompt.h"
+#include "core/text_utils.h"
+#include "live/ib_connection.h"
+#include "live/ib_fake_tws.h"
+#include "live/listeners.h"
+#include "live/live_data_services.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ib_connection_test {
+
+namespace fs = std::filesystem;
+
+class IBRecordingLog : public TLog {
+public:
+    std::vector<std::string> lines;
+    void AddLine(int, std::string_view text, bool) override { lines.emplace_back(text); }
+};
+
+class IBConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qv_ib_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        UseExeFolder((dir_ / "bin").string() + "/");
+        log_.SetDebugMode(true);
+        previous_log_ = SetLog(&log_);
+        fake_ = InstallFakeTwsConnection();
+        ASSERT_TRUE(fake_);
+        connection_ = GlobalIBConnection();
+        connection_->SetClock([] { return EncodeDate(2024, 1, 5) + EncodeTime(9, 30, 15); });
+    }
+    void TearDown() override {
+        FreeIBConnection();
+        SetLog(previous_log_);
+        UseExeFolder("");
+        fs::remove_all(dir_);
+    }
+    TIBContract StockContract() const {
+        TIBContract c;
+        c.bar_size = "5 mins";
+        c.duration = "2 hours";
+        c.symbol = "MSFT";
+        c.security_type = "STK";
+        c.exchange = "SMART";
+        c.primary_exchange = "ISLAND";
+        c.currency = "USD";
+        c.what_to_show = "MIDPOINT";
+        c.regular_hours_only = 1;
+        return c;
+    }
+
+    fs::path dir_;
+    IBRecordingLog log_;
+    TLog* previous_log_ = nullptr;
+    FakeTws* fake_ = nullptr;
+    TInteractiveBrokerConnection* connection_ = nullptr;
+};
+
+TEST(IBDurationTest, IntervalTextsAsWorkstationDurations) {
+    struct Case {
+        const char* interval;
+        const char* duration;
+    };
+    for (const Case& c : {Case{"15 Minutes", "900 S"}, Case{"2 hours", "7200 S"}, Case{"1 Week", "1 W"},
+                          Case{"3 months", "3 M"}, Case{"1 year", "1 Y"}, Case{"2 Days", "2 D"}, Case{"1day", "1 D"},
+                          Case{"5 fortnights", "1 D"}, Case{"x hours", "3600 S"}, Case{"", "1 D"}})
+        EXPECT_EQ(IntervalToIBDuration(c.interval), c.duration) << c.interval;
+}
+
+TEST(IBBarsizesTest, BarSizesAndTheirDurations) {
+    std::vector<std::string> list = {"left over"};
+    IBBarsizes().FillBarSizes(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"1 min", "2 mins", "5 mins", "15 mins", "30 mins", "1 hour", "1 day"}));
+    IBBarsizes().FillDurations(list, "1 hour");
+    EXPECT_EQ(list, (std::vector<std::string>{"1 Day", "2 Days", "1 Week", "1 month"}));
+    IBBarsizes().FillDurations(list, "3 hours");
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(IBConnectionTest, RequestIdsStartAThousandAboveTheStoredBase) {
+    struct Case {
+        int stored;
+        int base;
+    };
+    for (const Case& c : {Case{500, 1500}, Case{2147473000, 0}, Case{-70, 1000}}) {
+        WriteMainIniInteger("IB", "Base Request ID", c.stored);
+        EXPECT_EQ(StartIBRequestIds(), c.base) << c.stored;
+        EXPECT_EQ(ReadMainIniInteger("IB", "Base Request ID", -1), c.base);
+        EXPECT_EQ(NextIBRequestId(), c.base + 1);
+        EXPECT_EQ(NextIBRequestId(), c.base + 2);
+    }
+}
+
+TEST_F(IBConnectionTest, HistoryRequestPlacesItsCallsInOrder) {
+    ASSERT_EQ(fake_->CallTexts(), (std::vector<std::string>{"connect 1 |7496"}));
+    connection_->RequestHistory(1501, StockContract(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(fake_->CallTexts(), (std::vector<std::string>{
+                                      "connect 1 |7496",
+                                      "reqHistoricalData 1501 20240105 9:30:15|7200 S|5 mins|MIDPOINT|1|1",
+                                      "reqRealTimeBars 1501 5|TRADES|1",
+                                      "reqMktData 1501 |0",
+                                  }));
+    TTwsContract expected;
+    expected.symbol = "MSFT";
+    expected.security_type = "STK";
+    expected.exchange = "SMART";
+    expected.primary_exchange = "ISLAND";
+    expected.currency = "USD";
+    for (std::size_t i = 1; i < fake_->calls.size(); ++i) EXPECT_EQ(fake_->calls[i].contract, expected) << i;
+    ASSERT_TRUE(connection_->FindRequest(1501));
+    EXPECT_FALSE(connection_->FindRequest(1502));
+
+    connection_->RequestForexQuotes(1502, "EUR", nullptr);
+    TTwsContract forex;
+    forex.symbol = "EUR";
+    forex.security_type = "CASH";
+    forex.exchange = "IDEALPRO";
+    forex.currency = "USD";
+    EXPECT_EQ(fake_->calls.back().Text(), "reqMktData 1502 |0");
+    EXPECT_EQ(fake_->calls.back().contract, forex);
+}
+
+TEST_F(IBConnectionTest, HistoryRowsGiveBarsUntilARowThatIsNoDate) {
+    std::vector<std::vector<double>> bars;
+    int ends = 0;
+    connection_->RequestHistory(
+        7, StockContract(), nullptr, [&] { ++ends; },
+        [&](double volume, double time, double open, double high, double low, double close) {
+            bars.push_back({volume, time, open, high, low, close});
+        });
+    fake_->FireHistoricalData(7, "20240105  14:30:00", 10, 12, 9, 11, 300);
+    fake_->FireHistoricalData(7, "20240105", 1, 2, 0.5, 1.5, 40);
+    fake_->FireHistoricalData(8, "20240105  14:35:00", 1, 1, 1, 1);   // no such request
+    fake_->FireHistoricalData(7, "20240105  1x:35:00", 1, 1, 1, 1);   // no time: the end
+    fake_->FireHistoricalData(7, "finished-20240105  09:30:15-20240105  11:30:15", -1, -1, -1, -1);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0], (std::vector<double>{300, EncodeDate(2024, 1, 5) + EncodeTime(14, 30), 10, 12, 9, 11}));
+    EXPECT_EQ(bars[1], (std::vector<double>{40, EncodeDate(2024, 1, 5), 1, 2, 0.5, 1.5}));
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(IBConnectionTest, TicksOfTheListenedTypesReachTheirRequest) {
+    std::vector<std::string> a, b;
+    auto recorder = [](std::vector<std::string>& into) {
+        return [&into](int type, double time, double price) {
+            into.push_back(std::to_string(type) + "@" + std::to_string(price) + (time > 0 ? "" : " no time"));
+        };
+    };
+    connection_->RequestHistory(1, StockContract(), recorder(a), nullptr, nullptr);
+    connection_->RequestForexQuotes(2, "GBP", recorder(b));
+    fake_->FireTickPrice(1, 4, 10.5);
+    fake_->FireTickPrice(1, 1, 10.4);    // bid: not listened to
+    fake_->FireTickPrice(2, 6, 1.3);
+    fake_->FireTickPrice(2, 7, 1.2);
+    fake_->FireTickPrice(2, 14, 1.25);
+    fake_->FireTickSize(2, 8, 900);
+    fake_->FireTickSize(2, 22, 12);
+    fake_->FireTickSize(2, 0, 5);        // bid size: not listened to
+    fake_->FireTickPrice(3, 4, 99);      // no such request
+    EXPECT_EQ(a, (std::vector<std::string>{"4@10.500000"}));
+    EXPECT_EQ(b, (std::vector<std::string>{"6@1.300000", "7@1.200000", "14@1.250000", "8@900.000000",
+                                           "22@12.000000"}));
+}
+
+TEST_F(IBConnectionTest, CancelFreesTheRequestAndNothingReachesItAfter) {
+    int ticks = 0;
+    connection_->RequestHistory(9, StockContract(), [&](int, double, double) { ++ticks; }, nullptr, nullptr);
+    fake_->calls.clear();
+    connection_->CancelRequest(9);
+    EXPECT_EQ(fake_->CallTexts(), (std::vector<std::string>{"cancelMktData 9", "cancelHistoricalData 9"}));
+    EXPECT_FALSE(connection_->FindRequest(9));
+    fake_->FireTickPrice(9, 4, 1);
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(IBConnectionTest, EventsGoToTheTraceLog) {
+    fake_->FireErrMsg(3, 200, "No security definition has been found");
+    fake_->FireRealtimeBar(3, 1704465000, 1.5, 2, 1, 1.75, 30);
+    EXPECT_EQ(log_.lines[log_.lines.size() - 2], "IB error 3 200 No security definition has been found");
+    EXPECT_EQ(log_.lines.back(),
+              " ATime 1704465000  open 1.500000  high 2.00000   low  1.00000  close 1.75000  volume 30 ");
+}
+
+// Listeners over the program's connection as the main window installs it.
+class IBListenerTest : public IBConnectionTest {
+protected:
+    void SetUp() override {
+        IBConnectionTest::SetUp();
+        InstallIBConnection();
+        previous_list_ = SetGlobalListenerList(&list_);
+    }
+    void TearDown() override {
+        SetGlobalListenerList(previous_list_);
+        SetIBConnection(nullptr);
+        IBConnectionTest::TearDown();
+    }
+    class Responder : public TResponder {
+    public:
+        explicit Responder(std::string symbol) : symbol_(std::move(symbol)) {}
+        std::string GetSymbol() const override { return symbol_; }
+        void Notify() override { ++notified; }
+        int notified = 0;
+
+    private:
+        std::string symbol_;
+    };
+    TListenerList list_{[] { return kDataFeedIB; }};
+    TScriptedPrompt prompt_;
+    TListenerList* previous_list_ = nullptr;
+};
+
+TEST_F(IBListenerTest, ARefusedConnectLeavesTheListenerInactive) {
+    fake_ = InstallFakeTwsConnection(TTwsConnectResult::kRefused);
+    EXPECT_FALSE(GlobalIBConnection()->IsConnected());
+    EXPECT_FALSE(ConnectToIB());
+    Responder r("EUR");
+    TListener* listener = list_.Subscribe(r, false);
+    ASSERT_TRUE(listener);
+    EXPECT_FALSE(listener->Active());
+    EXPECT_TRUE(prompt_.questions.empty());   // started without asking: no question
+    EXPECT_TRUE(fake_->CallTexts("reqMktData").empty());
+}
+
+TEST_F(IBListenerTest, ConnectionClosedTurnsTheConnectionAndItsListenersOff) {
+    Responder r("EUR");
+    TListener* listener = list_.Subscribe(r, false);
+    ASSERT_TRUE(listener && listener->Active());
+    ASSERT_EQ(fake_->CallTexts("reqMktData").size(), 1u);
+    fake_->FireTickPrice(fake_->calls.back().id, 4, 1.1);
+    EXPECT_EQ(r.notified, 1);
+    fake_->FireConnectionClosed();
+    EXPECT_FALSE(connection_->IsConnected());
+    EXPECT_FALSE(listener->Active());
+    EXPECT_EQ(log_.lines.back(), "Connection Closed");
+    EXPECT_TRUE(ConfirmIBConnection() == false);   // asked again, and declined
+}
+
+TEST_F(IBListenerTest, ConfirmAsksOnlyWhileNotConnected) {
+    EXPECT_TRUE(ConfirmIBConnection());
+    EXPECT_TRUE(prompt_.questions.empty());
+    FreeIBConnection();
+    prompt_.Answer(kMrYes);
+    EXPECT_TRUE(ConfirmIBConnection() == false);   // the shipped client: no workstation control
+    ASSERT_EQ(prompt_.questions.size(), 1u);
+    EXPECT_EQ(prompt_.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
+    EXPECT_EQ(ContractBarSize(StockContract()), "5 mins");
+}
+
+}  // namespace ib_connection_test
