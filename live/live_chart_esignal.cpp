@@ -1,6 +1,8 @@
 // live_chart_esignal.cpp — see live_chart_esignal.h.
 #include "live/live_chart_esignal.h"
 
+#include "live/es_utilities.h"
+
 #include "chart/live_chart_factory.h"
 #include "common/civil_date.h"
 #include "core/global_options.h"
@@ -30,23 +32,6 @@ bool ReadWholeNumber(const std::string& text, long long& value) {
 
 }  // namespace live_chart_esignal
 
-bool IsLiveForexSymbol(const std::string& symbol) {
-    return symbol.size() >= 3 && UpperCase(symbol.substr(symbol.size() - 3)) == "-FX";
-}
-
-bool IsLiveOutsideWeekSession(const std::string& symbol, double date_time) {
-    const bool forex = IsLiveForexSymbol(symbol);
-    const double week_end = forex ? civil::SerialTime(20, 0) : civil::SerialTime(15, 15);
-    const double week_start = forex ? civil::SerialTime(16, 0) : civil::SerialTime(17, 0);
-    const double time = live_chart_esignal::TimeOfDay(date_time);
-    switch (civil::DayOfWeek(date_time)) {
-        case 6: return time > week_end;     // Friday
-        case 7: return true;                // Saturday
-        case 1: return time < week_start;   // Sunday
-        default: return false;
-    }
-}
-
 // ---- the bar list ----
 
 TBarListLiveESignal::TBarListLiveESignal(std::string symbol, std::string interval_text)
@@ -67,10 +52,10 @@ double TBarListLiveESignal::NextIntradayTime(double date_time) {
         while (civil::DayOfWeek(day) == 7 || civil::DayOfWeek(day) == 1) day += 1;
         return day + start_of_day + interval_;
     }
-    if (IsLiveOutsideWeekSession(symbol_, next)) {
+    if (IsOutsideWeekSession(symbol_, next)) {
         double sunday = std::trunc(next);
         while (civil::DayOfWeek(sunday) != 1) sunday += 1;
-        return sunday + (IsLiveForexSymbol(symbol_) ? civil::SerialTime(16, 0) : civil::SerialTime(17, 0));
+        return sunday + (IsForexSymbol(symbol_) ? civil::SerialTime(16, 0) : civil::SerialTime(17, 0));
     }
     return next;
 }

@@ -72,8 +72,3 @@ private:
     std::shared_ptr<TChartLiveESignal*> alive_;
 };
 
-// True for a symbol whose last three characters are "-FX" in any case.
-bool IsLiveForexSymbol(const std::string& symbol);
-// Friday after the trading week's end, Saturday, or Sunday before its start
-// (forex 20:00 and 16:00, other symbols 15:15 and 17:00).
-bool IsLiveOutsideWeekSession(const std::string& symbol, double date_time);

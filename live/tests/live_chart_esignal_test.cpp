@@ -212,15 +212,4 @@ TEST(ESignalNextIntradayTime, IntervalWithoutANumberIsOneMinute) {
     EXPECT_NEAR(bars.NextIntradayTime(At(2024, 1, 4, 10, 0)), At(2024, 1, 4, 10, 1), 1e-7);
 }
 
-TEST(ESignalWeekSession, OutsideTheTradingWeek) {
-    EXPECT_TRUE(IsLiveOutsideWeekSession("ES", At(2024, 1, 5, 15, 30)));    // Friday after 15:15
-    EXPECT_FALSE(IsLiveOutsideWeekSession("ES", At(2024, 1, 5, 15, 0)));
-    EXPECT_TRUE(IsLiveOutsideWeekSession("ES", At(2024, 1, 7, 16, 30)));    // Sunday before 17:00
-    EXPECT_FALSE(IsLiveOutsideWeekSession("ES", At(2024, 1, 7, 17, 30)));
-    EXPECT_FALSE(IsLiveOutsideWeekSession("eur-fx", At(2024, 1, 5, 19, 0)));
-    EXPECT_TRUE(IsLiveOutsideWeekSession("eur-fx", At(2024, 1, 5, 20, 30)));
-    EXPECT_TRUE(IsLiveForexSymbol("gbp-Fx"));
-    EXPECT_FALSE(IsLiveForexSymbol("FX"));
-}
-
 }  // namespace live_chart_esignal_test
