@@ -118,6 +118,14 @@ void TfrmNewName::SetupForCppHistogram(int32_t chart_no, int32_t report_type, co
     txtNewName->setText(QString::fromStdString(proposed));
 }
 
+void TfrmNewName::SetupForPortfolio() {
+    Setup("New Portfolio Name", "New Portfolio Name:", "Existing Portfolio Names:", "portfols", 0, -1,
+          std::string("A Portfolio with the name \"%s\" already exists.") + kBreak +
+              "Do you want to destroy the existing \"%s\" " + kBreak + "and all of its charts, swing files, etc. " +
+              kBreak + "and replace it with the new one?");
+    txtNewName->clear();
+}
+
 void TfrmNewName::LoadNames() {
     names_.clear();
     grdExistingNames->setRowCount(0);
@@ -125,6 +133,8 @@ void TfrmNewName::LoadNames() {
     try {
         TNamedRowQuery query{table_, table_ == "swings" ? "SwingsNo" : "HistogramNumber", "ChartNo", "",
                              {{"ChartNo", chart_no_}}, true};
+        // Portfolios belong to no chart: every one is listed.
+        if (table_ == "portfols") query = {table_, "PortfolioNo", "PortfolioNo", "", {}, true};
         if (report_type_ >= 0) query.filters.push_back({"ReportType", report_type_});
         for (const TNamedRow& row : ReadNamedRows(db_folder_, query)) names_.push_back(row.name);
         name_size_ = NameFieldSize(db_folder_, table_);

@@ -25,6 +25,8 @@ public:
     void SetupForSwingFile(int32_t chart_no);
     void SetupForHistogram(int32_t chart_no, int32_t report_type);
     void SetupForCppHistogram(int32_t chart_no, int32_t report_type, const std::string& proposed);
+    // A portfolio's name, asked against every portfolio of "Portfols.cds".
+    void SetupForPortfolio();
 
     // The typed name, cut to the table's Name field, is one of the listed
     // names without regard to case.

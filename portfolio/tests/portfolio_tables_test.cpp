@@ -1,0 +1,286 @@
+// The portfolio manager's model: the program's mode and start-up counter, the
+// portfolio tables with their cascades, saving under a name that exists, the
+// chart lists of a folder and of the outside charting program.
+#include "core/scripted_prompt.h"
+#include "libs/marketdata/tc2000_link.h"
+#include "portfolio/portfolio_charts.h"
+#include "portfolio/portfolio_choices.h"
+#include "portfolio/portfolio_program.h"
+#include "portfolio/tests/portfolio_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using portfolio_fixture::TInstallation;
+
+struct ModeCase {
+    std::vector<std::string> args;
+    TPortfolioMode mode;
+};
+
+TEST(PortfolioProgram, ModeComesFromTheSecondArgumentExactly) {
+    const ModeCase cases[] = {
+        {{"chan", "SCAN"}, TPortfolioMode::kSetupScan},
+        {{"chan", "ALERTSCAN"}, TPortfolioMode::kAlertScan},
+        {{"chan", "scan"}, TPortfolioMode::kManager},
+        {{"chan", "Scan "}, TPortfolioMode::kManager},
+        {{}, TPortfolioMode::kManager},
+        {{"chan"}, TPortfolioMode::kManager},
+        {{"SCAN"}, TPortfolioMode::kManager},
+        {{"chan", "SCAN", "extra", "DEBUG"}, TPortfolioMode::kSetupScan},
+        {{"chan", "ALERTSCAN", "SCAN"}, TPortfolioMode::kAlertScan},
+        {{"chan", "", "SCAN"}, TPortfolioMode::kManager},
+    };
+    for (const ModeCase& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "'" + a + "' ";
+        EXPECT_EQ(ParsePortfolioMode(c.args), c.mode) << "arguments " << shown;
+    }
+}
+
+TEST(PortfolioProgram, CaptionTrimsTheName) {
+    EXPECT_EQ(PortfolioCaption("  Tech stocks "), "Portfolio - [Tech stocks]");
+    EXPECT_EQ(PortfolioCaption(""), "Portfolio - []");
+    EXPECT_EQ(PortfolioCaption("   "), "Portfolio - []");
+}
+
+TEST(PortfolioProgram, StartSetsTheCounterToTheLargestNumberEverGiven) {
+    TInstallation inst;
+    const int32_t p = inst.AddPortfolio("Tech");
+    inst.AddChart(p, "AAA");
+    inst.AddChart(p, "BBB");
+    const int32_t top = inst.AddChart(p, "CCC");
+    ASSERT_EQ(top, 3);
+    TChartRec::CreateByKey(inst.db, top).Delete(inst.db);
+    SaveChartSequence(inst.ini, 77);
+
+    EXPECT_EQ(SyncChartSequence(inst.db, inst.ini), 3);
+    EXPECT_EQ(ReadChartSequence(inst.ini), 3);
+
+    // The next chart saved does not take the deleted chart's number.
+    TPortFolio portfolio(inst.db, p);
+    TChartRecList wanted;
+    for (const auto& c : portfolio.Charts()) wanted.push_back(std::make_unique<TChartRec>(*c));
+    inst.WritePriceFile("DDD");
+    auto extra = std::make_unique<TChartRec>(*wanted.front());
+    extra->SetName("DDD");
+    extra->File = "DDD";
+    wanted.push_back(std::move(extra));
+    TFailureList failures;
+    SavePortfolioCharts(inst.db, portfolio, wanted, failures, inst.ini);
+    EXPECT_TRUE(failures.Empty());
+    ASSERT_EQ(portfolio.Count(), 3);
+    EXPECT_EQ(portfolio.GetChart(2)->GetName(), "DDD");
+    EXPECT_EQ(portfolio.GetChart(2)->GetKey(), 4);
+    EXPECT_EQ(ReadChartSequence(inst.ini), 4);
+}
+
+TEST(PortfolioProgram, AChartTableThatIsNotATableIsNamedAtStart) {
+    TInstallation inst;
+    std::filesystem::remove(inst.db / "Charts.cds");
+    TInstallation::WriteText(inst.db / "Charts.cds", "not a table at all");
+    try {
+        SyncChartSequence(inst.db, inst.ini);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("charts.cds"), std::string::npos) << e.what();
+    }
+}
+
+// A portfolio whose charts carry several histograms of several report types.
+class PortfolioDelete : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tech = inst.AddPortfolio("Tech");
+        other = inst.AddPortfolio("Other");
+        for (const char* name : {"AAA", "BBB"}) {
+            const int32_t c = inst.AddChart(tech, name);
+            inst.AddSwingSet(c, "S1");
+            inst.AddSwingSet(c, "S2");
+            for (int type : {0, 1, 0, 3}) inst.AddHistogram(c, type);
+        }
+        kept = inst.AddChart(other, "KEEP");
+        inst.AddSwingSet(kept, "S");
+        inst.AddHistogram(kept, 0);
+        inst.AddHistogram(kept, 3);
+    }
+    TInstallation inst;
+    int32_t tech = 0, other = 0, kept = 0;
+};
+
+TEST_F(PortfolioDelete, EveryHistogramOfEveryChartGoesWithThePortfolio) {
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);
+    TQVPortfolio portfolio(tech, "Tech");
+    EXPECT_TRUE(portfolio.DeleteWithConfirmation(inst.db));
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text,
+              "Do you want to delete the portfolio \"Tech\"\n\rand all of its work spaces, swing files, etc. ?");
+
+    EXPECT_EQ(inst.Count("Portfols"), 1);
+    EXPECT_EQ(inst.Count("Charts"), 1);
+    EXPECT_EQ(inst.Count("Swings"), 1);
+    EXPECT_EQ(inst.Count("Pivots"), 2);
+    EXPECT_EQ(inst.Count("HISTGRMS"), 2);
+    EXPECT_EQ(inst.Count("HISTGRMS", "ChartNo", kept), 2);
+    EXPECT_EQ(inst.Count("HSTSCORS"), 2);
+    EXPECT_EQ(inst.Count("CPPLines"), 2);
+}
+
+TEST_F(PortfolioDelete, NoChangesWithoutYesOrWithoutASelection) {
+    const std::string before = inst.Snapshot();
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrNo);
+    EXPECT_FALSE(TQVPortfolio(tech, "Tech").DeleteWithConfirmation(inst.db));
+    EXPECT_FALSE(TQVPortfolio(0, "").DeleteWithConfirmation(inst.db));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "No portfolio is selected");
+    EXPECT_EQ(inst.Snapshot(), before);
+}
+
+TEST_F(PortfolioDelete, SaveAsOntoAnExistingNameReplacesThePortfolioWhole) {
+    TChartRecList wanted;
+    inst.WritePriceFile("NEW1");
+    auto chart = std::make_unique<TChartRec>(TChartRec::CreateByKey(inst.db, kept));
+    chart->SetName("NEW1");
+    chart->File = "NEW1";
+    wanted.push_back(std::move(chart));
+    TFailureList failures;
+    const int32_t number = SavePortfolioAs(inst.db, "tech", wanted, failures, inst.ini);
+
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(inst.Count("Portfols"), 2);
+    EXPECT_EQ(inst.Count("Portfols", "PortfolioNo", tech), 0);
+    EXPECT_EQ(inst.Count("Charts", "PortfolioNo", tech), 0);
+    EXPECT_EQ(inst.Count("Charts", "PortfolioNo", number), 1);
+    EXPECT_EQ(inst.Count("Swings"), 1);
+    EXPECT_EQ(inst.Count("HISTGRMS"), 2);
+    EXPECT_EQ(TPortfolioRec::CreateByKey(inst.db, number).GetName(), "tech");
+    EXPECT_EQ(ReadChartSequence(inst.ini), GetMaxKey(inst.db, "Charts", "ChartNo"));
+}
+
+TEST_F(PortfolioDelete, AFailureAfterTheDeleteLeavesEverythingAsItWas) {
+    {
+        // The new portfolio's row cannot be written: the old one is gone by then.
+        TTableDb t(inst.db, {"Portfols"});
+        TStatement(t.Handle(),
+                   "CREATE TRIGGER refuse BEFORE INSERT ON Portfols BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                   "fixture")
+            .Run();
+    }
+    const std::string before = inst.Snapshot();
+    TPortFolio source(inst.db, tech);
+    TFailureList failures;
+    EXPECT_THROW(SavePortfolioAs(inst.db, "Tech", source.Charts(), failures, inst.ini), ETableError);
+    EXPECT_EQ(inst.Snapshot(), before);
+}
+
+TEST(PortfolioCharts, AFolderOfTextFilesListsOneChartPerFile) {
+    TInstallation inst;
+    for (const char* name : {"IBM", "AAPL", "XOM"}) inst.WritePriceFile(name);
+    TChartRecList list;
+    FillItemList("TXT", inst.data.string(), list);
+    ASSERT_EQ(list.size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& c : list) {
+        names.push_back(c->GetName());
+        EXPECT_EQ(c->Vendor, "TXT");
+        EXPECT_EQ(c->Dir, inst.data.string());
+        EXPECT_EQ(c->Type, '?');
+        EXPECT_EQ(c->GetKey(), 0);
+        EXPECT_EQ(c->PortfolioNo, 0);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"AAPL", "IBM", "XOM"}));
+}
+
+TEST(PortfolioCharts, TheStoredLetterFollowsTheDataType) {
+    TInstallation inst;
+    inst.WritePriceFile("IBM");
+    TChartRec chart;
+    chart.Dir = inst.data.string();
+    chart.File = "IBM";
+    const std::pair<const char*, char> cases[] = {{"TXT", 'D'}, {"TC4", 'D'}, {"XT", 'I'}, {"CSI", '\0'}};
+    for (const auto& [code, letter] : cases) {
+        chart.Vendor = code;
+        EXPECT_EQ(ChartTypeFor(chart), letter) << code;
+    }
+    chart.Vendor = "TXT";
+    chart.File = "MISSING";
+    EXPECT_EQ(ChartTypeFor(chart), '\0');
+}
+
+TEST(PortfolioChoicesModel, ListsKeepOneChartPerNameAndSayWhatIsPossible) {
+    TPortfolioChoices choices(true);
+    TChartRecList available;
+    for (const char* name : {"CCC", "AAA", "BBB"}) {
+        auto c = std::make_unique<TChartRec>();
+        c->SetName(name);
+        c->Dir = "first";
+        available.push_back(std::move(c));
+    }
+    choices.SetAvailable(std::move(available));
+    EXPECT_EQ(choices.Available()[0]->GetName(), "AAA");
+    TPortfolioChoiceStates s = choices.States();
+    EXPECT_TRUE(s.add && s.addAll);
+    EXPECT_FALSE(s.remove || s.removeAll || s.save || s.saveAs);
+
+    choices.Add({0, 2});
+    choices.Add({0});
+    ASSERT_EQ(choices.Chosen().size(), 2u);
+    EXPECT_TRUE(choices.Changed());
+    s = choices.States();
+    EXPECT_TRUE(s.saveAs && s.remove);
+    EXPECT_FALSE(s.save) << "a new portfolio saves only under a name";
+    choices.MarkSaved();
+    choices.Remove({1});
+    EXPECT_TRUE(choices.States().save);
+    choices.RemoveAll();
+    EXPECT_TRUE(choices.Chosen().empty());
+    EXPECT_FALSE(choices.States().saveAs);
+}
+
+TEST(PortfolioChoicesModel, AnUnknownDataTypeNameSelectsIndexTwo) {
+    EXPECT_EQ(PortfolioDataTypeIndex("ASCII"), 1);
+    EXPECT_EQ(PortfolioDataTypeIndex("TechTools"), 11);
+    EXPECT_EQ(PortfolioDataTypeIndex("Kalvexion new (symbol)"), 7);
+    EXPECT_EQ(PortfolioDataTypeIndex("Nothing like it"), 2);
+    EXPECT_EQ(PortfolioDataTypeIndex(""), 2);
+}
+
+// The outside charting program's server: three chart lists.
+class PortfolioTC2000Server : public mkt::ITC2000Server {
+public:
+    bool Connect() override { return true; }
+    bool GetAllChartLists(std::vector<std::string>& names, std::vector<int32_t>& kinds) override {
+        names = {"Favourites", "Scan A", "Third"};
+        kinds = {7, 1, 1};
+        return true;
+    }
+    bool GetSymbolsForChartList(int32_t, std::vector<std::string>&, std::vector<int32_t>&) override { return false; }
+    bool WordenNumFromSymbol(const std::string&, int32_t&) override { return false; }
+    bool GetPrices(int32_t, std::vector<float>&, std::vector<float>&, std::vector<float>&, std::vector<float>&,
+                   std::vector<int32_t>&, std::vector<int32_t>&) override {
+        return false;
+    }
+};
+
+TEST(PortfolioCharts, ChartListsComeFromTheServerOrNotAtAll) {
+    std::vector<std::string> lists;
+    mkt::SetTC2000ServerMaker({});
+    EXPECT_FALSE(GetTC2000ChartLists(lists));
+    EXPECT_TRUE(lists.empty());
+
+    mkt::SetTC2000ServerMaker([] { return std::make_unique<PortfolioTC2000Server>(); });
+    EXPECT_TRUE(GetTC2000ChartLists(lists));
+    EXPECT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[2].rfind("Third", 0), 0u) << lists[2];
+    mkt::SetTC2000ServerMaker({});
+}
+
+}  // namespace
