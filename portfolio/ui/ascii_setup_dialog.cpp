@@ -7,8 +7,9 @@
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_list_boxes.h"
 #include "core/ui/help.h"
-#include "core/ui/message_forms.h"
 #include "portfolio/ui/portfolio_entries.h"
+#include "portfolio/ui/portfolio_main_form.h"
+#include "portfolio/ui/portfolio_wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <memory>
 
 namespace ascii_setup_dialog {
 
@@ -73,19 +73,6 @@ QLineEdit* NumberField(QWidget* parent, const QString& name, int digits) {
 QGroupBox* Group(QWidget* parent, const char* title, const char* name) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(name);
-    return box;
-}
-
-// The program's message box without its button and link, shown modeless
-// while a save finishes.
-std::unique_ptr<TQVMessageBox> ShowPleaseWait(const QString& text, QWidget* parent) {
-    auto box = std::make_unique<TQVMessageBox>(text, QString(), parent);
-    box->setObjectName("PleaseWaitBox");
-    box->cmdOK->hide();
-    box->URLLabel->hide();
-    box->setModal(false);
-    box->show();
-    box->resize(box->width(), std::max(0, box->height() - 20));
     return box;
 }
 
@@ -298,8 +285,12 @@ void TfrmASCII::cmdSaveClick() {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        const auto box = ShowPleaseWait("Saving ASCII Setup", this);
-        wait.exec();  // the timer's timeout comes through this loop, however short the wait
+        TPleaseWaitBox box(this);
+        box.Show("Saving ASCII Setup");
+        // The timeout comes through an event loop, however short the wait:
+        // this one, or the one that showing the box ran.
+        if (timer.isActive()) wait.exec();
+        box.Close();
         setEnabled(true);
     }
     if (!error.empty()) ShowMessageBox(error);
@@ -317,7 +308,14 @@ std::chrono::milliseconds& AsciiSetupSaveWait() {
 
 void InstallAsciiDataSetup() {
     AsciiDataSetupEntry() = [](QWidget* parent) {
-        const TQVIniFile ini("Portfolio", GetMainIniPath());
+        // The settings go where the "Portfolio Manager" window keeps its own.
+        std::string ini_path = GetMainIniPath();
+        for (QWidget* w = parent; w; w = w->parentWidget())
+            if (const auto* main = qobject_cast<const TfrmFolimar*>(w)) {
+                ini_path = main->IniPath();
+                break;
+            }
+        const TQVIniFile ini("Portfolio", ini_path);
         TfrmASCII dialog(ini, QDir::currentPath(), parent);
         dialog.SetSaveWait(AsciiSetupSaveWait());
         dialog.exec();

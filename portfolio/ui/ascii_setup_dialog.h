@@ -84,6 +84,7 @@ private:
 // The please-wait time of dialogs opened through the slot (tests shorten it).
 std::chrono::milliseconds& AsciiSetupSaveWait();
 
-// Fills AsciiDataSetupEntry(): the dialog over QV.INI [Portfolio], listing
-// the current folder, shown modally over the parent.
+// Fills AsciiDataSetupEntry(): the dialog over [Portfolio] of the "Portfolio
+// Manager" window's ini file (QV.INI when the parent is not that window),
+// listing the current folder, shown modally over the parent.
 void InstallAsciiDataSetup();

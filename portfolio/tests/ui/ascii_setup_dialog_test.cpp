@@ -9,9 +9,13 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/file_list_boxes.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "portfolio/tests/portfolio_fixture.h"
 #include "portfolio/ui/portfolio_entries.h"
+#include "portfolio/ui/portfolio_main_form.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +34,13 @@ namespace ascii_setup_dialog_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 class AsciiSetupDialogTest : public ::testing::Test, public TTestBase {
 protected:
     AsciiSetupDialogTest() : ini_("Portfolio", GetMainIniPath()) {
@@ -37,12 +48,7 @@ protected:
         fs::create_directories(data_ / "D");
     }
 
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const fs::path& path) { return ReadWhole(path); }
     static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     // Types into a field as a user does: the text replaced by keys.
     static void Type(QLineEdit* field, const QString& text) {
@@ -123,7 +129,7 @@ TEST_F(AsciiSetupDialogTest, GroupSaveWritesTheFolderAndTheBaseFileBehindThePlea
 
     bool box_seen = false;
     QTimer::singleShot(10, [&] {
-        auto* box = form.findChild<QWidget*>("PleaseWaitBox");
+        auto* box = form.findChild<QWidget*>("QVMessage");
         box_seen = box && box->isVisible() && !form.isEnabled();
         const auto labels = box ? box->findChildren<QLabel*>() : QList<QLabel*>{};
         bool text_seen = false;
@@ -132,7 +138,7 @@ TEST_F(AsciiSetupDialogTest, GroupSaveWritesTheFolderAndTheBaseFileBehindThePlea
     });
     QTest::mouseClick(form.cmdSave, Qt::LeftButton);
     EXPECT_TRUE(box_seen);
-    EXPECT_EQ(form.findChild<QWidget*>("PleaseWaitBox"), nullptr);  // gone again
+    EXPECT_EQ(form.findChild<QWidget*>("QVMessage"), nullptr);  // gone again
     EXPECT_TRUE(form.isEnabled());
 
     const std::string text = Read(data_ / "D" / "txtinfo.inf");
@@ -219,6 +225,53 @@ TEST_F(AsciiSetupDialogTest, TheSlotShowsTheDialogModally) {
     EXPECT_EQ(Ini("ASCIIFiles"), "Group");
     AsciiDataSetupEntry() = nullptr;
     AsciiSetupSaveWait() = 3000ms;
+}
+
+// As a user reaches it: the "Portfolio Manager" window's button and its
+// Tools menu, over the folder the program runs in.
+TEST(AsciiSetupFromTheMainWindow, ButtonAndMenuOpenTheDialogThatSavesAndRemembers) {
+    TestApp();
+    TScriptedPrompt prompt;
+    portfolio_fixture::TInstallation inst;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(inst.data.string())));
+    InstallAsciiDataSetup();
+    AsciiSetupSaveWait() = 0ms;
+    TfrmFolimar main(inst.db, inst.ini);
+    main.show();
+
+    std::string shown_date_format;
+    WhenModalShown([&](QWidget* w) {
+        auto* form = qobject_cast<TfrmASCII*>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), "ASCII Data File Setup");
+        shown_date_format = form->cboDateFormat->currentText().toStdString();  // the folder's layout
+        QTest::mouseClick(form->edtColumns[6], Qt::LeftButton);
+        QTest::keyClick(form->edtColumns[6], Qt::Key_End);
+        QTest::keyClick(form->edtColumns[6], Qt::Key_Backspace);
+        QTest::keyClicks(form->edtColumns[6], "7");
+        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+        QTest::mouseClick(form->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(main.btnAscii, Qt::LeftButton);
+    EXPECT_EQ(shown_date_format, "CCYYMMDD");
+    const std::string saved = ReadWhole(inst.data / "txtinfo.inf");
+    EXPECT_NE(saved.find("vol      = 7\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved, ReadWhole(inst.base / "txtinfo.dat"));
+    EXPECT_EQ(TIniFile(inst.ini).ReadString("Portfolio", "ASCIIVolume", ""), "7");  // the window's ini file
+
+    bool opened = false;
+    WhenModalShown([&](QWidget* w) {
+        opened = qobject_cast<TfrmASCII*>(w) != nullptr;
+        if (w) w->close();
+    });
+    main.actAsciiSetup->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(prompt.messages.empty());
+
+    AsciiDataSetupEntry() = nullptr;
+    AsciiSetupSaveWait() = 3000ms;
+    QDir::setCurrent(previous);
 }
 
 }  // namespace ascii_setup_dialog_test
