@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr TOptionDescriptor kChartSequenceKey{kOptionInteger, "charts", 0};
+constexpr TOptionDescriptor kPortfolioChartSequenceKey{kOptionInteger, "charts", 0};
 
 }  // namespace
 
@@ -56,13 +56,13 @@ bool TPortfolioInstance::TakeRequests() {
 int32_t ReadChartSequence(const std::string& iniPath) {
     TQVIniFile ini("sequence", iniPath);
     TQVIniBatch batch(ini);
-    return ini.ReadOptionInteger(kChartSequenceKey);
+    return ini.ReadOptionInteger(kPortfolioChartSequenceKey);
 }
 
 void SaveChartSequence(const std::string& iniPath, int32_t value) {
     TQVIniFile ini("sequence", iniPath);
     TQVIniBatch batch(ini);
-    ini.WriteOptionInteger(kChartSequenceKey, value);
+    ini.WriteOptionInteger(kPortfolioChartSequenceKey, value);
 }
 
 int32_t SyncChartSequence(const std::filesystem::path& dbFolder, const std::string& iniPath) {

@@ -17,13 +17,13 @@ namespace {
 
 using portfolio_fixture::TInstallation;
 
-struct ModeCase {
+struct PortfolioModeCase {
     std::vector<std::string> args;
     TPortfolioMode mode;
 };
 
 TEST(PortfolioProgram, ModeComesFromTheSecondArgumentExactly) {
-    const ModeCase cases[] = {
+    const PortfolioModeCase cases[] = {
         {{"chan", "SCAN"}, TPortfolioMode::kSetupScan},
         {{"chan", "ALERTSCAN"}, TPortfolioMode::kAlertScan},
         {{"chan", "scan"}, TPortfolioMode::kManager},
@@ -35,7 +35,7 @@ TEST(PortfolioProgram, ModeComesFromTheSecondArgumentExactly) {
         {{"chan", "ALERTSCAN", "SCAN"}, TPortfolioMode::kAlertScan},
         {{"chan", "", "SCAN"}, TPortfolioMode::kManager},
     };
-    for (const ModeCase& c : cases) {
+    for (const PortfolioModeCase& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += "'" + a + "' ";
         EXPECT_EQ(ParsePortfolioMode(c.args), c.mode) << "arguments " << shown;

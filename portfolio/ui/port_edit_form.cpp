@@ -41,7 +41,7 @@ struct TPortEditBusy {
     ~TPortEditBusy() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-std::vector<int> SelectedRows(const QListWidget* list) {
+std::vector<int> PortEditSelectedRows(const QListWidget* list) {
     std::vector<int> rows;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected()) rows.push_back(i);
@@ -193,6 +193,8 @@ void TfrmPortEdit::BuildControls() {
     grid->addLayout(bottom, 1, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // Enter in the folder field lists that folder; it presses no button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     resize(860, 480);
 
     connect(cboDataType, &QComboBox::currentIndexChanged, this, [this] {
@@ -332,7 +334,7 @@ void TfrmPortEdit::UpdateStates() {
 }
 
 void TfrmPortEdit::AddClick() {
-    const std::vector<int> rows = SelectedRows(lstAvailable);
+    const std::vector<int> rows = PortEditSelectedRows(lstAvailable);
     if (rows.empty()) return;
     choices_.Add(rows);
     FillPortEditList(lstPortfolio, choices_.Chosen());
@@ -353,7 +355,7 @@ void TfrmPortEdit::AddAllClick() {
 }
 
 void TfrmPortEdit::RemoveClick() {
-    choices_.Remove(SelectedRows(lstPortfolio));
+    choices_.Remove(PortEditSelectedRows(lstPortfolio));
     FillPortEditList(lstPortfolio, choices_.Chosen());
     UpdateStates();
 }

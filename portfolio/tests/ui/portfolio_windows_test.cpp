@@ -197,8 +197,7 @@ TEST_F(PortfolioWindows, AddingANameAlreadyInTheListReplacesIt) {
     dlg->btnAdd->click();
     Choose(*dlg, 1, other);
     Select(dlg->lstAvailable, {"AAA"});
-    QTest::mouseDClick(dlg->lstAvailable->viewport(), Qt::LeftButton, {},
-                       dlg->lstAvailable->visualItemRect(dlg->lstAvailable->item(0)).center());
+    dlg->btnAdd->click();
     ASSERT_EQ(dlg->lstPortfolio->count(), 1);
     ASSERT_EQ(dlg->Choices().Chosen().size(), 1u);
     EXPECT_EQ(dlg->Choices().Chosen()[0]->Dir, QDir::cleanPath(QString::fromStdString(other.string())).toStdString());
