@@ -3,6 +3,7 @@
 
 #include "core/ini_access.h"
 #include "core/qv_ini_file.h"
+#include "core/text_utils.h"
 #include "libs/marketdata/text_layout.h"
 #include "platform/file_lookup.h"
 
@@ -57,19 +58,6 @@ int ColumnOf(mkt::LayoutKey key) {
     return at >= 0 && at < kAsciiColumnCount ? at : -1;
 }
 
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string Replaced(std::string_view text, char from, char to) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), from, to);
-    return out;
-}
-
 std::string Written(std::string_view name) {
     std::string out(name);
     std::transform(out.begin(), out.end(), out.begin(), WrittenChar);
@@ -90,7 +78,7 @@ void ReadFormat(std::string_view value, char shown_as, std::span<const std::stri
         into.clear();
         return;
     }
-    if (const auto at = AsciiListIndex(list, Replaced(value, '_', shown_as))) into = list[*at];
+    if (const auto at = AsciiListIndex(list, ReplaceChar(value, '_', shown_as))) into = list[*at];
 }
 
 // The list's own spelling of `text`, or empty (nothing chosen) when it is not listed.
@@ -135,30 +123,33 @@ constexpr std::array<SettingKey, kAsciiColumnCount> kColumnSettings = {{
     {"ASCIILow", "0"}, {"ASCIIClose", "0"}, {"ASCIIVolume", "0"}, {"ASCIIOpenInt", "0"},
 }};
 
+// The code of a name (without regard to case), or the name of a code.
+template <size_t N>
+std::string_view CodeOf(const std::array<TAsciiNamedCode, N>& table, std::string_view name, std::string_view other) {
+    for (const auto& entry : table)
+        if (platform::EqualsNoCase(entry.name, name)) return entry.code;
+    return other;
+}
+template <size_t N>
+std::string_view NameOf(const std::array<TAsciiNamedCode, N>& table, std::string_view code, std::string_view other) {
+    for (const auto& entry : table)
+        if (entry.code == code) return entry.name;
+    return other;
+}
+
 }  // namespace ascii_layout
 
 std::string_view AsciiDelimiterCode(std::string_view name) {
-    for (const auto& d : kAsciiDelimiters)
-        if (platform::EqualsNoCase(d.name, name)) return d.code;
-    return "_";
+    return ascii_layout::CodeOf(kAsciiDelimiters, name, "_");
 }
-
 std::string_view AsciiDelimiterName(std::string_view code) {
-    for (const auto& d : kAsciiDelimiters)
-        if (d.code == code) return d.name;
-    return "Spaces";
+    return ascii_layout::NameOf(kAsciiDelimiters, code, "Spaces");
 }
-
 std::string_view AsciiPriceFormatCode(std::string_view name) {
-    for (const auto& p : kAsciiPriceFormats)
-        if (platform::EqualsNoCase(p.name, name)) return p.code;
-    return "4";
+    return ascii_layout::CodeOf(kAsciiPriceFormats, name, "4");
 }
-
 std::string_view AsciiPriceFormatName(std::string_view code) {
-    for (const auto& p : kAsciiPriceFormats)
-        if (p.code == code) return p.name;
-    return "0.0000";
+    return ascii_layout::NameOf(kAsciiPriceFormats, code, "0.0000");
 }
 
 std::optional<size_t> AsciiListIndex(std::span<const std::string_view> list, std::string_view text) {
@@ -209,8 +200,8 @@ void ReadAsciiLayoutText(std::string_view text, TAsciiLayout& layout) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        const std::string_view value = Trim(line.substr(equals + 1));
+        const std::string key = Trim(line.substr(0, equals));
+        const std::string value = Trim(line.substr(equals + 1));
         int found = -1;
         for (const mkt::LayoutKey k : kLineKeys)
             if (platform::EqualsNoCase(key, Key(k))) found = k;

@@ -110,7 +110,7 @@ TfrmASCII::TfrmASCII(const TQVIniFile& ini, const QString& folder, QWidget* pare
     lstFiles = new TFileListBoxEx(files);
     lstFiles->setObjectName("lstFiles");
     auto* files_layout = new QVBoxLayout(files);
-    files_layout->addWidget(edtExtension);
+    files_layout->addWidget(edtExtension, 0, Qt::AlignTop | Qt::AlignLeft);  // on top while the list is hidden
     files_layout->addWidget(lstFiles);
 
     auto* date = Group(this, "4. Date Format", "grpDateFormat");
