@@ -9,13 +9,8 @@ namespace mkt {
 
 namespace {
 
-constexpr const char* kKeyNames[kLayoutKeyCount] = {
-    "ext", "delimit", "skip", "dt", "ti", "op", "hi", "lo", "cl", "vol", "oi",
-    "cf", "dtformat", "tiformat", "min", "FormatCode", "ticks",
-};
-
+// Indexed as kDateFormatNames.
 struct DateFormat {
-    const char* name;
     bool separated;
     int length;
     int century_at;  // -1: the format has no century
@@ -27,31 +22,34 @@ struct DateFormat {
 };
 
 constexpr DateFormat kDateFormats[kDateFormatCount] = {
-    {"N/A", false, 0, -1, 0, 0, 0, 0, {0, 1, 2}},
-    {"YY_MM_DD", true, 8, -1, 0, 2, 3, 6, {0, 1, 2}},
-    {"CCYY_MM_DD", true, 10, 0, 2, 2, 5, 8, {0, 1, 2}},
-    {"MM_DD_YY", true, 8, -1, 6, 2, 0, 3, {2, 0, 1}},
-    {"MM_DD_CCYY", true, 10, 6, 8, 2, 0, 3, {2, 0, 1}},
-    {"DD_MM_YY", true, 8, -1, 6, 2, 3, 0, {2, 1, 0}},
-    {"DD_MM_CCYY", true, 10, 6, 8, 2, 3, 0, {2, 1, 0}},
-    {"YYMMDD", false, 6, -1, 0, 2, 2, 4, {0, 1, 2}},
-    {"CCYYMMDD", false, 8, 0, 2, 2, 4, 6, {0, 1, 2}},
-    {"MMDDYY", false, 6, -1, 4, 2, 0, 2, {2, 0, 1}},
-    {"MMDDCCYY", false, 8, 4, 6, 2, 0, 2, {2, 0, 1}},
-    {"DDMMYY", false, 6, -1, 4, 2, 2, 0, {2, 1, 0}},
-    {"DDMMCCYY", false, 8, 4, 6, 2, 2, 0, {2, 1, 0}},
-    {"YYYMMDD", false, 7, -1, 0, 3, 3, 5, {0, 1, 2}},
+    {false, 0, -1, 0, 0, 0, 0, {0, 1, 2}},  // N/A
+    {true, 8, -1, 0, 2, 3, 6, {0, 1, 2}},  // YY_MM_DD
+    {true, 10, 0, 2, 2, 5, 8, {0, 1, 2}},  // CCYY_MM_DD
+    {true, 8, -1, 6, 2, 0, 3, {2, 0, 1}},  // MM_DD_YY
+    {true, 10, 6, 8, 2, 0, 3, {2, 0, 1}},  // MM_DD_CCYY
+    {true, 8, -1, 6, 2, 3, 0, {2, 1, 0}},  // DD_MM_YY
+    {true, 10, 6, 8, 2, 3, 0, {2, 1, 0}},  // DD_MM_CCYY
+    {false, 6, -1, 0, 2, 2, 4, {0, 1, 2}},  // YYMMDD
+    {false, 8, 0, 2, 2, 4, 6, {0, 1, 2}},  // CCYYMMDD
+    {false, 6, -1, 4, 2, 0, 2, {2, 0, 1}},  // MMDDYY
+    {false, 8, 4, 6, 2, 0, 2, {2, 0, 1}},  // MMDDCCYY
+    {false, 6, -1, 4, 2, 2, 0, {2, 1, 0}},  // DDMMYY
+    {false, 8, 4, 6, 2, 2, 0, {2, 1, 0}},  // DDMMCCYY
+    {false, 7, -1, 0, 3, 3, 5, {0, 1, 2}},  // YYYMMDD
 };
 
+// Indexed as kTimeFormatNames.
 struct TimeFormat {
-    const char* name;
     bool separated;
     bool seconds;
 };
 
 constexpr TimeFormat kTimeFormats[kTimeFormatCount] = {
-    {"N/A", false, false}, {"HH_MM_SS", true, true}, {"HH_MM", true, false},
-    {"HHMMSS", false, true}, {"HHMM", false, false},
+    {false, false},  // N/A
+    {true, true},    // HH_MM_SS
+    {true, false},   // HH_MM
+    {false, true},   // HHMMSS
+    {false, false},  // HHMM
 };
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -110,7 +108,7 @@ KeyLineResult Layout::ApplyKeyLine(std::string_view line, size_t limit) {
 
     int index = -1;
     for (int i = 0; i < kLayoutKeyCount; ++i)
-        if (EqualNoCase(key, kKeyNames[i])) index = i;
+        if (EqualNoCase(key, kLayoutKeyNames[static_cast<size_t>(i)])) index = i;
     if (index < 0) return KeyLineResult::Applied;  // keys of other programs are passed over
 
     switch (index) {
@@ -159,14 +157,14 @@ KeyLineResult Layout::ApplyKeyLine(std::string_view line, size_t limit) {
 int32_t FindDateFormat(std::string_view name) noexcept {
     if (EqualNoCase(name, "N_A")) return 0;  // the layout files write "_" for "/"
     for (int i = 0; i < kDateFormatCount; ++i)
-        if (EqualNoCase(name, kDateFormats[i].name)) return i;
+        if (EqualNoCase(name, kDateFormatNames[static_cast<size_t>(i)])) return i;
     return -1;
 }
 
 int32_t FindTimeFormat(std::string_view name) noexcept {
     if (EqualNoCase(name, "N_A")) return 0;  // the layout files write "_" for "/"
     for (int i = 0; i < kTimeFormatCount; ++i)
-        if (EqualNoCase(name, kTimeFormats[i].name)) return i;
+        if (EqualNoCase(name, kTimeFormatNames[static_cast<size_t>(i)])) return i;
     return -1;
 }
 

@@ -26,9 +26,27 @@ enum LayoutKey : int {
 inline constexpr int kFieldCount = 8;
 inline constexpr int kFirstColumnKey = kKeyDate;
 
+// The key of each LayoutKey as a layout file spells it (matched without
+// regard to case). The program that writes layout files uses these too.
+inline constexpr std::array<std::string_view, kLayoutKeyCount> kLayoutKeyNames = {
+    "ext", "delimit", "skip", "dt", "ti", "op", "hi", "lo", "cl", "vol", "oi",
+    "cf", "dtformat", "tiformat", "min", "FormatCode", "ticks",
+};
+
 inline constexpr int32_t kPriceCodeNotGiven = -99;
 inline constexpr int kDateFormatCount = 14;  // 0 is "N/A"
 inline constexpr int kTimeFormatCount = 5;
+
+// Date and time format names as layout files write them: every "/" and ":"
+// of the name as shown to a user is written "_". The index is the format's
+// number (FindDateFormat, DateTextToDay).
+inline constexpr std::array<std::string_view, kDateFormatCount> kDateFormatNames = {
+    "N/A", "YY_MM_DD", "CCYY_MM_DD", "MM_DD_YY", "MM_DD_CCYY", "DD_MM_YY", "DD_MM_CCYY",
+    "YYMMDD", "CCYYMMDD", "MMDDYY", "MMDDCCYY", "DDMMYY", "DDMMCCYY", "YYYMMDD",
+};
+inline constexpr std::array<std::string_view, kTimeFormatCount> kTimeFormatNames = {
+    "N/A", "HH_MM_SS", "HH_MM", "HHMMSS", "HHMM",
+};
 // The most columns a layout may name; a line of 254 characters has fewer.
 inline constexpr int32_t kMaxColumn = 256;
 

@@ -27,7 +27,7 @@
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
-#include "shell/ui/file_list_boxes.h"
+#include "core/ui/file_list_boxes.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/base/window_kinds.h"
 

@@ -10,7 +10,7 @@
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
-#include "shell/ui/file_list_boxes.h"
+#include "core/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/base/mdi_base_form.h"

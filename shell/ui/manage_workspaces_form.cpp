@@ -4,7 +4,7 @@
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/ui/help.h"
-#include "shell/ui/file_list_boxes.h"
+#include "core/ui/file_list_boxes.h"
 #include "shell/ui/new_group_form.h"
 #include "shell/workspace_folders.h"
 

@@ -1,12 +1,12 @@
 // file_list_boxes.cpp — see file_list_boxes.h.
-#include "shell/ui/file_list_boxes.h"
+#include "core/ui/file_list_boxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 
 namespace {
-QFileIconProvider& Icons() {
+QFileIconProvider& FileListIcons() {
     static QFileIconProvider provider;
     return provider;
 }
@@ -30,7 +30,7 @@ void TDirectoryListBoxEx::Fill() {
     const QStringList parts = directory_.split('/', Qt::SkipEmptyParts);
     QString path = "/";
     auto add = [this](const QString& text, const QString& full, int indent, QFileIconProvider::IconType icon) {
-        auto* item = new QListWidgetItem(Icons().icon(icon), QString(indent, ' ') + text, this);
+        auto* item = new QListWidgetItem(FileListIcons().icon(icon), QString(indent, ' ') + text, this);
         item->setData(Qt::UserRole, full);
     };
     add("/", "/", 0, QFileIconProvider::Folder);
@@ -60,7 +60,7 @@ void TFileListBoxEx::SetDirectory(const QString& folder) {
     for (const QString& pattern : mask_.split(';', Qt::SkipEmptyParts)) {
         for (const QString& name : dir.entryList({pattern.trimmed()}, QDir::Files | QDir::Hidden | QDir::System,
                                                  QDir::Name | QDir::IgnoreCase)) {
-            addItem(new QListWidgetItem(Icons().icon(QFileInfo(name)), name));
+            addItem(new QListWidgetItem(FileListIcons().icon(QFileInfo(name)), name));
             // A long folder takes a while to show: the hour-glass says so.
             if (count() == 101 && !busy) {
                 busy = true;

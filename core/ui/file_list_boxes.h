@@ -1,7 +1,7 @@
-// file_list_boxes.h — the two lists of the workspace dialog: the folder list
-// (the path from the top down to the current folder, then its sub-folders)
-// and the list of the current folder's files, each with the desktop's small
-// icons.
+// file_list_boxes.h — a folder list (the path from the top down to the current
+// folder, then its sub-folders) and the list of a folder's files matching a
+// mask, each with the desktop's small icons; the workspace dialog and the
+// ASCII layout dialog choose their folder and file with them.
 #pragma once
 #include <QListWidget>
 
