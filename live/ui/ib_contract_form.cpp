@@ -66,6 +66,7 @@ TIBcontractForm::TIBcontractForm(QWidget* parent) : QDialog(parent) {
 
     SecurityPages = new QTabWidget(this);
     SecurityPages->setObjectName("SecurityPages");
+    SecurityPages->setUsesScrollButtons(false);   // all seven pages in sight
     auto* stock = new QWidget;
     ExchangeCombo = MakeCombo(stock, "ExchangeCombo", {"SMART"}, true);
     PrimaryExchangeCombo = MakeCombo(stock, "PrimaryExchangeCombo", {"ISLAND"}, true);
