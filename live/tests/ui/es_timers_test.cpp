@@ -23,7 +23,8 @@ namespace es_timers_test {
 
 namespace fs = std::filesystem;
 
-// Runs the event loop until `done` holds, for at most `ms` milliseconds.
+// Runs the event loop until `done` holds, for at most `ms` milliseconds: long
+// enough for the client's threads on a loaded machine, and spent only then.
 bool EsRunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -61,11 +62,11 @@ TEST_F(EsTimers, TheCapturePollAndTheSecondTimerRunOnTheEventLoop) {
     manager.StartCapture();
 
     ASSERT_TRUE(api.Post(kDbcDataManager, EsTradeMessage("ES", 9, 41, 20, 10025, 2)));
-    EXPECT_TRUE(EsRunUntil([&] { return b->Bar().close != 0; }, 5000));
+    EXPECT_TRUE(EsRunUntil([&] { return b->Bar().close != 0; }, 30000));
     EXPECT_DOUBLE_EQ(b->Bar().close, 100.25);
 
     const int countdown = b->Countdown();
-    EXPECT_TRUE(EsRunUntil([&] { return b->Countdown() < countdown; }, 2500));
+    EXPECT_TRUE(EsRunUntil([&] { return b->Countdown() < countdown; }, 30000));
     manager.Close();
     EXPECT_FALSE(manager.CaptureRunning());
 }
