@@ -2,6 +2,7 @@
 #include "shell/ui/live_services.h"
 
 #include "live/ui/alert_service.h"
+#include "live/ui/live_option_forms.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -34,4 +35,7 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallAlertDialogServices(main_form);
     InstallLiveBarServices(main_form);
     InstallLiveWindows(main_form);
+    InstallLiveDataForms([form = QPointer<TQuovaneMainForm>(&main_form)] {
+        return form && form->ScreenManager() ? form->ScreenManager()->ChooseWorkspaceGroup() : std::string();
+    });
 }
