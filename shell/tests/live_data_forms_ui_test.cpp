@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,23 @@ W* Child(QWidget* parent, const char* name) {
 
 void Click(QWidget* parent, const char* button) {
     if (auto* b = Child<QPushButton>(parent, button)) b->click();
+}
+
+// A right click as the window system reports it (the context-menu request),
+// with `answer` working the dialog it opens, whose caption must be `title`.
+void RightClickForDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), title);
+        answer(*dialog);
+        answered = true;
+    });
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &event);
+    EXPECT_TRUE(answered) << title.toStdString();
 }
 
 // Saves a picture of the dialog when QV_SHOT_DIR names a folder.
@@ -127,7 +145,12 @@ protected:
 };
 
 TEST_F(LiveDataForms, ESignalSettingsShowTheLoginAndWriteThePace) {
-    std::ofstream(base_ / "bin" / "WinRos.Ini") << "[Winros]\nInternetUserName=joe\nInternetPassword=secret\n";
+    // The data manager's settings file, where this system keeps such files: the user's configuration folder.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept_config = config ? config : "";
+    fs::create_directories(base_ / "config");
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
+    std::ofstream(base_ / "config" / "WinRos.Ini") << "[Winros]\nInternetUserName=joe\nInternetPassword=secret\n";
     const int sharing = GlobalOptions().CPUSharing;
     RunItem(I::GetESignalSettingsAction, "eSignal", [](QDialog& d) {
         EXPECT_EQ(Child<QLineEdit>(&d, "UserNameEdit")->text(), "joe");
@@ -150,6 +173,8 @@ TEST_F(LiveDataForms, ESignalSettingsShowTheLoginAndWriteThePace) {
     EXPECT_EQ(GlobalOptions().CPUSleep, 3);
     GlobalOptions().CPUSharing = sharing;
     GlobalOptions().CPUSleep = 1;
+    if (config) ::setenv("XDG_CONFIG_HOME", kept_config.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(LiveDataForms, QuoteComDialUpDefaultsAreStored) {
@@ -202,7 +227,7 @@ TEST_F(LiveDataForms, DefaultTemplateIsChosenFromTheTemplatesFolder) {
 TEST_F(LiveDataForms, AutoUpdateOptionsFromTheChartWindowsButton) {
     QToolButton* button = window_->AutoUpdateButton();
     ASSERT_NE(button, nullptr);
-    RightClickDialog(button, "Auto Update Options", [](QDialog& d) {
+    RightClickForDialog(button, "Auto Update Options", [](QDialog& d) {
         EXPECT_EQ(Child<QSpinBox>(&d, "FrequencySpin")->value(), 10);
         EXPECT_EQ(Child<QComboBox>(&d, "UnitCombo")->currentText(), "Seconds");
         Shot(&d, "auto_update_options.png");
@@ -214,7 +239,7 @@ TEST_F(LiveDataForms, AutoUpdateOptionsFromTheChartWindowsButton) {
     EXPECT_EQ(ReadMainIniInteger("AutoUpdate", "Interval", 0), 60);
     // A unit that is neither seconds nor minutes is kept as stored.
     WriteMainIniInteger("AutoUpdate", "Interval", 7);
-    RightClickDialog(button, "Auto Update Options", [](QDialog& d) {
+    RightClickForDialog(button, "Auto Update Options", [](QDialog& d) {
         EXPECT_EQ(Child<QComboBox>(&d, "UnitCombo")->currentIndex(), -1);
         Click(&d, "OKButton");
     });
@@ -256,12 +281,14 @@ TEST_F(LiveDataForms, PortfolioBuilderPicksChartsAndBuildsOpenableWorkspaces) {
         EXPECT_EQ(selected_count->text(), "0 charts selected.");
         SelectLiveGroup(d);
         EXPECT_FALSE(build->isEnabled()) << "nothing selected";
-        charts->setCurrentRow(1);
-        QTest::mouseDClick(charts->viewport(), Qt::LeftButton, {}, charts->visualItemRect(charts->item(1)).center());
+        const QPoint beta = charts->visualItemRect(charts->item(1)).center();
+        QTest::mouseClick(charts->viewport(), Qt::LeftButton, {}, beta);
+        QTest::mouseDClick(charts->viewport(), Qt::LeftButton, {}, beta);
         EXPECT_EQ(selected->count(), 1);
         EXPECT_TRUE(build->isEnabled());
         Shot(&d, "build_workspaces.png");
         build->click();
+        ASSERT_FALSE(prompt_.messages.empty());
         EXPECT_EQ(prompt_.messages.back(), "Your workspaces have been saved.");
         EXPECT_EQ(selected->count(), 0);
         EXPECT_FALSE(build->isEnabled());
@@ -323,6 +350,7 @@ TEST_F(LiveDataForms, QuoteComBuilderWritesLiveWorkspacesFromASymbolFile) {
         SelectLiveGroup(d);
         Shot(&d, "build_quotecom_workspaces.png");
         Child<QPushButton>(&d, "BuildButton")->click();
+        ASSERT_FALSE(prompt_.messages.empty());
         EXPECT_EQ(prompt_.messages.back(), "Your workspaces have been saved.");
         EXPECT_EQ(grid->rowCount(), 0);
         Click(&d, "CloseButton");
@@ -365,6 +393,7 @@ TEST_F(LiveDataForms, ABuildThatCannotWriteSaysSo) {
         // Gamma's file cannot be put in place; Alpha and Beta are written all the same.
         fs::create_directories(groups_ / "Live" / "Gamma.qvw");
         Child<QPushButton>(&d, "BuildButton")->click();
+        ASSERT_FALSE(prompt_.messages.empty());
         EXPECT_EQ(prompt_.messages.back(), "An error occurred in one or more workspaces.");
         EXPECT_EQ(Child<QListWidget>(&d, "SelectedList")->count(), 3) << "kept for another try";
         Click(&d, "CloseButton");
