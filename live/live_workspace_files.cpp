@@ -1,6 +1,7 @@
 // live_workspace_files.cpp — see live_workspace_files.h.
 #include "live/live_workspace_files.h"
 
+#include "core/xml_attr.h"
 #include "platform/file_lookup.h"
 
 #include <unistd.h>
@@ -59,22 +60,6 @@ const char* const kChartEnd = "    </chart> \r";
 }  // namespace live_workspace_files
 
 namespace lwf = live_workspace_files;
-
-std::string EscapeXmlAttribute(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool WriteWorkspaceFile(const std::string& folder, const std::string& name, const std::string& chart_elements) {
     namespace fs = std::filesystem;

@@ -37,5 +37,3 @@ std::string StoredChartWorkspaceName(const std::string& chart_name);
 std::string LiveWorkspaceName(const std::string& symbol);
 // "I" for an interval that is a number, else its first character.
 std::string LiveChartTypeOf(const std::string& interval);
-// The text with '&', '<', '>', '"' and '\'' as XML entities.
-std::string EscapeXmlAttribute(const std::string& text);

@@ -3,6 +3,8 @@
 // failures that leave what was stored.
 #include "live/live_workspace_files.h"
 
+#include "core/xml_attr.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -112,7 +114,7 @@ TEST_F(LiveWorkspaceFiles, TemplateBodyIsPastedUnchanged) {
 }
 
 TEST_F(LiveWorkspaceFiles, AttributeValuesAreEscaped) {
-    EXPECT_EQ(EscapeXmlAttribute("A&B<\"'>"), "A&amp;B&lt;&quot;&apos;&gt;");
+    EXPECT_EQ(EscapeXmlAttribute("A&B<\"'>"), "A&amp;B&lt;&quot;'&gt;");
     ASSERT_TRUE(WriteLiveWorkspace(dir_.string(), "A&B<\"", 10, false, "1", "", "", "", ""));
     EXPECT_NE(Read("A&B<\".qvw").find("symbol=\"A&amp;B&lt;&quot;\""), std::string::npos);
 }

@@ -63,21 +63,11 @@ void Click(QWidget* parent, const char* button) {
     if (auto* b = Child<QPushButton>(parent, button)) b->click();
 }
 
-// A right click as the window system reports it (the context-menu request),
-// with `answer` working the dialog it opens, whose caption must be `title`.
-void RightClickForDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
-    bool answered = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->windowTitle(), title);
-        answer(*dialog);
-        answered = true;
-    });
+// A right click as the window system reports it: the context-menu request.
+void RequestContextMenu(QWidget* w) {
     const QPoint at(2, 2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
     QApplication::sendEvent(w, &event);
-    EXPECT_TRUE(answered) << title.toStdString();
 }
 
 // Saves a picture of the dialog when QV_SHOT_DIR names a folder.
@@ -227,7 +217,7 @@ TEST_F(LiveDataForms, DefaultTemplateIsChosenFromTheTemplatesFolder) {
 TEST_F(LiveDataForms, AutoUpdateOptionsFromTheChartWindowsButton) {
     QToolButton* button = window_->AutoUpdateButton();
     ASSERT_NE(button, nullptr);
-    RightClickForDialog(button, "Auto Update Options", [](QDialog& d) {
+    AnswerDialogOpenedBy([button] { RequestContextMenu(button); }, "Auto Update Options", [](QDialog& d) {
         EXPECT_EQ(Child<QSpinBox>(&d, "FrequencySpin")->value(), 10);
         EXPECT_EQ(Child<QComboBox>(&d, "UnitCombo")->currentText(), "Seconds");
         Shot(&d, "auto_update_options.png");
@@ -239,7 +229,7 @@ TEST_F(LiveDataForms, AutoUpdateOptionsFromTheChartWindowsButton) {
     EXPECT_EQ(ReadMainIniInteger("AutoUpdate", "Interval", 0), 60);
     // A unit that is neither seconds nor minutes is kept as stored.
     WriteMainIniInteger("AutoUpdate", "Interval", 7);
-    RightClickForDialog(button, "Auto Update Options", [](QDialog& d) {
+    AnswerDialogOpenedBy([button] { RequestContextMenu(button); }, "Auto Update Options", [](QDialog& d) {
         EXPECT_EQ(Child<QComboBox>(&d, "UnitCombo")->currentIndex(), -1);
         Click(&d, "OKButton");
     });

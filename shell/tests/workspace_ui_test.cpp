@@ -917,15 +917,18 @@ TEST_F(Workspaces, WorkspaceAndPrintKeysReachTheirItems) {
     main.MdiArea()->setActiveSubWindow(list);
     EXPECT_FALSE(main.PrintAction()->isEnabled());
     bool anything_shown = false;
+    bool looked = false;
     WhenModalShown(
         [&](QWidget* w) {
             anything_shown = w != nullptr;
+            looked = true;
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
         },
         20);
     Activate(main);  // a closed dialog leaves the activation to the window system
     QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
-    QTest::qWait(300);
+    // The look must be over before the test ends: it writes to this test's flags.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }, 10000));
     EXPECT_FALSE(anything_shown);
     main.MdiArea()->setActiveSubWindow(gold);
     EXPECT_TRUE(main.PrintAction()->isEnabled());
