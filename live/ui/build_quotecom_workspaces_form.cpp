@@ -122,7 +122,8 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent, std:
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(bqw::kSymbolColumn, QHeaderView::Stretch);
     auto* right = new QVBoxLayout;
     right->addWidget(grid_);
     count_ = new QLabel;
@@ -132,7 +133,7 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent, std:
     layout->addLayout(middle);
     AddCommonRows(layout);
     UpdateCount();
-    resize(760, 520);
+    resize(860, 520);
 }
 
 void TBuildQuoteComWorkspacesForm::showEvent(QShowEvent* event) {
