@@ -95,3 +95,18 @@ bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path) {
     }
     return true;
 }
+
+std::string EscapeXmlAttribute(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}

@@ -29,3 +29,7 @@ std::unique_ptr<pugi::xml_document> NewXmlDocument();
 // replaces the old one: a failed save leaves the old file whole. Returns false
 // on failure.
 bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path);
+
+// The text with '&', '<', '>' and '"' as entities: for values pasted into
+// XML (or HTML) written as text rather than through a document.
+std::string EscapeXmlAttribute(const std::string& text);

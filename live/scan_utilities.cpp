@@ -3,6 +3,7 @@
 
 #include "core/bar.h"
 #include "core/chart.h"
+#include "core/xml_attr.h"
 #include "tools/string_table.h"
 
 #include <fstream>
@@ -39,20 +40,6 @@ std::string CsvCell(const std::string& text) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -130,13 +117,13 @@ std::string GridCsvText(const TStringTable& grid) {
 void WriteGridCsv(const TStringTable& grid, const std::string& path) { WriteTextFile(path, GridCsvText(grid)); }
 
 std::string GridHtmlText(const TStringTable& grid, const std::string& title) {
-    std::string html = "<html>\r\n<head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+    std::string html = "<html>\r\n<head><meta charset=\"utf-8\"><title>" + EscapeXmlAttribute(title) +
                        "</title></head>\r\n<body>\r\n<table border=\"1\">\r\n";
     for (int r = 0; r < grid.RowCount(); ++r) {
         html += "<tr>";
         const char* tag = r == 0 ? "th" : "td";
         for (int c = 0; c < grid.ColCount(); ++c)
-            html += std::string("<") + tag + ">" + HtmlEscape(grid.Cell(c, r)) + "</" + tag + ">";
+            html += std::string("<") + tag + ">" + EscapeXmlAttribute(grid.Cell(c, r)) + "</" + tag + ">";
         html += "</tr>\r\n";
     }
     return html + "</table>\r\n</body>\r\n</html>\r\n";

@@ -29,9 +29,10 @@
 #include <vector>
 #include <unistd.h>
 
-// Right-presses `w` and lets `answer` work the modal dialog it opens, whose
+// Runs `press` and lets `answer` work the modal dialog it opens, whose
 // caption must be `title`.
-inline void RightClickDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
+inline void AnswerDialogOpenedBy(const std::function<void()>& press, const QString& title,
+                                 std::function<void(QDialog&)> answer) {
     bool answered = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -40,8 +41,13 @@ inline void RightClickDialog(QWidget* w, const QString& title, std::function<voi
         answer(*dialog);
         answered = true;
     });
-    QTest::mouseClick(w, Qt::RightButton);
+    press();
     EXPECT_TRUE(answered) << title.toStdString();
+}
+
+// Right-presses `w` and answers the dialog it opens (see AnswerDialogOpenedBy).
+inline void RightClickDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
+    AnswerDialogOpenedBy([w] { QTest::mouseClick(w, Qt::RightButton); }, title, std::move(answer));
 }
 
 class TDemoChartFixture : public ::testing::Test {

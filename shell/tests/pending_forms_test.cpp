@@ -65,6 +65,9 @@ TEST_F(PendingFormsTest, AnEmptySlotOnlyLogsThatItIsNotBuiltYet) {
     TQVMDIBaseForm chart_window;
     TPendingForms& f = PendingForms();
     f.BrowseBarList.Clear();  // the main window fills the bars browser; empty it again here
+    // The live-data install of another test may have filled these: empty them again too.
+    f.DefaultTemplate.Clear();
+    f.Configuration.Clear();
     IShellHost& host = *main.ScreenManager();
     QPointer<QWidget> kept;
 

@@ -7,6 +7,7 @@
 #include "live/ui/es_feed_ui.h"
 #include "live/ui/es_timers.h"
 #include "live/ui/ib_contract_form.h"
+#include "live/ui/live_option_forms.h"
 #include "shell/ui/alert_dialog_services.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_windows_install.h"
@@ -46,4 +47,7 @@ void InstallLiveMainServices(TQuovaneMainForm& main_form) {
     InstallESignalTimers();
     InstallInteractiveBrokers();
     InstallLiveCharts();
+    InstallLiveDataForms([form = QPointer<TQuovaneMainForm>(&main_form)] {
+        return form && form->ScreenManager() ? form->ScreenManager()->ChooseWorkspaceGroup() : std::string();
+    });
 }
