@@ -1,12 +1,11 @@
 // The data-manager feed in the running program without the vendor's client
 // library, as on any machine without the eSignal charting program: the
 // start-up's connection question and a live chart asked for from the
-// main window's live-data panel both tell the user what is missing, no
-// chart opens, and the program goes on working.
+// main window's live-data panel (through the program's own live-chart
+// factory) both tell the user what is missing, no chart opens, and the
+// program goes on working.
 #include "chart/live_chart_factory.h"
 #include "chart/ui/chart_child_window.h"
-#include "core/bar_list.h"
-#include "core/chart.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
@@ -33,41 +32,12 @@
 
 namespace es_feed_ui_test {
 
-// What a live chart of the feed does when the pane opens it: it asks the
-// feed for its bars and fails with the feed.
-class TFeedChartFactory final : public TLiveChartFactory {
-public:
-    bool ServesFeed(int data_feed) const override { return data_feed == kFeedESignal; }
-    std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, int& result) override {
-        ++requests;
-        TESignalRequest r;
-        r.symbol = request.symbol;
-        r.interval_text = request.interval;
-        r.interval_letter = request.chart_type;
-        r.bar_count = request.bar_count;
-        r.bars = &bars_;
-        IESignalFeed* feed = ESignalFeed();
-        result = feed && feed->RequestData(r).handle >= 0 ? 0 : -1;
-        return nullptr;
-    }
-    std::unique_ptr<TChart> CreateBrokerChart(const TBrokerContract&, const std::string&, std::function<void()>,
-                                              int& result) override {
-        result = -1;
-        return nullptr;
-    }
-    int requests = 0;
-
-private:
-    TBarList bars_;
-};
-
 class EsFeedUi : public TDemoChartFixture {
 protected:
     void SetUp() override {
         TDemoChartFixture::SetUp();
         WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedESignal);
         ReadGlobalOptions();
-        SetLiveChartFactory(&factory_);
     }
     void TearDown() override {
         SetLiveChartFactory(nullptr);
@@ -83,7 +53,6 @@ protected:
 
     TScriptedPrompt prompt_;
     TRecordingLog log_;
-    TFeedChartFactory factory_;
 };
 
 TEST_F(EsFeedUi, WithoutTheVendorLibraryTheProgramGoesOn) {
@@ -114,7 +83,6 @@ TEST_F(EsFeedUi, WithoutTheVendorLibraryTheProgramGoesOn) {
     ASSERT_TRUE(button->isEnabled());
     prompt_.Answer(kMrYes);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(factory_.requests, 1);
     ASSERT_EQ(prompt_.questions.size(), 2u);
     EXPECT_EQ(prompt_.questions[1].text, "Connect to eSignal?");
     EXPECT_EQ(Count(kESignalNoLibraryMessage), 2);
