@@ -219,6 +219,7 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
     WriteMainIniInteger("Livedata", "DataFeed", kDataFeedESignal);
     main_ = std::make_unique<TQuovaneMainForm>();
     InstallLiveMainServices(*main_);
+    SetESignalFeed(&feed);   // the program's own feed was installed with the services
     main_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
     QApplication::processEvents();
