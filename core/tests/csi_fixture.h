@@ -4,6 +4,7 @@
 #pragma once
 #include "common/civil_date.h"
 #include "core/bar.h"
+#include "core/chart_rec.h"
 
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,22 @@ inline void WriteFolder(const std::filesystem::path& dir, const std::vector<Item
     }
     master.text("9999", 64);
     Write(dir / "qmaster", master);
+}
+
+// `count` daily charts "Chart 0", "Chart 1", ... of `portfolio` in the
+// tables of `db`, over the folder's files "FILE0" .. "FILE<files - 1>" in turn.
+inline void InsertCharts(const std::filesystem::path& db, const std::filesystem::path& dir, int32_t portfolio,
+                         int count, int files) {
+    for (int i = 0; i < count; ++i) {
+        TChartRec rec;
+        rec.SetName("Chart " + std::to_string(i));
+        rec.Type = 'D';
+        rec.PortfolioNo = portfolio;
+        rec.Vendor = "CSI";
+        rec.Dir = dir.string();
+        rec.File = "FILE" + std::to_string(i % files);
+        rec.Insert(db);
+    }
 }
 
 }  // namespace csi

@@ -53,16 +53,7 @@ public:
             items.push_back({"FILE" + std::to_string(f), "F" + std::to_string(f), bars});
         }
         csi::WriteFolder(root_ / "data", items);
-        for (int i = 0; i < count_; ++i) {
-            TChartRec rec;
-            rec.SetName("Chart " + std::to_string(i));
-            rec.Type = 'D';
-            rec.PortfolioNo = portfolio_;
-            rec.Vendor = "CSI";
-            rec.Dir = (root_ / "data").string();
-            rec.File = "FILE" + std::to_string(i % kScanBenchFiles);
-            rec.Insert(db);
-        }
+        csi::InsertCharts(db, root_ / "data", portfolio_, count_, kScanBenchFiles);
         charts_ = LoadScanCharts(db, portfolio_, 'D');
         auto first = LoadScanChart(charts_.front().chart_no, 'D', db);
         scan_date_ = first->GetLastBar().Date;

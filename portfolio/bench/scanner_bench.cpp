@@ -56,16 +56,7 @@ public:
             last_date_ = bars.back().Date;
         }
         csi::WriteFolder(root_ / "data", items);
-        for (int i = 0; i < count_; ++i) {
-            TChartRec rec;
-            rec.SetName("Chart " + std::to_string(i));
-            rec.Type = 'D';
-            rec.PortfolioNo = portfolio_;
-            rec.Vendor = "CSI";
-            rec.Dir = (root_ / "data").string();
-            rec.File = "FILE" + std::to_string(i % kScannerBenchFiles);
-            rec.Insert(db);
-        }
+        csi::InsertCharts(db, root_ / "data", portfolio_, count_, kScannerBenchFiles);
     }
     ~TScannerBenchBase() {
         UseExeFolder("");
