@@ -20,7 +20,7 @@
 class TChart;
 class TATRSwings;
 
-// The rows of a scan: columns by specification, the period text.
+// The rows of a scan: the columns as the caller sets them, the period text.
 class TScanResultGrid {
 public:
     // The column count, headings and widths; one row and no fixed row yet.
