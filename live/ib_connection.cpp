@@ -334,7 +334,7 @@ std::string IntervalToIBDuration(const std::string& interval) {
 
 TIBBarsizes::TIBBarsizes() {
     const std::vector<std::string> minutes = {"15 Minutes", "1 hour", "2 hours", "4 hours", "1 day", "2 days"};
-    specs_ = {
+    sizes_ = {
         {"1 min", minutes},
         {"2 mins", minutes},
         {"5 mins", minutes},
@@ -347,13 +347,13 @@ TIBBarsizes::TIBBarsizes() {
 
 void TIBBarsizes::FillBarSizes(std::vector<std::string>& list) const {
     list.clear();
-    for (const auto& spec : specs_) list.push_back(spec.caption);
+    for (const TIBBarSize& size : sizes_) list.push_back(size.caption);
 }
 
 void TIBBarsizes::FillDurations(std::vector<std::string>& list, const std::string& bar_size) const {
     list.clear();
-    for (const auto& spec : specs_)
-        if (spec.caption == bar_size) list = spec.durations;
+    for (const TIBBarSize& size : sizes_)
+        if (size.caption == bar_size) list = size.durations;
 }
 
 const TIBBarsizes& IBBarsizes() {

@@ -196,7 +196,8 @@ int StartIBRequestIds();
 // workstation's duration ("900 S", "7200 S"); "1 D" for anything else.
 std::string IntervalToIBDuration(const std::string& interval);
 
-struct TIBBarSizeSpec {
+// A bar size the workstation offers and the durations it may be asked for.
+struct TIBBarSize {
     std::string caption;
     std::vector<std::string> durations;
 };
@@ -207,10 +208,9 @@ public:
     void FillBarSizes(std::vector<std::string>& list) const;
     // The durations of the caption; none when the caption is unknown.
     void FillDurations(std::vector<std::string>& list, const std::string& bar_size) const;
-    const std::vector<TIBBarSizeSpec>& Specs() const { return specs_; }
 
 private:
-    std::vector<TIBBarSizeSpec> specs_;
+    std::vector<TIBBarSize> sizes_;
 };
 const TIBBarsizes& IBBarsizes();
 
