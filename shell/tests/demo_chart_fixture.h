@@ -3,6 +3,7 @@
 // the chart window kind registered as the program's start-up does.
 #pragma once
 #include "chart/tests/ui/demo_charts.h"
+#include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "common/civil_date.h"
