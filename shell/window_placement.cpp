@@ -45,6 +45,16 @@ TPlacementResult ComputeWindowPlacement(const TSavedPlacement& given, const TRec
     TPlacementResult out;
     out.bounds = design;
     const TRect primary = screens.empty() ? TRect{0, 0, 1024, 768} : screens.front();
+    // A position past the right or bottom edge of every screen goes back to
+    // 0; one on a second screen stays there.
+    TRect desktop = primary;
+    for (const auto& s : screens) {
+        const int right = std::max(desktop.Right(), s.Right()), bottom = std::max(desktop.Bottom(), s.Bottom());
+        desktop.left = std::min(desktop.left, s.left);
+        desktop.top = std::min(desktop.top, s.top);
+        desktop.width = right - desktop.left;
+        desktop.height = bottom - desktop.top;
+    }
     if (saved.force_position) {
         out.bounds.left = saved.force_left;
         out.bounds.top = saved.force_top;
@@ -53,9 +63,9 @@ TPlacementResult ComputeWindowPlacement(const TSavedPlacement& given, const TRec
     } else if (saved.state != -1) {
         if (saved.state >= 0 && saved.state <= 2) out.state = static_cast<TWindowState>(saved.state);
         if (out.state == TWindowState::Normal) {
-            if (saved.left != -1) out.bounds.left = saved.left > primary.width - 10 ? 0 : saved.left;
+            if (saved.left != -1) out.bounds.left = saved.left > desktop.Right() - 10 ? 0 : saved.left;
             if (saved.width != -1) out.bounds.width = saved.width;
-            if (saved.top != -1) out.bounds.top = saved.top > primary.height - 10 ? 0 : saved.top;
+            if (saved.top != -1) out.bounds.top = saved.top > desktop.Bottom() - 10 ? 0 : saved.top;
             if (saved.height != -1) out.bounds.height = saved.height;
         }
     }

@@ -1,6 +1,7 @@
 // window_tiling.cpp — see window_tiling.h.
 #include "shell/window_tiling.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,4 +44,22 @@ std::vector<TRect> TileVerticalRects(int count, int area_width, int area_height)
 
 std::vector<TRect> TileHorizontalRects(int count, int area_width, int area_height) {
     return Lay(count, area_height, area_width, false);
+}
+
+std::vector<TRect> CascadeRects(int count, int area_width, int area_height, int min_width, int min_height, int step) {
+    std::vector<TRect> out;
+    if (count <= 0) return out;
+    area_width = std::max(area_width, 1);
+    area_height = std::max(area_height, 1);
+    step = std::max(step, 1);
+    const int spread = step * (count - 1);
+    const int width = std::min(area_width, std::max(min_width, area_width - spread));
+    const int height = std::min(area_height, std::max(min_height, area_height - spread));
+    // How many windows fit one cascade before it would leave the area.
+    const int fit = std::max(1, std::min((area_width - width) / step, (area_height - height) / step) + 1);
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % fit) * step;
+        out.push_back({offset, offset, width, height});
+    }
+    return out;
 }

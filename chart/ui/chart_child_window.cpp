@@ -234,7 +234,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
             if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
         }
     });
-    resize(532, 322);
+    resize(kBaseFormWidth, kBaseFormHeight);
 }
 
 TChartChildWindow::~TChartChildWindow() {

@@ -15,7 +15,7 @@ quint64 TQVMDIBaseForm::next_handle_ = 1;
 TQVMDIBaseForm::TQVMDIBaseForm(QWidget* parent)
     : QMdiSubWindow(parent), handle_(next_handle_++), undo_(std::make_unique<TUndoManager>()) {
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(532, 322);
+    resize(kBaseFormWidth, kBaseFormHeight);
     undo_->Clear();
 }
 

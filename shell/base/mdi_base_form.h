@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+// The size every window of the main window opens at; cascading never makes one smaller.
+inline constexpr int kBaseFormWidth = 532;
+inline constexpr int kBaseFormHeight = 322;
+
 class TQVMDIBaseForm : public QMdiSubWindow {
     Q_OBJECT
 public:

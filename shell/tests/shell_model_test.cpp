@@ -92,6 +92,36 @@ TEST(WindowPlacement, AlwaysOpensOnAScreen) {
     }
 }
 
+TEST(WindowPlacement, SecondScreenKeptWhenItExists) {
+    const TRect design{378, 184, 1163, 712};
+    const std::vector<TRect> one = {{0, 0, 1920, 1080}};
+    const std::vector<TRect> right = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const std::vector<TRect> left_and_below = {{0, 0, 1920, 1080}, {-1600, 0, 1600, 900}, {0, 1080, 1920, 1080}};
+    const TSavedPlacement on_second{.state = 0, .left = 2000, .top = 50, .width = 1000, .height = 700};
+    const TSavedPlacement on_left{.state = 0, .left = -1500, .top = 40, .width = 1000, .height = 700};
+    const TSavedPlacement below{.state = 0, .left = 100, .top = 1200, .width = 1000, .height = 700};
+    const struct {
+        const char* name;
+        TSavedPlacement saved;
+        const std::vector<TRect>* screens;
+        TRect expected;
+    } cases[] = {
+        {"right screen there", on_second, &right, {2000, 50, 1000, 700}},
+        {"right screen gone", on_second, &one, {0, 50, 1000, 700}},
+        {"left screen there", on_left, &left_and_below, {-1500, 40, 1000, 700}},
+        {"left screen gone", on_left, &one, {0, 40, 1000, 700}},
+        {"lower screen there", below, &left_and_below, {100, 1200, 1000, 700}},
+        {"lower screen gone", below, &one, {100, 0, 1000, 700}},
+        {"past the right screen too", {.state = 0, .left = 3500, .top = 50, .width = 800, .height = 600}, &right,
+         {0, 50, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        const auto r = ComputeWindowPlacement(c.saved, design, *c.screens);
+        EXPECT_EQ(r.bounds, c.expected) << c.name << ": " << r.bounds.left << "," << r.bounds.top << " "
+                                        << r.bounds.width << "x" << r.bounds.height;
+    }
+}
+
 TEST(UndoManager, CountsCopiesAndKeepsWindowsApart) {
     const fs::path temp = fs::temp_directory_path() / ("qv_undo_test_" + std::to_string(::getpid()));
     fs::create_directories(temp);

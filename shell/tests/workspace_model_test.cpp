@@ -119,6 +119,26 @@ TEST_F(WorkspaceModel, TilingsFillTheAreaRowByRow) {
     EXPECT_EQ(TileVerticalRects(3, 901, 601), (R{{0, 0, 300, 601}, {300, 0, 300, 601}, {600, 0, 300, 601}}));
 }
 
+TEST_F(WorkspaceModel, CascadeKeepsTheBaseSizeInsideTheArea) {
+    using R = std::vector<TRect>;
+    EXPECT_EQ(CascadeRects(0, 900, 600, 532, 322, 25), R{});
+    // Few windows: one size for all, what the steps leave of the area.
+    EXPECT_EQ(CascadeRects(3, 900, 600, 532, 322, 25), (R{{0, 0, 850, 550}, {25, 25, 850, 550}, {50, 50, 850, 550}}));
+    // Many: never below the base size; the cascade starts again before it leaves the area.
+    const R many = CascadeRects(20, 900, 600, 532, 322, 25);
+    ASSERT_EQ(many.size(), 20u);
+    for (size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(many[i].width, 532) << i;
+        EXPECT_EQ(many[i].height, 322) << i;
+        EXPECT_LE(many[i].Right(), 900) << i;
+        EXPECT_LE(many[i].Bottom(), 600) << i;
+    }
+    EXPECT_EQ(many[11], (TRect{275, 275, 532, 322}));  // (600 - 322) / 25 + 1 = 12 steps fit
+    EXPECT_EQ(many[12], (TRect{0, 0, 532, 322}));
+    // An area smaller than the base size: the windows fit the area.
+    EXPECT_EQ(CascadeRects(2, 400, 300, 532, 322, 25), (R{{0, 0, 400, 300}, {0, 0, 400, 300}}));
+}
+
 TEST_F(WorkspaceModel, PrintMarginsFromTheSettingsPerOrientation) {
     Write(dir_ / "QV.INI", "[PrintMarginsLandscape]\nLeft=10\nTop=10\nRight=10\nBottom=5\n[Print]\nOrientation=1\n");
     EXPECT_TRUE(ReadPrintLandscape());

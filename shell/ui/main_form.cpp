@@ -999,6 +999,12 @@ void TQuovaneMainForm::SaveWindowPlacement() {
     WriteMainIniInteger("Window", "top", r.top());
     WriteMainIniInteger("Window", "width", r.width());
     WriteMainIniInteger("Window", "Height", r.height());
+    // The tool panels of the top bar where they sit now; start-up puts them back.
+    for (const TPanelSlot& slot : panel_slots_) {
+        const QWidget* panel = widgets_[slot.id];
+        WriteMainIniInteger(slot.section, "Top", panel->y());
+        WriteMainIniInteger(slot.section, "Left", panel->x());
+    }
 }
 
 void TQuovaneMainForm::showEvent(QShowEvent* event) {

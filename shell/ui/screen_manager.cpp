@@ -182,7 +182,9 @@ std::vector<TQVMDIBaseForm*> TScreenManager::WindowsInTabOrder() const {
 void TScreenManager::BringWindowToFront(quint64 handle) {
     for (TQVMDIBaseForm* w : Windows())
         if (w->Handle() == handle) {
-            w->showNormal();
+            // A minimized window comes back; a maximized one stays maximized
+            // (the area keeps the windows maximized as it switches them).
+            if (w->isMinimized()) w->showNormal();
             main_form_->MdiArea()->setActiveSubWindow(w);
             w->raise();
         }
@@ -203,9 +205,13 @@ void TScreenManager::AdoptWindow(TQVMDIBaseForm* window) {
     window->SetScreenManager(this);
     main_form_->MdiArea()->addSubWindow(window);
     window->show();
-    if (window->isMaximized() || window->isMinimized()) return;
     // A new window keeps its size but never starts beyond the visible area
     // (the area's own placement may put it past a small main window's edge).
+    KeepInsideArea(window);
+}
+
+void TScreenManager::KeepInsideArea(TQVMDIBaseForm* window) {
+    if (window->isMaximized() || window->isMinimized()) return;
     const QWidget* area = main_form_->MdiArea()->viewport();
     const QRect r = window->geometry();
     const int left = std::max(0, std::min(r.left(), area->width() - r.width()));

@@ -98,7 +98,11 @@ public:
     TRect GetClientArea() const;
     void TileVertical();
     void TileHorizontal();
+    // The windows in tab order, each a title bar below and right of the one
+    // before, at least the size a new window has, all inside the area.
     void Cascade();
+    // How far each cascaded or pasted window sits from the one before.
+    int CascadeStep() const;
     void ArrangeIcons();
 
     // ---- flipping ----
@@ -136,6 +140,8 @@ public:
     TQVMDIBaseForm* ToggleQuotesWindow();
     // Adds a window made elsewhere (workspace reader, chart roads) to the MDI area.
     void AdoptWindow(TQVMDIBaseForm* window) override;
+    // Moves a normal window back inside the visible area, keeping its size.
+    void KeepInsideArea(TQVMDIBaseForm* window);
 
     // ---- queries ----
     TQVMDIBaseForm* GetActiveChild() const override;
@@ -168,6 +174,7 @@ public:
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
+    void SetCrossHairPriceText(const std::string& text) override;
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 
@@ -51,7 +52,26 @@ void TScreenManager::TileHorizontal() {
     for (size_t i = 0; i < windows.size(); ++i) Place(windows[i], rects[i]);
 }
 
-void TScreenManager::Cascade() { main_form_->MdiArea()->cascadeSubWindows(); }
+int TScreenManager::CascadeStep() const {
+    // One title bar and its frame: each window's caption shows below the one before.
+    const QMdiArea* area = main_form_->MdiArea();
+    return area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area) +
+           2 * area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+}
+
+void TScreenManager::Cascade() {
+    // In tab order, each at least the size a new window has and all inside the area.
+    const auto windows = WindowsInTabOrder();
+    const TRect area = GetClientArea();
+    const auto rects = CascadeRects(static_cast<int>(windows.size()), area.width, area.height, kBaseFormWidth,
+                                    kBaseFormHeight, CascadeStep());
+    TQVMDIBaseForm* active = GetActiveChild();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        Place(windows[i], rects[i]);
+        windows[i]->raise();
+    }
+    if (active) main_form_->MdiArea()->setActiveSubWindow(active);
+}
 
 void TScreenManager::ArrangeIcons() {
     // Minimized windows in a row along the bottom of the area, left to right.

@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QTabBar>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -303,11 +304,16 @@ void TScreenManager::PasteChart() {
         return;
     }
     // The content without the copied window's attributes: the pasted window
-    // opens at the corner in its own size, untitled, with its own new id.
+    // opens in its own size, untitled, with its own new id, a title bar below
+    // and right of where the original was, as cascading would put it, so it
+    // never hides the original exactly.
     pugi::xml_document pasted;
     pugi::xml_node chart = pasted.append_child("chart");
     for (pugi::xml_node child : element.children()) chart.append_copy(child);
-    OpenChartElement(chart, true);
+    const int step = CascadeStep();
+    chart.append_attribute("left") = std::clamp(ReadXmlInt(element, "left", 0), 0, 10000) + step;
+    chart.append_attribute("top") = std::clamp(ReadXmlInt(element, "top", 0), 0, 10000) + step;
+    if (TQVMDIBaseForm* w = OpenChartElement(chart, true)) KeepInsideArea(w);
     UpdateMainCommands();
 }
 
