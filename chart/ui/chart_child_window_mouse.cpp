@@ -96,6 +96,9 @@ void TChartChildWindow::ChartMouseDown(QMouseEvent* e) {
     const bool middle = button == Qt::MiddleButton;
     const bool right = button == Qt::RightButton;
     auto bar_at = [&] { return chart_box_->View().XToBar(x, y, ' '); };
+    // A right click that ends a tool, the zoom, the cross-hair or swing
+    // editing does only that: the chart's menu, back by then, stays shut.
+    if (right && mode != kMouseNormal) suppress_chart_popup_ = true;
     switch (mode) {
         case kMouseNormal:
             ReleaseHitObject();
@@ -220,7 +223,10 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
             default: break;
         }
         chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
-        if (IShellHost* host = Host()) host->ShowBarInfo(chart_box_->HotBarNumber());
+        if (IShellHost* host = Host()) {
+            host->SetCrossHairPriceText(chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y))));
+            host->ShowBarInfo(chart_box_->HotBarNumber());
+        }
     } catch (...) {
         // Tracking the mouse never disturbs the user.
     }

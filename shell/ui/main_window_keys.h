@@ -60,7 +60,9 @@ public:
     IChartPaneView* ActivePane() const override { return active_.GetActivePane(); }
     const ILineToolPrompts* CurrentLineTool() const override;
     bool CrossHairOn() const override;
-    std::string CrossHairPriceText() const override { return {}; }
+    std::string CrossHairPriceText() const override { return cross_hair_price_text_; }
+    // The chart pane keeps the price at the mouse here as the mouse moves.
+    void SetCrossHairPriceText(const std::string& text) { cross_hair_price_text_ = text; }
     void MarkActiveChartBar(int bar) override;
 
 private:
@@ -77,6 +79,7 @@ private:
     TKeyMapFilter* filter_ = nullptr;
     QPointer<QObject> host_object_;
     bool has_host_object_ = false;
+    std::string cross_hair_price_text_;
     bool bars_hidden_ = false;   // F3's state while the window has no top tool bar
 };
 

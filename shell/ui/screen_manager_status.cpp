@@ -6,8 +6,17 @@
 #include "shell/ui/main_window_keys.h"
 #include "shell/ui/screen_manager.h"
 
+namespace {
+TMainWindowKeys* StatusKeys(QObject* manager) {
+    auto* main = qobject_cast<TQuovaneMainForm*>(manager->parent());
+    return main ? main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+}  // namespace
+
 void TScreenManager::ShowBarInfo(int bar) {
-    auto* main = qobject_cast<TQuovaneMainForm*>(parent());
-    if (!main) return;
-    if (auto* keys = main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly)) keys->ShowBarInfo(bar);
+    if (TMainWindowKeys* keys = StatusKeys(this)) keys->ShowBarInfo(bar);
+}
+
+void TScreenManager::SetCrossHairPriceText(const std::string& text) {
+    if (TMainWindowKeys* keys = StatusKeys(this)) keys->SetCrossHairPriceText(text);
 }
