@@ -747,7 +747,7 @@ TEST_F(Workspaces, TabRenamedByRightClickAndTilingFollowsTabOrder) {
     EXPECT_EQ(a->geometry(), QRect(two[1].left, two[1].top, two[1].width, two[1].height));
 }
 
-TEST_F(Workspaces, CopiedChartPastesAtTheCornerWithItsOwnId) {
+TEST_F(Workspaces, CopiedChartPastesBesideTheOriginalWithItsOwnId) {
     TRecordingLog log;
     TQuovaneMainForm main;
     main.show();
@@ -767,7 +767,8 @@ TEST_F(Workspaces, CopiedChartPastesAtTheCornerWithItsOwnId) {
     const auto charts = Charts(main);
     ASSERT_EQ(charts.size(), 2u);
     EXPECT_EQ(charts[1]->Symbol(), "GOLD");
-    EXPECT_EQ(charts[1]->pos(), QPoint(0, 0));
+    const int step = main.ScreenManager()->CascadeStep();
+    EXPECT_EQ(charts[1]->pos(), gold->pos() + QPoint(step, step)) << "a title bar below and right of the original";
     EXPECT_EQ(charts[1]->UserTitle(), "");
     EXPECT_NE(charts[1]->ChartId(), gold->ChartId());
     EXPECT_EQ(log.lines.size(), 1u);
