@@ -5,6 +5,7 @@
 #include "core/price_format.h"
 
 #include <climits>
+#include <cmath>
 
 TScaleSnapshot TGraphScale::Snapshot() const {
     TScaleSnapshot s;
@@ -98,6 +99,18 @@ bool ComputePriceGrid(float top_price, float price_span, int text_height, int co
         while (g.step < step_unit && step_unit > smallest) step_unit /= 2;
         const double rounded = std::nearbyint(g.step / step_unit) * step_unit;
         g.step = static_cast<float>(rounded == 0 ? step_unit : rounded);
+    }
+    // Labels a quarter line apart at least: a short pane takes every second
+    // or fifth grid price (every second for fractions), never overlapping ones.
+    const double least = std::fabs(static_cast<double>(price_span)) * text_height * 1.25 / control_height;
+    if (g.step > 0 && g.step < least && std::isfinite(least)) {
+        const bool fractional = price_type <= 0 || price_type == kPrice32ndsHalf;
+        constexpr double kNice[3] = {2, 5, 10};
+        double step = g.step;
+        for (int k = 0; step < least && k < 60; ++k)
+            step = fractional ? g.step * std::ldexp(1.0, k + 1) : g.step * kNice[k % 3] * std::pow(10.0, k / 3);
+        g.step = static_cast<float>(step);
+        g.first = static_cast<float>(std::floor(static_cast<double>(g.bottom) / step) * step);
     }
     if (!(g.step > 0) || !std::isfinite(g.first) || !std::isfinite(g.label_offset)) return false;
     grid = g;

@@ -53,6 +53,34 @@ TEST(PriceGrid, LabelsKeepAQuarterLineFromTheEdges) {
         << "100 lies within the offset of the bottom, 160 of the top";
 }
 
+TEST(PriceGrid, ShortPanesShowFewerLabelsNeverOverlapping) {
+    struct ShortCase {
+        const char* name;
+        float top, span;
+        int price_type, height;
+        float step;
+    };
+    const ShortCase cases[] = {
+        {"tall pane keeps every grid price", 160, 60, 2, 400, 10},
+        {"labels 17 px apart stay", 160, 60, 2, 100, 10},
+        {"short pane: every second", 160, 60, 2, 60, 20},
+        {"shorter: every fifth", 160, 60, 2, 30, 50},
+        {"very short: every tenth", 160, 60, 2, 12, 100},
+        {"eighths double", 12.7f, 2.2f, -3, 60, 1},
+    };
+    for (const auto& c : cases) {
+        TPriceGrid g;
+        ASSERT_TRUE(ComputePriceGrid(c.top, c.span, 12, c.height, c.price_type, g)) << c.name;
+        EXPECT_NEAR(g.step, c.step, 1e-5) << c.name;
+        const auto prices = GridPrices(g);
+        for (size_t i = 1; i < prices.size(); ++i) {
+            const float apart = (prices[i] - prices[i - 1]) * c.height / c.span;
+            EXPECT_GE(apart, 12 * 1.25f) << c.name << " at " << prices[i];
+        }
+        for (float p : prices) EXPECT_NEAR(std::remainder(p, c.step), 0, 1e-4) << c.name << ": " << p;
+    }
+}
+
 class TFixedScale : public TGraphScale {
 public:
     float GetXOrigin() const override { return origin; }
