@@ -137,7 +137,7 @@ void TOptionStudy::PrepareEvaluation() {
 
 bool TOptionStudy::EditOptions(QWidget* owner) {
     const TOptionFormRunner& run = FormRunner();
-    OptionsChanged = run && OptionFormClass && run(OptionFormClass, ini_file_, HelpContext, owner);
+    OptionsChanged = run && OptionFormClass && run(OptionFormClass, ini_file_, HelpContext, owner, ListText());
     return OptionsChanged;
 }
 

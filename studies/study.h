@@ -99,10 +99,12 @@ public:
 // windows install the runner that makes and shows it.
 using TOptionFormClass = const char*;
 // Shows the dialog of `form` modally with the store (Init, then OK writes
-// the store); a help context of 0 or more replaces the dialog's own. True
+// the store); a help context of 0 or more replaces the dialog's own; a
+// dialog without a caption of its own shows `title` (the study's list text,
+// so a dialog that several studies share says whose options it holds). True
 // when the user confirmed it. Without a runner or a dialog of that class: false.
-using TOptionFormRunner =
-    std::function<bool(TOptionFormClass form, TQVIniFile* store, int help_context, QWidget* owner)>;
+using TOptionFormRunner = std::function<bool(TOptionFormClass form, TQVIniFile* store, int help_context,
+                                             QWidget* owner, const std::string& title)>;
 // Installs the runner and returns the previous one.
 TOptionFormRunner SetOptionFormRunner(TOptionFormRunner runner);
 

@@ -130,4 +130,24 @@ TEST_F(SetupStudiesUi, NarrowRangeFromTheMenuThroughItsDialog) {
     EXPECT_GT(marked, 0);
 }
 
+// The reversal-day items share one "Auto Swing" dialog without a caption of
+// its own: it is titled with the study it sets.
+TEST_F(SetupStudiesUi, TheSharedSwingDegreeDialogNamesItsStudy) {
+    for (const auto& [item, title] : {std::pair{"KRDStudy", "KRD - Key Reversal Day"},
+                                      std::pair{"SDStudy", "SD - Signal Day"}}) {
+        bool shown = false;
+        WhenModalShown([&, title = title](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), "TfrmDay");
+            EXPECT_EQ(dialog->windowTitle().toStdString(), title);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            shown = true;
+        });
+        SetupsItem(item)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown) << item;
+    }
+}
+
 }  // namespace setup_studies_ui_test

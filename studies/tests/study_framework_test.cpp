@@ -260,8 +260,9 @@ TEST_F(StudyOptionStoreTest, AnOptionStudyReloadsOnlyAfterItsDialogWasConfirmed)
     int shown = 0;
     bool answer = true;
     const TOptionFormRunner previous = SetOptionFormRunner(
-        [&](TOptionFormClass form, TQVIniFile* s, int help, QWidget*) {
+        [&](TOptionFormClass form, TQVIniFile* s, int help, QWidget*, const std::string& title) {
             ++shown;
+            EXPECT_EQ(title, study.ListText());
             EXPECT_STREQ(form, "TfrmCountOptions");
             EXPECT_EQ(help, -1);
             if (answer) {

@@ -205,9 +205,11 @@ std::unique_ptr<TOptForm> MakeOptForm(const std::string& form_class, QWidget* ow
 }
 
 void InstallOptFormRunner() {
-    SetOptionFormRunner([](TOptionFormClass form, TQVIniFile* store, int help_context, QWidget* owner) {
+    SetOptionFormRunner([](TOptionFormClass form, TQVIniFile* store, int help_context, QWidget* owner,
+                           const std::string& title) {
         std::unique_ptr<TOptForm> dialog = form ? MakeOptForm(form, owner) : nullptr;
         if (!dialog) return false;
+        if (dialog->windowTitle().isEmpty()) dialog->setWindowTitle(QString::fromStdString(title));
         dialog->Init(store);
         if (help_context >= 0) dialog->SetHelpContext(help_context);
         return dialog->exec() == QDialog::Accepted;
