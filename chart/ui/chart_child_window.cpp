@@ -83,11 +83,14 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     top_panel_->setPalette(pal);
     auto* top = new QHBoxLayout(top_panel_);
     top->setContentsMargins(3, 1, 3, 1);
-    top->setSpacing(10);
+    // Ten pixels between the labels; the small buttons after them sit close,
+    // so a window of the size a new one has shows the labels whole.
+    top->setSpacing(0);
     const char* names[6] = {"lastDate", "lastOpen", "lastHIgh", "lastLow", "lastClose", "lastChange"};
     for (int i = 0; i < 6; ++i) {
         last_labels_[i] = new QLabel(top_panel_);
         last_labels_[i]->setObjectName(names[i]);
+        if (i > 0) top->addSpacing(10);
         top->addWidget(last_labels_[i]);
     }
     top->addStretch(1);
@@ -127,6 +130,8 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         if (!chart_box_->FreezeScale) RepaintChart();
     });
     BuildTopPanelControls(top_panel_);
+    for (QToolButton* b : top_panel_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->setFixedWidth(std::max(16, b->fontMetrics().horizontalAdvance(b->text().trimmed()) + 10));
     top_panel_->setFixedHeight(top_panel_->sizeHint().height());
     top_panel_->hide();
 

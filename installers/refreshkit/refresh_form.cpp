@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -88,6 +89,14 @@ void TForm1::CopyUserFolders() {
     }
     for (const std::string& e : session.errors) ErrorList->addItem(QString::fromStdString(e));
     ErrorList->setVisible(ErrorList->count() > 0);
+    // The window grows by the list rather than squeezing the texts above it.
+    if (layout()->hasHeightForWidth()) {
+        layout()->activate();
+        const int need = layout()->totalHeightForWidth(width());
+        if (need > height()) resize(width(), need);
+    } else {
+        adjustSize();
+    }
     // The tables that could not be brought to today's sizes, in one message.
     if (!restructure.empty()) {
         QStringList lines;

@@ -13,9 +13,12 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,12 +79,30 @@ std::string ScanProgressText(int done, int total, const std::string& name) {
     return "Scanning " + std::to_string(done) + " of " + std::to_string(total) + (name.empty() ? "" : ": " + name);
 }
 
+namespace {
+// A list of portfolios or charts never narrower than its longest name (up
+// to a width any screen has room for) and never lower than four rows, so
+// each name shows whole and the list never shrinks to a sliver.
+void FitListToNames(QListWidget* list) {
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+    const QStyle* style = list->style();
+    const int chrome = 2 * list->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
+                       2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 4;
+    list->setMinimumWidth(std::max(list->minimumWidth(), std::min(widest + chrome, 400)));
+    const int row = std::max(list->fontMetrics().height(), list->count() ? list->sizeHintForRow(0) : 0);
+    list->setMinimumHeight(std::max(list->minimumHeight(), 4 * row + 2 * list->frameWidth()));
+}
+}  // namespace
+
 void FillPortfolioList(QListWidget* list, const std::vector<TPortfolioRow>& portfolios) {
     list->clear();
     for (const TPortfolioRow& p : portfolios) {
         auto* item = new QListWidgetItem(QString::fromStdString(p.name), list);
         item->setData(Qt::UserRole, p.number);
     }
+    FitListToNames(list);
 }
 
 void FillChartList(QListWidget* list, const std::vector<TChartRow>& charts) {
@@ -90,6 +111,7 @@ void FillChartList(QListWidget* list, const std::vector<TChartRow>& charts) {
         auto* item = new QListWidgetItem(QString::fromStdString(c.name), list);
         item->setData(Qt::UserRole, c.chart_no);
     }
+    FitListToNames(list);
 }
 
 bool SelectListNumber(QListWidget* list, int number) {

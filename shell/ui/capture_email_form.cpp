@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -183,6 +184,13 @@ int TSetupEmailForm::Execute(const QImage& picture, const std::string& attachmen
     body += QString::fromStdString(ReadIniString(GetMainIniName(), "Help", "HomePage", ""));
     message_->setPlainText(body);
     format_->setCurrentIndex(1);
+    // The subject and the attachment's name show whole (a very long chart
+    // name scrolls in its field past a width no screen would leave room for).
+    for (QLineEdit* field : {subject_, attachment_}) {
+        const int text = field->fontMetrics().horizontalAdvance(field->text()) + 16;
+        field->setMinimumWidth(std::min(text, 900));
+    }
+    adjustSize();
     UpdateSend();
     return exec() == 1 ? 1 : 2;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -97,6 +98,17 @@ void TIntervalHighLowForm::Rebuild() {
         }
         for (int c = 0; c < 8; ++c) grid_->item(r, c)->setBackground(IsShadedColumn(c) ? kIntervalHighLowFormPaleYellow : Qt::white);
     }
+    // The date columns as wide as their longest date (100 at least), and the
+    // grid wide enough to show them all.
+    int total = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        if (c % 2 == 0) {
+            grid_->resizeColumnToContents(c);
+            if (grid_->columnWidth(c) < 100) grid_->setColumnWidth(c, 100);
+        }
+        total += grid_->columnWidth(c);
+    }
+    grid_->setMinimumWidth(std::max(880, total));
 }
 
 std::vector<std::vector<std::string>> TIntervalHighLowForm::Cells() const {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -231,6 +232,11 @@ TEditMatrixCyclesForm::TEditMatrixCyclesForm(QWidget* parent) : QDialog(parent) 
     mcGrid->setVerticalHeaderLabels(rows);
     for (int r = 0; r < kMatrixEditorRows; ++r)
         for (int c = 0; c < 4; ++c) mcGrid->setItem(r, c, new QTableWidgetItem);
+    // The four cycles side by side without scrolling sideways.
+    int grid_width = 2 * mcGrid->frameWidth() + mcGrid->verticalHeader()->sizeHint().width() +
+                     mcGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mcGrid);
+    for (int c = 0; c < 4; ++c) grid_width += mcGrid->columnWidth(c);
+    mcGrid->setMinimumWidth(grid_width);
 
     auto* save_row = new QHBoxLayout;
     auto* clear_row = new QHBoxLayout;

@@ -6,6 +6,7 @@
 
 #include "core/folders.h"
 #include "core/qv_table.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "platform/private_profile.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -259,6 +261,13 @@ TEST_F(RefreshkitTest, WindowAsksToLocateAndAlwaysEndsWithTheNote) {
     EXPECT_TRUE(fs::exists(db_ / "a.cds"));
     EXPECT_EQ(form.StatusLabel->text(), "Copy Complete with errors.");
     EXPECT_GT(form.ErrorList->count(), 0);
+    // The error list takes its room below the texts; every text still shows whole.
+    QApplication::processEvents();
+    if (const char* shots = std::getenv("QV_LAYOUT_SHOTS"); shots && *shots)
+        form.grab().save(QString::fromUtf8(shots) + "/refreshkit_errors.png");
+    std::string clipped;
+    for (const std::string& line : clipped_texts::Find(&form)) clipped += "\n  " + line;
+    EXPECT_EQ(clipped, "");
     EXPECT_EQ(form.DoNotCopyButton->text(), "Close");
     ASSERT_FALSE(messages.empty()) << "the tables that could not be restructured";
     EXPECT_NE(messages[0].toStdString().find("charts.cds"), std::string::npos);
