@@ -6,6 +6,7 @@
 // picture to look at.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/global_options.h"
 #include "core/ui/tests/clipped_texts.h"
@@ -22,6 +23,10 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
+#include "shell/base/study_services.h"
+#include "studies/study.h"
+#include "studies/ui/pane_studies.h"
+#include "studies/ui/setup_studies_plugin.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/matrix_cycles_forms.h"
@@ -30,6 +35,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
@@ -70,6 +76,8 @@ protected:
         RegisterToolsWindows();
         RegisterSwings();
         RegisterScanForms();
+        InstallPaneStudies();
+        RegisterSetupStudies();
         main_ = std::make_unique<TQuovaneMainForm>();
         InstallScanHost(*main_);
         main_->show();
@@ -89,6 +97,8 @@ protected:
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
         SetScanHost(nullptr);
+        StudyServices() = TStudyServices{};
+        SetOptionFormRunner(nullptr);
         PendingForms() = {};
         ClearStartupFormMakers();
         TDemoChartFixture::TearDown();
@@ -132,6 +142,13 @@ TEST_F(ClippedTexts, ChartWindowAndItsLastBarStrip) {
     ASSERT_EQ(window_->size(), QSize(532, 322));
     ASSERT_TRUE(window_->findChild<QWidget*>("TopPanel")->isVisible());
     Shoot(window_, "chart_window");
+    EXPECT_EQ(Listed(clipped_texts::Find(window_)), "");
+    // Two indicator panes leave the price pane short: its axis shows fewer labels.
+    window_->TimeStudies().AddPane();
+    window_->TimeStudies().AddPane();
+    QApplication::processEvents();
+    window_->RepaintChart();
+    Shoot(window_, "chart_window_short_price_pane");
     EXPECT_EQ(Listed(clipped_texts::Find(window_)), "");
 }
 
@@ -180,6 +197,13 @@ TEST_F(ClippedTexts, EditMatrixCycles) {
             for (int c = 0; c < grid->columnCount(); ++c)
                 for (int r = 0; r < 5; ++r) grid->item(r, c)->setText(QString::number((c + 1) * 100 + r * 15));
         });
+}
+
+TEST_F(ClippedTexts, AutoSwingDialogOfTheSetupsItems) {
+    QAction* item = main_->CommandMenu(TCommandId::StudiesMenuItem)->findChild<QAction*>("RDStudy");
+    ASSERT_NE(item, nullptr);
+    CheckModal("auto_swing", [&] { item->trigger(); },
+               [](QDialog& d) { EXPECT_EQ(d.windowTitle().toStdString(), "RD - Reversal Day"); });
 }
 
 }  // namespace clipped_texts_ui_test
