@@ -6,6 +6,9 @@
 // keyboard marker and whose Close asks to save the histogram.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -24,10 +27,15 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
+#include "studies/histogram_analysis.h"
+#include "studies/ui/studies_plugin.h"
+#include "studies/ui/time_study_adapter.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/histogram_tables.h"
 #include "tools/histogram_store.h"
 #include "tools/report_sets.h"
 #include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/study_histogram_panes.h"
 #include "tools/ui/edit_sets_form.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/run_report_form.h"
@@ -37,6 +45,7 @@
 #include <QBarSet>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -51,34 +60,11 @@
 
 namespace {
 
-// A histogram analysis that only carries its number.
-class TNumberedAnalysis : public TTimeStudyAnalysis {
-public:
-    explicit TNumberedAnalysis(int number) : number_(number) {}
-    std::string Tag() const override { return "histogram"; }
-    int HistogramNumber() const override { return number_; }
-    void Recompute() override {}
-    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
-    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("histogram"); }
-
-private:
-    int number_;
-};
-
-// The studies' histogram panes as far as the reports need them.
-class TFakePanes : public IHistogramPanes {
-public:
-    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow&, int, const std::vector<THistogramScore>&, int,
-                                                  int) override {
-        return nullptr;
-    }
-    void ShowStoredHistogram(TChartChildWindow& window, int pane, int number) override {
-        shown.push_back(number);
-        if (TQvTimeStudyBox* box = window.TimeStudies().GetOrAddPane(pane))
-            box->SetAnalysis(std::make_unique<TNumberedAnalysis>(number));
-    }
-    std::vector<int> shown;
-};
+// The saved histogram a time-study pane shows; none for another analysis.
+THistogramAnalysis* HistogramIn(TQvTimeStudyBox* pane) {
+    auto* adapter = pane ? dynamic_cast<TTimeStudyAnalysisAdapter*>(pane->Analysis()) : nullptr;
+    return adapter ? dynamic_cast<THistogramAnalysis*>(adapter->Analysis()) : nullptr;
+}
 
 class ReportWindows : public TDemoChartFixture {
 protected:
@@ -88,7 +74,10 @@ protected:
         RegisterSwings();
         ClearStartupFormMakers();
         InstallReportWindows();
-        SetHistogramPanes(&panes_);
+        // The studies' histogram analysis in the chart window's own panes.
+        ClearTimeStudyAnalysisMakers();
+        RegisterStudies();
+        InstallStudyHistogramPanes();
         PendingForms().NewHistogramName.Fill(
             [this](QWidget*, int, int) -> std::optional<std::string> { return next_name_; });
         main_ = std::make_unique<TQuovaneMainForm>();
@@ -120,6 +109,10 @@ protected:
         PendingForms().NewHistogramName.Clear();
         for (const char* name : {"DTPAction", "FTBAction", "CTPAction"}) InstallCommandEntry(name, {});
         SetHistogramPanes(nullptr);
+        SetHistogramAnalysisMaker(nullptr);
+        ClearTimeStudyAnalysisMakers();
+        ClearIndicatorOptionForms();
+        ResetChartWindowServices();
         TDemoChartFixture::TearDown();
     }
     // Default sets of the three DTP kinds in the sets folder.
@@ -181,8 +174,22 @@ protected:
         QApplication::processEvents();
     }
 
+    TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
+    TTimeStudyManager& Panes() const { return Window()->TimeStudies(); }
+    // Opens a time-study pane's popup, so that its items act on that pane.
+    void PopUp(TQvTimeStudyBox& pane) {
+        emit pane.customContextMenuRequested(QPoint(5, 5));
+        if (auto* menu = Window()->findChild<QMenu*>("TimeStudyPopUpMenu")) menu->hide();
+    }
+    void PopupItem(TQvTimeStudyBox& pane, const char* name) {
+        PopUp(pane);
+        QAction* a = Window()->findChild<QAction*>(name);
+        ASSERT_TRUE(a) << name;
+        a->trigger();
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TQuovaneMainForm> main_;
-    TFakePanes panes_;
     std::optional<std::string> next_name_ = std::string("Mine");
     int chart_no_ = 0;
 };
@@ -213,7 +220,9 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     EXPECT_FALSE(m->isVisible());
     ASSERT_EQ(prompt.messages, std::vector<std::string>{"Switching to Calendar Day mode."});
     EXPECT_TRUE(Box()->GetState().IsCalendarDays());
-    EXPECT_EQ(panes_.shown, std::vector<int>{old});
+    ASSERT_EQ(Panes().PaneCount(), 1) << "the Reports menu's manager loads into a new pane";
+    ASSERT_TRUE(HistogramIn(Panes().PaneAt(1)));
+    EXPECT_EQ(HistogramIn(Panes().PaneAt(1))->HistogramNumber(), old);
 
     // Shown in a pane, it cannot be deleted.
     m = OpenManager(TCommandId::DTPAction);
@@ -302,6 +311,110 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     Press(r->CloseButton());
     EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(r->isVisible());
+}
+
+// The histogram's rows as the pane shows them and as the tables hold them.
+void ExpectRowsOf(THistogramAnalysis* shown, const std::vector<THistogramScore>& saved) {
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(saved.empty());
+    const auto& rows = shown->Vector().Entries();
+    ASSERT_EQ(rows.size(), saved.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].Date, saved[i].Date) << "row " << i;
+        EXPECT_EQ(rows[i].Score, saved[i].Score) << "row " << i;
+    }
+}
+
+TEST_F(ReportWindows, SavedShownRemovedAndLoadedBackFromTheReportsMenu) {
+    TScriptedPrompt prompt;
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    r->Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Pages()->currentIndex(), 1);
+
+    // Saved and shown below the chart, in a new pane.
+    Press(r->SaveShowButton());
+    const auto saved = ListHistograms(GetDbFolder(), chart_no_, 0);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    EXPECT_EQ(HistogramIn(Panes().PaneAt(1))->HistogramNumber(), saved[0].Number);
+    EXPECT_TRUE(r->ShownHistogram());
+
+    // "Remove This Window": the report lets go of it.
+    PopupItem(*Panes().PaneAt(1), "RemoveThisWindow1");
+    EXPECT_EQ(Panes().PaneCount(), 0);
+    EXPECT_FALSE(r->ShownHistogram());
+    Press(r->CloseButton());
+    EXPECT_FALSE(r->isVisible());
+
+    // Reports > DTP > the saved one > Load: a new pane with its rows.
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Mine"});
+    m->List()->selectRow(0);
+    Press(m->LoadButton());
+    EXPECT_FALSE(m->isVisible());
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    ExpectRowsOf(HistogramIn(Panes().PaneAt(1)), LoadHistogramScores(GetDbFolder(), saved[0].Number));
+    EXPECT_TRUE(Panes().PaneAt(1)->isVisible());
+}
+
+TEST_F(ReportWindows, TimeReportsOfAPaneLoadsIntoThatPane) {
+    TScriptedPrompt prompt;
+    const int number = SaveHistogramTables(GetDbFolder(), "Here", chart_no_, 0, {{45000, 10}, {45010, 30}});
+    ASSERT_TRUE(Panes().GetOrAddPane(0));
+    ASSERT_TRUE(Panes().GetOrAddPane(0));
+    Window()->ArrangePanes();
+    QApplication::processEvents();
+
+    PopupItem(*Panes().PaneAt(2), "TimeReports1");
+    TfrmReportManager* m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    EXPECT_EQ(m->PaneIndex(), 2);
+    Press(m->TypeButton(0));
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Here"});
+    Press(m->LoadButton());
+    ASSERT_EQ(Panes().PaneCount(), 2);
+    EXPECT_FALSE(HistogramIn(Panes().PaneAt(1)));
+    ExpectRowsOf(HistogramIn(Panes().PaneAt(2)), LoadHistogramScores(GetDbFolder(), number));
+
+    // A new report made from the pane's manager goes to that pane too.
+    PopupItem(*Panes().PaneAt(1), "TimeReports1");
+    m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->NewButton());
+    ASSERT_TRUE(RunReportWindow()->isVisible());
+    EXPECT_EQ(RunReportWindow()->PaneIndex(), 1);
+}
+
+TEST_F(ReportWindows, LoadSaysWhyWhenTheHistogramOrAPaneIsMissing) {
+    TScriptedPrompt prompt;
+    const int number = SaveHistogramTables(GetDbFolder(), "Gone", chart_no_, 0, {{45000, 10}});
+    SaveHistogramTables(GetDbFolder(), "Kept", chart_no_, 0, {{45000, 20}});
+
+    // Deleted behind the open manager's back.
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), (std::vector<std::string>{"Gone", "Kept"}));
+    m->List()->selectRow(0);
+    DeleteHistogram(GetDbFolder(), number);
+    Press(m->LoadButton());
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.back(), "The histogram Gone no longer exists.");
+    EXPECT_EQ(Panes().PaneCount(), 0);
+
+    // Nine panes: no tenth.
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(Panes().GetOrAddPane(0));
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Kept"});
+    Press(m->LoadButton());
+    EXPECT_EQ(prompt.messages.back(), "Unable to open a new window. Close an existing time study window and try again.");
+    EXPECT_EQ(Panes().PaneCount(), 9);
 }
 
 }  // namespace
