@@ -220,7 +220,12 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
             default: break;
         }
         chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
-        if (IShellHost* host = Host()) host->ShowBarInfo(chart_box_->HotBarNumber());
+        if (IShellHost* host = Host()) {
+            host->ShowBarInfo(chart_box_->HotBarNumber());
+            // A line tool's price at the mouse, in place of the bar's open.
+            if (MouseMode() == kMouseLineTool)
+                host->ShowToolPrice("P " + chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y))));
+        }
     } catch (...) {
         // Tracking the mouse never disturbs the user.
     }

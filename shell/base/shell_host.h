@@ -5,6 +5,7 @@
 // form (TQVMDIBaseForm::Host), never through the main window's own headers,
 // so a subsystem's windows can be tested against a fake host.
 #pragma once
+#include <string>
 
 class TQVMDIBaseForm;
 class TQvChartBox;
@@ -35,6 +36,9 @@ public:
     // bar the keyboard marker moved to). Nothing by default: a host without
     // status panels ignores it.
     virtual void ShowBarInfo(int bar) { (void)bar; }
+    // While a line tool follows the mouse, the open-price panel shows this
+    // text ("P " and the price at the mouse) in place of the bar's open.
+    virtual void ShowToolPrice(const std::string& text) { (void)text; }
     // Whether the Fib price panel's "Auto" box is ticked: the retracement and
     // alternate tools its buttons start then take their anchors from the
     // primary pivots. Off for a host without that panel.

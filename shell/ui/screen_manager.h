@@ -168,6 +168,7 @@ public:
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
+    void ShowToolPrice(const std::string& text) override;
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

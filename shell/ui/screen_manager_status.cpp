@@ -5,9 +5,18 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/main_window_keys.h"
 #include "shell/ui/screen_manager.h"
+#include "shell/ui/status_panel.h"
+
+#include <QLabel>
 
 void TScreenManager::ShowBarInfo(int bar) {
     auto* main = qobject_cast<TQuovaneMainForm*>(parent());
     if (!main) return;
     if (auto* keys = main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly)) keys->ShowBarInfo(bar);
+}
+
+void TScreenManager::ShowToolPrice(const std::string& text) {
+    auto* main = qobject_cast<TQuovaneMainForm*>(parent());
+    auto* panel = main ? main->findChild<TStatusPanel*>() : nullptr;
+    if (QLabel* open = panel ? panel->Label("panOpen") : nullptr) open->setText(QString::fromStdString(text));
 }
