@@ -34,6 +34,7 @@
 #include "core/histogram_tables.h"
 #include "tools/histogram_store.h"
 #include "tools/report_sets.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/report_histogram_panes.h"
 #include "tools/ui/study_histogram_panes.h"
 #include "tools/ui/edit_sets_form.h"
@@ -42,7 +43,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QDateTimeAxis>
+#include <QCandlestickSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -57,6 +64,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -284,7 +292,7 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     ASSERT_GT(r->TableCells().RowCount(), 1);
     const int hist_rows = r->HistogramCells().RowCount() - 1;
     ASSERT_GT(hist_rows, 0);
-    EXPECT_EQ(r->RedBars()->count(), hist_rows);
+    EXPECT_EQ(r->RedBars()->count() + r->BlackBars()->count(), hist_rows);
     EXPECT_EQ(r->TableCells().Cell(0, 0), "Target Date");
     const double begin = r->Engine().Range().Begin;
     EXPECT_DOUBLE_EQ(begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
@@ -415,6 +423,63 @@ TEST_F(ReportWindows, LoadSaysWhyWhenTheHistogramOrAPaneIsMissing) {
     Press(m->LoadButton());
     EXPECT_EQ(prompt.messages.back(), "Unable to open a new window. Close an existing time study window and try again.");
     EXPECT_EQ(Panes().PaneCount(), 9);
+}
+
+// The score chart at the window's default size: a date axis over the
+// projection range, every bar at its date, and labels whole, upright and apart.
+TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
+    TScriptedPrompt prompt;
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    EXPECT_EQ(r->RollBar()->Caption().toStdString(), "Dynamic time projection");
+    r->Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Pages()->currentIndex(), 1);
+
+    QChart* chart = r->ScoreChart()->chart();
+    auto* x = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(x) << "the bottom axis is a date axis";
+    const TProjectionRange& range = r->Engine().Range();
+    ASSERT_GT(range.End, range.Begin);
+    const QDate day0(1899, 12, 30);
+    EXPECT_EQ(x->min().date(), day0.addDays(static_cast<qint64>(range.Begin)));
+    EXPECT_EQ(x->max().date(), day0.addDays(static_cast<qint64>(range.End)));
+    // One bar per histogram date (a score spread before the range's start
+    // lies left of the axis), at its date.
+    const int hist_rows = r->HistogramCells().RowCount() - 1;
+    ASSERT_GT(hist_rows, 1);
+    ASSERT_EQ(r->RedBars()->count() + r->BlackBars()->count(), hist_rows);
+    std::set<qreal> at;
+    int inside = 0;
+    for (QCandlestickSeries* series : {r->RedBars(), r->BlackBars()})
+        for (QCandlestickSet* set : series->sets()) {
+            EXPECT_TRUE(at.insert(set->timestamp()).second) << "one bar per date";
+            EXPECT_GT(set->high(), 0);
+            inside += set->timestamp() >= x->min().toMSecsSinceEpoch() && set->timestamp() <= x->max().toMSecsSinceEpoch();
+        }
+    EXPECT_GT(inside, 1);
+
+    // The labels under the plot: at least two, none cut short, none turned, none overlapping.
+    r->ScoreChart()->repaint();
+    QApplication::processEvents();
+    const QRectF plot = chart->plotArea();
+    std::vector<QRectF> labels;
+    for (QGraphicsItem* item : r->ScoreChart()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        const QRectF at = text->sceneBoundingRect();
+        if (at.top() < plot.bottom() - 1) continue;
+        EXPECT_FALSE(text->toPlainText().contains("...") || text->toPlainText().contains(QChar(0x2026)))
+            << text->toPlainText().toStdString();
+        EXPECT_EQ(text->rotation(), 0);
+        labels.push_back(at);
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
 }
 
 }  // namespace
