@@ -19,6 +19,7 @@
 #include "studies/price_band_analyses.h"
 #include "studies/ui/price_band_forms.h"
 #include "studies/ui/price_band_slots.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -328,6 +329,15 @@ TEST_F(PriceBandFormsUi, PanePopupOverlayItemsShowAndRemoveTheirAnalyses) {
         a = item(r.caption);
         ASSERT_TRUE(a);
         EXPECT_TRUE(a->isChecked()) << r.caption << ": the item shows it is on";
+        if (r.slot == TPriceSlot::kKeltnerBands) {
+            // The popup with its submenu open, for looking at.
+            popup->popup(window_->mapToGlobal(QPoint(40, 40)));
+            sub->popup(window_->mapToGlobal(QPoint(60, 60)));
+            QApplication::processEvents();
+            SaveShot(sub, "pane-popup-overlays");
+            sub->hide();
+            popup->hide();
+        }
         // Unchecked, it goes from the pane.
         a->trigger();
         QApplication::processEvents();

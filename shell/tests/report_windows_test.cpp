@@ -34,6 +34,7 @@
 #include "core/histogram_tables.h"
 #include "tools/histogram_store.h"
 #include "tools/report_sets.h"
+#include "tools/tests/ui/shots.h"
 #include "tools/ui/roll_bar.h"
 #include "tools/ui/report_histogram_panes.h"
 #include "tools/ui/study_histogram_panes.h"
@@ -478,6 +479,7 @@ TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
         labels.push_back(at);
     }
     ASSERT_GE(labels.size(), 2u);
+    SaveShot(r, "report-window");
     for (size_t i = 0; i < labels.size(); ++i)
         for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
 }

@@ -10,6 +10,7 @@
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/status_panel.h"
 #include "tools/price_line_tool.h"
+#include "tools/tests/ui/shots.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
 
@@ -46,6 +47,8 @@ TEST_F(ToolMarksWindow, PriceLineShowsItsPriceInTheOpenPanelAndOnThePriceAxis) {
         box_->GetChart()->FormatPrice(false, false, static_cast<float>(box_->View().YToPrice(at.y())));
     EXPECT_EQ(OpenPanel()->text().toStdString(), "P " + price);
     EXPECT_GT(MarkerPixels(at.y()), 0) << "the price axis marks the level's price";
+    SaveShot(window_, "price-line-axis-mark");
+    SaveShot(main_.get(), "price-line-main-window");
 
     // Without a tool the panel shows the bar's open again.
     LineToolSlot().ArrowClick();
