@@ -183,6 +183,18 @@ protected:
         QApplication::processEvents();
     }
 
+    // Reports > DTP > "Make a New Report", then its table page: the report built.
+    TfrmRunReport* NewDtpReportTable() {
+        TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+        if (!m) return nullptr;
+        m->NewButton()->click();
+        QApplication::processEvents();
+        TfrmRunReport* r = RunReportWindow();
+        if (!r || !r->isVisible()) return nullptr;
+        r->Pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        return r->Pages()->currentIndex() == 1 ? r : nullptr;
+    }
     TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
     TTimeStudyManager& Panes() const { return Window()->TimeStudies(); }
     // Opens a time-study pane's popup, so that its items act on that pane.
@@ -336,14 +348,8 @@ void ExpectRowsOf(THistogramAnalysis* shown, const std::vector<THistogramScore>&
 
 TEST_F(ReportWindows, SavedShownRemovedAndLoadedBackFromTheReportsMenu) {
     TScriptedPrompt prompt;
-    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
-    ASSERT_TRUE(m);
-    Press(m->NewButton());
-    TfrmRunReport* r = RunReportWindow();
-    ASSERT_TRUE(r && r->isVisible());
-    r->Pages()->setCurrentIndex(1);
-    QApplication::processEvents();
-    ASSERT_EQ(r->Pages()->currentIndex(), 1);
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
 
     // Saved and shown below the chart, in a new pane.
     Press(r->SaveShowButton());
@@ -361,7 +367,7 @@ TEST_F(ReportWindows, SavedShownRemovedAndLoadedBackFromTheReportsMenu) {
     EXPECT_FALSE(r->isVisible());
 
     // Reports > DTP > the saved one > Load: a new pane with its rows.
-    m = OpenManager(TCommandId::DTPAction);
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
     ASSERT_TRUE(m);
     ASSERT_EQ(Listed(*m), std::vector<std::string>{"Mine"});
     m->List()->selectRow(0);
@@ -430,15 +436,9 @@ TEST_F(ReportWindows, LoadSaysWhyWhenTheHistogramOrAPaneIsMissing) {
 // projection range, every bar at its date, and labels whole, upright and apart.
 TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
     TScriptedPrompt prompt;
-    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
-    ASSERT_TRUE(m);
-    Press(m->NewButton());
-    TfrmRunReport* r = RunReportWindow();
-    ASSERT_TRUE(r && r->isVisible());
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->RollBar()->Caption().toStdString(), "Dynamic time projection");
-    r->Pages()->setCurrentIndex(1);
-    QApplication::processEvents();
-    ASSERT_EQ(r->Pages()->currentIndex(), 1);
 
     QChart* chart = r->ScoreChart()->chart();
     auto* x = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
