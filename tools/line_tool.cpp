@@ -207,6 +207,8 @@ std::string FormatToolPrice(const TLineTool& tool, float price) {
     }
 }
 
+void ILineToolServices::ShowPriceMarker(TChartView&, double) {}
+
 int ILineToolServices::PaneTextHeight(TChartView&, const std::string&) {
     // A pane that measures no text: one line of the 8-point label face at
     // 96 pixels per inch with its leading.

@@ -37,6 +37,9 @@ public:
     virtual void SetBusyCursor(bool on) = 0;
     // The height in pixels of a text in the pane's label font.
     virtual int PaneTextHeight(TChartView& view, const std::string& text);
+    // The price marked on the pane's price axis, where the cross-hair marks
+    // its own (the mark goes with the axis's next paint). Nothing by default.
+    virtual void ShowPriceMarker(TChartView& view, double price);
 
     // ---- the main window ----
     // The snap weight of the tools, percent of the pane's price span.

@@ -1,5 +1,7 @@
 #include "tools/price_line_tool.h"
 
+#include "tools/line_tool_services.h"
+
 #include "chart/chart_view.h"
 #include "chart/line_set.h"
 #include "chart/price_line.h"
@@ -48,7 +50,11 @@ int TPriceLineTool::Click2(const TChartPoint&) {
     return kWaitClick1;
 }
 
-void TPriceLineTool::Move1(const TChartPoint& point) { UpdateStatusTexts(point); }
+void TPriceLineTool::Move1(const TChartPoint& point) {
+    UpdateStatusTexts(point);
+    // The price axis marks where the level would go.
+    Services().ShowPriceMarker(View(), LevelPoint(point).Price);
+}
 
 void TPriceLineTool::UpdateStatusTexts(const TChartPoint& point) {
     StatusText1 = FormatToolPrice(*this, LevelPoint(point).Price);

@@ -224,8 +224,12 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
         }
         chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
         if (IShellHost* host = Host()) {
-            host->SetCrossHairPriceText(chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y))));
+            const std::string price = chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y)));
+            host->SetCrossHairPriceText(price);
             host->ShowBarInfo(chart_box_->HotBarNumber());
+            // A line tool's price at the mouse, in place of the bar's open.
+            if (MouseMode() == kMouseLineTool)
+                host->ShowToolPrice("P " + price);
         }
     } catch (...) {
         // Tracking the mouse never disturbs the user.

@@ -53,13 +53,13 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     if (!pane) return;
     std::unique_ptr<QDialog> form = (*maker)(this, *this, *pane);
     if (!form) return;
-    // Cancel (Rejected) removes the pane; a form closed any other way, such
-    // as through its close box, leaves the pane what it built last.
+    // OK keeps what the form built; Cancel, Esc and the close box alike take
+    // the pane away again, so closed forms leave no panes behind.
     const int result = form->exec();
     if (result == QDialog::Accepted) {
         time_studies_->Recompute();
         RepaintChart();
-    } else if (result == QDialog::Rejected) {
+    } else if (time_studies_->IndexOfPane(pane) > 0) {
         time_studies_->ClosePane(pane);
     }
     changed_ = true;

@@ -300,8 +300,18 @@ void TChartChildWindow::BuildMenus() {
     });
     AddItem(t, "DetailsItem", "Details...", nullptr);
     pane_indicators_menu_ = AddSubmenu(t, "TechnicalIndicatorsSubMenu", "Technical Indicators");
-    for (int k : kPanePriceIndicatorOrder)
-        AddItem(pane_indicators_menu_, "", kPriceIndicators[k].pane_caption, nullptr)->setCheckable(true);
+    // Checking one opens the main window's dialog of that indicator for the
+    // chart pane; unchecking takes the indicator off it.
+    for (int k : kPanePriceIndicatorOrder) {
+        QAction* a = AddItem(pane_indicators_menu_, "", kPriceIndicators[k].pane_caption, nullptr);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, which = kPriceIndicators[k].which](bool checked) {
+            TChartWindowServices& s = ChartWindowServices();
+            if (checked) s.PriceIndicator(which);
+            else if (s.RemovePriceIndicator) s.RemovePriceIndicator(*this, which);
+            changed_ = true;
+        });
+    }
     for (const TIndicatorMenuItem& item : IndicatorMenuItems()) {
         QAction* a = AddItem(pane_indicators_menu_, item.pane_item, item.caption, nullptr);
         if (*item.hint) a->setToolTip(item.hint);

@@ -86,6 +86,8 @@ struct TChartWindowServices {
     // indicator is on for the window.
     TPendingCall<void(TPriceIndicator which)> PriceIndicator{"Price Indicators"};
     std::function<bool(TChartChildWindow&, TPriceIndicator which)> PriceIndicatorOn;
+    // Takes that price-pane indicator off the window's chart pane.
+    std::function<void(TChartChildWindow&, TPriceIndicator which)> RemovePriceIndicator;
     // Asks a .csv file and writes the chart's bars first..last (-1: the ends).
     TPendingCall<void(TChart& chart, int first, int last)> ExportBarsToCsv{"Export bars as CSV"};
     // The main window's Fibonacci price tool window in its custom price

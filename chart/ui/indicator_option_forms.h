@@ -2,9 +2,8 @@
 // found by the indicator's tag ("rsi", "maosc", ...). The chart window's
 // indicator items open the form of their tag over a time-study pane: the form
 // is given the window and the pane before it is shown modally and builds the
-// analysis in the pane itself; when it is rejected (Cancel) the window closes
-// the pane (the form does not), and any other result but OK (a close box)
-// leaves the pane as the form left it. The studies install their forms at
+// analysis in the pane itself; any result but OK (Cancel, Esc, the close
+// box) has the window close the pane (the form does not). The studies install their forms at
 // start-up; a tag with no form installed logs "<form caption> is not built
 // yet" and opens nothing.
 #pragma once

@@ -40,6 +40,9 @@ public:
     // the status panels, which show it while the cross-hair is on. Nothing
     // by default, as with ShowBarInfo.
     virtual void SetCrossHairPriceText(const std::string& text) { (void)text; }
+    // While a line tool follows the mouse, the open-price panel shows this
+    // text ("P " and the price at the mouse) in place of the bar's open.
+    virtual void ShowToolPrice(const std::string& text) { (void)text; }
     // Whether the Fib price panel's "Auto" box is ticked: the retracement and
     // alternate tools its buttons start then take their anchors from the
     // primary pivots. Off for a host without that panel.

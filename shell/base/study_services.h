@@ -37,6 +37,10 @@ struct TStudyServices {
     std::function<void(TQvChartBox& pane)> erase_hits;
     // Whether the pane's price-overlay analysis 0..4 exists and has a visible line.
     std::function<bool(TQvChartBox& pane, int which)> overlay_has_visible_lines;
+    // Takes the pane's price-overlay analysis 0..4 off it (none there: nothing).
+    std::function<void(TQvChartBox& pane, int which)> remove_overlay;
+    // Whether the pane holds any analysis drawn over its prices (lines, bands, stops).
+    std::function<bool(TQvChartBox& pane)> pane_has_price_analyses;
     // The five price-overlay option dialogs, for the active chart's pane.
     std::array<TPaneDialogMaker, 5> overlay_dialogs{
         TPaneDialogMaker{"Keltner  Average True Range Bands"}, TPaneDialogMaker{"Moving Average Lines"},

@@ -348,3 +348,23 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
 }
 
 }  // namespace
+
+// The builder belongs to its report: closing the report (its roll bar
+// rolled down, then "Close") closes the builder too.
+TEST_F(CtpBuilderUi, ClosingTheReportClosesItsBuilder) {
+    TScriptedPrompt prompt;
+    OpenTurningChart(kCtpTurns);
+    TfrmCTPbuild* builder = OpenBuilder();
+    ASSERT_TRUE(builder);
+    TfrmRunReport* report = RunReportWindow();
+    ASSERT_TRUE(report->RollBar());
+    const TPixelRect roll = report->RollBar()->ButtonRects().roll_up;
+    QTest::mouseClick(report->RollBar(), Qt::LeftButton, {}, QPoint((roll.left + roll.right) / 2, (roll.top + roll.bottom) / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(report->IsRolledUp());
+    ASSERT_TRUE(report->CloseButton()->isVisible());
+    prompt.Answer(kMrNo);
+    Press(report->CloseButton());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_FALSE(builder->isVisible());
+}

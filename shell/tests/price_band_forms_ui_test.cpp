@@ -8,6 +8,8 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/time_study_pane.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
@@ -17,6 +19,7 @@
 #include "studies/price_band_analyses.h"
 #include "studies/ui/price_band_forms.h"
 #include "studies/ui/price_band_slots.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -261,6 +264,88 @@ TEST_F(PriceBandFormsUi, ThePaneDrawsTheBandsAtTheirValues) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y) == QColor(0, 0, 255)) ++blue;
     EXPECT_GT(blue, image.width() / 4);
+}
+
+// A time-study pane's "Technical Indicators": its five price-pane items
+// open the same dialogs as the main window's Indicators menu (checking one
+// shows its analysis over the prices), and unchecking one takes it off.
+// "Save Template As" follows: a chart with only these analyses has indicators.
+TEST_F(PriceBandFormsUi, PanePopupOverlayItemsShowAndRemoveTheirAnalyses) {
+    TTimeStudyManager& panes = window_->TimeStudies();
+    TQvTimeStudyBox* pane = panes.GetOrAddPane(0);
+    ASSERT_TRUE(pane);
+    window_->ArrangePanes();
+    QApplication::processEvents();
+    QMenu* popup = window_->findChild<QMenu*>("TimeStudyPopUpMenu");
+    QMenu* sub = window_->findChild<QMenu*>("TechnicalIndicatorsSubMenu");
+    ASSERT_TRUE(popup && sub);
+    auto item = [&](const char* caption) -> QAction* {
+        emit pane->customContextMenuRequested(QPoint(5, 5));
+        popup->hide();
+        for (QAction* a : sub->actions())
+            if (a->text() == caption) return a;
+        ADD_FAILURE() << caption;
+        return nullptr;
+    };
+    auto save_template_enabled = [&] {
+        main_->UpdateCommandStates();
+        return main_->CommandAction(TCommandId::SaveAsTemplateMenuItem)->isEnabled();
+    };
+    // The pane holds no indicator: nothing to save in a template yet.
+    EXPECT_FALSE(save_template_enabled());
+
+    struct Row {
+        const char* caption;
+        const char* title;
+        TPriceSlot slot;
+    };
+    const Row rows[] = {
+        {"&Keltner Average True Range Bands", "Keltner  Average True Range Bands", TPriceSlot::kKeltnerBands},
+        {"Dynamic Moving &Average...", "Dynamic Moving Average Bands", TPriceSlot::kDynamicBands},
+        {"Moving  Average &Lines...", "Moving Average Lines", TPriceSlot::kMovingAverageLines},
+        {"Moving Average Bands...", "Moving Average Bands", TPriceSlot::kPercentBands},
+        {"Standard Deviation (&Bollinger) Bands", "Standard Deviation (Bollinger) Bands", TPriceSlot::kBollingerBands},
+    };
+    for (const Row& r : rows) {
+        QAction* a = item(r.caption);
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->isChecked()) << r.caption;
+        bool opened = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = dynamic_cast<TPriceBandForm*>(w);
+            ASSERT_TRUE(form) << r.caption;
+            EXPECT_EQ(form->windowTitle().toStdString(), r.title);
+            // Every line of the dialog drawn, then OK.
+            for (QCheckBox* c : form->findChildren<QCheckBox*>())
+                if (c->objectName().startsWith("Draw")) c->setChecked(true);
+            Click(*form, "cmdOK");
+            opened = true;
+        });
+        a->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(opened) << r.caption;
+        ASSERT_TRUE(PanePriceAnalysis(*box_, r.slot)) << r.caption;
+        EXPECT_TRUE(save_template_enabled()) << r.caption;
+        a = item(r.caption);
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(a->isChecked()) << r.caption << ": the item shows it is on";
+        if (r.slot == TPriceSlot::kKeltnerBands) {
+            // The popup with its submenu open, for looking at.
+            popup->popup(window_->mapToGlobal(QPoint(40, 40)));
+            sub->popup(window_->mapToGlobal(QPoint(60, 60)));
+            QApplication::processEvents();
+            SaveShot(sub, "pane-popup-overlays");
+            sub->hide();
+            popup->hide();
+        }
+        // Unchecked, it goes from the pane.
+        a->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(PanePriceAnalysis(*box_, r.slot)) << r.caption;
+        EXPECT_FALSE(item(r.caption)->isChecked()) << r.caption;
+    }
+    EXPECT_FALSE(save_template_enabled()) << "no analysis is left";
+    EXPECT_EQ(panes.PaneCount(), 1) << "the price-pane items leave the time-study pane alone";
 }
 
 }  // namespace price_band_forms_ui_test

@@ -6,6 +6,9 @@
 // keyboard marker and whose Close asks to save the histogram.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -24,19 +27,33 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
+#include "studies/histogram_analysis.h"
+#include "studies/ui/studies_plugin.h"
+#include "studies/ui/time_study_adapter.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/histogram_tables.h"
 #include "tools/histogram_store.h"
 #include "tools/report_sets.h"
+#include "tools/tests/ui/shots.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/study_histogram_panes.h"
 #include "tools/ui/edit_sets_form.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/run_report_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QDateTimeAxis>
+#include <QCandlestickSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -48,37 +65,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
-// A histogram analysis that only carries its number.
-class TNumberedAnalysis : public TTimeStudyAnalysis {
-public:
-    explicit TNumberedAnalysis(int number) : number_(number) {}
-    std::string Tag() const override { return "histogram"; }
-    int HistogramNumber() const override { return number_; }
-    void Recompute() override {}
-    void Paint(TCanvas&, TQvTimeStudyBox&) override {}
-    pugi::xml_node WriteXml(pugi::xml_node parent) const override { return parent.append_child("histogram"); }
-
-private:
-    int number_;
-};
-
-// The studies' histogram panes as far as the reports need them.
-class TFakePanes : public IHistogramPanes {
-public:
-    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow&, int, const std::vector<THistogramScore>&, int,
-                                                  int) override {
-        return nullptr;
-    }
-    void ShowStoredHistogram(TChartChildWindow& window, int pane, int number) override {
-        shown.push_back(number);
-        if (TQvTimeStudyBox* box = window.TimeStudies().GetOrAddPane(pane))
-            box->SetAnalysis(std::make_unique<TNumberedAnalysis>(number));
-    }
-    std::vector<int> shown;
-};
+// The saved histogram a time-study pane shows; none for another analysis.
+THistogramAnalysis* HistogramIn(TQvTimeStudyBox* pane) {
+    auto* adapter = pane ? dynamic_cast<TTimeStudyAnalysisAdapter*>(pane->Analysis()) : nullptr;
+    return adapter ? dynamic_cast<THistogramAnalysis*>(adapter->Analysis()) : nullptr;
+}
 
 class ReportWindows : public TDemoChartFixture {
 protected:
@@ -88,7 +83,10 @@ protected:
         RegisterSwings();
         ClearStartupFormMakers();
         InstallReportWindows();
-        SetHistogramPanes(&panes_);
+        // The studies' histogram analysis in the chart window's own panes.
+        ClearTimeStudyAnalysisMakers();
+        RegisterStudies();
+        InstallStudyHistogramPanes();
         PendingForms().NewHistogramName.Fill(
             [this](QWidget*, int, int) -> std::optional<std::string> { return next_name_; });
         main_ = std::make_unique<TQuovaneMainForm>();
@@ -120,6 +118,10 @@ protected:
         PendingForms().NewHistogramName.Clear();
         for (const char* name : {"DTPAction", "FTBAction", "CTPAction"}) InstallCommandEntry(name, {});
         SetHistogramPanes(nullptr);
+        SetHistogramAnalysisMaker(nullptr);
+        ClearTimeStudyAnalysisMakers();
+        ClearIndicatorOptionForms();
+        ResetChartWindowServices();
         TDemoChartFixture::TearDown();
     }
     // Default sets of the three DTP kinds in the sets folder.
@@ -181,8 +183,34 @@ protected:
         QApplication::processEvents();
     }
 
+    // Reports > DTP > "Make a New Report", then its table page: the report built.
+    TfrmRunReport* NewDtpReportTable() {
+        TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+        if (!m) return nullptr;
+        m->NewButton()->click();
+        QApplication::processEvents();
+        TfrmRunReport* r = RunReportWindow();
+        if (!r || !r->isVisible()) return nullptr;
+        r->Pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        return r->Pages()->currentIndex() == 1 ? r : nullptr;
+    }
+    TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
+    TTimeStudyManager& Panes() const { return Window()->TimeStudies(); }
+    // Opens a time-study pane's popup, so that its items act on that pane.
+    void PopUp(TQvTimeStudyBox& pane) {
+        emit pane.customContextMenuRequested(QPoint(5, 5));
+        if (auto* menu = Window()->findChild<QMenu*>("TimeStudyPopUpMenu")) menu->hide();
+    }
+    void PopupItem(TQvTimeStudyBox& pane, const char* name) {
+        PopUp(pane);
+        QAction* a = Window()->findChild<QAction*>(name);
+        ASSERT_TRUE(a) << name;
+        a->trigger();
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TQuovaneMainForm> main_;
-    TFakePanes panes_;
     std::optional<std::string> next_name_ = std::string("Mine");
     int chart_no_ = 0;
 };
@@ -213,7 +241,9 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     EXPECT_FALSE(m->isVisible());
     ASSERT_EQ(prompt.messages, std::vector<std::string>{"Switching to Calendar Day mode."});
     EXPECT_TRUE(Box()->GetState().IsCalendarDays());
-    EXPECT_EQ(panes_.shown, std::vector<int>{old});
+    ASSERT_EQ(Panes().PaneCount(), 1) << "the Reports menu's manager loads into a new pane";
+    ASSERT_TRUE(HistogramIn(Panes().PaneAt(1)));
+    EXPECT_EQ(HistogramIn(Panes().PaneAt(1))->HistogramNumber(), old);
 
     // Shown in a pane, it cannot be deleted.
     m = OpenManager(TCommandId::DTPAction);
@@ -275,7 +305,7 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     ASSERT_GT(r->TableCells().RowCount(), 1);
     const int hist_rows = r->HistogramCells().RowCount() - 1;
     ASSERT_GT(hist_rows, 0);
-    EXPECT_EQ(r->RedBars()->count(), hist_rows);
+    EXPECT_EQ(r->RedBars()->count() + r->BlackBars()->count(), hist_rows);
     EXPECT_EQ(r->TableCells().Cell(0, 0), "Target Date");
     const double begin = r->Engine().Range().Begin;
     EXPECT_DOUBLE_EQ(begin, Box()->GetChart()->GetBar(Box()->Marker().BarIndex()).Date);
@@ -302,6 +332,156 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     Press(r->CloseButton());
     EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(r->isVisible());
+}
+
+// The histogram's rows as the pane shows them and as the tables hold them.
+void ExpectRowsOf(THistogramAnalysis* shown, const std::vector<THistogramScore>& saved) {
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(saved.empty());
+    const auto& rows = shown->Vector().Entries();
+    ASSERT_EQ(rows.size(), saved.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].Date, saved[i].Date) << "row " << i;
+        EXPECT_EQ(rows[i].Score, saved[i].Score) << "row " << i;
+    }
+}
+
+TEST_F(ReportWindows, SavedShownRemovedAndLoadedBackFromTheReportsMenu) {
+    TScriptedPrompt prompt;
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+
+    // Saved and shown below the chart, in a new pane.
+    Press(r->SaveShowButton());
+    const auto saved = ListHistograms(GetDbFolder(), chart_no_, 0);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    EXPECT_EQ(HistogramIn(Panes().PaneAt(1))->HistogramNumber(), saved[0].Number);
+    EXPECT_TRUE(r->ShownHistogram());
+
+    // "Remove This Window": the report lets go of it.
+    PopupItem(*Panes().PaneAt(1), "RemoveThisWindow1");
+    EXPECT_EQ(Panes().PaneCount(), 0);
+    EXPECT_FALSE(r->ShownHistogram());
+    Press(r->CloseButton());
+    EXPECT_FALSE(r->isVisible());
+
+    // Reports > DTP > the saved one > Load: a new pane with its rows.
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Mine"});
+    m->List()->selectRow(0);
+    Press(m->LoadButton());
+    EXPECT_FALSE(m->isVisible());
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    ExpectRowsOf(HistogramIn(Panes().PaneAt(1)), LoadHistogramScores(GetDbFolder(), saved[0].Number));
+    EXPECT_TRUE(Panes().PaneAt(1)->isVisible());
+}
+
+TEST_F(ReportWindows, TimeReportsOfAPaneLoadsIntoThatPane) {
+    TScriptedPrompt prompt;
+    const int number = SaveHistogramTables(GetDbFolder(), "Here", chart_no_, 0, {{45000, 10}, {45010, 30}});
+    ASSERT_TRUE(Panes().GetOrAddPane(0));
+    ASSERT_TRUE(Panes().GetOrAddPane(0));
+    Window()->ArrangePanes();
+    QApplication::processEvents();
+
+    PopupItem(*Panes().PaneAt(2), "TimeReports1");
+    TfrmReportManager* m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    EXPECT_EQ(m->PaneIndex(), 2);
+    Press(m->TypeButton(0));
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Here"});
+    Press(m->LoadButton());
+    ASSERT_EQ(Panes().PaneCount(), 2);
+    EXPECT_FALSE(HistogramIn(Panes().PaneAt(1)));
+    ExpectRowsOf(HistogramIn(Panes().PaneAt(2)), LoadHistogramScores(GetDbFolder(), number));
+
+    // A new report made from the pane's manager goes to that pane too.
+    PopupItem(*Panes().PaneAt(1), "TimeReports1");
+    m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->NewButton());
+    ASSERT_TRUE(RunReportWindow()->isVisible());
+    EXPECT_EQ(RunReportWindow()->PaneIndex(), 1);
+}
+
+TEST_F(ReportWindows, LoadSaysWhyWhenTheHistogramOrAPaneIsMissing) {
+    TScriptedPrompt prompt;
+    const int number = SaveHistogramTables(GetDbFolder(), "Gone", chart_no_, 0, {{45000, 10}});
+    SaveHistogramTables(GetDbFolder(), "Kept", chart_no_, 0, {{45000, 20}});
+
+    // Deleted behind the open manager's back.
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), (std::vector<std::string>{"Gone", "Kept"}));
+    m->List()->selectRow(0);
+    DeleteHistogram(GetDbFolder(), number);
+    Press(m->LoadButton());
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.back(), "The histogram Gone no longer exists.");
+    EXPECT_EQ(Panes().PaneCount(), 0);
+
+    // Nine panes: no tenth.
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(Panes().GetOrAddPane(0));
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Kept"});
+    Press(m->LoadButton());
+    EXPECT_EQ(prompt.messages.back(), "Unable to open a new window. Close an existing time study window and try again.");
+    EXPECT_EQ(Panes().PaneCount(), 9);
+}
+
+// The score chart at the window's default size: a date axis over the
+// projection range, every bar at its date, and labels whole, upright and apart.
+TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
+    TScriptedPrompt prompt;
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->RollBar()->Caption().toStdString(), "Dynamic time projection");
+
+    QChart* chart = r->ScoreChart()->chart();
+    auto* x = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(x) << "the bottom axis is a date axis";
+    const TProjectionRange& range = r->Engine().Range();
+    ASSERT_GT(range.End, range.Begin);
+    const QDate day0(1899, 12, 30);
+    EXPECT_EQ(x->min().date(), day0.addDays(static_cast<qint64>(range.Begin)));
+    EXPECT_EQ(x->max().date(), day0.addDays(static_cast<qint64>(range.End)));
+    // One bar per histogram date (a score spread before the range's start
+    // lies left of the axis), at its date.
+    const int hist_rows = r->HistogramCells().RowCount() - 1;
+    ASSERT_GT(hist_rows, 1);
+    ASSERT_EQ(r->RedBars()->count() + r->BlackBars()->count(), hist_rows);
+    std::set<qreal> at;
+    int inside = 0;
+    for (QCandlestickSeries* series : {r->RedBars(), r->BlackBars()})
+        for (QCandlestickSet* set : series->sets()) {
+            EXPECT_TRUE(at.insert(set->timestamp()).second) << "one bar per date";
+            EXPECT_GT(set->high(), 0);
+            inside += set->timestamp() >= x->min().toMSecsSinceEpoch() && set->timestamp() <= x->max().toMSecsSinceEpoch();
+        }
+    EXPECT_GT(inside, 1);
+
+    // The labels under the plot: at least two, none cut short, none turned, none overlapping.
+    r->ScoreChart()->repaint();
+    QApplication::processEvents();
+    const QRectF plot = chart->plotArea();
+    std::vector<QRectF> labels;
+    for (QGraphicsItem* item : r->ScoreChart()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        const QRectF at = text->sceneBoundingRect();
+        if (at.top() < plot.bottom() - 1) continue;
+        EXPECT_FALSE(text->toPlainText().contains("...") || text->toPlainText().contains(QChar(0x2026)))
+            << text->toPlainText().toStdString();
+        EXPECT_EQ(text->rotation(), 0);
+        labels.push_back(at);
+    }
+    ASSERT_GE(labels.size(), 2u);
+    SaveShot(r, "report-window");
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "chart/point_tools.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/folders.h"
 #include "core/global_options.h"
@@ -30,6 +31,7 @@
 #include "shell/base/mdi_base_form.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_prompts.h"
+#include "shell/base/study_services.h"
 #include "shell/ui/capture_services.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -600,9 +602,13 @@ TChartChildWindow* TQuovaneMainForm::GetActiveChartWindow() const {
 bool TQuovaneMainForm::HasIndicators() const {
     TChartChildWindow* w = GetActiveChartWindow();
     if (!w) return false;
-    // Time-study panes with an indicator; the overlay analyses and the custom
-    // price projection column count once their subsystems draw on the pane.
-    return screen_manager_->ActiveChartHasTimeIndicators();
+    // An indicator in a time-study pane, an analysis over the prices, or a
+    // shown custom price projection column with its histogram.
+    if (screen_manager_->ActiveChartHasTimeIndicators()) return true;
+    const auto& over_prices = StudyServices().pane_has_price_analyses;
+    if (w->ChartBox() && over_prices && over_prices(*w->ChartBox())) return true;
+    const auto* cpp = dynamic_cast<const TQvPriceStudyBox*>(w->CPPStudyColumn());
+    return cpp && !cpp->isHidden() && cpp->Analysis() != nullptr;
 }
 
 TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {

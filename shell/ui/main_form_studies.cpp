@@ -142,6 +142,12 @@ void TQuovaneMainForm::FillChartWindowServices() {
         const auto& has_lines = StudyServices().overlay_has_visible_lines;
         return window.ChartBox() && has_lines && has_lines(*window.ChartBox(), which);
     };
+    services.RemovePriceIndicator = [this](TChartChildWindow& window, TPriceIndicator which) {
+        const auto& remove = StudyServices().remove_overlay;
+        if (window.ChartBox() && remove) remove(*window.ChartBox(), which);
+        CheckOverlayItems();
+        UpdateCommandStates();
+    };
     services.UpdateSwingFilePanels = [this] {
         if (auto* panel = findChild<TStatusPanel*>()) panel->UpdateSwingFilePanels();
     };
@@ -153,5 +159,6 @@ void TQuovaneMainForm::ClearChartWindowServices() {
         call->Clear();
     services.PriceIndicator.Clear();
     services.PriceIndicatorOn = nullptr;
+    services.RemovePriceIndicator = nullptr;
     services.UpdateSwingFilePanels = nullptr;
 }

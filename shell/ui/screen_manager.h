@@ -175,6 +175,7 @@ public:
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
     void SetCrossHairPriceText(const std::string& text) override;
+    void ShowToolPrice(const std::string& text) override;
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

@@ -5,6 +5,9 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/main_window_keys.h"
 #include "shell/ui/screen_manager.h"
+#include "shell/ui/status_panel.h"
+
+#include <QLabel>
 
 namespace {
 TMainWindowKeys* StatusKeys(QObject* manager) {
@@ -19,4 +22,10 @@ void TScreenManager::ShowBarInfo(int bar) {
 
 void TScreenManager::SetCrossHairPriceText(const std::string& text) {
     if (TMainWindowKeys* keys = StatusKeys(this)) keys->SetCrossHairPriceText(text);
+}
+
+void TScreenManager::ShowToolPrice(const std::string& text) {
+    auto* main = qobject_cast<TQuovaneMainForm*>(parent());
+    auto* panel = main ? main->findChild<TStatusPanel*>() : nullptr;
+    if (QLabel* open = panel ? panel->Label("panOpen") : nullptr) open->setText(QString::fromStdString(text));
 }

@@ -147,8 +147,8 @@ void TTimeWindowIndicatorBaseForm::showEvent(QShowEvent* event) {
 }
 
 void TTimeWindowIndicatorBaseForm::closeEvent(QCloseEvent* event) {
-    // Neither saved nor closing the pane: it keeps what was built last.
-    if (isVisible()) done(kClosedByBox);
+    // As Cancel: nothing saved, and the window takes the pane away.
+    if (isVisible()) reject();
     event->accept();
 }
 

@@ -3,10 +3,9 @@
 // showing: it is attached to the window and the pane, rebuilds the pane's
 // analysis when it is shown and after every change of a control (so the
 // user sees the effect at once), and on OK writes its settings as the
-// defaults of the next indicator of its kind. Cancel (or Esc) ends it with
-// QDialog::Rejected, upon which the chart window closes the pane and what
-// was built in it; the title bar's close box ends it with kClosedByBox, and
-// the pane keeps the analysis last built.
+// defaults of the next indicator of its kind. Cancel, Esc and the title
+// bar's close box end it with QDialog::Rejected, upon which the chart window
+// closes the pane and what was built in it.
 //
 // A panel fills in the four operations (read its choices and redraw,
 // validate, save, attach) and registers its numeric entry fields with the
@@ -51,9 +50,6 @@ private:
 class TTimeWindowIndicatorBaseForm : public QDialog {
     Q_OBJECT
 public:
-    // The result of a panel closed through its title bar's close box.
-    static constexpr int kClosedByBox = 2;
-
     explicit TTimeWindowIndicatorBaseForm(QWidget* parent = nullptr);
     ~TTimeWindowIndicatorBaseForm() override;
 

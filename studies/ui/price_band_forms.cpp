@@ -681,4 +681,12 @@ void InstallPriceBandForms() {
         const TQvAnalysis* a = PanePriceAnalysis(pane, pbf::kOverlaySlots[which]);
         return a && a->HasVisibleLines();
     };
+    StudyServices().remove_overlay = [](TQvChartBox& pane, int which) {
+        if (which >= 0 && which < 5 && PanePriceAnalysis(pane, pbf::kOverlaySlots[which]))
+            SetPanePriceAnalysis(pane, pbf::kOverlaySlots[which], nullptr);
+    };
+    StudyServices().pane_has_price_analyses = [](TQvChartBox& pane) {
+        const TPriceAnalysisSlots* held = FindPanePriceAnalyses(pane);
+        return held && !held->Empty();
+    };
 }

@@ -27,6 +27,7 @@ public:
     void DrawCrosshair(TChartView&) override { ++crosshair_draws; }
     void HideCrosshair(TChartView&) override { ++crosshair_hides; }
     void MoveCrosshair(TChartView&, int x, int y) override { crosshair_at = {x, y}; }
+    void ShowPriceMarker(TChartView&, double price) override { price_markers.push_back(price); }
     void SetBusyCursor(bool on) override {
         busy += on ? 1 : -1;
         if (on) ++busy_times;
@@ -60,6 +61,7 @@ public:
     int crosshair_draws = 0, crosshair_hides = 0;
     int busy = 0, busy_times = 0;   // hourglasses shown now, and in all
     std::pair<int, int> crosshair_at{-1, -1};
+    std::vector<double> price_markers;   // the prices marked on the price axis, in order
     int mouse_mode = 0;
     std::vector<int> erase_kinds;
     std::vector<bool> copies;

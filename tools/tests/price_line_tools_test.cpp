@@ -37,6 +37,11 @@ TEST_F(PriceToolTest, BarPriceLevelsKeepDrawingAndSkipClicksAfterTheLastBar) {
         late.Price = 120;
         EXPECT_EQ(tool->Click1(late), TLineTool::kWaitClick1) << c.name;
         EXPECT_EQ(tool->Line, nullptr) << c.name;
+        // Before the first click the price axis marks where the level would go.
+        services.price_markers.clear();
+        Move(*tool, 10, 147);
+        ASSERT_EQ(services.price_markers.size(), 1u) << c.name;
+        EXPECT_NEAR(services.price_markers[0], c.price, 0.01) << c.name;
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(Press(*tool, 10, 147), TLineTool::kWaitClick2) << c.name;
             Move(*tool, 20, 120);  // the level stays where the first click put it

@@ -396,8 +396,10 @@ void TfrmFibPrice::StartWaveTool(int wave) {
     TQvChartBox* box = host_ ? host_->ActiveChartBox() : nullptr;
     if (!box) return;
     const auto kind = static_cast<TLineToolKind>(static_cast<int>(TLineToolKind::kFibWave2) + wave - 2);
-    // The window's own tools leave it (and the main window's set buttons) alone.
-    LineToolSlot().StartTool(kind, box, TToolStart{kReleaseNone, false, false, true});
+    // The window's own tools leave it (and the main window's set buttons)
+    // alone; "End Of Wave Price" comes up when the tool ends.
+    if (LineToolSlot().StartTool(kind, box, TToolStart{kReleaseNone, false, false, true}))
+        LineToolSlot().RaiseWhenToolEnds("xcmdFibPrice");
 }
 
 TfrmFibPrice* FibPriceWindow() { return Window(); }

@@ -85,24 +85,34 @@ constexpr TToolButton kToolButtons[] = {
      kCombinedStart},
 };
 
+void RaiseToolButton(const std::string& name) {
+    if (IMainToolHost* main = MainToolHost())
+        if (QToolButton* button = main->ToolButton(name)) button->setChecked(false);
+}
+
 void InstallToolButtons() {
     for (const TToolButton& b : kToolButtons) {
         const TLineToolKind kind = b.kind;
         const TToolStart how = b.how;
-        InstallCommandEntry(b.name,
-                            [kind, how](IShellHost& host) { LineToolSlot().StartTool(kind, host.ActiveChartBox(), how); });
+        const std::string name = b.name;
+        // The button stays down while its tool runs and comes up when it ends.
+        InstallCommandEntry(b.name, [kind, how, name](IShellHost& host) {
+            if (LineToolSlot().StartTool(kind, host.ActiveChartBox(), how)) LineToolSlot().RaiseWhenToolEnds(name);
+        });
         if (!b.options) continue;
         const std::string options = b.options;
         const TAfterOptions after = b.after;
-        InstallRightButtonEntry(b.name, [kind, options, after, how](IShellHost& host) {
+        InstallRightButtonEntry(b.name, [kind, options, after, how, name](IShellHost& host) {
             TLineToolSlot& slot = LineToolSlot();
             if (after == TAfterOptions::kCancelFirst) slot.CancelCurrentTool();
             const bool ok = RunToolOptionDialog(options, QApplication::activeWindow());
             if (after == TAfterOptions::kCancelFirst) QCoreApplication::processEvents();
-            if (ok && after != TAfterOptions::kCancel)
-                slot.StartTool(kind, host.ActiveChartBox(), how);
-            else
-                slot.CancelCurrentTool();
+            if (ok && after != TAfterOptions::kCancel && slot.StartTool(kind, host.ActiveChartBox(), how)) {
+                slot.RaiseWhenToolEnds(name);
+                return;
+            }
+            slot.CancelCurrentTool();
+            RaiseToolButton(name);
         });
     }
     InstallCommandEntry("TrainingModeCutoffButton",
@@ -263,6 +273,10 @@ void TLineToolSlot::MoveCrosshair(TChartView& view, int x, int y) {
     if (TQvChartBox* box = BoxOf(box_, view)) box->MoveCrosshair(x, y);
 }
 
+void TLineToolSlot::ShowPriceMarker(TChartView& view, double price) {
+    if (TQvChartBox* box = BoxOf(box_, view)) box->ShowPriceMarker(price);
+}
+
 int TLineToolSlot::PaneTextHeight(TChartView& view, const std::string& text) {
     TQvChartBox* box = BoxOf(box_, view);
     if (!box) return ILineToolServices::PaneTextHeight(view, text);
@@ -278,7 +292,13 @@ void TLineToolSlot::SetupForNewTool(std::unique_ptr<TLineTool> tool) {
     if (TChartChildWindow* window = Window()) window->SetMouseMode(tool_ ? kMouseLineTool : kMouseNormal);
 }
 
+void TLineToolSlot::RaiseWhenToolEnds(const std::string& button) {
+    if (IMainToolHost* main = MainToolHost()) raise_on_end_ = main->ToolButton(button);
+}
+
 void TLineToolSlot::FreeTool() {
+    // The button of the tool that goes comes up (the next tool registers its own).
+    if (QPointer<QToolButton> button = std::exchange(raise_on_end_, nullptr)) button->setChecked(false);
     std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
     // A move not completed takes its copy off the pane again: the object
     // it was made from goes back in its place.

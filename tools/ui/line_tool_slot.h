@@ -16,9 +16,11 @@
 #include <QCursor>
 #include <QFont>
 #include <QPointer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 class TQvChartBox;
@@ -68,6 +70,7 @@ public:
     void DrawCrosshair(TChartView& view) override;
     void HideCrosshair(TChartView& view) override;
     void MoveCrosshair(TChartView& view, int x, int y) override;
+    void ShowPriceMarker(TChartView& view, double price) override;
     void SetBusyCursor(bool on) override;
     // In the pane's font.
     int PaneTextHeight(TChartView& view, const std::string& text) override;
@@ -125,6 +128,9 @@ public:
     void TrainingModeCutoffButtonClick(TQvChartBox* box);
     // The price-line flyout: the tool of code 0..12 on the active pane.
     void DoLineToolFlyout(int index, TQvChartBox* box);
+    // A one-shot tool button: the main window's button of that name comes up
+    // when the tool now in the slot ends, whether finished or cancelled.
+    void RaiseWhenToolEnds(const std::string& button);
     int FlyoutToolIndex() const { return flyout_tool_index_; }
     void SetFlyoutToolIndex(int index) { flyout_tool_index_ = index; }
 
@@ -144,6 +150,8 @@ private:
     bool side_buttons_disabled_ = false;   // by the running tool, until it ends
     // Told how the copy tool in the slot ended.
     std::function<void(bool placed)> copy_done_;
+    // The button that comes up when the tool in the slot goes.
+    QPointer<QToolButton> raise_on_end_;
 };
 
 // The pivot-labels and matrix-cycle-labels tool windows ("Label pivots",

@@ -21,6 +21,8 @@ public:
     virtual void UpdateScores(const std::vector<THistogramScore>& scores, int number) = 0;
     // The title becomes the report type's code, " : " and the name.
     virtual void SetHistogramName(const std::string& name) = 0;
+    // The saved histogram's number; -1 while it is not saved.
+    virtual int HistogramNumber() const = 0;
 };
 
 class IHistogramPanes {
@@ -32,9 +34,11 @@ public:
     virtual IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, int pane,
                                                           const std::vector<THistogramScore>& scores, int number,
                                                           int report_type) = 0;
-    // Replaces the analysis of time-study pane `pane` by one of the saved
-    // histogram `number` and repaints; nothing without such a pane.
-    virtual void ShowStoredHistogram(TChartChildWindow& window, int pane, int number) = 0;
+    // Replaces the analysis of time-study pane `pane` (1-based; 0 a new
+    // pane) by one of the saved histogram `number` and repaints. False when
+    // there is no such pane and none can be made; the time-study panes have
+    // then said why.
+    virtual bool ShowStoredHistogram(TChartChildWindow& window, int pane, int number) = 0;
 };
 
 // The installed panes; none until the studies install theirs.

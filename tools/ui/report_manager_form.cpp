@@ -3,6 +3,7 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
@@ -207,6 +208,18 @@ void TfrmReportManager::LoadClick() {
     if (!h) return;
     const TSavedHistogram chosen = *h;
     accept();
+    // The list was read when the dialog showed; the histogram may have gone since.
+    bool exists = false;
+    try {
+        exists = FindHistogram(GetDbFolder(), chosen.Number).Number == chosen.Number;
+    } catch (const std::exception& e) {
+        CurrentPrompt().ShowMessage(e.what(), "");
+        return;
+    }
+    if (!exists) {
+        CurrentPrompt().ShowMessage("The histogram " + chosen.Name + " no longer exists.", "");
+        return;
+    }
     if (chosen.ReportType == kReportCPP) {
         LoadCppHistogram()(chosen.Number);
         return;
@@ -246,6 +259,19 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
         if (m) m->SetPaneIndex(0);
         return m;
     });
+    // A time-study pane's "Time Reports...": a report made or loaded there goes into that pane.
+    ChartWindowServices().ReportManager.Fill([](QWidget*, int pane) {
+        TfrmReportManager* m = ReportManagerWindow();
+        if (!m) return;
+        m->SetPaneIndex(pane);
+        m->show();
+        m->raise();
+        m->activateWindow();
+    });
+    // "Remove This Window" on the pane of the report's histogram.
+    ChartWindowServices().HistogramGoes = [](int number) {
+        if (TfrmRunReport* r = RunReportWindow(); r && r->isVisible()) r->HistogramGoes(number);
+    };
 }
 
 void InstallReportWindows() {

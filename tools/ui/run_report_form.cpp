@@ -13,20 +13,23 @@
 #include "shell/base/swings_status.h"
 #include "tools/primary_pivots.h"
 #include "tools/report_print_layout.h"
+#include "tools/ui/ctp_build_form.h"
 #include "tools/ui/edit_sets_form.h"
 #include "tools/ui/report_histogram_panes.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/small_prompts.h"
 #include "tools/ui/string_table_model.h"
 #include "tools/ui/table_printer.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QCandlestickSet>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeAxis>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
@@ -41,13 +44,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -217,6 +220,16 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     connect(pages_, &QTabWidget::currentChanged, this, &TfrmRunReport::PageChanged);
     ShowResultControls(false);
     resize(900, 720);
+    // The caption bar of the tool windows, without its close button (the
+    // report closes through "Close", which asks about an unsaved histogram).
+    roll_bar_ = new TQVRollBar(this);
+    roll_bar_->setObjectName("RunReportRollBar");
+    roll_bar_->SetShowClose(false);
+    roll_bar_->SetCaption(windowTitle());
+    roll_bar_->OnAfterRollup = [this](TRollBar*) {
+        body_->setVisible(!roll_bar_->IsRolledUp());
+        if (QWidget* main = host_.MainWindow()) main->activateWindow();
+    };
     g_window = this;
 }
 
@@ -226,20 +239,12 @@ TfrmRunReport::~TfrmRunReport() {
 }
 
 void TfrmRunReport::SetRolledUp(bool up) {
-    if (up == rolled_up_) return;
-    rolled_up_ = up;
-    if (up) {
-        unrolled_height_ = height();
-        body_->hide();
-        // The layout holds nothing shown now: the window shrinks to its margins.
-        layout()->activate();
-        resize(width(), 1);
-    } else {
-        body_->show();
-        layout()->activate();
-        resize(width(), std::max(unrolled_height_, 1));
-    }
+    if (up == roll_bar_->IsRolledUp()) return;
+    roll_bar_->ToggleRollUp();
+    body_->setVisible(!roll_bar_->IsRolledUp());
 }
+
+bool TfrmRunReport::IsRolledUp() const { return roll_bar_->IsRolledUp(); }
 
 void TfrmRunReport::BuildSetupPage(QWidget* page) {
     auto* v = new QVBoxLayout(page);
@@ -373,26 +378,32 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
 
     score_chart_ = new QChart;
     score_chart_->legend()->hide();
-    red_ = new QBarSet("red");
-    red_->setColor(Qt::red);
-    red_->setBorderColor(Qt::red);
-    black_ = new QBarSet("black");
-    black_->setColor(Qt::black);
-    black_->setBorderColor(Qt::black);
-    auto* series = new QStackedBarSeries;
-    series->append(black_);
-    series->append(red_);
-    score_chart_->addSeries(series);
-    auto* x_axis = new QBarCategoryAxis;
+    // One bar per histogram date at its place on a date axis: a candle from
+    // 0 to the score, red for the top scores and black for the others.
+    auto* x_axis = new QDateTimeAxis;
     auto* y_axis = new QValueAxis;
     y_axis->setTitleText("Score");
     y_axis->setLabelFormat("%d");
     score_chart_->addAxis(x_axis, Qt::AlignBottom);
     score_chart_->addAxis(y_axis, Qt::AlignLeft);
-    series->attachAxis(x_axis);
-    series->attachAxis(y_axis);
-    connect(red_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
-    connect(black_, &QBarSet::clicked, this, &TfrmRunReport::ScoreBarClicked);
+    for (QCandlestickSeries** series : {&black_, &red_}) {
+        const QColor color = series == &red_ ? QColor(Qt::red) : QColor(Qt::black);
+        *series = new QCandlestickSeries;
+        (*series)->setIncreasingColor(color);
+        (*series)->setDecreasingColor(color);
+        (*series)->setPen(QPen(color));
+        (*series)->setBodyOutlineVisible(false);
+        (*series)->setCapsVisible(false);
+        (*series)->setBodyWidth(1.0);
+        score_chart_->addSeries(*series);
+        (*series)->attachAxis(x_axis);
+        (*series)->attachAxis(y_axis);
+        connect(*series, &QCandlestickSeries::clicked, this, [this](QCandlestickSet* set) {
+            if (set) ScoreBarClicked(bar_index_.value(set, -1));
+        });
+    }
+    // Fewer date labels on a narrower chart, so they never run into each other.
+    connect(score_chart_, &QChart::plotAreaChanged, this, [this] { FitDateLabels(); });
     chart_view_ = new QChartView(score_chart_);
     chart_view_->setMinimumHeight(150);
     v->addWidget(chart_view_, 2);
@@ -475,6 +486,7 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
     swing_file_->setText(QString::fromStdString(swings));
     table_swing_file_->setText(QString::fromStdString(swings));
     setWindowTitle(QString::fromStdString(ReportTypeName(type_)));
+    roll_bar_->SetCaption(windowTitle());
     TQvChartBox* box = ActiveBox();
     chart_name_->setText(box && box->GetChart() ? QString::fromStdString(box->GetChart()->GetName()) : QString());
 }
@@ -508,6 +520,8 @@ void TfrmRunReport::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // The custom time builder belongs to the report and goes with it.
+    if (TfrmCTPbuild* builder = CtpBuilderWindow(); builder && builder->isVisible()) builder->close();
     host_.UnlockCharts();
     event->accept();
 }
@@ -543,6 +557,10 @@ void TfrmRunReport::AddCustomTimeValues(int first_bar, int second_bar, int kind_
 
 void TfrmRunReport::ForgetHistogram(const IReportHistogramAnalysis* analysis) {
     if (analysis && analysis == shown_histogram_) shown_histogram_ = nullptr;
+}
+
+void TfrmRunReport::HistogramGoes(int number) {
+    if (shown_histogram_ && number >= 0 && shown_histogram_->HistogramNumber() == number) shown_histogram_ = nullptr;
 }
 
 bool TfrmRunReport::BuildReport() {
@@ -606,38 +624,68 @@ void TfrmRunReport::FillHistogram() {
     hist_view_->scrollToTop();
 }
 
+namespace {
+
+// A stored date (days since 30 December 1899) as the milliseconds of the
+// date axis, read as local time as the axis writes it.
+qint64 AxisTime(double date) {
+    const double days = std::floor(date);
+    const qint64 ms = static_cast<qint64>(std::llround((date - days) * 86400000.0));
+    const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+    return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch() + ms;
+}
+
+}  // namespace
+
 void TfrmRunReport::FillScoreChart() {
     TReportHistogram h;
     h.Rows() = hist_rows_;
     std::sort(h.Rows().begin(), h.Rows().end(),
               [](const THistogramRow& a, const THistogramRow& b) { return a.Minute < b.Minute; });
     const auto points = h.ScorePoints();
-    red_->remove(0, red_->count());
-    black_->remove(0, black_->count());
-    QStringList labels;
-    const bool intraday = chart_.Interval() == 'I';
+    red_->clear();
+    black_->clear();
+    bar_index_.clear();
+    const int width = h.ScoreBarWidth();
+    for (QCandlestickSeries* series : {red_, black_}) {
+        series->setMinimumColumnWidth(width);
+        series->setMaximumColumnWidth(width);
+    }
     int high = 0;
-    for (const TScorePoint& p : points) {
-        red_->append(p.Red ? p.Score : 0);
-        black_->append(p.Red ? 0 : p.Score);
-        labels << QString::fromStdString(FormatDatePattern(intraday ? "d-mmm-yy h:nn" : "d-mmm-yy", p.Date));
+    double first = 0, last = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TScorePoint& p = points[i];
+        auto* set = new QCandlestickSet(0, p.Score, 0, p.Score, static_cast<qreal>(AxisTime(p.Date)));
+        bar_index_.insert(set, static_cast<int>(i));
+        (p.Red ? red_ : black_)->append(set);
         high = std::max(high, p.Score);
+        if (i == 0) first = p.Date;
+        last = p.Date;
     }
-    auto axes = score_chart_->axes(Qt::Horizontal);
-    if (!axes.isEmpty()) {
-        auto* x = static_cast<QBarCategoryAxis*>(axes.front());
-        x->clear();
-        x->append(labels);
-        x->setLabelsAngle(-90);
-    }
-    auto y_axes = score_chart_->axes(Qt::Vertical);
-    if (!y_axes.isEmpty()) static_cast<QValueAxis*>(y_axes.front())->setRange(0, std::max(high, 10));
-    // Bars of 3 pixels above 66 rows, else 5, as a share of a category's width.
-    auto series = score_chart_->series();
-    if (!series.isEmpty() && !points.empty()) {
-        const double category = std::max(1.0, score_chart_->plotArea().width() / static_cast<double>(points.size()));
-        static_cast<QStackedBarSeries*>(series.front())->setBarWidth(std::min(1.0, h.ScoreBarWidth() / category));
-    }
+    auto* x = static_cast<QDateTimeAxis*>(score_chart_->axes(Qt::Horizontal).front());
+    x->setFormat(chart_.Interval() == 'I' ? "d-MMM-yy h:mm" : "d-MMM-yy");
+    // The projection range when it spans time; else the dates shown, a day either side.
+    const TProjectionRange& range = engine_.Range();
+    if (range.End > range.Begin)
+        x->setRange(QDateTime::fromMSecsSinceEpoch(AxisTime(range.Begin)),
+                    QDateTime::fromMSecsSinceEpoch(AxisTime(range.End)));
+    else if (!points.empty())
+        x->setRange(QDateTime::fromMSecsSinceEpoch(AxisTime(first - 1)),
+                    QDateTime::fromMSecsSinceEpoch(AxisTime(last + 1)));
+    FitDateLabels();
+    static_cast<QValueAxis*>(score_chart_->axes(Qt::Vertical).front())->setRange(0, std::max(high, 10));
+}
+
+void TfrmRunReport::FitDateLabels() {
+    const QList<QAbstractAxis*> axes = score_chart_->axes(Qt::Horizontal);
+    if (axes.isEmpty()) return;
+    auto* x = static_cast<QDateTimeAxis*>(axes.front());
+    // A label's width and as much again between labels.
+    const QFontMetrics metrics(x->labelsFont());
+    const QString widest = x->format().contains('h') ? "28-Sep-26 23:59" : "28-Sep-26";
+    const double room = 2.0 * metrics.horizontalAdvance(widest);
+    const int ticks = static_cast<int>(std::clamp(score_chart_->plotArea().width() / room, 1.0, 12.0)) + 1;
+    if (x->tickCount() != ticks) x->setTickCount(ticks);
 }
 
 void TfrmRunReport::SortTable(int col) {

@@ -14,6 +14,7 @@
 #include "tools/report_engine.h"
 #include "tools/ui/report_host.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +24,8 @@
 #include <string>
 #include <vector>
 
-class QBarSet;
+class QCandlestickSeries;
+class QCandlestickSet;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -35,6 +37,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class TQvChartBox;
+class TRollBar;
 class TStringTableModel;
 class IReportHistogramAnalysis;
 
@@ -68,7 +71,8 @@ public:
     // Rolled up, only the window's caption shows (while the custom time
     // builder is open); rolled down, it takes its height back.
     void SetRolledUp(bool up);
-    bool IsRolledUp() const { return rolled_up_; }
+    bool IsRolledUp() const;
+    TRollBar* RollBar() const { return roll_bar_; }
     IReportHost& Host() const { return host_; }
     // The one-page summary (header, sets, the histogram and table rows from
     // their first visible rows, the score chart) and the whole target table,
@@ -80,6 +84,10 @@ public:
     QPushButton* PrintLongButton() const { return print_long_; }
     // The histogram analysis shown under the chart goes: forget it.
     void ForgetHistogram(const IReportHistogramAnalysis* analysis);
+    // The pane showing the saved histogram `number` is about to close: when
+    // it is the report's, the report no longer updates it.
+    void HistogramGoes(int number);
+    const IReportHistogramAnalysis* ShownHistogram() const { return shown_histogram_; }
     // Asks the name and saves the histogram; the new number (-1 when
     // cancelled or it failed) and the name.
     std::pair<int, std::string> AskNameAndSaveHistogram();
@@ -106,9 +114,10 @@ public:
     QPushButton* CloseButton() const { return close_; }
     const TStringTable& TableCells() const { return table_; }
     const TStringTable& HistogramCells() const { return hist_; }
-    // The bars of the score chart: red and black heights per histogram row.
-    QBarSet* RedBars() const { return red_; }
-    QBarSet* BlackBars() const { return black_; }
+    // The bars of the score chart: a candle per histogram date, red for the
+    // top scores, black for the others.
+    QCandlestickSeries* RedBars() const { return red_; }
+    QCandlestickSeries* BlackBars() const { return black_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,6 +140,7 @@ private:
     void FillTable();
     void FillHistogram();
     void FillScoreChart();
+    void FitDateLabels();
     void SortTable(int col);
     void SortHistogram(int col);
     void ScoreBarClicked(int index);
@@ -154,8 +164,6 @@ private:
     std::vector<THistogramRow> hist_rows_;
     IReportHistogramAnalysis* shown_histogram_ = nullptr;
     bool unsaved_ = false;
-    bool rolled_up_ = false;
-    int unrolled_height_ = 0;
     std::array<bool, 5> table_ascending_{true, true, true, true, true};
     std::array<bool, 3> hist_ascending_{true, true, true};
 
@@ -164,6 +172,7 @@ private:
     TStringTableModel* table_model_ = nullptr;
     TStringTableModel* hist_model_ = nullptr;
 
+    TRollBar* roll_bar_ = nullptr;
     QWidget* body_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QLabel* swing_file_ = nullptr;
@@ -185,8 +194,9 @@ private:
     QTableView* hist_view_ = nullptr;
     QChart* score_chart_ = nullptr;
     QChartView* chart_view_ = nullptr;
-    QBarSet* red_ = nullptr;
-    QBarSet* black_ = nullptr;
+    QCandlestickSeries* red_ = nullptr;
+    QCandlestickSeries* black_ = nullptr;
+    QHash<QCandlestickSet*, int> bar_index_;   // a bar's row among the histogram's dates
     QPushButton* print_summary_ = nullptr;
     QPushButton* print_long_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -29,9 +29,11 @@ public:
         Histogram().SetHistogramName(name);
         Invalidate();
     }
+    int HistogramNumber() const override { return Histogram().HistogramNumber(); }
 
 private:
     THistogramAnalysis& Histogram() { return static_cast<THistogramAnalysis&>(*Analysis()); }
+    const THistogramAnalysis& Histogram() const { return static_cast<const THistogramAnalysis&>(*Analysis()); }
 };
 
 class TStudyHistogramPanes : public IHistogramPanes {
@@ -53,13 +55,17 @@ public:
         return result;
     }
 
-    void ShowStoredHistogram(TChartChildWindow& window, int pane_index, int number) override {
+    bool ShowStoredHistogram(TChartChildWindow& window, int pane_index, int number) override {
         TQvChartBox* box = window.ChartBox();
-        TQvTimeStudyBox* pane = box ? window.TimeStudies().PaneAt(pane_index) : nullptr;
-        if (!pane || !HistogramAnalysisMaker()) return;
+        if (!box || !HistogramAnalysisMaker()) return false;
+        // Pane 0 is a new pane; the manager says why when it cannot give one.
+        TQvTimeStudyBox* pane = window.TimeStudies().GetOrAddPane(pane_index);
+        if (!pane) return false;
         pane->SetAnalysis(nullptr);
         pane->SetAnalysis(HistogramAnalysisMaker()(box->View(), number, *pane));
+        window.ArrangePanes();
         window.RepaintChart();
+        return true;
     }
 };
 

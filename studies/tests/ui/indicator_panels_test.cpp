@@ -262,7 +262,7 @@ TEST_F(IndicatorPanelsInChartWindow, EveryPanelFromItsMenusAsAUserDrivesIt) {
         });
         EXPECT_EQ(studies.PaneCount(), 0);
 
-        // A pane holding another kind gets this panel's indicator; the close box keeps it unsaved.
+        // A pane holding another kind gets this panel's indicator; the close box is Cancel: the pane goes unsaved.
         pane = studies.GetOrAddPane(0);
         ASSERT_TRUE(pane);
         ShowElement(*pane, view, std::string(c.tag) == "adx" ? R"(<di length="20"/>)" : R"(<adx length="18" reference="25"/>)");
@@ -274,12 +274,8 @@ TEST_F(IndicatorPanelsInChartWindow, EveryPanelFromItsMenusAsAUserDrivesIt) {
             EXPECT_EQ(tag, c.tag);
             d.close();
         });
-        ASSERT_EQ(studies.PaneCount(), 1);
-        std::string tag;
-        PaneAttributes(studies.PaneAt(1), &tag);
-        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(studies.PaneCount(), 0);
         EXPECT_EQ(SectionKeys(c.section), keys_before);
-        studies.ClosePane(studies.PaneAt(1));
     }
 }
 
