@@ -232,7 +232,10 @@ bool ComputeQVStochasticSeries(const TChart& chart, TPriceArray& k, TPriceArray&
                                    look_back, smooth1, smooth2, 1),
                     k, look_back + smooth1 + smooth2))
             return false;
-        if (!CallIndicatorA(k.ValuePtr(1), d.ValuePtr(1), count, kAExponentialStage, d_period, 0, 0, 1)) return false;
+        // Seeded at K's first valid value: an average seeded in K's warm-up
+        // would carry its zeros into every later value.
+        if (!CallIndicatorA(k.ValuePtr(1), d.ValuePtr(1), count, kAExponentialStage, d_period, 0, 0, k.FirstValid()))
+            return false;
         d.SetFirstValid(d_period + k.FirstValid());
         return true;
     });

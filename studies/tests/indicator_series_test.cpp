@@ -577,6 +577,17 @@ const WarmUpCase kWarmUps[] = {
                 ComputeMAOfArray(force, s, kIndicatorSeriesBars, 3, 1);
      },
      4, [](const TChart& c) { return EmaBy(3, 2, 4, [&](int j) { return ForceAt(c, j); }); }},
+    {"QV stochastic D(4) of K(5, 3, 2), seeded where K is valid",
+     [](const TChart& c, TPriceArray& d) {
+         TPriceArray k = A();
+         return ComputeQVStochasticSeries(c, k, d, kIndicatorSeriesBars, 5, 3, 2, 4) && k.FirstValid() == 10;
+     },
+     14,
+     [](const TChart& c) {
+         TPriceArray k = A(), d = A();
+         ComputeQVStochasticSeries(c, k, d, kIndicatorSeriesBars, 5, 3, 2, 4);
+         return EmaBy(4, 10, 14, [&](int j) { return double(k.GetValue(j)); });
+     }},
     {"simple average of 5 of the closes (valid from bar 1)",
      [](const TChart& c, TPriceArray& s) {
          auto closes = TPriceArray::CreateFromChart(c, kIndicatorSeriesBars, 1, kFieldClose);
