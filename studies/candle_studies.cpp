@@ -92,11 +92,8 @@ bool CandleAt(int kind, const std::vector<TCandleShape>& shapes, const TChart& c
 TCandleStudy::TCandleStudy(uint8_t kind)
     : TStudy(kind < 6 ? candle_studies::kCandleNames[kind] : "", "Candle"), kind_(kind) {}
 
-std::unique_ptr<TStudyResult> TCandleStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
-    Bullish = false;
-    Bearish = false;
-    if (bar < 1 || bar > chart.LastBarIndex()) return nullptr;
-    const auto n = static_cast<std::size_t>(bar);
+bool TCandleStudy::JudgeBars(const TChart& chart, int32_t count) {
+    const auto n = static_cast<std::size_t>(count);
     for (auto* v : {&open_, &high_, &low_, &close_, &out_}) v->assign(n, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         const TBar& b = chart.GetBar(static_cast<int>(i) + 1);
@@ -105,10 +102,16 @@ std::unique_ptr<TStudyResult> TCandleStudy::Evaluate(const TChart& chart, int32_
         low_[i] = b.Low;
         close_[i] = b.Close;
     }
-    if (!CallIndicatorD(open_.data(), high_.data(), low_.data(), close_.data(), out_.data(), bar, 1, kind_,
-                        candle_studies::kLongShadow, candle_studies::kMediumShadow, candle_studies::kSmallBody, 1))
-        return nullptr;
-    if (out_[n - 1] == 0.0f) return nullptr;
+    return CallIndicatorD(open_.data(), high_.data(), low_.data(), close_.data(), out_.data(), count, 1, kind_,
+                          candle_studies::kLongShadow, candle_studies::kMediumShadow, candle_studies::kSmallBody, 1);
+}
+
+std::unique_ptr<TStudyResult> TCandleStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
+    Bullish = false;
+    Bearish = false;
+    if (bar < 1 || bar > chart.LastBarIndex()) return nullptr;
+    if (!JudgeBars(chart, bar)) return nullptr;
+    if (out_[static_cast<std::size_t>(bar) - 1] == 0.0f) return nullptr;
     Bullish = true;
     auto result = std::make_unique<TStudyResult>(chart.GetName(), Name());
     result->SetPricesWithExtremes(chart, bar, Bullish, Bearish);
@@ -122,20 +125,10 @@ int TCandleStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& 
     if (last < first || last < 1) return 0;
     // One call over the bars: where the library refuses, testing each bar
     // alone finds nothing either.
-    const auto n = static_cast<std::size_t>(last);
-    for (auto* v : {&open_, &high_, &low_, &close_, &out_}) v->assign(n, 0.0f);
-    std::vector<candle_studies::TCandleShape> shapes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TBar& b = chart.GetBar(static_cast<int>(i) + 1);
-        open_[i] = b.Open;
-        high_[i] = b.High;
-        low_[i] = b.Low;
-        close_[i] = b.Close;
-        shapes[i] = candle_studies::ShapeOf(b);
-    }
-    if (!CallIndicatorD(open_.data(), high_.data(), low_.data(), close_.data(), out_.data(), last, 1, kind_,
-                        candle_studies::kLongShadow, candle_studies::kMediumShadow, candle_studies::kSmallBody, 1))
-        return 0;
+    if (!JudgeBars(chart, last)) return 0;
+    std::vector<candle_studies::TCandleShape> shapes(static_cast<std::size_t>(last));
+    for (int32_t bar = 1; bar <= last; ++bar)
+        shapes[static_cast<std::size_t>(bar - 1)] = candle_studies::ShapeOf(chart.GetBar(bar));
     // The sum of the bodies of bars 1 .. bar, added up as the library adds them.
     float bodies = 0.0f;
     for (int32_t bar = 1; bar <= last; ++bar) {

@@ -23,6 +23,10 @@ public:
     uint8_t CandleKind() const { return kind_; }
 
 private:
+    // Bars 1 .. count into the arrays and the library's judgement of each
+    // into out_; false when the library refuses.
+    bool JudgeBars(const TChart& chart, int32_t count);
+
     uint8_t kind_;
     std::vector<float> open_, high_, low_, close_, out_;   // reused between bars
 };

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,12 @@ const TScanCase kScanCases[] = {
     {38, {}, true, DayKind},
     {38, {{"DaySwingDegree", "2"}}, true, DayKind},
 };
+
+// The row as the test names it: the tag and the options written.
+void PrintTo(const TScanCase& c, std::ostream* os) {
+    *os << "tag " << c.tag;
+    for (const auto& [key, value] : c.options) *os << ' ' << key << '=' << value;
+}
 
 // One row a test, so that the shards of the test program share them out.
 class StudyScanEquality : public ::testing::TestWithParam<TScanCase> {};
