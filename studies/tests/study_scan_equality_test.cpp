@@ -4,7 +4,6 @@
 // study's Scan may compute what it needs once for the whole chart; this
 // keeps it honest against the one-bar rule it must agree with.
 #include "core/chart.h"
-#include "studies/day_studies.h"
 #include "studies/study_table.h"
 #include "studies/tests/random_walk_chart.h"
 #include "studies/tests/setup_study_fixtures.h"
@@ -42,7 +41,7 @@ TMarks MarksOf(const THits& hits) {
 using TKindOf = int (*)(const TStudy& study, const TStudyResult& result);
 
 // Reversal days: below the low when bullish, above the high otherwise.
-int DayKind(const TStudy& study, const TStudyResult&) { return study.Bullish ? kHitBelowLow : kHitAboveHighKind2; }
+int ReversalDayKind(const TStudy& study, const TStudyResult&) { return study.Bullish ? kHitBelowLow : kHitAboveHighKind2; }
 // Trend setups: the kind of the trend state the flags tell.
 int TrendKind(const TStudy& study, const TStudyResult&) {
     return study.Bullish && study.Bearish ? kHitAboveHigh
@@ -129,19 +128,19 @@ const TScanCase kScanCases[] = {
     {25, {}},
     {26, {}},
     {26, {{"IR8020Length", "1"}}},
-    {27, {}, true, DayKind},
+    {27, {}, true, ReversalDayKind},
     {28, {}},
-    {29, {}, true, DayKind},
-    {30, {}, true, DayKind},
+    {29, {}, true, ReversalDayKind},
+    {30, {}, true, ReversalDayKind},
     {31, {}},
-    {32, {}, true, DayKind},
-    {33, {}, true, DayKind},
-    {34, {}, true, DayKind},
+    {32, {}, true, ReversalDayKind},
+    {33, {}, true, ReversalDayKind},
+    {34, {}, true, ReversalDayKind},
     {35, {}},
     {37, {}, true, nullptr, 60},
     {37, {{"GPStoRSITrend", "1"}, {"GPStoRSIChoice", "1"}}, true, nullptr, 60},
-    {38, {}, true, DayKind},
-    {38, {{"DaySwingDegree", "2"}}, true, DayKind},
+    {38, {}, true, ReversalDayKind},
+    {38, {{"DaySwingDegree", "2"}}, true, ReversalDayKind},
 };
 
 // The row as the test names it: the tag and the options written.
