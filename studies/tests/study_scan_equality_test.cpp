@@ -41,7 +41,9 @@ TMarks MarksOf(const THits& hits) {
 using TKindOf = int (*)(const TStudy& study, const TStudyResult& result);
 
 // Reversal days: below the low when bullish, above the high otherwise.
-int ReversalDayKind(const TStudy& study, const TStudyResult&) { return study.Bullish ? kHitBelowLow : kHitAboveHighKind2; }
+int ReversalDayKind(const TStudy& study, const TStudyResult&) {
+    return study.Bullish ? kHitBelowLow : kHitAboveHighKind2;
+}
 // Trend setups: the kind of the trend state the flags tell.
 int TrendKind(const TStudy& study, const TStudyResult&) {
     return study.Bullish && study.Bearish ? kHitAboveHigh
