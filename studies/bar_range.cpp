@@ -151,3 +151,27 @@ bool MovingAveragesAt(const TChart& chart, int32_t bar, uint8_t selector, int32_
     };
     return at_bar(short_length, short_value) && at_bar(long_length, long_value);
 }
+
+TCloseAverage::TCloseAverage(const TChart& chart, int32_t count, uint8_t selector, int32_t length)
+    : count_(count), length_(length) {
+    if (count < 1 || length > count) return;
+    TPriceArray closes(count), average(count);
+    closes.LoadFromChart(chart, 1, kFieldClose);
+    if (!CallIndicatorA(closes.ValuePtr(1), average.ValuePtr(1), count, selector, length, 0, 0, 1)) return;
+    values_.assign(average.ValuePtr(1), average.ValuePtr(1) + count);
+    values_.insert(values_.begin(), 0.0f);
+    computed_ = true;
+}
+
+bool TCloseAverage::At(int32_t bar, float& value) const {
+    if (!computed_ || bar < 1 || bar > count_ || length_ > bar) return false;
+    value = values_[static_cast<std::size_t>(bar)];
+    return true;
+}
+
+bool MovingAveragesAt(const TChart& chart, int32_t bar, const TCloseAverage& short_average,
+                      const TCloseAverage& long_average, float& short_value, float& long_value) {
+    short_value = long_value = chart.GetClose(bar);
+    if (bar < 1) return false;
+    return short_average.At(bar, short_value) && long_average.At(bar, long_value);
+}

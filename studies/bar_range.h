@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 class TChart;
 class TPriceArray;
@@ -63,3 +64,26 @@ bool IsInBottomPercent(float percent, float low, float range, float price);
 // short one failed) and false.
 bool MovingAveragesAt(const TChart& chart, int32_t bar, uint8_t selector, int32_t short_length, int32_t long_length,
                       float& short_value, float& long_value);
+
+// One average of the closes of bars 1 .. count through the library's
+// one-input `selector` with `length` as its period, computed once for a scan
+// of many bars. The selector must be a running average (each value from the
+// closes up to its bar only), so that the value at a bar is the one the same
+// call over bars 1 .. bar gives there.
+class TCloseAverage {
+public:
+    TCloseAverage(const TChart& chart, int32_t count, uint8_t selector, int32_t length);
+    // The average at the bar; false, with `value` untouched, where a call over
+    // bars 1 .. bar has none (a failed call, or a length above the bar).
+    bool At(int32_t bar, float& value) const;
+
+private:
+    int32_t count_;
+    int32_t length_;
+    bool computed_ = false;
+    std::vector<float> values_;   // 1-based
+};
+
+// MovingAveragesAt from two averages computed for a scan.
+bool MovingAveragesAt(const TChart& chart, int32_t bar, const TCloseAverage& short_average,
+                      const TCloseAverage& long_average, float& short_value, float& long_value);

@@ -16,9 +16,17 @@ public:
     // reported as bullish with the bar's high as the buy reference.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t reserved1 = 0,
                                            int32_t reserved2 = 0) override;
+    // The marks of Evaluate at every bar in one pass: the library judges a
+    // bar's body against the average body of all the bars it is given, so
+    // the scan keeps that average as a running one of bars 1 .. bar.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
     uint8_t CandleKind() const { return kind_; }
 
 private:
+    // Bars 1 .. count into the arrays and the library's judgement of each
+    // into out_; false when the library refuses.
+    bool JudgeBars(const TChart& chart, int32_t count);
+
     uint8_t kind_;
     std::vector<float> open_, high_, low_, close_, out_;   // reused between bars
 };
@@ -48,6 +56,9 @@ public:
     // the bar: always a result, kind 0.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t reserved1 = 0,
                                            int32_t reserved2 = 0) override;
+    // Every bar of first .. last on the chart, kind 0: Evaluate gives a
+    // result at each, and the marks do not depend on the high and low.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
     // The same day and month a year before; 29 February goes to 28 February.
     static double YearBefore(double date_time);
 };

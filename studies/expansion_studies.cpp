@@ -7,11 +7,9 @@
 #include "studies/bar_range.h"
 #include "studies/setup_study_support.h"
 
-namespace expansion_study {
+#include <algorithm>
 
-namespace {
-constexpr uint8_t kSimpleAverage = 13;
-}  // namespace
+namespace expansion_study {
 
 bool ExpansionBreakout(const TChart& chart, int32_t bar, int32_t length, int32_t range, bool& bullish,
                        bool& bearish) {
@@ -32,7 +30,12 @@ bool ExpansionBreakout(const TChart& chart, int32_t bar, int32_t length, int32_t
     return bullish || bearish;
 }
 
-bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t range, bool& bullish, bool& bearish) {
+namespace {
+
+// The pivot test with `average_at(bar, value)` giving the average.
+template <typename AverageAt>
+bool PivotWith(const TChart& chart, int32_t bar, int32_t length, int32_t range, AverageAt average_at, bool& bullish,
+               bool& bearish) {
     bullish = bearish = false;
     if (bar < range) return false;
     int32_t widest = 0;
@@ -40,10 +43,8 @@ bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t ra
     // The average's first valid index is its period, which must come
     // before the bar so that the bar before has one too.
     if (length < 1 || length >= bar) return false;
-    TPriceArray closes(bar), average(bar);
-    closes.LoadFromChart(chart, 1, kFieldClose);
-    if (!CallIndicatorA(closes.ValuePtr(1), average.ValuePtr(1), bar, kSimpleAverage, length, 0, 0, 1)) return false;
-    const float a = average.GetValue(bar), a1 = average.GetValue(bar - 1);
+    float a = 0, a1 = 0;
+    if (!average_at(bar, a, a1)) return false;
     const bool straddles = chart.GetLow(bar) < a && a < chart.GetHigh(bar);
     const bool before_straddles = chart.GetLow(bar - 1) < a1 && a1 < chart.GetHigh(bar - 1);
     if (!straddles && !before_straddles) return false;
@@ -51,6 +52,29 @@ bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t ra
     bullish = close > a;
     bearish = close < a;
     return bullish || bearish;
+}
+
+}  // namespace
+
+bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t range, bool& bullish, bool& bearish) {
+    const auto average_at = [&](int32_t at, float& a, float& a1) {
+        TPriceArray closes(at), average(at);
+        closes.LoadFromChart(chart, 1, kFieldClose);
+        if (!CallIndicatorA(closes.ValuePtr(1), average.ValuePtr(1), at, kSimpleAverage, length, 0, 0, 1))
+            return false;
+        a = average.GetValue(at);
+        a1 = average.GetValue(at - 1);
+        return true;
+    };
+    return PivotWith(chart, bar, length, range, average_at, bullish, bearish);
+}
+
+bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t range, const TCloseAverage& average,
+                    bool& bullish, bool& bearish) {
+    const auto average_at = [&](int32_t at, float& a, float& a1) {
+        return average.At(at, a) && average.At(at - 1, a1);
+    };
+    return PivotWith(chart, bar, length, range, average_at, bullish, bearish);
 }
 
 bool Slingshot(const TChart& chart, int32_t bar, int32_t length, bool& bullish, bool& bearish) {
@@ -63,7 +87,13 @@ bool Slingshot(const TChart& chart, int32_t bar, int32_t length, bool& bullish, 
     return bullish || bearish;
 }
 
-bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bool& bullish, bool& bearish) {
+namespace {
+
+// The 180 test with `averages(short_value, long_value)` giving the two
+// averages at the bar; they are asked for at most once.
+template <typename Averages>
+bool SnapBackWith(const TChart& chart, int32_t bar, const TSnapBackRule& rule, Averages averages_at, bool& bullish,
+                  bool& bearish) {
     bullish = bearish = false;
     if (bar <= 1) return false;
     const float r0 = chart.GetRange(bar);
@@ -79,9 +109,7 @@ bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bo
     float short_average = 0, long_average = 0;
     bool computed = false;
     const auto averages = [&] {
-        if (!computed)
-            computed = MovingAveragesAt(chart, bar, kSimpleAverage, rule.short_length, rule.long_length,
-                                        short_average, long_average);
+        if (!computed) computed = averages_at(short_average, long_average);
         return computed;
     };
     if (c0 >= r0 * q && c1 <= p * r1 && (!rule.use_filter || IsHighestHigh(chart, bar, rule.extreme_length, index)))
@@ -90,6 +118,28 @@ bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bo
         (!rule.use_filter || IsLowestLow(chart, bar, rule.extreme_length, index)))
         bearish = averages() && close < long_average && close < short_average;
     return bullish || bearish;
+}
+
+}  // namespace
+
+bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bool& bullish, bool& bearish) {
+    return SnapBackWith(
+        chart, bar, rule,
+        [&](float& short_value, float& long_value) {
+            return MovingAveragesAt(chart, bar, kSimpleAverage, rule.short_length, rule.long_length, short_value,
+                                    long_value);
+        },
+        bullish, bearish);
+}
+
+bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, const TCloseAverage& short_average,
+                 const TCloseAverage& long_average, bool& bullish, bool& bearish) {
+    return SnapBackWith(
+        chart, bar, rule,
+        [&](float& short_value, float& long_value) {
+            return MovingAveragesAt(chart, bar, short_average, long_average, short_value, long_value);
+        },
+        bullish, bearish);
 }
 
 }  // namespace expansion_study
@@ -174,6 +224,29 @@ std::unique_ptr<TStudyResult> T180sStudy::Evaluate(const TChart& chart, int32_t 
     PrepareEvaluation();
     if (!expansion_study::SnapBack180(chart, bar, rule_, Bullish, Bearish)) return nullptr;
     return ExpansionResult(*this, chart, bar);
+}
+
+int TEPStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    if (last < first || last < 1) return 0;
+    const TCloseAverage average(chart, last, expansion_study::kSimpleAverage, length_);
+    for (int32_t bar = std::max(first, 1); bar <= last; ++bar)
+        if (expansion_study::ExpansionPivot(chart, bar, length_, range_, average, Bullish, Bearish))
+            AddStudyHit(hits, bar, kHitAboveHigh);
+    return hits.Count();
+}
+
+int T180sStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    if (last < first || last < 1) return 0;
+    const TCloseAverage short_average(chart, last, expansion_study::kSimpleAverage, rule_.short_length);
+    const TCloseAverage long_average(chart, last, expansion_study::kSimpleAverage, rule_.long_length);
+    for (int32_t bar = std::max(first, 1); bar <= last; ++bar)
+        if (expansion_study::SnapBack180(chart, bar, rule_, short_average, long_average, Bullish, Bearish))
+            AddStudyHit(hits, bar, BullishHitKind());
+    return hits.Count();
 }
 
 std::unique_ptr<TStudy> MakeEBStudy(TQVIniFile* store) { return std::make_unique<TEBStudy>(store); }

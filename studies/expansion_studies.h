@@ -14,6 +14,7 @@
 #include <memory>
 
 class TChart;
+class TCloseAverage;
 
 namespace expansion_study {
 
@@ -26,6 +27,10 @@ bool ExpansionBreakout(const TChart& chart, int32_t bar, int32_t length, int32_t
 // before) straddles the `length`-bar simple average of the closes, and the
 // close lies above it (bullish) or below it (bearish).
 bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t range, bool& bullish, bool& bearish);
+// The same with the average of a scan (over bars 1 .. at least `bar`, with
+// `length` as its period).
+bool ExpansionPivot(const TChart& chart, int32_t bar, int32_t length, int32_t range, const TCloseAverage& average,
+                    bool& bullish, bool& bearish);
 
 // The bar before made the lowest low of `length` bars and the bar's high
 // is above its high (bearish), or the highest high and the bar's low is
@@ -44,6 +49,13 @@ struct TSnapBackRule {
 // its bottom zone, above both averages (bullish), or the mirror (bearish);
 // the averages are taken at most once for the two sides.
 bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, bool& bullish, bool& bearish);
+// The same with the two averages of a scan (the rule's short and long
+// lengths over bars 1 .. at least `bar`).
+bool SnapBack180(const TChart& chart, int32_t bar, const TSnapBackRule& rule, const TCloseAverage& short_average,
+                 const TCloseAverage& long_average, bool& bullish, bool& bearish);
+
+// The period of the simple averages of EP and 180s, the library's selector.
+inline constexpr uint8_t kSimpleAverage = 13;
 
 }  // namespace expansion_study
 
@@ -90,6 +102,8 @@ public:
     explicit TEPStudy(TQVIniFile* store);
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t reserved1 = 0,
                                            int32_t reserved2 = 0) override;
+    // Computes the averages once for all the bars.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
     void LoadOptions() override;
 
 private:
@@ -114,6 +128,8 @@ public:
     explicit T180sStudy(TQVIniFile* store);
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t reserved1 = 0,
                                            int32_t reserved2 = 0) override;
+    // Computes the averages once for all the bars.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
     void LoadOptions() override;
     const expansion_study::TSnapBackRule& Rule() const { return rule_; }
 

@@ -346,6 +346,10 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
         return false;
     }
     bool added = false;
+    // A message the user answered No to is not asked again in this scan: a
+    // window reaching before the first bar fails the same way on every early
+    // bar, and one answer covers them all.
+    std::vector<std::string> declined;
     // Quits the scan when the user says so after a failing bar.
     // Bars are separate blocks of memory: asking for one a few bars ahead
     // lets its fetch overlap the evaluation of the bars before it.
@@ -362,9 +366,12 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
             }
         } catch (const std::exception& e) {
             if (context.Unavailable()) return true;
-            const int answer = CurrentPrompt().AskButtons(std::string(e.what()) + "\r\nDo you want to quit now?",
-                                                          kBtnYes | kBtnNo);
+            const std::string message = e.what();
+            if (std::find(declined.begin(), declined.end(), message) != declined.end()) return true;
+            const int answer =
+                CurrentPrompt().AskButtons(message + "\r\nDo you want to quit now?", kBtnYes | kBtnNo);
             if (answer == kMrYes) return false;
+            declined.push_back(message);
         }
         return true;
     };

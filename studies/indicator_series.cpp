@@ -232,7 +232,10 @@ bool ComputeQVStochasticSeries(const TChart& chart, TPriceArray& k, TPriceArray&
                                    look_back, smooth1, smooth2, 1),
                     k, look_back + smooth1 + smooth2))
             return false;
-        if (!CallIndicatorA(k.ValuePtr(1), d.ValuePtr(1), count, kAExponentialStage, d_period, 0, 0, 1)) return false;
+        // Seeded at K's first valid value: an average seeded in K's warm-up
+        // would carry its zeros into every later value.
+        if (!CallIndicatorA(k.ValuePtr(1), d.ValuePtr(1), count, kAExponentialStage, d_period, 0, 0, k.FirstValid()))
+            return false;
         d.SetFirstValid(d_period + k.FirstValid());
         return true;
     });
@@ -316,22 +319,30 @@ bool ComputeMASeries(const TChart& chart, TPriceArray& series, int32_t count, in
     });
 }
 
+// An average is valid only where every value it takes in is: it starts at
+// its source's first valid index f, and its first valid index is f + period
+// - 1 (an average of a series valid from bar 1 is valid from its period).
 bool ComputeMAOfArray(TPriceArray& source, TPriceArray& target, int32_t count, int32_t period, int32_t ma_kind) {
     if (!Fits(count, {&source, &target})) return false;
-    return Guarded(
-        [&] { return Marked(Average(source, target, count, LibraryMAType(ma_kind), period, 1), target, period); });
+    const int32_t f = source.FirstValid();
+    if (f > count) return false;
+    return Guarded([&] {
+        return Marked(Average(source, target, count, LibraryMAType(ma_kind), period, f), target, f + period - 1);
+    });
 }
 
 bool ComputeDoubleMASeries(const TChart& chart, TPriceArray& series, int32_t count, int32_t period1,
                            int32_t period2, int32_t price_field, int32_t ma_kind) {
     if (!Fits(count, {&series})) return false;
+    // The second average starts where the first becomes valid, so that it
+    // never takes in the first one's warm-up values.
     return Guarded([&] {
         const int32_t type = LibraryMAType(ma_kind);
         auto prices = BarPrices(chart, count, price_field);
         if (!Average(*prices, series, count, type, period1, 1)) return false;
         TPriceArray first(count);
         std::copy_n(series.ValuePtr(1), count, first.ValuePtr(1));
-        return Marked(Average(first, series, count, type, period2, 1), series, period1);
+        return Marked(Average(first, series, count, type, period2, period1), series, period1 + period2 - 1);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class TChart;
+class TPriceArray;
 
 namespace range_rules {
 
@@ -31,6 +32,15 @@ int32_t VolatilityInsideOrNarrowBar(const TChart& chart, int32_t bar, int32_t le
 // A wide-range bar of the window under a volatility squeeze.
 bool IsVolatilityWideRange(const TChart& chart, int32_t bar, int32_t length, int32_t short_length,
                            int32_t long_length, int32_t percent);
+
+// The same three tests on the closes of bars 1 .. at least `bar`, loaded
+// once by a scan: a volatility reads only the closes of its own window.
+bool IsVolatilitySqueeze(TPriceArray& closes, int32_t bar, int32_t short1, int32_t short2, int32_t long_length,
+                         int32_t percent);
+int32_t VolatilityInsideOrNarrowBar(const TChart& chart, TPriceArray& closes, int32_t bar, int32_t length,
+                                    int32_t short_length, int32_t long_length, int32_t percent);
+bool IsVolatilityWideRange(const TChart& chart, TPriceArray& closes, int32_t bar, int32_t length,
+                           int32_t short_length, int32_t long_length, int32_t percent);
 
 }  // namespace range_rules
 
@@ -71,6 +81,8 @@ public:
     explicit THVRStudy(TQVIniFile* store);
     // A result with the chart's name and the study's name only.
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    // Loads the closes once for all the bars.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
 };
 
 // Length, long, percent and short.
@@ -78,6 +90,8 @@ class THVRIBNRStudy : public TIntegerOptionStudy<4> {
 public:
     explicit THVRIBNRStudy(TQVIniFile* store);
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    // Loads the closes once for all the bars.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
 };
 
 // Length, percent, short and long.
@@ -85,4 +99,6 @@ class THVRWRStudy : public TIntegerOptionStudy<4> {
 public:
     explicit THVRWRStudy(TQVIniFile* store);
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t = 0, int32_t = 0) override;
+    // Loads the closes once for all the bars.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
 };

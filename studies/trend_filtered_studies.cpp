@@ -170,6 +170,20 @@ std::vector<TTrendBar> BoomerBars(const TChart& chart, const TTrendRule& rule, b
     return bars;
 }
 
+std::vector<TTrendBar> InsideNarrowRangeBars(const TChart& chart, const TTrendRule& rule, int32_t nr_length,
+                                             int32_t first, int32_t last) {
+    std::vector<TTrendBar> bars;
+    if (last < first) return bars;
+    TScanTrend scan(chart, rule, first, last);
+    if (!scan.built) return bars;
+    for (int32_t i = std::max({scan.start, 2, rule.Length() + 1}); i <= last; ++i) {
+        if (!IsInsideBar(chart, i) || !IsNarrowRange(chart, i, nr_length)) continue;
+        const uint8_t state = scan.trend.GetState(i);
+        if (state != kTrendNone) bars.push_back({i, state});
+    }
+    return bars;
+}
+
 std::vector<TTrendBar> ContractionBars(const TChart& chart, const TTrendRule& rule, int32_t short_length,
                                        int32_t long_length, float percent, int32_t first, int32_t last) {
     std::vector<TTrendBar> bars;
@@ -353,6 +367,14 @@ std::unique_ptr<TStudyResult> TIBNRTCStudy::Evaluate(const TChart& chart, int32_
     Bearish = state == kTrendDown;
     if (!Bullish && !Bearish) return nullptr;
     return setup_study::SetupResult(*this, chart, prev_bar_ ? bar - 1 : bar, Bullish, Bearish);
+}
+
+int TIBNRTCStudy::Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) {
+    PrepareEvaluation();
+    hits.Clear();
+    for (const auto& b : trend_study::InsideNarrowRangeBars(chart, trend_, nr_length_, first, last))
+        AddStudyHit(hits, b.bar, kHitAboveHigh);
+    return hits.Count();
 }
 
 TBOOMERSStudy::TBOOMERSStudy(TQVIniFile* store) : TOptionStudy(store, {"BOOM", "BOOMERS [tm]"}, "TfrmBoomersOptions") {

@@ -97,6 +97,11 @@ std::vector<TTrendBar> OutsideDayBars(const TChart& chart, const TTrendRule& rul
 // (else with state "none"), over first .. last from bar 2.
 std::vector<TTrendBar> BoomerBars(const TChart& chart, const TTrendRule& rule, bool use_trend_rule, int32_t first,
                                   int32_t last);
+// Inside bars that are narrow-range bars of `nr_length`, in a trend of the
+// rule, over first .. last from bar 2 and after the rule's length; the
+// trend array is built once for all of them.
+std::vector<TTrendBar> InsideNarrowRangeBars(const TChart& chart, const TTrendRule& rule, int32_t nr_length,
+                                             int32_t first, int32_t last);
 // Bars in an ADX trend whose short volatility is below `percent` of the
 // long one, over first .. last.
 std::vector<TTrendBar> ContractionBars(const TChart& chart, const TTrendRule& rule, int32_t short_length,
@@ -213,6 +218,8 @@ public:
     explicit TIBNRTCStudy(TQVIniFile* store);
     std::unique_ptr<TStudyResult> Evaluate(const TChart& chart, int32_t bar, int32_t reserved1 = 0,
                                            int32_t reserved2 = 0) override;
+    // The marks of Evaluate at every bar (kind 0), from one trend array.
+    int Scan(const TChart& chart, int32_t first, int32_t last, THits& hits) override;
     void LoadOptions() override;
 
 private:

@@ -1,18 +1,20 @@
 // study_bench.cpp — every trade-setup study's Scan over a chart of daily
-// bars, for each study the table makes (rows still without a maker are left
-// out until their study is built), beside a plain loop testing the narrow-
-// range pattern on ready arrays. A study that scans bar by bar in constant
-// work per bar should take about ten times as long on ten times the bars.
+// bars, for each study the table makes, at 10,000 and 100,000 bars, beside a
+// plain loop testing the narrow-range pattern on ready arrays. A study that
+// scans bar by bar in constant work per bar takes about ten times as long on
+// ten times the bars; the aim is at most 15 times, and under a second at
+// 100,000 bars. The chart is a random walk with swings of two degrees, so
+// that every study finds setups and the reversal days test their swings; the
+// formula study scans a formula.
 #include "core/chart.h"
-#include "core/tests/chart_fixtures.h"
+#include "studies/formula_study.h"
 #include "studies/study_table.h"
+#include "studies/tests/random_walk_chart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,34 +22,17 @@ namespace study_bench {
 
 constexpr int kNRLength = 4;
 
-std::vector<TBar> WavyBars(int count) {
-    std::vector<TBar> bars = fixtures::Weekdays(fixtures::Day(1960, 1, 4), count);
-    for (int i = 0; i < count; ++i) {
-        const float c = 100.0f + 20.0f * std::sin(static_cast<float>(i) / 40.0f) + 3.0f * std::sin(i * 0.7f);
-        TBar& b = bars[static_cast<size_t>(i)];
-        b.Open = c - 0.5f * std::cos(static_cast<float>(i) / 3.0f);
-        b.Close = c;
-        b.High = std::max(b.Open, c) + 0.5f + static_cast<float>(i % 4) * 0.25f;
-        b.Low = std::min(b.Open, c) - 0.5f - static_cast<float>(i % 3) * 0.25f;
-    }
-    return bars;
-}
-
 const TChart& ChartOf(int count) {
-    static std::map<int, std::unique_ptr<TChart>> charts;
-    auto& chart = charts[count];
-    if (!chart) chart = TChart::CreateFromBars('D', 2, WavyBars(count));
-    return *chart;
+    static std::map<int, std::unique_ptr<random_walk_chart::TWalkChart>> charts;
+    auto& walk = charts[count];
+    if (!walk) walk = std::make_unique<random_walk_chart::TWalkChart>(count);
+    return *walk->chart;
 }
-
-// Studies whose rule reads every bar from the first up to each tested bar
-// (the candles judge bars 1..bar through the library; IBNR/TC builds a trend
-// array per bar), measured on shorter charts.
-const std::set<int> kWholeHistoryTags{20, 22, 23, 24, 25, 28, 31};
 
 void ScanStudy(benchmark::State& state, int tag) {
     const TChart& chart = ChartOf(static_cast<int>(state.range(0)));
     std::unique_ptr<TStudy> study = CreateStudy(tag, nullptr);
+    if (auto* formula = dynamic_cast<TFormulaStudy*>(study.get())) formula->FormulaText = "(CL > OP) AND (HI - LO > 1)";
     THits hits;
     for (auto _ : state) benchmark::DoNotOptimize(study->Scan(chart, 1, chart.LastBarIndex(), hits));
     state.counters["hits"] = hits.Count();
@@ -78,11 +63,10 @@ bool RegisterStudyScans() {
     for (const TStudyTableRow& row : StudyTable()) {
         if (!row.maker) continue;
         const std::string name = "BM_Scan/" + std::to_string(row.tag) + " " + row.name;
-        auto* b = benchmark::RegisterBenchmark(name.c_str(), &ScanStudy, row.tag)->Unit(benchmark::kMillisecond);
-        if (kWholeHistoryTags.count(row.tag))
-            b->Arg(1000)->Arg(2000);
-        else
-            b->Arg(10000)->Arg(100000);
+        benchmark::RegisterBenchmark(name.c_str(), &ScanStudy, row.tag)
+            ->Unit(benchmark::kMillisecond)
+            ->Arg(10000)
+            ->Arg(100000);
     }
     return true;
 }

@@ -222,14 +222,19 @@ TEST_F(FormulaBuiltins, CurrentBarAndScanQuestions) {
     TFormula* failing = table.AddFormula("ff = 1 / (CL - CL)");
     TScriptedPrompt prompt;
     prompt.Answer(kMrNo);
-    prompt.Answer(kMrYes);
     std::vector<formula::TFormulaHit> hits;
     table.Series()->SetLookBack(1);
+    // Every bar fails the same way: No is asked once and covers the rest.
     EXPECT_FALSE(table.ScanFormula(*failing, hits));
-    ASSERT_EQ(prompt.questions.size(), 2u);
+    ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(prompt.questions[0].text, "Floating point division by zero\r\nDo you want to quit now?");
     EXPECT_EQ(prompt.questions[0].buttons, kBtnYes | kBtnNo);
     EXPECT_FALSE(table.Series()->Unavailable());
+    // The next scan asks afresh.
+    prompt.Answer(kMrNo);
+    table.Series()->SetLookBack(1);
+    EXPECT_FALSE(table.ScanFormula(*failing, hits));
+    EXPECT_EQ(prompt.questions.size(), 2u);
 
     // Bars before the data are skipped without a question.
     TFormula* early = table.AddFormula("gg = CL(5) > 0");
@@ -237,6 +242,39 @@ TEST_F(FormulaBuiltins, CurrentBarAndScanQuestions) {
     EXPECT_TRUE(table.ScanFormula(*early, hits));
     EXPECT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(hits.front().bar, 6);
+}
+
+// A window reaching before the first bar fails on each early bar with one
+// message: No once, and the scan goes on to mark the later bars; Yes stops
+// the scan at the first failing bar.
+TEST_F(FormulaBuiltins, ScanAsksOnceForTheSameMessage) {
+    TFormula* highest = table.AddFormula("ff = HH(20) = HI");
+    std::vector<int> expected;
+    for (int bar = 20; bar <= kBuiltinsBars; ++bar) {
+        int32_t at = 0;
+        if (MaxPrice(*chart, bar - 19, 20, at) == chart->GetHigh(bar)) expected.push_back(bar);
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::string question = "Index > 1 called from MaxPrice\r\nDo you want to quit now?";
+
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrNo);
+    std::vector<formula::TFormulaHit> hits;
+    table.Series()->SetLookBack(1);
+    EXPECT_TRUE(table.ScanFormula(*highest, hits));
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, question);
+    std::vector<int> marked;
+    for (const auto& h : hits) marked.push_back(h.bar);
+    EXPECT_EQ(marked, expected);
+
+    prompt.Answer(kMrYes);
+    hits.clear();
+    table.Series()->SetLookBack(1);
+    EXPECT_FALSE(table.ScanFormula(*highest, hits));
+    ASSERT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(prompt.questions[1].text, question);
+    EXPECT_TRUE(hits.empty());
 }
 
 TEST_F(FormulaBuiltins, ExpressionFunctions) {
@@ -462,6 +500,7 @@ TEST(FormulaScan, GivesWhatEvaluatingEachBarGives) {
         TFormula* f = table.AddFormula(row.formula);
         std::vector<formula::TFormulaHit> expected;
         int failures = 0;
+        std::vector<std::string> failure_texts;   // a scan asks once for each
         double last_value = 0;
         TScriptedPrompt prompt;  // every question answered Cancel: the scan goes on
         for (int i = 1; i < kScanBars; ++i) {
@@ -469,8 +508,11 @@ TEST(FormulaScan, GivesWhatEvaluatingEachBarGives) {
             try {
                 last_value = f->GetValue();
                 if (last_value != 0 && !table.Series()->Unavailable()) expected.push_back({i + 1, 1});
-            } catch (const std::exception&) {
-                if (!table.Series()->Unavailable()) ++failures;
+            } catch (const std::exception& e) {
+                if (table.Series()->Unavailable()) continue;
+                ++failures;
+                if (std::find(failure_texts.begin(), failure_texts.end(), e.what()) == failure_texts.end())
+                    failure_texts.push_back(e.what());
             }
         }
         const int32_t offset = table.Series()->Offset(), look_back = table.Series()->LookBack();
@@ -485,7 +527,7 @@ TEST(FormulaScan, GivesWhatEvaluatingEachBarGives) {
         EXPECT_EQ(hits.size(), expected.size()) << text;
         for (size_t h = 0; h < std::min(hits.size(), expected.size()); ++h)
             EXPECT_EQ(hits[h].bar, expected[h].bar) << text;
-        EXPECT_EQ(static_cast<int>(prompt.questions.size()), failures) << text;
+        EXPECT_EQ(prompt.questions.size(), failure_texts.size()) << text;
         EXPECT_EQ(prompt.messages.size(), 2 * messages) << text;
         EXPECT_EQ(table.Series()->Current(), kScanBars - 1) << text;
         EXPECT_EQ(table.Series()->Offset(), offset) << text;

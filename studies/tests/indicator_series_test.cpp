@@ -115,7 +115,7 @@ const SeriesCase kCases[] = {
      [](int n) { return n; }, "Indicator A"},
     {"double MA",
      [](const TChart& c, int n, TPriceArray& m) { return ComputeDoubleMASeries(c, m, kIndicatorSeriesBars, n, 3, kFieldHigh, 0); },
-     [](int n) { return n; }, "Indicator A"},
+     [](int n) { return n + 3 - 1; }, "Indicator A"},
     {"MA oscillator",
      [](const TChart& c, int n, TPriceArray& m) {
          TPriceArray signal = A();
@@ -514,5 +514,97 @@ TEST(IndicatorSeries, OptionalOutputsAreLeftAlone) {
         ASSERT_TRUE(ComputeROCSeries(*chart, difference, ratio, kIndicatorSeriesBars, 5, of_ratio, false, signal, 4));
         EXPECT_EQ(signal.GetValue(1), 0);
         EXPECT_EQ(signal.FirstValid(), 1);
+    }
+}
+
+namespace {
+
+// An exponential average of `value(i)` seeded at bar `seed`, at bar `at`.
+double EmaBy(int period, int seed, int at, const std::function<double(int)>& value) {
+    const double k = 2.0 / (period + 1);
+    double e = value(seed);
+    for (int i = seed + 1; i <= at; ++i) e = e * (1 - k) + k * value(i);
+    return e;
+}
+
+double ForceAt(const TChart& c, int i) {
+    return c.GetBar(i).Volume * (double(c.GetClose(i)) - c.GetClose(i - 1));
+}
+
+// A series that averages another series: the first bar at which every value
+// it averages is valid, and its value there worked out from the bars.
+struct WarmUpCase {
+    const char* name;
+    std::function<bool(const TChart&, TPriceArray&)> run;
+    int first_valid;
+    std::function<double(const TChart&)> first_value;
+};
+
+const WarmUpCase kWarmUps[] = {
+    {"DblMA(10, 5) of the closes",
+     [](const TChart& c, TPriceArray& s) { return ComputeDoubleMASeries(c, s, kIndicatorSeriesBars, 10, 5, kFieldClose, 0); },
+     14,
+     [](const TChart& c) {
+         double sum = 0;
+         for (int i = 10; i <= 14; ++i) sum += Sma(c, kFieldClose, 10, i);
+         return sum / 5;
+     }},
+    {"DblMA(5, 3) of the highs",
+     [](const TChart& c, TPriceArray& s) { return ComputeDoubleMASeries(c, s, kIndicatorSeriesBars, 5, 3, kFieldHigh, 0); },
+     7,
+     [](const TChart& c) { return (Sma(c, kFieldHigh, 5, 5) + Sma(c, kFieldHigh, 5, 6) + Sma(c, kFieldHigh, 5, 7)) / 3; }},
+    {"DblMA(1, 4): the first average is valid from bar 1",
+     [](const TChart& c, TPriceArray& s) { return ComputeDoubleMASeries(c, s, kIndicatorSeriesBars, 1, 4, kFieldClose, 0); },
+     4, [](const TChart& c) { return MeanClose(c, 1, 4); }},
+    {"DblEMA(10, 5) of the closes, the second seeded where the first is valid",
+     [](const TChart& c, TPriceArray& s) { return ComputeDoubleMASeries(c, s, kIndicatorSeriesBars, 10, 5, kFieldClose, 1); },
+     14,
+     [](const TChart& c) {
+         const auto first = [&](int i) { return EmaBy(10, 1, i, [&](int j) { return double(c.GetClose(j)); }); };
+         return EmaBy(5, 10, 14, first);
+     }},
+    {"simple average of 3 of the force index (valid from bar 2)",
+     [](const TChart& c, TPriceArray& s) {
+         TPriceArray force = A();
+         return ComputeForceSeries(c, force, kIndicatorSeriesBars) &&
+                ComputeMAOfArray(force, s, kIndicatorSeriesBars, 3, 0);
+     },
+     4, [](const TChart& c) { return (ForceAt(c, 2) + ForceAt(c, 3) + ForceAt(c, 4)) / 3; }},
+    {"exponential average of 3 of the force index",
+     [](const TChart& c, TPriceArray& s) {
+         TPriceArray force = A();
+         return ComputeForceSeries(c, force, kIndicatorSeriesBars) &&
+                ComputeMAOfArray(force, s, kIndicatorSeriesBars, 3, 1);
+     },
+     4, [](const TChart& c) { return EmaBy(3, 2, 4, [&](int j) { return ForceAt(c, j); }); }},
+    {"QV stochastic D(4) of K(5, 3, 2), seeded where K is valid",
+     [](const TChart& c, TPriceArray& d) {
+         TPriceArray k = A();
+         return ComputeQVStochasticSeries(c, k, d, kIndicatorSeriesBars, 5, 3, 2, 4) && k.FirstValid() == 10;
+     },
+     14,
+     [](const TChart& c) {
+         TPriceArray k = A(), d = A();
+         ComputeQVStochasticSeries(c, k, d, kIndicatorSeriesBars, 5, 3, 2, 4);
+         return EmaBy(4, 10, 14, [&](int j) { return double(k.GetValue(j)); });
+     }},
+    {"simple average of 5 of the closes (valid from bar 1)",
+     [](const TChart& c, TPriceArray& s) {
+         auto closes = TPriceArray::CreateFromChart(c, kIndicatorSeriesBars, 1, kFieldClose);
+         return ComputeMAOfArray(*closes, s, kIndicatorSeriesBars, 5, 0);
+     },
+     5, [](const TChart& c) { return MeanClose(c, 1, 5); }},
+};
+
+}  // namespace
+
+TEST(IndicatorSeries, AveragesOfSeriesStartWhereAllTheirValuesAreValid) {
+    auto chart = WavyChart(kIndicatorSeriesBars);
+    for (const auto& c : kWarmUps) {
+        TPriceArray series(kIndicatorSeriesBars);
+        ASSERT_TRUE(c.run(*chart, series)) << c.name;
+        EXPECT_EQ(series.FirstValid(), c.first_valid) << c.name;
+        const double expected = c.first_value(*chart);
+        EXPECT_NEAR(series.GetValue(c.first_valid), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << c.name;
     }
 }

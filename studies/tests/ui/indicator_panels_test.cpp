@@ -423,9 +423,17 @@ TEST_F(IndicatorPanelEdges, QvOscillatorSecondSetAndPresets) {
     ASSERT_TRUE(AnalysisIn<TTiStochRSIAnalysis>(pane_));
     // Oscillator 2 hidden still counts: 40 + 8 + 8 + 13 = 69 does not fit in 59.
     Control<QCheckBox>(*panel, "Osc2CheckBox")->click();
-    const TTimeStudyAnalysis* built = pane_->Analysis();
+    const auto second_set = [](const TQVOscillatorSettings& s) {
+        return std::vector<int>{s.rsiLength2, s.stochLength2, s.ma1Length2, s.ma2Length2};
+    };
+    const auto* before = AnalysisIn<TTiStochRSIAnalysis>(pane_);
+    ASSERT_TRUE(before);
+    const std::vector<int> shown_before = second_set(before->GetSettings());
     Control<QSpinBox>(*panel, "RSILength2Edit")->setValue(40);
-    EXPECT_EQ(pane_->Analysis(), built);
+    // Refused: the pane still shows the settings it had.
+    const auto* kept = AnalysisIn<TTiStochRSIAnalysis>(pane_);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(second_set(kept->GetSettings()), shown_before);
     ASSERT_EQ(prompt_.messages.size(), 1u);
     EXPECT_EQ(prompt_.messages[0], "Settings exceeds number of bars.");
     // "21 13  8  8" with "QV Osc 2" chosen: only the second set changes.
@@ -433,7 +441,8 @@ TEST_F(IndicatorPanelEdges, QvOscillatorSecondSetAndPresets) {
     Control<QPushButton>(*panel, "Preset21Button")->click();
     const auto* osc = AnalysisIn<TTiStochRSIAnalysis>(pane_);
     ASSERT_TRUE(osc);
-    EXPECT_NE(pane_->Analysis(), built);
+    // The panel shows the preset in place of the refused 40, and so does the pane.
+    EXPECT_EQ(Control<QSpinBox>(*panel, "RSILength2Edit")->value(), 21);
     const TQVOscillatorSettings& s = osc->GetSettings();
     EXPECT_EQ((std::vector<int>{s.rsiLength, s.stochLength, s.ma1Length, s.ma2Length}), (std::vector<int>{13, 8, 5, 5}));
     EXPECT_EQ((std::vector<int>{s.rsiLength2, s.stochLength2, s.ma1Length2, s.ma2Length2}),
