@@ -4,6 +4,8 @@
 // formula libraries (qvdemo), each by the build's own program. A test target
 // gets the programs' paths through qv_test_lays_out_demo_base in CMake.
 #pragma once
+#include "core/folders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,5 +34,14 @@ inline bool LayOutRunCommandBase(const std::filesystem::path& base, std::string&
     std::error_code ec;
     std::filesystem::remove(out, ec);
     return ok;
+}
+
+// `base` emptied and laid out as above, and the programs' folder functions
+// working from its bin, as a program installed there does.
+inline bool UseFreshRunCommandBase(const std::filesystem::path& base, std::string& log) {
+    std::filesystem::remove_all(base);
+    if (!LayOutRunCommandBase(base, log)) return false;
+    UseExeFolder((base / "bin").string() + "/");
+    return true;
 }
 #endif

@@ -36,7 +36,7 @@ TForm1::TForm1(std::filesystem::path archive, QWidget* parent)
     grid->addWidget(new QLabel("Destination must be location of existing QV installation.", this), 1, 1);
     // The installation folder as this system lays it out: the base folder
     // holding the programs' "bin" folder, the tables' "db" folder and QV.INI.
-    auto* where = new QLabel("(This is the QV folder that holds the \"bin\" and \"db\" folders and QV.INI.)", this);
+    auto* where = new QLabel("(The QV folder that holds \"bin\", \"db\" and QV.INI.)", this);
     where->setObjectName("InstallationFolderNote");
     grid->addWidget(where, 2, 1);
     RestoreButton = new QPushButton("Restore", this);

@@ -213,6 +213,9 @@ TEST_F(RestoreWindowTest, SelectRestoreAndRestoreAgainElsewhere) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "QV Restore");
+    // The installation folder in this system's words.
+    EXPECT_EQ(window.findChild<QLabel*>("InstallationFolderNote")->text(),
+              "(The QV folder that holds \"bin\", \"db\" and QV.INI.)");
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(window.DestinationEdit->text().isEmpty()) << "no Path key";
     EXPECT_FALSE(window.RestoreButton->isEnabled());

@@ -52,10 +52,8 @@ protected:
     void SetUp() override {
         TestApp();
         base_ = fs::temp_directory_path() / ("qv_fresh_scanner_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
         std::string log;
-        ASSERT_TRUE(LayOutRunCommandBase(base_, log)) << log;
-        UseExeFolder((base_ / "bin").string() + "/");
+        ASSERT_TRUE(UseFreshRunCommandBase(base_, log)) << log;
         InstallTradeScanner();
     }
     void TearDown() override {
