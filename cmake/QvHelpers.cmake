@@ -60,3 +60,17 @@ function(qv_add_fuzz name)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
   endif()
 endfunction()
+
+# qv_test_lays_out_demo_base(<test target>)
+# The test lays out base folders as the run command does, with the build's
+# own set-up programs; their paths come in as QV_QVSETUP_PATH,
+# QV_QVMAKETABLES_PATH and QV_QVDEMO_PATH (see core/tests/run_command_base.h).
+function(qv_test_lays_out_demo_base target)
+  if(TARGET ${target} AND TARGET qvsetup AND TARGET qvmaketables AND TARGET qvdemo)
+    add_dependencies(${target} qvsetup qvmaketables qvdemo)
+    target_compile_definitions(${target} PRIVATE
+      QV_QVSETUP_PATH="$<TARGET_FILE:qvsetup>"
+      QV_QVMAKETABLES_PATH="$<TARGET_FILE:qvmaketables>"
+      QV_QVDEMO_PATH="$<TARGET_FILE:qvdemo>")
+  endif()
+endfunction()

@@ -3,6 +3,7 @@
 // window. The windows other units build (the ASCII layout dialog, the trade
 // scanner) are installed here, by their units' install functions.
 #include "core/log.h"
+#include "core/ui/application.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
 #include "core/ui/system_date_locale.h"
@@ -32,8 +33,7 @@ int main(int argc, char** argv) {
     TPortfolioInstance instance;
     if (!instance.IsFirst()) return 0;
 
-    QApplication app(argc, argv);
-    app.setApplicationName("Folimar5");
+    TQvApplication app(argc, argv, "Folimar5");
     // The program ends with its own window or its scanner, not with the last window seen.
     app.setQuitOnLastWindowClosed(false);
     InstallSystemDateLocale();

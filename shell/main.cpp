@@ -3,9 +3,9 @@
 // kinds with the shell here, and the shell knows them only through that
 // registry.
 #include "chart/ui/chart_window_kind.h"
+#include "core/ui/application.h"
 #include "core/ui/system_date_locale.h"
 #include "shell/ui/about_box.h"
-#include "shell/ui/application.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_start.h"
 #include "studies/ui/studies_plugin.h"
@@ -17,7 +17,6 @@
 
 int main(int argc, char** argv) {
     TQvApplication app(argc, argv);
-    app.setApplicationDisplayName("Quovane");
     InstallSystemDateLocale();
 
     // The about box serves as the splash while the windows are made.

@@ -3,7 +3,10 @@
 // charts over them, so that "New Chart..." has something to open, and two
 // date lists in the Dates folder for the date-file tool, and the report sets
 // of the projection reports in the sets folder, two formula files and the
-// user's alert formulas ("MyAlerts.xml") in the formulas folder. What is
+// user's alert formulas ("MyAlerts.xml") in the formulas folder, a few alert
+// sounds in the sounds folder, and the sample formula libraries of the Alerts
+// menu and the alert scanner ("formulas.xml", "DailyScan.xml",
+// "WeeklyScan.xml"). What is
 // already there is never overwritten: an existing price folder or a portfolio
 // named "Demo" is left as it is.
 //
@@ -27,7 +30,9 @@
 #include "core/swings_rec.h"
 #include "core/table_schema.h"
 #include "libs/datafile/kxdb91.h"
+#include "live/demo_alert_sounds.h"
 #include "platform/file_lookup.h"
+#include "studies/demo_formula_libraries.h"
 #include "swings/atr_swings.h"
 #include "tools/demo_matrix_cycles.h"
 #include "tools/demo_report_sets.h"
@@ -412,6 +417,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qvdemo: cannot write the formulas in %s\n", GetFormulasFolder().c_str());
             return 1;
         }
+
+        // Alert sounds and the sample formula libraries: what is there already is kept.
+        const auto sounds = WriteDemoAlertSounds(GetSoundsFolder());
+        std::printf("created %d alert sounds in %s\n", static_cast<int>(sounds.size()), GetSoundsFolder().c_str());
+        const auto libraries = WriteDemoFormulaLibraries(GetFormulasFolder());
+        std::printf("created %d formula libraries in %s\n", static_cast<int>(libraries.size()),
+                    GetFormulasFolder().c_str());
 
         const auto cycles = WriteDemoMatrixCycles(GetMatrixCyclesFolder());
         std::printf("created %d matrix-cycle files\n", static_cast<int>(cycles.size()));

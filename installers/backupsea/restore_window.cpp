@@ -34,8 +34,11 @@ TForm1::TForm1(std::filesystem::path archive, QWidget* parent)
     SelectButton->setToolTip("Select or change Restore destination");
     grid->addWidget(SelectButton, 0, 2);
     grid->addWidget(new QLabel("Destination must be location of existing QV installation.", this), 1, 1);
-    grid->addWidget(new QLabel("(This will typically be \"Program Files\\QV\" or \"Program Files 86\\QV\")", this),
-                    2, 1);
+    // The installation folder as this system lays it out: the base folder
+    // holding the programs' "bin" folder, the tables' "db" folder and QV.INI.
+    auto* where = new QLabel("(The QV folder that holds \"bin\", \"db\" and QV.INI.)", this);
+    where->setObjectName("InstallationFolderNote");
+    grid->addWidget(where, 2, 1);
     RestoreButton = new QPushButton("Restore", this);
     CancelButton = new QPushButton("Cancel", this);
     grid->addWidget(RestoreButton, 3, 2);

@@ -1,13 +1,14 @@
 // main.cpp — Refreshkit: run once after an installation to carry the user
 // files of the previous installation into the new one.
 #include "core/folders.h"
+#include "core/ui/application.h"
+#include "core/ui/message_forms.h"
 #include "installers/refreshkit/refresh_form.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    app.setApplicationDisplayName("Complete QV Installation");
+    TQvApplication app(argc, argv, "Refreshkit");
+    // What fails beyond the window's own messages is shown by the application object.
+    TQtPrompt prompt;
     TForm1 form(GetBaseFolder());
     form.show();
     return app.exec();

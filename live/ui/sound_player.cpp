@@ -10,9 +10,21 @@
 
 #include <filesystem>
 
+namespace sound_player {
+std::function<void(const std::string&)>& Listener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+}  // namespace sound_player
+
+void SetSoundPlayListener(std::function<void(const std::string& path)> listener) {
+    sound_player::Listener() = std::move(listener);
+}
+
 void PlaySoundFile(const std::string& path) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+    if (sound_player::Listener()) sound_player::Listener()(path);
     // No device to play on: nothing to wait for.
     if (QMediaDevices::audioOutputs().isEmpty()) return;
     QSoundEffect effect;

@@ -4,6 +4,12 @@
 // program goes on. A missing or unplayable file plays nothing and reports
 // nothing.
 #pragma once
+#include <functional>
 #include <string>
 
 void PlaySoundFile(const std::string& path);
+
+// Told the path of every existing file the player is about to play, whether
+// or not the machine has a device to play it on (the tests listen here).
+// nullptr stops listening.
+void SetSoundPlayListener(std::function<void(const std::string& path)> listener);

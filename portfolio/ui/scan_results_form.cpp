@@ -124,10 +124,9 @@ bool TfrmScanResults::Print() {
 }
 
 std::string TfrmScanResults::Export() {
-    const std::string folder = GetBaseFolder() + "Exports";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const std::string path = BrowseSaveFile(this, folder, "Scan results (*.csv)|*.csv", "csv", "", "Export as");
+    // The program's export folder, as every other export of the suite; a
+    // file that cannot be written is told by the application object.
+    const std::string path = BrowseSaveFile(this, GetExportFolder(), "Scan results (*.csv)|*.csv", "csv", "", "Export as");
     if (!path.empty()) WriteGridCsv(results_.Table(), path);
     return path;
 }

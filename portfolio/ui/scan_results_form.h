@@ -25,7 +25,8 @@ public:
     // Sorts by a column, ascending on the first click, then the other way.
     void SortByColumn(int column);
     bool Print();
-    // The save dialog, then the CSV file; empty when cancelled.
+    // The save dialog in the export folder, then the CSV file; empty when
+    // cancelled. Throws with the message when the file cannot be written.
     std::string Export();
 
 private:

@@ -1,7 +1,7 @@
 // shell_test_app.h — the one application object of the shell's window tests,
 // shared by every test file of the program (a second one must never be made).
 #pragma once
-#include "shell/ui/application.h"
+#include "core/ui/application.h"
 
 inline TQvApplication& ShellTestApp() {
     static int argc = 1;

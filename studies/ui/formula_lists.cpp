@@ -2,6 +2,7 @@
 #include "studies/ui/formula_lists.h"
 
 #include "chart/ui/chart_window_services.h"
+#include "core/folders.h"
 #include "studies/formula_clauses.h"
 #include "studies/formula_edit.h"
 #include "studies/formula_list.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,7 +32,11 @@ void InstallFormulaServices() {
     clauses::InstallFormulaClauseEncoders();
     TChartWindowServices& services = ChartWindowServices();
     services.AlertFormulas.Fill([] {
-        static const std::unique_ptr<TFormulaList> formulas = TFormulaList::CreateDefault();
+        // Read once for the base folder in use; another base folder (a
+        // second test's) reads its own.
+        static std::unique_ptr<TFormulaList> formulas;
+        const std::string path = GetFormulasFolder() + kDefaultFormulasFile;
+        if (!formulas || formulas->Path() != path) formulas = std::make_unique<TFormulaList>(path);
         return AlertItemsOf(*formulas);
     });
     services.PersonalAlertFormulas.Fill([] { return AlertItemsOf(*TFormulaList::Create(kMyAlertsFile)); });

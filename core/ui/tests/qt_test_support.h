@@ -1,8 +1,10 @@
 // qt_test_support.h — what the window tests share: one application object on
-// the offscreen platform, a private base folder for the ini files, and a way
+// the offscreen platform (the programs' own, which shows an exception that
+// reaches the event loop as a message), a private base folder for the ini files, and a way
 // to act on a modal box once it is up.
 #pragma once
 #include "core/folders.h"
+#include "core/ui/application.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,9 +12,37 @@
 
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_HAS_ASAN_FEATURE 1
+#endif
+#endif
+#ifndef QV_TEST_HAS_ASAN_FEATURE
+#define QV_TEST_HAS_ASAN_FEATURE 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || QV_TEST_HAS_ASAN_FEATURE
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <string>
+
+// While alive, what is allocated is not reported as leaked. Qt's own frames
+// are built without exception cleanups: an exception passing through them on
+// its way to the application object's guard drops what they held, which is
+// Qt's to lose and no fault of the code under test.
+struct TUnwindThroughQt {
+#if defined(__SANITIZE_ADDRESS__) || QV_TEST_HAS_ASAN_FEATURE
+    TUnwindThroughQt() { __lsan_disable(); }
+    ~TUnwindThroughQt() { __lsan_enable(); }
+#else
+    TUnwindThroughQt() {}
+    ~TUnwindThroughQt() {}
+#endif
+    TUnwindThroughQt(const TUnwindThroughQt&) = delete;
+    TUnwindThroughQt& operator=(const TUnwindThroughQt&) = delete;
+};
 
 inline QApplication& TestApp() {
     static int argc = 1;
@@ -20,7 +50,7 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     // Made once and never destroyed: tearing it down among the library's own
     // static objects at exit crashes.
-    static QApplication* app = new QApplication(argc, argv);
+    static TQvApplication* app = new TQvApplication(argc, argv);
     return *app;
 }
 

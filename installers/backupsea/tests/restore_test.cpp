@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -212,6 +213,9 @@ TEST_F(RestoreWindowTest, SelectRestoreAndRestoreAgainElsewhere) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "QV Restore");
+    // The installation folder in this system's words.
+    EXPECT_EQ(window.findChild<QLabel*>("InstallationFolderNote")->text(),
+              "(The QV folder that holds \"bin\", \"db\" and QV.INI.)");
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(window.DestinationEdit->text().isEmpty()) << "no Path key";
     EXPECT_FALSE(window.RestoreButton->isEnabled());
@@ -252,6 +256,34 @@ TEST_F(RestoreWindowTest, DefaultDestinationAndInvalidFile) {
     // A Path key naming no folder gives no destination.
     ASSERT_TRUE(platform::WriteUserKey("\\Software\\Ostrand\\QV", "Path", (root_ / "gone").string()));
     EXPECT_TRUE(TForm1::DefaultDestination().isEmpty());
+}
+
+// An action that fails past the window's own messages is told by the
+// program's application object; the window stays, with what it showed, and
+// goes on working.
+TEST_F(RestoreWindowTest, AFailingActionIsToldAndTheWindowStays) {
+    // Qt keeps what the unwound frames held for as long as the window lives.
+    TUnwindThroughQt unwinding;
+    TScriptedPrompt prompt;
+    const fs::path sea = Sea(Backup());
+    TForm1 window(sea);
+    window.show_message = [](const QString&) {};
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ChooseFolder(window, root_ / "dest");
+    // The restore runs, then something after it fails.
+    bool fail = true;
+    QObject::connect(window.RestoreButton, &QPushButton::clicked, &window, [&fail] {
+        if (fail) throw std::runtime_error("The disk went away.");
+    });
+    QTest::mouseClick(window.RestoreButton, Qt::LeftButton);
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"The disk went away."});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.FileList->count(), 3) << "the restored files stay listed";
+    fail = false;
+    QTest::mouseClick(window.RestoreButton, Qt::LeftButton);
+    EXPECT_TRUE(window.CompleteLabel->isVisible()) << "the window goes on working";
+    EXPECT_EQ(prompt.messages.size(), 1u);
 }
 
 // The backup command's work with the real restore program as the stub, then

@@ -6,6 +6,7 @@
 
 #include "core/folders.h"
 #include "core/qv_table.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "platform/private_profile.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -284,6 +286,30 @@ TEST_F(RefreshkitTest, WindowAsksToLocateAndAlwaysEndsWithTheNote) {
     EXPECT_EQ(other_notes, 1) << "\"Do Not Copy\" still shows the closing note";
     TRunInstructionsForm note;
     EXPECT_EQ(note.windowTitle(), "QV Installation Complete");
+}
+
+// An action that fails past the window's own messages (here the folder
+// dialog) is told by the program's application object; the window stays and
+// goes on working.
+TEST_F(RefreshkitTest, AFailingActionIsToldAndTheWindowStays) {
+    TScriptedPrompt prompt;
+    TForm1 form(base_.string() + "/");
+    int notes = 0;
+    form.show_closing_note = [&] { ++notes; };
+    form.confirm = [](const QString&) { return true; };
+    form.choose_folder = []() -> QString { throw std::runtime_error("The folder dialog cannot be shown."); };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    {
+        TUnwindThroughQt unwinding;
+        QTest::mouseClick(form.CopyButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"The folder dialog cannot be shown."});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(fs::directory_iterator(db_), fs::directory_iterator()) << "nothing copied";
+    QTest::mouseClick(form.DoNotCopyButton, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(notes, 1);
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ TEST_F(ScanResultsUi, ExportWritesTheRowsAsCsv) {
     Press(&form, "ExportButton");
     EXPECT_EQ(title, "Export as");
     EXPECT_EQ(filters, QStringList{"Scan results (*.csv)"});
-    const std::filesystem::path path = root_ / "Exports" / "hits.csv";
+    const std::filesystem::path path = root_ / "Export" / "hits.csv";
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(ReadAll(path.string()),
               "Chart Name,Date,Setup,Category,High/Buy Ref.,Low/Sell Ref.\r\n"

@@ -1,12 +1,13 @@
 // application.cpp — see application.h.
-#include "shell/ui/application.h"
+#include "core/ui/application.h"
 
 #include "core/prompt.h"
 
 #include <exception>
 
-TQvApplication::TQvApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName("Quovane");
+TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
+    // Only the name: a display name would be appended to every window title.
+    setApplicationName(name);
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {

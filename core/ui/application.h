@@ -1,0 +1,17 @@
+// application.h — the application object of every program of the suite
+// (the charting program, the portfolio manager and the two installation
+// helpers). An exception that reaches the event loop is shown as the
+// program's message box and the program goes on, with its windows and what
+// they show, instead of ending the user's session. No application name is
+// appended to window titles: a window's caption is what the window sets.
+#pragma once
+#include <QApplication>
+#include <QString>
+
+class TQvApplication : public QApplication {
+    Q_OBJECT
+public:
+    // `name`: the program's name, as the desktop and the settings know it.
+    TQvApplication(int& argc, char** argv, const QString& name = QStringLiteral("Quovane"));
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,51 @@
+// The programs' application object: an exception out of a user's action is
+// shown as a message and the program goes on with its window; window titles
+// get nothing appended.
+#include "core/scripted_prompt.h"
+#include "core/ui/application.h"
+#include "core/ui/tests/qt_test_support.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace application_test {
+
+TEST(QvApplication, AFailingActionIsShownAndTheProgramGoesOn) {
+    ASSERT_TRUE(dynamic_cast<TQvApplication*>(&TestApp())) << "the tests run under the programs' own object";
+    TScriptedPrompt prompt;
+    QPushButton button("Export");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+        ++clicks;
+        if (clicks == 1) throw std::runtime_error("Unable to write /no/such/folder/hits.csv");
+        if (clicks == 2) throw 42;
+    });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    {
+        TUnwindThroughQt unwinding;
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(&button, Qt::LeftButton);
+    }
+    EXPECT_EQ(clicks, 3) << "each click reached the action";
+    EXPECT_EQ(prompt.messages,
+              (std::vector<std::string>{"Unable to write /no/such/folder/hits.csv", "An unexpected error occurred."}));
+    EXPECT_TRUE(button.isVisible());
+}
+
+TEST(QvApplication, NoNameIsAppendedToWindowTitles) {
+    // A display name set on the application would be appended to every
+    // window's title by the window system; without one the display name is
+    // simply the application's name, whatever that is.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe");
+    const QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(shown, "probe");
+}
+
+}  // namespace application_test
