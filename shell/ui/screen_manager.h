@@ -168,6 +168,8 @@ public:
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels
+    // The status panels' swing files follow the active chart pane (none: empty).
+    void UpdateSwingFilePanels();
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

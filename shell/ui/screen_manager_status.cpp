@@ -11,3 +11,10 @@ void TScreenManager::ShowBarInfo(int bar) {
     if (!main) return;
     if (auto* keys = main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly)) keys->ShowBarInfo(bar);
 }
+
+void TScreenManager::UpdateSwingFilePanels() {
+    auto* main = qobject_cast<TQuovaneMainForm*>(parent());
+    if (!main) return;
+    if (auto* keys = main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        keys->UpdateSwingFilePanels();
+}
