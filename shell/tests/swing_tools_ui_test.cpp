@@ -8,8 +8,6 @@
 #include "chart/line_set.h"
 #include "core/chart.h"
 #include "shell/tests/line_tools_window.h"
-#include "core/swings_rec.h"
-#include "swings/swings.h"
 #include "swings/swings_manager.h"
 #include "swings/tests/swing_fixtures.h"
 #include "swings/ui/swings_plugin.h"
@@ -44,15 +42,7 @@ protected:
         if (HasFatalFailure()) return;
         std::vector<int> bars;
         for (const auto& turn : turns) bars.push_back(turn.first);
-        TSwingParams p;
-        p.MinBars = 2;
-        p.SwingPct = 5;
-        p.UpdateMinBars = 2;
-        p.UpdatePct = 5;
-        TChart& chart = *box_->GetChart();
-        TSwings set(chart, TSwingsRec::Create(chart.ChartNumber(), 'D', p),
-                    swing_fixtures::PivotsAt(chart, bars, false));
-        const int32_t file = set.SaveAs(chart.ChartNumber(), "tools");
+        const int32_t file = swing_fixtures::StoreSwingFile(*box_->GetChart(), "tools", bars);
         ASSERT_GT(file, 0);
         box_->SelectPrimarySwings(file);
         ASSERT_TRUE(box_->HasManualSwings());

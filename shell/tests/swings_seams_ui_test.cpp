@@ -15,7 +15,6 @@
 #include "core/qv_ini_file.h"
 #include "core/qv_table.h"
 #include "core/scripted_prompt.h"
-#include "core/swings_rec.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/study_services.h"
 #include "shell/command_ids.h"
@@ -28,7 +27,6 @@
 #include "studies/ui/opt_form.h"
 #include "studies/ui/pane_studies.h"
 #include "studies/ui/setup_studies_plugin.h"
-#include "swings/swings.h"
 #include "swings/swings_manager.h"
 #include "swings/tests/swing_fixtures.h"
 #include "swings/ui/open_swings_form.h"
@@ -129,15 +127,8 @@ protected:
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         OpenChart(chart_no_);
-        // "Sw1": the chart's turning points, stored with update parameters.
-        TSwingParams p;
-        p.MinBars = 2;
-        p.SwingPct = 5;
-        p.UpdateMinBars = 2;
-        p.UpdatePct = 5;
-        TChart& chart = *Box()->GetChart();
-        TSwings set(chart, TSwingsRec::Create(chart_no_, 'D', p), swing_fixtures::PivotsAt(chart, kTurns, false));
-        sw1_ = set.SaveAs(chart_no_, "Sw1");
+        // "Sw1": the chart's turning points.
+        sw1_ = swing_fixtures::StoreSwingFile(*Box()->GetChart(), "Sw1", kTurns);
         ASSERT_GT(sw1_, 0);
         std::filesystem::create_directories(std::filesystem::path(GetGroupsFolder()) / "Seams");
         workspace_ = (std::filesystem::path(GetGroupsFolder()) / "Seams" / "one.qvw").string();
@@ -406,15 +397,8 @@ TEST_F(SwingsAtSeams, ADayStudyFollowsAnotherSwingFile) {
     InstallPaneStudies();
     RegisterSetupStudies();
     // "Sw2": fewer pivots, at other bars.
-    TSwingParams p;
-    p.MinBars = 2;
-    p.SwingPct = 5;
-    p.UpdateMinBars = 2;
-    p.UpdatePct = 5;
     TChart& chart = *Box()->GetChart();
-    TSwings set(chart, TSwingsRec::Create(chart_no_, 'D', p),
-                swing_fixtures::PivotsAt(chart, {1, 31, 51, 111, 131, 171}, false));
-    ASSERT_GT(set.SaveAs(chart_no_, "Sw2"), 0);
+    ASSERT_GT(swing_fixtures::StoreSwingFile(chart, "Sw2", {1, 31, 51, 111, 131, 171}), 0);
     // Bar 90 becomes a bullish reversal day, the lowest low since the high
     // at 71: a reversal in the down swing of "Sw1", inside an up swing of "Sw2".
     TBar* day = chart.BarList()->BarAt(90);
