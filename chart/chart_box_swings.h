@@ -1,14 +1,20 @@
 // chart_box_swings.h — what the chart pane, its hot bar and its keyboard
 // marker ask of the swings manager the pane holds. The swings subsystem's
 // manager (automatic or manual) implements it; until then a chart pane has
-// no swings and the marker's pivot keys do nothing. Pivots handed out stay
-// owned by the manager and are valid until its swings change.
+// no swings and the marker's pivot keys do nothing. Pivots are answered as
+// values: a caller may keep as many answers as it likes, and none changes
+// when the swings change afterwards.
 #pragma once
+#include "core/pivot.h"
 #include "core/swing_source.h"
 #include "core/swings_rec.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 class TChart;
-class TPivot;
+class ISwingsStatus;
 
 class TChartBoxSwings : public TSwingSource {
 public:
@@ -19,14 +25,14 @@ public:
     // After bars were appended or updated: the swings are recomputed and the
     // pivots clipped to the chart's first and last bar dates.
     virtual void RecomputeAndClip(double first_date, double last_date) = 0;
-    // Primary pivots; nullptr when there is none.
-    virtual const TPivot* GetFirstPrimaryPivot() = 0;
-    virtual const TPivot* GetLastPrimaryPivot() = 0;
+    // Primary pivots; none when there is none.
+    virtual std::optional<TPivot> GetFirstPrimaryPivot() = 0;
+    virtual std::optional<TPivot> GetLastPrimaryPivot() = 0;
     // The last primary pivot dated before `date`, the first one dated after it.
-    virtual const TPivot* GetPrimaryPivotBefore(double date) = 0;
-    virtual const TPivot* GetPrimaryPivotAfter(double date) = 0;
+    virtual std::optional<TPivot> GetPrimaryPivotBefore(double date) = 0;
+    virtual std::optional<TPivot> GetPrimaryPivotAfter(double date) = 0;
     // The primary pivot nearest in date to the chart's bar `bar`.
-    virtual const TPivot* GetPrimaryPivotNearBar(int bar) = 0;
+    virtual std::optional<TPivot> GetPrimaryPivotNearBar(int bar) = 0;
     // Of the primary swings at bar `bar` (the bar labels' swing ratios): r
     // the swing ending at the next pivot over the swing before it, a over
     // the swing two before; both 0 when they cannot be computed.
@@ -61,4 +67,23 @@ public:
     virtual void EditPivot(char, bool, int) {}
     // Rebuilds the set from parameters when they would change it.
     virtual void ReplaceFromParams(int32_t, char, bool, const TSwingParams&) {}
+
+    // What the main window's status panels read of the sets (names, unsaved
+    // edits, the ratios at the marker); none for a manager without sets. It
+    // lives as long as the manager.
+    virtual const ISwingsStatus* Status() const { return nullptr; }
+
+    // The pane listens: told after the sets changed by the user's hand or
+    // choice (another set loaded or cleared, a pivot edited, a set rebuilt
+    // from parameters, a set saved). Not told when the sets merely grow over
+    // new bars: the pane's own bar update follows that.
+    void SetChangedListener(std::function<void()> listener) { changed_ = std::move(listener); }
+
+protected:
+    void NotifyChanged() const {
+        if (const std::function<void()> listener = changed_) listener();
+    }
+
+private:
+    std::function<void()> changed_;
 };

@@ -19,7 +19,7 @@ TSPointTool TSPointTool::CreateFromMouse(TChartView& view, bool snap_to_pivot, i
     if (snap_to_pivot && chart) {
         TChartBoxSwings* swings = view.Host().PaneSwings();
         if (swings && swings->HasPrimarySwings()) {
-            if (const TPivot* pivot = swings->GetPrimaryPivotNearBar(chart->FindBarIndex(p.Date)))
+            if (const auto pivot = swings->GetPrimaryPivotNearBar(chart->FindBarIndex(p.Date)))
                 p.Date = pivot->GetDate();
         }
     }

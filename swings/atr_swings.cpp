@@ -120,18 +120,21 @@ void TATRSwings::SetMinBars(int d, int32_t value) {
     if (d < 1 || d >= static_cast<int>(Degrees.size())) return;
     Degrees[static_cast<size_t>(d)].MinBars = value;
     BuildDegree(d);
+    NotifyChanged();
 }
 
 void TATRSwings::SetATRLength(int d, int32_t value) {
     if (d < 1 || d >= static_cast<int>(Degrees.size())) return;
     Degrees[static_cast<size_t>(d)].ATRLength = value;
     BuildDegree(d);
+    NotifyChanged();
 }
 
 void TATRSwings::SetATRFactor(int d, double value) {
     if (d < 1 || d >= static_cast<int>(Degrees.size())) return;
     Degrees[static_cast<size_t>(d)].ATRFactor = value;
     BuildDegree(d);
+    NotifyChanged();
 }
 
 void TATRSwings::WriteXml(pugi::xml_node e) {
@@ -168,10 +171,12 @@ void TATRSwings::ReadXml(const pugi::xml_node& e) {
 
 void TATRSwings::SelectPrimary(int degree) {
     PrimaryDegree = std::abs(degree);
-    if (!HasReference() || PrimaryDegree < ReferenceDegree) return;
     // The reference stays above the primary; without a degree above, none.
-    if (ReferenceDegree == LastDegree() || PrimaryDegree + 1 > LastDegree()) ReferenceDegree = -1;
-    else ReferenceDegree = PrimaryDegree + 1;
+    if (HasReference() && PrimaryDegree >= ReferenceDegree) {
+        if (ReferenceDegree == LastDegree() || PrimaryDegree + 1 > LastDegree()) ReferenceDegree = -1;
+        else ReferenceDegree = PrimaryDegree + 1;
+    }
+    NotifyChanged();
 }
 
 void TATRSwings::SelectReference(int degree) {
@@ -179,6 +184,7 @@ void TATRSwings::SelectReference(int degree) {
     if (d <= FirstDegree()) return;
     ReferenceDegree = d;
     if (HasPrimary() && PrimaryDegree >= ReferenceDegree) PrimaryDegree = ReferenceDegree - 1;
+    NotifyChanged();
 }
 
 void TATRSwings::Select(int which, int value) {
@@ -298,6 +304,7 @@ void TATRSwings::LoadScenario(int scenario_no, int, int) {
         BuildAllDegrees();
         PrimaryDegree = primary;
         ReferenceDegree = reference;
+        NotifyChanged();
     } catch (const std::exception& e) {
         ShowMessageBox("Scenario " + std::to_string(scenario_no) + " not loaded: " + e.what());
     }

@@ -37,8 +37,14 @@ public:
   void SelectPrimary(int degree) override;
   void SelectReference(int degree) override;
   void Select(int which, int value) override;
-  void ClearPrimary() override { PrimaryDegree = -1; }
-  void ClearReference() override { ReferenceDegree = -1; }
+  void ClearPrimary() override {
+    PrimaryDegree = -1;
+    NotifyChanged();
+  }
+  void ClearReference() override {
+    ReferenceDegree = -1;
+    NotifyChanged();
+  }
   void Recompute() override { BuildAllDegrees(); }
   void ClipToDates(double from, double to) override;
   char GetDegreeInterval(int d) override;

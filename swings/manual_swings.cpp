@@ -168,12 +168,14 @@ void TManualSwings::SelectPrimary(int swings_no) {
   LoadPrimary(swings_no);
   if (IsValidDegree(PrimaryDegree))
     Degrees[static_cast<size_t>(PrimaryDegree)].Visible = HasPrimary();
+  NotifyChanged();
 }
 
 void TManualSwings::SelectReference(int swings_no) {
   LoadReference(swings_no);
   if (IsValidDegree(ReferenceDegree))
     Degrees[static_cast<size_t>(ReferenceDegree)].Visible = HasReference();
+  NotifyChanged();
 }
 
 void TManualSwings::Select(int which, int value) {
@@ -186,11 +188,13 @@ void TManualSwings::Select(int which, int value) {
 void TManualSwings::ClearPrimary() {
   ClearPrimarySet();
   PrimaryDegree = -1;
+  NotifyChanged();
 }
 
 void TManualSwings::ClearReference() {
   ClearReferenceSet();
   ReferenceDegree = -1;
+  NotifyChanged();
 }
 
 void TManualSwings::ClearPrimarySet() {
@@ -214,8 +218,9 @@ void TManualSwings::Load(bool primary, int32_t swings_no) {
   std::unique_ptr<TSwings> &set = primary ? primary_ : reference_;
   degree = primary ? kPrimary : kReference;
   // A workspace's 0 (or the absent attribute's -1 read as "no file") and a
-  // manager without a chart unload the set.
-  if (swings_no == 0 || !Chart()) {
+  // manager without a chart unload the set: a set never saved is not looked
+  // for, so it is not reported missing either.
+  if (swings_no <= 0 || !Chart()) {
     if (primary)
       ClearPrimarySet();
     else
@@ -274,10 +279,13 @@ bool TManualSwings::IsReferenceModified() {
 }
 
 void TManualSwings::ClearModified() {
+  const bool was = IsPrimaryModified() || IsReferenceModified();
   if (primary_)
     primary_->ClearModified();
   if (reference_)
     reference_->ClearModified();
+  if (was)
+    NotifyChanged();
 }
 
 void TManualSwings::GetDegreeName(int d, std::string &text) {
@@ -332,6 +340,7 @@ int32_t TManualSwings::SaveAs(bool primary, const std::string &name) {
   const int32_t no = s->SaveAs(Chart()->ChartNumber(), name);
   if (no > 0)
     (primary ? PrimarySwingsNo : ReferenceSwingsNo) = no;
+  NotifyChanged();
   return no;
 }
 
@@ -345,11 +354,13 @@ int32_t TManualSwings::SaveReferenceAs(const std::string &name) {
 void TManualSwings::SavePrimary() {
   if (primary_)
     primary_->Save();
+  NotifyChanged();
 }
 
 void TManualSwings::SaveReference() {
   if (reference_)
     reference_->Save();
+  NotifyChanged();
 }
 
 bool TManualSwings::PrimaryHasFile() {
@@ -401,6 +412,7 @@ void TManualSwings::ReplaceFromParams(int32_t chart_no, char interval,
     ReferenceDegree = kReference;
   }
   ShowDegree(primary ? kPrimary : kReference);
+  NotifyChanged();
 }
 
 void TManualSwings::EditPivot(char key, bool primary, int bar) {
@@ -424,8 +436,9 @@ void TManualSwings::EditPivot(char key, bool primary, int bar) {
     s->InsertPivot(TPivot::CreateLow(b, s->GetUseCloses()));
     break;
   default:
-    break;
+    return;
   }
+  NotifyChanged();
 }
 
 void TManualSwings::LoadAsUnsaved(bool primary, int32_t swings_no) {
@@ -434,6 +447,7 @@ void TManualSwings::LoadAsUnsaved(bool primary, int32_t swings_no) {
     s->MakeUnsaved();
     (primary ? PrimarySwingsNo : ReferenceSwingsNo) = 0;
   }
+  NotifyChanged();
 }
 
 void TManualSwings::AdoptUnsaved(bool primary, std::unique_ptr<TSwings> set) {
@@ -445,12 +459,14 @@ void TManualSwings::AdoptUnsaved(bool primary, std::unique_ptr<TSwings> set) {
   degree = primary ? kPrimary : kReference;
   if (!set || set->PivotCount() == 0) {
     degree = -1;
+    NotifyChanged();
     return;
   }
   set->Update();
   set->MakeUnsaved();
   (primary ? PrimarySwingsNo : ReferenceSwingsNo) = 0;
   (primary ? primary_ : reference_) = std::move(set);
+  NotifyChanged();
 }
 
 bool TManualSwings::IsPivotAtBar(bool primary, int bar) {
@@ -464,12 +480,11 @@ void TManualSwings::TogglePivotAtBar(bool primary, int bar, float price) {
     return;
   const TBar &b = Chart()->GetBar(bar);
   const int at = s->IndexOfBar(b);
-  if (at > 0) {
+  if (at > 0)
     s->DeletePivot(at);
-    return;
-  }
-  if (b.High >= price)
+  else if (b.High >= price)
     s->InsertPivot(TPivot::CreateLow(b, s->GetUseCloses()));
   else
     s->InsertPivot(TPivot::CreateHigh(b, s->GetUseCloses()));
+  NotifyChanged();
 }

@@ -32,6 +32,33 @@ TSwingStroke Stroke(TSwingStroke::Kind kind, int x, int y, int32_t color = 0, in
     return s;
 }
 
+// What the status panels read of a manager, asked anew at every read.
+class TSwingsManagerStatusView final : public ISwingsStatus {
+public:
+    explicit TSwingsManagerStatusView(TSwingsManager& manager) : m_(manager) {}
+    bool HasPrimarySwings() const override { return m_.HasPrimary(); }
+    bool HasReferenceSwings() const override { return m_.HasReference(); }
+    std::string GetPrimaryName() const override {
+        std::string name;
+        if (m_.HasPrimary()) m_.GetPrimaryName(name);
+        return name;
+    }
+    std::string GetReferenceName() const override {
+        std::string name;
+        if (m_.HasReference()) m_.GetReferenceName(name);
+        return name;
+    }
+    bool IsPrimaryModified() const override { return m_.HasPrimary() && m_.IsPrimaryModified(); }
+    bool IsReferenceModified() const override { return m_.HasReference() && m_.IsReferenceModified(); }
+    void GetSwingRatiosAtBar(int bar, double& a, double& r) const override {
+        a = r = 0;
+        if (m_.HasPrimary()) m_.GetSwingRatiosAtBar(m_.PrimaryDegree, bar, r, a);
+    }
+
+private:
+    TSwingsManager& m_;
+};
+
 }  // namespace
 
 TSwingNamePrompt* SwingNamePrompt() { return g_name_prompt; }
@@ -55,7 +82,7 @@ std::string WaveCountLabel(int wave_kind, int c) {
 }
 
 TSwingsManager::TSwingsManager(std::unique_ptr<TSwingsPane> pane, TQvState* state)
-    : pane_(std::move(pane)), state_(state) {}
+    : pane_(std::move(pane)), state_(state), status_(std::make_unique<TSwingsManagerStatusView>(*this)) {}
 
 TSwingsManager::~TSwingsManager() {
     if (chart_ && chart_->SwingsManager() == this) chart_->AttachSwings(nullptr);
@@ -525,42 +552,40 @@ void TSwingsManager::RecomputeAndClip(double first_date, double last_date) {
     ClipToDates(first_date, last_date);
 }
 
-const TPivot* TSwingsManager::Answer(int slot, int index) {
-    if (!HasPrimary() || !IsValidPivotIndex(PrimaryDegree, index)) return nullptr;
+std::optional<TPivot> TSwingsManager::PrimaryAnswer(int index) {
+    if (!HasPrimary() || !IsValidPivotIndex(PrimaryDegree, index)) return std::nullopt;
     TPivotPoint p;
     try {
         GetPivot(PrimaryDegree, index, p);
     } catch (const std::exception&) {
-        return nullptr;
+        return std::nullopt;
     }
-    if (p.Type == 'N' || !p.Bar) return nullptr;
-    TPivot& out = answers_[static_cast<size_t>(slot)];
-    out = p.Type == 'H' ? TPivot::CreateHigh(*p.Bar, p.PriceKind == 'C') : TPivot::CreateLow(*p.Bar, p.PriceKind == 'C');
-    return &out;
+    if (p.Type == 'N' || !p.Bar) return std::nullopt;
+    return p.Type == 'H' ? TPivot::CreateHigh(*p.Bar, p.PriceKind == 'C') : TPivot::CreateLow(*p.Bar, p.PriceKind == 'C');
 }
 
-const TPivot* TSwingsManager::GetFirstPrimaryPivot() { return Answer(0, GetPrimaryFirstIndex()); }
-const TPivot* TSwingsManager::GetLastPrimaryPivot() { return Answer(1, GetPrimaryLastIndex()); }
+std::optional<TPivot> TSwingsManager::GetFirstPrimaryPivot() { return PrimaryAnswer(GetPrimaryFirstIndex()); }
+std::optional<TPivot> TSwingsManager::GetLastPrimaryPivot() { return PrimaryAnswer(GetPrimaryLastIndex()); }
 
-const TPivot* TSwingsManager::GetPrimaryPivotBefore(double date) {
-    if (!HasPrimary()) return nullptr;
+std::optional<TPivot> TSwingsManager::GetPrimaryPivotBefore(double date) {
+    if (!HasPrimary()) return std::nullopt;
     int found = 0;
     for (int i = GetPrimaryFirstIndex(); i <= GetPrimaryLastIndex(); ++i) {
         if (!(PivotDate(PrimaryDegree, i) < date)) break;
         found = i;
     }
-    return found ? Answer(2, found) : nullptr;
+    return found ? PrimaryAnswer(found) : std::nullopt;
 }
 
-const TPivot* TSwingsManager::GetPrimaryPivotAfter(double date) {
-    if (!HasPrimary()) return nullptr;
+std::optional<TPivot> TSwingsManager::GetPrimaryPivotAfter(double date) {
+    if (!HasPrimary()) return std::nullopt;
     for (int i = GetPrimaryFirstIndex(); i <= GetPrimaryLastIndex(); ++i)
-        if (PivotDate(PrimaryDegree, i) > date) return Answer(3, i);
-    return nullptr;
+        if (PivotDate(PrimaryDegree, i) > date) return PrimaryAnswer(i);
+    return std::nullopt;
 }
 
-const TPivot* TSwingsManager::GetPrimaryPivotNearBar(int bar) {
-    if (!HasPrimary() || !chart_) return nullptr;
+std::optional<TPivot> TSwingsManager::GetPrimaryPivotNearBar(int bar) {
+    if (!HasPrimary() || !chart_) return std::nullopt;
     const int i = FindPrimaryPivotNearest(chart_->GetBar(bar));
-    return i ? Answer(4, i) : nullptr;
+    return i ? PrimaryAnswer(i) : std::nullopt;
 }

@@ -14,13 +14,14 @@
 #include "chart/chart_box_swings.h"
 #include "core/pivot.h"
 #include "core/swings_rec.h"
+#include "shell/base/swings_status.h"
 #include "swings/swings_layout.h"
 #include "swings/swings_pane.h"
 
 #include <pugixml.hpp>
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,19 +234,20 @@ public:
     }
 
     // ---- what the chart pane asks (TChartBoxSwings) ----
-    // The pivots handed out are copies the manager keeps, one per query, valid
-    // until the same query is asked again or the swings change.
+    // Each pivot is answered as a copy the caller keeps.
     void AttachChart(TChart* chart) override { AttachToChart(chart); }
     bool HasPrimarySwings() const override { return const_cast<TSwingsManager*>(this)->HasPrimary(); }
     bool HasReferenceSwings() const override { return const_cast<TSwingsManager*>(this)->HasReference(); }
     void RecomputeAndClip(double first_date, double last_date) override;
-    const TPivot* GetFirstPrimaryPivot() override;
-    const TPivot* GetLastPrimaryPivot() override;
-    const TPivot* GetPrimaryPivotBefore(double date) override;
-    const TPivot* GetPrimaryPivotAfter(double date) override;
-    const TPivot* GetPrimaryPivotNearBar(int bar) override;
+    std::optional<TPivot> GetFirstPrimaryPivot() override;
+    std::optional<TPivot> GetLastPrimaryPivot() override;
+    std::optional<TPivot> GetPrimaryPivotBefore(double date) override;
+    std::optional<TPivot> GetPrimaryPivotAfter(double date) override;
+    std::optional<TPivot> GetPrimaryPivotNearBar(int bar) override;
     int GetPrimaryDegree() const override { return PrimaryDegree; }
     int GetReferenceDegree() const override { return ReferenceDegree; }
+    // Names, unsaved edits and the primary ratios at a bar, read live.
+    const ISwingsStatus* Status() const override { return status_.get(); }
 
     bool Loaded = false;
     bool ShowAllDegrees = false;
@@ -258,13 +260,13 @@ protected:
     void Setup();
     // The pivot's date, or throws when the manager has no such pivot.
     double PivotDate(int d, int index);
-    // A primary pivot as a TPivot kept in one of the answer slots.
-    const TPivot* Answer(int slot, int index);
+    // Primary pivot `index` as a TPivot; none when there is no such pivot.
+    std::optional<TPivot> PrimaryAnswer(int index);
 
 private:
     std::unique_ptr<TSwingsPane> pane_;
     TQvState* state_;
     TChart* chart_ = nullptr;
-    std::array<TPivot, 5> answers_{};
+    std::unique_ptr<ISwingsStatus> status_;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

@@ -127,7 +127,7 @@ int TRetAnglesTool::AutomaticClick(const TChartPoint& point) {
         return State;
     }
     // The pivot nearest the click and the next ones; three must follow it.
-    const TPivot* pivots[4] = {swings->GetPrimaryPivotNearBar(DateToBar(point.Date)), nullptr, nullptr, nullptr};
+    std::optional<TPivot> pivots[4] = {swings->GetPrimaryPivotNearBar(DateToBar(point.Date))};
     for (int i = 1; i < 4 && pivots[i - 1]; ++i) pivots[i] = swings->GetPrimaryPivotAfter(pivots[i - 1]->GetDate());
     if (!pivots[3]) {
         CurrentPrompt().ShowMessage("Chosen pivot is too close to end of Swing File.", "");

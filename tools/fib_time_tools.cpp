@@ -260,7 +260,7 @@ void TAutoFibTimeTool::MakeSet(const TChartPoint& first, const TChartPoint& seco
 
 int TAutoFibTimeTool::Click1(const TChartPoint& p) {
     // The last five primary pivots, the last one first.
-    std::array<const TPivot*, 5> pivots{};
+    std::array<std::optional<TPivot>, 5> pivots{};
     if (TChartBoxSwings* swings = View().Host().PaneSwings()) {
         pivots[0] = swings->GetLastPrimaryPivot();
         for (size_t i = 1; i < pivots.size() && pivots[i - 1]; ++i)

@@ -7,7 +7,7 @@
 
 TPrimaryPivots::TPrimaryPivots(TChartBoxSwings* swings) {
     if (!swings || !swings->HasPrimarySwings()) return;
-    for (const TPivot* p = swings->GetFirstPrimaryPivot(); p; p = swings->GetPrimaryPivotAfter(p->GetDate())) {
+    for (std::optional<TPivot> p = swings->GetFirstPrimaryPivot(); p; p = swings->GetPrimaryPivotAfter(p->GetDate())) {
         const double date = p->GetDate();
         // A manager answering the same pivot again would loop for ever.
         if (!pivots_.empty() && !(date > pivots_.back().Date)) break;

@@ -6,6 +6,7 @@
 #include "core/pivot.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 class TFakeSwings : public TChartBoxSwings {
@@ -26,26 +27,31 @@ public:
     bool HasPrimarySwings() const override { return !pivots_.empty(); }
     bool HasReferenceSwings() const override { return false; }
     void RecomputeAndClip(double, double) override { ++recomputes; }
-    const TPivot* GetFirstPrimaryPivot() override { return pivots_.empty() ? nullptr : &pivots_.front(); }
-    const TPivot* GetLastPrimaryPivot() override { return pivots_.empty() ? nullptr : &pivots_.back(); }
-    const TPivot* GetPrimaryPivotBefore(double date) override {
-        const TPivot* found = nullptr;
+    // Answered as the real manager answers: copies the caller keeps.
+    std::optional<TPivot> GetFirstPrimaryPivot() override {
+        return pivots_.empty() ? std::nullopt : std::optional<TPivot>(pivots_.front());
+    }
+    std::optional<TPivot> GetLastPrimaryPivot() override {
+        return pivots_.empty() ? std::nullopt : std::optional<TPivot>(pivots_.back());
+    }
+    std::optional<TPivot> GetPrimaryPivotBefore(double date) override {
+        std::optional<TPivot> found;
         for (const TPivot& p : pivots_)
-            if (p.GetDate() < date) found = &p;
+            if (p.GetDate() < date) found = p;
         return found;
     }
-    const TPivot* GetPrimaryPivotAfter(double date) override {
+    std::optional<TPivot> GetPrimaryPivotAfter(double date) override {
         for (const TPivot& p : pivots_)
-            if (p.GetDate() > date) return &p;
-        return nullptr;
+            if (p.GetDate() > date) return p;
+        return std::nullopt;
     }
-    const TPivot* GetPrimaryPivotNearBar(int bar) override {
-        if (!chart_ || pivots_.empty()) return nullptr;
+    std::optional<TPivot> GetPrimaryPivotNearBar(int bar) override {
+        if (!chart_ || pivots_.empty()) return std::nullopt;
         const double d = chart_->GetBar(bar).Date;
         const TPivot* best = &pivots_.front();
         for (const TPivot& p : pivots_)
             if (std::fabs(p.GetDate() - d) < std::fabs(best->GetDate() - d)) best = &p;
-        return best;
+        return *best;
     }
     bool GetSwingAtBar(int, int, int&, int& pivot_bar) override {
         pivot_bar = -1;

@@ -250,7 +250,7 @@ void TQvChartBox::AttachChart() {
         chart_->AttachSwings(swings_.get());
     }
     if (HasPrimarySwings())
-        if (const TPivot* last = swings_->GetLastPrimaryPivot()) marker_->SetFromPivot(last);
+        marker_->SetFromPivot(swings_->GetLastPrimaryPivot());
 }
 
 void TQvChartBox::FreeChart() {
@@ -330,10 +330,23 @@ void TQvChartBox::SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings) {
     if (swings_) swings_->AttachChart(nullptr);
     if (chart_) chart_->AttachSwings(nullptr);
     swings_ = std::move(swings);
+    if (swings_) swings_->SetChangedListener([this] { SwingsChanged(); });
     if (swings_ && chart_ && chart_->LastBarIndex() > 0) {
         swings_->AttachChart(chart_.get());
         chart_->AttachSwings(swings_.get());
     }
+    SwingsChanged();
+}
+
+void TQvChartBox::SetSwingsChangedStep(TSwingsChangedStep step, std::function<void()> fn) {
+    const int i = static_cast<int>(step);
+    if (i >= 0 && i < static_cast<int>(swings_changed_.size())) swings_changed_[i] = std::move(fn);
+}
+
+void TQvChartBox::SwingsChanged() {
+    // Copies: a step may set the steps again while it runs.
+    for (const std::function<void()> step : swings_changed_)
+        if (step) step();
 }
 
 TChartBoxSwingsKinds& ChartBoxSwingsKinds() {
@@ -439,7 +452,7 @@ void TQvChartBox::RepaintFromMarker(int) { Invalidate(); }
 
 void TQvChartBox::MarkerToLastPivot() {
     if (!HasPrimarySwings()) return;
-    if (const TPivot* last = swings_->GetLastPrimaryPivot()) marker_->SetFromPivot(last);
+    marker_->SetFromPivot(swings_->GetLastPrimaryPivot());
     ShowMarkerIfWanted();
 }
 

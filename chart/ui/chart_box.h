@@ -72,6 +72,14 @@ enum class TBarsUpdatedStep : int {
     kDayStudy = 3,
 };
 
+// Who follows the pane's swings when the user changes them (another set
+// loaded or cleared, a pivot edited, a set rebuilt or saved, the other kind
+// of swings chosen): the day study scanned again, the chart window's panels.
+enum class TSwingsChangedStep : int {
+    kDayStudy = 0,
+    kChartWindow = 1,
+};
+
 // Bar types of the display state.
 inline constexpr int kBarCandles = 0;
 inline constexpr int kBarCloseLine = 1;
@@ -285,7 +293,11 @@ public:
     TChartBoxSwings* PaneSwings() override { return swings_.get(); }
 
     // ---- swings, hot bar, marker ----
+    // Takes the manager and listens to it (SwingsChanged).
     void SetSwingsManager(std::unique_ptr<TChartBoxSwings> swings);
+    void SetSwingsChangedStep(TSwingsChangedStep step, std::function<void()> fn);
+    // Runs the steps; the swings manager calls it after the user changed its sets.
+    void SwingsChanged();
     TChartBoxSwings* SwingsManager() const { return swings_.get(); }
     bool HasPrimarySwings() const { return swings_ && swings_->HasPrimarySwings(); }
     bool HasReferenceSwings() const { return swings_ && swings_->HasReferenceSwings(); }
@@ -510,6 +522,7 @@ private:
     std::array<std::unique_ptr<TLineSet>, 3> further_sets_;
     std::unique_ptr<TPriceLabelPainter> label_painter_;
     std::array<std::function<void()>, 4> bars_updated_;
+    std::array<std::function<void()>, 2> swings_changed_;
     TQvState state_;
     TChartView view_{*this};
     bool log_scale_ = false;

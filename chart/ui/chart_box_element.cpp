@@ -178,7 +178,6 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     ReadPartsAfterLoad(n);
     // The marker goes to the last pivot of the swings just read; it is not
     // drawn here, as the pane's figures belong to its next paint.
-    if (const TPivot* last = HasPrimarySwings() ? swings_->GetLastPrimaryPivot() : nullptr)
-        marker_->SetFromPivot(last);
+    if (HasPrimarySwings()) marker_->SetFromPivot(swings_->GetLastPrimaryPivot());
     return true;
 }

@@ -155,6 +155,8 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     chart_box_->OnAfterPaint = [this] {
         if (time_studies_) time_studies_->PaintShown();
     };
+    // The main window's swing panels and commands follow the pane's swings.
+    chart_box_->SetSwingsChangedStep(TSwingsChangedStep::kChartWindow, [this] { SwingsChanged(); });
     // The main window's bar panels follow the keyboard marker.
     marker_slot_ = chart_box_->Marker().AddListener(
         [this](int bar) {
@@ -246,6 +248,7 @@ TChartChildWindow::~TChartChildWindow() {
     // Windows of ours that close with us (the arrow pad) find nothing to release.
     hit_object_ = nullptr;
     chart_box_->Marker().RemoveListener(marker_slot_);
+    chart_box_->SetSwingsChangedStep(TSwingsChangedStep::kChartWindow, nullptr);
     if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)
         host->SetActiveChartBox(nullptr);
     time_studies_.reset();
@@ -632,7 +635,17 @@ void TChartChildWindow::Refresh() {
     RepaintChart();
 }
 
-bool TChartChildWindow::IsModified() const { return changed_; }
+bool TChartChildWindow::IsModified() const { return changed_ || HasUnsavedSwings(); }
+
+bool TChartChildWindow::HasUnsavedSwings() const {
+    return (chart_box_->HasPrimarySwings() && chart_box_->PrimarySwingsModified()) ||
+           (chart_box_->HasReferenceSwings() && chart_box_->ReferenceSwingsModified());
+}
+
+const ISwingsStatus* TChartChildWindow::PaneSwings() const {
+    const TChartBoxSwings* swings = chart_box_->SwingsManager();
+    return swings ? swings->Status() : nullptr;
+}
 
 std::string TChartChildWindow::ChartSymbol() const {
     TChart* chart = GetChart();

@@ -297,7 +297,8 @@ public:
     void ReadUndo(const pugi::xml_node& element) override;
 
     // ---- IChartWindow ----
-    bool HasUnsavedSwings() const override { return false; }
+    // Primary or reference swings present with edits not saved to their file.
+    bool HasUnsavedSwings() const override;
     std::string ChartSymbol() const override;
     std::string ChartIntervalText() const override;
     std::string ChartId() const override;
@@ -312,8 +313,8 @@ public:
     int PaneMouseMode() const override { return MouseMode(); }
     bool PaneMarkerShown() const override;
     int PaneMarkerBar() const override;
-    // The swings manager does not offer its status yet.
-    const ISwingsStatus* PaneSwings() const override { return nullptr; }
+    // The pane's swings manager's, none without one.
+    const ISwingsStatus* PaneSwings() const override;
     // The name of the study the main window's Setups menu put on the pane.
     std::string PaneStudyName() const override;
     QWidget* CPPStudyColumn() const override;

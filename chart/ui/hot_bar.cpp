@@ -18,7 +18,7 @@ void THotBar::Track(int x, int y, bool snap) {
     int n = pane_.View().XToBar(x, y, ' ');
     if (n < 1 || n > chart->TotalBarCount()) return;
     if (snap && pane_.HasPrimarySwings())
-        if (const TPivot* pivot = pane_.SwingsManager()->GetPrimaryPivotNearBar(n))
+        if (const auto pivot = pane_.SwingsManager()->GetPrimaryPivotNearBar(n))
             n = chart->FindBarIndex(pivot->GetDate());
     if (!pane_.GetState().BarsShown()) {
         SetBar(&chart->GetBar(n));

@@ -79,12 +79,12 @@ void TMarkee::MoveTo(const TBar* bar) {
         }
 }
 
-void TMarkee::MoveToPivot(const TPivot* pivot) {
+void TMarkee::MoveToPivot(const std::optional<TPivot>& pivot) {
     const TChart* chart = pane_.GetChart();
     if (pivot && chart) MoveTo(&chart->GetBarNearDate(pivot->GetDate()));
 }
 
-void TMarkee::SetFromPivot(const TPivot* pivot) {
+void TMarkee::SetFromPivot(const std::optional<TPivot>& pivot) {
     if (!pivot) return;
     CopyBar(*this, pivot->Bar());
     Number = BarIndex();
@@ -117,7 +117,8 @@ void TMarkee::HandleKey(int key_code, Qt::KeyboardModifiers shift) {
     switch (key_code) {
     case kKeyEnd:
     case kKeyHome: {
-        const TPivot* pivot = key_code == kKeyEnd ? swings->GetLastPrimaryPivot() : swings->GetFirstPrimaryPivot();
+        const std::optional<TPivot> pivot =
+            key_code == kKeyEnd ? swings->GetLastPrimaryPivot() : swings->GetFirstPrimaryPivot();
         if (!pivot) return;
         SetFromPivot(pivot);
         view.ScrollTo(std::max(Number, 1));

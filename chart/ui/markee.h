@@ -7,15 +7,16 @@
 // by not-xor, so drawing it twice removes it.
 #pragma once
 #include "core/bar.h"
+#include "core/pivot.h"
 
 #include <Qt>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TQvChartBox;
 class TCanvas;
-class TPivot;
 
 using TMarkerListener = std::function<void(int bar)>;
 
@@ -48,9 +49,9 @@ public:
 
     // Erased, moved to a copy of the bar, drawn, and every listener told in slot order.
     void MoveTo(const TBar* bar);
-    void MoveToPivot(const TPivot* pivot);
+    void MoveToPivot(const std::optional<TPivot>& pivot);
     // The pivot's bar without drawing or telling anyone.
-    void SetFromPivot(const TPivot* pivot);
+    void SetFromPivot(const std::optional<TPivot>& pivot);
     void ShowMarker();
     void Hide();
     // M toggles the marker; End/Home jump to the last/first primary pivot;

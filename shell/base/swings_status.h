@@ -1,7 +1,8 @@
 // swings_status.h — what the main window's status panels read of the active
 // pane's swings: the names of the primary and reference sets, whether they
-// hold unsaved edits, and the swing ratios at a bar. The swings manager
-// offers it; until then a pane has none and the swing panels stay empty.
+// hold unsaved edits, and the swing ratios at a bar. The pane's swings
+// manager offers it (TChartBoxSwings::Status); a pane without one has none
+// and the swing panels stay empty.
 #pragma once
 #include <string>
 

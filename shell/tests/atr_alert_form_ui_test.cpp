@@ -181,7 +181,7 @@ TEST_F(AtrAlertFormUi, NewStopAtTheLastBarStepsByBarsThenByPivotsAfterShowSwings
             Click(form, "btnPrevPivot");
             const int bar = form.BeginBar();
             EXPECT_LT(bar, previous) << "step " << step;
-            const TPivot* pivot = box_->SwingsManager()->GetPrimaryPivotNearBar(bar);
+            const std::optional<TPivot> pivot = box_->SwingsManager()->GetPrimaryPivotNearBar(bar);
             ASSERT_TRUE(pivot);
             EXPECT_EQ(Chart().FindBarIndex(pivot->GetDate()), bar) << "step " << step << " lands on a pivot";
             EXPECT_DOUBLE_EQ(Stop()->Settings().StartBar, Chart().GetBar(bar).Date);

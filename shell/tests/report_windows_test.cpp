@@ -281,6 +281,10 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->isVisible());
     EXPECT_EQ(r->windowTitle().toStdString(), "Dynamic time projection");
+    // Both pages name the primary swings: the automatic short-term degree.
+    ASSERT_EQ(Box()->SwingsManager()->GetPrimaryDegree(), 1);
+    for (const char* label : {"SwingFileLabel", "TableSwingFileLabel"})
+        EXPECT_EQ(r->findChild<QLabel*>(label)->text(), "ST") << label;
     EXPECT_FALSE(r->SaveButton()->isVisible());
     EXPECT_EQ(r->SetCombo(TSetKind::kTCR)->currentText().toStdString(), "default.tcr");
     EXPECT_FALSE(r->EditButton(TSetKind::kBLR)->isEnabled()) << "blitz sets serve the FTB report only";

@@ -217,7 +217,7 @@ TEST_F(SwingsOnChart, PivotsEditedWithTheMouseFromTheSwingsPopup) {
     // A bar between the last two pivots, clicked well above its high.
     TChartBoxSwings& swings = *Box()->SwingsManager();
     const int last = LastPivotBar();
-    const TPivot* before_last = swings.GetPrimaryPivotBefore(swings.GetLastPrimaryPivot()->GetDate());
+    const std::optional<TPivot> before_last = swings.GetPrimaryPivotBefore(swings.GetLastPrimaryPivot()->GetDate());
     ASSERT_TRUE(before_last);
     const int bar = (before_last->GetBarNumber() + last) / 2;
     ASSERT_FALSE(swings.IsPivotAtBar(true, bar));

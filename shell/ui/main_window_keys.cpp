@@ -134,6 +134,10 @@ void TMainWindowKeys::ShowBarInfo(int bar) {
     if (!HostGone()) panel_->ShowBarInfo(bar);
 }
 
+void TMainWindowKeys::UpdateSwingFilePanels() {
+    if (!HostGone()) panel_->UpdateSwingFilePanels();
+}
+
 QObject* TMainWindowKeys::Control(TCommandId id) const {
     QObject* best = nullptr;
     int best_rank = 4;

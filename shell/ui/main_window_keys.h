@@ -39,8 +39,9 @@ public:
     ~TMainWindowKeys() override;
 
     TStatusPanel* StatusPanel() const { return panel_; }
-    // The screen manager's ShowBarInfo lands here.
+    // The screen manager's ShowBarInfo and UpdateSwingFilePanels land here.
     void ShowBarInfo(int bar);
+    void UpdateSwingFilePanels();
 
     // F3: the top tool bar's visibility toggles; the status panel, the side
     // panels and the main menus take its new visibility.

@@ -31,6 +31,7 @@ TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
 
     QObject::connect(main_form_->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* form = qobject_cast<TQVMDIBaseForm*>(w)) SelectWindowTab(form);
+        UpdateSwingFilePanels();
     });
     QObject::connect(tab_bar_, &QTabBar::currentChanged, this, [this](int index) {
         if (TQVMDIBaseForm* w = WindowOfTab(index); w && main_form_->MdiArea()->activeSubWindow() != w)
@@ -49,7 +50,10 @@ void TScreenManager::UpdateMainCaption() {
 
 void TScreenManager::UpdateMainCommands() { main_form_->UpdateCommandStates(); }
 
-void TScreenManager::ClearActiveChartBox() { main_form_->SetActiveChartBox(nullptr); }
+void TScreenManager::ClearActiveChartBox() {
+    main_form_->SetActiveChartBox(nullptr);
+    UpdateSwingFilePanels();
+}
 
 void TScreenManager::SetWorkspaceFile(const std::string& file) {
     workspace_file_ = file;

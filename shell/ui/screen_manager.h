@@ -176,6 +176,8 @@ public:
     void ShowBarInfo(int bar) override;   // to the main window's status panels
     void SetCrossHairPriceText(const std::string& text) override;
     void ShowToolPrice(const std::string& text) override;
+    // The status panels' swing files follow the active chart pane (none: empty).
+    void UpdateSwingFilePanels();
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

@@ -26,6 +26,7 @@ TQvChartBox* TScreenManager::ActiveChartBox() const {
 
 void TScreenManager::SetActiveChartBox(TQvChartBox* box) {
     if (TQuovaneMainForm* main = LiveMainForm(this)) main->SetActiveChartBox(box);
+    UpdateSwingFilePanels();
 }
 
 bool TScreenManager::ChartsLocked() const {

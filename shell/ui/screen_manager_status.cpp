@@ -29,3 +29,10 @@ void TScreenManager::ShowToolPrice(const std::string& text) {
     auto* panel = main ? main->findChild<TStatusPanel*>() : nullptr;
     if (QLabel* open = panel ? panel->Label("panOpen") : nullptr) open->setText(QString::fromStdString(text));
 }
+
+void TScreenManager::UpdateSwingFilePanels() {
+    auto* main = qobject_cast<TQuovaneMainForm*>(parent());
+    if (!main) return;
+    if (auto* keys = main->findChild<TMainWindowKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        keys->UpdateSwingFilePanels();
+}

@@ -116,8 +116,7 @@ void TStatusPanel::ShowBarInfo(int bar) {
 
 void TStatusPanel::UpdateSwingFilePanels() {
     IChartPaneView* pane = source_.ActivePane();
-    if (!pane) return;
-    const ISwingsStatus* swings = pane->PaneSwings();
+    const ISwingsStatus* swings = pane ? pane->PaneSwings() : nullptr;
     const bool primary = swings && swings->HasPrimarySwings();
     const bool reference = swings && swings->HasReferenceSwings();
 
@@ -125,7 +124,7 @@ void TStatusPanel::UpdateSwingFilePanels() {
     const bool primary_unsaved = primary && swings->IsPrimaryModified() && !primary_name.empty();
     SetText(primary_, primary_name, primary_unsaved ? kUnsavedColor : QColor(Qt::black));
     primary_->setToolTip("Primary Swings");
-    if (primary && pane->PaneMarkerShown()) {
+    if (primary && pane && pane->PaneMarkerShown()) {
         double a = 0, r = 0;
         swings->GetSwingRatiosAtBar(pane->PaneMarkerBar(), a, r);
         primary_->setText(Q(SwingRatioText(r, a)));

@@ -46,7 +46,8 @@ public:
 
     // Every panel for the bar (a bar after the last real bar keeps only its date).
     void ShowBarInfo(int bar);
-    // The two swing panels: names, unsaved edits in red, the ratios at the marker.
+    // The two swing panels: names, unsaved edits in red, the ratios at the
+    // marker; both empty while no chart pane is active.
     void UpdateSwingFilePanels();
     // The pane's study name in purple in the reference panel, while it has hits.
     void ShowStudyName();

@@ -26,12 +26,15 @@ public:
         auto hits = std::make_unique<THits>();
         study_->Scan(*chart, 1, chart->LastBarIndex(), *hits);
         pane.SetStudyHits(std::move(hits));
-        // A day study follows the swings, which new bars recompute; the step
-        // asks the pane for its study when it runs, so it never outlives it.
-        pane.SetBarsUpdatedStep(TBarsUpdatedStep::kDayStudy, [&pane] {
+        // A day study follows the swings, which new bars recompute and the
+        // user loads, clears, edits and rebuilds; the steps ask the pane for
+        // its study when they run, so they never outlive it.
+        auto rescan = [&pane] {
             auto* current = dynamic_cast<TPaneStudy*>(PaneStudy(pane));
             if (current && current->FollowsSwings()) current->Recompute(pane);
-        });
+        };
+        pane.SetBarsUpdatedStep(TBarsUpdatedStep::kDayStudy, rescan);
+        pane.SetSwingsChangedStep(TSwingsChangedStep::kDayStudy, rescan);
     }
     bool FollowsSwings() const { return study_->NeedsSwings; }
 
@@ -57,5 +60,6 @@ void InstallPaneStudies() {
     services.erase_hits = [](TQvChartBox& pane) {
         pane.SetStudyHits(nullptr);
         pane.SetBarsUpdatedStep(TBarsUpdatedStep::kDayStudy, nullptr);
+        pane.SetSwingsChangedStep(TSwingsChangedStep::kDayStudy, nullptr);
     };
 }

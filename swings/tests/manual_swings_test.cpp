@@ -334,6 +334,24 @@ TEST_F(ManualSwingsTest, WorkspaceRoundTripAndADeletedFile) {
   again.AttachToChart(nullptr);
 }
 
+// A workspace saved with primary swings only reopens them without looking
+// for the reference set it never had, and so without a log line about it.
+TEST_F(ManualSwingsTest, ASetNeverSavedIsNotLookedForOnReopening) {
+  manager_.SelectPrimary(StoreFile({5, 10, 15, 20}, "primary"));
+  pugi::xml_document doc;
+  manager_.SaveToXml(doc);
+  const pugi::xml_node e = doc.child("swings");
+  ASSERT_EQ(e.attribute("hasReference").as_string(), std::string("0"));
+  TRecordingLog log;
+  TManualSwings reopened(nullptr, nullptr);
+  reopened.AttachToChart(chart_.get());
+  reopened.ReadXml(e);
+  EXPECT_TRUE(reopened.HasPrimary());
+  EXPECT_FALSE(reopened.HasReference());
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
+  reopened.AttachToChart(nullptr);
+}
+
 TEST_F(ManualSwingsTest, PivotRequestsOutsideTheSetAnswerN) {
   manager_.SelectPrimary(StoreFile({5, 10, 15, 20}, "daily"));
   TRecordingLog log;

@@ -3,6 +3,8 @@
 #pragma once
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/swings_rec.h"
+#include "swings/swings.h"
 #include "swings/swings_manager.h"
 #include "swings/swings_tool.h"
 
@@ -118,6 +120,21 @@ inline TPivotList PivotsAt(const TChart& chart, const std::vector<int>& bars, bo
         high = !high;
     }
     return list;
+}
+
+// A manual swing file of the chart with pivots at the bars, alternating from
+// `first_high`, stored with update parameters (so that saving it again asks
+// for none) under `name`; its number, -1 when it could not be stored.
+inline int32_t StoreSwingFile(TChart& chart, const std::string& name, const std::vector<int>& bars,
+                              bool first_high = false) {
+    TSwingParams p;
+    p.MinBars = 2;
+    p.SwingPct = 5;
+    p.UpdateMinBars = 2;
+    p.UpdatePct = 5;
+    TSwings set(chart, TSwingsRec::Create(chart.ChartNumber(), chart.GetIntervalCode(), p),
+                PivotsAt(chart, bars, first_high));
+    return set.SaveAs(chart.ChartNumber(), name);
 }
 
 // A pane whose x pixel is ten times the x value and whose y pixel is

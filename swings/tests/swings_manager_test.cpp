@@ -206,12 +206,35 @@ TEST_F(ManagerTest, TheChartPaneQueries) {
     EXPECT_EQ(manager_->GetLastPrimaryPivot()->GetBarNumber(), 25);
     EXPECT_EQ(manager_->GetPrimaryPivotBefore(Bar(13).Date)->GetBarNumber(), 7);
     EXPECT_EQ(manager_->GetPrimaryPivotAfter(Bar(13).Date)->GetBarNumber(), 18);
-    EXPECT_EQ(manager_->GetPrimaryPivotBefore(Bar(3).Date), nullptr);
-    EXPECT_EQ(manager_->GetPrimaryPivotAfter(Bar(25).Date), nullptr);
-    const TPivot* near = manager_->GetPrimaryPivotNearBar(12);
-    ASSERT_NE(near, nullptr);
+    EXPECT_FALSE(manager_->GetPrimaryPivotBefore(Bar(3).Date));
+    EXPECT_FALSE(manager_->GetPrimaryPivotAfter(Bar(25).Date));
+    const std::optional<TPivot> near = manager_->GetPrimaryPivotNearBar(12);
+    ASSERT_TRUE(near);
     EXPECT_EQ(near->GetBarNumber(), 13);
     EXPECT_EQ(near->Price(), 113);
+}
+
+// A caller walking the pivots keeps every answer: each stays the pivot it was
+// when the next query of the same kind is asked.
+TEST_F(ManagerTest, KeptAnswersStayTheirPivots) {
+    std::vector<std::optional<TPivot>> forward{manager_->GetFirstPrimaryPivot()};
+    while (forward.back()) forward.push_back(manager_->GetPrimaryPivotAfter(forward.back()->GetDate()));
+    forward.pop_back();
+    std::vector<std::optional<TPivot>> backward{manager_->GetLastPrimaryPivot()};
+    while (backward.back()) backward.push_back(manager_->GetPrimaryPivotBefore(backward.back()->GetDate()));
+    backward.pop_back();
+    const int count = manager_->GetPrimaryLastIndex();
+    ASSERT_EQ(static_cast<int>(forward.size()), count);
+    ASSERT_EQ(static_cast<int>(backward.size()), count);
+    for (int k = 1; k <= count; ++k) {
+        const int bar = manager_->GetPivotBar(manager_->PrimaryDegree, k);
+        EXPECT_EQ(forward[static_cast<size_t>(k - 1)]->GetBarNumber(), bar) << "pivot " << k;
+        EXPECT_EQ(backward[static_cast<size_t>(count - k)]->GetBarNumber(), bar) << "pivot " << k;
+    }
+    const std::optional<TPivot> near7 = manager_->GetPrimaryPivotNearBar(7);
+    const std::optional<TPivot> near25 = manager_->GetPrimaryPivotNearBar(25);
+    EXPECT_EQ(near7->GetBarNumber(), 7);
+    EXPECT_EQ(near25->GetBarNumber(), 25);
 }
 
 TEST_F(ManagerTest, BarLabelsAtTheVisiblePivots) {

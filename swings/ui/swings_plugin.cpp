@@ -7,6 +7,7 @@
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/chart_window_services.h"
 #include "core/log.h"
 #include "swings/atr_swings.h"
 #include "swings/manual_swings.h"
@@ -172,6 +173,12 @@ void RegisterSwings() {
     ChartBoxSwingsKinds().convert_to_manual = ConvertToManualSwings;
     ChartBoxSwingsKinds().label_swings = LabelPaneSwings;
     ChartMouseServices().toggle_pivot = TogglePivot;
+    // The capture and print footer's "Swing file: " names the primary set.
+    ChartWindowServices().PrimarySwingName = [](TQvChartBox& box) {
+        std::string name;
+        if (TSwingsManager* m = PaneSwingsManager(box); m && m->HasPrimary()) m->GetPrimaryName(name);
+        return name;
+    };
     RegisterWaveBands();
     InstallSwingsCommands();
     RegisterSwingFileDialogs();

@@ -249,6 +249,7 @@ bool TfrmRunReport::IsRolledUp() const { return roll_bar_->IsRolledUp(); }
 void TfrmRunReport::BuildSetupPage(QWidget* page) {
     auto* v = new QVBoxLayout(page);
     swing_file_ = new QLabel;
+    swing_file_->setObjectName("SwingFileLabel");
     marker_date_ = new QLabel;
     auto* top = new QHBoxLayout;
     top->addWidget(swing_file_);
@@ -316,6 +317,7 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     auto* v = new QVBoxLayout(page);
     chart_name_ = new QLabel;
     table_swing_file_ = new QLabel;
+    table_swing_file_->setObjectName("TableSwingFileLabel");
     project_from_ = new QLabel;
     range_label_ = new QLabel;
     auto* info = new QGridLayout;

@@ -161,10 +161,10 @@ void TTradeBnd::SetBar(int index) {
     bar_index_ = index;
     bar_ = chart->GetBar(index);
     TChartBoxSwings* swings = box->SwingsManager();
-    const TPivot* before = swings ? swings->GetPrimaryPivotBefore(bar_.Date) : nullptr;
+    std::optional<TPivot> before = swings ? swings->GetPrimaryPivotBefore(bar_.Date) : std::nullopt;
     if (!before && swings) before = swings->GetFirstPrimaryPivot();
     pivot_date_ = before ? before->GetDate() : bar_.Date;
-    const TPivot* near = swings ? swings->GetPrimaryPivotNearBar(index) : nullptr;
+    const std::optional<TPivot> near = swings ? swings->GetPrimaryPivotNearBar(index) : std::nullopt;
     is_high_ = near && near->IsHigh();
     // After a high the lows are due, after a low the highs.
     const bool lows = is_high_;

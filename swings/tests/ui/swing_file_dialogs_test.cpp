@@ -38,6 +38,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+
 namespace {
 
 constexpr int32_t kBeta = 3;  // 400 daily bars
@@ -148,10 +149,13 @@ TEST_F(SwingFileDialogsTest, ManualSwingsBuildsLiveAndSavesWithUpdateParameters)
     EXPECT_EQ(m->GetPrimaryMinBars(), 1);
     EXPECT_NEAR(m->GetPrimarySwingFraction(), 0.01, 1e-6);
 
-    // A change of minimum bars rebuilds the set.
-    const TSwings* first = m->GetSet(true);
+    // A change of minimum bars rebuilds the set: the set now held is built
+    // with the new minimum. (What it holds is compared, never its address:
+    // the old set is freed and its memory may serve the new one.)
+    ASSERT_EQ(m->GetSet(true)->GetMinBars(), 1);
     TypeInto(form->MinBarsEdit, "3");
-    EXPECT_NE(m->GetSet(true), first);
+    ASSERT_NE(m->GetSet(true), nullptr);
+    EXPECT_EQ(m->GetSet(true)->GetMinBars(), 3);
     EXPECT_EQ(m->GetPrimaryMinBars(), 3);
     TypeInto(form->PrimaryMinPercentEdit, "2");
     EXPECT_NEAR(m->GetPrimarySwingFraction(), 0.02, 1e-6);
