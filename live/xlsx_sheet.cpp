@@ -9,10 +9,12 @@
 
 namespace xlsx_sheet {
 
-// A sheet's colour is 0xRRGGBB; the grids keep Windows' 0x00BBGGRR.
+// A sheet's colour is 0xRRGGBB; the grids keep Windows' 0x00BBGGRR. The
+// writer takes 0 for "no colour" and has a value of its own for black.
 lxw_color_t SheetColor(int32_t bgr) {
     const auto c = static_cast<uint32_t>(bgr);
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    const lxw_color_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    return rgb == 0 ? LXW_COLOR_BLACK : rgb;
 }
 
 int BorderSlot(int border) {
