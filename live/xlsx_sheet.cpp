@@ -14,7 +14,7 @@ namespace xlsx_sheet {
 lxw_color_t SheetColor(int32_t bgr) {
     const auto c = static_cast<uint32_t>(bgr);
     const lxw_color_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    return rgb == 0 ? LXW_COLOR_BLACK : rgb;
+    return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
 }
 
 int BorderSlot(int border) {
