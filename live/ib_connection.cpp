@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "core/time_converter.h"
 #include "live/live_data_services.h"
+#include "live/tws_socket_client.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,20 +17,6 @@
 #include <limits>
 
 namespace ib_connection_detail {
-
-// The shipped client: no workstation control is installed with the program,
-// so every connect is answered "not available" and no request goes anywhere.
-class TNoTwsClient : public ITwsClient {
-public:
-    void SetEventSink(ITwsEvents*) override {}
-    TTwsConnectResult connect(const std::string&, int, int) override { return TTwsConnectResult::kNotAvailable; }
-    void reqHistoricalData(int, const TTwsContract&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, int, int) override {}
-    void reqRealTimeBars(int, const TTwsContract&, int, const std::string&, int) override {}
-    void reqMktData(int, const TTwsContract&, const std::string&, int) override {}
-    void cancelMktData(int) override {}
-    void cancelHistoricalData(int) override {}
-};
 
 TTwsClientMaker& ClientMaker() {
     static TTwsClientMaker maker;
@@ -128,25 +115,29 @@ std::unique_ptr<ITwsClient> MakeTwsClient() {
     if (const auto& maker = ib_connection_detail::ClientMaker()) {
         if (std::unique_ptr<ITwsClient> client = maker()) return client;
     }
-    return std::make_unique<ib_connection_detail::TNoTwsClient>();
+    return std::make_unique<TTwsSocketClient>();
 }
 
 // ---- TInteractiveBrokerConnection ----
 
 TInteractiveBrokerConnection::TInteractiveBrokerConnection(std::unique_ptr<ITwsClient> client)
-    : client_(client ? std::move(client) : std::make_unique<ib_connection_detail::TNoTwsClient>()) {
+    : client_(client ? std::move(client) : std::make_unique<TTwsSocketClient>()) {
     client_->SetEventSink(this);
 }
 
 TInteractiveBrokerConnection::~TInteractiveBrokerConnection() { client_->SetEventSink(nullptr); }
 
 bool TInteractiveBrokerConnection::Connect() {
-    last_result_ = client_->connect("", kIBPort, kIBClientId);
+    const std::string host = Trim(ReadIniString(GetMainIniName(), "IB", "Host", ""));
+    const int port = ReadMainIniInteger("IB", "Port", kIBPort);
+    const int client_id = ReadMainIniInteger("IB", "Client ID", kIBClientId);
+    last_result_ = client_->connect(host, port, client_id);
     connected_ = last_result_ == TTwsConnectResult::kConnected;
     if (last_result_ == TTwsConnectResult::kNotAvailable)
-        Log().LogError("The Interactive Brokers feed is not available: no Trader Workstation control is installed");
+        Log().LogError("The Interactive Brokers feed is not available: no Trader Workstation client is installed");
     else if (last_result_ == TTwsConnectResult::kRefused)
-        Log().LogError("Interactive Brokers refused the connection (is Trader Workstation running?)");
+        Log().LogError("Trader Workstation or IB Gateway is not running at " + (host.empty() ? "127.0.0.1" : host) +
+                       ":" + std::to_string(port));
     return connected_;
 }
 

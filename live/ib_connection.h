@@ -5,9 +5,10 @@
 // callbacks, the bar sizes and durations offered, the request-id counter and
 // the connect question.
 //
-// The workstation's own control is not part of this program: a client maker
-// makes the `ITwsClient` the connection drives. The shipped maker makes one
-// that reports no workstation control is available; tests install FakeTws
+// A client maker makes the `ITwsClient` the connection drives. Without one
+// installed the program's own socket client is made (live/tws_socket_client.h),
+// which reaches Trader Workstation or IB Gateway at the address of QV.INI
+// [IB] "Host", "Port" and "Client ID"; tests install FakeTws
 // (live/ib_fake_tws.h).
 #pragma once
 #include "live/live_feeds.h"
@@ -58,8 +59,10 @@ struct TTwsContract {
     bool operator==(const TTwsContract&) const = default;
 };
 
-// What `connect` came to.
-enum class TTwsConnectResult { kConnected, kRefused, kNotAvailable };
+// What `connect` came to: connected; nothing listening at the address;
+// no client to connect with; or a peer that did not start the API (the
+// client has logged why).
+enum class TTwsConnectResult { kConnected, kRefused, kNotAvailable, kHandshakeFailed };
 
 // The workstation's events; they arrive on the main thread.
 class ITwsEvents {
@@ -95,9 +98,9 @@ public:
     virtual void cancelHistoricalData(int id) = 0;
 };
 
-// The client the connection is made with: the shipped one reports that no
-// workstation control is available. Installing nullptr brings the shipped one
-// back; returns the previous maker.
+// The client the connection is made with: the socket client unless a maker
+// is installed. Installing nullptr brings the socket client back; returns the
+// previous maker.
 using TTwsClientMaker = std::function<std::unique_ptr<ITwsClient>()>;
 TTwsClientMaker SetTwsClientMaker(TTwsClientMaker maker);
 std::unique_ptr<ITwsClient> MakeTwsClient();
@@ -128,8 +131,10 @@ public:
     TInteractiveBrokerConnection(const TInteractiveBrokerConnection&) = delete;
     TInteractiveBrokerConnection& operator=(const TInteractiveBrokerConnection&) = delete;
 
-    // Connects to the workstation on this computer (empty host), port 7496,
-    // client id 1; true when connected.
+    // Connects to the workstation at QV.INI [IB] "Host" (empty: this
+    // computer), "Port" (7496) and "Client ID" (1); true when connected.
+    // Nothing listening there is logged as "Trader Workstation or IB Gateway
+    // is not running at <host>:<port>".
     bool Connect();
     TTwsConnectResult LastConnectResult() const { return last_result_; }
     // Connected, and not closed since.

@@ -4,10 +4,10 @@
 // lookup into itself.
 //
 // The copy goes through ISpreadsheetAutomation, the calls a spreadsheet
-// program's automation takes one cell at a time. Nothing on this system
-// serves them, so the shipped paste (live/ui/scan_paste.h) puts the grid on
-// the clipboard and into a CSV file; a spreadsheet reached some day the same
-// way only needs an implementation of the interface.
+// program's automation takes one cell at a time; the program's own
+// implementation (live/xlsx_sheet.h) keeps them and writes an .xlsx workbook,
+// which the paste (live/ui/scan_paste.h) opens with the desktop's default
+// application.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev libgl-dev
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
-  libzip-dev libgif-dev libfmt-dev
+  libzip-dev libgif-dev libfmt-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   python3-aiosmtpd openssl

@@ -9,6 +9,7 @@
 #include "live/ib_connection.h"
 #include "live/ib_fake_tws.h"
 #include "live/listeners.h"
+#include "live/tws_script_server.h"
 #include "live/live_data_services.h"
 
 #include <gtest/gtest.h>
@@ -253,8 +254,9 @@ TEST_F(IBListenerTest, ConfirmAsksOnlyWhileNotConnected) {
     EXPECT_TRUE(ConfirmIBConnection());
     EXPECT_TRUE(prompt_.questions.empty());
     FreeIBConnection();
+    WriteMainIniInteger("IB", "Port", ClosedTcpPort());
     prompt_.Answer(kMrYes);
-    EXPECT_TRUE(ConfirmIBConnection() == false);   // the shipped client: no workstation control
+    EXPECT_TRUE(ConfirmIBConnection() == false);   // the shipped client: nothing listens there
     ASSERT_EQ(prompt_.questions.size(), 1u);
     EXPECT_EQ(prompt_.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
     EXPECT_EQ(ContractBarSize(StockContract()), "5 mins");

@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "core/ui/ini_controls.h"
 #include "live/live_data_services.h"
+#include "live/tws_socket_client.h"
 #include "live/ui/edit_list_base_form.h"
 
 #include <QApplication>
@@ -228,6 +229,11 @@ bool TIBcontractForm::Edit(QWidget* parent, TIBContract& contract) {
 }
 
 void InstallInteractiveBrokers() {
+    // The workstation client's reader thread hands its events to the event loop.
+    SetTwsMainThreadPoster([](std::function<void()> run) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(run), Qt::QueuedConnection);
+    });
     InstallIBConnection();
     LiveDataServices().edit_ib_contract = []() -> std::shared_ptr<TBrokerContract> {
         auto contract = std::make_shared<TBrokerContract>();

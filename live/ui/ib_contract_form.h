@@ -53,6 +53,7 @@ private:
     void ReloadSymbols();
 };
 
-// Installs the broker's connection (InstallIBConnection) and the live-data
+// Installs the broker's connection (InstallIBConnection), the event loop as
+// the place the workstation client's events are delivered, and the live-data
 // entry of the "IB Contract" dialog.
 void InstallInteractiveBrokers();

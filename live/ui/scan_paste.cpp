@@ -3,6 +3,7 @@
 
 #include "core/folders.h"
 #include "core/log.h"
+#include "live/xlsx_sheet.h"
 #include "tools/string_table.h"
 
 #include <QClipboard>
@@ -12,16 +13,11 @@
 
 #include <filesystem>
 
-namespace {
+namespace scan_paste {
 
 TScanFileOpener& Opener() {
     static TScanFileOpener opener;
     return opener;
-}
-
-TSpreadsheetMaker& Maker() {
-    static TSpreadsheetMaker maker;
-    return maker;
 }
 
 bool OpenWithDesktop(const std::string& path) {
@@ -29,19 +25,18 @@ bool OpenWithDesktop(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-}  // namespace
+}  // namespace scan_paste
 
-void SetScanFileOpener(TScanFileOpener opener) { Opener() = std::move(opener); }
-void SetSpreadsheetMaker(TSpreadsheetMaker maker) { Maker() = std::move(maker); }
+void SetScanFileOpener(TScanFileOpener opener) { scan_paste::Opener() = std::move(opener); }
 
 std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& col_widths,
                              const TScanCellColor& color, const std::string& file_stem) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(GridClipboardText(grid)));
-    const std::string path = (std::filesystem::path(GetExportFolder()) / (file_stem + ".csv")).string();
-    WriteGridCsv(grid, path);
-    if (!OpenWithDesktop(path)) Log().LogWarning("No program opened " + path);
-    if (!Maker()) return path;
-    std::unique_ptr<ISpreadsheetAutomation> sheet = Maker()();
-    if (sheet) FormatGridInSpreadsheet(*sheet, grid, col_widths, color);
+    const std::string text = GridClipboardText(grid);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    TXlsxSheet sheet(text);
+    FormatGridInSpreadsheet(sheet, grid, col_widths, color);
+    const std::string path = (std::filesystem::path(GetExportFolder()) / (file_stem + ".xlsx")).string();
+    sheet.SaveAs(path);
+    if (!scan_paste::OpenWithDesktop(path)) Log().LogWarning("No program opened " + path);
     return path;
 }

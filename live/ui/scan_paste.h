@@ -1,14 +1,13 @@
 // scan_paste.h — "Paste to Excel" of the scan windows: the grid as
-// tab-separated text on the clipboard, and as a CSV file in the export
-// folder opened with the desktop's default application. When a spreadsheet
-// automation is installed the grid is then pasted and formatted through it;
-// none is shipped, so the paste ends after the CSV. Tests put a recording
-// automation and an opener that opens nothing in place.
+// tab-separated text on the clipboard, then pasted and formatted into a
+// spreadsheet (live/xlsx_sheet.h) with the grid's column widths, colours,
+// bold text, centring and hairline borders, saved as an .xlsx workbook in the
+// export folder and opened with the desktop's default application. Tests put
+// an opener that opens nothing in place.
 #pragma once
 #include "live/scan_utilities.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,8 @@ using TScanFileOpener = std::function<bool(const std::string& path)>;
 // Empty brings the desktop back.
 void SetScanFileOpener(TScanFileOpener opener);
 
-// Makes the spreadsheet automation; none means there is none to use.
-using TSpreadsheetMaker = std::function<std::unique_ptr<ISpreadsheetAutomation>()>;
-void SetSpreadsheetMaker(TSpreadsheetMaker maker);
-
-// The paste of a result grid. The CSV is the export folder's `file_stem`
-// + ".csv"; returns its path. A file that cannot be written, and an
-// automation failure, raise with the message the user sees.
+// The paste of a result grid. The workbook is the export folder's
+// `file_stem` + ".xlsx"; returns its path. A file that cannot be written
+// raises with the message the user sees.
 std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& col_widths,
                              const TScanCellColor& color, const std::string& file_stem);

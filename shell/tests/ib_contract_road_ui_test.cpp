@@ -1,7 +1,7 @@
 // The broker's road from the main window's live-data panel, offscreen: the
 // "New live chart" command of the broker's feed opens "IB Contract", and
-// without any workstation control the feed says it is not available while
-// the program keeps running.
+// with no workstation listening at the address of QV.INI [IB] the feed says
+// so while the program keeps running.
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/tests/recording_log.h"
@@ -9,6 +9,7 @@
 #include "live/ib_connection.h"
 #include "live/live_data_services.h"
 #include "live/live_feeds.h"
+#include "live/tws_script_server.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/live_bar_services.h"
@@ -35,7 +36,9 @@ protected:
     void SetUp() override {
         TDemoChartFixture::SetUp();
         FreeIBConnection();
-        SetTwsClientMaker(nullptr);   // the shipped client: no workstation control
+        SetTwsClientMaker(nullptr);   // the shipped client: the workstation's socket interface
+        port_ = ClosedTcpPort();
+        WriteIniInteger("QV.INI", "IB", "Port", port_);
         WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedIB);
         main_ = std::make_unique<TQuovaneMainForm>();
         main_->show();
@@ -68,6 +71,7 @@ protected:
         });
     }
     std::unique_ptr<TQuovaneMainForm> main_;
+    int port_ = 0;
 };
 
 TEST_F(IBContractRoadUi, NewLiveChartOpensTheContractDialog) {
@@ -81,7 +85,7 @@ TEST_F(IBContractRoadUi, NewLiveChartOpensTheContractDialog) {
     EXPECT_EQ(ReadIniList("Symbols").items, (std::vector<std::string>{"EUR"}));
 }
 
-TEST_F(IBContractRoadUi, WithoutAWorkstationControlTheFeedIsNotAvailable) {
+TEST_F(IBContractRoadUi, WithNothingListeningTheFeedSaysSo) {
     TScriptedPrompt prompt;
     prompt.Answer(kMrYes);
     TRecordingLog log;
@@ -91,8 +95,8 @@ TEST_F(IBContractRoadUi, WithoutAWorkstationControlTheFeedIsNotAvailable) {
     EXPECT_EQ(prompt.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
     bool told = false;
     for (const auto& [level, text] : log.lines)
-        told = told || (level == kLogError &&
-                        text == "The Interactive Brokers feed is not available: no Trader Workstation control is installed");
+        told = told || (level == kLogError && text == "Trader Workstation or IB Gateway is not running at 127.0.0.1:" +
+                                                          std::to_string(port_));
     EXPECT_TRUE(told);
     ASSERT_TRUE(IBConnection());
     EXPECT_FALSE(IBConnection()->IsConnected());

@@ -1,4 +1,4 @@
-// The scan windows alone: the paste's clipboard text and CSV file, a
+// The scan windows alone: the paste's clipboard text and workbook, a
 // portfolio table that does not load, and the settings written on close.
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -17,9 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace scan_windows_test {
 
@@ -33,29 +34,121 @@ protected:
     }
     void TearDown() override {
         SetScanFileOpener(nullptr);
-        SetSpreadsheetMaker(nullptr);
-    }
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     TTestBase base_;
     std::vector<std::string> opened;
 };
 
-TEST_F(ScanWindowsTest, PasteGoesToTheClipboardAndAnOpenedCsvFile) {
-    TStringTable grid(2, 8);
+// The workbook read back without the writer: the zip's members through
+// unzip, their XML through pugixml.
+std::string ZipMember(const std::string& path, const std::string& member) {
+    const std::string command = "unzip -p '" + path + "' " + member + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+TEST_F(ScanWindowsTest, PasteWritesAFormattedWorkbookAndOpensIt) {
+    TStringTable grid(3, 8);
     grid.SetCell(1, 0, "Monthly Osc");
     grid.SetCell(0, 1, "Gamma");
-    grid.SetCell(4, 1, "5.0%");
-    const std::string path = PasteGridToExcel(grid, {}, [](int, int) { return kScanWhite; }, "RocAndQVOscScan");
-    EXPECT_EQ(path, (std::filesystem::path(GetExportFolder()) / "RocAndQVOscScan.csv").string());
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "\tMonthly Osc\t\t\t\t\t\t\r\nGamma\t\t\t\t5.0%\t\t\t\r\n");
-    EXPECT_EQ(ReadAll(path), ",Monthly Osc,,,,,,\r\nGamma,,,,5.0%,,,\r\n");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], path);
+    grid.SetCell(1, 1, "Bull");
+    grid.SetCell(2, 1, "Bear");
+    grid.SetCell(4, 1, "5.25");
+    grid.SetCell(0, 2, "Delta");
+    const std::vector<int> widths{100, 60, 60, 60, 60, 60, 60, 60};
+    const auto color = [](int c, int r) {
+        if (r == 1 && c == 1) return kScanLime;
+        if (r == 1 && c == 2) return kScanWhite;
+        return kScanRed;
+    };
+    const std::string path = PasteGridToExcel(grid, widths, color, "RocAndQVOscScan");
+    EXPECT_EQ(path, (std::filesystem::path(GetExportFolder()) / "RocAndQVOscScan.xlsx").string());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "\tMonthly Osc\t\t\t\t\t\t\r\nGamma\tBull\tBear\t\t5.25\t\t\t\r\nDelta\t\t\t\t\t\t\t\r\n");
+    ASSERT_EQ(opened, (std::vector<std::string>{path}));
+
+    pugi::xml_document sheet, styles, strings;
+    ASSERT_TRUE(sheet.load_string(ZipMember(path, "xl/worksheets/sheet1.xml").c_str()));
+    ASSERT_TRUE(styles.load_string(ZipMember(path, "xl/styles.xml").c_str()));
+    ASSERT_TRUE(strings.load_string(ZipMember(path, "xl/sharedStrings.xml").c_str()));
+    // Widths: pixels / 5 as characters (the file adds the cell padding).
+    const pugi::xml_node cols = sheet.child("worksheet").child("cols");
+    ASSERT_TRUE(cols);
+    EXPECT_NEAR(cols.find_child_by_attribute("col", "min", "1").attribute("width").as_double(), 20, 1);
+    EXPECT_NEAR(cols.find_child_by_attribute("col", "min", "8").attribute("width").as_double(), 12, 1);
+
+    const pugi::xml_node style_sheet = styles.child("styleSheet");
+    const auto nth = [](pugi::xml_node list, int i) {
+        pugi::xml_node n = list.first_child();
+        while (i-- > 0 && n) n = n.next_sibling();
+        return n;
+    };
+    struct Cell {
+        std::string text;
+        pugi::xml_node font, fill, border, xf;
+        std::string number_format;
+    };
+    const auto cell = [&](const char* ref) {
+        Cell out;
+        pugi::xml_node c = sheet.child("worksheet").child("sheetData").find_node(
+            [ref](pugi::xml_node n) { return std::string(n.name()) == "c" && std::string(n.attribute("r").value()) == ref; });
+        if (!c) return out;
+        const std::string value = c.child_value("v");
+        out.text = std::string(c.attribute("t").value()) == "s"
+                       ? nth(strings.child("sst"), std::stoi(value)).child_value("t")
+                       : value;
+        out.xf = nth(style_sheet.child("cellXfs"), c.attribute("s").as_int());
+        out.font = nth(style_sheet.child("fonts"), out.xf.attribute("fontId").as_int());
+        out.fill = nth(style_sheet.child("fills"), out.xf.attribute("fillId").as_int());
+        out.border = nth(style_sheet.child("borders"), out.xf.attribute("borderId").as_int());
+        const int format_id = out.xf.attribute("numFmtId").as_int();
+        out.number_format = style_sheet.child("numFmts")
+                                .find_child_by_attribute("numFmt", "numFmtId", std::to_string(format_id).c_str())
+                                .attribute("formatCode")
+                                .value();
+        return out;
+    };
+    const auto fill_rgb = [](const Cell& c) {
+        return std::string(c.fill.child("patternFill").child("fgColor").attribute("rgb").value());
+    };
+    const auto font_rgb = [](const Cell& c) { return std::string(c.font.child("color").attribute("rgb").value()); };
+
+    // Header row and name column: silver fill; data cells: their colours on white.
+    for (const char* ref : {"A1", "B1", "H1", "A2", "A3"}) {
+        SCOPED_TRACE(ref);
+        EXPECT_EQ(fill_rgb(cell(ref)), "FFC0C0C0");
+    }
+    EXPECT_EQ(cell("B1").text, "Monthly Osc");
+    EXPECT_EQ(cell("A2").text, "Gamma");
+    const Cell lime = cell("B2"), white = cell("C2"), red = cell("H3"), number = cell("E2");
+    EXPECT_EQ(lime.text, "Bull");
+    EXPECT_EQ(font_rgb(lime), "FF008000") << "lime is written green";
+    EXPECT_EQ(font_rgb(white), "FF000000") << "white is written black";
+    EXPECT_EQ(font_rgb(red), "FFFF0000");
+    EXPECT_EQ(fill_rgb(lime), "");
+    EXPECT_EQ(number.text, "5.25") << "a number, not text";
+    EXPECT_EQ(number.number_format, "0.00");
+    // Every cell bold and boxed with hairlines; all but the name column centred.
+    for (const char* ref : {"A1", "B2", "E2", "H3", "A3"}) {
+        SCOPED_TRACE(ref);
+        const Cell c = cell(ref);
+        EXPECT_TRUE(c.font.child("b"));
+        for (const char* side : {"left", "right", "top", "bottom"})
+            EXPECT_STREQ(c.border.child(side).attribute("style").value(), "hair") << side;
+        EXPECT_STREQ(c.xf.child("alignment").attribute("horizontal").value(), ref[0] == 'A' ? "" : "center");
+    }
+}
+
+TEST_F(ScanWindowsTest, APasteThatCannotBeWrittenSaysSo) {
+    TStringTable grid(2, 2);
+    std::filesystem::create_directories(GetExportFolder() + "/Blocked.xlsx");   // a folder in the file's place
+    EXPECT_THROW(PasteGridToExcel(grid, {}, [](int, int) { return kScanWhite; }, "Blocked"), std::runtime_error);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ScanWindowsTest, TablesThatDoNotLoad) {
