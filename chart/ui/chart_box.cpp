@@ -345,7 +345,7 @@ void TQvChartBox::SetSwingsChangedStep(TSwingsChangedStep step, std::function<vo
 
 void TQvChartBox::SwingsChanged() {
     // Copies: a step may set the steps again while it runs.
-    for (const std::function<void()> step : swings_changed_)
+    for (const std::function<void()>& step : swings_changed_)
         if (step) step();
 }
 

@@ -94,7 +94,9 @@ TEST_F(WindowPlaces, CascadeGivesWindowsOfTheBaseSizeInsideTheArea) {
         EXPECT_GE(g.width(), kBaseFormWidth) << i;
         EXPECT_GE(g.height(), kBaseFormHeight) << i;
         EXPECT_TRUE(area.contains(g)) << i << ": " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
-        if (i > 0) EXPECT_GT(g.topLeft().y(), windows[i - 1]->geometry().topLeft().y()) << "each below the one before";
+        if (i > 0) {
+            EXPECT_GT(g.topLeft().y(), windows[i - 1]->geometry().topLeft().y()) << "each below the one before";
+        }
     }
     EXPECT_EQ(main_->ScreenManager()->GetActiveChild(), active);
 }
