@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A workspace-like document large enough that a save takes a while; `mark`
 // tells the versions apart.
 std::unique_ptr<pugi::xml_document> Workspace(char mark) {
@@ -90,7 +83,7 @@ TEST(KilledSaves, LeaveTheOldOrTheNewFileAndStartUpClearsTheRest) {
         ASSERT_TRUE(child_process::WaitForFile(ready)) << "the saving child never got going";
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
         child_process::KillChild(child);
-        const std::string now = FileText(workspace);
+        const std::string now = child_process::FileText(workspace);
         EXPECT_TRUE(now == a || now == b) << "round " << round << ": a torn file of " << now.size() << " bytes";
     }
     std::cout << "temporary files left by 12 kills: " << TempFilesUnder(base).size() << "\n";

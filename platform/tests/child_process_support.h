@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +26,13 @@
 extern char** environ;
 
 namespace child_process {
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
 
 // The value of a child's setting, or empty in the test program itself.
 inline std::string ChildSetting(const char* name) {

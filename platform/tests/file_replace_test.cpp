@@ -12,18 +12,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class FileReplace : public ::testing::Test {
 protected:
@@ -49,7 +41,7 @@ TEST_F(FileReplace, ReplacesWholeKeepingTheRightsAndFollowingALink) {
     fs::create_symlink(target, dir_ / "link.qv");
     std::string why;
     ASSERT_TRUE(platform::ReplaceFileContents(dir_ / "link.qv", "new content", &why)) << why;
-    EXPECT_EQ(ReadAll(target), "new content");
+    EXPECT_EQ(child_process::FileText(target), "new content");
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.qv")) << "the link stays a link";
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -71,7 +63,7 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     std::string why;
     EXPECT_FALSE(platform::ReplaceFileContents(target, std::string(20000, 'x'), &why));
     EXPECT_EQ(why, "No space left on device");
-    EXPECT_EQ(ReadAll(target), "old workspace");
+    EXPECT_EQ(child_process::FileText(target), "old workspace");
     EXPECT_EQ(Names(disk.Folder()), (std::vector<std::string>{"W.qvw", "filler"}));
 }
 
