@@ -96,6 +96,10 @@ void DeleteChartSwingSets(const TTableDb& db, int32_t chartNo) {
 
 int32_t FindSwingSet(const fs::path& dbFolder, int32_t chartNo, std::string_view name) {
     TTableDb db(dbFolder, {"Swings"});
+    return FindSwingSet(db, chartNo, name);
+}
+
+int32_t FindSwingSet(const TTableDb& db, int32_t chartNo, std::string_view name) {
     const TTableRef& t = db.Table("Swings");
     TStatement st = db.Prepare(t, "SELECT " + t.Col("SwingsNo") + " AS SwingsNo FROM " + t.Q() + " WHERE " +
                                       t.Col("ChartNo") + " = ?1 AND " + t.Col("Name") +

@@ -66,4 +66,6 @@ void DeleteSwingSetRow(const TSwingsRec& set, const TTableDb& db);
 void DeleteChartSwingSets(const TTableDb& db, int32_t chartNo);
 // SwingsNo of the set of that chart with exactly that name (case counts); 0 when none.
 int32_t FindSwingSet(const std::filesystem::path& dbFolder, int32_t chartNo, std::string_view name);
+// The same in a connection holding "Swings" (inside the caller's transaction).
+int32_t FindSwingSet(const TTableDb& db, int32_t chartNo, std::string_view name);
 int CountSwingSets(const std::filesystem::path& dbFolder, int32_t chartNo);

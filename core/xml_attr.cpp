@@ -3,11 +3,10 @@
 
 #include "core/text_utils.h"
 
+#include "platform/file_replace.h"
+
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
+#include <sstream>
 
 namespace {
 
@@ -79,21 +78,14 @@ std::unique_ptr<pugi::xml_document> NewXmlDocument() {
     return doc;
 }
 
-bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string tmp = path + ".~" + std::to_string(::getpid());
-    if (!doc.save_file(tmp.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8)) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
+bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path, std::string* error) {
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
+    if (!text) {
+        if (error) *error = "the document could not be written out";
         return false;
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return platform::ReplaceFileContents(path, text.view(), error);
 }
 
 std::string EscapeXmlAttribute(const std::string& text) {

@@ -25,10 +25,11 @@ void WriteXmlBool(pugi::xml_node element, const char* name, bool value);
 // it with SaveXmlDocument to get indented output.
 std::unique_ptr<pugi::xml_document> NewXmlDocument();
 
-// Writes the document indented to `path` through a file beside it that then
-// replaces the old one: a failed save leaves the old file whole. Returns false
-// on failure.
-bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path);
+// Writes the document indented to `path` through a file beside it that is
+// flushed to disk and then replaces the old one: a failed save, a crash or a
+// power cut leaves the old file or the new one whole. Returns false on
+// failure, with the reason in `error` when given.
+bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path, std::string* error = nullptr);
 
 // The text with '&', '<', '>' and '"' as entities: for values pasted into
 // XML (or HTML) written as text rather than through a document.

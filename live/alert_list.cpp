@@ -3,6 +3,7 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_dialogs.h"
 #include "core/prompt.h"
 #include "core/xml_attr.h"
 #include "live/alerts.h"
@@ -110,8 +111,17 @@ bool TAlertList::SaveToFile() {
     WriteXmlBool(root.append_child("properties"), "emailEnabled", email_enabled_);
     pugi::xml_node alerts = root.append_child("alerts");
     for (const auto& alert : alerts_) alert->AddToXml(alerts);
-    if (SaveXmlDocument(*doc, path_)) return true;
-    Log().LogError("Unable to save Alert list. \"alerts.qv\" may be Read Only, or open in another application");
+    if (SaveXmlDocument(*doc, path_)) {
+        save_failure_shown_ = false;
+        return true;
+    }
+    const std::string message =
+        "Unable to save Alert list. \"alerts.qv\" may be Read Only, or open in another application";
+    Log().LogError(message);
+    if (!save_failure_shown_) {
+        save_failure_shown_ = true;
+        ShowMessageBox(message);
+    }
     return false;
 }
 

@@ -314,6 +314,9 @@ public:
     // (then the next save keeps the old file as "alerts.qv.bak" first).
     bool LoadFromFile(bool ask_to_connect);
     void LoadAlerts(const pugi::xml_node& alerts, bool ask_to_connect);
+    // Writes the whole list. A failure is logged every time and shown in a
+    // message box once, until a save succeeds again (saves follow every
+    // firing, so a full disk would otherwise pile up boxes).
     bool SaveToFile();
     const std::string& Path() const { return path_; }
 
@@ -359,6 +362,7 @@ private:
     std::vector<std::unique_ptr<TAlert>> alerts_;
     bool email_enabled_ = false;
     bool keep_backup_before_save_ = false;
+    bool save_failure_shown_ = false;
     std::vector<std::function<void()>> pending_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 
 #include <unistd.h>
 
@@ -36,17 +37,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// Writes every byte of `text` to `fd`; false on an error.
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The name with every ':', '/' and '\' as '_'.
 std::string ReplacePathCharacters(std::string name) {
     for (char& c : name)
@@ -73,17 +63,7 @@ bool WriteWorkspaceFile(const std::string& folder, const std::string& name, cons
         const fs::path target = platform::ResolvePathNoCase(fs::path(folder) / (name + ".qvw"));
         std::error_code ec;
         if (!fs::is_directory(target.parent_path(), ec)) return false;
-        std::string temp;
-        const int fd = platform::CreateFileBeside(target, temp);
-        if (fd < 0) return false;
-        const bool written = lwf::WriteAll(fd, out);
-        const bool closed = ::close(fd) == 0;
-        if (written && closed) fs::rename(temp, target, ec);
-        if (!written || !closed || ec) {
-            fs::remove(temp, ec);
-            return false;
-        }
-        return true;
+        return platform::ReplaceFileContents(target, out);
     } catch (const std::exception&) {
         return false;
     }

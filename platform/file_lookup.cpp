@@ -77,15 +77,4 @@ fs::path ResolvePathNoCase(const fs::path& path) {
     return rest.empty() ? found : found / rest;
 }
 
-int CreateFileBeside(const fs::path& target, std::string& name) {
-    name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return -1;
-    // The rights a new file gets from the user's mask, not mkstemp's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
-}
-
 }  // namespace platform

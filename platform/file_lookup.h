@@ -32,10 +32,4 @@ std::optional<std::filesystem::path> FindPathNoCase(const std::filesystem::path&
 // and the missing tail kept as written (so a new file gets the name as written).
 std::filesystem::path ResolvePathNoCase(const std::filesystem::path& path);
 
-// A new hidden file beside `target` (".<name>.XXXXXX" in its folder), with
-// the rights the user's mask gives a new file, for writing a file whole
-// before it is renamed over its target. The open descriptor, or -1; `name`
-// receives the file's path.
-int CreateFileBeside(const std::filesystem::path& target, std::string& name);
-
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/private_profile.h"
 
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "platform/range_lock.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -312,11 +314,15 @@ void SetValue(TProfile& profile, std::string_view section, std::string_view key,
     InsertLine(profile, profile.lines.size(), text);
 }
 
-bool SetEntries(TProfile& profile, std::string_view section, const std::vector<ProfileEntry>& entries) {
-    for (const auto& [key, value] : entries) {
+bool EntriesWritable(const std::vector<ProfileEntry>& entries) {
+    for (const auto& [key, value] : entries)
         if (!SafeKey(key) || !Writable(Trim(key) + "=" + value)) return false;
-        SetValue(profile, section, Trim(key), value);
-    }
+    return true;
+}
+
+bool SetEntries(TProfile& profile, std::string_view section, const std::vector<ProfileEntry>& entries) {
+    if (!EntriesWritable(entries)) return false;
+    for (const auto& [key, value] : entries) SetValue(profile, section, Trim(key), value);
     return true;
 }
 
@@ -334,56 +340,27 @@ void RemoveLines(TProfile& profile, const std::function<bool(const TLine&, size_
 // The path on disk to read, found without regard to case.
 fs::path ReadPath(const fs::path& file) { return ResolvePathNoCase(file); }
 
-// Writes `data` beside `target` and renames it over the target. A symbolic
-// link is followed, so the file it names is the one replaced.
-bool ReplaceFile(const fs::path& target_in, const std::string& data) {
-    std::error_code ec;
-    fs::path target = target_in;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec) return false;
-    }
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string tmpl = (dir / hidden).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    const char* p = data.data();
-    size_t left = data.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else { p += n; left -= static_cast<size_t>(n); }
-    }
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
-}
+// How long a write waits for another program's write of the same file.
+constexpr int kWriteLockTimeoutMs = 10000;
 
-// Holds an exclusive lock on the file now at `path` for one read-modify-write,
-// so two programs writing one ini file at once do not lose each other's
-// values. A writer replaces the file, so the lock is taken again when the
-// name has come to stand for a newer file meanwhile.
+// Holds the write lock of one settings file for one read-modify-write, so two
+// programs writing one file at once cannot lose each other's values. The lock
+// is taken on a file of its own beside the settings file, which stays while
+// the settings file is replaced by every write; it is never removed (a writer
+// holding it would otherwise lock a name the next writer no longer shares).
 class TWriteLock {
 public:
     explicit TWriteLock(const fs::path& path) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-            if (fd_ < 0) return;  // no file yet, or one we cannot write: nothing to hold
-            struct stat held {}, now {};
-            if (LockRangeWait(fd_, 0, 0, TLockKind::kExclusive, 5000) && ::fstat(fd_, &held) == 0 &&
-                ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev && held.st_ino == now.st_ino)
-                return;
+        const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        const fs::path lock = dir / ("." + path.filename().string() + "~qvlock");
+        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ < 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
+        if (!LockRangeWait(fd_, 0, 0, TLockKind::kExclusive, kWriteLockTimeoutMs)) {
+            error_ = "another program kept it locked for longer than " + std::to_string(kWriteLockTimeoutMs / 1000) +
+                     " seconds";
             ::close(fd_);
             fd_ = -1;
         }
@@ -394,26 +371,77 @@ public:
     TWriteLock(const TWriteLock&) = delete;
     TWriteLock& operator=(const TWriteLock&) = delete;
 
+    bool Held() const { return fd_ >= 0; }
+    const std::string& Error() const { return error_; }
+
 private:
     int fd_ = -1;
+    std::string error_;
 };
+
+std::atomic<IProfileWriteNotifier*> write_notifier{nullptr};
+// The files whose failed write the user has been told of in this run.
+struct TToldFiles {
+    std::mutex mutex;
+    std::set<std::string> files;
+};
+TToldFiles& ToldFiles() {
+    static TToldFiles told;
+    return told;
+}
+
+// The user hears of the first failed write of a file; the log gets every one.
+void ReportWriteFailure(const fs::path& path, const std::string& why) {
+    IProfileWriteNotifier* const notifier = write_notifier.load();
+    if (!notifier) return;
+    bool first = false;
+    {
+        TToldFiles& told = ToldFiles();
+        const std::lock_guard<std::mutex> lock(told.mutex);
+        first = told.files.insert(path.string()).second;
+    }
+    const std::string message = "Unable to write the settings file \"" + path.string() + "\" (" + why +
+                                "); settings made now will not be kept.";
+    notifier->Log(message);
+    if (first) notifier->Tell(message);
+}
 
 // One read-modify-write access: loads the file (a file that cannot be read at
 // all is left alone), lets `change` edit it and writes it back when it changed.
+// Nothing is written without the file's write lock. A change that refuses
+// its text fails quietly; a file that cannot be read, locked or written is
+// reported.
 bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change) {
     const fs::path path = ResolvePathNoCase(file);
     const TWriteLock lock(path);
+    if (!lock.Held()) {
+        ReportWriteFailure(path, lock.Error());
+        return false;
+    }
     TProfile profile;
     const LoadResult loaded = Load(path, profile);
-    if (loaded == LoadResult::kFailed) return false;
+    if (loaded == LoadResult::kFailed) {
+        ReportWriteFailure(path, "it cannot be read as a settings file");
+        return false;
+    }
     const std::string before = Serialize(profile);
     if (!change(profile)) return false;
     const std::string after = Serialize(profile);
     if (loaded == LoadResult::kLoaded && after == before) return true;
-    return ReplaceFile(path, after);
+    std::string why;
+    if (ReplaceFileContents(path, after, &why)) return true;
+    ReportWriteFailure(path, why);
+    return false;
 }
 
 }  // namespace
+
+IProfileWriteNotifier* SetProfileWriteNotifier(IProfileWriteNotifier* notifier) {
+    TToldFiles& told = ToldFiles();
+    const std::lock_guard<std::mutex> lock(told.mutex);
+    told.files.clear();  // a new notifier has told the user nothing yet
+    return write_notifier.exchange(notifier);
+}
 
 ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler) {
     TReported& reported = Reported();
@@ -463,12 +491,12 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
 }
 
 bool WriteProfileStrings(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {
-    if (!SafeSection(section)) return false;
+    if (!SafeSection(section) || !EntriesWritable(entries)) return false;
     return Modify(file, [&](TProfile& profile) { return SetEntries(profile, Trim(section), entries); });
 }
 
 bool ReplaceProfileSection(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {
-    if (!SafeSection(section)) return false;
+    if (!SafeSection(section) || !EntriesWritable(entries)) return false;
     const std::string name = Trim(section);
     return Modify(file, [&](TProfile& profile) {
         // The first line that opens the section stays where it is, and so do

@@ -5,7 +5,13 @@
 // by one caller is seen by the next read anywhere (nothing is cached).
 // The file itself is found without regard to case; a new file gets the name as
 // written. A write goes to a file beside the old one that then replaces it, so
-// a failed write never loses what was stored.
+// a failed write never loses what was stored. Writers of one file take turns
+// through a lock file beside it (".<name>~qvlock"), so two programs writing
+// one file at once keep each other's values; a write that cannot have the lock
+// in time fails instead of going ahead without it.
+// A write that fails for want of the disk (full, read-only, locked, not
+// readable) is told through the write notifier: the user hears of the first
+// failure of each file in a run, the log of every one.
 // A line that cannot be read (a NUL byte, text that is not UTF-8, a line
 // longer than kMaxProfileLineBytes) costs only that line: it is reported once
 // through the warning handler, every other line still reads, and a write
@@ -33,6 +39,20 @@ inline constexpr std::size_t kMaxProfileLineBytes = 16 * 1024;
 using ProfileWarningHandler = void (*)(std::string_view message);
 ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler);
 
+// Told of writes that failed. Installed by each program's start-up (its
+// windows show the message); tests install a recording one.
+class IProfileWriteNotifier {
+public:
+    virtual ~IProfileWriteNotifier() = default;
+    // The first failed write of a file in this run: shown to the user.
+    virtual void Tell(const std::string& message) = 0;
+    // Every failed write, the first included: a line in the log.
+    virtual void Log(const std::string& message) = 0;
+};
+// Installs the notifier (nullptr: failures are only returned) and returns the
+// one it replaces. A newly installed notifier has told the user nothing yet.
+IProfileWriteNotifier* SetProfileWriteNotifier(IProfileWriteNotifier* notifier);
+
 // The value of [section] key, or nothing when the file, section or key is
 // missing or the file cannot be read.
 std::optional<std::string> ReadProfileString(const std::filesystem::path& file, std::string_view section,
@@ -45,9 +65,10 @@ std::vector<ProfileEntry> ReadProfileSection(const std::filesystem::path& file, 
 std::vector<std::string> ReadProfileSectionNames(const std::filesystem::path& file);
 
 // Writes [section] key=value, keeping every other line. Returns false,
-// leaving the file as it was, when the file cannot be read or written or when
-// a name or value would break the file's lines (line breaks, a key with "=",
-// a section with "]") or make a line that could not be read back.
+// leaving the file as it was, when the file cannot be read, locked or written
+// (told to the write notifier) or when a name or value would break the
+// file's lines (line breaks, a key with "=", a section with "]") or make a
+// line that could not be read back (not told: the caller's text is at fault).
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
 

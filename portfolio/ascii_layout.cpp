@@ -6,6 +6,7 @@
 #include "core/text_utils.h"
 #include "libs/marketdata/text_layout.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,24 +91,7 @@ std::string ListedName(std::span<const std::string_view> list, std::string_view 
 
 // Writes `text` to `path` through a file beside it.
 void WriteWhole(const fs::path& path, std::string_view text) {
-    const std::string shown = path.string();
-    std::string temp;
-    const int fd = platform::CreateFileBeside(path, temp);
-    if (fd < 0) throw std::runtime_error("Cannot create file " + shown);
-    bool ok = true;
-    for (size_t at = 0; ok && at < text.size();) {
-        const ssize_t w = ::write(fd, text.data() + at, text.size() - at);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) at += static_cast<size_t>(w);
-    }
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(temp, path, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("Cannot create file " + shown);
-    }
+    if (!platform::ReplaceFileContents(path, text)) throw std::runtime_error("Cannot create file " + path.string());
 }
 
 std::string NumberOr(std::string text, int digits) {

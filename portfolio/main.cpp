@@ -2,6 +2,7 @@
 // user: a second start asks the first to come forward and ends before any
 // window. The windows other units build (the ASCII layout dialog, the trade
 // scanner) are installed here, by their units' install functions.
+#include "core/file_safety.h"
 #include "core/log.h"
 #include "core/ui/application.h"
 #include "core/ui/log_form.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     InstallSystemDateLocale();
     TQtPrompt prompt;
+    StartFileSafety();
     auto log_form = std::make_unique<TLogForm>();
     log_form->setWindowTitle("QV Log");
     SetLog(log_form.get());

@@ -5,6 +5,7 @@
 #include "core/message_dialogs.h"
 #include "core/sea_archive.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "platform/private_profile.h"
 
 #include <zip.h>
@@ -56,15 +57,6 @@ void AddFolder(const std::string& folder, const std::string& mask, bool recursiv
         TBackupItem item{fs::absolute(f).lexically_normal().string(), BackupMemberName(f.string())};
         if (seen.insert(item.member).second) out.push_back(std::move(item));
     }
-}
-
-// A unique file beside `target` for the new backup, so the target is replaced only when it is whole.
-std::string BesideTarget(const std::string& target) {
-    std::string pattern = target + ".partXXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    return pattern;
 }
 
 std::string ZipError(zip_t* z) {
@@ -216,30 +208,26 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     progress.ShowPercent(100);
 
     progress.ShowStatus("Copying file to final destination. This may take a minute or so.");
-    const std::string part = BesideTarget(target);
-    if (part.empty()) {
+    // Written beside the target, which is replaced only when the new backup is whole.
+    platform::TFileReplacement part(target);
+    if (!part.IsOpen()) {
         outcome.failure = "The file " + target + " cannot be written.";
         fs::remove(temp_zip, ec);
         return outcome;
     }
     try {
-        WriteSelfExtracting(stub, temp_zip, part);
+        WriteSelfExtracting(stub, temp_zip, part.TempPath());
     } catch (const ESeaArchiveError& e) {
         ShowMessageBox(SelfExtractingFailureText());
         outcome.failure = e.what();
     }
     fs::remove(temp_zip, ec);
-    if (outcome.failure.empty()) outcome.failure = CheckBackup(part, fs::file_size(stub, ec), members);
+    if (outcome.failure.empty()) outcome.failure = CheckBackup(part.TempPath(), fs::file_size(stub, ec), members);
     if (outcome.failure.empty() && !outcome.failed_items.empty())
         outcome.failure = "Some files could not be stored; the backup was not saved.";
-    if (outcome.failure.empty()) {
-        fs::rename(part, target, ec);
-        if (ec) outcome.failure = "The file " + target + " cannot be replaced: " + ec.message();
-    }
-    if (!outcome.failure.empty()) {
-        fs::remove(part, ec);
-        return outcome;
-    }
+    if (outcome.failure.empty() && !part.Commit())
+        outcome.failure = "The file " + target + " cannot be replaced: " + part.Error();
+    if (!outcome.failure.empty()) return outcome;
     outcome.complete = true;
     outcome.written = target;
     return outcome;

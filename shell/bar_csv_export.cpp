@@ -3,6 +3,7 @@
 
 #include "core/chart.h"
 #include "core/date_locale.h"
+#include "platform/file_replace.h"
 
 #include <fmt/format.h>
 
@@ -82,24 +83,6 @@ void SaveBarsCsv(const TChart& chart, int first, int last, const std::string& pa
     const std::string text = BarsCsvText(chart, first, last);
     // Written beside the target first, so a failed write never leaves a
     // half file in place of one that was there.
-    const std::filesystem::path target(path);
-    std::filesystem::path partial = target;
-    partial += ".part";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw std::runtime_error("Unable to write " + path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw std::runtime_error("Unable to write " + path + ": " + ec.message());
-    }
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why)) throw std::runtime_error("Unable to write " + path + ": " + why);
 }

@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "studies/formula_table.h"
 
 #include <algorithm>
@@ -213,25 +214,12 @@ void TFormulaEdit::SaveFormulaFile() {
             return;
         }
         const std::string path = FileOf(Trim(name_));
-        const std::string fresh = path + ".new";
-        {
-            std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-            for (const std::string& l : lines_) out << l << "\r\n";
-            out.flush();
-            if (!out) {
-                std::error_code ec;
-                fs::remove(fresh, ec);
-                throw std::runtime_error("Unable to write the formula file " + path);
-            }
-        }
+        std::string text;
+        for (const std::string& l : lines_) text += l + "\r\n";
         // Written beside the old file, then put in its place: a failed write
         // leaves the old file whole.
-        std::error_code ec;
-        fs::rename(fresh, path, ec);
-        if (ec) {
-            fs::remove(fresh, ec);
-            throw std::runtime_error("Unable to replace the formula file " + path);
-        }
+        if (!platform::ReplaceFileContents(path, text))
+            throw std::runtime_error("Unable to write the formula file " + path);
         for (std::string& l : names_)
             if (NameLineIs(l, name_)) l = name_ + "=" + comment_;
         modified_ = false;

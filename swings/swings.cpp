@@ -86,10 +86,11 @@ bool TSwings::InsertPivot(const TPivot& pivot) {
     return true;
 }
 
-bool TSwings::Store() {
+bool TSwings::Store(bool find_by_name) {
     TTableDb db(GetDbFolder(), {"Swings", "Pivots"});
     TTableTransaction tx(db, TTableTransaction::Write);
     const TTableRef& swings = db.Table("Swings");
+    if (find_by_name) swings_no_ = FindSwingSet(db, rec_.ChartNo, rec_.GetName());
     const bool new_row = swings_no_ == 0;
     // Rewriting the file the pivots came from keeps its rows outside the
     // bars this chart loaded.
@@ -142,14 +143,12 @@ int32_t TSwings::SaveAs(int32_t chartNo, const std::string& name) {
         ShowMessageBox(kPivotsDoNotAlternate);
         return -1;
     }
-    const int32_t n = FindSwingSet(GetDbFolder(), chartNo, name);
     const int32_t old_no = swings_no_;
     const TSwingsRec old_rec = rec_;
-    swings_no_ = n;
     rec_.SetName(name);
     rec_.ChartNo = chartNo;
     try {
-        if (Store()) return swings_no_;
+        if (Store(/*find_by_name=*/true)) return swings_no_;
     } catch (...) {
         swings_no_ = old_no;
         rec_ = old_rec;

@@ -86,7 +86,10 @@ public:
 private:
     // Writes the record and pivots under swings_no_ (a new row when it is 0)
     // in one transaction; false when the stored result would not alternate.
-    bool Store();
+    // With `find_by_name` the set of that name and of the record's chart is
+    // looked up inside the same transaction and overwritten when there is
+    // one, so two saves of one name at once cannot both add a row.
+    bool Store(bool find_by_name = false);
 
     TChart* chart_;
     TPivotList pivots_;

@@ -6,6 +6,7 @@
 
 #include "common/civil_date.h"
 #include "core/text_utils.h"
+#include "platform/file_replace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,21 +328,7 @@ std::string FormatDateListEntry(const TDateListEntry& entry, bool date_only) {
 std::vector<std::string> LoadDateListLines(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
 
 void SaveDateListLines(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string temp = path + ".saving";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error("Cannot save \"" + path + "\".");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error("Cannot save \"" + path + "\".");
-    }
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    if (!platform::ReplaceFileContents(path, text)) throw std::runtime_error("Cannot save \"" + path + "\".");
 }

@@ -2,6 +2,7 @@
 #include "tools/string_table.h"
 
 #include "core/text_utils.h"
+#include "platform/file_replace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,26 +218,8 @@ void TStringTable::SaveToDelimitedFile(const std::string& path, char separator) 
     namespace fs = std::filesystem;
     // Written beside the file and moved over it, so a failed write leaves
     // the old file whole.
-    const fs::path target(path);
-    const fs::path temp = target.string() + ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot Create file " + path);
-        const std::string text = ToDelimitedText(separator);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw std::runtime_error("Cannot Create file " + path);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    if (!platform::ReplaceFileContents(fs::path(path), ToDelimitedText(separator)))
         throw std::runtime_error("Cannot Create file " + path);
-    }
 }
 
 void TStringTable::LoadFromDelimitedFile(const std::string& path) {

@@ -2,12 +2,14 @@
 #include "installers/backupsea/restore_model.h"
 
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -139,32 +141,23 @@ TBackupRestore::TResult TBackupRestore::Restore(const fs::path& destination,
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
-        std::string temp;
-        const int fd = ec || fs::is_directory(target, ec) ? -1 : platform::CreateFileBeside(target, temp);
-        if (fd < 0) {
+        const bool folder_ready = !ec && !fs::is_directory(target, ec);
+        std::optional<platform::TFileReplacement> file;
+        if (folder_ready) file.emplace(target);
+        if (!file || !file->IsOpen()) {
             result.error = "The file \"" + target.string() + "\" cannot be written.";
             return result;
         }
         std::string failure;
         try {
             archive_->ReadMember(step.index, [&](const char* p, size_t n) {
-                while (n > 0) {
-                    const ssize_t w = ::write(fd, p, n);
-                    if (w <= 0) throw ESeaArchiveError("the disk refused the data");
-                    p += w;
-                    n -= static_cast<size_t>(w);
-                }
+                if (!file->Write(std::string_view(p, n))) throw ESeaArchiveError("the disk refused the data");
             });
         } catch (const ESeaArchiveError& e) {
             failure = e.what();
         }
-        if (::close(fd) != 0 && failure.empty()) failure = "the file could not be closed";
-        if (failure.empty()) {
-            fs::rename(temp, target, ec);
-            if (ec) failure = ec.message();
-        }
+        if (failure.empty() && !file->Commit()) failure = file->Error();
         if (!failure.empty()) {
-            fs::remove(temp, ec);
             result.error = "The file \"" + target.string() + "\" cannot be written: " + failure;
             return result;
         }

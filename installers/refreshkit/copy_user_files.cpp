@@ -3,6 +3,7 @@
 
 #include "installers/refreshkit/table_restructure.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "platform/private_profile.h"
 
 #include <fcntl.h>
@@ -39,27 +40,16 @@ fs::path PreviousFolderOf(const fs::path& base_folder) {
 void CopyOneFile(const fs::path& source, const fs::path& destination) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\".");
-    std::string temp;
-    const int fd = platform::CreateFileBeside(destination, temp);
-    if (fd < 0) throw ECopyError("Cannot create file \"" + destination.string() + "\".");
+    platform::TFileReplacement copy(destination);
+    if (!copy.IsOpen()) throw ECopyError("Cannot create file \"" + destination.string() + "\".");
     char buffer[1 << 16];
     bool ok = true;
     while (ok && in) {
         in.read(buffer, sizeof buffer);
-        for (std::streamsize n = in.gcount(), at = 0; ok && at < n;) {
-            const ssize_t w = ::write(fd, buffer + at, static_cast<size_t>(n - at));
-            ok = w > 0;
-            at += w;
-        }
+        ok = copy.Write(std::string_view(buffer, static_cast<size_t>(in.gcount())));
     }
-    ok = !in.bad() && ok;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(temp, destination, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
-        throw ECopyError("Cannot write file \"" + destination.string() + "\".");
-    }
+    ok = !in.bad() && ok && copy.Commit();
+    if (!ok) throw ECopyError("Cannot write file \"" + destination.string() + "\".");
 }
 
 bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const fs::path& destination_in,

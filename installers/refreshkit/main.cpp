@@ -1,5 +1,6 @@
 // main.cpp — Refreshkit: run once after an installation to carry the user
 // files of the previous installation into the new one.
+#include "core/file_safety.h"
 #include "core/folders.h"
 #include "core/ui/application.h"
 #include "core/ui/message_forms.h"
@@ -7,8 +8,10 @@
 
 int main(int argc, char** argv) {
     TQvApplication app(argc, argv, "Refreshkit");
-    // What fails beyond the window's own messages is shown by the application object.
+    // What fails beyond the window's own messages is shown by the application
+    // object; failed settings writes are told in the suite's message box.
     TQtPrompt prompt;
+    StartFileSafety();
     TForm1 form(GetBaseFolder());
     form.show();
     return app.exec();

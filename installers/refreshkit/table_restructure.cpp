@@ -10,6 +10,7 @@
 
 #include "core/qv_table.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 
 #include <sqlite3.h>
 
@@ -142,13 +143,15 @@ std::string WithColumnSize(const std::string& create_sql, const std::string& col
 bool BackupTable(const fs::path& table_file, const std::string& table, std::vector<std::string>& messages) {
     const fs::path folder = table_file.parent_path() / "ResturctureBackup";
     const fs::path target = folder / table_file.filename();
-    const fs::path temp = folder / ("." + table_file.filename().string() + ".part");
     std::error_code ec;
     fs::create_directories(folder, ec);
-    fs::remove(temp, ec);
+    // The copy goes to a file beside the backup that replaces it only when whole.
+    platform::TFileReplacement copy(target);
+    const std::string temp = copy.TempPath();
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
-    bool ok = sqlite3_open_v2(table_file.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+    bool ok = copy.IsOpen() &&
+              sqlite3_open_v2(table_file.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
               sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
@@ -157,9 +160,7 @@ bool BackupTable(const fs::path& table_file, const std::string& table, std::vect
     }
     sqlite3_close(src);
     ok = sqlite3_close(dst) == SQLITE_OK && ok;
-    if (ok) fs::rename(temp, target, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
+    if (!ok || !copy.Commit()) {
         messages.push_back("Unable to backup \"" + table + "\", restructure canceled. Contact QV Support.");
         return false;
     }

@@ -495,4 +495,19 @@ TEST_F(AlertsTest, OscillatorExtremesByTrigger) {
     }
 }
 
+TEST_F(AlertsTest, AFailedSaveIsShownOnceUntilASaveSucceeds) {
+    // A folder that is a file: no process, root included, can write there.
+    std::ofstream(dir_ / "alerts") << "not a folder";
+    TScriptedPrompt prompt;
+    TAlertList list(host_, (dir_ / "alerts" / "alerts.qv").string());
+    AddQuiet(list, kAlertLastBar, "ES", "C > 1");
+    AddQuiet(list, kAlertLastBar, "NQ", "C > 1");
+    const std::string message = "Unable to save Alert list. \"alerts.qv\" may be Read Only, or open in another application";
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{message});
+    int logged = 0;
+    for (const auto& line : log_.lines) logged += line == message;
+    EXPECT_EQ(logged, 2);
+    EXPECT_EQ(list.Count(), 2) << "the list in memory is kept";
+}
+
 }  // namespace alerts_test

@@ -154,9 +154,13 @@ TEST_F(PrivateProfile, AFileThatCannotBeReadIsNeverReplaced) {
         ::chmod(file_.c_str(), 0644);
         EXPECT_EQ(platform::ReadProfileString(file_, "Options", "fontSize"), "9");
     }
-    // No temporary file is left beside the ini files.
-    for (const auto& e : fs::directory_iterator(dir_))
-        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    // No temporary file is left beside the ini files (their lock files stay).
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with("~qvlock")) {
+            EXPECT_NE(name.front(), '.') << e.path();
+        }
+    }
 }
 
 }  // namespace
@@ -319,6 +323,142 @@ TEST(PrivateProfileLines, AKeyWrittenTwiceReadsAsItsLastLineAndThatLineIsRewritt
     ASSERT_TRUE(platform::WriteProfileString(file, "A", "k", "3"));
     EXPECT_EQ(Slurp(file), "[A]\nk=1\n[a]\nK=3\n");
     fs::remove(file);
+}
+
+}  // namespace
+
+// ---- two programs on one file, and writes that fail ----
+
+#include "platform/range_lock.h"
+#include "platform/tests/child_process_support.h"
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+// One of two writer processes: distinct keys in bursts for the time given,
+// then the keys whose writes were acknowledged, one a line.
+TEST(ProfileWriterChild, WritesItsKeysInBursts) {
+    const std::string file = child_process::ChildSetting("QV_PROFILE_WRITER_FILE");
+    if (file.empty()) GTEST_SKIP() << "run by TwoProcesses.WritingOneFileLoseNoAcknowledgedKey";
+    const std::string prefix = child_process::ChildSetting("QV_PROFILE_WRITER_PREFIX");
+    const int ms = std::stoi(child_process::ChildSetting("QV_PROFILE_WRITER_MS"));
+    std::ofstream acknowledged(child_process::ChildSetting("QV_PROFILE_WRITER_ACKS"));
+    std::mt19937 random(static_cast<unsigned>(::getpid()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int n = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        for (int burst = 0; burst < 10; ++burst, ++n) {
+            const std::string key = prefix + std::to_string(n);
+            if (platform::WriteProfileString(file, "Shared", key, "v" + key)) acknowledged << key << "\n";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 5));
+    }
+}
+
+TEST(TwoProcesses, WritingOneFileLoseNoAcknowledgedKey) {
+    const fs::path dir = FreshFolder("qv_two_writers");
+    const fs::path file = dir / "QV.INI";
+    std::ofstream(file) << "[Livedata]\nBarCount=250\n";
+    std::vector<pid_t> children;
+    for (const char* prefix : {"a", "b"})
+        children.push_back(child_process::StartSelf("ProfileWriterChild.*",
+                                                    {{"QV_PROFILE_WRITER_FILE", file.string()},
+                                                     {"QV_PROFILE_WRITER_PREFIX", prefix},
+                                                     {"QV_PROFILE_WRITER_MS", "3000"},
+                                                     {"QV_PROFILE_WRITER_ACKS", (dir / prefix).string() + ".acks"}}));
+    for (pid_t child : children) {
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(child_process::WaitChild(child), 0);
+    }
+    size_t acknowledged = 0;
+    for (const char* prefix : {"a", "b"}) {
+        std::ifstream acks((dir / prefix).string() + ".acks");
+        std::string key;
+        size_t mine = 0;
+        while (std::getline(acks, key)) {
+            ++mine;
+            EXPECT_EQ(platform::ReadProfileString(file, "Shared", key), "v" + key) << "acknowledged, then lost";
+        }
+        EXPECT_GT(mine, 20u) << prefix << " wrote next to nothing";
+        acknowledged += mine;
+    }
+    EXPECT_EQ(platform::ReadProfileSection(file, "Shared").size(), acknowledged);
+    EXPECT_EQ(platform::ReadProfileString(file, "Livedata", "BarCount"), "250");
+    fs::remove_all(dir);
+}
+
+TEST_F(PrivateProfile, AWriteWaitsForTheLockAndNeverGoesWithoutIt) {
+    ASSERT_TRUE(platform::WriteProfileString(file_, "Options", "first", "1"));  // the lock file is there now
+    const std::string before = Slurp(file_);
+    std::vector<fs::path> locks;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().find("lock") != std::string::npos) locks.push_back(e.path());
+    ASSERT_EQ(locks.size(), 1u);
+    // Another program's writer holds it.
+    const int held = ::open(locks[0].c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(platform::LockRange(held, 0, 0, platform::TLockKind::kExclusive));
+    bool written = false;
+    std::thread writer([&] { written = platform::WriteProfileString(file_, "Options", "second", "2"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Slurp(file_), before) << "written without the lock";
+    ::close(held);  // releases it
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(platform::ReadProfileString(file_, "Options", "second"), "2");
+}
+
+// Records what the notifier is told.
+class TRecordingNotifier final : public platform::IProfileWriteNotifier {
+public:
+    TRecordingNotifier() : previous_(platform::SetProfileWriteNotifier(this)) {}
+    ~TRecordingNotifier() override { platform::SetProfileWriteNotifier(previous_); }
+    void Tell(const std::string& message) override { told.push_back(message); }
+    void Log(const std::string& message) override { logged.push_back(message); }
+    std::vector<std::string> told, logged;
+
+private:
+    platform::IProfileWriteNotifier* previous_;
+};
+
+TEST(ProfileWriteFailures, AreToldOncePerFileAndLoggedEachTime) {
+    struct Case { const char* name; bool read_only; const char* reason; };
+    const Case cases[] = {
+        {"full disk", false, "No space left on device"},
+        {"read-only file system", true, "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        child_process::TSmallDisk disk("qv_profile_disk");
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+        const fs::path qv = disk.Folder() / "QV.INI", desk = disk.Folder() / "QvDesk.Ini";
+        std::ofstream(qv) << "[Open]\nOpenLast=0\n";
+        std::ofstream(desk) << "[A]\nk=1\n";
+        if (c.read_only) ASSERT_EQ(::mount(nullptr, disk.Folder().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        else disk.Fill();
+        TRecordingNotifier notifier;
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(platform::WriteProfileString(qv, "Open", "OpenLast", "1")) << c.name;
+        EXPECT_FALSE(platform::DeleteProfileKey(qv, "Open", "OpenLast")) << c.name;
+        ASSERT_EQ(notifier.told.size(), 1u) << c.name;
+        EXPECT_EQ(notifier.logged.size(), 4u) << c.name;
+        const std::string& m = notifier.told[0];
+        EXPECT_NE(m.find(qv.string()), std::string::npos) << m;
+        EXPECT_NE(m.find(c.reason), std::string::npos) << m;
+        EXPECT_NE(m.find("settings made now will not be kept"), std::string::npos) << m;
+        // Another file is told of on its own.
+        EXPECT_FALSE(platform::WriteProfileString(desk, "A", "k", "2"));
+        EXPECT_EQ(notifier.told.size(), 2u) << c.name;
+        // What was stored is as it was, and nothing was left beside it.
+        EXPECT_EQ(Slurp(qv), "[Open]\nOpenLast=0\n") << c.name;
+        EXPECT_EQ(Slurp(desk), "[A]\nk=1\n") << c.name;
+        for (const auto& e : fs::directory_iterator(disk.Folder()))
+            EXPECT_EQ(e.path().filename().string().find("qvtmp"), std::string::npos) << e.path();
+        // A refused text is the caller's fault, not the disk's: not told.
+        EXPECT_FALSE(platform::WriteProfileString(qv, "Open", "bad\nkey", "1"));
+        EXPECT_EQ(notifier.logged.size(), 5u) << c.name;
+    }
 }
 
 }  // namespace

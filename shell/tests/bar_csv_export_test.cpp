@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -103,7 +104,8 @@ TEST(BarCsvExport, SaveReplacesTheFileOnlyWhenWritten) {
     std::stringstream read;
     read << std::ifstream(path, std::ios::binary).rdbuf();
     EXPECT_EQ(read.str(), BarsCsvText(*chart, 1, 1));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     // A folder that is not there: an error, and nothing else is touched.
     EXPECT_THROW(SaveBarsCsv(*chart, 1, 1, (folder / "missing" / "bars.csv").string()), std::runtime_error);
     std::filesystem::remove_all(folder);

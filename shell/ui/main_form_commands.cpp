@@ -77,8 +77,12 @@ void TQuovaneMainForm::EnableFlippingMenuItemClick() {
     UpdateCommandStates();
 }
 
+// The tick says what the next start will do: the value stored, which stays
+// as it was when the write fails (the user is told of that by the ini layer).
 void TQuovaneMainForm::OpenLastWorkspaceActionExecute() {
-    WriteMainIniBool("Open", "OpenLast", CommandAction(TCommandId::OpenLastWorkspaceAction)->isChecked());
+    QAction* action = CommandAction(TCommandId::OpenLastWorkspaceAction);
+    WriteMainIniBool("Open", "OpenLast", action->isChecked());
+    action->setChecked(ReadMainIniBool("Open", "OpenLast", false));
 }
 
 // ---- Chart ----

@@ -1,6 +1,7 @@
 // shell_start.cpp — see shell_start.h.
 #include "shell/ui/shell_start.h"
 
+#include "core/file_safety.h"
 #include "core/global_options.h"
 #include "core/holidays.h"
 #include "core/log.h"
@@ -46,6 +47,7 @@ std::unique_ptr<TMainStartupHost> g_startup_host;
 
 void StartProgramServices(int argc, char** argv) {
     if (!g_prompt) g_prompt = std::make_unique<TQtPrompt>();
+    StartFileSafety();
     Log().SetDebugMode(HasDebugArgument(argc, argv));
     ReadGlobalOptions();
     LoadHolidays();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace swing_fixtures;
 namespace fs = std::filesystem;
@@ -201,3 +202,46 @@ TEST_F(SwingsStoreTest, EditingInsertsInDateOrderAndIgnoresATakenDate) {
     EXPECT_EQ(Describe(set->Pivots()), "2L 5H 10L 15L 20L");
     EXPECT_TRUE(set->Modified());
 }
+
+// ---- two programs saving one name at once ----
+
+#include "platform/tests/child_process_support.h"
+
+namespace {
+
+// One of two processes that save a set under one name of one chart at the
+// same moment: each says it is ready, waits for the word and saves.
+TEST_F(SwingsStoreTest, RaceChildSavesUnderTheName) {
+    const std::string root = child_process::ChildSetting("QV_SWINGS_RACE_ROOT");
+    if (root.empty()) GTEST_SKIP() << "run by SwingsStoreTest.SaveAsFromTwoProcessesLeavesOneSetOfTheName";
+    UseExeFolder(root + "/bin/");
+    const std::string go = child_process::ChildSetting("QV_SWINGS_RACE_GO");
+    std::ofstream(go + "." + child_process::ChildSetting("QV_SWINGS_RACE_INDEX")) << "ready";
+    ASSERT_TRUE(child_process::WaitForFile(go));
+    const int32_t chart_no = std::stoi(child_process::ChildSetting("QV_SWINGS_RACE_CHART"));
+    EXPECT_GT(NewSet({5, 10, 15})->SaveAs(chart_no, "raced"), 0);
+}
+
+TEST_F(SwingsStoreTest, SaveAsFromTwoProcessesLeavesOneSetOfTheName) {
+    for (int round = 0; round < 6; ++round) {
+        const int32_t chart_no = 100 + round;
+        const std::string go = (root_ / ("go" + std::to_string(round))).string();
+        std::vector<pid_t> children;
+        for (const char* index : {"1", "2"})
+            children.push_back(child_process::StartSelf("SwingsStoreTest.RaceChildSavesUnderTheName",
+                                                        {{"QV_SWINGS_RACE_ROOT", root_.string()},
+                                                         {"QV_SWINGS_RACE_GO", go},
+                                                         {"QV_SWINGS_RACE_INDEX", index},
+                                                         {"QV_SWINGS_RACE_CHART", std::to_string(chart_no)}}));
+        ASSERT_TRUE(child_process::WaitForFile(go + ".1") && child_process::WaitForFile(go + ".2"));
+        std::ofstream(go) << "go";
+        for (pid_t child : children) {
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(child_process::WaitChild(child), 0);
+        }
+        EXPECT_EQ(CountSwingSets(GetDbFolder(), chart_no), 1) << "round " << round;
+        EXPECT_GT(FindSwingSet(GetDbFolder(), chart_no, "raced"), 0);
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -108,7 +109,8 @@ TEST(DateList, FilesLoadSaveAndFailClearly) {
     SaveDateListLines(path, {"yyyymmdd", "20040315,Equinox,Red,2"});
     EXPECT_EQ(LoadDateListLines(path), (std::vector<std::string>{"yyyymmdd", "20040315,Equinox,Red,2"}));
     EXPECT_EQ(ReadDateListFile(path).entries.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
     const std::string missing = (dir / "missing.txt").string();
     try {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -53,7 +54,8 @@ TEST(StringTable, ATcrSetRoundTripsWithItsTitlesAndFixedColumn) {
     TStringTable loaded;
     loaded.LoadFromDelimitedFile(path);
     EXPECT_EQ(CellsOf(loaded), CellsOf(t));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,237 @@
+// file_replace.cpp — see file_replace.h.
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kTempMark = "~qvtmp.";
+// Enough of the target's name to tell whose the file is, short enough that
+// the temporary name stays within the longest file name a folder allows.
+constexpr size_t kNameBytesKept = 96;
+constexpr size_t kHostBytesKept = 32;
+
+// When this process started, as near as we can tell: the temporary files of
+// any process of ours that is still at work were written after it started.
+const std::chrono::system_clock::time_point process_start = std::chrono::system_clock::now();
+
+std::string SystemError(int error) { return std::strerror(error); }
+
+// This machine's name as it goes into a temporary file's name: letters,
+// digits and "-" only, so the name splits back without doubt.
+std::string HostTag() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) buf[0] = '\0';
+    std::string tag;
+    for (const char* p = buf; *p && tag.size() < kHostBytesKept; ++p) {
+        const char c = *p;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        tag += plain ? c : '-';
+    }
+    return tag.empty() ? std::string("host") : tag;
+}
+
+// The start of the name kept whole up to `bytes`, not cutting a UTF-8 character.
+std::string NamePrefix(const std::string& name, size_t bytes) {
+    if (name.size() <= bytes) return name;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+// The rights a new file gets: 0666 less the user's mask. Read from the
+// process's status, as setting the mask to learn it would race other threads
+// that make files meanwhile.
+mode_t NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        } catch (...) {
+            break;
+        }
+    }
+    return 0644;
+}
+
+struct TTempName {
+    std::string host;
+    long pid = 0;
+};
+
+// Splits one of our temporary names; false for any other name.
+bool ParseTempName(std::string_view name, TTempName& out) {
+    if (name.size() < 2 || name.front() != '.') return false;
+    const size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark < 1) return false;
+    const std::string_view rest = name.substr(mark + kTempMark.size());
+    const size_t dot1 = rest.find('.');
+    if (dot1 == std::string_view::npos) return false;
+    const size_t dot2 = rest.find('.', dot1 + 1);
+    if (dot2 == std::string_view::npos) return false;
+    const std::string_view host = rest.substr(0, dot1), pid = rest.substr(dot1 + 1, dot2 - dot1 - 1),
+                           suffix = rest.substr(dot2 + 1);
+    if (host.empty() || pid.empty() || pid.size() > 9 || suffix.size() != 6) return false;
+    for (char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    long value = 0;
+    for (char c : pid) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    for (char c : suffix)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    out.host = std::string(host);
+    out.pid = value;
+    return value > 0;
+}
+
+// Whether a process of that number runs on this machine (any process: a
+// number taken again by another program keeps the file, which is the safe side).
+bool ProcessLives(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+bool WrittenBeforeStart(const struct stat& st) {
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
+                                                                        std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    return written < process_start;
+}
+
+void RemoveIn(const fs::path& folder, int depth, const std::string& host, int& removed) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return;
+        const fs::path path = it->path();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) RemoveIn(path, depth - 1, host, removed);
+            continue;
+        }
+        TTempName parsed;
+        if (!S_ISREG(st.st_mode) || !ParseTempName(path.filename().string(), parsed)) continue;
+        if (parsed.host != host || parsed.pid == static_cast<long>(::getpid()) || ProcessLives(parsed.pid) ||
+            !WrittenBeforeStart(st))
+            continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+}
+
+}  // namespace
+
+TFileReplacement::TFileReplacement(const fs::path& target_in) {
+    std::error_code ec;
+    target_ = target_in;
+    if (fs::is_symlink(fs::symlink_status(target_, ec))) {
+        target_ = fs::weakly_canonical(target_, ec);
+        if (ec) {
+            Fail(ec.message());
+            return;
+        }
+    }
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        Fail("it is not a file");
+        return;
+    }
+    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
+    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const std::string name = "." + NamePrefix(target_.filename().string(), kNameBytesKept) + std::string(kTempMark) +
+                             HostTag() + "." + std::to_string(::getpid()) + ".XXXXXX";
+    temp_ = (dir / name).string();
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) {
+        const int error = errno;
+        temp_.clear();
+        Fail(SystemError(error));
+        return;
+    }
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    if (::fchmod(fd_, mode) != 0) Fail(SystemError(errno));
+}
+
+TFileReplacement::~TFileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool TFileReplacement::Fail(const std::string& why) {
+    if (!failed_) error_ = why;
+    failed_ = true;
+    return false;
+}
+
+bool TFileReplacement::Write(std::string_view data) {
+    if (fd_ < 0 || failed_) return false;
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(SystemError(errno));
+        if (n == 0) return Fail(SystemError(EIO));
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TFileReplacement::Commit() {
+    if (fd_ < 0 || failed_) return false;
+    // The data reaches the disk before the name does: a crash after the
+    // rename must not find an empty or partial file under the target's name.
+    if (::fsync(fd_) != 0) return Fail(SystemError(errno));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(SystemError(errno));
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(SystemError(errno));
+    temp_.clear();
+    // And the rename reaches the disk: the folder's entry is what a restart reads.
+    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        const bool synced = ::fsync(dir_fd) == 0 || errno == EINVAL;  // some file systems cannot, and need not
+        const int error = errno;
+        ::close(dir_fd);
+        if (!synced) return Fail(SystemError(error));
+    }
+    return true;
+}
+
+bool ReplaceFileContents(const fs::path& target, std::string_view data, std::string* error) {
+    TFileReplacement file(target);
+    const bool ok = file.Write(data) && file.Commit();
+    if (!ok && error) *error = file.Error();
+    return ok;
+}
+
+bool IsReplacementTempName(std::string_view file_name) {
+    TTempName parsed;
+    return ParseTempName(file_name, parsed);
+}
+
+int RemoveStaleTempFiles(const std::vector<fs::path>& folders, int depth) {
+    const std::string host = HostTag();
+    int removed = 0;
+    for (const fs::path& folder : folders)
+        if (!folder.empty()) RemoveIn(folder, depth, host, removed);
+    return removed;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// file_replace.h — writing a file whole: the new content goes to a temporary
+// file beside the target, is flushed to disk, renamed over the target, and the
+// folder is flushed too, so after a crash or a power cut the target is either
+// the old file or the new one, whole. Every writer of a whole file goes
+// through here.
+// Temporary files carry one name of their own, ".<name>~qvtmp.<host>.<pid>.XXXXXX",
+// naming the machine and process that made them, so that start-up can remove
+// those that a killed save left behind and never touch anything else.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One replacement of `target`. A symbolic link is followed, so the file it
+// names is the one replaced; the new file keeps the old one's rights (a new
+// file gets those the user's mask gives). Left without Commit, the
+// temporary file goes.
+class TFileReplacement {
+public:
+    explicit TFileReplacement(const std::filesystem::path& target);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // Whether the temporary file was made (else Error says why).
+    bool IsOpen() const { return fd_ >= 0; }
+    // The open temporary file, for writers that write to a descriptor.
+    int Descriptor() const { return fd_; }
+    // Its path, for writers that fill a file by its name (an archive, a database).
+    const std::string& TempPath() const { return temp_; }
+    // Appends all of `data`; false (and Error) when the disk refuses it.
+    bool Write(std::string_view data);
+    // Flushes and closes the temporary file, renames it over the target and
+    // flushes the folder. False when any step fails: before the rename the
+    // temporary file goes and the target stays as it was; only a failed flush
+    // of the folder leaves the new content in place, not yet sure to survive
+    // a power cut.
+    bool Commit();
+    // Why the last step failed, as the system says it ("No space left on device").
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(const std::string& why);
+    std::filesystem::path target_;
+    std::string temp_;
+    std::string error_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Replaces `target` with `data` as above. On failure `error` (when given)
+// receives the reason.
+bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data, std::string* error = nullptr);
+
+// Whether a file name is one of our temporary files.
+bool IsReplacementTempName(std::string_view file_name);
+
+// Removes our temporary files in `folders` and the folders under them, down
+// to `depth` levels (0: the folders themselves), that no live process of this
+// system owns: made on this machine by a process that is gone, and last
+// written before this process started. Nothing else is touched. Returns how
+// many were removed.
+int RemoveStaleTempFiles(const std::vector<std::filesystem::path>& folders, int depth);
+
+}  // namespace platform

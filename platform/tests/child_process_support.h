@@ -1,0 +1,138 @@
+// child_process_support.h — for tests that need what users' machines do: a
+// second real process working on the same files, a process killed in the
+// middle of a save, a disk that is full. The test program starts itself again
+// to run one child test (a test that skips unless its environment names it a
+// child), and a small tmpfs stands for a full disk where the test may mount one.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace child_process {
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+// The value of a child's setting, or empty in the test program itself.
+inline std::string ChildSetting(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Starts this test program again running only the tests of `filter`, with
+// `settings` added to its environment. The sharding of the parent run is not
+// passed on, so the child's one test is not filtered away.
+inline pid_t StartSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& settings) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("GTEST_", 0) == 0) continue;
+        env.push_back(entry);
+    }
+    for (const auto& [k, v] : settings) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter_arg = "--gtest_filter=" + filter;
+    char* argv[] = {self.data(), filter_arg.data(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+// Waits up to `timeout` for the child; its exit code, -1 when it did not exit
+// normally, -2 when it was still running (it is then killed).
+inline int WaitChild(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0) return -1;
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Kills the child at once and reaps it.
+inline void KillChild(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// Waits up to `timeout` for a file to appear.
+inline bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::error_code ec;
+    while (!std::filesystem::exists(path, ec)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A folder on a tmpfs of 64 KiB of its own that Fill() makes full: writes
+// there fail as on a full disk, whoever the process runs as. Mounting needs
+// the right to mount; Why() says what stood in the way when it was refused.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& name) {
+        dir_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::create_directories(dir_, ec);
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0) mounted_ = true;
+        else why_ = std::string("a small tmpfs cannot be mounted here: ") + std::strerror(errno);
+    }
+    ~TSmallDisk() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+    const std::filesystem::path& Folder() const { return dir_; }
+
+    // Takes every free block: from now on no file there can grow.
+    void Fill() {
+        std::ofstream filler(dir_ / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace child_process
