@@ -287,25 +287,31 @@ public:
     void EndEdit(const TClauseEditResult& r) override { text_ = std::to_string(static_cast<long long>(r.number)); }
 };
 
+// A real number, written back as it was read until an edit gives it a new
+// value: the formula takes the text as it stands, so rewriting it in another
+// form ("2,5" as "2.5") would change the formula. A text that is no number
+// ("", "1)+CL(") is refused here, so the formula is reported unreadable
+// rather than changed.
 class TRealControl final : public TKindControl {
 public:
     TRealControl(std::string text, std::string value)
-        : TKindControl(kRealClause, std::move(text), std::move(value)) {}
-    double Number() const {
+        : TKindControl(kRealClause, std::move(text), std::move(value)) {
         try {
-            return StrToFloatAnySep(text_);
-        } catch (const std::exception&) {
-            return 0;
+            StrToFloatAnySep(text_);
+        } catch (const EConvertError&) {
+            throw EConvertError("The number clause '" + text_ + "' is not a number.");
         }
     }
-    std::string GetClauseCode() const override { return EncodeRealClause(Number()); }
+    double Number() const { return StrToFloatAnySep(text_); }
     TClauseEditorInfo EditorInfo() const override {
         TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kReal;
         s.number = Number();
         return s;
     }
-    void EndEdit(const TClauseEditResult& r) override { text_ = ClauseNumberText(r.number); }
+    void EndEdit(const TClauseEditResult& r) override {
+        if (r.number != Number()) text_ = ClauseNumberText(r.number);
+    }
 };
 
 class TBinaryOperatorControl final : public TKindControl {
