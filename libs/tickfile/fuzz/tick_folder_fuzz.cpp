@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kCapacity = 300;
+constexpr int kFolderBarCapacity = 300;
 
-void ReadTicks(const std::string& path) {
+void ReadContractTicks(const std::string& path) {
     TickFileHeader header{};
     if (GetTickFileHdr(path.c_str(), &header) != 1) return;
     TickDayHeader day{};
@@ -32,18 +32,18 @@ void ReadTicks(const std::string& path) {
             if (GetTicks(path.c_str(), header.firstDate, &day, session, part, times, prices, volumes, 0) <= 0) break;
 }
 
-void BuildBars(const std::string& folder, RolloverEntry* table) {
+void BuildContractBars(const std::string& folder, RolloverEntry* table) {
     for (int16_t type : {int16_t{5}, int16_t{-3}, int16_t{TT_BARS_TICKS}, int16_t{TT_BARS_DAILY},
                          int16_t{TT_BARS_WEEKLY}}) {
         TickBarSet set{};
-        if (AllocateTickBars(&set, kCapacity) != 1) return;
+        if (AllocateTickBars(&set, kFolderBarCapacity) != 1) return;
         set.barType = type;
         set.mergePercent = 50;
         set.rollover = table;
         char path[1024];
         std::snprintf(path, sizeof path, "%s/SP_98H.XT", folder.c_str());
         GetTickBars(path, 19980101, 19981231, &set, nullptr);
-        fuzz::Check(set.filled <= kCapacity);
+        fuzz::Check(set.filled <= kFolderBarCapacity);
         char text[256];
         for (int i = 0; i < set.filled; ++i) fuzz::Check(BuildTickString(text, sizeof text, "SP", &set, i) > 0);
         FreeTickBars(&set);
@@ -59,17 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folder.WriteFiles(data, size, {"db/COMCONS.XTC", "rolls/SP-9957.ROL", "SP_98H.XT", "SP_98M.XT"});
     tmtick::ForgetContractTables();
     const std::string root = folder.Path();
-    ReadTicks(folder.Path("SP_98H.XT"));
-    ReadTicks(folder.Path("SP_98M.XT"));
+    ReadContractTicks(folder.Path("SP_98H.XT"));
+    ReadContractTicks(folder.Path("SP_98M.XT"));
 
     const std::string rolls = folder.Path("rolls"), table = folder.Path("db") + "/";
-    BuildBars(root, nullptr);
+    BuildContractBars(root, nullptr);
     for (int rule : {9957, 105, -2}) {
         std::vector<RolloverEntry> entries(16);
         const int n = BuildRolloverTable("SP", root.c_str(), 'L', rule, 19980101, 19981231,
                                          static_cast<int>(entries.size()), entries.data(), rolls.c_str(), table.c_str());
         fuzz::Check(n < static_cast<int>(entries.size()));
-        if (n >= 0) BuildBars(root, entries.data());
+        if (n >= 0) BuildContractBars(root, entries.data());
     }
     return 0;
 }
