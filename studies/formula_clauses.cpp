@@ -156,10 +156,15 @@ private:
 
 class TPriceTypeControl final : public TComboControl {
 public:
-    explicit TPriceTypeControl(std::string text)
-        : TComboControl(kPriceTypeClause, std::move(text), "", {"open", "high", "low", "close"}, 60) {}
-    // Written with its "bar(" and ")" around it, as it was made.
-    std::string GetClauseCode() const override { return EncodeBarPriceClause(text_); }
+    TPriceTypeControl(std::string text, std::string value)
+        : TComboControl(kPriceTypeClause, std::move(text), std::move(value), {"open", "high", "low", "close"}, 60) {}
+    // Written with its "bar(" and ")" around it, as it was made, and with the
+    // value it was read with: a text and value that hold clause marks between
+    // them read back only together.
+    std::string GetClauseCode() const override {
+        return EncodeClause(kPlainTextClause, "bar(", "") + EncodeClause(kPriceTypeClause, text_, value_) +
+               EncodeClause(kPlainTextClause, ")", "");
+    }
     std::string GetFormulaText() const override { return text_.substr(0, 2); }
 };
 
@@ -570,7 +575,7 @@ std::vector<TRawClause> SplitClauseText(std::string_view text, bool* unterminate
 std::unique_ptr<TClauseControl> CreateClauseControl(int kind, const std::string& text, const std::string& value) {
     switch (kind) {
         case kFixedStringClause: return std::make_unique<TFixedStringControl>(text, value);
-        case kPriceTypeClause: return std::make_unique<TPriceTypeControl>(text);
+        case kPriceTypeClause: return std::make_unique<TPriceTypeControl>(text, value);
         case kPriceClause: return std::make_unique<TPriceControl>(text, value);
         case kCompareClause: return std::make_unique<TCompareControl>(text, value);
         case kTimeClause: return std::make_unique<TTimeControl>(text, value);
