@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.size() != 8 || line.find_first_not_of("0123456789") != std::string::npos) continue;
         const int y = std::stoi(line.substr(0, 4)), m = std::stoi(line.substr(4, 2)), d = std::stoi(line.substr(6));
         if (y >= 100 && civil::IsValidDate(y, m, d))
-            fuzz::Check(list.IsHoliday(static_cast<double>(civil::SerialFromYmd(y, m, d)) + 0.5));
+            fuzz::Check(list.IsHoliday(static_cast<double>(civil::SerialFromYmd(y, m, d))));
     }
     folder.WriteFile("again.qv", again);
     const THolidayList reread(folder.Path("again.qv"));
