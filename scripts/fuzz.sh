@@ -28,23 +28,8 @@ jobs=${QV_FUZZ_JOBS:-$(nproc)}
 parallel=${QV_FUZZ_PARALLEL:-3}
 only=${QV_FUZZ_ONLY:-}
 
-# The suite's own packages, then clang with its libFuzzer runtime.
-bash scripts/install-deps.sh
-fuzz_packages=(clang libclang-rt-dev)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "fuzz: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The suite's own packages, and clang with its libFuzzer runtime.
+bash scripts/install-deps.sh clang libclang-rt-dev
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -102,7 +87,8 @@ for name in "${targets[@]}"; do
   cov_seed=$(sed -n 's/.*INITED cov: \([0-9]*\).*/\1/p' "$log" | head -1)
   cov_end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
   rc=$(cat "$dir/rc")
-  found=$(find "$dir/findings" -type f | wc -l)
+  # Slow inputs are noted by libFuzzer but are no finding.
+  found=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   if [ "$rc" -ne 0 ] || [ "$found" -gt 0 ]; then
     status=1
     what=$(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|deadly signal\|ERROR: libFuzzer: [a-z-]*\|runtime error' "$log" || echo "exit $rc")
