@@ -43,7 +43,8 @@ endfunction()
 # qv_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
 # A libFuzzer target when built with clang and QV_BUILD_FUZZ; in every build a
 # test replays its seed corpus through the same entry point, so the seeds stay
-# crash-free even where libFuzzer is not available.
+# crash-free even where libFuzzer is not available. The fuzz build lists its
+# targets with their corpora in fuzz_targets.txt for scripts/fuzz.sh.
 function(qv_add_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(QV_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -52,12 +53,20 @@ function(qv_add_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    if(QV_SANITIZE)
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QV_FUZZ_TARGETS "${name} ${F_CORPUS}")
   endif()
   if(QV_BUILD_TESTS)
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
+    if(QV_SANITIZE)
+      target_sources(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+    endif()
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
 

@@ -51,7 +51,7 @@ void CopyBar(TBar& destination, const TBar& source) {
     destination.OpenInterest = source.OpenInterest;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QV_ADDRESS_SANITIZER)
 void* TBar::operator new(std::size_t size) {
     return size == sizeof(TBar) ? bar_pool::Allocate(size) : ::operator new(size);
 }
@@ -59,7 +59,7 @@ void TBar::operator delete(void* bar, std::size_t size) noexcept {
     if (size == sizeof(TBar))
         bar_pool::Release(bar);
     else
-        ::operator delete(bar, size);
+        ::operator delete(bar);  // unsized: clang offers the sized form only with -fsized-deallocation
 }
 #endif
 

@@ -21,12 +21,22 @@ enum : TBarPriceField {
     kFieldRange = 9,        // H-L
 };
 
+// Set in builds with AddressSanitizer: GCC says so with a macro of its own,
+// clang through __has_feature (which GCC before 14 cannot even parse).
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 class TBar {
 public:
     // Bars made one by one come from the bar pool (core/bar_pool.h). The
     // sanitizer builds keep the general allocator, so that a bar used after
     // it was freed is still caught there.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QV_ADDRESS_SANITIZER)
     // Classes built on TBar with members of their own use the general
     // allocator: the sizes tell them apart.
     static void* operator new(std::size_t size);

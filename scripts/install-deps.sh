@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the suite needs to build, test and run, from Debian's
 # packages only. Safe to run again: it installs only what is missing.
+# Packages named as arguments are installed beside them (scripts/fuzz.sh
+# adds clang and its libFuzzer runtime this way).
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
   xvfb xauth
   python3-aiosmtpd openssl
   unzip python3-pyftpdlib poppler-utils
+  "$@"
 )
 
 missing=()

@@ -156,10 +156,15 @@ private:
 
 class TPriceTypeControl final : public TComboControl {
 public:
-    explicit TPriceTypeControl(std::string text)
-        : TComboControl(kPriceTypeClause, std::move(text), "", {"open", "high", "low", "close"}, 60) {}
-    // Written with its "bar(" and ")" around it, as it was made.
-    std::string GetClauseCode() const override { return EncodeBarPriceClause(text_); }
+    TPriceTypeControl(std::string text, std::string value)
+        : TComboControl(kPriceTypeClause, std::move(text), std::move(value), {"open", "high", "low", "close"}, 60) {}
+    // Written with its "bar(" and ")" around it, as it was made, and with the
+    // value it was read with: a text and value that hold clause marks between
+    // them read back only together.
+    std::string GetClauseCode() const override {
+        return EncodeClause(kPlainTextClause, "bar(", "") + EncodeClause(kPriceTypeClause, text_, value_) +
+               EncodeClause(kPlainTextClause, ")", "");
+    }
     std::string GetFormulaText() const override { return text_.substr(0, 2); }
 };
 
@@ -287,25 +292,31 @@ public:
     void EndEdit(const TClauseEditResult& r) override { text_ = std::to_string(static_cast<long long>(r.number)); }
 };
 
+// A real number, written back as it was read until an edit gives it a new
+// value: the formula takes the text as it stands, so rewriting it in another
+// form ("2,5" as "2.5") would change the formula. A text that is no number
+// ("", "1)+CL(") is refused here, so the formula is reported unreadable
+// rather than changed.
 class TRealControl final : public TKindControl {
 public:
     TRealControl(std::string text, std::string value)
-        : TKindControl(kRealClause, std::move(text), std::move(value)) {}
-    double Number() const {
+        : TKindControl(kRealClause, std::move(text), std::move(value)) {
         try {
-            return StrToFloatAnySep(text_);
-        } catch (const std::exception&) {
-            return 0;
+            StrToFloatAnySep(text_);
+        } catch (const EConvertError&) {
+            throw EConvertError("The number clause '" + text_ + "' is not a number.");
         }
     }
-    std::string GetClauseCode() const override { return EncodeRealClause(Number()); }
+    double Number() const { return StrToFloatAnySep(text_); }
     TClauseEditorInfo EditorInfo() const override {
         TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kReal;
         s.number = Number();
         return s;
     }
-    void EndEdit(const TClauseEditResult& r) override { text_ = ClauseNumberText(r.number); }
+    void EndEdit(const TClauseEditResult& r) override {
+        if (r.number != Number()) text_ = ClauseNumberText(r.number);
+    }
 };
 
 class TBinaryOperatorControl final : public TKindControl {
@@ -564,7 +575,7 @@ std::vector<TRawClause> SplitClauseText(std::string_view text, bool* unterminate
 std::unique_ptr<TClauseControl> CreateClauseControl(int kind, const std::string& text, const std::string& value) {
     switch (kind) {
         case kFixedStringClause: return std::make_unique<TFixedStringControl>(text, value);
-        case kPriceTypeClause: return std::make_unique<TPriceTypeControl>(text);
+        case kPriceTypeClause: return std::make_unique<TPriceTypeControl>(text, value);
         case kPriceClause: return std::make_unique<TPriceControl>(text, value);
         case kCompareClause: return std::make_unique<TCompareControl>(text, value);
         case kTimeClause: return std::make_unique<TTimeControl>(text, value);

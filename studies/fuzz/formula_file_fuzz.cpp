@@ -2,7 +2,7 @@
 // its own, loaded into a formula table the way the program loads its
 // formulas folder. The file compiles, is refused with a message or renamed;
 // nothing crashes.
-#include "studies/fuzz/quiet_prompt.h"
+#include "fuzz/quiet_core.h"
 #include "studies/formula_edit.h"
 #include "studies/formula_table.h"
 

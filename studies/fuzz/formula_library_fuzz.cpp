@@ -1,7 +1,7 @@
 // formula_library_fuzz.cpp — any bytes as a formula library ("MyAlerts.xml"
 // and its kin). The list loads what it can read or reports the file, and
 // its groups and menus can be listed; nothing crashes.
-#include "studies/fuzz/quiet_prompt.h"
+#include "fuzz/quiet_core.h"
 #include "studies/formula_list.h"
 
 #include <unistd.h>

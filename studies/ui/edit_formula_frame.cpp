@@ -199,17 +199,13 @@ void TEditFormulaFrame::EndEdit(bool next) {
             case TClauseEditorKind::kPrice: result.number = price_->GetPrice(); break;
             case TClauseEditorKind::kDate: result.number = DateTimeToSerial(date_->dateTime()); break;
             case TClauseEditorKind::kReal:
-                try {
-                    result.number = StrToFloatAnySep(real_->text().toStdString());
-                } catch (const EConvertError&) {
-                    result.number = 0;
-                }
+                result.number = StrToFloatAnySep(real_->text().toStdString());
                 break;
             case TClauseEditorKind::kNone: break;
         }
         label_controls_[static_cast<size_t>(index)]->EndEdit(result);
     } catch (const EConvertError&) {
-        // An unreadable price keeps the clause as it was.
+        // An unreadable price or number keeps the clause as it was.
     }
     if (next && editor) {
         // On to the next control that takes the focus, as Tab would.

@@ -122,4 +122,59 @@ TEST_F(EditFormulaFrameTest, EnterInANumberFieldMovesToTheNextControl) {
     EXPECT_FALSE(spin->isVisible());
 }
 
+
+// A stored number clause opened in the editor and closed with OK: the same
+// formula and clause text come back, whether or not its number field was
+// opened and closed unchanged, or the clause is refused by name when it is
+// read. Never a different formula.
+struct StoredRealCase {
+    const char* text;
+    const char* formula;  // nullptr: refused when read
+};
+const StoredRealCase kStoredReals[] = {
+    {"", nullptr}, {"2,5", "cl>2,5"}, {"1)+CL(", nullptr}, {"12.75", "cl>12.75"}, {"-3.5", "cl>-3.5"},
+    {"1e3", "cl>1e3"}, {"2.50", "cl>2.50"},
+};
+
+TEST_F(EditFormulaFrameTest, AStoredNumberComesBackAsItWasOrIsRefused) {
+    auto* real = frame_->findChild<QLineEdit*>("RealEdit");
+    ASSERT_NE(real, nullptr);
+    for (const StoredRealCase& c : kStoredReals) {
+        SCOPED_TRACE(std::string("stored text '") + c.text + "'");
+        const std::string stored = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+                                   clauses::EncodeClause(clauses::kRealClause, c.text, "0");
+        frame_->ClearClauses();
+        if (!c.formula) {
+            EXPECT_NE(clauses::DecodeClauseText(stored).error.find(std::string("'") + c.text + "'"),
+                      std::string::npos);
+            frame_->SetClauseText(stored);
+            EXPECT_THROW(frame_->Initialize(), std::exception);
+            continue;
+        }
+        Show(stored);
+        ASSERT_EQ(frame_->Labels().size(), 3u);
+        EXPECT_EQ(frame_->GetFormulaText(), c.formula);
+        EXPECT_EQ(frame_->GetClauseText(), stored);
+        // The number field opened on the clause and left with Enter as it stood.
+        QTest::mouseClick(LabelNo(2), Qt::LeftButton);
+        ASSERT_TRUE(real->isVisible());
+        QTest::keyClick(real, Qt::Key_Return);
+        EXPECT_FALSE(real->isVisible());
+        EXPECT_EQ(frame_->GetFormulaText(), c.formula);
+        EXPECT_EQ(frame_->GetClauseText(), stored);
+    }
+    // A new number is written in the shortest form; an entry that is no
+    // number keeps the clause as it was.
+    Show(clauses::EncodeClause(clauses::kRealClause, "2,5", "0"));
+    QTest::mouseClick(LabelNo(0), Qt::LeftButton);
+    real->setText("not a number");
+    QTest::keyClick(real, Qt::Key_Return);
+    EXPECT_EQ(frame_->GetFormulaText(), "2,5");
+    QTest::mouseClick(LabelNo(0), Qt::LeftButton);
+    real->setText("-0.25");
+    QTest::keyClick(real, Qt::Key_Return);
+    EXPECT_EQ(frame_->GetFormulaText(), "-0.25");
+    EXPECT_EQ(frame_->GetClauseText(), clauses::EncodeClause(clauses::kRealClause, "-0.25", "0"));
+}
+
 }  // namespace edit_formula_frame_test
