@@ -49,8 +49,11 @@ TEST(VendorNumbers, DateEncodings) {
 
     // The run-of-dates form gives the same days, in any order, damaged days included.
     mkt::TYmdDays days;
-    for (const auto& c : kCases)
-        if (!c.windowed) EXPECT_EQ(days(c.number), mkt::YmdToDay(c.number)) << c.number;
+    for (const auto& c : kCases) {
+        if (!c.windowed) {
+            EXPECT_EQ(days(c.number), mkt::YmdToDay(c.number)) << c.number;
+        }
+    }
     for (double ymd : {20240131.0, 20240100.0, 20240199.0, 20240101.0, 20231231.0, 20240229.0, 1e300, 20240301.0})
         EXPECT_EQ(days(ymd), mkt::YmdToDay(ymd)) << ymd;
 }
