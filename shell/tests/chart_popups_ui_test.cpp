@@ -1,17 +1,31 @@
 // The drawn-object popup of a chart window inside the real main window, on
 // the offscreen platform, with the real tool slot: a trend drawn with the
 // trend tool, then right clicks on it; "Thick" undone with Ctrl+Z; "Move"
-// with the copy tool cancelled and completed; "Erase" leaving the erase tool.
+// with the copy tool cancelled and completed; "Erase" leaving the erase tool;
+// "Move Selection" with the arrow pad; the pane popup's items of the main
+// window ("New Chart...", "Save Workspace As...") and its tidying of the
+// tool windows as it opens.
 #include "chart/line_set.h"
 #include "chart/trend.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/open_chart_dialog.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/line_tools_window.h"
+#include "shell/ui/manage_workspaces_form.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/erase_tool.h"
 #include "tools/trend_tools.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/up_down_form.h"
 
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -41,6 +55,17 @@ protected:
         QTest::mouseRelease(box_, Qt::RightButton, {}, at);
         QApplication::processEvents();
         auto* menu = window_->findChild<QMenu*>("LineHitPopupMenu");
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+    // The pane's own popup, opened by a right click on an empty spot.
+    QMenu* RightClickOnThePane() {
+        const QPoint at(box_->width() / 2, 10);
+        QTest::mousePress(box_, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
+        QApplication::sendEvent(box_, &request);
+        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        auto* menu = window_->findChild<QMenu*>("PicManagementMenu");
         return menu && menu->isVisible() ? menu : nullptr;
     }
     void Choose(QMenu* menu, const char* item) {
@@ -100,4 +125,63 @@ TEST_F(ChartPopups, AMoveKeepsTheObjectUntilTheCopyIsPlaced) {
     window_->UndoLast();
     ASSERT_EQ(box_->Lines().Count(), count);
     EXPECT_EQ(box_->Lines().GetLine(count - 1)->Point1.Date, start.Date);
+}
+
+TEST_F(ChartPopups, MoveSelectionStepsTheObjectWithTheArrowPad) {
+    TLine* trend = DrawTrend();
+    ASSERT_TRUE(trend);
+    const double price = trend->Point1.Price;
+    Choose(RightClickOn(*trend), "ShiftSelectionItem");
+    QPointer<TUpDownForm> pad;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TUpDownForm*>(w); form && form->isVisible()) pad = form;
+    ASSERT_TRUE(pad) << "the arrow pad, not a line in the log";
+    EXPECT_TRUE(pad->Button(TArrowDirection::kLeft)->isVisibleTo(pad)) << "a selection also moves sideways";
+    QTest::mouseClick(pad->Button(TArrowDirection::kUp), Qt::LeftButton);
+    trend = box_->Lines().GetLine(box_->Lines().Count() - 1);
+    EXPECT_GT(trend->Point1.Price, price) << "one step up";
+    QTest::keyClick(pad, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pad);
+    EXPECT_GT(box_->Lines().GetLine(box_->Lines().Count() - 1)->Point1.Price, price) << "the move stays";
+}
+
+TEST_F(ChartPopups, ThePanePopupWorksTheMainWindowsCommands) {
+    // Opening the popup puts away the Fib price window the charts no longer hold.
+    LineToolSlot().ShowFibPriceTool(false);
+    TfrmFibPrice* fib = FibPriceWindow();
+    ASSERT_TRUE(fib && fib->isVisible());
+    main_->UnlockCharts();
+    QMenu* popup = RightClickOnThePane();
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(fib->isVisible());
+
+    // "New Chart...": the chart chosen in the open-chart dialog, in a window of its own.
+    const size_t windows = main_->ScreenManager()->WindowsInTabOrder().size();
+    WhenModalShown([](QWidget* w) {
+        ASSERT_NE(qobject_cast<TfrmOpenChart*>(w), nullptr);
+        w->findChild<QTableWidget*>("grdPortfolios")->selectRow(1);   // "Demo"
+        w->findChild<QTableWidget*>("grdCharts")->selectRow(1);       // "Beta"
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    Choose(popup, "mnuFileNew2");
+    ASSERT_EQ(main_->ScreenManager()->WindowsInTabOrder().size(), windows + 1);
+    auto* opened = qobject_cast<TChartChildWindow*>(main_->MdiArea()->activeSubWindow());
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened, window_);
+    EXPECT_EQ(opened->windowTitle().toStdString(), "Beta-D");
+
+    // "Save Workspace As...": the workspace dialog in its saving mode.
+    QString title;
+    WhenModalShown([&title](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        EXPECT_TRUE(d->NameEdit->isVisible());
+        d->reject();
+    });
+    popup = RightClickOnThePane();
+    ASSERT_TRUE(popup);
+    Choose(popup, "mnuFileSaveAs2");
+    EXPECT_EQ(title, "Save Workspace");
 }

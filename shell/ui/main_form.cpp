@@ -513,6 +513,12 @@ void TQuovaneMainForm::SetCommandEntry(TCommandId id, std::function<void()> comm
     entries_[id] = std::move(command);
 }
 
+bool TQuovaneMainForm::HasCommandEntry(TCommandId id) const {
+    if (auto it = entries_.find(id); it != entries_.end() && it->second) return true;
+    const std::string name(CommandName(id));
+    return FindCommandEntry(name) || FindSwitchEntry(name);
+}
+
 void TQuovaneMainForm::RunCommand(TCommandId id) {
     const TCommandRow* row = FindCommandRow(id);
     if (!row || (row->flags & kNoCommand)) return;

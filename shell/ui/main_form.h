@@ -98,6 +98,9 @@ public:
     // Installs the command of a control whose work comes with another part
     // of the program; until then the control logs that it is not built yet.
     void SetCommandEntry(TCommandId id, std::function<void()> command);
+    // Whether the control's command came with another part: its own entry,
+    // or one installed under its name.
+    bool HasCommandEntry(TCommandId id) const;
 
     // ---- command states ----
     TCommandInputs GatherCommandInputs() const;
