@@ -136,9 +136,9 @@ double ParseDateTimeText(const std::string& text) {
         }
     }
     if (!civil::IsValidDate(year, month, day)) throw fail();
-    double date = static_cast<double>(civil::SerialFromYmd(year, month, day));
+    const int64_t date = civil::SerialFromYmd(year, month, day);
     SkipSpaces(text, i);
-    if (i == text.size()) return date;
+    if (i == text.size()) return static_cast<double>(date);
     size_t count = 0;
     int hour = ReadDigits(text, i, 2, count);
     if (count == 0 || i >= text.size() || text[i] != ':') throw fail();
@@ -163,7 +163,7 @@ double ParseDateTimeText(const std::string& text) {
         }
     }
     if (i != text.size() || hour > 23 || minute > 59 || second > 59) throw fail();
-    return date + civil::SerialTime(hour, minute, second);
+    return civil::SerialDateTime(date, civil::SerialTime(hour, minute, second));
 }
 
 void WriteLineAttributes(const TLine& line, pugi::xml_node& e, const std::string& text) {

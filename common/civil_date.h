@@ -63,10 +63,11 @@ inline bool IsSerialInCalendar(double serial) noexcept {
 }
 
 // A serial date-time held inside the calendar: earlier dates become the first
-// day, later ones the last, and a value that is no number day 0.
+// day, later ones the last, and a value that is no number day 0. The first
+// day is negative, so its times of day run down to just above one day less.
 inline double ClampSerial(double serial) noexcept {
     if (std::isnan(serial)) return 0;
-    if (serial < static_cast<double>(kFirstSerialDay)) return static_cast<double>(kFirstSerialDay);
+    if (serial <= static_cast<double>(kFirstSerialDay - 1)) return static_cast<double>(kFirstSerialDay);
     if (serial >= static_cast<double>(kLastSerialDay + 1)) return static_cast<double>(kLastSerialDay);
     return serial;
 }
@@ -99,6 +100,14 @@ inline Hms HmsFromSerial(double serial) noexcept {
 
 constexpr double SerialTime(int h, int m, int s = 0, int ms = 0) noexcept {
     return (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+}
+
+// A day and a time of day (0 <= time < 1) as one serial date-time. A day
+// before day 0 carries its time backwards (day -1 at 06:00 is -1.25), so its
+// whole days and time of day read back as SerialDay and HmsFromSerial give
+// them; adding the time would move such a date to the next day.
+constexpr double SerialDateTime(int64_t day, double time) noexcept {
+    return day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
 }
 
 }  // namespace civil

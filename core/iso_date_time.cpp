@@ -7,12 +7,20 @@
 #include <cstdio>
 
 std::string FormatIsoDateTime(double date_time) {
-    double serial = civil::ClampSerial(date_time);
-    // Round to the second first, so 23:59:59.7 moves to the next day whole.
-    serial = std::round(serial * 86400.0) / 86400.0;
-    const civil::Ymd ymd = civil::YmdFromSerial(serial);
-    const double fraction = std::fabs(serial - std::trunc(serial));
-    const long seconds = std::lround(fraction * 86400.0) % 86400;
+    const double serial = civil::ClampSerial(date_time);
+    // Rounded to the second on the day's own time of day, so 23:59:59.7
+    // moves to the next day whole on either side of day 0.
+    int64_t day = civil::SerialDay(serial);
+    long seconds = std::lround(std::fabs(serial - std::trunc(serial)) * 86400.0);
+    if (seconds >= 86400) {
+        if (day < civil::kLastSerialDay) {
+            ++day;
+            seconds = 0;
+        } else {
+            seconds = 86399;
+        }
+    }
+    const civil::Ymd ymd = civil::CivilFromDays(day - civil::kSerialEpochOffset);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02ld:%02ld:%02ld", ymd.year, ymd.month, ymd.day, seconds / 3600,
                   seconds / 60 % 60, seconds % 60);
@@ -54,7 +62,6 @@ bool ParseIsoDateTime(std::string_view text, double& date_time) {
         if (i < text.size() && (!Expect(text, i, ':') || !ReadNumber(text, i, 2, ss))) return false;
         if (i != text.size() || hh > 23 || nn > 59 || ss > 59) return false;
     }
-    date_time = static_cast<double>(civil::SerialFromYmd(y, m, d));
-    date_time += civil::SerialTime(hh, nn, ss);
+    date_time = civil::SerialDateTime(civil::SerialFromYmd(y, m, d), civil::SerialTime(hh, nn, ss));
     return true;
 }

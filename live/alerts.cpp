@@ -67,7 +67,8 @@ int32_t AlertFormulaCounter() { return alert_formula_counter; }
 
 std::string AlertTimeText(double date_time) {
     std::string text = FormatDatePattern(CurrentDateLocale().ShortDateFormat, date_time);
-    const double fraction = date_time - std::floor(date_time);
+    // A day before day 0 carries its time backwards (see civil::SerialDateTime).
+    const double fraction = std::fabs(date_time - std::trunc(date_time));
     const long seconds = std::lround(fraction * 86400.0) % 86400;
     if (seconds != 0) {
         char buf[16];

@@ -119,6 +119,11 @@ void TBarListLiveIB::AddBar(TBar bar) {
 }
 
 void TBarListLiveIB::OnHistoryEnd() {
+    // A second end of the same history would load the list again, and the
+    // future bars made at the first end would count as real bars: dated
+    // after the bars appended since, they would leave the chart out of date
+    // order.
+    if (history_ended_) return;
     history_ended_ = true;
     AfterLoad();
     if (notification_) notification_();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -212,12 +213,8 @@ void WriteCT2Mirror(const TStringTable& grid, bool use_internal) {
 std::optional<TCellPos> FindInvalidSetCell(const TStringTable& grid, TSetKind kind) {
     const TSetKindInfo& info = SetKindInfo(kind);
     auto int_in = [&](int col, int row, int lo, int hi) {
-        try {
-            const int v = grid.CellInt(col, row);
-            return v >= lo && v <= hi;
-        } catch (const EConvertError&) {
-            return false;
-        }
+        const std::optional<int> v = TStringTable::IntOfText(grid.Cell(col, row));
+        return v && *v >= lo && *v <= hi;
     };
     for (int r = 1; r < grid.RowCount(); ++r) {
         for (int c = 1; c < grid.ColCount(); ++c) {

@@ -128,13 +128,19 @@ void TStringTable::Clear(int rows) {
 int TStringTable::CellInt(int col, int row) const { return TextToInt(Cell(col, row)); }
 
 int TStringTable::TextToInt(std::string_view cell) {
+    const std::optional<int> value = IntOfText(cell);
+    if (!value) throw EConvertError("Cell does not contain integer value");
+    return *value;
+}
+
+std::optional<int> TStringTable::IntOfText(std::string_view cell) {
     const std::string text = Trim(cell);
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (first == last || ec != std::errc() || ptr != last) throw EConvertError("Cell does not contain integer value");
+    if (first == last || ec != std::errc() || ptr != last) return std::nullopt;
     return value;
 }
 

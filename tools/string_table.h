@@ -65,6 +65,10 @@ public:
     int CellInt(int col, int row) const;
     // The same rule for any text.
     static int TextToInt(std::string_view text);
+    // The same rule without the error: no value for a text that is not an
+    // integer. A check over every cell of a large table then costs no
+    // exception per cell.
+    static std::optional<int> IntOfText(std::string_view text);
 
     // Sorts the rows below the fixed row by one column; rows that compare
     // equal keep their order. Texts compare without regard to case; numbers

@@ -19,3 +19,23 @@ TEST(IsoDateTime, WritesAndReadsBack) {
                             "2026-12-14 10:15:30x", "2026-12-14T10:15:30"})
         EXPECT_FALSE(ParseIsoDateTime(bad, back)) << bad;
 }
+
+// Dates before 30 December 1899 are negative serials whose time of day runs
+// backwards; read, written and read again they stay the same day and time.
+TEST(IsoDateTime, EarlyDatesRoundTrip) {
+    const char* texts[] = {"1013-12-14 10:15:30", "0001-01-01 00:00:01", "1899-12-29 23:59:59", "1899-12-29 06:00:00",
+                           "1899-12-30 06:00:00", "1800-01-01 12:00:00", "1600-02-29 00:00:00", "1899-12-31 18:30:00"};
+    for (const char* text : texts) {
+        double first = 0;
+        ASSERT_TRUE(ParseIsoDateTime(text, first)) << text;
+        EXPECT_EQ(FormatIsoDateTime(first), text);
+        double second = 0;
+        ASSERT_TRUE(ParseIsoDateTime(FormatIsoDateTime(first), second)) << text;
+        EXPECT_EQ(FormatIsoDateTime(second), text);
+    }
+    // Day -1 at 06:00 is -1.25; just before its midnight rounds into day 0.
+    double t = 0;
+    ASSERT_TRUE(ParseIsoDateTime("1899-12-29 06:00:00", t));
+    EXPECT_DOUBLE_EQ(t, -1.25);
+    EXPECT_EQ(FormatIsoDateTime(-1.9999999), "1899-12-30 00:00:00");
+}

@@ -7,17 +7,12 @@
 // Input: one byte choosing the bar size and whether a chart window takes the
 // merged bars, then events, each a kind byte and its fields (little-endian
 // integers, 32-bit floats for prices, a length byte before a text).
-#include "fuzz/fuzz_files.h"
 #include "fuzz/quiet_core.h"
-#include "live/ib_connection.h"
-#include "live/ib_fake_tws.h"
-#include "live/live_chart_ib.h"
-#include "live/tests/live_chart_fakes.h"
+#include "live/fuzz/ib_fuzz_chart.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -51,8 +46,6 @@ private:
     size_t at_ = 0;
 };
 
-const char* const kBarSizes[] = {"5 mins", "1 hour", "1 day", "1 week"};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,20 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEventBytes in(data, size);
     const uint8_t setup = in.Byte();
 
-    FakeTws* tws = InstallFakeTwsConnection();
-    double now = 45296.5;   // 2024-01-05 12:00
-    GlobalIBConnection()->SetClock([&now] { return now; });
-    TBrokerContract contract;
-    contract.bar_size = kBarSizes[setup & 3];
-    contract.duration = "1 day";
-    contract.symbol = "ES";
-    contract.security_type = "FUT";
-    contract.exchange = "GLOBEX";
-    live_chart_fakes::TRecordingChartWindow window;
-    int result = -1;
-    std::unique_ptr<TChartLiveIB> chart =
-        TChartLiveIB::Create(contract, result, [] {}, (setup & 4) ? &window : nullptr, 'I');
-    const int own = chart->LiveBars()->RequestId();
+    ib_fuzz::TFuzzChart fuzz_chart(setup);
+    FakeTws* tws = fuzz_chart.tws;
+    double& now = fuzz_chart.now;
+    const int own = fuzz_chart.own;
 
     for (int events = 0; in.More() && events < 4096; ++events) {
         const uint8_t kind = in.Byte();
@@ -112,9 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    const TBarListLiveIB& bars = *chart->LiveBars();
-    for (int i = 2; i <= bars.RealCount(); ++i) fuzz::Check(bars.GetBar(i).Date > bars.GetBar(i - 1).Date);
-    chart.reset();
-    FreeIBConnection();
+    fuzz_chart.CheckBarsInOrder();
     return 0;
 }

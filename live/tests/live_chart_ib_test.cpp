@@ -142,6 +142,38 @@ TEST_F(IBLiveChart, HistoryThenTicks) {
     EXPECT_EQ(tws->CallTexts("reqHistoricalData").size(), 1u);
 }
 
+// The workstation may repeat the end of a history, and a history bar may
+// carry any valid date, however far out: the list loads once, and its real
+// bars stay in date order.
+TEST_F(IBLiveChart, ARepeatedHistoryEndKeepsTheBarsInOrder) {
+    TBrokerContract daily = FiveMinutes();
+    daily.bar_size = "1 day";
+    for (const bool with_window : {false, true}) {
+        int result = -1;
+        TRecordingChartWindow own_window;
+        auto chart = TChartLiveIB::Create(daily, result, [this] { ++notified; }, with_window ? &own_window : nullptr, 'D');
+        ASSERT_EQ(result, 0);
+        const int id = chart->LiveBars()->RequestId();
+        tws->FireHistoricalData(id, "20240102", 52, 53, 51, 52.5, 20);
+        tws->FireHistoricalData(id, "20240103", 53, 54, 52, 53.5, 20);
+        const std::string end = "finished-20240102-20240104";
+        tws->FireHistoricalData(id, end, -1, -1, -1, -1, -1);
+        const int total = chart->TotalBarCount();
+        tws->FireHistoricalData(id, end, -1, -1, -1, -1, -1);
+        EXPECT_EQ(chart->LastBarIndex(), 2) << "the future bars stay future bars";
+        EXPECT_EQ(chart->TotalBarCount(), total);
+        if (with_window) EXPECT_EQ(own_window.history_ends, 1);
+        if (!with_window) {
+            tws->FireHistoricalData(id, "40480204", 52, 53, 51, 52.5, 20);
+            tws->FireHistoricalData(id, end, -1, -1, -1, -1, -1);
+            EXPECT_EQ(chart->LastBarIndex(), 3);
+        }
+        const TBarListLiveIB& bars = *chart->LiveBars();
+        for (int i = 2; i <= bars.RealCount(); ++i)
+            EXPECT_GT(bars.GetBar(i).Date, bars.GetBar(i - 1).Date) << "bar " << i << (with_window ? " with a window" : "");
+    }
+}
+
 TEST_F(IBLiveChart, FreeingTheChartCancelsItsRequest) {
     int result = -1;
     auto chart = Open(result);

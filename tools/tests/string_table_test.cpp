@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -165,6 +167,9 @@ TEST(StringTable, IntegerCells) {
             EXPECT_EQ(std::string(e.what()), "Cell does not contain integer value");
         }
     }
+    // The non-throwing reading gives the same values and refuses the same texts.
+    const std::optional<int> values[] = {3, -2, 4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(TStringTable::IntOfText(texts[c]), values[c]) << texts[c];
 }
 
 TEST(StringTable, SortsRowsBelowTheTitleByTextNumberOrDate) {
