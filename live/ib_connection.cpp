@@ -1,6 +1,7 @@
 // ib_connection.cpp — see ib_connection.h.
 #include "live/ib_connection.h"
 
+#include "common/civil_date.h"
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
@@ -97,7 +98,7 @@ bool ReadHistoryDate(const std::string& date, double& date_time) {
     if (!DigitsAt(date, 10, 2) || !DigitsAt(date, 13, 2)) return false;
     const int hour = NumberAt(date, 10, 2), minute = NumberAt(date, 13, 2);
     if (hour > 23 || minute > 59) return false;
-    date_time = result + EncodeTime(hour, minute);
+    date_time = civil::SerialDateTime(static_cast<int64_t>(result), EncodeTime(hour, minute));
     return true;
 }
 

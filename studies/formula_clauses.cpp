@@ -2,6 +2,7 @@
 #include "studies/formula_clauses.h"
 
 #include "chart/clause_encoders.h"
+#include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/date_locale.h"
 #include "core/price_format.h"
@@ -524,7 +525,7 @@ double ParseClauseDate(const std::string& text) {
     if (hour < 0 || minute < 0 || minute > 59 || hour > ((am || pm) ? 12 : 23) || ((am || pm) && hour == 0))
         throw EConvertError("Invalide Date Time Format: " + text);
     const int h24 = (am || pm) ? (hour % 12) + (pm ? 12 : 0) : hour;
-    return date + EncodeTime(h24, minute);
+    return civil::SerialDateTime(static_cast<int64_t>(date), EncodeTime(h24, minute));
 }
 
 std::string ClauseNumberText(double value) {

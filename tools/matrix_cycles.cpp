@@ -3,6 +3,7 @@
 #include "tools/matrix_cycles.h"
 #include "tools/string_table.h"
 
+#include "common/civil_date.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -45,7 +46,7 @@ double ParseTemplateDate(const std::string& text, const std::string& format) {
         hms[i] = *v;
     }
     if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59) throw EConvertError("Invalide Date Time Format: " + text);
-    return date + EncodeTime(hms[0], hms[1], hms[2]);
+    return civil::SerialDateTime(static_cast<int64_t>(date), EncodeTime(hms[0], hms[1], hms[2]));
 }
 
 // Whether the file at `path` exists (any case) and the key it loads under.
