@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeindex>
+#include <typeinfo>
 
 namespace formula {
 
@@ -279,7 +281,7 @@ void TFuncClass::Bind(TFormula& formula) {
     if (cache == cache_ && bound_to_ == cache->SlotsVersion()) return;
     cache_ = cache;
     chart_ = cache_->Chart();
-    for (int i = 0; i < 3; ++i) series_[i] = cache_->Series(slot_[i]);
+    for (int i = 0; i < 3; ++i) series_[i] = scan_series_ ? scan_series_->arrays[i].get() : cache_->Series(slot_[i]);
     bound_to_ = cache_->SlotsVersion();
 }
 
@@ -309,8 +311,9 @@ int32_t TFuncClass::ReadParameters(TFormula& formula) {
         }
     }
     ValidateParameters();
-    for (int32_t i = 0; i < SeriesNeeded(); ++i)
-        if (slot_[i] < 0) slot_[i] = cache_->AllocateSeries();
+    if (!(use_scan_cache_ && cache_->ScanCaching()))
+        for (int32_t i = 0; i < SeriesNeeded(); ++i)
+            if (slot_[i] < 0) slot_[i] = cache_->AllocateSeries();
     Bind(formula);
     return 0;
 }
@@ -318,9 +321,31 @@ int32_t TFuncClass::ReadParameters(TFormula& formula) {
 void TFuncClass::ComputeSeries() {
     if (!call_) throw std::runtime_error(FailureText());
     ReadParameters(*call_);
-    if (!chart_ || !Compute(cache_->BarCount())) throw std::runtime_error(FailureText());
+    if (!chart_) throw std::runtime_error(FailureText());
+    if (use_scan_cache_ && cache_->ScanCaching())
+        ComputeScanSeries();
+    else if (!Compute(cache_->BarCount()))
+        throw std::runtime_error(FailureText());
     computed_for_ = cache_->Generation();
     stale_ = false;
+}
+
+void TFuncClass::ComputeScanSeries() {
+    const std::type_index function(typeid(*this));
+    std::shared_ptr<TScanSeries> found = cache_->FindScanSeries(function, params_);
+    const bool computed = found != nullptr;
+    if (!found) {
+        // Fresh arrays as the slots would give, so the values are the same.
+        found = std::make_shared<TScanSeries>();
+        for (int32_t i = 0; i < SeriesNeeded(); ++i)
+            found->arrays[i] = std::make_unique<TPriceArray>(std::max(cache_->BarCount(), 0));
+    }
+    scan_series_ = std::move(found);
+    for (int i = 0; i < 3; ++i) series_[i] = scan_series_->arrays[i].get();
+    if (computed) return;
+    // A failure is not kept: the next bar computes, and fails, again.
+    if (!Compute(cache_->BarCount())) throw std::runtime_error(FailureText());
+    cache_->KeepScanSeries(function, params_, scan_series_);
 }
 
 void TFuncClass::CheckCount(TFormula& formula, int32_t n) const {
@@ -998,6 +1023,7 @@ template <class T, int32_t N>
 double CallForm(void*, TFormula& call) {
     call.SetVolatile(true);
     T object;
+    object.UseScanCache();
     object.ReadParameters(call);
     return object.ValueWithOffset(call, N);
 }

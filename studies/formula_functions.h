@@ -4,10 +4,12 @@
 // entry in table order. An indicator in the "!(" form computes its series
 // once per chart binding into the table's series cache and is read through
 // the names it binds (X, X( and X#); the "(" form computes the series afresh
-// on every evaluation and reads one value.
+// on every evaluation and reads one value, except that during a scan a series
+// is computed once for the scan and read at each bar.
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace formula {
 class TVariables;
 class TFormula;
 class TSeriesManager;
+struct TScanSeries;
 
 // The plain object the built-ins' routines are bound to; they ignore it.
 class TFunctions {};
@@ -67,6 +70,10 @@ public:
     // series, raise or ask the user anything: the caller goes bar by bar.
     virtual bool BlockValues(TFormula& formula, int32_t first, int32_t count, double* values, bool* unavailable,
                              int32_t& offset, int32_t& look_back);
+    // For an object made for one evaluation of a "(" form: while a scan
+    // runs, its series come from the context's scan cache (computed there
+    // at the scan's first bar with these parameters) instead of slots.
+    void UseScanCache() { use_scan_cache_ = true; }
 
 protected:
     virtual const std::vector<TFuncParam>& Params() const = 0;
@@ -99,6 +106,15 @@ protected:
     uint32_t computed_for_ = 0;  // the chart binding the series were computed for
     uint32_t bound_to_ = 0;      // the slots' version series_ were fetched at
     bool stale_ = true;          // a parameter changed since the last computation
+
+private:
+    // Computes the series into arrays shared with the scan cache, or takes
+    // the ones computed there for the same function and parameters.
+    void ComputeScanSeries();
+    bool use_scan_cache_ = false;
+    // Shared with the scan cache, so the arrays outlive an early end of the
+    // scan or an eviction while this object reads them.
+    std::shared_ptr<TScanSeries> scan_series_;
 };
 
 // Integer parameters and bars back are held to this size: far beyond any

@@ -53,10 +53,12 @@ void TSeriesManager::Bind(const TChart* chart) {
     current_ = last_;
     ++generation_;
     ++slots_version_;
+    scan_series_.clear();
 }
 
 void TSeriesManager::ResetSeries() {
     ++slots_version_;
+    scan_series_.clear();
     for (auto& slot : slots_)
         if (slot) slot = std::make_unique<TPriceArray>(std::max(BarCount(), 0));
 }
@@ -104,6 +106,26 @@ void TSeriesManager::FreeSeries(int32_t index) {
 TPriceArray* TSeriesManager::Series(int32_t index) const {
     if (index < 0 || index >= static_cast<int32_t>(slots_.size())) return nullptr;
     return slots_[static_cast<size_t>(index)].get();
+}
+
+void TSeriesManager::SetScanCaching(bool on) {
+    scan_caching_ = on;
+    if (!on) scan_series_.clear();
+}
+
+std::shared_ptr<TScanSeries> TSeriesManager::FindScanSeries(std::type_index function,
+                                                            const std::vector<double>& params) const {
+    if (!scan_caching_) return nullptr;
+    for (const TScanEntry& e : scan_series_)
+        if (e.function == function && e.count == BarCount() && e.params == params) return e.series;
+    return nullptr;
+}
+
+void TSeriesManager::KeepScanSeries(std::type_index function, const std::vector<double>& params,
+                                    std::shared_ptr<TScanSeries> series) {
+    if (!scan_caching_) return;
+    if (scan_series_.size() >= kScanCacheSize) scan_series_.erase(scan_series_.begin());
+    scan_series_.push_back({function, params, BarCount(), std::move(series)});
 }
 
 // ---- compiled formula ----
@@ -346,6 +368,14 @@ bool TVariables::ScanFormula(TFormula& formula, std::vector<TFormulaHit>& hits) 
         return false;
     }
     bool added = false;
+    // The indicators' "(" forms compute each series once for the scan
+    // instead of at every bar; the cache goes when the scan does.
+    struct TScanCaching {
+        TSeriesManager& context;
+        bool was_on;
+        explicit TScanCaching(TSeriesManager& c) : context(c), was_on(c.ScanCaching()) { context.SetScanCaching(true); }
+        ~TScanCaching() { context.SetScanCaching(was_on); }
+    } caching(context);
     // A message the user answered No to is not asked again in this scan: a
     // window reaching before the first bar fails the same way on every early
     // bar, and one answer covers them all.

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 class TChart;
@@ -48,6 +49,13 @@ public:
 std::string ParseErrorText(int32_t code);
 // The code's text, CR LF and the expression with ">>" before the unparsed rest.
 std::string ParseErrorDisplay(const EParseError& error);
+
+// The result arrays an indicator's "(" form computed at one bar of a scan,
+// kept for the scan's later bars: the series depend only on the function,
+// its parameters and the bound chart, so every bar would compute them alike.
+struct TScanSeries {
+    std::unique_ptr<TPriceArray> arrays[3];
+};
 
 // The evaluation context of one table (unrelated to the live-data series
 // manager): the bound chart, the current bar (0-based) and an offset back
@@ -93,6 +101,16 @@ public:
     // Counts every change of the slots' arrays, so a reader knows when to fetch them again.
     uint32_t SlotsVersion() const { return slots_version_; }
 
+    // The scan cache of the "(" forms: on only while a scan runs, emptied
+    // when it ends and whenever the chart is bound again or the slots reset.
+    // It keeps the latest few series, so arguments that change from bar to
+    // bar cost what they always did, without holding a series per bar.
+    void SetScanCaching(bool on);
+    bool ScanCaching() const { return scan_caching_; }
+    std::shared_ptr<TScanSeries> FindScanSeries(std::type_index function, const std::vector<double>& params) const;
+    void KeepScanSeries(std::type_index function, const std::vector<double>& params,
+                        std::shared_ptr<TScanSeries> series);
+
 private:
     [[noreturn]] void RaiseOutOfRange(int32_t k);
 
@@ -102,6 +120,15 @@ private:
     uint32_t generation_ = 0;
     uint32_t slots_version_ = 0;
     std::vector<std::unique_ptr<TPriceArray>> slots_;
+    struct TScanEntry {
+        std::type_index function;
+        std::vector<double> params;
+        int32_t count;
+        std::shared_ptr<TScanSeries> series;
+    };
+    static constexpr size_t kScanCacheSize = 16;
+    bool scan_caching_ = false;
+    std::vector<TScanEntry> scan_series_;  // oldest first
 };
 
 // A built-in routine: the table's function holder (or a function object)
