@@ -162,7 +162,9 @@ TEST_F(IBLiveChart, ARepeatedHistoryEndKeepsTheBarsInOrder) {
         tws->FireHistoricalData(id, end, -1, -1, -1, -1, -1);
         EXPECT_EQ(chart->LastBarIndex(), 2) << "the future bars stay future bars";
         EXPECT_EQ(chart->TotalBarCount(), total);
-        if (with_window) EXPECT_EQ(own_window.history_ends, 1);
+        if (with_window) {
+            EXPECT_EQ(own_window.history_ends, 1);
+        }
         if (!with_window) {
             tws->FireHistoricalData(id, "40480204", 52, 53, 51, 52.5, 20);
             tws->FireHistoricalData(id, end, -1, -1, -1, -1, -1);
