@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   python3-aiosmtpd openssl
   unzip python3-pyftpdlib poppler-utils
+  tzdata
   "$@"
 )
 
