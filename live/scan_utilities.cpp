@@ -4,6 +4,7 @@
 #include "core/bar.h"
 #include "core/chart.h"
 #include "core/xml_attr.h"
+#include "platform/code_page.h"
 #include "tools/string_table.h"
 
 #include <fstream>
@@ -63,7 +64,8 @@ std::string GridClipboardText(const TStringTable& grid) {
     for (int r = 0; r < grid.RowCount(); ++r) {
         for (int c = 0; c < grid.ColCount(); ++c) {
             if (c > 0) text += '\t';
-            text += grid.Cell(c, r);
+            // Names from vendors' Windows-era files may be in its code page.
+            text += platform::TextAsUtf8(grid.Cell(c, r));
         }
         text += "\r\n";
     }
@@ -123,7 +125,8 @@ std::string GridHtmlText(const TStringTable& grid, const std::string& title) {
         html += "<tr>";
         const char* tag = r == 0 ? "th" : "td";
         for (int c = 0; c < grid.ColCount(); ++c)
-            html += std::string("<") + tag + ">" + EscapeXmlAttribute(grid.Cell(c, r)) + "</" + tag + ">";
+            html += std::string("<") + tag + ">" + EscapeXmlAttribute(platform::TextAsUtf8(grid.Cell(c, r))) + "</" +
+                    tag + ">";
         html += "</tr>\r\n";
     }
     return html + "</table>\r\n</body>\r\n</html>\r\n";

@@ -1,6 +1,9 @@
 // xlsx_sheet.cpp — see xlsx_sheet.h.
 #include "live/xlsx_sheet.h"
 
+#include "platform/code_page.h"
+#include "platform/file_replace.h"
+
 #include <xlsxwriter.h>
 
 #include <charconv>
@@ -52,6 +55,16 @@ bool ReadNumber(const std::string& text, double& value, std::string& format) {
     format = decimals == 0 ? "0" : "0." + std::string(decimals, '0');
     return true;
 }
+
+// "B" of column 1, "AA" of column 26.
+std::string ColumnName(int column) {
+    std::string name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return name;
+}
+
+// "B3" of (row 2, column 1).
+std::string CellName(const std::pair<int, int>& where) { return ColumnName(where.second) + std::to_string(where.first + 1); }
 
 std::string FormatKey(const TXlsxSheet::TCell& cell, const std::string& number_format) {
     std::string key = number_format + "|" + (cell.font_color ? std::to_string(*cell.font_color) : "-") + "|" +
@@ -129,20 +142,40 @@ void TXlsxSheet::SetBorderWeight(const std::string& cell, int border, int weight
 
 void TXlsxSheet::SaveAs(const std::string& path) const {
     using namespace xlsx_sheet;
-    lxw_workbook* book = workbook_new(path.c_str());
+    // The workbook is filled under a name of its own and put in the file's
+    // place only when the writer took every part of it: a failed save leaves
+    // the file that was there.
+    platform::TFileReplacement file(path);
+    if (!file.IsOpen()) throw std::runtime_error("Unable to write " + path + ": " + file.Error());
+    lxw_workbook* book = workbook_new(file.TempPath().c_str());
     if (!book) throw std::runtime_error("Unable to write " + path);
+    std::string refused;   // the first thing the writer refused
+    const auto check = [&refused](lxw_error error, const std::string& what) {
+        if (error != LXW_NO_ERROR && refused.empty()) refused = what + ": " + lxw_strerror(error);
+    };
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    for (const auto& [column, width] : widths_)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr);
+    if (!sheet) refused = "the sheet could not be added";
     std::map<std::string, lxw_format*> formats;
+    for (const auto& [column, width] : widths_) {
+        if (!refused.empty()) break;
+        check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr),
+              "the width of column " + ColumnName(column));
+    }
     for (const auto& [where, cell] : cells_) {
+        if (!refused.empty()) break;
+        // Vendors' files of the Windows era hold their names in its code page.
+        const std::string text = platform::TextAsUtf8(cell.text);
         double number = 0;
         std::string number_format;
-        const bool is_number = ReadNumber(cell.text, number, number_format);
+        const bool is_number = ReadNumber(text, number, number_format);
         const std::string key = FormatKey(cell, number_format);
         lxw_format*& format = formats[key];
         if (!format) {
             format = workbook_add_format(book);
+            if (!format) {
+                refused = "the format of cell " + CellName(where) + " could not be added";
+                break;
+            }
             if (is_number) format_set_num_format(format, number_format.c_str());
             if (cell.font_color) format_set_font_color(format, SheetColor(*cell.font_color));
             if (cell.interior_color) format_set_bg_color(format, SheetColor(*cell.interior_color));
@@ -155,10 +188,13 @@ void TXlsxSheet::SaveAs(const std::string& path) const {
         }
         const auto row = static_cast<lxw_row_t>(where.first);
         const auto col = static_cast<lxw_col_t>(where.second);
-        if (is_number) worksheet_write_number(sheet, row, col, number, format);
-        else if (cell.text.empty()) worksheet_write_blank(sheet, row, col, format);
-        else worksheet_write_string(sheet, row, col, cell.text.c_str(), format);
+        if (is_number) check(worksheet_write_number(sheet, row, col, number, format), "cell " + CellName(where));
+        else if (text.empty()) check(worksheet_write_blank(sheet, row, col, format), "cell " + CellName(where));
+        else check(worksheet_write_string(sheet, row, col, text.c_str(), format), "cell " + CellName(where));
     }
-    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR)
-        throw std::runtime_error("Unable to write " + path + ": " + lxw_strerror(error));
+    // Closing frees the writer's memory whatever happened before.
+    const lxw_error closed = workbook_close(book);
+    if (!refused.empty()) throw std::runtime_error("Unable to write " + path + ": " + refused);
+    if (closed != LXW_NO_ERROR) throw std::runtime_error("Unable to write " + path + ": " + lxw_strerror(closed));
+    if (!file.Commit()) throw std::runtime_error("Unable to write " + path + ": " + file.Error());
 }

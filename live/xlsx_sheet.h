@@ -31,8 +31,10 @@ public:
     void SetBorderLineStyle(const std::string& cell, int border, int style) override;
     void SetBorderWeight(const std::string& cell, int border, int weight) override;
 
-    // Writes the workbook; raises std::runtime_error naming the file when it
-    // cannot be written.
+    // Writes the workbook whole, or not at all: raises std::runtime_error
+    // naming the file, and the cell or part the writer refused, when it
+    // cannot be written; a file of the name stays as it was. A cell text that
+    // is not UTF-8 is read as Windows-1252.
     void SaveAs(const std::string& path) const;
 
     struct TCell {

@@ -157,6 +157,10 @@ TEST(ScanPaste, GridTexts) {
     const std::string html = GridHtmlText(grid, "Scan");
     EXPECT_NE(html.find("<tr><th></th><th>Weekly Osc</th><th></th></tr>"), std::string::npos);
     EXPECT_NE(html.find("<td>&lt;b&gt;</td>"), std::string::npos);
+    // A name in the vendors' Windows code page is UTF-8 in the texts that say so.
+    grid.SetCell(0, 2, "Soci\xe9t\xe9");
+    EXPECT_EQ(GridClipboardText(grid), "\tWeekly Osc\t\r\nAcme, Inc.\tsay \"hi\"\t\r\nSoci\xc3\xa9t\xc3\xa9\t\t<b>\r\n");
+    EXPECT_NE(GridHtmlText(grid, "Scan").find("<td>Soci\xc3\xa9t\xc3\xa9</td>"), std::string::npos);
     EXPECT_THROW(WriteGridCsv(grid, "/nonexistent-folder/x.csv"), std::runtime_error);
 }
 

@@ -151,6 +151,42 @@ TEST_F(ScanWindowsTest, APasteThatCannotBeWrittenSaysSo) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A chart name in the vendors' Windows code page is written as UTF-8 text the
+// sheet's XML holds; a cell the workbook writer refuses (longer than a cell
+// holds) makes the paste say which, and the workbook there before stays.
+TEST_F(ScanWindowsTest, ACodePageNameReadsBackAndARefusedCellSaysSo) {
+    TStringTable grid(2, 2);
+    grid.SetCell(0, 1, "Soci\xe9t\xe9");
+    grid.SetCell(1, 1, "Bull");
+    const std::string path = PasteGridToExcel(grid, {}, [](int, int) { return kScanWhite; }, "CodePage");
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\t\r\nSoci\xc3\xa9t\xc3\xa9\tBull\r\n"));
+    pugi::xml_document sheet, strings;
+    ASSERT_TRUE(sheet.load_string(ZipMember(path, "xl/worksheets/sheet1.xml").c_str()));
+    const pugi::xml_parse_result parsed = strings.load_string(ZipMember(path, "xl/sharedStrings.xml").c_str());
+    ASSERT_TRUE(parsed) << parsed.description();
+    const pugi::xml_node a2 = sheet.child("worksheet").child("sheetData").find_node([](pugi::xml_node n) {
+        return std::string(n.name()) == "c" && std::string(n.attribute("r").value()) == "A2";
+    });
+    ASSERT_TRUE(a2);
+    ASSERT_STREQ(a2.attribute("t").value(), "s");
+    pugi::xml_node item = strings.child("sst").first_child();
+    for (int i = a2.child("v").text().as_int(); i > 0 && item; --i) item = item.next_sibling();
+    EXPECT_STREQ(item.child_value("t"), "Soci\xc3\xa9t\xc3\xa9");
+
+    const std::string before = ZipMember(path, "xl/sharedStrings.xml");
+    grid.SetCell(1, 1, std::string(32768, 'x'));
+    try {
+        PasteGridToExcel(grid, {}, [](int, int) { return kScanWhite; }, "CodePage");
+        ADD_FAILURE() << "the paste said nothing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to write " + path + ": cell B2: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(ZipMember(path, "xl/sharedStrings.xml"), before) << "the workbook written before is kept whole";
+    EXPECT_EQ(opened, (std::vector<std::string>{path})) << "nothing opened the second time";
+    for (const auto& entry : std::filesystem::directory_iterator(GetExportFolder()))
+        EXPECT_EQ(entry.path().filename().string().find("~qvtmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(ScanWindowsTest, TablesThatDoNotLoad) {
     TScriptedPrompt prompt;
     {
