@@ -7,6 +7,7 @@
 #include "core/message_dialogs.h"
 #include "core/text_utils.h"
 #include "core/time_converter.h"
+#include "core/zone_time.h"
 #include "live/live_data_services.h"
 #include "live/tws_socket_client.h"
 
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace ib_connection_detail {
 
@@ -57,14 +60,17 @@ TTwsContract ToTwsContract(const TIBContract& c) {
     return t;
 }
 
-// "yyyymmdd h:mm:ss" of a serial date-time.
+// A local serial date-time as the workstation reads an end time in UTC:
+// "yyyymmdd-hh:mm:ss". A time without its zone is one the workstation warns
+// it will stop reading.
 std::string EndTimeText(double now) {
-    const double day = std::floor(now);
-    int seconds = static_cast<int>(std::lround((now - day) * 86400.0));
-    if (seconds >= 86400) seconds = 86399;
+    const int64_t unix_seconds = LocalSerialToUnix(now);
+    const int64_t days = unix_seconds / 86400 - (unix_seconds % 86400 < 0);
+    const int64_t seconds = unix_seconds - days * 86400;
+    const civil::Ymd date = civil::CivilFromDays(days);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d%02d%02d %d:%02d:%02d", YearOfDate(day), MonthOfDate(day), DayOfDate(day),
-                  seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d:%02d:%02d", date.year, date.month, date.day,
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return text;
 }
 
@@ -79,28 +85,48 @@ int NumberAt(const std::string& text, std::size_t from, std::size_t count) {
     return std::stoi(text.substr(from, count));
 }
 
-// A history row's date: "yyyymmdd" (a daily bar) or "yyyymmdd  hh:mm..."
-// read by position. False for a text that is no date (the end of a history).
-bool ReadHistoryDate(const std::string& date, double& date_time) {
-    if (!DigitsAt(date, 0, 8)) return false;
-    const int year = NumberAt(date, 0, 4), month = NumberAt(date, 4, 2), day = NumberAt(date, 6, 2);
-    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-    double result = 0;
-    try {
-        result = EncodeDate(year, month, day);
-    } catch (...) {
-        return false;
-    }
-    if (Trim(date).size() == 8) {
-        date_time = result;
+// A history row's date as a local date-time, in every form the workstation
+// writes (see ITwsEvents::historicalData); false for a text of none of them.
+bool ReadHistoryDate(const std::string& text, double& date_time) {
+    const std::string date = Trim(text);
+    // Seconds since 1970 (date format 2).
+    if (date.size() >= 9 && date.size() <= 12 && DigitsAt(date, 0, date.size())) {
+        date_time = UnixToLocalSerial(std::stoll(date));
         return true;
     }
-    if (!DigitsAt(date, 10, 2) || !DigitsAt(date, 13, 2)) return false;
-    const int hour = NumberAt(date, 10, 2), minute = NumberAt(date, 13, 2);
-    if (hour > 23 || minute > 59) return false;
-    date_time = civil::SerialDateTime(static_cast<int64_t>(result), EncodeTime(hour, minute));
+    if (!DigitsAt(date, 0, 8)) return false;
+    const int year = NumberAt(date, 0, 4), month = NumberAt(date, 4, 2), day = NumberAt(date, 6, 2);
+    if (!civil::IsValidDate(year, month, day)) return false;
+    const int64_t serial_day = civil::SerialFromYmd(year, month, day);
+    if (date.size() == 8) {
+        date_time = static_cast<double>(serial_day);
+        return true;
+    }
+    // One blank or two, then "hh:mm:ss", then a zone name or nothing.
+    std::size_t at = 8;
+    while (at < date.size() && at < 10 && date[at] == ' ') ++at;
+    if (at == 8 || !DigitsAt(date, at, 2) || date.compare(at + 2, 1, ":") != 0 || !DigitsAt(date, at + 3, 2) ||
+        date.compare(at + 5, 1, ":") != 0 || !DigitsAt(date, at + 6, 2))
+        return false;
+    const int hour = NumberAt(date, at, 2), minute = NumberAt(date, at + 3, 2), second = NumberAt(date, at + 6, 2);
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    at += 8;
+    if (at == date.size()) {
+        date_time = civil::SerialDateTime(serial_day, civil::SerialTime(hour, minute, second));
+        return true;
+    }
+    if (date[at] != ' ') return false;
+    const std::string zone = Trim(date.substr(at));
+    const int64_t wall = (serial_day - civil::kSerialEpochOffset) * 86400 + hour * 3600 + minute * 60 + second;
+    const std::optional<int64_t> instant = ZoneWallTimeToUnix(zone, wall);
+    if (!instant) return false;
+    date_time = UnixToLocalSerial(*instant);
     return true;
 }
+
+bool IsHistoryEnd(const std::string& date) { return date.rfind("finished", 0) == 0; }
+
+bool IsCash(const TIBContract& contract) { return UpperCase(Trim(contract.security_type)) == "CASH"; }
 
 }  // namespace ib_connection_detail
 
@@ -156,14 +182,20 @@ void TInteractiveBrokerConnection::RequestHistory(int id, const TIBContract& con
     std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
     auto request = std::make_unique<TRequest>();
     request->id = id;
+    const int real_time_id = NextIBRequestId(), market_data_id = NextIBRequestId();
+    request->real_time_id = real_time_id;
+    request->market_data_id = market_data_id;
     request->on_history_bar = std::move(on_bar);
     request->on_history_end = std::move(on_end);
     request->on_tick = std::move(on_tick);
     requests_.push_back(std::move(request));
     client_->reqHistoricalData(id, tws, ib_connection_detail::EndTimeText(Now()), IntervalToIBDuration(contract.duration),
                                contract.bar_size, contract.what_to_show, contract.regular_hours_only, 1);
-    client_->reqRealTimeBars(id, tws, 5, "TRADES", contract.regular_hours_only);
-    client_->reqMktData(id, tws, "", 0);
+    // Currencies trade no volume of their own: the workstation has their
+    // real-time bars only as midpoints.
+    client_->reqRealTimeBars(real_time_id, tws, 5, ib_connection_detail::IsCash(contract) ? "MIDPOINT" : "TRADES",
+                             contract.regular_hours_only);
+    client_->reqMktData(market_data_id, tws, "", 0);
 }
 
 void TInteractiveBrokerConnection::RequestForexQuotes(int id, const std::string& pair, TIBTickCallback on_tick) {
@@ -175,14 +207,26 @@ void TInteractiveBrokerConnection::RequestForexQuotes(int id, const std::string&
     std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
     auto request = std::make_unique<TRequest>();
     request->id = id;
+    request->market_data_id = id;
     request->on_tick = std::move(on_tick);
     requests_.push_back(std::move(request));
     client_->reqMktData(id, tws, "", 0);
 }
 
 void TInteractiveBrokerConnection::CancelRequest(int id) {
-    client_->cancelMktData(id);
-    client_->cancelHistoricalData(id);
+    const TRequest* request = FindRequest(id);
+    if (!request) {
+        client_->cancelMktData(id);
+        client_->cancelHistoricalData(id);
+        return;
+    }
+    const int market_data_id = request->market_data_id, real_time_id = request->real_time_id;
+    client_->cancelMktData(market_data_id);
+    // Only a history request placed real-time bars.
+    if (real_time_id != 0) {
+        client_->cancelHistoricalData(id);
+        client_->cancelRealTimeBars(real_time_id);
+    }
     std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
 }
 
@@ -192,9 +236,15 @@ TRequest* TInteractiveBrokerConnection::FindRequest(int id) {
     return nullptr;
 }
 
+TRequest* TInteractiveBrokerConnection::FindMarketDataRequest(int id) {
+    for (const auto& request : requests_)
+        if (request->market_data_id == id) return request.get();
+    return nullptr;
+}
+
 void TInteractiveBrokerConnection::PassTick(int id, int tick_type, double value) {
     if (!ib_connection_detail::IsListenedTickType(tick_type)) return;
-    TRequest* request = FindRequest(id);
+    TRequest* request = FindMarketDataRequest(id);
     if (!request || !request->on_tick) return;
     // A copy: the callback may cancel its own request.
     const TIBTickCallback on_tick = request->on_tick;
@@ -229,9 +279,18 @@ void TInteractiveBrokerConnection::historicalData(int id, const std::string& dat
     if (!request) return;
     double date_time = 0;
     try {
-        if (!ib_connection_detail::ReadHistoryDate(date, date_time)) {
+        if (ib_connection_detail::IsHistoryEnd(date)) {
+            // Once: the callback may run the chart's whole load again.
+            if (request->history_ended) return;
+            request->history_ended = true;
             const TIBHistoryEndCallback on_end = request->on_history_end;
             if (on_end) on_end();
+            return;
+        }
+        if (!ib_connection_detail::ReadHistoryDate(date, date_time)) {
+            if (std::exchange(request->unreadable_date_logged, true)) return;
+            Log().LogWarning("Interactive Brokers: a history bar of request " + std::to_string(id) + " dated \"" +
+                             date.substr(0, 60) + "\" cannot be read; it is left out, and so is any other such bar");
             return;
         }
         const TIBHistoryBarCallback on_bar = request->on_history_bar;

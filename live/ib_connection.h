@@ -73,8 +73,10 @@ public:
     virtual void tickSize(int id, int tick_type, long long size) = 0;
     virtual void realtimeBar(int id, long long time, double open, double high, double low, double close,
                              long long volume, double wap, int count) = 0;
-    // `date` is "yyyymmdd  hh:mm:ss" for intraday bars, "yyyymmdd" for daily
-    // ones; a text that is no date (such as "finished-...") ends the history.
+    // `date` is "yyyymmdd" for daily bars; intraday bars come as "yyyymmdd
+    // hh:mm:ss Zone/Name", as "yyyymmdd  hh:mm:ss" (two blanks, the
+    // workstation's own zone) or as seconds since 1970. A history ends with
+    // the date "finished-<start>-<end>".
     virtual void historicalData(int id, const std::string& date, double open, double high, double low,
                                 double close, long long volume, int bar_count, double wap, int has_gaps) = 0;
     virtual void contractDetails(int id) = 0;
@@ -96,6 +98,7 @@ public:
     virtual void reqMktData(int id, const TTwsContract& contract, const std::string& generic_ticks, int snapshot) = 0;
     virtual void cancelMktData(int id) = 0;
     virtual void cancelHistoricalData(int id) = 0;
+    virtual void cancelRealTimeBars(int id) = 0;
 };
 
 // The client the connection is made with: the socket client unless a maker
@@ -112,9 +115,16 @@ using TIBHistoryBarCallback =
     std::function<void(double volume, double date_time, double open, double high, double low, double close)>;
 using TIBHistoryEndCallback = std::function<void()>;
 
-// One placed request: its id and the callbacks its events go to.
+// One placed request: its id and the callbacks its events go to. A chart's
+// history goes under the id; its real-time bars and market data each take an
+// id of their own from the counter (0: not placed), as the workstation
+// refuses an id that is still in use.
 struct TRequest {
     int id = 0;
+    int real_time_id = 0;
+    int market_data_id = 0;
+    bool history_ended = false;
+    bool unreadable_date_logged = false;
     TIBHistoryBarCallback on_history_bar;
     TIBHistoryEndCallback on_history_end;
     TIBTickCallback on_tick;
@@ -143,7 +153,9 @@ public:
     void RequestHistory(int id, const TIBContract& contract, TIBTickCallback on_tick, TIBHistoryEndCallback on_end,
                         TIBHistoryBarCallback on_bar);
     void RequestForexQuotes(int id, const std::string& pair, TIBTickCallback on_tick);
-    // Cancels market data and history of the id and forgets its request.
+    // Cancels what the request of the id placed (market data, history and
+    // real-time bars, each under its own id) and forgets it; an id with no
+    // request cancels market data and history of the id.
     void CancelRequest(int id);
     // The registered request of the id, or nullptr.
     TRequest* FindRequest(int id);
@@ -166,6 +178,7 @@ private:
     void connectionClosed() override;
 
     void PassTick(int id, int tick_type, double value);
+    TRequest* FindMarketDataRequest(int id);
     double Now() const;
 
     std::unique_ptr<ITwsClient> client_;

@@ -53,6 +53,8 @@ void FakeTws::cancelMktData(int id) { Record({"cancelMktData", id, {}, {}}); }
 
 void FakeTws::cancelHistoricalData(int id) { Record({"cancelHistoricalData", id, {}, {}}); }
 
+void FakeTws::cancelRealTimeBars(int id) { Record({"cancelRealTimeBars", id, {}, {}}); }
+
 std::vector<std::string> FakeTws::CallTexts(const std::string& name) const {
     std::vector<std::string> texts;
     for (const auto& call : calls)

@@ -35,6 +35,7 @@ public:
     void reqMktData(int id, const TTwsContract& contract, const std::string& generic_ticks, int snapshot) override;
     void cancelMktData(int id) override;
     void cancelHistoricalData(int id) override;
+    void cancelRealTimeBars(int id) override;
 
     // The call texts in order; those named `name` only when given.
     std::vector<std::string> CallTexts(const std::string& name = "") const;

@@ -85,7 +85,8 @@ void TBarListLiveIB::OnHistoryBar(double volume, double date_time, double open, 
     bar.High = static_cast<float>(high);
     bar.Low = static_cast<float>(low);
     bar.Close = static_cast<float>(close);
-    bar.Volume = static_cast<float>(volume);
+    // The workstation's -1 is no volume (a currency's midpoints have none).
+    bar.Volume = volume > 0 ? static_cast<float>(volume) : 0.0f;
     bar.OpenInterest = 0;
     AddBar(bar);
 }

@@ -120,6 +120,8 @@ bool TTwsScriptServer::SendError(int id, int code, const std::string& text) {
     return SendFrame({"4", "2", std::to_string(id), std::to_string(code), text});
 }
 
+bool TTwsScriptServer::SendMessage(const std::vector<std::string>& fields) { return SendFrame(fields); }
+
 bool TTwsScriptServer::SendRaw(const std::string& bytes) { return SendBytes(bytes); }
 
 void TTwsScriptServer::DropConnection() {
@@ -216,8 +218,10 @@ void TTwsScriptServer::Serve(std::string& buffer, int& state) {
                                              history.empty() ? "" : history.back().date,
                                              std::to_string(history.size())};
             for (const TScriptBar& bar : history) {
-                message.insert(message.end(), {bar.date, Number(bar.open), Number(bar.high), Number(bar.low),
-                                               Number(bar.close), std::to_string(bar.volume), Number(bar.close), "1"});
+                message.insert(message.end(),
+                               {bar.date, Number(bar.open), Number(bar.high), Number(bar.low), Number(bar.close),
+                                bar.volume_text.empty() ? std::to_string(bar.volume) : bar.volume_text,
+                                Number(bar.close), "1"});
             }
             SendFrame(message);
         }

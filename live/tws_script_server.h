@@ -3,19 +3,26 @@
 // script. It answers the handshake and the start of the API (next valid id,
 // managed accounts), answers every history request with the fixture bars,
 // records every request, and sends what the test tells it to: ticks, errors,
-// raw bytes (malformed messages), or the end of the connection. After a drop
+// any message's fields, raw bytes (malformed messages), or the end of the
+// connection. After a drop
 // it takes the next connection. Every wait is bounded.
 #pragma once
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct TScriptBar {
-    std::string date;   // "yyyymmdd  hh:mm:ss"
+    TScriptBar() = default;
+    TScriptBar(std::string date_text, double o, double h, double l, double c, long long v)
+        : date(std::move(date_text)), open(o), high(h), low(l), close(c), volume(v) {}
+
+    std::string date;   // any form the workstation writes: "yyyymmdd  hh:mm:ss", ...
     double open = 0, high = 0, low = 0, close = 0;
     long long volume = 0;
+    std::string volume_text;   // sent in place of `volume` when not empty ("1520.0")
 };
 
 // A port on 127.0.0.1 that nothing listens on: bound, then let go.
@@ -48,6 +55,8 @@ public:
     // To the connected client; false when none is connected.
     bool SendTickPrice(int id, int tick_type, double price);
     bool SendError(int id, int code, const std::string& text);
+    // One message of these fields, framed.
+    bool SendMessage(const std::vector<std::string>& fields);
     bool SendRaw(const std::string& bytes);
     // Closes the client's connection; the server waits for the next one.
     void DropConnection();

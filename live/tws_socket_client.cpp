@@ -240,7 +240,6 @@ void TTwsSocketClient::StopReader() {
 void TTwsSocketClient::Disconnect() {
     StopReader();
     connected_ = false;
-    real_time_ids_.clear();
     ++generation_;   // whatever the old reader queued is dropped
 }
 
@@ -307,7 +306,6 @@ void TTwsSocketClient::reqHistoricalData(int id, const TTwsContract& contract, c
 void TTwsSocketClient::reqRealTimeBars(int id, const TTwsContract& contract, int bar_size,
                                        const std::string& what_to_show, int use_rth) {
     Send(id, TwsReqRealTimeBars(id, contract, bar_size, what_to_show, use_rth));
-    if (connected_) real_time_ids_.insert(id);
 }
 
 void TTwsSocketClient::reqMktData(int id, const TTwsContract& contract, const std::string& generic_ticks,
@@ -320,9 +318,11 @@ void TTwsSocketClient::cancelMktData(int id) {
 }
 
 void TTwsSocketClient::cancelHistoricalData(int id) {
-    if (!connected_) return;
-    Send(id, TwsCancelHistoricalData(id));
-    if (real_time_ids_.erase(id)) Send(id, TwsCancelRealTimeBars(id));
+    if (connected_) Send(id, TwsCancelHistoricalData(id));
+}
+
+void TTwsSocketClient::cancelRealTimeBars(int id) {
+    if (connected_) Send(id, TwsCancelRealTimeBars(id));
 }
 
 int TTwsSocketClient::DeliverEvents() {
@@ -355,6 +355,12 @@ int TTwsSocketClient::DeliverEvents() {
                 Log().LogTrace("Interactive Brokers: next valid id " + std::to_string(e.id));
                 break;
             }
+            if (e.kind == TTwsEvent::TKind::kSkipped) {
+                if (skipped_logged_.insert(e.code).second)
+                    Log().LogInfo("Interactive Brokers: messages of id " + std::to_string(e.code) +
+                                  " from the workstation are not used here; they are skipped");
+                break;
+            }
             if (!sink_) break;
             switch (e.kind) {
             case TTwsEvent::TKind::kErrMsg: sink_->errMsg(e.id, e.code, e.text); break;
@@ -366,7 +372,8 @@ int TTwsSocketClient::DeliverEvents() {
             case TTwsEvent::TKind::kHistoricalData:
                 sink_->historicalData(e.id, e.text, e.open, e.high, e.low, e.close, e.size, e.count, e.wap, 0);
                 break;
-            case TTwsEvent::TKind::kNextValidId: break;
+            case TTwsEvent::TKind::kNextValidId:
+            case TTwsEvent::TKind::kSkipped: break;
             }
             break;
         }

@@ -7,8 +7,9 @@
 // in time. A reader thread then takes the workstation's messages, decodes
 // them and queues the events; the program's thread delivers them to the sink
 // when the installed poster runs it (the windows install one that queues onto
-// the event loop). A message that cannot be read is logged and ends the
-// connection as the workstation closing it would.
+// the event loop). A malformed message is logged and ends the connection as
+// the workstation closing it would; a well-framed message the program does
+// not use is skipped, with one log line for each message id.
 #pragma once
 #include "live/ib_connection.h"
 #include "live/tws_wire.h"
@@ -48,9 +49,8 @@ public:
                          int use_rth) override;
     void reqMktData(int id, const TTwsContract& contract, const std::string& generic_ticks, int snapshot) override;
     void cancelMktData(int id) override;
-    // Also withdraws the real-time bars placed under the id: the connection
-    // cancels a chart's requests through market data and history only.
     void cancelHistoricalData(int id) override;
+    void cancelRealTimeBars(int id) override;
 
     // Program's thread: hands the queued events to the sink; answers how many.
     int DeliverEvents();
@@ -73,5 +73,6 @@ private:
     bool connected_ = false;
     int server_version_ = 0;
     int next_valid_id_ = 0;
-    std::set<int> real_time_ids_;
+    // The ids of skipped messages already logged.
+    std::set<int> skipped_logged_;
 };

@@ -29,8 +29,10 @@
 //                    close, volume, average price, trade count)
 //     realTimeBars   50, v, id, time, open, high, low, close, volume,
 //                    average price, count
-//   Others the workstation may send unasked (account, order, news and
-//   tick-attribute messages) are taken and skipped; any other id is an error.
+//   Every other message (option computations, account, order and news
+//   messages, ids this client has never heard of) is taken whole and skipped.
+//   Volumes and sizes may come as decimals ("1520.0"); a price may come as
+//   "Infinity" or "NaN", which is no price.
 #include "live/tws_wire.h"
 
 #include "live/ib_connection.h"
@@ -41,10 +43,6 @@
 #include <cstring>
 
 namespace tws_wire {
-
-// Message ids the workstation may send that the program does not use.
-constexpr int kSkippedIds[] = {3,  5,  6,  7,  8,  10, 11, 14, 45, 46, 47, 49, 52, 53,
-                               54, 55, 57, 58, 59, 61, 62, 81, 90, kTwsManagedAccounts};
 
 // Text of the longest field the program keeps (error texts, dates).
 constexpr std::size_t kMaxTextField = 4096;
@@ -93,13 +91,35 @@ public:
             throw ETwsProtocolError(std::string("the ") + what + " is out of range");
         return static_cast<int>(value);
     }
+    // A number, "Infinity" and "NaN" included.
     double Double(const char* what) {
         const std::string& text = Next(what);
         double value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        // A value beyond the range of a double is still a number: the
+        // workstation's "no price" is its largest one.
+        if (text.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range) ||
+            end != text.data() + text.size())
             throw ETwsProtocolError(std::string("the ") + what + " is not a number: '" + Shown(text) + "'");
+        if (ec == std::errc::result_out_of_range) {
+            // Too small is 0, too large an infinity of its sign.
+            const std::size_t e = text.find_first_of("eE");
+            if (e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-') return 0;
+            return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        }
         return value;
+    }
+    // A price; a value that is no finite number is no price (NaN).
+    double Price(const char* what) {
+        const double value = Double(what);
+        return std::isfinite(value) ? value : std::nan("");
+    }
+    // A volume or size, whole or decimal ("1520.0"), rounded; -1 (no
+    // volume) for a value that is no finite number or beyond a whole one.
+    long long Volume(const char* what) {
+        const double value = Double(what);
+        if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return -1;
+        return std::llround(value);
     }
     std::string Text(const char* what) {
         const std::string& text = Next(what);
@@ -124,6 +144,23 @@ private:
     const std::vector<std::string>& fields_;
     std::size_t pos_ = 0;
 };
+
+// A bar with every price: one without any of them is left out.
+bool HasPrices(const TTwsEvent& bar) {
+    return !std::isnan(bar.open) && !std::isnan(bar.high) && !std::isnan(bar.low) && !std::isnan(bar.close);
+}
+
+// A bar's open, high, low, close, volume and average price, in that order;
+// an average that is no price is 0.
+void ReadBarValues(TFieldReader& r, TTwsEvent& bar) {
+    bar.open = r.Price("open");
+    bar.high = r.Price("high");
+    bar.low = r.Price("low");
+    bar.close = r.Price("close");
+    bar.size = r.Volume("volume");
+    const double wap = r.Price("average price");
+    bar.wap = std::isnan(wap) ? 0 : wap;
+}
 
 void RequireVersion(int version, const char* message) {
     if (version < 1 || version > 100)
@@ -256,6 +293,8 @@ std::string TwsCancelMktData(int id) { return TwsFrame({std::to_string(kTwsCance
 // ---- messages ----
 
 void DecodeTwsMessage(const std::vector<std::string>& fields, int server_version, std::vector<TTwsEvent>& events) {
+    using tws_wire::HasPrices;
+    using tws_wire::ReadBarValues;
     using tws_wire::RequireVersion;
     if (server_version < kTwsMinServerVersion || server_version > kTwsMaxServerVersion)
         throw ETwsProtocolError("no messages are read at server version " + std::to_string(server_version));
@@ -269,11 +308,11 @@ void DecodeTwsMessage(const std::vector<std::string>& fields, int server_version
         e.kind = TTwsEvent::TKind::kTickPrice;
         e.id = r.Int("request id");
         e.code = r.Int("tick type");
-        e.price = r.Double("price");
-        if (version >= 2) e.size = r.Long("size");
+        e.price = r.Price("price");
+        if (version >= 2) e.size = r.Volume("size");
         if (version >= 3) e.can_auto_execute = r.Int("attributes") & 1;
         r.End("tickPrice");
-        events.push_back(std::move(e));
+        if (!std::isnan(e.price)) events.push_back(std::move(e));
         return;
     }
     case kTwsTickSize: {
@@ -281,7 +320,7 @@ void DecodeTwsMessage(const std::vector<std::string>& fields, int server_version
         e.kind = TTwsEvent::TKind::kTickSize;
         e.id = r.Int("request id");
         e.code = r.Int("tick type");
-        e.size = r.Long("size");
+        e.size = r.Volume("size");
         r.End("tickSize");
         events.push_back(std::move(e));
         return;
@@ -319,14 +358,9 @@ void DecodeTwsMessage(const std::vector<std::string>& fields, int server_version
             bar.kind = TTwsEvent::TKind::kHistoricalData;
             bar.id = id;
             bar.text = r.Text("bar date");
-            bar.open = r.Double("open");
-            bar.high = r.Double("high");
-            bar.low = r.Double("low");
-            bar.close = r.Double("close");
-            bar.size = r.Long("volume");
-            bar.wap = r.Double("average price");
+            ReadBarValues(r, bar);
             bar.count = r.Int("trade count");
-            bars.push_back(std::move(bar));
+            if (HasPrices(bar)) bars.push_back(std::move(bar));
         }
         r.End("historicalData");
         TTwsEvent finished;
@@ -345,22 +379,20 @@ void DecodeTwsMessage(const std::vector<std::string>& fields, int server_version
         e.kind = TTwsEvent::TKind::kRealtimeBar;
         e.id = r.Int("request id");
         e.time = r.Long("bar time");
-        e.open = r.Double("open");
-        e.high = r.Double("high");
-        e.low = r.Double("low");
-        e.close = r.Double("close");
-        e.size = r.Long("volume");
-        e.wap = r.Double("average price");
+        ReadBarValues(r, e);
         e.count = r.Int("count");
         r.End("realTimeBars");
-        events.push_back(std::move(e));
+        if (HasPrices(e)) events.push_back(std::move(e));
         return;
     }
     default:
-        if (std::find(std::begin(tws_wire::kSkippedIds), std::end(tws_wire::kSkippedIds), message_id) !=
-            std::end(tws_wire::kSkippedIds))
-            return;
-        throw ETwsProtocolError("an unknown message id " + std::to_string(message_id));
+        // A whole frame of a message this client does not read: skipped, and
+        // said once by the receiver.
+        if (message_id <= 0) throw ETwsProtocolError("a message id of " + std::to_string(message_id));
+        e.kind = TTwsEvent::TKind::kSkipped;
+        e.code = message_id;
+        events.push_back(std::move(e));
+        return;
     }
 }
 

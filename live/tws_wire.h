@@ -7,7 +7,8 @@
 //
 // Decoding is a plain function over a byte buffer (DecodeTwsMessages), so it
 // can be driven with any bytes at all: every field is checked, and anything
-// short, oversized, non-numeric or unknown raises ETwsProtocolError.
+// short, oversized or non-numeric raises ETwsProtocolError. A well-framed
+// message the client does not read is skipped.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -104,14 +105,15 @@ enum TTwsIncomingId : int {
 // (date "finished-<start>-<end>", as the workstation's own control ends a
 // history).
 struct TTwsEvent {
-    enum class TKind { kErrMsg, kTickPrice, kTickSize, kRealtimeBar, kHistoricalData, kNextValidId };
+    // kSkipped: a message the client does not read; `code` is its id.
+    enum class TKind { kErrMsg, kTickPrice, kTickSize, kRealtimeBar, kHistoricalData, kNextValidId, kSkipped };
     TKind kind = TKind::kErrMsg;
     int id = 0;
     int code = 0;            // error code, tick type
     std::string text;        // error message, bar date
     double open = 0, high = 0, low = 0, close = 0, wap = 0;
     double price = 0;
-    long long size = 0;      // tick size, bar volume
+    long long size = 0;      // tick size, bar volume; -1 none
     long long time = 0;      // real-time bar start (seconds since 1970)
     int count = 0;           // trades in the bar
     int can_auto_execute = 0;
@@ -120,7 +122,8 @@ struct TTwsEvent {
 // Decodes every whole frame at the front of `data` (at the server version
 // the handshake agreed) into `events` and answers the bytes used; a partial
 // frame at the end is left for the next call. Raises ETwsProtocolError for
-// any malformed frame or field and for an unknown message id.
+// any malformed frame or field. A price that is no finite number is no
+// price: such a tick, or a bar without one of its prices, gives no event.
 std::size_t DecodeTwsMessages(const uint8_t* data, std::size_t size, int server_version,
                               std::vector<TTwsEvent>& events);
 // The events of one frame's fields.

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeTws* tws = fuzz_chart.tws;
     double& now = fuzz_chart.now;
     const int own = fuzz_chart.own;
+    const int market = fuzz_chart.market;
 
     for (int events = 0; in.More() && events < 4096; ++events) {
         const uint8_t kind = in.Byte();
@@ -71,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: tws->FireHistoricalData(id, "finished-20240105  12:00:00", -1, -1, -1, -1, -1); break;
             case 2: {
                 const int type = in.Byte() % 10;
-                tws->FireTickPrice(id, type, in.Price());
+                tws->FireTickPrice((kind & 0x80) ? id : market, type, in.Price());
                 break;
             }
             case 3: {
                 const int type = in.Byte() % 10;
-                tws->FireTickSize(id, type, in.Int());
+                tws->FireTickSize((kind & 0x80) ? id : market, type, in.Int());
                 break;
             }
             case 4: {

@@ -30,6 +30,7 @@ public:
         int result = -1;
         chart = TChartLiveIB::Create(contract, result, [] {}, (setup & 4) ? &window : nullptr, 'I');
         own = chart->LiveBars()->RequestId();
+        if (const TRequest* request = GlobalIBConnection()->FindRequest(own)) market = request->market_data_id;
     }
     ~TFuzzChart() {
         chart.reset();
@@ -48,6 +49,7 @@ public:
     live_chart_fakes::TRecordingChartWindow window;
     std::unique_ptr<TChartLiveIB> chart;
     int own = -1;           // the chart's history request id
+    int market = -1;        // the id its ticks come under
 };
 
 }  // namespace ib_fuzz

@@ -8,8 +8,8 @@
 //
 // Input: one byte choosing the bar size and whether a chart window takes the
 // merged bars, then the bytes the workstation sends. A request id of 1 in
-// the bytes stands for the chart's own history request (whose number the
-// connection chooses).
+// the bytes stands for the chart's own requests (whose numbers the
+// connection chooses): its history, and its market data for ticks.
 #include "fuzz/quiet_core.h"
 #include "live/fuzz/ib_fuzz_chart.h"
 #include "live/tws_wire.h"
@@ -24,19 +24,21 @@ namespace {
 constexpr int kServerVersion = 151;
 constexpr int kOwnIdInBytes = 1;
 
-void DeliverTwsEvent(ITwsEvents& sink, const TTwsEvent& e, int own) {
+void DeliverTwsEvent(ITwsEvents& sink, const TTwsEvent& e, int own, int market) {
     const int id = e.id == kOwnIdInBytes ? own : e.id;
+    const int tick_id = e.id == kOwnIdInBytes ? market : e.id;
     switch (e.kind) {
     case TTwsEvent::TKind::kErrMsg: sink.errMsg(id, e.code, e.text); break;
-    case TTwsEvent::TKind::kTickPrice: sink.tickPrice(id, e.code, e.price, e.can_auto_execute); break;
-    case TTwsEvent::TKind::kTickSize: sink.tickSize(id, e.code, e.size); break;
+    case TTwsEvent::TKind::kTickPrice: sink.tickPrice(tick_id, e.code, e.price, e.can_auto_execute); break;
+    case TTwsEvent::TKind::kTickSize: sink.tickSize(tick_id, e.code, e.size); break;
     case TTwsEvent::TKind::kRealtimeBar:
         sink.realtimeBar(id, e.time, e.open, e.high, e.low, e.close, e.size, e.wap, e.count);
         break;
     case TTwsEvent::TKind::kHistoricalData:
         sink.historicalData(id, e.text, e.open, e.high, e.low, e.close, e.size, e.count, e.wap, 0);
         break;
-    case TTwsEvent::TKind::kNextValidId: break;   // kept by the client, not the sink
+    case TTwsEvent::TKind::kNextValidId:   // kept by the client, not the sink
+    case TTwsEvent::TKind::kSkipped: break;
     }
 }
 
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ETwsProtocolError&) {
         malformed = true;   // the events before the bad frame still count
     }
-    for (const TTwsEvent& e : events) DeliverTwsEvent(*sink, e, fuzz_chart.own);
+    for (const TTwsEvent& e : events) DeliverTwsEvent(*sink, e, fuzz_chart.own, fuzz_chart.market);
     if (malformed) sink->connectionClosed();
 
     fuzz_chart.CheckBarsInOrder();

@@ -5,6 +5,7 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
+#include "core/tests/scoped_time_zone.h"
 #include "core/text_utils.h"
 #include "live/ib_connection.h"
 #include "live/ib_fake_tws.h"
@@ -32,6 +33,8 @@ public:
 
 class IBConnectionTest : public ::testing::Test {
 protected:
+    // History dates and end times are read and written against New York.
+    const TScopedTimeZone zone_{"America/New_York"};
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("qv_ib_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -108,12 +111,16 @@ TEST_F(IBConnectionTest, RequestIdsStartAThousandAboveTheStoredBase) {
 
 TEST_F(IBConnectionTest, HistoryRequestPlacesItsCallsInOrder) {
     ASSERT_EQ(fake_->CallTexts(), (std::vector<std::string>{"connect 1 |7496"}));
+    const int counter = NextIBRequestId();
     connection_->RequestHistory(1501, StockContract(), nullptr, nullptr, nullptr);
+    // The end time in UTC (09:30:15 in New York); real-time bars and market
+    // data each under an id of their own.
+    const std::string real_time = std::to_string(counter + 1), market = std::to_string(counter + 2);
     EXPECT_EQ(fake_->CallTexts(), (std::vector<std::string>{
                                       "connect 1 |7496",
-                                      "reqHistoricalData 1501 20240105 9:30:15|7200 S|5 mins|MIDPOINT|1|1",
-                                      "reqRealTimeBars 1501 5|TRADES|1",
-                                      "reqMktData 1501 |0",
+                                      "reqHistoricalData 1501 20240105-14:30:15|7200 S|5 mins|MIDPOINT|1|1",
+                                      "reqRealTimeBars " + real_time + " 5|TRADES|1",
+                                      "reqMktData " + market + " |0",
                                   }));
     TTwsContract expected;
     expected.symbol = "MSFT";
@@ -123,6 +130,8 @@ TEST_F(IBConnectionTest, HistoryRequestPlacesItsCallsInOrder) {
     expected.currency = "USD";
     for (std::size_t i = 1; i < fake_->calls.size(); ++i) EXPECT_EQ(fake_->calls[i].contract, expected) << i;
     ASSERT_TRUE(connection_->FindRequest(1501));
+    EXPECT_EQ(connection_->FindRequest(1501)->real_time_id, counter + 1);
+    EXPECT_EQ(connection_->FindRequest(1501)->market_data_id, counter + 2);
     EXPECT_FALSE(connection_->FindRequest(1502));
 
     connection_->RequestForexQuotes(1502, "EUR", nullptr);
@@ -133,9 +142,18 @@ TEST_F(IBConnectionTest, HistoryRequestPlacesItsCallsInOrder) {
     forex.currency = "USD";
     EXPECT_EQ(fake_->calls.back().Text(), "reqMktData 1502 |0");
     EXPECT_EQ(fake_->calls.back().contract, forex);
+
+    // A currency's real-time bars are its midpoints.
+    TIBContract cash = StockContract();
+    cash.security_type = "CASH";
+    cash.symbol = "EUR";
+    cash.exchange = "IDEALPRO";
+    connection_->RequestHistory(1503, cash, nullptr, nullptr, nullptr);
+    ASSERT_EQ(fake_->CallTexts("reqRealTimeBars").size(), 2u);
+    EXPECT_EQ(fake_->CallTexts("reqRealTimeBars")[1], "reqRealTimeBars " + std::to_string(counter + 3) + " 5|MIDPOINT|1");
 }
 
-TEST_F(IBConnectionTest, HistoryRowsGiveBarsUntilARowThatIsNoDate) {
+TEST_F(IBConnectionTest, HistoryRowsInEveryDateFormAndOneEnd) {
     std::vector<std::vector<double>> bars;
     int ends = 0;
     connection_->RequestHistory(
@@ -143,15 +161,46 @@ TEST_F(IBConnectionTest, HistoryRowsGiveBarsUntilARowThatIsNoDate) {
         [&](double volume, double time, double open, double high, double low, double close) {
             bars.push_back({volume, time, open, high, low, close});
         });
-    fake_->FireHistoricalData(7, "20240105  14:30:00", 10, 12, 9, 11, 300);
-    fake_->FireHistoricalData(7, "20240105", 1, 2, 0.5, 1.5, 40);
+    // The same bar, 14:30 in New York (this test's zone), in each form a
+    // workstation writes.
+    const double at = EncodeDate(2024, 1, 5) + EncodeTime(14, 30);
+    struct Case {
+        const char* date;
+        double time;
+    };
+    const Case kCases[] = {
+        {"20240105  14:30:00", at},                  // two blanks: the workstation's zone
+        {"20240105 14:30:00", at},
+        {"20240105 14:30:00 US/Eastern", at},
+        {"20240105 19:30:00 UTC", at},
+        {"20240105 20:30:00 Europe/Paris", at},
+        {"20240706 03:30:00 Asia/Tokyo", EncodeDate(2024, 7, 5) + EncodeTime(14, 30)},   // summer time in New York
+        {"1704483000", at},                          // seconds since 1970 (date format 2)
+        {"20240105", EncodeDate(2024, 1, 5)},        // a daily bar
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.date);
+        bars.clear();
+        fake_->FireHistoricalData(7, c.date, 10, 12, 9, 11, 300);
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(bars[0], (std::vector<double>{300, c.time, 10, 12, 9, 11}));
+    }
+    // Rows that are no date of any form are left out, with one log line; no
+    // row but the workstation's end message ends the history, and that once.
+    bars.clear();
+    const std::size_t logged = log_.lines.size();
+    for (const char* bad : {"20240105  1x:35:00", "20240105 14:30:00 Nowhere/Land", "2024010514:30:00",
+                            "20241305  14:30:00", "20240105 24:00:00", "no date", ""})
+        fake_->FireHistoricalData(7, bad, 1, 1, 1, 1);
     fake_->FireHistoricalData(8, "20240105  14:35:00", 1, 1, 1, 1);   // no such request
-    fake_->FireHistoricalData(7, "20240105  1x:35:00", 1, 1, 1, 1);   // no time: the end
+    EXPECT_TRUE(bars.empty());
+    EXPECT_EQ(ends, 0);
+    ASSERT_EQ(log_.lines.size(), logged + 1);
+    EXPECT_EQ(log_.lines.back(), "Interactive Brokers: a history bar of request 7 dated \"20240105  1x:35:00\" cannot "
+                                 "be read; it is left out, and so is any other such bar");
     fake_->FireHistoricalData(7, "finished-20240105  09:30:15-20240105  11:30:15", -1, -1, -1, -1);
-    ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0], (std::vector<double>{300, EncodeDate(2024, 1, 5) + EncodeTime(14, 30), 10, 12, 9, 11}));
-    EXPECT_EQ(bars[1], (std::vector<double>{40, EncodeDate(2024, 1, 5), 1, 2, 0.5, 1.5}));
-    EXPECT_EQ(ends, 2);
+    fake_->FireHistoricalData(7, "finished-20240105  09:30:15-20240105  11:30:15", -1, -1, -1, -1);
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(IBConnectionTest, TicksOfTheListenedTypesReachTheirRequest) {
@@ -163,8 +212,10 @@ TEST_F(IBConnectionTest, TicksOfTheListenedTypesReachTheirRequest) {
     };
     connection_->RequestHistory(1, StockContract(), recorder(a), nullptr, nullptr);
     connection_->RequestForexQuotes(2, "GBP", recorder(b));
-    fake_->FireTickPrice(1, 4, 10.5);
-    fake_->FireTickPrice(1, 1, 10.4);    // bid: not listened to
+    const int market = connection_->FindRequest(1)->market_data_id;
+    fake_->FireTickPrice(market, 4, 10.5);
+    fake_->FireTickPrice(market, 1, 10.4);    // bid: not listened to
+    fake_->FireTickPrice(1, 4, 10.6);         // the history's id carries no ticks
     fake_->FireTickPrice(2, 6, 1.3);
     fake_->FireTickPrice(2, 7, 1.2);
     fake_->FireTickPrice(2, 14, 1.25);
@@ -180,11 +231,26 @@ TEST_F(IBConnectionTest, TicksOfTheListenedTypesReachTheirRequest) {
 TEST_F(IBConnectionTest, CancelFreesTheRequestAndNothingReachesItAfter) {
     int ticks = 0;
     connection_->RequestHistory(9, StockContract(), [&](int, double, double) { ++ticks; }, nullptr, nullptr);
+    connection_->RequestForexQuotes(10, "GBP", [&](int, double, double) { ++ticks; });
+    const TRequest placed = *connection_->FindRequest(9);
     fake_->calls.clear();
+    // Each of the history's requests is cancelled under its own id; the
+    // quotes' market data alone.
     connection_->CancelRequest(9);
-    EXPECT_EQ(fake_->CallTexts(), (std::vector<std::string>{"cancelMktData 9", "cancelHistoricalData 9"}));
+    connection_->CancelRequest(10);
+    connection_->CancelRequest(11);   // no request: market data and history of the id
+    EXPECT_EQ(fake_->CallTexts(), (std::vector<std::string>{
+                                      "cancelMktData " + std::to_string(placed.market_data_id),
+                                      "cancelHistoricalData 9",
+                                      "cancelRealTimeBars " + std::to_string(placed.real_time_id),
+                                      "cancelMktData 10",
+                                      "cancelMktData 11",
+                                      "cancelHistoricalData 11",
+                                  }));
     EXPECT_FALSE(connection_->FindRequest(9));
-    fake_->FireTickPrice(9, 4, 1);
+    EXPECT_FALSE(connection_->FindRequest(10));
+    fake_->FireTickPrice(placed.market_data_id, 4, 1);
+    fake_->FireTickPrice(10, 4, 1);
     EXPECT_EQ(ticks, 0);
 }
 

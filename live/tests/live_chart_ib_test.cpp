@@ -43,12 +43,15 @@ protected:
     std::unique_ptr<TChartLiveIB> Open(int& result) {
         return TChartLiveIB::Create(FiveMinutes(), result, [this] { ++notified; }, &window, 'D');
     }
-    // The id of the chart's history request as the workstation saw it.
-    int HistoryId() const {
+    // The id of the chart's first request of `name` as the workstation saw it.
+    int IdOf(const std::string& name) const {
         for (const TFakeTwsCall& call : tws->calls)
-            if (call.name == "reqHistoricalData") return call.id;
+            if (call.name == name) return call.id;
         return -1;
     }
+    int HistoryId() const { return IdOf("reqHistoricalData"); }
+    // Ticks come under the market data's id.
+    int MarketId() const { return IdOf("reqMktData"); }
     bool Called(const std::string& name, int id) const {
         return std::any_of(tws->calls.begin(), tws->calls.end(),
                            [&](const TFakeTwsCall& c) { return c.name == name && c.id == id; });
@@ -67,8 +70,13 @@ TEST_F(IBLiveChart, PlacesItsRequestAndNamesItself) {
     const int id = HistoryId();
     ASSERT_GT(id, 0);
     EXPECT_EQ(chart->LiveBars()->RequestId(), id);
-    EXPECT_TRUE(Called("reqRealTimeBars", id));
-    EXPECT_TRUE(Called("reqMktData", id));
+    // Each request has an id of its own: the workstation refuses one in use.
+    const int real_time = IdOf("reqRealTimeBars"), market = MarketId();
+    EXPECT_GT(real_time, 0);
+    EXPECT_GT(market, 0);
+    EXPECT_NE(real_time, id);
+    EXPECT_NE(market, id);
+    EXPECT_NE(market, real_time);
     EXPECT_EQ(chart->GetName(), "ES-5");
     EXPECT_EQ(chart->GetVendor(), "IB");
     EXPECT_EQ(chart->GetSymbol(), "ES");
@@ -86,9 +94,9 @@ TEST_F(IBLiveChart, PlacesItsRequestAndNamesItself) {
 TEST_F(IBLiveChart, HistoryThenTicks) {
     int result = -1;
     auto chart = Open(result);
-    const int id = HistoryId();
+    const int id = HistoryId(), market = MarketId();
     // A tick before the first history bar is dropped.
-    tws->FireTickPrice(id, 4, 99.5);
+    tws->FireTickPrice(market, 4, 99.5);
     EXPECT_EQ(chart->LastBarIndex(), 0);
     EXPECT_TRUE(window.merges.empty());
     tws->FireHistoricalData(id, "20240105  14:25:00", 99, 101, 98, 100, 400);
@@ -114,7 +122,7 @@ TEST_F(IBLiveChart, HistoryThenTicks) {
     EXPECT_EQ(second.OpenInterest, 0.0f);
     EXPECT_EQ(chart->GetBar(3).Number, 3);
     // Within the last bar's interval: the window updates that bar.
-    tws->FireTickPrice(id, 4, 102.5);
+    tws->FireTickPrice(market, 4, 102.5);
     ASSERT_EQ(window.merges.size(), 1u);
     EXPECT_EQ(window.merges[0].request, std::to_string(id));
     EXPECT_EQ(window.merges[0].bar.Close, 102.5f);
@@ -123,12 +131,12 @@ TEST_F(IBLiveChart, HistoryThenTicks) {
     EXPECT_TRUE(window.merges[0].update_only);
     EXPECT_FALSE(window.merges[0].own_feed);
     // Other tick types do not reach the chart.
-    tws->FireTickPrice(id, 6, 110);
-    tws->FireTickSize(id, 8, 40);
+    tws->FireTickPrice(market, 6, 110);
+    tws->FireTickSize(market, 8, 40);
     EXPECT_EQ(window.merges.size(), 1u);
     // A later tick opens the next bar through the window.
     now = At(2024, 1, 5, 14, 41);
-    tws->FireTickPrice(id, 4, 103);
+    tws->FireTickPrice(market, 4, 103);
     ASSERT_EQ(window.merges.size(), 2u);
     EXPECT_FALSE(window.merges[1].update_only);
     EXPECT_FALSE(window.merges[1].own_feed);
@@ -179,15 +187,38 @@ TEST_F(IBLiveChart, ARepeatedHistoryEndKeepsTheBarsInOrder) {
 TEST_F(IBLiveChart, FreeingTheChartCancelsItsRequest) {
     int result = -1;
     auto chart = Open(result);
-    const int id = HistoryId();
+    const int id = HistoryId(), market = MarketId(), real_time = IdOf("reqRealTimeBars");
     chart.reset();
-    EXPECT_TRUE(Called("cancelMktData", id));
+    EXPECT_TRUE(Called("cancelMktData", market));
     EXPECT_TRUE(Called("cancelHistoricalData", id));
+    EXPECT_TRUE(Called("cancelRealTimeBars", real_time));
     EXPECT_EQ(GlobalIBConnection()->FindRequest(id), nullptr);
-    // Late events of the id reach nothing.
+    // Late events of the ids reach nothing.
     tws->FireHistoricalData(id, "20240105  14:30:00", 100, 102, 99, 101, 500);
-    tws->FireTickPrice(id, 4, 101);
+    tws->FireTickPrice(market, 4, 101);
     EXPECT_TRUE(window.merges.empty());
+}
+
+// A currency: real-time bars of its midpoints, and the workstation's volume
+// of -1 kept out of the bars.
+TEST_F(IBLiveChart, ACurrencyChartHasNoVolume) {
+    TBrokerContract cash = FiveMinutes();
+    cash.symbol = "EUR";
+    cash.security_type = "CASH";
+    cash.exchange = "IDEALPRO";
+    cash.currency = "USD";
+    int result = -1;
+    auto chart = TChartLiveIB::Create(cash, result, nullptr, &window, 'I');
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(tws->CallTexts("reqRealTimeBars").size(), 1u);
+    EXPECT_NE(tws->CallTexts("reqRealTimeBars")[0].find(" 5|MIDPOINT|"), std::string::npos);
+    const int id = HistoryId();
+    tws->FireHistoricalData(id, "20240105  14:25:00", 1.1, 1.2, 1.0, 1.15, -1);
+    tws->FireHistoricalData(id, "20240105  14:30:00", 1.15, 1.2, 1.1, 1.12, 300);
+    tws->FireHistoricalData(id, "finished-20240105  14:25:00-20240105  14:35:00", -1, -1, -1, -1, -1);
+    ASSERT_EQ(chart->LastBarIndex(), 2);
+    EXPECT_EQ(chart->GetBar(1).Volume, 0.0f);
+    EXPECT_EQ(chart->GetBar(2).Volume, 300.0f);
 }
 
 TEST_F(IBLiveChart, WithoutAConnectionNothingIsRequested) {

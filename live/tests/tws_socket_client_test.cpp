@@ -1,8 +1,9 @@
 // The workstation's socket client against the scripted workstation on
 // 127.0.0.1: the handshake and start of the API, the requests' bytes,
 // history, ticks and errors coming back through the reader thread, a closed
-// connection, nothing listening, and malformed messages that each end in a
-// logged error and a closed connection.
+// connection, nothing listening, messages the client does not use that are
+// skipped, and malformed messages that each end in a logged error and a
+// closed connection.
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/tests/recording_log.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -162,9 +164,9 @@ TEST_F(TwsSocketClientTest, HandshakeRequestsAndTheirAnswers) {
     EXPECT_EQ(events_.lines[3], "tickPrice 7 4 101.25");
     EXPECT_EQ(events_.lines[4], "errMsg 7 162 Historical Market Data Service error message");
 
-    // Cancelling the history also withdraws the id's real-time bars.
     client_.cancelMktData(7);
     client_.cancelHistoricalData(7);
+    client_.cancelRealTimeBars(7);
     EXPECT_EQ(server_.WaitForRequest(kTwsCancelMktData), (std::vector<std::string>{"2", "2", "7"}));
     EXPECT_EQ(server_.WaitForRequest(kTwsCancelHistoricalData), (std::vector<std::string>{"25", "1", "7"}));
     EXPECT_EQ(server_.WaitForRequest(kTwsCancelRealTimeBars), (std::vector<std::string>{"51", "1", "7"}));
@@ -223,7 +225,7 @@ TEST_F(TwsSocketClientTest, MalformedMessagesAreLoggedAndCloseTheConnection) {
         {"zero length", "\0\0\0\0"s, "a message of length 0"},
         {"non-numeric field", Frame("1\0"s "6\0"s "abc\0"s "4\0"s "1.5\0"s "1\0"s "0\0"s), "is not a whole number: 'abc'"},
         {"non-numeric price", Frame("1\0"s "6\0"s "3\0"s "4\0"s "1,5\0"s "1\0"s "0\0"s), "is not a number: '1,5'"},
-        {"unknown message id", Frame("999\0"s "1\0"s), "an unknown message id 999"},
+        {"message id 0", Frame("0\0"s "1\0"s), "a message id of 0"},
         {"NUL-free garbage", Frame("\x01garbage-without-an-end\xff"s), "whose last field has no end"},
         {"history count lies", Frame("17\0"s "7\0"s "a\0"s "b\0"s "3\0"s "20240105\0"s), "claims 3 bars in 1 fields"},
         {"fields too many", Frame("9\0"s "1\0"s "5\0"s "6\0"s), "nextValidId message has 1 fields too many"},
@@ -259,16 +261,97 @@ TEST(TwsWire, DecodeTakesWholeFramesAndLeavesAPartialOne) {
     std::vector<TTwsEvent> events;
     const auto* data = reinterpret_cast<const uint8_t*>(all.data());
     EXPECT_EQ(DecodeTwsMessages(data, all.size(), 151, events), all.size() - 6);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, TTwsEvent::TKind::kTickPrice);
     EXPECT_EQ(events[0].price, 1.5);
     EXPECT_EQ(events[0].size, 2);
     EXPECT_EQ(events[0].can_auto_execute, 1);
-    EXPECT_EQ(events[1].kind, TTwsEvent::TKind::kErrMsg);
-    EXPECT_EQ(events[1].code, 2104);
+    EXPECT_EQ(events[1].kind, TTwsEvent::TKind::kSkipped);
+    EXPECT_EQ(events[1].code, 15);
+    EXPECT_EQ(events[2].kind, TTwsEvent::TKind::kErrMsg);
+    EXPECT_EQ(events[2].code, 2104);
     events.clear();
     EXPECT_EQ(DecodeTwsMessages(data, 3, 151, events), 0u);
     EXPECT_THROW(DecodeTwsMessages(data, all.size(), 200, events), ETwsProtocolError);
+}
+
+// Volumes as decimals and prices that are no number, in every message that
+// carries them: the event as decoded, or none.
+TEST(TwsWire, DecimalVolumesAndPricesThatAreNoNumber) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;
+        std::string events;   // kind:id:price-or-close:size, each followed by ";"
+    };
+    const auto bar = [](const char* close, const char* volume, const char* wap) {
+        return std::vector<std::string>{"17", "7", "a", "b", "1", "20240105  09:30:00", "1", "2", "0.5", close, volume,
+                                        wap, "3"};
+    };
+    const Case cases[] = {
+        {"decimal size", {"2", "6", "3", "8", "1520.0"}, "2:3:0:1520;"},
+        {"decimal size rounds", {"2", "6", "3", "8", "0.6"}, "2:3:0:1;"},
+        {"size Infinity", {"2", "6", "3", "8", "Infinity"}, "2:3:0:-1;"},
+        {"tick price Infinity", {"1", "6", "3", "4", "Infinity", "1520.0", "0"}, ""},
+        {"tick price -Infinity", {"1", "6", "3", "4", "-Infinity", "1", "0"}, ""},
+        {"tick price NaN", {"1", "6", "3", "4", "NaN", "1", "0"}, ""},
+        {"tick price beyond a double", {"1", "6", "3", "4", "1e999", "1", "0"}, ""},
+        {"tick price the largest double", {"1", "6", "3", "4", "1.7976931348623157E308", "1", "0"},
+         "1:3:1.79769e+308:1;"},
+        {"tick price and decimal size", {"1", "6", "3", "4", "12.5", "1520.0", "0"}, "1:3:12.5:1520;"},
+        {"history decimal volume", bar("1.5", "1520.0", "1.2"), "4:7:1.5:1520;4:7:-1:-1;"},
+        {"history no volume", bar("1.5", "-1", "1.2"), "4:7:1.5:-1;4:7:-1:-1;"},
+        {"history close Infinity", bar("Infinity", "10", "1.2"), "4:7:-1:-1;"},
+        {"history average Infinity", bar("1.5", "10", "Infinity"), "4:7:1.5:10;4:7:-1:-1;"},
+        {"real-time bar", {"50", "3", "9", "1704465000", "1", "2", "0.5", "1.5", "30.5", "1.2", "4"}, "3:9:1.5:31;"},
+        {"real-time bar no price", {"50", "3", "9", "1704465000", "1", "NaN", "0.5", "1.5", "3", "1.2", "4"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TTwsEvent> events;
+        ASSERT_NO_THROW(DecodeTwsMessage(c.fields, 151, events));
+        std::string seen;
+        for (const TTwsEvent& e : events) {
+            char text[80];
+            const double price = e.kind == TTwsEvent::TKind::kTickPrice ? e.price : e.close;
+            std::snprintf(text, sizeof text, "%d:%d:%g:%lld;", static_cast<int>(e.kind), e.id, price, e.size);
+            seen += text;
+        }
+        EXPECT_EQ(seen, c.events);
+    }
+    // A volume that is no number at all is a malformed message.
+    std::vector<TTwsEvent> events;
+    EXPECT_THROW(DecodeTwsMessage({"2", "6", "3", "8", "1,520"}, 151, events), ETwsProtocolError);
+}
+
+// Messages the client does not use (option computations, a re-routed market
+// data request, an id it has never heard of) are skipped with one log line
+// per id; the connection and the ticks after them go on.
+TEST_F(TwsSocketClientTest, MessagesItDoesNotUseAreSkipped) {
+    ASSERT_EQ(client_.connect("", server_.Port(), 1), TTwsConnectResult::kConnected);
+    ASSERT_TRUE(Pump([&] { return client_.NextValidId() == 1; }));
+    const std::vector<std::string> option{"21", "6", "3", "13", "0", "0.25", "0.5", "1.2", "0.1", "0.01", "0.2",
+                                          "0.3", "100"};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(server_.SendMessage(option));
+        ASSERT_TRUE(server_.SendMessage({"91", "3", "5", "ISLAND"}));
+        ASSERT_TRUE(server_.SendMessage({"999", "1", "anything", ""}));
+    }
+    ASSERT_TRUE(server_.SendTickPrice(3, 4, 12.5));
+    ASSERT_TRUE(Pump([&] { return HasLine("tickPrice 3 4 12.5"); }));
+    EXPECT_TRUE(client_.Connected());
+    EXPECT_EQ(events_.closed, 0);
+    EXPECT_EQ(events_.lines, (std::vector<std::string>{"tickPrice 3 4 12.5"}));
+    std::vector<std::string> skipped;
+    for (const auto& [level, text] : log_.lines)
+        if (text.find("are not used here") != std::string::npos) skipped.push_back(text);
+    // The accounts list the workstation sends at the start is one of them.
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "Interactive Brokers: messages of id 15 from the workstation are not used here; they are skipped",
+                           "Interactive Brokers: messages of id 21 from the workstation are not used here; they are skipped",
+                           "Interactive Brokers: messages of id 91 from the workstation are not used here; they are skipped",
+                           "Interactive Brokers: messages of id 999 from the workstation are not used here; they are "
+                           "skipped"}));
 }
 
 }  // namespace tws_socket_client_test

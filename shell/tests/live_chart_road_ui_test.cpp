@@ -68,11 +68,12 @@ protected:
             if (auto* chart = qobject_cast<TChartChildWindow*>(w); chart && !chart->IsClosed()) return chart;
         return nullptr;
     }
-    int HistoryId() const {
+    int IdOf(const std::string& name) const {
         for (const TFakeTwsCall& call : tws_->calls)
-            if (call.name == "reqHistoricalData") return call.id;
+            if (call.name == name) return call.id;
         return -1;
     }
+    int HistoryId() const { return IdOf("reqHistoricalData"); }
 
     std::unique_ptr<TQuovaneMainForm> main_;
     FakeTws* tws_ = nullptr;
@@ -158,12 +159,13 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
 
     // A tick within the last bar's five minutes updates it; a later one opens the next.
     now_ = At(2024, 1, 5, 14, 37);
-    tws_->FireTickPrice(id, 4, 4750);
+    const int market = IdOf("reqMktData");
+    tws_->FireTickPrice(market, 4, 4750);
     EXPECT_EQ(chart->LastBarIndex(), 20);
     EXPECT_EQ(chart->GetLastBar().Close, 4750.0f);
     EXPECT_EQ(chart->GetLastBar().High, 4750.0f);
     now_ = At(2024, 1, 5, 14, 41);
-    tws_->FireTickPrice(id, 4, 4751.5);
+    tws_->FireTickPrice(market, 4, 4751.5);
     QApplication::processEvents();
     EXPECT_EQ(chart->LastBarIndex(), 21);
     EXPECT_EQ(chart->GetLastBar().Close, 4751.5f);
