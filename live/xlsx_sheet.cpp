@@ -56,15 +56,10 @@ bool ReadNumber(const std::string& text, double& value, std::string& format) {
     return true;
 }
 
-// "B" of column 1, "AA" of column 26.
-std::string ColumnName(int column) {
-    std::string name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return name;
-}
-
 // "B3" of (row 2, column 1).
-std::string CellName(const std::pair<int, int>& where) { return ColumnName(where.second) + std::to_string(where.first + 1); }
+std::string CellName(const std::pair<int, int>& where) {
+    return SpreadsheetColumnLetters(where.second) + std::to_string(where.first + 1);
+}
 
 std::string FormatKey(const TXlsxSheet::TCell& cell, const std::string& number_format) {
     std::string key = number_format + "|" + (cell.font_color ? std::to_string(*cell.font_color) : "-") + "|" +
@@ -159,7 +154,7 @@ void TXlsxSheet::SaveAs(const std::string& path) const {
     for (const auto& [column, width] : widths_) {
         if (!refused.empty()) break;
         check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr),
-              "the width of column " + ColumnName(column));
+              "the width of column " + SpreadsheetColumnLetters(column));
     }
     for (const auto& [where, cell] : cells_) {
         if (!refused.empty()) break;
