@@ -42,6 +42,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -390,6 +391,27 @@ TEST_F(SwingFileDialogsTest, OpenSwingsWithAnEmptyListBeepsAndStaysOpen) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0], "The Swings list is empty.");
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// A damaged table is no empty list: OK says what failed, and the table stays as it is.
+TEST_F(SwingFileDialogsTest, OpenSwingsOnADamagedTableSaysSo) {
+    StoreFile("stored");
+    const std::filesystem::path table = Db() / "Swings.cds";
+    const std::string damaged(3000, '\x5A');
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << damaged;
+    TScriptedPrompt prompt;
+    TfrmOpenSwings dialog(window_);
+    dialog.SetBeep([] {});
+    dialog.SetupForReference(kBeta);
+    dialog.show();
+    QApplication::processEvents();
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("Swings.cds: the file is not a table file"), std::string::npos)
+        << prompt.messages[0];
+    EXPECT_TRUE(dialog.isVisible());
+    std::ifstream in(table, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
 TEST_F(SwingFileDialogsTest, OpenSwingsGivesTheChosenFileOfTheChart) {
