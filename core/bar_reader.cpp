@@ -4,14 +4,21 @@
 
 #include "common/civil_date.h"
 #include "core/bar_list.h"
+#include "core/chart.h"
+#include "core/log.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -32,6 +39,36 @@ TMarketSource* g_source = nullptr;
 constexpr size_t kMaxVendor = 16;
 constexpr size_t kMaxFolder = 254;
 constexpr size_t kMaxFile = 60;
+
+// Why no market could have traded the bar, or empty. A price a file does not
+// hold reads as 0, so an open or close of 0, and a high and low both 0, are
+// passed over rather than taken for a price outside the bar's range.
+std::string ImpossibleBarReason(const TBar& b) {
+    for (float p : {b.Open, b.High, b.Low, b.Close})
+        if (!std::isfinite(p)) return "a price that is no number";
+    if (b.High < b.Low) return "high below low";
+    if (b.High == 0 && b.Low == 0) return {};
+    for (float p : {b.Open, b.Close})
+        if (p != 0 && (p < b.Low || p > b.High)) return "open or close outside high and low";
+    return {};
+}
+
+// Says once for each file in the program's run that it holds impossible bars:
+// the bars stay as read, the user learns why the chart looks as it does.
+void ReportImpossibleBars(const std::string& folder, const std::string& file, const TBar& bar,
+                          const std::string& reason) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const std::string name = platform::NativeSeparators(folder.empty() ? file : folder + "\\" + file);
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (!told.insert(name).second) return;
+    }
+    Log().LogWarning(fmt::format("{}: the file holds impossible bars; the first is bar {} of {}: "
+                                 "open {}, high {}, low {}, close {} ({})",
+                                 name, bar.Number, FormatDatePattern("dd-mmm-yyyy", bar.Date), bar.Open, bar.High,
+                                 bar.Low, bar.Close, reason));
+}
 
 }  // namespace
 
@@ -127,6 +164,7 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     list.ReserveBars(room + std::min(room, kMaxFutureBars));
 
     int32_t added = 0;
+    bool impossible_reported = false;
     TMarketBar rec;
     TBar bar;
     for (int32_t i = 1; i <= count; ++i) {
@@ -154,6 +192,13 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
             bar.Volume = rec.Volume;
             bar.OpenInterest = rec.OpenInterest;
             list.AddBar(bar);
+            if (!impossible_reported) {
+                const std::string reason = ImpossibleBarReason(bar);
+                if (!reason.empty()) {
+                    ReportImpossibleBars(folder, file, bar, reason);
+                    impossible_reported = true;
+                }
+            }
             if (added == n) break;
         }
     }

@@ -306,15 +306,17 @@ bool TChart::PriceBandTouched(double date1, float price1, double date2, float pr
     return false;
 }
 
-float TChart::GetNetChange(int i) const {
-    if (i <= 1) return GetBar(1).Close - GetBar(1).Open;
+float TChart::GetNetChange(int i) const { return GetBar(std::max(i, 1)).Close - GetNetChangeBase(i); }
+
+float TChart::GetNetChangeBase(int i) const {
+    if (i <= 1) return GetBar(1).Open;
     if (bar_list_ && bar_list_->IntervalLetter() == 'I') {
         const int64_t day = civil::SerialDay(GetBar(i).Date);
         int j = i - 1;
         while (j > 1 && civil::SerialDay(GetBar(j).Date) == day) --j;
-        return GetBar(i).Close - GetBar(j).Close;
+        return GetBar(j).Close;
     }
-    return GetBar(i).Close - GetBar(i - 1).Close;
+    return GetBar(i - 1).Close;
 }
 
 float TChart::GetUpClose(int i) const {

@@ -97,6 +97,10 @@ public:
     const TBar* GetBarAtOrBefore(double date_time) const;
     bool PriceBandTouched(double date1, float price1, double date2, float price2) const;
     float GetNetChange(int index) const;
+    // The price the net change of a bar is measured from: the first bar's
+    // open for bar 1, else the close of the bar before (for intraday bars the
+    // last close of the day before).
+    float GetNetChangeBase(int index) const;
     float GetUpClose(int index) const;
     float GetDownClose(int index) const;
     bool HasSwings() const { return swings_ != nullptr; }

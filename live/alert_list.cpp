@@ -111,12 +111,13 @@ bool TAlertList::SaveToFile() {
     WriteXmlBool(root.append_child("properties"), "emailEnabled", email_enabled_);
     pugi::xml_node alerts = root.append_child("alerts");
     for (const auto& alert : alerts_) alert->AddToXml(alerts);
-    if (SaveXmlDocument(*doc, path_)) {
+    std::string why;
+    if (SaveXmlDocument(*doc, path_, &why)) {
         save_failure_shown_ = false;
         return true;
     }
-    const std::string message =
-        "Unable to save Alert list. \"alerts.qv\" may be Read Only, or open in another application";
+    // The reason the system gave (a full disk, a read-only folder, ...), not a guess.
+    const std::string message = "Unable to save Alert list. \"" + path_ + "\" could not be written: " + why;
     Log().LogError(message);
     if (!save_failure_shown_) {
         save_failure_shown_ = true;

@@ -223,8 +223,6 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     }
     fs::remove(temp_zip, ec);
     if (outcome.failure.empty()) outcome.failure = CheckBackup(part.TempPath(), fs::file_size(stub, ec), members);
-    if (outcome.failure.empty() && !outcome.failed_items.empty())
-        outcome.failure = "Some files could not be stored; the backup was not saved.";
     if (outcome.failure.empty() && !part.Commit())
         outcome.failure = "The file " + target + " cannot be replaced: " + part.Error();
     if (!outcome.failure.empty()) return outcome;
@@ -234,8 +232,9 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
 }
 
 std::string BackupOutcomeText(const TBackupOutcome& outcome) {
-    if (outcome.complete) return "Backup complete";
-    std::string text = "The backup failed. " + outcome.failure;
+    // A file that could not be read was told when it failed; the backup of
+    // the others is kept, and the end names every file left out.
+    std::string text = outcome.complete ? "Backup complete" : "The backup failed. " + outcome.failure;
     if (!outcome.failed_items.empty()) {
         text += "\nThese files could not be stored:";
         for (const std::string& f : outcome.failed_items) text += "\n" + f;

@@ -55,7 +55,8 @@ struct TBackupOutcome {
 
 // Makes the backup of the chosen name `chosen` from the files `items`: the
 // work files in `work_folder`, the stub `stub`. Item failures are shown as
-// they happen ("An error occurred processing " and the file's name).
+// they happen ("An error occurred processing " and the file's name); the
+// backup goes on and is saved with the other files.
 TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupItem>& items,
                           const std::string& base_folder, const std::string& stub,
                           const std::string& work_folder, IBackupProgress& progress);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,19 @@ void AppendCsvGeneral(std::string& out, float value) {
 
 namespace {
 
+// The value a single-precision price stands for: its shortest decimal text,
+// read back as a double. 140.26 is held as 140.2599945...; written to five
+// places straight from the float it would read 140.25999, not the 140.26 the
+// chart shows.
+double PriceValue(float price) {
+    if (!std::isfinite(price)) return 0;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, price);
+    double value = 0;
+    std::from_chars(text, written.ptr, value);
+    return value;
+}
+
 // The date field in the user's short date format (whole days), and for
 // intraday charts a second field with the time of day "h:nn".
 void AppendCsvDate(std::string& out, const std::string& short_date, double date_time, bool intraday) {
@@ -66,9 +80,12 @@ std::string BarsCsvText(const TChart& chart, int first, int last) {
     for (int i = r.first; i <= r.last; ++i) {
         const TBar& b = chart.GetBar(i);
         AppendCsvDate(out, short_date, b.Date, intraday);
-        for (float price : {b.Open, b.High, b.Low, b.Close, chart.GetNetChange(i), b.High - b.Low}) {
+        // Change and range from the prices as shown, so 140.26 - 139.5 is 0.76.
+        const double high = PriceValue(b.High), low = PriceValue(b.Low), close = PriceValue(b.Close);
+        const double change = close - PriceValue(chart.GetNetChangeBase(i));
+        for (double value : {PriceValue(b.Open), high, low, close, change, high - low}) {
             out += ',';
-            AppendCsvDecimal(out, price);
+            AppendCsvDecimal(out, value);
         }
         out += ',';
         AppendCsvGeneral(out, b.Volume);

@@ -25,6 +25,9 @@ constexpr const char* kUnsavedSwingsQuestion =
 constexpr const char* kNoSwingFilesQuestion =
     "There are no Swing Files for this data file.\n\rWould you like to make one?";
 
+constexpr const char* kSwingTableDamaged =
+    "The table of swing files is damaged or cannot be read; it is left as it is.\n\r";
+
 bool Yes(const std::string& question) {
     return ShowMessageDialog(question, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) == kMrYes;
 }
@@ -104,14 +107,16 @@ void TChartChildWindow::ChooseAutoSwings(bool show_setup) {
 
 namespace {
 
-// The swing sets saved for the chart's data file.
+// The swing sets saved for the chart's data file; -1, after telling the user,
+// when the table of swing files cannot be read. Nothing is then offered: a
+// new swing file would have to be written into the very table that failed.
 int SavedSwingSets(const TChart* chart) {
     if (!chart) return 0;
     try {
         return CountSwingSets(GetDbFolder(), chart->ChartNumber());
     } catch (const std::exception& e) {
-        Log().LogError(std::string("Unable to read the swing files: ") + e.what());
-        return 0;
+        ShowMessageDialog(std::string(kSwingTableDamaged) + e.what(), TMsgDlgType::mtError, kBtnOk);
+        return -1;
     }
 }
 
@@ -121,7 +126,9 @@ void TChartChildWindow::LoadPrimarySwingFile() {
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
     TChart* chart = GetChart();
     if (!chart) return;
-    if (SavedSwingSets(chart) == 0) {
+    const int saved = SavedSwingSets(chart);
+    if (saved < 0) return;
+    if (saved == 0) {
         if (Yes(kNoSwingFilesQuestion)) MakeManualSwingFile();
         return;
     }

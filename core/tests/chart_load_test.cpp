@@ -8,6 +8,7 @@
 #include "core/table_schema.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
+#include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,47 @@ TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
         EXPECT_EQ(chart->GetIntervalCode(), 'D') << "the record's letter without a bar list";
     }
     EXPECT_EQ(FileBytes(db_ / "Charts.cds"), before);
+}
+
+// Bars no market could have traded stay as read; the log says once which
+// file holds them and which bar is the first.
+TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
+    std::vector<TBar> later = Weekdays(Day(2012, 1, 2), 30, 50);
+    std::swap(later[2].High, later[2].Low);
+    csi::Write(data_ / "f004.dta", csi::DataFile(later));
+    std::mt19937 random(81);
+    csi::Bytes noise;
+    for (int i = 0; i < 64 * 32; ++i) noise.u8(random());
+    csi::Write(data_ / "f002.dta", noise);
+    struct Case { const char* item; const char* told; };
+    const Case cases[] = {
+        {"FIRST CO", nullptr},
+        {"LATER CO", "LATER CO: the file holds impossible bars; the first is bar 3 of 04-Jan-2012: "
+                     "open 52, high 51, low 54, close 53 (high below low)"},
+        {"SECOND CO", "SECOND CO: the file holds impossible bars; the first is bar "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const int32_t chart_no = AddChart(c.item, "CSI", data_.string(), c.item);
+        TRecordingLog log;
+        for (int load = 0; load < 2; ++load) {
+            bool loaded = false;
+            auto chart = Open(chart_no, Settings(0, 0), loaded);
+            ASSERT_TRUE(loaded);
+            EXPECT_GT(chart->LastBarIndex(), 0);
+            if (std::string(c.item) == "LATER CO") {
+                EXPECT_EQ(chart->LastBarIndex(), 30);
+                EXPECT_EQ(chart->BarList()->BarAt(3)->High, 51.0f);
+            }
+        }
+        if (!c.told) {
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1u) << "said once over two loads";
+        EXPECT_EQ(log.lines[0].first, kLogWarning);
+        EXPECT_NE(log.lines[0].second.find((data_ / c.told).string()), std::string::npos) << log.lines[0].second;
+    }
 }
 
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {

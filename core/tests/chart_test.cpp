@@ -4,26 +4,17 @@
 #include "core/log.h"
 #include "core/swing_source.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace fixtures;
 
 namespace {
-
-class TRecordingLog : public TLog {
-public:
-    TRecordingLog() : previous_(SetLog(this)) {}
-    ~TRecordingLog() override { SetLog(previous_); }
-    void AddLine(int level, std::string_view text, bool) override {
-        if (level == kLogError) errors.emplace_back(text);
-    }
-    std::vector<std::string> errors;
-private:
-    TLog* previous_;
-};
 
 class TFixedSwings : public TSwingSource {
 public:
@@ -33,6 +24,13 @@ public:
         return true;
     }
 };
+
+std::vector<std::string> LoggedErrors(const TRecordingLog& log) {
+    std::vector<std::string> errors;
+    for (const auto& [level, text] : log.lines)
+        if (level == kLogError) errors.push_back(text);
+    return errors;
+}
 
 std::unique_ptr<TChart> Daily(int n) { return TChart::CreateFromBars('D', 2, Weekdays(Day(2009, 3, 2), n)); }
 
@@ -47,15 +45,15 @@ TEST(Chart, BarAccessClampsAndLogsOnlyRealFailures) {
     EXPECT_EQ(chart->GetBar(-5).Number, 1);
     EXPECT_EQ(chart->GetBar(500).Number, 20);
     EXPECT_EQ(chart->GetLastBar().Number, 10);
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(LoggedErrors(log).empty());
 
     TChart empty;
     EXPECT_EQ(empty.LastBarIndex(), 0);
     EXPECT_EQ(&empty.GetBar(3), &PlaceholderBar());
     EXPECT_EQ(&empty.GetLastBar(), &PlaceholderBar());
-    EXPECT_TRUE(log.errors.empty()) << "nothing to report without bars";
+    EXPECT_TRUE(LoggedErrors(log).empty()) << "nothing to report without bars";
     EXPECT_EQ(&chart->BarList()->GetBar(21), &PlaceholderBar());
-    EXPECT_EQ(log.errors, std::vector<std::string>{"Invalid bar request"});
+    EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{"Invalid bar request"});
 }
 
 TEST(Chart, FindsBarsByDate) {

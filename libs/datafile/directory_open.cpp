@@ -319,8 +319,13 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     const int sfd = OpenWorkingFile(dir, kKindSecurities);
     rc = sfd < 0 ? sfd : ReadAt(sfd, 0, &sh, sizeof sh);
     if (!rc) rc = CheckSecHeader(dir, sh);
+    const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
     int64_t size = rc ? 0 : FileLength(sfd);
-    if (!rc && size < 2 * static_cast<int64_t>(sizeof(TSecRecord))) rc = kErrEndOfFile;
+    // The header alone is a folder without securities, valid while others hold
+    // it; a file short of its header, or a header claiming slots with none
+    // after it, is damaged. Alone, we rebuild either from the master files.
+    const bool empty_folder = size == rec && sh.slots == 0 && others > 0;
+    if (!rc && size < 2 * rec && !empty_folder) rc = kErrEndOfFile;
     if (rc == kErrFileNotFound || rc == kErrEndOfFile || rc == kErrShortRead || rc == kErrSecMagic) {
         if (others > 0) return give_up(rc == kErrShortRead || rc == kErrEndOfFile ? kErrSecMagic : rc);
         // Only this caller is registered: rebuild the working files from the masters.

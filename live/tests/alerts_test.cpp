@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/scripted_prompt.h"
 #include "live/alerts.h"
+#include "platform/tests/child_process_support.h"
 #include "studies/formula_table.h"
 #include "studies/qv_analysis.h"
 
@@ -499,15 +500,34 @@ TEST_F(AlertsTest, AFailedSaveIsShownOnceUntilASaveSucceeds) {
     // A folder that is a file: no process, root included, can write there.
     std::ofstream(dir_ / "alerts") << "not a folder";
     TScriptedPrompt prompt;
-    TAlertList list(host_, (dir_ / "alerts" / "alerts.qv").string());
+    const std::string path = (dir_ / "alerts" / "alerts.qv").string();
+    TAlertList list(host_, path);
     AddQuiet(list, kAlertLastBar, "ES", "C > 1");
     AddQuiet(list, kAlertLastBar, "NQ", "C > 1");
-    const std::string message = "Unable to save Alert list. \"alerts.qv\" may be Read Only, or open in another application";
+    const std::string message = "Unable to save Alert list. \"" + path + "\" could not be written: Not a directory";
     EXPECT_EQ(prompt.messages, std::vector<std::string>{message});
     int logged = 0;
     for (const auto& line : log_.lines) logged += line == message;
     EXPECT_EQ(logged, 2);
     EXPECT_EQ(list.Count(), 2) << "the list in memory is kept";
+}
+
+// On a full disk the message says so, and the file keeps the alerts saved before.
+TEST_F(AlertsTest, ASaveOnAFullDiskNamesTheReasonAndKeepsTheFile) {
+    child_process::TSmallDisk disk("alerts_full");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string path = (disk.Folder() / "alerts.qv").string();
+    TScriptedPrompt prompt;
+    TAlertList list(host_, path);
+    AddQuiet(list, kAlertLastBar, "ES", "C > 1");
+    const std::string saved = child_process::FileText(path);
+    ASSERT_NE(saved.find("ES"), std::string::npos);
+    disk.Fill();
+    AddQuiet(list, kAlertLastBar, "NQ", "C > 1");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "Unable to save Alert list. \"" + path + "\" could not be written: No space left on device");
+    EXPECT_EQ(child_process::FileText(path), saved);
+    EXPECT_EQ(list.Count(), 2);
 }
 
 }  // namespace alerts_test

@@ -9,9 +9,12 @@
 #include "core/sea_archive.h"
 #include "core/tests/sea_fixtures.h"
 #include "platform/private_profile.h"
+#include "platform/tests/child_process_support.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,23 +216,6 @@ TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {
         EXPECT_NE(BackupOutcomeText(outcome), "Backup complete");
         EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
     }
-    {   // A file that cannot be read: its message, listed at the end, nothing replaced.
-        std::vector<TBackupItem> items = SelectBackupFiles();
-        const std::string lost = items.front().file;
-        if (::geteuid() == 0) fs::remove(lost);  // rights do not stop the superuser
-        else fs::permissions(lost, fs::perms::none);
-        TScriptedPrompt prompt;
-        BackupRecordedProgress progress;
-        const TBackupOutcome outcome =
-            MakeBackup(chosen, items, GetBaseFolder(), stub_.string(), (root_ / "work").string(), progress);
-        EXPECT_FALSE(outcome.complete);
-        ASSERT_EQ(prompt.messages.size(), 1u);
-        EXPECT_EQ(prompt.messages[0], "An error occurred processing " + lost);
-        EXPECT_EQ(outcome.failed_items, std::vector<std::string>{lost});
-        EXPECT_NE(BackupOutcomeText(outcome).find(lost), std::string::npos);
-        EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
-        EXPECT_EQ(fs::directory_iterator(root_ / "out")->path(), sea) << "no work file left beside it";
-    }
     {   // A target folder that cannot be written.
         TScriptedPrompt prompt;
         BackupRecordedProgress progress;
@@ -241,6 +227,81 @@ TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {
             fs::permissions(root_ / "out", fs::perms::owner_all);
         }
         EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
+    }
+}
+
+// Makes the backup of `items` under `root` into root/out/qv.exe and says
+// what the user was shown: each message, then the closing text.
+std::string BackupAndTell(const fs::path& root, const std::vector<TBackupItem>& items) {
+    TScriptedPrompt prompt;
+    BackupRecordedProgress progress;
+    const TBackupOutcome outcome = MakeBackup((root / "out" / "qv").string(), items, GetBaseFolder(),
+                                              (root / "stub").string(), (root / "work").string(), progress);
+    std::string told;
+    for (const std::string& m : prompt.messages) told += m + "\n";
+    return told + "--\n" + BackupOutcomeText(outcome);
+}
+
+// The backup as another user than root, who reads every file: started by
+// AFileThatCannotBeReadIsToldAndTheOthersAreSaved with the folder to back up.
+TEST(BackupAsAnotherUser, BacksUpTheBase) {
+    const std::string root = child_process::ChildSetting("QV_BACKUP_OTHER_USER_ROOT");
+    if (root.empty()) GTEST_SKIP() << "run by BackupModelTest.AFileThatCannotBeReadIsToldAndTheOthersAreSaved";
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::setgroups(0, nullptr), 0);
+        ASSERT_EQ(::setgid(nobody->pw_gid), 0);
+        ASSERT_EQ(::setuid(nobody->pw_uid), 0);
+    }
+    UseExeFolder((fs::path(root) / "My Qv" / "QV6" / "bin").string() + "/");
+    std::ofstream(fs::path(root) / "told.txt") << BackupAndTell(root, SelectBackupFiles());
+}
+
+// A file the backup cannot read (gone, or not readable by the user who runs
+// the backup) is told when it fails and named at the end; the others are
+// saved, replacing the earlier backup.
+TEST_F(BackupModelTest, AFileThatCannotBeReadIsToldAndTheOthersAreSaved) {
+    const passwd* nobody = ::getpwnam("nobody");
+    struct Case { const char* what; bool other_user; };
+    const Case cases[] = {{"a file gone before it is read", false}, {"a file its user may not read", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("db/a.cds", "a");
+        Put("db/b.cds", "b");
+        Put("QV.INI", "q");
+        const fs::path sea = root_ / "out" / "qv.exe";
+        sea_fixtures::WriteAll(sea, sea_fixtures::BytesOf("an earlier backup"));
+        const std::vector<TBackupItem> items = SelectBackupFiles();
+        const std::string lost = (base_ / "db" / "a.cds").string();
+        ASSERT_EQ(items.front().file, lost);
+        std::string told;
+        if (!c.other_user) {
+            fs::remove(lost);
+            told = BackupAndTell(root_, items);
+        } else {
+            fs::permissions(lost, fs::perms::none);
+            if (::geteuid() == 0) {
+                if (!nobody) GTEST_SKIP() << "no user 'nobody' to run the backup as";
+                // Everything belongs to that user, who may not read the one file.
+                ASSERT_EQ(::chown(root_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                for (const auto& e : fs::recursive_directory_iterator(root_))
+                    ASSERT_EQ(::lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << e.path();
+            }
+            const pid_t child = child_process::StartSelf("BackupAsAnotherUser.BacksUpTheBase",
+                                                         {{"QV_BACKUP_OTHER_USER_ROOT", root_.string()}});
+            ASSERT_GT(child, 0);
+            ASSERT_EQ(child_process::WaitChild(child), 0);
+            told = child_process::FileText(root_ / "told.txt");
+        }
+        EXPECT_EQ(told, "An error occurred processing " + lost + "\n--\nBackup complete\n"
+                        "These files could not be stored:\n" + lost);
+        const auto archive = TSeaArchive::Open(sea.string());
+        std::set<std::string> members;
+        for (const TSeaMember& m : archive->Members()) members.insert(m.name);
+        EXPECT_EQ(members, (std::set<std::string>{items[1].member, items[2].member, "qvRestore.ini"}));
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), fs::directory_iterator()), 1)
+            << "no work file left beside it";
     }
 }
 

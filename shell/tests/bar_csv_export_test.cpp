@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,35 @@ TEST(BarCsvExport, NumbersKeepALeadingZeroAndNeverANegativeZero) {
         AppendCsvDecimal(out, c.value);
         EXPECT_EQ(out, c.text) << c.value;
     }
+}
+
+// A price a float holds only nearly is written as the chart shows it and
+// reads back as the same float; change and range follow the prices shown.
+TEST(BarCsvExport, PricesReadBackAsTheChartShowsThem) {
+    using fixtures::Bar;
+    using fixtures::Day;
+    struct Case {
+        float price;
+        const char* text;
+    };
+    const Case cases[] = {{140.26f, "140.26"},   {0.1f, "0.1"},         {99.99f, "99.99"},
+                          {1234.57f, "1234.57"}, {3.14159f, "3.14159"}, {0.00001f, "0.00001"},
+                          {16383.99f, "16383.99"}, {-2.35f, "-2.35"}};
+    for (const auto& c : cases) {
+        auto chart = TChart::CreateFromBars('D', 2, {Bar(Day(2024, 3, 4), c.price, c.price, c.price, c.price, 1, 0)});
+        const auto lines = bar_csv_test::CsvLines(BarsCsvText(*chart, -1, -1));
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string p = c.text;
+        EXPECT_EQ(lines[1], "3/4/2024," + p + "," + p + "," + p + "," + p + ",0,0,1,0") << c.text;
+        EXPECT_EQ(std::strtof(c.text, nullptr), c.price) << c.text;
+    }
+    auto chart = TChart::CreateFromBars('D', 2,
+                                        {Bar(Day(2024, 3, 4), 140.26f, 140.26f, 139.5f, 139.5f, 1, 0),
+                                         Bar(Day(2024, 3, 5), 139.5f, 140.26f, 139.5f, 140.26f, 1, 0)});
+    const auto lines = bar_csv_test::CsvLines(BarsCsvText(*chart, -1, -1));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "3/4/2024,140.26,140.26,139.5,139.5,-0.76,0.76,1,0");
+    EXPECT_EQ(lines[2], "3/5/2024,139.5,140.26,139.5,140.26,0.76,0.76,1,0");
 }
 
 TEST(BarCsvExport, RangesBeyondTheChartAreClamped) {

@@ -44,6 +44,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,45 @@ TEST_F(SwingsAtSeams, ClosingTheWorkspaceAsksBeforeAnEditedPivotIsLost) {
     ASSERT_TRUE(Box());
     EXPECT_TRUE(PivotShownAt(kEditedBar)) << "the saved edit comes back";
     EXPECT_EQ(PrimaryColor(), QColor(Qt::black));
+}
+
+// A Swings.cds filled with random bytes or cut in half: F5 says the table is
+// damaged and offers no new swing file; the table's bytes stay as they are.
+TEST_F(SwingsAtSeams, ADamagedSwingTableIsToldAndNeverWrittenOver) {
+    const std::filesystem::path table = std::filesystem::path(GetDbFolder()) / "Swings.cds";
+    auto bytes = [&] {
+        std::ifstream in(table, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sound = bytes();
+    std::mt19937 random(81);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    struct Case { const char* what; std::string damaged; };
+    const Case cases[] = {
+        {"random bytes", noise},
+        {"cut in half", sound.substr(0, sound.size() / 2)},
+    };
+    LoadPrimary("Sw1");
+    EditPivotWithMouse(kEditedBar);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(table, std::ios::binary | std::ios::trunc) << c.damaged;
+        TScriptedPrompt prompt;
+        main_->activateWindow();
+        Box()->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QApplication::processEvents();
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_EQ(prompt.questions[0].text.rfind("The table of swing files is damaged or cannot be read; "
+                                                 "it is left as it is.\n\r", 0), 0u) << prompt.questions[0].text;
+        EXPECT_NE(prompt.questions[0].text.find("Swings.cds"), std::string::npos) << prompt.questions[0].text;
+        EXPECT_EQ(prompt.questions[0].buttons, kBtnOk);
+        EXPECT_TRUE(Window()->HasUnsavedSwings()) << "the loaded swings stay as they were";
+        EXPECT_EQ(bytes(), c.damaged);
+    }
 }
 
 // Closing the program: Cancel keeps it running; Yes with No at the swings

@@ -152,7 +152,10 @@ void TDeleteSwingsForm::DeleteClick() {
     try {
         DeleteSwingFile(db_folder_, file.key);
     } catch (const std::exception& e) {
-        Log().LogError(e.what());
+        // The user asked for the delete: the answer goes to them, not only to the log.
+        const std::string why = "Unable to delete " + file.name + ": " + e.what();
+        Log().LogError(why);
+        ShowMessageBox(why);
     }
     DataFileChanged();
 }

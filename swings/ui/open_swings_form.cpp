@@ -57,10 +57,12 @@ void TfrmOpenSwings::SetupForReference(int32_t chart_no) {
 
 void TfrmOpenSwings::LoadList() {
     rows_.clear();
+    load_error_.clear();
     try {
         rows_ = ReadSwingFiles(db_folder_, chart_no_);
     } catch (const std::exception& e) {
-        Log().LogError(e.what());
+        load_error_ = e.what();
+        Log().LogError(load_error_);
     }
     FillSwingFileGrid(*grdSwings, rows_, true);
 }
@@ -82,5 +84,6 @@ void TfrmOpenSwings::OkClick() {
         return;
     }
     if (beep_) beep_();
-    ShowMessageBox("The Swings list is empty.");
+    // A table that could not be read is not an empty list: say what failed.
+    ShowMessageBox(load_error_.empty() ? "The Swings list is empty." : load_error_);
 }

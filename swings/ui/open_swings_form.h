@@ -45,5 +45,6 @@ private:
     std::string db_folder_;
     int32_t chart_no_ = 0;
     std::vector<TNamedRow> rows_;
+    std::string load_error_;  // why the swing files could not be read, when they could not
     std::function<void()> beep_;
 };

@@ -403,6 +403,62 @@ TEST_F(Processes, ManyProgramsOpeningAndClosingAtOnceLoseNothing) {
     EXPECT_EQ(1 + kPrograms, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
+// A second program joins a folder the first one holds open: a security file
+// of the header alone is a folder without securities; one whose size does not
+// hold the slots its header claims is damaged, and the joiner leaves it as it is.
+TEST_F(Processes, AJoinerTellsAnEmptyFolderFromADamagedSecurityFile) {
+    struct Case {
+        const char* what;
+        bool empty_folder;
+        size_t cut_to;  // 0: the security file as the first program left it
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"a folder without securities", true, 0, 0},
+        {"a header claiming a security that is not there", false, 178, -352},
+        {"a header cut short", true, 100, -352},
+        {"a header cut short in a folder with a security", false, 100, -352},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.empty_folder) {
+            ASSERT_EQ(0, KXDB1_Initialize("Setup", "admin", 9100));
+            uint8_t n = 0;
+            ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+            KXDB1_DeleteSecurity(Handle(n), 0);
+            ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+            KXDB1_Shutdown();
+        }
+        Child first(Opener("ProgA", "alice"));
+        ASSERT_EQ(0, first.ReceiveCode());
+        const Bytes whole = ReadAll(dir_ / "~KXDB.SEC");
+        EXPECT_EQ(c.empty_folder ? size_t{178} : size_t{2 * 178}, whole.size());
+        if (c.cut_to) fs::resize_file(dir_ / "~KXDB.SEC", c.cut_to);
+        const Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        Child second(Opener("ProgB", "bob"));
+        EXPECT_EQ(c.rc, second.ReceiveCode());
+        EXPECT_EQ(sec, ReadAll(dir_ / "~KXDB.SEC"));
+        WriteAll(dir_ / "~KXDB.SEC", whole);
+        second.Send('E');
+        EXPECT_EQ(0, second.Wait());
+        first.Send('E');
+        EXPECT_EQ(0, first.Wait());
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+        // The first program's last close stores the folder as it held it.
+        EXPECT_EQ(c.empty_folder ? 0 : 1, U16(ReadAll(dir_ / "MASTER"), 0));
+        if (c.empty_folder) {
+            // Put the security back for the next case.
+            ASSERT_EQ(0, KXDB1_Initialize("Setup", "admin", 9100));
+            uint8_t n = 0;
+            ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+            KXDBSecurityInfo info = DailyInfo("IBM", "IBM");
+            ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+            ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+            KXDB1_Shutdown();
+        }
+    }
+}
+
 TEST_F(Processes, AJoinerNeverRebuildsWhileOthersAreRegistered) {
     Child a([this](Child& self) {
         if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;

@@ -38,6 +38,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -388,6 +393,27 @@ TEST_F(SwingFileDialogsTest, OpenSwingsWithAnEmptyListBeepsAndStaysOpen) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// A damaged table is no empty list: OK says what failed, and the table stays as it is.
+TEST_F(SwingFileDialogsTest, OpenSwingsOnADamagedTableSaysSo) {
+    StoreFile("stored");
+    const std::filesystem::path table = Db() / "Swings.cds";
+    const std::string damaged(3000, '\x5A');
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << damaged;
+    TScriptedPrompt prompt;
+    TfrmOpenSwings dialog(window_);
+    dialog.SetBeep([] {});
+    dialog.SetupForReference(kBeta);
+    dialog.show();
+    QApplication::processEvents();
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("Swings.cds: the file is not a table file"), std::string::npos)
+        << prompt.messages[0];
+    EXPECT_TRUE(dialog.isVisible());
+    std::ifstream in(table, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
 TEST_F(SwingFileDialogsTest, OpenSwingsGivesTheChosenFileOfTheChart) {
     StoreFile("first");
     const int32_t second = StoreFile("second");
@@ -464,6 +490,62 @@ TEST_F(SwingFileDialogsTest, AFailedDeleteLeavesThePivotsAndTheRow) {
     EXPECT_THROW(DeleteSwingFile(Db(), no), std::exception);
     EXPECT_EQ(pivots(), 4);
     EXPECT_EQ(FindSwingSet(Db(), kBeta, "guarded"), no);
+}
+
+// The data folder made read-only under the program, as a disk remounted
+// read-only would be; root cannot write there either. Mounting needs the
+// right to mount; Why() says what stood in the way.
+class TReadOnlyFolder {
+public:
+    explicit TReadOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            why_ = std::string("the folder cannot be mounted here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            why_ = std::string("the folder cannot be made read-only: ") + std::strerror(errno);
+            Release();
+        }
+    }
+    ~TReadOnlyFolder() { Release(); }
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+    bool ReadOnly() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+    void Release() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A delete the disk refuses is told to the user; the swing file stays listed and stored.
+TEST_F(SwingFileDialogsTest, ADeleteTheDiskRefusesIsToldAndKeepsTheFile) {
+    const int32_t no = StoreFile("kept");
+    std::unique_ptr<QDialog> made = PendingForms().DeleteSwings(window_);
+    auto* form = dynamic_cast<TDeleteSwingsForm*>(made.get());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QApplication::processEvents();
+    TypeInto(form->DataFileSearch, "be");
+    ASSERT_EQ(form->grdSwings->rowCount(), 1);
+    TReadOnlyFolder read_only(Db());
+    if (!read_only.ReadOnly()) GTEST_SKIP() << read_only.Why();
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);
+    QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind("Unable to delete kept: ", 0), 0u) << prompt.messages[0];
+    EXPECT_NE(prompt.messages[0].find(".cds"), std::string::npos) << prompt.messages[0];
+    ASSERT_EQ(form->grdSwings->rowCount(), 1);
+    EXPECT_EQ(form->grdSwings->item(0, 1)->text(), "kept");
+    read_only.Release();
+    EXPECT_EQ(FindSwingSet(Db(), kBeta, "kept"), no);
 }
 
 // ---- update parameters ----
