@@ -157,6 +157,7 @@ void TEditChartOverlays::showEvent(QShowEvent* event) {
 }
 
 void TEditChartOverlays::BuildRows() {
+    const int old_width = width();
     for (TChartOverlayEdit* row : rows_) delete row;
     rows_.clear();
     int height = 0;
@@ -168,6 +169,10 @@ void TEditChartOverlays::BuildRows() {
         height += row->sizeHint().height();
     }
     setFixedHeight(height + BottomPanel->sizeHint().height() + 2);
+    // A wider row widens the dialog to the left: its right edge stays at the
+    // chart window's "+" button it was opened at.
+    layout()->activate();
+    if (isVisible() && width() != old_width) move(x() + old_width - width(), y());
 }
 
 void TEditChartOverlays::OpenChartClick() {
