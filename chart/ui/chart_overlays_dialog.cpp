@@ -156,8 +156,17 @@ void TEditChartOverlays::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TEditChartOverlays::KeepRightEdgeAt(int x) {
+    right_edge_ = x;
+    move(x - frameGeometry().width(), y());
+}
+
+void TEditChartOverlays::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (right_edge_) move(*right_edge_ - frameGeometry().width(), y());
+}
+
 void TEditChartOverlays::BuildRows() {
-    const int old_width = width();
     for (TChartOverlayEdit* row : rows_) delete row;
     rows_.clear();
     int height = 0;
@@ -169,10 +178,6 @@ void TEditChartOverlays::BuildRows() {
         height += row->sizeHint().height();
     }
     setFixedHeight(height + BottomPanel->sizeHint().height() + 2);
-    // A wider row widens the dialog to the left: its right edge stays at the
-    // chart window's "+" button it was opened at.
-    layout()->activate();
-    if (isVisible() && width() != old_width) move(x() + old_width - width(), y());
 }
 
 void TEditChartOverlays::OpenChartClick() {

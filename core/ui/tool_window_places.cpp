@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,9 +43,12 @@ QSize FrameExtra(const QWidget* window, const QWidget* main) {
     return main->frameGeometry().size() - main->geometry().size();
 }
 
-// The part of the main window a tool window may cover: its work area under
-// the menus and tool bars, else its whole client area.
+// The part of the main window a tool window may cover: its area of child
+// windows (not the menus, tool bars and side panels), else its central
+// widget, else its whole client area.
 QRect WorkArea(const QWidget* main) {
+    if (const auto* area = main->findChild<const QMdiArea*>(); area && area->isVisible())
+        return QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
     if (const auto* frame = qobject_cast<const QMainWindow*>(main))
         if (const QWidget* central = frame->centralWidget(); central && central->isVisible())
             return QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
@@ -107,14 +112,23 @@ int TitleWidth(const QString& title) {
     font.setBold(true);
     const QFontMetrics metrics(font);
     // The window manager's icon and its three buttons, each about a line
-    // high, and the title's margins.
-    return metrics.horizontalAdvance(title) + 4 * metrics.height() + 16;
+    // high, with the space around them and the title's margins.
+    return metrics.horizontalAdvance(title) + 6 * metrics.height() + 24;
 }
 
 void FitWidthToTitle(QWidget* window) {
     if (!window) return;
-    if (QLayout* layout = window->layout()) layout->activate();
+    QLayout* layout = window->layout();
+    if (layout) layout->activate();
     const int need = std::max(TitleWidth(window->windowTitle()), window->minimumSizeHint().width());
+    // A layout of fixed size sets the window's size itself: it gets a strut
+    // as wide as the title needs (once).
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize && layout->totalSizeHint().width() < need) {
+        const QMargins m = layout->contentsMargins();
+        layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        layout->activate();
+        return;
+    }
     if (window->maximumWidth() < need) window->setMaximumWidth(need);
     if (window->minimumWidth() < need) window->setMinimumWidth(need);
     if (window->width() < need) window->resize(need, window->height());

@@ -74,7 +74,7 @@ TEST_F(IndicatorPanesUi, CloseBoxActsAsCancelTenTimesAndTheEleventhOpens) {
 }
 
 TEST_F(IndicatorPanesUi, OkStaysWhereItWasWhileTheRangeLineComesAndGoes) {
-    WithDialog("mnutiMACD5", [](QDialog& d) {
+    WithDialog("mnutiMACD", [](QDialog& d) {
         auto* ok = d.findChild<QPushButton*>("OKButton");
         auto* fast = d.findChild<QSpinBox*>("FastEdit");
         auto* report = d.findChild<QLabel*>("RangeReportLabel");

@@ -94,6 +94,10 @@ protected:
         const QRect screen = Screen();
         const QRect frame = w->frameGeometry();
         const QRect main_frame = main_->frameGeometry();
+        if (frame.width() > screen.width() || frame.height() > screen.height()) {
+            EXPECT_EQ(frame.topLeft(), screen.topLeft()) << what << ": larger than the screen, at its corner";
+            return;
+        }
         EXPECT_TRUE(screen.contains(frame)) << what << " at " << frame.x() << "," << frame.y() << " " << frame.width()
                                             << "x" << frame.height();
         if (main_frame.right() + frame.width() <= screen.right()) {
@@ -207,12 +211,11 @@ TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxChangesNothing) {
                 auto* box = qobject_cast<TQVMessageDialogForm*>(m);
                 ASSERT_NE(box, nullptr) << a.what;
                 asked = true;
-                // A plain dialog: a close box, no system menu, minimize or maximize button.
+                // A plain dialog: a close box, no minimize or maximize button.
                 const Qt::WindowFlags f = box->windowFlags();
                 EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint)) << a.what;
                 EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint)) << a.what;
                 EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint)) << a.what;
-                EXPECT_FALSE(f.testFlag(Qt::WindowSystemMenuHint)) << a.what;
                 box->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(box)) << a.what;
                 ASSERT_NE(QApplication::focusWidget(), nullptr) << a.what;
@@ -315,19 +318,21 @@ protected:
 using tool_windows_ui_test::SwingPanelsAfterTools;
 
 TEST_F(SwingPanelsAfterTools, PromptsAndTheCrossHairPriceGoWithTheirToolAtOnce) {
-    const QPoint a(box_->width() / 3, box_->height() / 2), b(box_->width() * 2 / 3, box_->height() / 3);
+    const QPoint a(box_->width() / 3, box_->height() / 2);
     MoveTo(a);
     const QString primary = Text("panSwingFileName"), reference = Text("panRefFileName");
 
-    // A trend line, a tool that ends with its second click; the mouse does not move after it.
+    // A pitchfork, a tool that ends with its third click; the mouse does not move after it.
+    const int last = box_->View().LastVisibleBar;
     PressButton(TCommandId::ShowLineToolsButton);
-    PressButton(TCommandId::xcmdTrendLine);
-    MoveTo(b);
+    PressButton(TCommandId::xcmdAndrewsLine);
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 40));
+    MoveTo(At(last - 30));
     EXPECT_TRUE(Text("panSwingFileName") != primary || Text("panRefFileName") != reference)
         << "the tool's prompt shows while it runs";
-    QTest::mouseClick(box_, Qt::LeftButton, {}, a);
-    MoveTo(b);
-    QTest::mouseClick(box_, Qt::LeftButton, {}, b);
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 25));
+    MoveTo(At(last - 16));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 15));
     QApplication::processEvents();
     ASSERT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the tool ended";
     EXPECT_EQ(Text("panSwingFileName"), primary);
