@@ -149,6 +149,9 @@ void ShowToolWindow(QWidget* window) {
     }
     const QSize before = window->size();
     window->show();
+    // What it filled in as it showed lays it out now, not later.
+    QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
+    if (QLayout* layout = window->layout()) layout->activate();
     // A window that lays itself out for its chart as it shows is placed again at its new size.
     if (opening && window->size() != before) PlaceBesideMainWindow(window);
     window->raise();

@@ -82,15 +82,20 @@ TEST_F(IndicatorPanesUi, OkStaysWhereItWasWhileTheRangeLineComesAndGoes) {
         const QPoint at = ok->mapToGlobal(QPoint(0, 0));
         const QSize size = d.size();
         // "1" is below the field's range: the line names it.
+        d.activateWindow();
+        (void)QTest::qWaitForWindowActive(&d);
         fast->setFocus();
         fast->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), "1");
+        // The field the user clicked into takes the keys.
+        QWidget* typing = QApplication::focusWidget();
+        if (typing != fast && !fast->isAncestorOf(typing)) typing = fast;
+        QTest::keyClicks(typing, "1");
         QApplication::processEvents();
         ASSERT_TRUE(report->isVisible());
         EXPECT_FALSE(report->text().isEmpty());
         EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), at) << "the line came";
         // "12" is in range: the line goes, and OK is where the user aims.
-        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClicks(typing, "2");
         QApplication::processEvents();
         EXPECT_FALSE(report->isVisible());
         EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), at) << "the line went";

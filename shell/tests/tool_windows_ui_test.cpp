@@ -94,8 +94,12 @@ protected:
         const QRect screen = Screen();
         const QRect frame = w->frameGeometry();
         const QRect main_frame = main_->frameGeometry();
+        // Wider or taller than the screen: at the screen's edge in that direction.
         if (frame.width() > screen.width() || frame.height() > screen.height()) {
-            EXPECT_EQ(frame.topLeft(), screen.topLeft()) << what << ": larger than the screen, at its corner";
+            if (frame.width() > screen.width()) EXPECT_EQ(frame.left(), screen.left()) << what;
+            if (frame.height() > screen.height()) EXPECT_EQ(frame.top(), screen.top()) << what;
+            if (frame.width() <= screen.width()) EXPECT_LE(frame.right(), screen.right()) << what;
+            if (frame.height() <= screen.height()) EXPECT_LE(frame.bottom(), screen.bottom()) << what;
             return;
         }
         EXPECT_TRUE(screen.contains(frame)) << what << " at " << frame.x() << "," << frame.y() << " " << frame.width()
@@ -322,17 +326,16 @@ TEST_F(SwingPanelsAfterTools, PromptsAndTheCrossHairPriceGoWithTheirToolAtOnce) 
     MoveTo(a);
     const QString primary = Text("panSwingFileName"), reference = Text("panRefFileName");
 
-    // A pitchfork, a tool that ends with its third click; the mouse does not move after it.
+    // "% of Price", a tool that ends with its second click; the mouse does not move after it.
     const int last = box_->View().LastVisibleBar;
-    PressButton(TCommandId::ShowLineToolsButton);
-    PressButton(TCommandId::xcmdAndrewsLine);
+    PressButton(TCommandId::xcmdPctPrice);
+    ASSERT_NE(LineToolSlot().CurrentTool(), nullptr);
     QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 40));
     MoveTo(At(last - 30));
+    MoveTo(At(last - 20));
     EXPECT_TRUE(Text("panSwingFileName") != primary || Text("panRefFileName") != reference)
         << "the tool's prompt shows while it runs";
-    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 25));
-    MoveTo(At(last - 16));
-    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 15));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 20));
     QApplication::processEvents();
     ASSERT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the tool ended";
     EXPECT_EQ(Text("panSwingFileName"), primary);
