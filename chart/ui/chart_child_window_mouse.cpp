@@ -5,6 +5,7 @@
 #include "chart/ui/chart_child_window.h"
 
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_window_services.h"
 #include "chart/ui/histogram_makers.h"
 #include "chart/ui/hot_bar.h"
 #include "chart/ui/price_box.h"
@@ -276,6 +277,7 @@ void TChartChildWindow::ToggleCrossHairMode() {
         SetMouseMode(kMouseNormal);
         chart_popup_ = pic_menu_;
         RepaintChart();
+        if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
     }
     if (IShellHost* host = Host()) host->UpdateMainCommands();
 }

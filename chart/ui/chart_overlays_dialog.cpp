@@ -156,6 +156,16 @@ void TEditChartOverlays::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TEditChartOverlays::KeepRightEdgeAt(int x) {
+    right_edge_ = x;
+    move(x - frameGeometry().width(), y());
+}
+
+void TEditChartOverlays::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (right_edge_) move(*right_edge_ - frameGeometry().width(), y());
+}
+
 void TEditChartOverlays::BuildRows() {
     for (TChartOverlayEdit* row : rows_) delete row;
     rows_.clear();

@@ -8,6 +8,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -52,9 +53,13 @@ public:
     TEditChartOverlays(TChartOverlayList& list, std::function<void()> on_change, QObject* remove_target,
                        QWidget* parent = nullptr);
     int RowCount() const { return static_cast<int>(rows_.size()); }
+    // The dialog's right edge stays at screen position `x` however wide its
+    // rows make it: it grows to the left.
+    void KeepRightEdgeAt(int x);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -71,4 +76,5 @@ private:
     QPushButton* xcmdNew = nullptr;
     QPushButton* cmdHelp = nullptr;
     std::vector<TChartOverlayEdit*> rows_;
+    std::optional<int> right_edge_;
 };

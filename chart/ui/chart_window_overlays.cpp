@@ -17,10 +17,12 @@ void TChartChildWindow::ManageOverlays() {
             UpdateOverlaysButton();
         },
         this, this);
-    // The dialog's right edge at the button's right edge, its top at the button's top.
+    // The dialog's right edge at the button's right edge, also as rows widen
+    // it; its top at the button's top.
     dialog.adjustSize();
     const QPoint corner = chart_overlays_button_->mapToGlobal(QPoint(chart_overlays_button_->width(), 0));
-    dialog.move(corner.x() - dialog.width(), corner.y());
+    dialog.move(dialog.x(), corner.y());
+    dialog.KeepRightEdgeAt(corner.x());
     dialog.exec();
     UpdateOverlaysButton();
 }

@@ -95,7 +95,9 @@ struct TChartWindowServices {
     TPendingCall<void()> ShowFibPriceTool{"Fib Price Tool"};
     // The custom price projection grid of the window, made on first use.
     TPendingCall<void(TChartChildWindow&)> ShowCPPGrid{"Custom Price Projection"};
-    // The main window's swing panels follow a change of the window's swings.
+    // The main window's swing panels follow a change of the window's swings,
+    // and read again as they do without a tool's prompt or the cross-hair's
+    // price once those end.
     std::function<void()> UpdateSwingFilePanels;
     // The matrix-cycle setup for the window's chart interval, unless shown.
     TPendingCall<void(TChartChildWindow&)> MatrixCycleSetup{"Matrix Cycles"};

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -115,11 +116,21 @@ void TLogForm::AddLine(int level, std::string_view text, bool show) {
                       format);
     // New text the user types or pastes (none: read-only) would be black again.
     log_text_->setTextColor(Qt::black);
-    log_text_->ensureCursorVisible();
     if (show) {
         this->show();
         raise();
     }
+    ShowNewestLine();
+}
+
+void TLogForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowNewestLine();
+}
+
+void TLogForm::ShowNewestLine() {
+    log_text_->verticalScrollBar()->setValue(log_text_->verticalScrollBar()->maximum());
+    log_text_->horizontalScrollBar()->setValue(log_text_->horizontalScrollBar()->minimum());
 }
 
 void TLogForm::UpdateActions() {

@@ -37,8 +37,14 @@ public slots:
     void CloseButtonClick();
     void PinButtonClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate(const QStringList& arguments);
+    // The newest line in sight from its start: date, time and the message's
+    // beginning, however long it is.
+    void ShowNewestLine();
     void UpdateActions();
     void ApplyStayOnTop();
 

@@ -2,10 +2,12 @@
 #include "core/ui/message_forms.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -36,8 +38,12 @@ public:
     TArrowCursor& operator=(const TArrowCursor&) = delete;
 };
 
-// Window flags of a box without system menu or close box.
-constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// Window flags of a plain box: a title and no system menu, minimize or
+// maximize button. A window manager offers a close box all the same (told
+// nothing, it offers every button), so the box asks for one and gives it
+// the safe answer.
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QLabel* MakeMessageLabel(const QString& message, QWidget* parent) {
     // Message texts break lines with a line feed and a carriage return; the
@@ -179,6 +185,35 @@ void TQVMessageDialogForm::showEvent(QShowEvent* event) {
 
 void TQVMessageDialogForm::reject() {
     if (CancelButton->isVisibleTo(this)) done(kMrCancel);
+}
+
+int TQVMessageDialogForm::SafeAnswer() const {
+    if (CancelButton->isVisibleTo(this)) return kMrCancel;
+    if (NoButton->isVisibleTo(this)) return kMrNo;
+    if (OKButton->isVisibleTo(this)) return kMrOk;
+    return 0;
+}
+
+void TQVMessageDialogForm::closeEvent(QCloseEvent* event) {
+    const int answer = SafeAnswer();
+    if (answer == 0 || !isVisible()) {
+        event->ignore();
+        return;
+    }
+    done(answer);
+}
+
+void TQVMessageDialogForm::keyPressEvent(QKeyEvent* event) {
+    // The underlined letters answer without Alt too.
+    const struct { int key; QPushButton* button; } letters[] = {
+        {Qt::Key_Y, YesButton}, {Qt::Key_N, NoButton}, {Qt::Key_C, CancelButton}};
+    if ((event->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier)
+        for (const auto& l : letters)
+            if (event->key() == l.key && l.button->isVisibleTo(this)) {
+                l.button->click();
+                return;
+            }
+    QDialog::keyPressEvent(event);
 }
 
 int TQVMessageDialogForm::Execute(const QString& message, uint16_t buttons) {

@@ -55,6 +55,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Escape presses Cancel while it is shown and does nothing otherwise.
     void reject() override;
+    // The window's close box gives the safe answer, the one that changes
+    // nothing: Cancel, else No, else Ok.
+    void closeEvent(QCloseEvent* event) override;
+    // Y, N and C press Yes, No and Cancel while they are shown.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int SafeAnswer() const;  // 0 when no button is shown
 };
 
 // Opens a web address or a document with the desktop's default program. A

@@ -13,6 +13,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 constexpr int kShortHeight = 195;
@@ -80,10 +84,22 @@ void TForm1::showEvent(QShowEvent* event) {
     ReadRestoreInfo();
 }
 
+void TForm1::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (untold_.isEmpty()) return;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, [this, message = std::exchange(untold_, QString())] { show_message(message); });
+}
+
 void TForm1::ReadRestoreInfo() {
     restore_ = std::make_unique<TBackupRestore>(archive_path_);
     FileList->clear();
-    if (!restore_->Error().empty()) show_message(QString::fromStdString(restore_->Error()));
+    if (restore_->Error().empty()) return;
+    const QString message = QString::fromStdString(restore_->Error());
+    if (windowHandle() && windowHandle()->isExposed())
+        show_message(message);
+    else
+        untold_ = message;
 }
 
 void TForm1::GetDestinationActionExecute() {

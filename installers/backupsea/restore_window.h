@@ -5,6 +5,7 @@
 #include "installers/backupsea/restore_model.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -40,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void SetDestination(const QString& folder);
@@ -47,4 +49,7 @@ private:
     std::filesystem::path archive_path_;
     std::unique_ptr<TBackupRestore> restore_;
     bool shown_once_ = false;
+    // What the first reading found wrong, told once the window has painted
+    // itself (a box over an unpainted window leaves it black).
+    QString untold_;
 };

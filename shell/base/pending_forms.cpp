@@ -2,6 +2,7 @@
 #include "shell/base/pending_forms.h"
 
 #include "core/log.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QWidget>
 
@@ -15,17 +16,13 @@ TPendingForms& PendingForms() {
 QWidget* ShowKeptWindow(QPointer<QWidget>& kept, const TWindowMaker& maker, IShellHost& host, QWidget* owner) {
     if (!kept) kept = maker(host, owner);
     if (!kept) return nullptr;
-    kept->show();
-    kept->raise();
-    kept->activateWindow();
+    ShowToolWindow(kept);
     return kept;
 }
 
 bool ShowStartupWindow(const TStartupWindow& window) {
     QWidget* w = window();
     if (!w) return false;
-    w->show();
-    w->raise();
-    w->activateWindow();
+    ShowToolWindow(w);
     return true;
 }

@@ -124,7 +124,8 @@ bool RunPendingDialog(const TPendingCall<std::unique_ptr<QDialog>(QWidget*, Args
 
 // Shows the window kept in `kept`, making it on first use; later calls show
 // the same window with what it held. Returns it, or none when it could not
-// be made. The owner frees it.
+// be made. The owner frees it. Both open their window as a tool window
+// (ShowToolWindow): beside the main window, closed by Escape.
 QWidget* ShowKeptWindow(QPointer<QWidget>& kept, const TWindowMaker& maker, IShellHost& host, QWidget* owner);
 
 // Shows and raises a window made at start-up; false when it does not exist.

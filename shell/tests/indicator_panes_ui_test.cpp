@@ -2,7 +2,8 @@
 // Indicators menu on a real chart window, on the offscreen platform: each
 // opens in a new pane, and a dialog closed through its title bar's close box
 // takes its pane away as Cancel does, so closing many leaves no panes behind
-// and the next indicator still finds room.
+// and the next indicator still finds room. A field's range line comes and
+// goes without moving the buttons under the user's mouse.
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/time_study_pane.h"
@@ -14,8 +15,11 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace indicator_panes_ui_test {
@@ -67,6 +71,37 @@ TEST_F(IndicatorPanesUi, CloseBoxActsAsCancelTenTimesAndTheEleventhOpens) {
     ASSERT_TRUE(panes.PaneAt(1)->Analysis());
     EXPECT_EQ(panes.PaneAt(1)->Analysis()->Tag(), "rsi");
     EXPECT_TRUE(prompt.messages.empty());
+}
+
+TEST_F(IndicatorPanesUi, OkStaysWhereItWasWhileTheRangeLineComesAndGoes) {
+    WithDialog("mnutiMACD", [](QDialog& d) {
+        auto* ok = d.findChild<QPushButton*>("OKButton");
+        auto* fast = d.findChild<QSpinBox*>("FastEdit");
+        auto* report = d.findChild<QLabel*>("RangeReportLabel");
+        ASSERT_TRUE(ok && fast && report);
+        const QPoint at = ok->mapToGlobal(QPoint(0, 0));
+        const QSize size = d.size();
+        // "1" is below the field's range: the line names it.
+        d.activateWindow();
+        (void)QTest::qWaitForWindowActive(&d);
+        fast->setFocus();
+        fast->selectAll();
+        // The field the user clicked into takes the keys.
+        QWidget* typing = QApplication::focusWidget();
+        if (typing != fast && !fast->isAncestorOf(typing)) typing = fast;
+        QTest::keyClicks(typing, "1");
+        QApplication::processEvents();
+        ASSERT_TRUE(report->isVisible());
+        EXPECT_FALSE(report->text().isEmpty());
+        EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), at) << "the line came";
+        // "12" is in range: the line goes, and OK is where the user aims.
+        QTest::keyClicks(typing, "2");
+        QApplication::processEvents();
+        EXPECT_FALSE(report->isVisible());
+        EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), at) << "the line went";
+        EXPECT_EQ(d.size(), size);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
 }
 
 }  // namespace indicator_panes_ui_test

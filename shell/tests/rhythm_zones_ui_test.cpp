@@ -9,6 +9,8 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/demo_swings.h"
+#include "shell/tests/run_command.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "swings/tests/swing_fixtures.h"
@@ -31,12 +33,7 @@ protected:
         ClearTimeStudyAnalysisMakers();
         TMainWindowChartFixture::SetUp();
         RegisterSwings();
-        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
-        m->lists[1] =
-            swing_fixtures::PivotsAt(*box_->GetChart(), {300, 310, 320, 330, 340, 350, 360, 370, 380, 390}, true);
-        m->lists[2] = swing_fixtures::PivotsAt(*box_->GetChart(), {300, 350, 380}, true);
-        InstallSwingsManager(*box_, std::move(m));
-        box_->View().SetRange(280, 400);
+        InstallDemoSwings(*box_);
         box_->Marker().ShowMarker();
         main_->ScreenManager()->UpdateMainCommands();
         QApplication::processEvents();
@@ -46,13 +43,7 @@ protected:
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
     }
-    void Run(TCommandId id) {
-        QAction* a = main_->CommandAction(id);
-        ASSERT_TRUE(a);
-        ASSERT_TRUE(a->isEnabled()) << CommandName(id);
-        a->trigger();
-        QApplication::processEvents();
-    }
+    void Run(TCommandId id) { RunMainCommand(*main_, id); }
 };
 
 }  // namespace rz_shell_test

@@ -62,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TMainFormServices& MainFormServices() {
     static TMainFormServices services;
@@ -291,6 +292,9 @@ void TQuovaneMainForm::CreateLayout() {
 
     mdi_area_ = new QMdiArea(central);
     mdi_area_->setObjectName("MdiArea");
+    // A window beyond the area's edge (a main window made smaller) stays in reach.
+    mdi_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     center->addWidget(tab_bar_);
     center->addWidget(tab_separator_);
     center->addWidget(top_bar_);
@@ -889,10 +893,16 @@ bool TQuovaneMainForm::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    // However the line-tools panel goes (its "X", its frame, the charts lock), its show button comes up.
-    if (event->type() == QEvent::Hide && !event->spontaneous() && watched == CommandWidget(TCommandId::LineToolsPanel))
-        if (auto* show = qobject_cast<QToolButton*>(CommandWidget(TCommandId::ShowLineToolsButton)))
-            show->setChecked(false);
+    // However a floating panel goes (its "X", its frame, the charts lock of
+    // an automatic flip), the button that shows it comes up.
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        const std::pair<TCommandId, TCommandId> shown_by[] = {
+            {TCommandId::LineToolsPanel, TCommandId::ShowLineToolsButton},
+            {TCommandId::WaveBandsPanel, TCommandId::WaveBandButton}};
+        for (const auto& [panel, button] : shown_by)
+            if (watched == CommandWidget(panel))
+                if (auto* show = qobject_cast<QToolButton*>(CommandWidget(button))) show->setChecked(false);
+    }
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         if (watched == tab_bar_) {
             RenameSelectedTab();

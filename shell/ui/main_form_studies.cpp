@@ -149,7 +149,7 @@ void TQuovaneMainForm::FillChartWindowServices() {
         UpdateCommandStates();
     };
     services.UpdateSwingFilePanels = [this] {
-        if (auto* panel = findChild<TStatusPanel*>()) panel->UpdateSwingFilePanels();
+        if (auto* panel = findChild<TStatusPanel*>()) panel->ShowSwingPanels();
     };
 }
 

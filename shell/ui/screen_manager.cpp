@@ -11,6 +11,7 @@
 #include "shell/base/window_kinds.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QTabBar>
 
@@ -129,6 +130,11 @@ void TScreenManager::AddWindowTab(TQVMDIBaseForm* window) {
     tab_bar_->setTabData(index, QVariant::fromValue<qulonglong>(window->Handle()));
     tab_bar_->setCurrentIndex(index);
     UpdateTabBarVisibility();
+    // The tab bar, shown with the second tab, takes its height from the area
+    // at once, so that the new window is kept inside what is left.
+    if (QLayout* layout = main_form_->centralWidget() ? main_form_->centralWidget()->layout() : nullptr)
+        layout->activate();
+    KeepInsideArea(window);
 }
 
 void TScreenManager::RemoveWindowTab(TQVMDIBaseForm* window) {

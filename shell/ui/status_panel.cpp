@@ -104,8 +104,7 @@ void TStatusPanel::ShowBarInfo(int bar) {
             panels[which - 1]->setToolTip(QString());
         }
     } else {
-        UpdateSwingFilePanels();
-        ShowStudyName();
+        ShowSwingPanels();
     }
 
     if (source_.CrossHairOn()) {
@@ -135,6 +134,11 @@ void TStatusPanel::UpdateSwingFilePanels() {
     const bool reference_unsaved = reference && swings->IsReferenceModified();
     SetText(reference_, reference_name, reference_unsaved ? kUnsavedColor : QColor(Qt::black));
     reference_->setToolTip("Reference Swings");
+}
+
+void TStatusPanel::ShowSwingPanels() {
+    UpdateSwingFilePanels();
+    ShowStudyName();
 }
 
 void TStatusPanel::ShowStudyName() {

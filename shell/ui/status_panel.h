@@ -51,6 +51,9 @@ public:
     void UpdateSwingFilePanels();
     // The pane's study name in purple in the reference panel, while it has hits.
     void ShowStudyName();
+    // The two swing panels and the study name, as they read with no tool,
+    // prompt or cross-hair price over them.
+    void ShowSwingPanels();
 
     QLabel* Label(const char* name) const;
     // The colour a label's text is drawn in.

@@ -90,6 +90,13 @@ TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QD
     QPalette p = report_->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     report_->setPalette(p);
+    // The line keeps its room while it is empty, so that the buttons below
+    // stay where the user's next click goes; a long text wraps within it.
+    report_->setWordWrap(true);
+    QSizePolicy room(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    room.setRetainSizeWhenHidden(true);
+    report_->setSizePolicy(room);
+    report_->setFixedHeight(2 * report_->fontMetrics().lineSpacing());
     report_->hide();
     fields_.SetReportLabel(report_);
 }

@@ -1,6 +1,7 @@
 // rhythm_zone_detail.cpp — the two rhythm-zone detail windows and the swing grid.
 #include "swings/ui/rhythm_zone_detail.h"
 
+#include "core/ui/tool_window_places.h"
 #include "swings/ui/rhythm_zone_reports.h"
 #include "tools/ui/table_printer.h"
 
@@ -47,14 +48,17 @@ void SetHeaderRow(QTableWidget* grid) {
 }
 
 // A dialog that stays on top and opens maximized, with its grid, a form of
-// labels above it and its buttons below.
+// labels above it and its buttons below. Restored, it stands beside the main
+// window.
 void LayOutDetail(QDialog* dialog, QFormLayout* form, QTableWidget* grid, QHBoxLayout* buttons) {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-    dialog->setWindowState(Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addWidget(grid);
     layout->addLayout(buttons);
+    FitWidthToTitle(dialog);
+    PlaceBesideMainWindow(dialog);
+    dialog->setWindowState(Qt::WindowMaximized);
 }
 
 QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* text, const char* name) {

@@ -10,6 +10,7 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_host.h"
 #include "swings/swings_manager.h"
@@ -327,12 +328,12 @@ void InstallRhythmZoneWindows() {
     s.PriceRhythmZones.Fill([](TChartChildWindow& w) {
         auto& form = rz_windows::WindowOf<TfrmPriceRhythmZones>(w);
         form.SetChartWindow(w);
-        form.show();
+        ShowToolWindow(&form);
     });
     s.TimeRhythmZones.Fill([](TChartChildWindow& w, TQvTimeStudyBox& pane) {
         auto& form = rz_windows::WindowOf<TfrmTimeRhythmZones>(w);
         form.SetChartWindow(w, pane);
-        form.show();
+        ShowToolWindow(&form);
     });
     s.HideRhythmZoneWindows = [](bool) {
         for (QWidget* widget : QApplication::allWidgets())

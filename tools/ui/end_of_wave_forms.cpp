@@ -1,8 +1,10 @@
 // end_of_wave_forms.cpp — see end_of_wave_forms.h.
 #include "tools/ui/end_of_wave_forms.h"
 
+
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -163,6 +165,7 @@ void TEndOfWaveForm::SaveControls() {
 bool RunEndOfWaveForm(int wave, QWidget* owner) {
     TEndOfWaveForm form(wave, owner);
     form.adjustSize();
+    FitWidthToTitle(&form);
     // Centred on the main window, which the Fib price window floats over.
     QWidget* main = owner ? owner->window() : nullptr;
     if (main && main->parentWidget()) main = main->parentWidget()->window();

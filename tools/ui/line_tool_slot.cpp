@@ -332,12 +332,14 @@ void TLineToolSlot::CancelCurrentTool() {
         if (QToolButton* cutoff = main->ToolButton("TrainingModeCutoffButton")) cutoff->setChecked(false);
     }
     box->unsetCursor();
-    // Whatever the tool left in XOR goes with a fresh paint.
+    // Whatever the tool left in XOR goes with a fresh paint, and its prompts
+    // leave the swing panels.
     if (freed || mode != kMouseNormal) {
         if (TChartChildWindow* window = WindowOf(box))
             window->RepaintChart();
         else
             box->update();
+        if (ChartWindowServices().UpdateSwingFilePanels) ChartWindowServices().UpdateSwingFilePanels();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/histogram_tables.h"
 #include "core/prompt.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_host.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -107,8 +109,14 @@ TfrmReportManager::TfrmReportManager(IReportHost& host, QWidget* parent) : QDial
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->horizontalHeader()->setStretchLastSection(true);
     none_ = new QLabel("There are currently no histograms for this chart.");
-    sv->addWidget(list_);
-    sv->addWidget(none_);
+    none_->setAlignment(Qt::AlignCenter);
+    none_->setWordWrap(true);
+    // The list and the text take turns in one place of one size: the dialog
+    // keeps its size whether the chart has histograms or not.
+    saved_place_ = new QStackedWidget;
+    saved_place_->addWidget(list_);
+    saved_place_->addWidget(none_);
+    sv->addWidget(saved_place_);
     auto* lb = new QHBoxLayout;
     load_ = new QPushButton("Load");
     delete_ = new QPushButton("Delete");
@@ -160,8 +168,7 @@ void TfrmReportManager::FilterSavedHistograms() {
     }
     const bool any = !shown_.empty();
     if (any) list_->selectRow(0);
-    list_->setVisible(any);
-    none_->setVisible(!any);
+    saved_place_->setCurrentWidget(any ? static_cast<QWidget*>(list_) : none_);
     load_->setEnabled(any);
     delete_->setEnabled(any);
 }
@@ -264,9 +271,7 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
         TfrmReportManager* m = ReportManagerWindow();
         if (!m) return;
         m->SetPaneIndex(pane);
-        m->show();
-        m->raise();
-        m->activateWindow();
+        ShowToolWindow(m);
     });
     // "Remove This Window" on the pane of the report's histogram.
     ChartWindowServices().HistogramGoes = [](int number) {

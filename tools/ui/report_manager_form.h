@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QStackedWidget;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -65,6 +66,7 @@ private:
     std::array<QRadioButton*, 4> types_{};
     QTableWidget* list_ = nullptr;
     QLabel* none_ = nullptr;
+    QStackedWidget* saved_place_ = nullptr;
     QPushButton* new_ = nullptr;
     QPushButton* load_ = nullptr;
     QPushButton* delete_ = nullptr;

@@ -1,11 +1,13 @@
 // text_label_forms.cpp — see text_label_forms.h.
 #include "tools/ui/text_label_forms.h"
 
+
 #include "chart/ui/canvas_surface.h"
 #include "chart/ui/chart_box.h"
 #include "core/tool_options.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/main_tool_host.h"
 #include "tools/ui/line_tool_slot.h"
 
@@ -120,6 +122,7 @@ TfrmBarLabel::TfrmBarLabel(TQvChartBox* box, QWidget* parent) : QDialog(parent) 
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kBarLabelHelp); });
+    FitWidthToTitle(this);
 }
 
 void TfrmBarLabel::SaveOptions() {

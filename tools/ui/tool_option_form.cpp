@@ -6,6 +6,7 @@
 #include "core/ratio_list.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "tools/ui/color_button.h"
 #include "tools/ui/ratios_with_sets_setup.h"
 
@@ -35,6 +36,11 @@ void ShowToolDialogHelp(int context) {
         HelpHandler()(context);
     else
         ShowHelp(context);
+}
+
+void TToolOptionForm::showEvent(QShowEvent* event) {
+    FitWidthToTitle(this);
+    QDialog::showEvent(event);
 }
 
 TToolOptionForm::TToolOptionForm(const QString& caption, int help_context, QWidget* parent)

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 class QSpinBox;
 class QVBoxLayout;
 class TQVRatiosSetup;
@@ -51,6 +52,8 @@ protected:
     void SetHelpContext(int context) { help_context_ = context; }
     virtual bool Validate() { return true; }
     virtual void SaveControls() = 0;
+    // Shown at least as wide as its title.
+    void showEvent(QShowEvent* event) override;
 
     // ---- small builders; every control is named for the tests ----
     QCheckBox* AddCheck(QBoxLayout* into, const char* caption, const char* name, bool checked);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +74,31 @@ TEST_F(MessageForms, EscapePressesCancelOnlyWhileItIsShown) {
     });
     EXPECT_FALSE(ConfirmCloseWithoutSaving());
     EXPECT_TRUE(still_open);
+}
+
+TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing) {
+    const struct {
+        uint16_t buttons;
+        std::function<void(QWidget*)> act;
+        int result;
+        const char* what;
+    } cases[] = {
+        {kBtnYes | kBtnNo, [](QWidget* d) { QTest::keyClick(d, Qt::Key_N); }, kMrNo, "N"},
+        {kBtnYes | kBtnNo, [](QWidget* d) { QTest::keyClick(d, Qt::Key_Y); }, kMrYes, "Y"},
+        {kBtnYes | kBtnNo | kBtnCancel, [](QWidget* d) { QTest::keyClick(d, Qt::Key_C); }, kMrCancel, "C"},
+        {kBtnYes | kBtnNo, [](QWidget* d) { d->close(); }, kMrNo, "close box, Yes and No"},
+        {kBtnYes | kBtnNo | kBtnCancel, [](QWidget* d) { d->close(); }, kMrCancel, "close box, Yes, No and Cancel"},
+        {kBtnOk | kBtnCancel, [](QWidget* d) { d->close(); }, kMrCancel, "close box, Ok and Cancel"},
+        {kBtnOk, [](QWidget* d) { d->close(); }, kMrOk, "close box, Ok"},
+    };
+    for (const auto& c : cases) {
+        WhenModalShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr) << c.what;
+            c.act(dialog);
+            if (dialog->isVisible()) static_cast<QDialog*>(dialog)->done(-1);  // unanswered
+        });
+        EXPECT_EQ(ShowMessageDialog("Question?", TMsgDlgType::mtConfirmation, c.buttons), c.result) << c.what;
+    }
 }
 
 TEST_F(MessageForms, ConfirmDeleteShowsTwoLines) {

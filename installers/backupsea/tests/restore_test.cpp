@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -248,9 +249,18 @@ TEST_F(RestoreWindowTest, DefaultDestinationAndInvalidFile) {
     sea_fixtures::WriteAll(root_ / "noarchive.exe", sea_fixtures::BytesOf("just a program"));
     std::vector<QString> messages;
     TForm1 window(root_ / "noarchive.exe");
-    window.show_message = [&](const QString& m) { messages.push_back(m); };
+    // The message comes over a window that has painted itself, never over a black one.
+    bool painted_first = false;
+    window.show_message = [&](const QString& m) {
+        messages.push_back(m);
+        painted_first = window.windowHandle() && window.windowHandle()->isExposed();
+    };
     window.show();
+    EXPECT_TRUE(messages.empty()) << "not while the window is still unpainted";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 50 && messages.empty(); ++i) QTest::qWait(10);
     EXPECT_EQ(messages, std::vector<QString>{"Not a valid QV Backup file."});
+    EXPECT_TRUE(painted_first);
     EXPECT_EQ(window.DestinationEdit->text().toStdString(), (root_ / "installed").string() + "/");
     EXPECT_TRUE(window.RestoreButton->isEnabled());
     // A Path key naming no folder gives no destination.

@@ -12,6 +12,7 @@
 #include "chart/ui/chart_window_kind.h"
 #include "core/chart.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/program_host.h"
 #include "swings/swings_manager.h"
@@ -27,6 +28,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +75,8 @@ TEST_F(DateToolsTest, TimeBetweenDatesInBothCountModes) {
     EXPECT_EQ(window_->MouseMode(), kMousePickBetween);
     EXPECT_TRUE(host_.charts_locked);
     EXPECT_EQ(form->Grid()->columnCount(), 3);
-    EXPECT_EQ(form->width(), 238);
+    // 238 pixels, or wider where its title would not fit whole.
+    EXPECT_EQ(form->width(), std::max(238, TitleWidth(form->windowTitle())));
     EXPECT_EQ(form->Prompt()->text(), "Click on first bar.");
 
     // The later bar first: negative bars.

@@ -1,0 +1,42 @@
+// Where a tool window opens beside the main window: right of it when the
+// screen has room there, else left of it, else inside its work area's top
+// right corner; and always wholly on the screen.
+#include "core/ui/tool_window_places.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BesideCase {
+    const char* what;
+    QRect main;
+    QRect work;
+    QSize size;
+    QPoint expected;
+};
+
+// A screen of 1280x1024 whose available area starts below a 24-pixel panel.
+const QRect kScreen(0, 24, 1280, 1000);
+
+const BesideCase kBesideCases[] = {
+    {"room on the right", {100, 100, 700, 500}, {105, 160, 690, 430}, {300, 200}, {800, 100}},
+    {"room on the left only", {500, 100, 700, 500}, {505, 160, 690, 430}, {300, 200}, {200, 100}},
+    {"the main window fills the screen", {0, 24, 1280, 1000}, {4, 90, 1272, 900}, {300, 200}, {976, 90}},
+    {"exactly the room on the right", {0, 24, 980, 600}, {4, 90, 972, 500}, {300, 200}, {980, 24}},
+    {"a tall window keeps its bottom on the screen", {0, 700, 900, 300}, {4, 760, 892, 240}, {300, 500}, {900, 524}},
+    {"a main window above the screen's top", {100, -50, 700, 500}, {105, 10, 690, 430}, {300, 200}, {800, 24}},
+    {"a window larger than the screen", {0, 24, 1280, 1000}, {4, 90, 1272, 900}, {1400, 1100}, {0, 24}},
+};
+
+}  // namespace
+
+TEST(ToolWindowPlaces, BesideTheMainWindowAndWhollyOnTheScreen) {
+    for (const BesideCase& c : kBesideCases) {
+        const QRect r = PlaceBeside(c.main, c.work, c.size, kScreen);
+        EXPECT_EQ(r.topLeft(), c.expected) << c.what << ": " << r.x() << "," << r.y();
+        EXPECT_EQ(r.size(), c.size) << c.what;
+        if (c.size.width() <= kScreen.width() && c.size.height() <= kScreen.height()) {
+            EXPECT_TRUE(kScreen.contains(r)) << c.what;
+        }
+    }
+}

@@ -1,0 +1,159 @@
+// tool_window_places.cpp — see tool_window_places.h.
+#include "core/ui/tool_window_places.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kEscapeCloserName = "EscapeCloser";
+
+// Closes the window it watches when Escape reaches the window unused.
+class TEscapeCloser : public QObject {
+public:
+    explicit TEscapeCloser(QWidget* window) : QObject(window) {
+        setObjectName(kEscapeCloserName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        static_cast<QWidget*>(watched)->close();
+        return true;
+    }
+};
+
+// Frame width and height around the client area: the window's own once the
+// window manager framed it, else those of the main window, which is framed alike.
+QSize FrameExtra(const QWidget* window, const QWidget* main) {
+    const QSize own = window->frameGeometry().size() - window->geometry().size();
+    if (!own.isNull() || !main) return own;
+    return main->frameGeometry().size() - main->geometry().size();
+}
+
+// The part of the main window a tool window may cover: its area of child
+// windows (not the menus, tool bars and side panels), else its central
+// widget, else its whole client area.
+QRect WorkArea(const QWidget* main) {
+    if (const auto* area = main->findChild<const QMdiArea*>(); area && area->isVisible())
+        return QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    if (const auto* frame = qobject_cast<const QMainWindow*>(main))
+        if (const QWidget* central = frame->centralWidget(); central && central->isVisible())
+            return QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
+    return QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
+}
+
+// Clamps `start` so that `length` from it stays within [low, high).
+int Within(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
+
+}  // namespace
+
+QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen) {
+    const int w = frame_size.width();
+    const int h = frame_size.height();
+    const int screen_right = screen.x() + screen.width();
+    const int screen_bottom = screen.y() + screen.height();
+    QPoint at;
+    if (main_frame.x() + main_frame.width() + w <= screen_right) {
+        at = {main_frame.x() + main_frame.width(), main_frame.y()};
+    } else if (main_frame.x() - w >= screen.x()) {
+        at = {main_frame.x() - w, main_frame.y()};
+    } else {
+        at = {work_area.x() + work_area.width() - w, work_area.y()};
+    }
+    at.setX(Within(at.x(), w, screen.x(), screen_right));
+    at.setY(Within(at.y(), h, screen.y(), screen_bottom));
+    return QRect(at, frame_size);
+}
+
+QWidget* MainWindowOf(const QWidget* window) {
+    QWidget* outer = nullptr;
+    for (QWidget* owner = window ? window->parentWidget() : nullptr; owner; owner = outer->parentWidget())
+        outer = owner->window();
+    if (!outer) {
+        QWidget* active = QApplication::activeWindow();
+        if (active != window) outer = active;
+    }
+    return outer;
+}
+
+void PlaceBesideMainWindow(QWidget* window) {
+    if (!window) return;
+    if (QLayout* layout = window->layout()) layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    QWidget* main = MainWindowOf(window);
+    QScreen* screen = main ? main->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = window->size() + FrameExtra(window, main);
+    if (!main) {
+        const QRect centred(available.center() - QPoint(frame.width() / 2, frame.height() / 2), frame);
+        window->move(PlaceBeside(centred, centred, frame, available).topLeft());
+        return;
+    }
+    window->move(PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available).topLeft());
+}
+
+int TitleWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The window manager's icon and its three buttons, each about a line
+    // high, with the space around them and the title's margins.
+    return metrics.horizontalAdvance(title) + 6 * metrics.height() + 24;
+}
+
+void FitWidthToTitle(QWidget* window) {
+    if (!window) return;
+    QLayout* layout = window->layout();
+    if (layout) layout->activate();
+    const int need = std::max(TitleWidth(window->windowTitle()), window->minimumSizeHint().width());
+    // A layout of fixed size sets the window's size itself: it gets a strut
+    // as wide as the title needs (once).
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize && layout->totalSizeHint().width() < need) {
+        const QMargins m = layout->contentsMargins();
+        layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        layout->activate();
+        return;
+    }
+    if (window->maximumWidth() < need) window->setMaximumWidth(need);
+    if (window->minimumWidth() < need) window->setMinimumWidth(need);
+    if (window->width() < need) window->resize(need, window->height());
+}
+
+void CloseOnEscape(QWidget* window) {
+    if (window && !window->findChild<QObject*>(kEscapeCloserName, Qt::FindDirectChildrenOnly))
+        new TEscapeCloser(window);
+}
+
+void ShowToolWindow(QWidget* window) {
+    if (!window) return;
+    CloseOnEscape(window);
+    const bool opening = !window->isVisible();
+    if (opening) {
+        FitWidthToTitle(window);
+        PlaceBesideMainWindow(window);
+    }
+    const QSize before = window->size();
+    window->show();
+    // What it filled in as it showed lays it out now, not later.
+    QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
+    if (QLayout* layout = window->layout()) layout->activate();
+    // A window that lays itself out for its chart as it shows is placed again at its new size.
+    if (opening && window->size() != before) PlaceBesideMainWindow(window);
+    window->raise();
+    window->activateWindow();
+}
