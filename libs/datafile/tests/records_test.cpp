@@ -242,6 +242,32 @@ TEST_F(DataRecords, HandMadeFilesOutOfOrderOrShortAreHandled) {
     EXPECT_EQ((std::vector<int32_t>{20050103, 20050105, 20050107}), Dates(alpha_));
 }
 
+// A header whose count word is 0 says nothing of the records behind it:
+// the count comes from the file's size, and a write goes after the last
+// record, never over the first.
+TEST_F(DataRecords, ACountWordOfZeroKeepsEveryRecordThroughAWrite) {
+    KXDB1_Shutdown();
+    Bytes f = DataFile(5, {20050103, 20050104, 20050105});
+    f[2] = f[3] = 0;
+    WriteAll(dir_ / "F2.DAT", f);
+    ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
+    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
+    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_WRITE));
+    uint16_t count = 0;
+    KXDB1_GetDataRecordCount(beta_, &count);
+    EXPECT_EQ(3, count);
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105}), Dates(beta_));
+    const KXDBPriceRecord next = Rec(20050106, 20);
+    ASSERT_EQ(0, KXDB2_WriteDataRec(beta_, &next, 0));
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105, 20050106}), Dates(beta_));
+    ASSERT_EQ(0, KXDB1_UnlockSecurity(beta_));
+    const Bytes written = ReadAll(dir_ / "F2.DAT");
+    ASSERT_EQ(5u * 20, written.size());
+    EXPECT_EQ(5, U16(written, 2)) << "four records, stored plus one";
+    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_READ));
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105, 20050106}), Dates(beta_));
+}
+
 TEST_F(DataRecords, ALockHeldByAnotherProgramRefusesWritesAndKeepsTheData) {
     KXDB1_Shutdown();
     int to[2], from[2];
