@@ -1,6 +1,7 @@
 // restore_window.h — TForm1, the "QV Restore" window of the self-extracting backup:
 // the destination ("Select..."), "Restore" with its progress bar and list of
 // restored files, and "Cancel" (then "Exit"). It shows a TBackupRestore.
+// While a restore runs, Restore and Select... are disabled and refused.
 #pragma once
 #include "installers/backupsea/restore_model.h"
 
@@ -47,4 +48,5 @@ private:
     std::filesystem::path archive_path_;
     std::unique_ptr<TBackupRestore> restore_;
     bool shown_once_ = false;
+    bool restoring_ = false;  // Restore and Select... wait for its end
 };
