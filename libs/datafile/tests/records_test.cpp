@@ -48,6 +48,18 @@ protected:
         RemoveFolder(dir_);
     }
     KXDBSecurityHandle Handle(int slot) const { return (static_cast<int32_t>(n_) << 24) | slot; }
+    // The folder opened again after its files were replaced.
+    void Reopen() {
+        ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
+        ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
+    }
+    // The count of a security locked for writing here.
+    uint16_t WriteLockedCount(KXDBSecurityHandle h) {
+        EXPECT_EQ(0, KXDB1_LockSecurity(h, KXDB_LOCK_WRITE));
+        uint16_t count = 0;
+        KXDB1_GetDataRecordCount(h, &count);
+        return count;
+    }
     std::vector<int32_t> Dates(KXDBSecurityHandle h) {
         std::vector<int32_t> out;
         KXDB1_SeekBeginData(h);
@@ -227,13 +239,9 @@ TEST_F(DataRecords, HandMadeFilesOutOfOrderOrShortAreHandled) {
     KXDB1_Shutdown();
     WriteAll(dir_ / "F1.DAT", DataFile(5, {20050107, 20050103, 20050105, 20050103}));
     WriteAll(dir_ / "F2.DAT", DataFile(5, {20050103, 20050104}, /*stored_count=*/40));
-    ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
-    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
+    Reopen();
     // A count beyond the file is taken from the file's size.
-    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_WRITE));
-    uint16_t count = 0;
-    KXDB1_GetDataRecordCount(beta_, &count);
-    EXPECT_EQ(2, count);
+    EXPECT_EQ(2, WriteLockedCount(beta_));
     // Out of order: a merge refuses it, duplicate removal sorts it first.
     ASSERT_EQ(0, KXDB1_LockSecurity(alpha_, KXDB_LOCK_WRITE));
     EXPECT_EQ(-147, KXDB2_MergeData(alpha_, beta_, 0));
@@ -250,12 +258,8 @@ TEST_F(DataRecords, ACountWordOfZeroKeepsEveryRecordThroughAWrite) {
     Bytes f = DataFile(5, {20050103, 20050104, 20050105});
     f[2] = f[3] = 0;
     WriteAll(dir_ / "F2.DAT", f);
-    ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
-    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
-    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_WRITE));
-    uint16_t count = 0;
-    KXDB1_GetDataRecordCount(beta_, &count);
-    EXPECT_EQ(3, count);
+    Reopen();
+    EXPECT_EQ(3, WriteLockedCount(beta_));
     EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105}), Dates(beta_));
     const KXDBPriceRecord next = Rec(20050106, 20);
     ASSERT_EQ(0, KXDB2_WriteDataRec(beta_, &next, 0));
