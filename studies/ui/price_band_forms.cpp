@@ -136,7 +136,7 @@ TPriceBandForm::TPriceBandForm(const char* caption, int help_context, const char
     outer->addLayout(row);
     row->addStretch();
     QPushButton* ok = AddButton("OK", "cmdOK");
-    ok->setDefault(false);
+    ok->setDefault(true);  // Enter in a field presses OK
     connect(ok, &QPushButton::clicked, this, &TPriceBandForm::OkClick);
     connect(AddButton("Cancel", "cmdCancel"), &QPushButton::clicked, this, &QDialog::reject);
     connect(AddButton("Help", "cmdHelp"), &QPushButton::clicked, this, [this] { ShowHelp(help_context_); });
