@@ -243,14 +243,15 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     EXPECT_EQ(pane->TimeBand().time, band_time);
 }
 
-// Esc reaches a dialog as its reject(): like the close box and Cancel, it
-// asks before edited cells are dropped.
+// Esc, like the close box and Cancel, asks before edited cells are dropped.
 TEST_F(SwingStatsFromMain, EscAsksBeforeDroppingEditedCells) {
     TScriptedPrompt prompt;
     TQvTimeStudyBox* pane = nullptr;
     TTradeBnd* form = ShowTimeBands(pane);
     ASSERT_TRUE(form && form->isVisible());
-    form->reject();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible()) << "nothing edited: closed without a question";
     EXPECT_TRUE(prompt.questions.empty());
 
@@ -259,11 +260,11 @@ TEST_F(SwingStatsFromMain, EscAsksBeforeDroppingEditedCells) {
     form->Model()->setData(form->Model()->IndexOfCell(2, 2), "99", Qt::EditRole);
     ASSERT_TRUE(form->Changed());
     prompt.Answer(kMrNo);
-    form->reject();
+    QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible()) << "No keeps the window and its cells";
     EXPECT_EQ(form->Table().Cell(2, 2), "99");
     prompt.Answer(kMrYes);
-    form->reject();
+    QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(prompt.questions[1].text, "Do you want to close without saving?");
