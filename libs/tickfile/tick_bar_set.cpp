@@ -5,6 +5,7 @@
 
 #include "libs/tickfile/tick_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,9 +102,11 @@ int FormatBar(char* buffer, int size, const char* symbol, const TickBarSet& set,
     const std::string text = numtext::Format(fmt, static_cast<long>(b.date), static_cast<int>(b.minute), '"',
                                              symbol ? symbol : "", '"', b.open, b.high, b.low, b.close,
                                              static_cast<long>(b.up), static_cast<long>(b.down));
-    if (text.size() >= static_cast<size_t>(size)) return TT_ERR_ARGUMENT;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<int>(text.size());
+    // A buffer too short holds what fits, cut, and the call fails.
+    const size_t kept = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = '\0';
+    return kept < text.size() ? TT_ERR_ARGUMENT : static_cast<int>(kept);
 }
 
 }  // namespace tmtick
