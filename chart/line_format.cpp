@@ -2,9 +2,9 @@
 #include "chart/line_format.h"
 
 #include "chart/graph_scale.h"
+#include "common/number_text.h"
 
 #include <cmath>
-#include <cstdio>
 
 int RoundPixel(double value) {
     constexpr double kFar = 1e6;  // well past kMaxPixelMagnitude, still an int
@@ -14,10 +14,6 @@ int RoundPixel(double value) {
     return RoundOr0(value);
 }
 
-std::string FormatFloat(const char* format, double value) {
-    if (!std::isfinite(value)) value = 0;
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, format, value);
-    if (n < 0) return {};
-    return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+std::string FormatFloat(double value, int decimals, int width) {
+    return numtext::Fixed(std::isfinite(value) ? value : 0, decimals, width);
 }

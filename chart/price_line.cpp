@@ -137,12 +137,12 @@ std::string TPrice::LabelText() const {
         case 3: s = " H " + p + " " + d; break;
         case 4: s = " L " + p + " " + d; break;
         case 14: {
-            std::string v = FormatFloat("%0.1f", value);
+            std::string v = FormatFloat(value, 1);
             if (v.size() >= 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
             s = " " + p + ",  " + v;
             break;
         }
-        case 15: s = " " + p + ",  " + Trim(FormatFloat("%6.3f", value)) + "%"; break;
+        case 15: s = " " + p + ",  " + Trim(FormatFloat(value, 3, 6)) + "%"; break;
         case 17: case 19: case 21: case 34: case 35: case 36: case 37: {
             const char* kind = "";
             switch (LabelType) {
@@ -157,7 +157,7 @@ std::string TPrice::LabelText() const {
             s = p + kind;
             if (UsePercent) s += "%";
             if (UseClose) s += "C";
-            s += FormatFloat("%6.3f", value);
+            s += FormatFloat(value, 3, 6);
             static const char* const kWaves[] = {"W1 ", "W2 ", "W3 ", "W4 ", "W5 ", "WC ", "WG "};
             if (EndOfWave >= 1 && EndOfWave <= 7) s = kWaves[EndOfWave - 1] + s;
             break;

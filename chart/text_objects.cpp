@@ -2,6 +2,8 @@
 // See text_objects.h.
 #include "chart/text_objects.h"
 
+#include "common/number_text.h"
+
 #include "chart/chart_box_swings.h"
 #include "chart/chart_view.h"
 #include "chart/graph_scale.h"
@@ -16,11 +18,7 @@
 
 namespace {
 
-std::string Formatted(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
+std::string Formatted(const char* format, double value) { return numtext::Format(format, value); }
 
 // `draw` with the object's font in its colour, both restored after; nothing
 // on a surface that shows no text.
@@ -144,9 +142,7 @@ std::vector<std::string> TBarLabel::BuildLines() const {
         double r = 0, a = 0;
         if (TChartBoxSwings* swings = View().Host().PaneSwings())
             swings->GetSwingRatiosAtBar(DateToBar(Point1.Date), r, a);
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%.3fr, %.3fa", r, a);
-        lines.push_back(buf);
+        lines.push_back(numtext::Fixed(r, 3) + "r, " + numtext::Fixed(a, 3) + "a");
     }
     return lines;
 }

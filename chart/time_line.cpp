@@ -59,13 +59,13 @@ void TTime::LabelLines(std::string& line1, std::string& line2) const {
     const std::string ds = FormatPointDateShort(Point2, view);
     switch (LabelType) {
         case 5: case 8: case 9: case 38: line1 = d; break;
-        case 10: case 11: case 32: line1 = FormatFloat("%5.3f", Value); break;
-        case 12: line1 = FormatFloat("%3.0f", Value) + "CD"; break;
+        case 10: case 11: case 32: line1 = FormatFloat(Value, 3, 5); break;
+        case 12: line1 = FormatFloat(Value, 0, 3) + "CD"; break;
         case 13: {
             const TChart* chart = Chart();
             const char code = chart ? chart->GetIntervalCode() : 0;
             const char* unit = code == 'A' ? " Yr" : code == 'I' ? " Bars" : code == 'M' ? " Mn" : code == 'W' ? " Wk" : "TB";
-            line1 = FormatFloat("%3.0f", Value) + unit;
+            line1 = FormatFloat(Value, 0, 3) + unit;
             break;
         }
         default: line1 = "   "; break;

@@ -183,7 +183,7 @@ std::string TTrend::AlertFormula() const {
     const int last = chart->LastBarIndex();
     const double value = slope * (last - bar2) + Point2.Price;
     const std::string op = chart->GetClose(last) > value ? "<" : ">";
-    const std::string body = "(" + FormatFloat("%.7f", Point2.Price) + "+(" + FormatFloat("%.7f", slope) +
+    const std::string body = "(" + FormatFloat(Point2.Price, 7) + "+(" + FormatFloat(slope, 7) +
                              " * (BarNumber(dt()) - BarNumber(" +
                              e->FormatClauseDateTime(chart->IsIntraday(), Point2.Date) + "))))";
     return e->EncodeBarPriceClause("close") + e->EncodeCompareClause(op) +

@@ -1,6 +1,8 @@
 // ini_access.cpp — see ini_access.h.
 #include "core/ini_access.h"
 
+#include "common/number_text.h"
+
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -145,9 +147,7 @@ double ReadIniFloat(const TIniFile& ini, std::string_view section, std::string_v
 
 std::string FormatIniFloat(double value) {
     if (!std::isfinite(value)) value = 0;
-    char buf[400];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0.000");
+    return numtext::Fixed(value, 3);
 }
 
 bool WriteIniFloat(const TIniFile& ini, std::string_view section, std::string_view key, double value) {

@@ -3,9 +3,10 @@
 
 #include "core/text_utils.h"
 
+#include "common/number_text.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -13,12 +14,10 @@ namespace {
 
 constexpr char kFractionMark = '`';
 
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
+using numtext::Fixed;
+
+// The whole part of a price, "%4.0f".
+std::string WholeText(double whole) { return Fixed(whole, 0, 4); }
 
 // A whole number with an optional sign and nothing else.
 std::optional<long long> ReadInteger(std::string_view s) {
@@ -52,6 +51,13 @@ int ClampToInt(double x) {
     if (!(x > -2e9)) return -2000000000;
     if (!(x < 2e9)) return 2000000000;
     return static_cast<int>(x);
+}
+
+// "%.2d": at least two digits.
+std::string TwoDigits(int n) {
+    std::string digits = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+    return n < 0 ? "-" + digits : digits;
 }
 
 // Number of whole 32nds in a fraction; a hair of tolerance so that a value
@@ -116,7 +122,7 @@ void Format32nds(const std::string& sign, std::string& out, double fraction, dou
         n = 0;
         whole += 1;
     }
-    out = sign + Fmt("%4.0f%.2d%d", whole, n, flag);
+    out = sign + WholeText(whole) + TwoDigits(n) + std::to_string(flag);
 }
 
 std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) {
@@ -151,22 +157,22 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
             std::string digits = std::to_string(num);
             const size_t width = type <= -4 ? 2 : 1;
             if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-            body = Fmt("%4.0f", whole) + kFractionMark + digits;
+            body = WholeText(whole) + kFractionMark + digits;
         }
     } else {
         switch (type) {
-        case 0: body = Fmt("%6.0f", a); break;
-        case 1: body = Fmt("%6.1f", a); break;
-        case 2: body = Fmt("%7.2f", a); break;
-        case 3: body = Fmt("%8.3f", a); break;
-        case 4: body = Fmt("%9.4f", a); break;
-        case 5: body = Fmt("%10.5f", a); break;
-        case 6: body = Fmt("%10.6f", a); break;
-        case 7: body = Fmt("%9.7f", a); break;
-        case 10: body = Fmt("%4.0f", a / 10); break;
-        case 100: body = Fmt("%4.0f", a / 100); break;
-        case 1000: body = Fmt("%4.0f", a / 1000); break;
-        case 10000: body = Fmt("%5.0f", a / 10000); break;
+        case 0: body = Fixed(a, 0, 6); break;
+        case 1: body = Fixed(a, 1, 6); break;
+        case 2: body = Fixed(a, 2, 7); break;
+        case 3: body = Fixed(a, 3, 8); break;
+        case 4: body = Fixed(a, 4, 9); break;
+        case 5: body = Fixed(a, 5, 10); break;
+        case 6: body = Fixed(a, 6, 10); break;
+        case 7: body = Fixed(a, 7, 9); break;
+        case 10: body = Fixed(a / 10, 0, 4); break;
+        case 100: body = Fixed(a / 100, 0, 4); break;
+        case 1000: body = Fixed(a / 1000, 0, 4); break;
+        case 10000: body = Fixed(a / 10000, 0, 5); break;
         case kPrice32ndsHalf: {
             std::string text;
             Format32nds("", text, fraction, whole);
@@ -185,7 +191,7 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
                 n = 0;
                 whole += 1;
             }
-            body = Fmt("%4.0f", whole) + Fmt("%.2d", n) + Fmt("%d", tenths);
+            body = WholeText(whole) + TwoDigits(n) + std::to_string(tenths);
             break;
         }
         case kPrice128ths:
@@ -193,7 +199,7 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
             if (v == 0) return "0";
             int den = PriceTypeDenominator(type);
             if (1.0 / den / 2 > fraction) {
-                body = Fmt("%4.0f", whole);
+                body = WholeText(whole);
                 break;
             }
             int num = ClampToInt(std::round(fraction * den));
@@ -203,17 +209,18 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
                 whole += 1;
             }
             if (num != 0) {
-                body = whole != 0 ? Fmt("%.0f %d/%d", whole, num, den) : Fmt("%d/%d", num, den);
+                const std::string fraction_text = std::to_string(num) + "/" + std::to_string(den);
+                body = whole != 0 ? Fixed(whole, 0, 0) + " " + fraction_text : fraction_text;
             } else {
-                body = Fmt("%4.0f", whole);
+                body = WholeText(whole);
             }
             break;
         }
-        case -11: body = Fmt("%4.0f", whole) + kFractionMark; break;
-        case -24: body = Fmt("%4.0f", whole) + kFractionMark + Fmt("%4.0f", fraction * 2000); break;
+        case -11: body = WholeText(whole) + kFractionMark; break;
+        case -24: body = WholeText(whole) + kFractionMark + Fixed(fraction * 2000, 0, 4); break;
         default:
             if (type >= 8) {
-                body = Fmt("%9.4f", a);
+                body = Fixed(a, 4, 9);
             } else {
                 return "";
             }
@@ -262,15 +269,17 @@ std::optional<double> ReadRunTogether32nds(const std::string& t, int type) {
 
 }  // namespace
 
-double ParsePrice(std::string_view text, int type) {
+namespace {
+
+// Reads a price; `strict` refuses every part that is not a number where the
+// lenient reading counts it as 0. Either way a zero denominator is no price.
+std::optional<double> ReadPrice(std::string_view text, int type, bool strict) {
     const std::string t = Trim(text);
-    if (t.empty()) return 0;
+    if (t.empty()) return strict ? std::nullopt : std::optional<double>(0.0);
     if (t.find('.') != std::string::npos) {
-        try {
-            return StrToFloatAnySep(RemoveSpaces(t));
-        } catch (const std::exception&) {
-            return 0;
-        }
+        double v = 0;
+        if (numtext::Read(RemoveSpaces(t), v)) return v;
+        return strict ? std::nullopt : std::optional<double>(0.0);
     }
     // What a user types into a 32nds field need not be the run of digits:
     // "97" or "97 5/8" read as whole and fraction like any other code.
@@ -293,21 +302,29 @@ double ParsePrice(std::string_view text, int type) {
     if (negative) whole_text.erase(0, 1);
     // A second sign ("--5") makes the whole part no integer.
     const bool signed_again = !whole_text.empty() && (whole_text.front() == '-' || whole_text.front() == '+');
-    const double whole = signed_again ? 0.0 : static_cast<double>(ReadInteger(whole_text).value_or(0));
-    double numerator, denominator;
+    const auto whole = signed_again ? std::nullopt : ReadInteger(whole_text);
+    std::optional<long long> numerator, denominator;
     const size_t slash = rest.find('/');
     if (slash != std::string::npos) {
-        numerator = static_cast<double>(ReadInteger(rest.substr(0, slash)).value_or(0));
-        denominator = static_cast<double>(ReadInteger(rest.substr(slash + 1)).value_or(1));
+        numerator = ReadInteger(rest.substr(0, slash));
+        denominator = ReadInteger(rest.substr(slash + 1));
     } else {
-        numerator = static_cast<double>(ReadInteger(rest).value_or(0));
+        numerator = rest.empty() ? std::optional<long long>(0) : ReadInteger(rest);
         // 2000ths are written as a count of 2000ths.
         denominator = type == -24 ? 2000 : PriceTypeDenominator(type);
     }
-    if (denominator == 0) denominator = 1;
-    const double v = whole + numerator / denominator;
+    if (strict && (!whole || !numerator || !denominator || *numerator < 0 || *denominator < 0)) return std::nullopt;
+    if (denominator == 0) return strict ? std::nullopt : std::optional<double>(0.0);
+    const double v = static_cast<double>(whole.value_or(0)) +
+                     static_cast<double>(numerator.value_or(0)) / static_cast<double>(denominator.value_or(1));
     return negative ? -v : v;
 }
+
+}  // namespace
+
+double ParsePrice(std::string_view text, int type) { return ReadPrice(text, type, false).value_or(0); }
+
+std::optional<double> ReadPriceText(std::string_view text, int type) { return ReadPrice(text, type, true); }
 
 std::string StripChar(char c, std::string_view text) { return RemoveChar(text, c); }
 

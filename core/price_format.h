@@ -6,6 +6,7 @@
 // fraction or 32nds code, ParsePrice reads back to the same value, negative
 // prices included (the scaled codes 10 to 10000 write scaled text).
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,17 @@ std::string FormatPrice(int price_type, bool keep_spaces, bool as_units, float v
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole);
 
 // Reads text written in the price type; never throws. Parts that are not
-// numbers count as 0 (a denominator as 1). Codes 32, 44 and -6 read the run
-// of digits their format writes; a text that is no such run (shorter than
-// four characters, or with a blank, a backquote or a "/") is read as whole
-// and fraction like the other codes, so "97" is 97. A decimal text with a
-// point reads as a decimal number in every code.
+// numbers count as 0 (a denominator as 1); a zero denominator makes the
+// whole text no price, 0. Codes 32, 44 and -6 read the run of digits their
+// format writes; a text that is no such run (shorter than four characters,
+// or with a blank, a backquote or a "/") is read as whole and fraction like
+// the other codes, so "97" is 97. A decimal text with a point reads as a
+// decimal number in every code, with "." whatever the locale.
 double ParsePrice(std::string_view text, int price_type);
+// The same reading, but a text that is no price in the type (empty, a part
+// that is not a number, a comma where the point belongs, a zero denominator)
+// gives nothing rather than 0.
+std::optional<double> ReadPriceText(std::string_view text, int price_type);
 // whole, two digits of 32nds and a half flag ("5" adds 1/64); throws
 // EConvertError when a part is not an integer.
 double Parse32nds(std::string_view text);

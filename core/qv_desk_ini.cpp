@@ -1,6 +1,8 @@
 // qv_desk_ini.cpp — see qv_desk_ini.h.
 #include "core/qv_desk_ini.h"
 
+#include "common/number_text.h"
+
 #include "core/counts_list.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -42,9 +44,7 @@ void Check(bool written, const std::string& path) {
 }  // namespace
 
 std::string FormatRatioEntry(bool enabled, float ratio) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%6.3f", static_cast<double>(ratio));
-    return std::string(enabled ? "1," : "0,") + Trim(buf);
+    return std::string(enabled ? "1," : "0,") + numtext::Fixed(ratio, 3);
 }
 
 std::string FormatCountEntry(bool enabled, int32_t count) {

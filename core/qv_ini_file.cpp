@@ -1,16 +1,14 @@
 // qv_ini_file.cpp — see qv_ini_file.h.
 #include "core/qv_ini_file.h"
 
-#include <cstdio>
+#include "common/number_text.h"
 
 namespace {
 
 // The default text of an option: tenths with one decimal, else the integer.
 std::string OptionDefaultText(const TOptionDescriptor& option) {
     if (option.Kind != kOptionTenths) return std::to_string(option.Default);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", option.Default * 0.1);
-    return text;
+    return numtext::Fixed(option.Default * 0.1, 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // table_copy.cpp — the in-memory copy of a table file.
 #include "core/table_copy.h"
 
+#include "common/number_text.h"
+
 #include "core/text_utils.h"
 
 #include <sqlite3.h>
@@ -119,13 +121,8 @@ double TTableCopy::Float(int row, std::string_view column) const {
     if (auto d = std::get_if<double>(&v)) return *d;
     if (auto i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
     if (auto s = std::get_if<std::string>(&v)) {
-        try {
-            size_t used = 0;
-            const double d = std::stod(*s, &used);
-            return used == s->size() ? d : 0;
-        } catch (...) {
-            return 0;
-        }
+        double d = 0;
+        return numtext::Read(*s, d) ? d : 0;
     }
     return 0;
 }
@@ -134,7 +131,7 @@ std::string TTableCopy::Text(int row, std::string_view column) const {
     const TFieldValue& v = At(row, column);
     if (auto s = std::get_if<std::string>(&v)) return *s;
     if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-    if (auto d = std::get_if<double>(&v)) return std::to_string(*d);
+    if (auto d = std::get_if<double>(&v)) return numtext::Fixed(*d, 6);
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "core/text_utils.h"
 
 #include "common/civil_date.h"
+#include "common/number_text.h"
 #include "core/date_locale.h"
 
 #include <algorithm>
@@ -21,15 +22,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Converts a text whose decimal separator is already "."; the whole text
 // (blanks aside) must be the number.
-bool ToDouble(std::string_view s, double& out) {
-    std::string t = Trim(s);
-    if (t.empty()) return false;
-    const char* first = t.data();
-    const char* last = t.data() + t.size();
-    if (*first == '+') ++first;
-    auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last && std::isfinite(out);
-}
+bool ToDouble(std::string_view s, double& out) { return numtext::Read(Trim(s), out); }
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // ib_connection.cpp — see ib_connection.h.
 #include "live/ib_connection.h"
 
+#include "common/number_text.h"
+
 #include "common/civil_date.h"
 #include "core/ini_access.h"
 #include "core/log.h"
@@ -267,10 +269,9 @@ void TInteractiveBrokerConnection::tickSize(int id, int tick_type, long long siz
 
 void TInteractiveBrokerConnection::realtimeBar(int, long long time, double open, double high, double low, double close,
                                                long long volume, double, int) {
-    char line[200];
-    std::snprintf(line, sizeof line, " ATime %lld  open %.6f  high %.5f   low  %.5f  close %.5f  volume %lld ", time,
-                  open, high, low, close, volume);
-    Log().LogTrace(line);
+    Log().LogTrace(" ATime " + std::to_string(time) + "  open " + numtext::Fixed(open, 6) + "  high " +
+                   numtext::Fixed(high, 5) + "   low  " + numtext::Fixed(low, 5) + "  close " + numtext::Fixed(close, 5) +
+                   "  volume " + std::to_string(volume) + " ");
 }
 
 void TInteractiveBrokerConnection::historicalData(int id, const std::string& date, double open, double high,

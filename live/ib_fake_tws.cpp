@@ -1,6 +1,8 @@
 // ib_fake_tws.cpp — see ib_fake_tws.h.
 #include "live/ib_fake_tws.h"
 
+#include "common/number_text.h"
+
 #include <cstdio>
 
 namespace ib_fake_tws_detail {
@@ -8,9 +10,7 @@ namespace ib_fake_tws_detail {
 std::string IntText(long long value) { return std::to_string(value); }
 
 std::string DoubleText(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return numtext::General(value);
 }
 
 }  // namespace ib_fake_tws_detail

@@ -1,6 +1,8 @@
 // listeners.cpp — see listeners.h.
 #include "live/listeners.h"
 
+#include "common/number_text.h"
+
 #include "core/bar_list.h"
 #include "core/log.h"
 #include "core/price_format.h"
@@ -63,13 +65,12 @@ std::string QuoteDifference(float a, float b) {
         const auto dot = t.find('.');
         return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
     };
-    const double diff = std::stod(ta.empty() ? "0" : ta) - std::stod(tb.empty() ? "0" : tb);
-    char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, diff, std::chars_format::fixed, std::max(decimals(ta), decimals(tb)));
-    if (ec != std::errc()) return {};
-    std::string text(buf, end);
-    return std::stod(text) == 0 ? std::string() : text;
+    double va = 0, vb = 0;
+    numtext::Read(ta, va);
+    numtext::Read(tb, vb);
+    const std::string text = numtext::Fixed(va - vb, std::max(decimals(ta), decimals(tb)));
+    double shown = 0;
+    return !numtext::Read(text, shown) || shown == 0 ? std::string() : text;
 }
 
 }  // namespace
@@ -172,9 +173,8 @@ void TIBListener::OnTick(int tick_type, double time, double price) {
         case 22: bar_.OpenInterest = value; break;
         default: return;
     }
-    char line[96];
-    std::snprintf(line, sizeof line, "On New Data %.6f  %d , %.6f", time, tick_type, price);
-    Log().LogTrace(line);
+    Log().LogTrace("On New Data " + numtext::Fixed(time, 6) + "  " + std::to_string(tick_type) + " , " +
+                   numtext::Fixed(price, 6));
     NotifyAll();
 }
 

@@ -1,6 +1,8 @@
 // scan_roc.cpp — see scan_roc.h.
 #include "live/scan_roc.h"
 
+#include "common/number_text.h"
+
 #include "core/chart.h"
 #include "core/ini_access.h"
 #include "core/text_utils.h"
@@ -21,9 +23,9 @@ double RocCellNumber(const std::string& text) {
     std::string digits;
     for (char c : text)
         if (c != '%') digits += c;
-    char* end = nullptr;
-    const double v = std::strtod(digits.c_str(), &end);
-    return end && end != digits.c_str() && *end == '\0' ? v : 0;
+    double v = 0;
+    const size_t used = numtext::ReadPrefix(digits, v);
+    return used != 0 && used == digits.size() ? v : 0;
 }
 
 }  // namespace
@@ -110,9 +112,7 @@ int RocStartBar(const TChart& daily, int e, int count, int unit) {
 }
 
 std::string FormatRocPercent(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f%%", value);
-    return text;
+    return numtext::Fixed(value, 1) + "%";
 }
 
 std::string RocText(const TChart& daily, double scan_date, const TRocLookBack& look_back) {

@@ -62,7 +62,11 @@ formula::TVariables& ScannerFormulas() {
 }
 
 TFormulaChartScanner::TFormulaChartScanner(TFormulaList& list, int index)
-    : list_(list), index_(index), formula_text_(clauses::DecodeClauseText(list.GetSyntaxFormula(index)).formula) {}
+    : list_(list), index_(index) {
+    clauses::TDecodedClauses decoded = clauses::DecodeClauseText(list.GetSyntaxFormula(index));
+    formula_text_ = std::move(decoded.formula);
+    if (formula_text_.empty()) clause_error_ = std::move(decoded.error);
+}
 
 std::string TFormulaChartScanner::GetName() const { return list_.GetCaption(index_); }
 std::string TFormulaChartScanner::GetCategory() const { return list_.GetMenuGroup(index_); }
@@ -75,10 +79,14 @@ bool TFormulaChartScanner::Edit(QWidget* owner) {
     if (!runner(owner, clause_text, formula_text)) return false;
     list_.SetSyntaxFormula(index_, std::move(clause_text));
     formula_text_ = std::move(formula_text);
+    clause_error_.clear();
     return true;
 }
 
 bool TFormulaChartScanner::Evaluate(const TChart& chart, int bar) {
+    // A formula whose clauses could not be read is no formula to test: the
+    // scan reports it rather than testing what is left of it.
+    if (!clause_error_.empty()) throw std::runtime_error(GetName() + ": " + clause_error_ + " ");
     if (bar < 2) return false;
     return EvaluateFormulaAt(ScannerFormulas(), chart, formula_text_, bar) > 0;
 }

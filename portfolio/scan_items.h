@@ -72,7 +72,8 @@ formula::TVariables& ScannerFormulas();
 class TFormulaChartScanner : public TChartScanner {
 public:
     // Formula `index` of `list`, which outlives the item; its formula text
-    // is decoded from its clause text now.
+    // is decoded from its clause text now. Clauses that cannot be read (a
+    // price that is no price) make every Evaluate throw their message.
     TFormulaChartScanner(TFormulaList& list, int index);
 
     std::string GetName() const override;
@@ -93,4 +94,5 @@ private:
     TFormulaList& list_;
     int index_;
     std::string formula_text_;
+    std::string clause_error_;  // why the clause text gave no formula
 };

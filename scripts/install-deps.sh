@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the suite needs to build, test and run, from Debian's
 # packages only. Safe to run again: it installs only what is missing.
+# locales: the number tests generate a comma-decimal locale (de_DE.UTF-8)
+# with localedef from its definitions when the system has none.
 # Packages named as arguments are installed beside them (scripts/fuzz.sh
 # adds clang and its libFuzzer runtime this way).
 set -euo pipefail
@@ -11,7 +13,7 @@ packages=(
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev
   libzip-dev libgif-dev libfmt-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth locales
   python3-aiosmtpd openssl
   unzip python3-pyftpdlib poppler-utils
   tzdata

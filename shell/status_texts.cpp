@@ -1,6 +1,8 @@
 // status_texts.cpp — the status panels' texts.
 #include "shell/status_texts.h"
 
+#include "common/number_text.h"
+
 #include "core/chart.h"
 
 #include <cstdio>
@@ -8,9 +10,7 @@
 namespace {
 
 std::string ThreeDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+    return numtext::Fixed(value, 3);
 }
 
 }  // namespace

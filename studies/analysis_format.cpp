@@ -1,6 +1,8 @@
 // analysis_format.cpp — see analysis_format.h.
 #include "studies/analysis_format.h"
 
+#include "common/number_text.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -50,9 +52,7 @@ bool FixedDigits(double value, int precision, int decimals, std::string& out) {
 }
 
 std::string Scientific(double value, int precision) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", precision > 0 ? precision - 1 : 0, value);
-    return buf;
+    return numtext::Scientific(value, precision > 0 ? precision - 1 : 0, true);
 }
 
 }  // namespace
@@ -71,17 +71,4 @@ std::string FormatThousands(double value, int precision, int decimals) {
     if (point == std::string::npos) point = s.size();
     for (size_t i = point; i > start + 3; i -= 3) s.insert(i - 3, ",");
     return s;
-}
-
-std::string FormatTitle(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    va_end(args);
-    return std::string(buf.data());
 }

@@ -5,9 +5,14 @@
 // the desktop's settings. A value with more integer digits than significant
 // digits is written in scientific notation.
 #pragma once
+#include "common/number_text.h"
+
 #include <string>
 
 std::string FormatFixed(double value, int precision, int decimals);
 std::string FormatThousands(double value, int precision, int decimals);
 // A printf-style text of integers and floats, as the titles are built.
-std::string FormatTitle(const char* format, ...);
+template <typename... Args>
+std::string FormatTitle(const char* format, const Args&... args) {
+    return numtext::Format(format, args...);
+}

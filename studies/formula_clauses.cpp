@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace clauses {
 
@@ -227,12 +228,23 @@ private:
     std::vector<TEntry> entries_;
 };
 
+// A price clause's text in its format; a text that is no price ("1,5",
+// "abc", "", "5 1/0") is refused naming the clause, as a date or a number
+// is, rather than read as 0 and tested as "close > 0".
+double ClausePrice(const std::string& text, int format) {
+    const std::optional<double> price = ReadPriceText(text, format);
+    if (!price) throw EConvertError("The price clause '" + text + "' is not a price.");
+    return *price;
+}
+
 class TPriceControl final : public TKindControl {
 public:
     TPriceControl(std::string text, std::string value)
-        : TKindControl(kPriceClause, std::move(text), std::move(value)) {}
+        : TKindControl(kPriceClause, std::move(text), std::move(value)) {
+        Price();  // a text that is no price is refused here
+    }
     int Format() const { return IntegerOr(value_, 2); }
-    double Price() const { return ParsePrice(text_, Format()); }
+    double Price() const { return ClausePrice(text_, Format()); }
     std::string GetFormulaText() const override { return ClauseNumberText(Price()); }
     TClauseEditorInfo EditorInfo() const override {
         TClauseEditorInfo s;
@@ -399,15 +411,17 @@ public:
         : TKindControl(kTimeAndPriceBetweenClause, std::move(text), std::move(value)), parts_(SplitParts(text_, 6)) {
         ParseClauseDate(parts_[0]);
         ParseClauseDate(parts_[1]);
+        ClausePrice(parts_[3], Format());
+        ClausePrice(parts_[4], Format());
     }
+    int Format() const { return IntegerOr(parts_[5], 2); }
     std::string GetDisplayText() const override {
         return "(" + parts_[0] + "< T <" + parts_[1] + ") AND (" + parts_[3] + "< P <" + parts_[4] + ")";
     }
     std::string GetFormulaText() const override {
         const bool with_time = parts_[2] == "T";
         const double d1 = ParseClauseDate(parts_[0]), d2 = ParseClauseDate(parts_[1]);
-        const int format = IntegerOr(parts_[5], 2);
-        const double p1 = ParsePrice(parts_[3], format), p2 = ParsePrice(parts_[4], format);
+        const double p1 = ClausePrice(parts_[3], Format()), p2 = ClausePrice(parts_[4], Format());
         return RangeFormula("DT()", d1, d2, FormatClauseDateTime(with_time, d1), FormatClauseDateTime(with_time, d2)) +
                " and " + RangeFormula("CL()", p1, p2, ClauseNumberText(p1), ClauseNumberText(p2));
     }

@@ -1,6 +1,8 @@
 // monotonic_atr_analysis.cpp — see monotonic_atr_analysis.h.
 #include "studies/monotonic_atr_analysis.h"
 
+#include "common/number_text.h"
+
 #include "chart/chart_view.h"
 #include "chart/line_xml.h"
 #include "core/chart.h"
@@ -109,10 +111,8 @@ QWidget* TTIMonotonicATRAnalysis::CreateAlertForm(QWidget* owner) {
 std::string TTIMonotonicATRAnalysis::GetAlertFormulaText() const {
     const bool bull = settings_.IsBull;
     const char* word = bull ? "low" : "high";
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s %s= Prev %s %s %.2f * ATR(%d)", word, bull ? "<" : ">", word,
-                  bull ? "-" : "+", settings_.Factor, settings_.Length);
-    return buf;
+    return std::string(word) + (bull ? " <" : " >") + "= Prev " + word + (bull ? " - " : " + ") +
+           numtext::Fixed(settings_.Factor, 2) + " * ATR(" + std::to_string(settings_.Length) + ")";
 }
 
 void TTIMonotonicATRAnalysis::Paint(TAnalysisCanvas& canvas) {

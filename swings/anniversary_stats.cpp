@@ -1,6 +1,8 @@
 // anniversary_stats.cpp — counting pivots by month, weekday or time of day.
 #include "swings/anniversary_stats.h"
 
+#include "common/number_text.h"
+
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/text_utils.h"
@@ -19,9 +21,7 @@ const char* const kAnnMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 double AnnShare(int part, int whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
 std::string AnnLine(const char* format, int part, int whole) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, part, AnnShare(part, whole), whole);
-    return text;
+    return numtext::Format(format, part, AnnShare(part, whole), whole);
 }
 
 }  // namespace
@@ -99,9 +99,7 @@ double TAnnDatesCounter::Average() const {
 }
 
 std::string TAnnDatesCounter::AverageTitle() const {
-    char text[48];
-    std::snprintf(text, sizeof text, "Ave. %.2f", Average());
-    return text;
+    return "Ave. " + numtext::Fixed(Average(), 2);
 }
 
 std::string TAnnDatesCounter::Label(int bin, bool closing_bars) const {

@@ -1,6 +1,8 @@
 // pivot_info.cpp — measuring pivots and the lists of their measures.
 #include "swings/pivot_info.h"
 
+#include "common/number_text.h"
+
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "swings/swings_manager.h"
@@ -12,7 +14,7 @@
 
 bool KeyNumber(const std::string& s, double& v) {
     if (s.find_first_not_of(' ') == std::string::npos) return false;
-    // Quick refusals of what strtod could never read whole, so date and
+    // Quick refusals of what could never read whole as a number, so date and
     // time keys cost no conversion: a character no number text holds, or a
     // sign right after a digit or a point (a number's sign stands first or
     // after its exponent letter).
@@ -23,10 +25,10 @@ bool KeyNumber(const std::string& s, double& v) {
             (std::isdigit(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '.'))
             return false;
     }
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    while (end && *end == ' ') ++end;
-    return end && *end == '\0';
+    size_t end = numtext::ReadPrefix(s, v);
+    if (end == 0) return false;
+    while (end < s.size() && s[end] == ' ') ++end;
+    return end == s.size();
 }
 
 bool KeyLess(const std::string& a, const std::string& b) {
@@ -60,19 +62,11 @@ std::string DateTimeKey(double date) {
     return key;
 }
 
-std::string FormatNumber(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string FormatNumber(const char* format, double value) { return numtext::Format(format, value); }
 
 namespace {
 
-std::string FormatInt(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string FormatInt(const char* format, int value) { return numtext::Format(format, value); }
 
 int RoundDays(double days) { return static_cast<int>(std::nearbyint(days)); }
 

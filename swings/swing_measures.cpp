@@ -1,6 +1,8 @@
 // swing_measures.cpp — see swing_measures.h.
 #include "swings/swing_measures.h"
 
+#include "common/number_text.h"
+
 #include "core/bar.h"
 #include "core/chart.h"
 #include "swings/swings_manager.h"
@@ -11,11 +13,7 @@
 
 namespace {
 
-std::string Printf(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string Printf(const char* format, double value) { return numtext::Format(format, value); }
 
 // A ratio cell: empty when there is nothing to divide by.
 std::string Ratio(double numerator, double denominator) {

@@ -1,6 +1,8 @@
 // swing_table.cpp — rows, histogram, statistics and text save of the swing table.
 #include "swings/swing_table.h"
 
+#include "common/number_text.h"
+
 #include "core/chart.h"
 #include "swings/swing_stat.h"
 
@@ -18,9 +20,8 @@ std::string SwingTableTrim(const std::string& s) {
 
 // The key's number; 0 for a key that is not one.
 double SwingTableKeyNumber(const std::string& key) {
-    char* end = nullptr;
-    const double v = std::strtod(key.c_str(), &end);
-    return end == key.c_str() || !std::isfinite(v) ? 0.0 : v;
+    double v = 0;
+    return numtext::ReadPrefix(key, v) == 0 || !std::isfinite(v) ? 0.0 : v;
 }
 
 }  // namespace
@@ -167,10 +168,7 @@ std::string TSwingHistogram::BinLabel(int bin, const std::function<std::string(f
     const TPivotInfo& a = list_.Item(low);
     const TPivotInfo& b = list_.Item(high);
     if (sort_column_ == kSwColPercent) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%5.1f-%5.1f%%", static_cast<double>(a.Percent),
-                      static_cast<double>(b.Percent));
-        return text;
+        return numtext::Fixed(a.Percent, 1, 5) + "-" + numtext::Fixed(b.Percent, 1, 5) + "%";
     }
     return SwingTableTrim(ItemText(a, format_price)) + "-" + SwingTableTrim(ItemText(b, format_price));
 }

@@ -1,5 +1,7 @@
 #include "tools/price_line_tool.h"
 
+#include "common/number_text.h"
+
 #include "tools/line_tool_services.h"
 
 #include "chart/chart_view.h"
@@ -103,8 +105,7 @@ void TPriceLineTool::AddToReport(IProjectionGrid& grid, const TPrimaryPivots* pi
                 a[i].Price = FormatToolPrice(*this, anchor.Point.Price);
             }
         }
-        char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "%6.3f", static_cast<double>(level->Value));
+        const std::string ratio = numtext::Fixed(level->Value, 3, 6);
         const float price = level->Point1.Price;
         grid.AddProjectionRow(MakeProjectionRow(FormatToolPrice(*this, price), ratio, kind, a[0], a[1], a[2], price));
     }

@@ -1,6 +1,8 @@
 // ratio_rows.cpp — see ratio_rows.h.
 #include "tools/ratio_rows.h"
 
+#include "common/number_text.h"
+
 #include "core/log.h"
 #include "core/qv_desk_ini.h"
 #include "core/text_utils.h"
@@ -15,9 +17,7 @@ constexpr const char* kDefaultEntry = "0,0";
 }  // namespace
 
 std::string GeneralFloatText(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string text = buf;
+    std::string text = numtext::General(value, 15);
     if (text == "-0") text = "0";
     return text;
 }

@@ -1,6 +1,8 @@
 // report_rows.cpp — projections of the time report turned into target rows.
 #include "tools/report_rows.h"
 
+#include "common/number_text.h"
+
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "tools/primary_pivots.h"
@@ -96,15 +98,10 @@ std::string FormatReportDateTime(double t, const TReportDateFormats& formats) {
 std::string FormatReportRatio(double ratio) {
     if (!std::isfinite(ratio)) return "0.000";
     // Five significant digits first, then three decimals.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4e", ratio);
-    const double five = std::strtod(buf, nullptr);
-    if (std::fabs(five) >= 1e15) {
-        std::snprintf(buf, sizeof buf, "%.4E", ratio);
-        return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.3f", five);
-    return buf;
+    double five = 0;
+    numtext::Read(numtext::Scientific(ratio, 4), five);
+    if (std::fabs(five) >= 1e15) return numtext::Scientific(ratio, 4, true);
+    return numtext::Fixed(five, 3);
 }
 
 std::array<std::string, 12> ReportRowCells(const TReportRow& row, const TReportChart& chart,

@@ -13,6 +13,7 @@
 #include "chart/text_objects.h"
 #include "chart/time_line.h"
 #include "chart/trend.h"
+#include "common/tests/comma_locale.h"
 #include "core/date_locale.h"
 #include "core/global_options.h"
 #include "core/tests/chart_fixtures.h"
@@ -649,21 +650,24 @@ TEST_F(SetsTest, BuildLinesByOptionsAndInterval) {
         {"quarterly", 'Q', 10, 100, 12, 90, false, false, false, false, false, true, false, false, {"2"}},
     };
     for (const auto& c : cases) {
-        UseInterval(c.interval);
-        auto label = Label(c.bar, c.price);
-        TBarLabelOptions& o = label->Options;
-        o.Date = c.date;
-        o.Price = c.price_line;
-        o.PriceChange = c.change;
-        o.PercentChange = c.percent;
-        o.ROC = c.roc;
-        o.DeltaTD = c.td;
-        o.DeltaCD = c.cd;
-        o.ShowClose = c.close;
-        std::unique_ptr<TBarLabel> previous;
-        if (c.prev_bar) previous = Label(c.prev_bar, c.prev_price);
-        label->ComputeDeltas(previous.get());
-        EXPECT_EQ(label->BuildLines(), c.lines) << c.name;
+        for (const char* locale : kNumberLocales) {
+            const TNumericLocale numbers(locale);
+            UseInterval(c.interval);
+            auto label = Label(c.bar, c.price);
+            TBarLabelOptions& o = label->Options;
+            o.Date = c.date;
+            o.Price = c.price_line;
+            o.PriceChange = c.change;
+            o.PercentChange = c.percent;
+            o.ROC = c.roc;
+            o.DeltaTD = c.td;
+            o.DeltaCD = c.cd;
+            o.ShowClose = c.close;
+            std::unique_ptr<TBarLabel> previous;
+            if (c.prev_bar) previous = Label(c.prev_bar, c.prev_price);
+            label->ComputeDeltas(previous.get());
+            EXPECT_EQ(label->BuildLines(), c.lines) << c.name << " under " << locale;
+        }
     }
 }
 

@@ -21,6 +21,8 @@
 // program's automatic swing detector with the settings of QV.INI, so a new
 // user has swings to load at once.
 #include "chart/chart_catalog.h"
+
+#include "common/number_text.h"
 #include "common/civil_date.h"
 #include "core/base_layout.h"
 #include "core/chart.h"
@@ -183,11 +185,10 @@ bool WriteTextFolder(const fs::path& folder) {
               "dtformat = CCYYMMDD\n";
     std::ofstream data(folder / (std::string(kText.item) + ".txt"));
     data << "Date,Open,High,Low,Close,Volume\n";
-    char line[128];
     for (const TDemoBar& b : Walk(kText.seed, kText.start, kDemoBars)) {
-        std::snprintf(line, sizeof line, "%d,%.2f,%.2f,%.2f,%.2f,%.0f\n", YyyyMmDd(b.date), b.open, b.high, b.low,
-                      b.close, b.volume);
-        data << line;
+        data << YyyyMmDd(b.date) << ',' << numtext::Fixed(b.open, 2) << ',' << numtext::Fixed(b.high, 2) << ','
+             << numtext::Fixed(b.low, 2) << ',' << numtext::Fixed(b.close, 2) << ',' << numtext::Fixed(b.volume, 0)
+             << '\n';
     }
     return static_cast<bool>(layout) && static_cast<bool>(data);
 }

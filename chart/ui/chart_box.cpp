@@ -2,6 +2,8 @@
 // paint order, hot bar and marker services, and the cross-hair.
 #include "chart/ui/chart_box.h"
 
+#include "common/number_text.h"
+
 #include "chart/chart_overlay.h"
 #include "chart/chart_reload.h"
 #include "chart/line_set.h"
@@ -309,9 +311,7 @@ std::string TQvChartBox::GetChartCaption() const {
     if (!sp.is_spread) return name;
     auto factor = [](double f) -> std::string {
         if (f == 1) return "";
-        char text[32];
-        std::snprintf(text, sizeof text, "%g*", f);
-        return text;
+        return numtext::General(f) + "*";
     };
     const char* kind = sp.operation == '*' ? "Product" : sp.operation == '-' ? "Spread" : "Ratio";
     return std::string(kind) + " - " + factor(sp.factor1) + "(" + factor(sp.factor2) + name + ", " +

@@ -5,6 +5,8 @@
 // chart the portfolio lost under its number is looked up by name, vendor and
 // file. The children after the load are read only when the chart loaded.
 #include "chart/chart_overlay.h"
+
+#include "common/number_text.h"
 #include "chart/chart_recovery.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
@@ -29,9 +31,7 @@ constexpr double kNoFirstBarF = -2147483647.0;
 std::string OneChar(char c) { return std::string(1, c ? c : ' '); }
 
 void WriteFixed3(pugi::xml_node n, const char* name, float value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
-    n.append_attribute(name) = text;
+    n.append_attribute(name) = numtext::Fixed(value, 3).c_str();
 }
 
 // The older elements wrote their first bar's date in the short date format

@@ -3,6 +3,8 @@
 #include "core/folders.h"
 #include "core/global_options.h"
 #include "core/log.h"
+#include "core/qv_desk_ini.h"
+#include "common/tests/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -96,15 +98,17 @@ TEST_F(IniAccess, FloatsReadEitherSeparatorAndAreWrittenWithADot) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadIniFloat(ini, "Values", c.key, -1), c.value) << c.key;
 
     // Whatever numeric locale the process runs under.
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_TRUE(WriteIniFloat(ini, "Values", "f", 1.5));
-    EXPECT_TRUE(WriteDeskFloat("Tools", "Width", -0.0625));
-    std::setlocale(LC_NUMERIC, old.c_str());
-    EXPECT_EQ(ReadIniString("QV.INI", "Values", "f", ""), "1.500");
-    EXPECT_EQ(ReadIniString("qvdesk.ini", "Tools", "Width", ""), "-0.062");
-    EXPECT_DOUBLE_EQ(ReadDeskFloat("tools", "width", 0), -0.062);
-    EXPECT_EQ(FormatIniFloat(1234567.0), "1234567.000");
+    for (const char* locale : kNumberLocales) {
+        const TNumericLocale numbers(locale);
+        EXPECT_TRUE(WriteIniFloat(ini, "Values", "f", 1.5));
+        EXPECT_TRUE(WriteDeskFloat("Tools", "Width", -0.0625));
+        EXPECT_EQ(ReadIniString("QV.INI", "Values", "f", ""), "1.500") << locale;
+        EXPECT_EQ(ReadIniString("qvdesk.ini", "Tools", "Width", ""), "-0.062") << locale;
+        EXPECT_DOUBLE_EQ(ReadDeskFloat("tools", "width", 0), -0.062) << locale;
+        EXPECT_DOUBLE_EQ(ReadIniFloat(ini, "Values", "f", 0), 1.5) << locale;
+        EXPECT_EQ(FormatIniFloat(1234567.0), "1234567.000") << locale;
+        EXPECT_EQ(FormatRatioEntry(true, 1.618f), "1,1.618") << locale;
+    }
 }
 
 TEST_F(IniAccess, ListsKeepTheirOrderAndTheNewestItemFirst) {

@@ -1,11 +1,13 @@
 #include "core/price_format.h"
 
 #include "core/text_utils.h"
+#include "common/tests/comma_locale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 std::string Q(const char* s) {  // ' stands for the backquote of fractions
@@ -14,9 +16,14 @@ std::string Q(const char* s) {  // ' stands for the backquote of fractions
         if (c == '\'') c = '`';
     return t;
 }
+
+// Prices are shown and read with "." under every locale.
+class PriceNumbers : public NumbersUnderLocale {};
+INSTANTIATE_TEST_SUITE_P(Locales, PriceNumbers, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
 }  // namespace
 
-TEST(PriceFormat, ShowsEveryCode) {
+TEST_P(PriceNumbers, ShowsEveryCode) {
     struct Case { int type; bool keep; bool units; float value; const char* text; };
     const Case cases[] = {
         {0, false, false, 12.4f, "12"},
@@ -63,7 +70,7 @@ TEST(PriceFormat, ShowsEveryCode) {
             << "type " << c.type << " value " << c.value;
 }
 
-TEST(PriceFormat, ParsesWhatItShows) {
+TEST_P(PriceNumbers, ParsesWhatItShows) {
     struct Case { const char* text; int type; double value; };
     const Case cases[] = {
         {"102 5", -3, 102.625},
@@ -83,13 +90,15 @@ TEST(PriceFormat, ParsesWhatItShows) {
         {"1/4", -8, 0.25},
         {"-1/4", -8, -0.25},
         {"5' 500", -24, 5.25},
+        {"5 1/0", -3, 0},               // a zero denominator is no price
+        {"5 1/x", -3, 6},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ParsePrice(Q(c.text), c.type), c.value, 1e-9) << "'" << c.text << "' type " << c.type;
 }
 
-TEST(PriceFormat, FractionsAnd32ndsRoundTrip) {
-    const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4};
+TEST_P(PriceNumbers, EveryCodeRoundTrips) {
+    const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4, 5, 6, 7, 9};
     for (int type : types) {
         // A step of the format's own grid, so every value is exact in it.
         const double step = type == 32 ? 1.0 / 64 : type == 44 ? 1.0 / 320 : PriceTypeStep(type);
@@ -101,6 +110,39 @@ TEST(PriceFormat, FractionsAnd32ndsRoundTrip) {
                 EXPECT_NEAR(ParsePrice(text, type), f, std::max(step / 100, 1e-4))
                     << "type " << type << " value " << v << " text '" << text << "'";
             }
+        }
+    }
+}
+
+// What a clause or a field must refuse rather than read as 0.
+TEST_P(PriceNumbers, StrictReadingRefusesWhatIsNoPrice) {
+    struct Case { const char* text; int type; std::optional<double> value; };
+    const Case cases[] = {
+        {"41.63", 2, 41.63},
+        {" 1 234.5 ", 2, 1234.5},
+        {"102 5", -3, 102.625},
+        {"102'5", -3, 102.625},
+        {"-1/4", -8, -0.25},
+        {"101165", -6, 101.515625},
+        {"97", 2, 97},
+        {"1,5", 2, std::nullopt},
+        {"41,63", 2, std::nullopt},
+        {"abc", 2, std::nullopt},
+        {"", 2, std::nullopt},
+        {"  ", 2, std::nullopt},
+        {"1.2.3", 2, std::nullopt},
+        {"5 1/0", -3, std::nullopt},
+        {"5 x/8", -3, std::nullopt},
+        {"5 1/y", -3, std::nullopt},
+        {"x 5", -3, std::nullopt},
+        {"5 -1/8", -3, std::nullopt},
+        {"--5", 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = ReadPriceText(Q(c.text), c.type);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << "'" << c.text << "' type " << c.type;
+        if (v) {
+            EXPECT_NEAR(*v, *c.value, 1e-9) << "'" << c.text << "' type " << c.type;
         }
     }
 }

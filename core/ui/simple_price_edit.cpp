@@ -5,6 +5,7 @@
 #include "core/price_format.h"
 #include "core/text_utils.h"
 
+#include <QLocale>
 #include <QValidator>
 
 namespace {
@@ -13,10 +14,11 @@ class TPriceTextFilter final : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
-        const QString kept = TSimplePriceEdit::FilterPriceText(input);
+        const bool comma = QLocale().decimalPoint() == u",";
+        const QString kept = TSimplePriceEdit::FilterPriceText(input, comma);
         if (kept != input) {
             // The caret stays after the same kept character it followed.
-            pos = std::min(static_cast<int>(TSimplePriceEdit::FilterPriceText(input.left(pos)).size()),
+            pos = std::min(static_cast<int>(TSimplePriceEdit::FilterPriceText(input.left(pos), comma).size()),
                            static_cast<int>(kept.size()));
             input = kept;
         }
@@ -38,11 +40,16 @@ void TSimplePriceEdit::SetPrice(int price_type, double value) {
 
 double TSimplePriceEdit::GetPrice() const { return ParsePrice(text().toStdString(), price_type_); }
 
-QString TSimplePriceEdit::FilterPriceText(const QString& text) {
+QString TSimplePriceEdit::FilterPriceText(const QString& text, bool comma_decimals) {
     QString out;
     bool point = false, slash = false, blank = false;
+    // Where the user's decimal mark is a comma, a comma typed while the text
+    // holds no point is the point, rather than being dropped and making
+    // 12,50 into 1250; elsewhere a comma is a thousands separator and goes.
+    const bool comma_is_point = comma_decimals && !text.contains(u'.');
     for (const QChar c : text) {
         if (c >= u'0' && c <= u'9') out += c;
+        else if (c == u',' && comma_is_point && !point) { out += u'.'; point = true; }
         // A minus sign only in front: spreads and differences go below 0.
         else if (c == u'-' && out.isEmpty()) out += c;
         else if (c == u'.' && !point) { out += c; point = true; }

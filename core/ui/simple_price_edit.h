@@ -2,7 +2,8 @@
 // price in a chart's price format (fractions with a blank between the whole
 // part and the numerator) and reads the text back in that format; as the user
 // types it keeps only what a price text can hold: digits, one ".", one "/",
-// one blank, and a "-" in front.
+// one blank, and a "-" in front. Under a locale whose decimal mark is a
+// comma, a comma typed where no point stands is the point.
 #pragma once
 #include <QLineEdit>
 
@@ -18,8 +19,9 @@ public:
     double GetPrice() const;
     int PriceType() const { return price_type_; }
 
-    // The text with every character a price cannot hold dropped.
-    static QString FilterPriceText(const QString& text);
+    // The text with every character a price cannot hold dropped;
+    // `comma_decimals`: the first comma of a text without a point is the point.
+    static QString FilterPriceText(const QString& text, bool comma_decimals = false);
 
 private:
     int price_type_ = 1;

@@ -103,6 +103,8 @@ void TForm1::ReadRestoreInfo() {
 }
 
 void TForm1::GetDestinationActionExecute() {
+    // The restore in progress reads the backup this would read afresh.
+    if (restoring_) return;
     QFileDialog dialog(this, "Select QV Folder", DestinationEdit->text());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -114,7 +116,20 @@ void TForm1::GetDestinationActionExecute() {
 }
 
 void TForm1::RestoreActionExecute() {
-    if (DestinationEdit->text().isEmpty()) return;
+    if (restoring_ || DestinationEdit->text().isEmpty()) return;
+    // The progress bar lets clicks run while the restore works: neither a
+    // second restore nor another destination may start under it.
+    restoring_ = true;
+    SelectButton->setEnabled(false);
+    RestoreButton->setEnabled(false);
+    struct TRestoreEnds {
+        TForm1& form;
+        ~TRestoreEnds() {
+            form.restoring_ = false;
+            form.SelectButton->setEnabled(true);
+            form.RestoreButton->setEnabled(!form.DestinationEdit->text().isEmpty());
+        }
+    } ends{*this};
     resize(width(), kTallHeight);
     FileList->show();
     ProgressBar->show();

@@ -1,6 +1,7 @@
 // restore_window.h — TForm1, the "QV Restore" window of the self-extracting backup:
 // the destination ("Select..."), "Restore" with its progress bar and list of
 // restored files, and "Cancel" (then "Exit"). It shows a TBackupRestore.
+// While a restore runs, Restore and Select... are disabled and refused.
 #pragma once
 #include "installers/backupsea/restore_model.h"
 
@@ -52,4 +53,5 @@ private:
     // What the first reading found wrong, told once the window has painted
     // itself (a box over an unpainted window leaves it black).
     QString untold_;
+    bool restoring_ = false;  // Restore and Select... wait for its end
 };

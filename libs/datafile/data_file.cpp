@@ -61,9 +61,12 @@ int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, b
     uint8_t head[4];
     if (int32_t rc = ReadAt(fd, 0, head, sizeof head)) return rc;
     const uint32_t stored = static_cast<uint32_t>(head[2] | (head[3] << 8));
-    int64_t n = stored > 0 ? static_cast<int64_t>(stored) - 1 : 0;
-    if (stored == 0) repaired = true;
-    if (size < static_cast<int64_t>(stored) * width) {
+    int64_t n = static_cast<int64_t>(stored) - 1;
+    // A stored number of 0 (a header never written, or zeroed) says nothing
+    // about the records behind it: like a number larger than the file, the
+    // count comes from the file's size, so that the next write goes after
+    // the last record instead of over the first.
+    if (stored == 0 || size < static_cast<int64_t>(stored) * width) {
         n = size / width - 1;
         repaired = true;
     }

@@ -3,6 +3,7 @@
 #include "libs/datafile/date_time.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -57,6 +58,8 @@ int ReadNumber(const char*& p) {
     while (*p && std::isdigit(static_cast<unsigned char>(*p))) ++p;
     return v;
 }
+
+bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // After a number: the rest of the same letter and a following separator in
 // the format; a separator in the text.
@@ -328,7 +331,9 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
         *time = 0;
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.time_format);
-        int hours = 0, minutes = 0, seconds = 0;
+        // Wide enough for nine digits in every field: the sum below is
+        // checked before it becomes a time.
+        int64_t hours = 0, minutes = 0, seconds = 0;
         bool pm_seen = false, t_done = false;
         const char* p = text;
         for (size_t i = 0; i < fmt.size();) {
@@ -360,8 +365,10 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
                 ++i;
             }
         }
-        *time = seconds + (minutes + hours * 100) * 1000;
-        return IsValidTime(*time, true) ? 0 : kErrTime;
+        const int64_t t = seconds + (minutes + hours * 100) * 1000;
+        if (!FitsInt32(t) || !IsValidTime(static_cast<int32_t>(t), true)) return kErrTime;
+        *time = static_cast<int32_t>(t);
+        return 0;
     } catch (...) {
         return kErrMemory;
     }
@@ -374,7 +381,7 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
         *date = 0;
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.short_date);
-        int day = 0, month = 0, year = 0;
+        int64_t day = 0, month = 0, year = 0;  // checked before they become a date
         const char* p = text;
         for (size_t i = 0; i < fmt.size();) {
             SkipBlanks(p);
@@ -403,7 +410,7 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == 'Y') {
                 year = ReadNumber(p);
-                if (year <= 99) year = WindowYear(year);
+                if (year <= 99) year = WindowYear(static_cast<int32_t>(year));
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == '(') {
                 while (i < fmt.size() && fmt[i] != ')') ++i;
@@ -413,8 +420,10 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
                 ++i;
             }
         }
-        *date = day + (month + year * 100) * 100;
-        return IsValidDate(*date) ? 0 : kErrDate;
+        const int64_t d = day + (month + year * 100) * 100;
+        if (!FitsInt32(d) || !IsValidDate(static_cast<int32_t>(d))) return kErrDate;
+        *date = static_cast<int32_t>(d);
+        return 0;
     } catch (...) {
         return kErrMemory;
     }

@@ -55,8 +55,8 @@ std::string UpToZero(const std::string& s) { return s.substr(0, std::min(s.find(
 }  // namespace
 
 // The symbol field (or, for CT and KX, the name field of an intraday security
-// or one without a symbol), 16 characters, then the periodicity letter. A field
-// with leading blanks gives only its text.
+// or one without a symbol), 16 characters with zero bytes read as blanks, then
+// the periodicity letter. A field with leading blanks gives only its text.
 std::string CTFile::Key(const Entry& e) const {
     const bool is_kxa = TypeEntry().index == 13;
     const char periodicity = static_cast<char>(e[33]);
@@ -65,7 +65,11 @@ std::string CTFile::Key(const Entry& e) const {
     if (!is_kxa && (periodicity == 'I' || blank_symbol)) field = Text(e, 7, 16);
     const std::string trimmed = TrimLeft(field);
     if (trimmed.size() != field.size()) return UpToZero(trimmed);
-    return UpToZero(field + periodicity);
+    // The byte after a symbol of all 14 characters is zero where a shorter
+    // one has a blank: read as a blank, so that the periodicity letter stays
+    // in the key and the daily and weekly entries of one symbol differ.
+    std::replace(field.begin(), field.end(), '\0', ' ');
+    return field + periodicity;
 }
 
 int32_t CTFile::Find(std::string_view folder, std::string_view name) {

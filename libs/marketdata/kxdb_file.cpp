@@ -70,7 +70,7 @@ bool KXDBFile::Enumerate(const std::string* sought) {
         } else {
             const std::string shown =
                 BySymbol() ? item
-                           : FieldText(info_.name, std::min(kNameShown, sizeof info_.name)) + item.substr(item.find(' '));
+                           : FieldText(info_.name, std::min(kNameShown, sizeof info_.name)) + item.substr(item.rfind(' '));
             Report(shown, item);
         }
         result = KXDB1_GetNextSecurityInfo(info_.handle, &info_);

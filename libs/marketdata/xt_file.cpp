@@ -114,10 +114,10 @@ int32_t XTFile::Open(std::string_view folder, std::string_view name) {
 
     library_ = LoadTickLibrary();
     if (!library_) return MKT_ERR_NO_TICK_LIB;
-    auto allocate = reinterpret_cast<PFN_AllocateTickBars>(FindTickFunction(library_, "AllocateTickBars"));
+    allocate_ = reinterpret_cast<PFN_AllocateTickBars>(FindTickFunction(library_, "AllocateTickBars"));
     free_bars_ = reinterpret_cast<PFN_FreeTickBars>(FindTickFunction(library_, "FreeTickBars"));
-    if (!allocate || !free_bars_) return MKT_ERR_TICK_SETUP;
-    if (allocate(&set_, kCapacity) == 0) return MKT_ERR_TICK_SETUP;
+    if (!allocate_ || !free_bars_) return MKT_ERR_TICK_SETUP;
+    if (allocate_(&set_, kCapacity) == 0) return MKT_ERR_TICK_SETUP;
     set_made_ = true;
     get_bars_ = reinterpret_cast<PFN_GetTickBars>(FindTickFunction(library_, "GetTickBars"));
     if (!get_bars_) return MKT_ERR_NO_TICK_LIB;
@@ -156,7 +156,9 @@ int32_t XTFile::Open(std::string_view folder, std::string_view name) {
     int32_t total = 0, run = 0, previous_date = 0;
     while (total < INT32_MAX && NextBar()) {
         const int32_t date = set_.dates[index_];
-        const bool empty = set_.upTicks[index_] + set_.downTicks[index_] == 0;
+        // A single tick is never empty: the library counts no up or down
+        // ticks for it.
+        const bool empty = set_.barType != 0 && set_.upTicks[index_] + set_.downTicks[index_] == 0;
         run = (empty && total > 0 && date <= previous_date) ? run + 1 : 0;
         previous_date = date;
         ++total;
@@ -167,8 +169,25 @@ int32_t XTFile::Open(std::string_view folder, std::string_view name) {
     return bar_count_;
 }
 
+bool XTFile::GrowSet() {
+    if (!allocate_ || set_.capacity >= TT_MAX_CAPACITY) return false;
+    TickBarSet bigger{};
+    if (allocate_(&bigger, static_cast<int16_t>(std::min(set_.capacity * 4, TT_MAX_CAPACITY))) == 0) return false;
+    bigger.barType = set_.barType;
+    bigger.mergePercent = set_.mergePercent;
+    bigger.dayStart = set_.dayStart;
+    bigger.dayEnd = set_.dayEnd;
+    bigger.eveningStart = set_.eveningStart;
+    bigger.eveningEnd = set_.eveningEnd;
+    bigger.mode = set_.mode;
+    bigger.rollover = set_.rollover;
+    free_bars_(&set_);
+    set_ = bigger;
+    return true;
+}
+
 void XTFile::RewindBars() noexcept {
-    index_ = kCapacity;
+    index_ = 0;
     bars_in_set_ = 0;
     next_date_ = first_date_;
     delivered_ = 0;
@@ -180,18 +199,27 @@ bool XTFile::NextBar() {
     while (index_ >= bars_in_set_) {
         if (next_date_ <= 0 || next_date_ > last_date_) return false;
         const int32_t asked = next_date_;
-        const int filled = static_cast<int16_t>(get_bars_(path_.data(), asked, asked, &set_, nullptr));
+        TickDayHeader day{};
+        const int filled = static_cast<int16_t>(get_bars_(path_.data(), asked, asked, &set_, &day));
         index_ = 0;
+        // The library leaves out whole a day whose bars do not fit the set,
+        // as if it had none: a day with ticks and no bars is asked again in a
+        // larger set.
+        const bool had_ticks = day.date != 0 && (day.day.ticks > 0 || day.evening.ticks > 0);
+        if (filled == 0 && had_ticks && GrowSet()) {
+            bars_in_set_ = 0;
+            continue;
+        }
         if (filled < 0) {
             bars_in_set_ = 0;
             if (filled != TT_ERR_STREAM) return false;  // links that loop: nothing further can be read
             next_date_ = DayAfter(asked);               // a damaged day is passed over
             continue;
         }
-        bars_in_set_ = std::min<int32_t>(filled, kCapacity);
+        bars_in_set_ = std::min<int32_t>(filled, set_.capacity);
         // The library leaves the next trading date after the bars; a set filled
         // to the last element has none, and a date that does not move on is not trusted.
-        int32_t next = bars_in_set_ < kCapacity ? set_.dates[bars_in_set_] : 0;
+        int32_t next = bars_in_set_ < set_.capacity ? set_.dates[bars_in_set_] : 0;
         if (next <= asked) next = DayAfter(asked);
         next_date_ = next;
     }
@@ -203,11 +231,17 @@ bool XTFile::ReadBar(MktBarRec& bar) {
     ++delivered_;
     const int i = index_;
     bar.DateTime = YmdToDayWindowed(set_.dates[i]) + HhmmToDayFraction(set_.times[i]);
-    bar.Open = static_cast<float>(ScaleByFactor(set_.opens[i], factor_));
-    bar.High = static_cast<float>(ScaleByFactor(set_.highs[i], factor_));
-    bar.Low = static_cast<float>(ScaleByFactor(set_.lows[i], factor_));
     bar.Close = static_cast<float>(ScaleByFactor(set_.closes[i], factor_));
-    bar.Volume = static_cast<float>(set_.upTicks[i]) + static_cast<float>(set_.downTicks[i]);
+    if (set_.barType == 0) {
+        // A single tick: the library fills only its price, and it is one tick.
+        bar.Open = bar.High = bar.Low = bar.Close;
+        bar.Volume = 1;
+    } else {
+        bar.Open = static_cast<float>(ScaleByFactor(set_.opens[i], factor_));
+        bar.High = static_cast<float>(ScaleByFactor(set_.highs[i], factor_));
+        bar.Low = static_cast<float>(ScaleByFactor(set_.lows[i], factor_));
+        bar.Volume = static_cast<float>(set_.upTicks[i]) + static_cast<float>(set_.downTicks[i]);
+    }
     bar.OpenInterest = 0;
     return true;
 }

@@ -3,7 +3,8 @@
 // MktFileOpen, for a bar size (minutes, ticks, daily and longer, or a number
 // of bars per day) and for the day and evening sessions; the reader asks the
 // library for one trading day of bars at a time and hands them out one by
-// one. Names of yearly files ("..07Y") and of the indexes "$spx", "$dj" and
+// one, every bar of the day however many it has. Single ticks (bar size 0)
+// come out as bars whose four prices are the tick's and whose volume is 1. Names of yearly files ("..07Y") and of the indexes "$spx", "$dj" and
 // "$oex" are read together with the previous year's file when it exists.
 #pragma once
 #include "libs/marketdata/mkt_file.h"
@@ -17,6 +18,8 @@ namespace mkt {
 
 class XTFile : public MktFile {
 public:
+    // Bars of the set at first; a day with more grows it (up to the most the
+    // library fills) rather than being left out.
     static constexpr int16_t kCapacity = 400;
 
     using MktFile::MktFile;
@@ -33,12 +36,14 @@ public:
 
 private:
     bool NextBar();
+    bool GrowSet();
     void RewindBars() noexcept;
     bool ReadHeader(TickFileHeader& header);
 
     std::vector<char> path_;  // the tick file, as the library may rewrite it
     void* library_ = nullptr;
     PFN_GetTickBars get_bars_ = nullptr;
+    PFN_AllocateTickBars allocate_ = nullptr;
     PFN_FreeTickBars free_bars_ = nullptr;
     TickBarSet set_{};
     bool set_made_ = false;

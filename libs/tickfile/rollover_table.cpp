@@ -1,6 +1,8 @@
 // rollover_table.cpp — see rollover_table.h.
 #include "libs/tickfile/rollover_table.h"
 
+#include "common/number_text.h"
+
 #include "libs/tickfile/contract_table.h"
 #include "libs/tickfile/tick_dates.h"
 #include "libs/tickfile/tick_file.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -66,10 +69,10 @@ bool ParseRollLine(const std::string& line, long& roll, long& contract, double& 
     if (end == p) return false;
     p = end;
     contract = std::strtol(p, &end, 10);
-    if (end == p) return false;
-    p = end;
-    gap = std::strtod(p, &end);
     if (end == p || errno == ERANGE) return false;
+    p = end;
+    const size_t used = numtext::ReadPrefix(p, gap);
+    if (used == 0 || !std::isfinite(gap)) return false;
     return roll > 0 && roll <= kEndDate && contract > 0 && contract <= 999999;
 }
 

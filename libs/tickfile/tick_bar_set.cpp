@@ -1,8 +1,11 @@
 // tick_bar_set.cpp — see tick_bar_set.h.
 #include "libs/tickfile/tick_bar_set.h"
 
+#include "common/number_text.h"
+
 #include "libs/tickfile/tick_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,11 +99,14 @@ int FormatBar(char* buffer, int size, const char* symbol, const TickBarSet& set,
     const TBar b = LoadBar(set, index);
     const char* fmt = b.high > 10000 ? "%ld,%04d,%c%6s%c,%9.2f,%9.2f,%9.2f,%9.2f,%6ld,%6ld"
                                      : "%ld,%04d,%c%6s%c,%9.4f,%9.4f,%9.4f,%9.4f,%6ld,%6ld";
-    const int n = std::snprintf(buffer, static_cast<size_t>(size), fmt, static_cast<long>(b.date),
-                                static_cast<int>(b.minute), '"', symbol ? symbol : "", '"', b.open, b.high,
-                                b.low, b.close, static_cast<long>(b.up), static_cast<long>(b.down));
-    if (n < 0 || n >= size) return TT_ERR_ARGUMENT;
-    return n;
+    const std::string text = numtext::Format(fmt, static_cast<long>(b.date), static_cast<int>(b.minute), '"',
+                                             symbol ? symbol : "", '"', b.open, b.high, b.low, b.close,
+                                             static_cast<long>(b.up), static_cast<long>(b.down));
+    // A buffer too short holds what fits, cut, and the call fails.
+    const size_t kept = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = '\0';
+    return kept < text.size() ? TT_ERR_ARGUMENT : static_cast<int>(kept);
 }
 
 }  // namespace tmtick

@@ -1,6 +1,8 @@
 // fake_dbc_session.cpp — reading a recorded session.
 #include "live/esignal/fake_dbc_session.h"
 
+#include "common/number_text.h"
+
 #include "core/text_utils.h"
 #include "core/time_converter.h"
 #include "live/esignal/dbc_payload_writer.h"
@@ -31,12 +33,9 @@ struct TSessionLine {
         return v;
     }
     double Float(const std::string& text) const {
-        try {
-            std::size_t used = 0;
-            const double v = std::stod(text, &used);
-            if (used == text.size()) return v;
-        } catch (const std::exception&) {
-        }
+        double v = 0;
+        const size_t used = numtext::ReadPrefix(text, v);
+        if (used != 0 && used == text.size()) return v;
         Fail("not a number: " + text);
     }
     std::vector<int64_t> Numbers(const std::string& text, char separator) const {

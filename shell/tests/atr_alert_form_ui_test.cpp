@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/pivot.h"
 #include "core/qv_state.h"
+#include "core/scripted_prompt.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alerts.h"
@@ -27,6 +28,7 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -221,6 +223,46 @@ TEST_F(AtrAlertFormUi, CancelPutsTheStopBackAndKeepsTheComment) {
     EXPECT_EQ(Stop()->Settings(), before);
     EXPECT_EQ(Stop()->AlertSettings.Comment, "keep me");
     EXPECT_EQ(ProgramAlertList()->Item(0)->Comment, "keep me");
+}
+
+// From the keyboard: a Length that is no length (0, empty) is reported when
+// OK is pressed and the form stays; a valid one then closes it with the
+// factor typed meanwhile.
+TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
+    TScriptedPrompt prompt;
+    bool open_after_zero = false, open_after_empty = false;
+    const auto type_into = [](QWidget* field, const char* text) {
+        field->setFocus();
+        static_cast<QLineEdit*>(field)->selectAll();
+        if (*text) QTest::keyClicks(QApplication::focusWidget(), text);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    };
+    const auto press_ok = [](TfrmTIMonotonicATR& form) {
+        form.findChild<QPushButton*>("btnOK")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    };
+    const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        type_into(form.findChild<QLineEdit*>("edLength"), "0");
+        type_into(form.findChild<QLineEdit*>("edFactor"), "2.5");
+        press_ok(form);
+        open_after_zero = form.isVisible();
+        EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("edLength")) << "the field to mend";
+        type_into(form.findChild<QLineEdit*>("edLength"), "");
+        press_ok(form);
+        open_after_empty = form.isVisible();
+        type_into(form.findChild<QLineEdit*>("edLength"), "7");
+        press_ok(form);
+    });
+    EXPECT_TRUE(open_after_zero);
+    EXPECT_TRUE(open_after_empty);
+    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"Length: \"0\" is not between 1 and 999",
+                                                         "Length: \"\" is not between 1 and 999"}));
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_TRUE(Stop());
+    EXPECT_EQ(Stop()->Settings().Length, 7);
+    EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.5);
 }
 
 TEST_F(AtrAlertFormUi, AFiredStopShowsTriggeredUntilResetRearmsIt) {

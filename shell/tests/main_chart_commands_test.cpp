@@ -102,7 +102,7 @@ TEST(StudyItems, NamesComeFromTheCaptionBeforeItsDash) {
 
 // A study item makes the study of its tag with the option store, runs its
 // options and computes it; a tag without a study frees the previous one and
-// leaves none; Cancel leaves the new study and the earlier hits.
+// leaves none; Cancel leaves the new study without hits.
 TEST_F(TMainChartCommandsTest, StudyItemsReplaceThePanesStudy) {
     int erased = 0;
     StudyServices().erase_hits = [&](TQvChartBox&) { ++erased; };
@@ -124,7 +124,7 @@ TEST_F(TMainChartCommandsTest, StudyItemsReplaceThePanesStudy) {
     EXPECT_EQ(g_studies.computed, 1) << "cancelled options compute nothing";
     EXPECT_NE(PaneStudy(*box_), nullptr) << "the study stays on the pane";
     EXPECT_EQ(PaneStudyName(*box_), "GP");
-    EXPECT_EQ(erased, 0) << "the earlier hits stay until a scan replaces them";
+    EXPECT_EQ(erased, 1) << "cancelled options leave no hits, not the previous study's";
 
     Item(Setups(), "CandleHammerStudyMenuItem")->trigger();
     EXPECT_EQ(g_studies.had_store.back(), false);

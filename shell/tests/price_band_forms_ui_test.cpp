@@ -212,6 +212,33 @@ TEST_F(PriceBandFormsUi, AValueOutOfRangeKeepsTheDialogOpenAndWritesNothing) {
     EXPECT_EQ(PanePriceAnalysis(*box_, TPriceSlot::kDynamicBands), nullptr);
 }
 
+// Enter in a field presses OK in each of the five dialogs.
+TEST_F(PriceBandFormsUi, EnterInAFieldPressesOk) {
+    const struct { const char* item; const char* caption; } dialogs[] = {
+        {"mnutiATRBND", "Keltner  Average True Range Bands"},
+        {"mnutiBOLL", "Standard Deviation (Bollinger) Bands"},
+        {"mnutiDMA", "Dynamic Moving Average Bands"},
+        {"mnutiMALIN", "Moving Average Lines"},
+        {"mnutiMAPCT", "Moving Average Bands"},
+    };
+    for (const auto& d : dialogs) {
+        bool was_default = false;
+        const bool ok = RunFromMenu(d.item, d.caption, [&](TPriceBandForm& form) {
+            was_default = form.findChild<QPushButton*>("cmdOK")->isDefault();
+            TBandEntryField* field = nullptr;
+            for (TBandEntryField* f : form.findChildren<TBandEntryField*>())
+                if (!field && f->isEnabled()) field = f;
+            ASSERT_TRUE(field) << d.item;
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << d.item;
+            field->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(was_default) << d.item;
+        EXPECT_TRUE(ok) << d.item;
+    }
+}
+
 TEST_F(PriceBandFormsUi, OnFifteenBarsTheLineLengthsAreCutToFourteen) {
     TQvChartBox* box = OpenTurningChart("Short", {{1, 10}, {15, 24}});
     ASSERT_TRUE(box);

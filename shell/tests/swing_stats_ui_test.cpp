@@ -87,6 +87,14 @@ protected:
     }
     // Fixed swings on the pane: a primary pivot every 15 bars from bar 10 (a
     // low first), a reference pivot on every third of them.
+    // The time bands window of the chart's first time-study pane, as the
+    // pane's popup item shows it.
+    TTradeBnd* ShowTimeBands(TQvTimeStudyBox*& pane) {
+        pane = window_->TimeStudies().GetOrAddPane(0);
+        if (!pane) return nullptr;
+        ChartWindowServices().TimeBands(*window_, *pane, box_->MarkerBarNumber());
+        return TimeBandsWindow();
+    }
     void UseListSwings() {
         const TChart& chart = *box_->GetChart();
         auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
@@ -235,6 +243,33 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     EXPECT_EQ(pane->TimeBand().time, band_time);
 }
 
+// Esc, like the close box and Cancel, asks before edited cells are dropped.
+TEST_F(SwingStatsFromMain, EscAsksBeforeDroppingEditedCells) {
+    TScriptedPrompt prompt;
+    TQvTimeStudyBox* pane = nullptr;
+    TTradeBnd* form = ShowTimeBands(pane);
+    ASSERT_TRUE(form && form->isVisible());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "nothing edited: closed without a question";
+    EXPECT_TRUE(prompt.questions.empty());
+
+    ChartWindowServices().TimeBands(*window_, *pane, box_->MarkerBarNumber());
+    ASSERT_TRUE(form->isVisible());
+    form->Model()->setData(form->Model()->IndexOfCell(2, 2), "99", Qt::EditRole);
+    ASSERT_TRUE(form->Changed());
+    prompt.Answer(kMrNo);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "No keeps the window and its cells";
+    EXPECT_EQ(form->Table().Cell(2, 2), "99");
+    prompt.Answer(kMrYes);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(prompt.questions[1].text, "Do you want to close without saving?");
+}
+
 TEST_F(SwingStatsFromMain, SavingOverAnUnreadableTableAsksFirst) {
     // More cells than a table may hold: the file is there but cannot be read.
     const std::filesystem::path path = TimeBandFilePath();
@@ -244,10 +279,8 @@ TEST_F(SwingStatsFromMain, SavingOverAnUnreadableTableAsksFirst) {
     }
     const auto size = std::filesystem::file_size(path);
     TScriptedPrompt prompt;
-    TQvTimeStudyBox* pane = window_->TimeStudies().GetOrAddPane(0);
-    ASSERT_TRUE(pane);
-    ChartWindowServices().TimeBands(*window_, *pane, box_->MarkerBarNumber());
-    TTradeBnd* form = TimeBandsWindow();
+    TQvTimeStudyBox* pane = nullptr;
+    TTradeBnd* form = ShowTimeBands(pane);
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_EQ(prompt.messages, std::vector<std::string>{"Unable to load " + path.string()});
     EXPECT_EQ(form->Table().RowCount(), 1);

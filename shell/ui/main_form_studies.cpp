@@ -83,8 +83,7 @@ void TQuovaneMainForm::mnuAllStudiesClick(QAction* item) {
     TQVIniFile store("StudyOptions", GetBaseFolder() + "QvDesk.Ini");
     TStudyServices& services = StudyServices();
     // The previous study goes before the new one is made; its hits stay
-    // until the new study's scan replaces them, so cancelled options leave
-    // them on the chart.
+    // until the new study's scan replaces them.
     SetPaneStudy(*box, nullptr, name);
     std::unique_ptr<IStudy> made =
         services.make_study ? services.make_study(tag, StudyTakesOptionStore(tag) ? &store : nullptr) : nullptr;
@@ -94,8 +93,10 @@ void TQuovaneMainForm::mnuAllStudiesClick(QAction* item) {
         RepaintActiveChart();
         return;
     }
-    // Cancelled options leave the new study on the pane beside the earlier hits.
+    // Cancelled options leave the new study on the pane uncomputed: no hits,
+    // least of all the previous study's under the new study's name.
     if ((study->HasOptionForm() || study->IsFormulaStudy()) && !study->EditOptionsIfAny(this)) {
+        if (const auto& erase = services.erase_hits) erase(*box);
         RepaintActiveChart();
         return;
     }

@@ -4,6 +4,7 @@
 #include "studies/formula_clauses.h"
 
 #include "core/date_locale.h"
+#include "common/tests/comma_locale.h"
 #include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ using fixtures::Day;
 
 TDecodedClauses Decoded(const std::string& text) { return DecodeClauseText(text); }
 
+// Prices and numbers in clauses are written and read with "." under every locale.
+class ClauseNumbers : public NumbersUnderLocale {};
+INSTANTIATE_TEST_SUITE_P(Locales, ClauseNumbers, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
 struct DecodeCase {
     const char* what;
     std::string clause_text;
@@ -25,7 +30,7 @@ struct DecodeCase {
     const char* display;
 };
 
-TEST(FormulaClauses, DecodeTable) {
+TEST_P(ClauseNumbers, DecodeTable) {
     const DecodeCase cases[] = {
         {"bar price close", EncodeBarPriceClause("close"), "cl", "close"},
         {"compare >=", EncodeCompareClause(">="), " GTEQ ", ">="},
@@ -57,6 +62,9 @@ TEST(FormulaClauses, DecodeTable) {
         {"price type code H", EncodePriceTypeCodeClause("high", "H"), "hl", "high"},
         {"price type code other letter", EncodePriceTypeCodeClause("low", "Z"), "l", "low"},
         {"real", EncodeRealClause(2.5), "2.5", "2.5"},
+        {"price in cents", EncodePriceClause(2, 41.63f), "41.63", "41.63"},
+        {"price in 32nds", EncodePriceClause(-5, 97.5), "97.5", "97`16"},
+        {"price in 256ths", EncodePriceClause(-8, 5.25), "5.25", "5 1/4"},
         {"binary operator shows nothing", EncodeClause(kBinaryOperatorClause, "and", "x"), "", ""},
         {"a kind without a control is dropped",
          EncodeClause(8, "lost", "") + EncodeClause(kPlainTextClause, "bar(", "") + EncodeClause(99, "x", "") +
@@ -77,7 +85,7 @@ TEST(FormulaClauses, DecodeTable) {
 
 // Each builder's text read into clause models and written again is the same
 // text (the real clause in its shortest form).
-TEST(FormulaClauses, EveryBuilderRoundTrips) {
+TEST_P(ClauseNumbers, EveryBuilderRoundTrips) {
     const std::string texts[] = {
         EncodeFixedStringClause("CL > OP", "up bar"),
         EncodeBarPriceClause("low"),
@@ -157,9 +165,27 @@ TEST(FormulaClauses, BadClauseTextsGiveAnError) {
     EXPECT_NE(d.error, "");
     d = Decoded(EncodeClause(kTimeClause, "1/2/2003 25:00", "T"));
     EXPECT_NE(d.error, "");
-    d = Decoded(EncodeClause(kPriceBetweenClause, "", ""));
-    EXPECT_EQ(d.error, "");
     EXPECT_EQ(Decoded("").formula, "");
+}
+
+// A price that cannot be read is refused naming the clause, as a date is,
+// rather than read as 0 and tested as "close > 0" on every bar.
+TEST_P(ClauseNumbers, APriceThatIsNoPriceIsRefusedNamingTheClause) {
+    for (const char* bad : {"1,5", "41,63", "abc", "", "5 1/0"}) {
+        const std::string message = std::string("The price clause '") + bad + "' is not a price.";
+        const std::string sep(1, kClausePartMark);
+        const std::string texts[] = {
+            EncodeBarPriceClause("close") + EncodeCompareClause(">") + EncodeClause(kPriceClause, bad, "2"),
+            EncodeClause(kPriceBetweenClause, std::string(bad) + sep + "2" + sep + "<" + sep + "<", "2"),
+            EncodeClause(kTimeAndPriceBetweenClause, "1/2/2003" + sep + "2/1/2003" + sep + "F" + sep + "1" + sep + bad +
+                                                         sep + "2", ""),
+        };
+        for (const std::string& text : texts) {
+            const TDecodedClauses d = Decoded(text);
+            EXPECT_EQ(d.formula, "") << "'" << bad << "'";
+            EXPECT_EQ(d.error, message) << "'" << bad << "'";
+        }
+    }
 }
 
 }  // namespace formula_clauses_test

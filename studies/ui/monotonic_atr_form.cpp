@@ -432,6 +432,9 @@ void TfrmTIMonotonicATR::ToggleSwings() {
 }
 
 void TfrmTIMonotonicATR::OkClick() {
+    // An invalid length built nothing: OK says so and the form stays, rather
+    // than closing on settings the user did not give.
+    if (ReportInvalidEntry(*length_, "Length")) return;
     if (TTIMonotonicATRAnalysis* stop = Stop()) stop->ApplyAlertSettings();
     accept();
 }

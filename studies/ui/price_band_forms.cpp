@@ -136,7 +136,7 @@ TPriceBandForm::TPriceBandForm(const char* caption, int help_context, const char
     outer->addLayout(row);
     row->addStretch();
     QPushButton* ok = AddButton("OK", "cmdOK");
-    ok->setDefault(false);
+    ok->setDefault(true);  // Enter in a field presses OK
     connect(ok, &QPushButton::clicked, this, &TPriceBandForm::OkClick);
     connect(AddButton("Cancel", "cmdCancel"), &QPushButton::clicked, this, &QDialog::reject);
     connect(AddButton("Help", "cmdHelp"), &QPushButton::clicked, this, [this] { ShowHelp(help_context_); });
@@ -294,19 +294,22 @@ void TPriceBandForm::ApplySettings() {
     SetPanePriceAnalysis(pane_, slot_, MakeAnalysis(&pane_.View()));
 }
 
+bool ReportInvalidEntry(TBandEntryField& field, const std::string& caption) {
+    if (field.Valid()) return false;
+    field.setFocus();
+    field.selectAll();
+    ShowMessageBox(caption + ": \"" + field.text().toStdString() + "\" is not between " +
+                   QString::number(field.Minimum()).toStdString() + " and " +
+                   QString::number(field.Maximum()).toStdString());
+    return true;
+}
+
 void TPriceBandForm::OkClick() {
     for (const TBandFieldInfo& f : fields_) {
         if (f.kind != TBandFieldInfo::kInt && f.kind != TBandFieldInfo::kFloat) continue;
         for (int b = 0; b < bands_; ++b) {
-            TBandEntryField* field = Field(f.key, b);
-            if (field->Valid()) continue;
             const std::string which = bands_ > 1 ? " (" + std::to_string(b + 1) + ")" : std::string();
-            field->setFocus();
-            field->selectAll();
-            ShowMessageBox(pbf::CaptionOf(f) + which + ": \"" + field->text().toStdString() + "\" is not between " +
-                           QString::number(field->Minimum()).toStdString() + " and " +
-                           QString::number(field->Maximum()).toStdString());
-            return;
+            if (ReportInvalidEntry(*Field(f.key, b), pbf::CaptionOf(f) + which)) return;
         }
     }
     SaveSettings();

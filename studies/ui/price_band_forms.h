@@ -59,6 +59,10 @@ private:
     QLabel* suffix_ = nullptr;
 };
 
+// When the entry's text is no number in its range: focuses it and says so
+// ("<caption>: "<text>" is not between <minimum> and <maximum>"), true.
+bool ReportInvalidEntry(TBandEntryField& field, const std::string& caption);
+
 // One setting of every band: its key in QvDesk.Ini (before the band's
 // suffix), its caption and how it is entered.
 struct TBandFieldInfo {

@@ -1,5 +1,6 @@
 // Tests of the swing table's model: the histogram's bins and their texts,
 // the advance and decline statistics blocks, and the text save.
+#include "common/tests/comma_locale.h"
 #include "core/tests/chart_fixtures.h"
 #include "swings/swing_table.h"
 #include "swings/tests/swing_fixtures.h"
@@ -46,6 +47,10 @@ std::string SwingTableBins(const TSwingHistogram& h) {
 
 }  // namespace swing_table_test
 
+// The tables' numbers are written with "." under every locale.
+class SwingNumbers : public NumbersUnderLocale {};
+INSTANTIATE_TEST_SUITE_P(Locales, SwingNumbers, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
 TEST(SwingHistogram, BinsOfTheCountedValues) {
     using namespace swing_table_test;
     struct Case {
@@ -80,7 +85,7 @@ TEST(SwingHistogram, BinsOfTheCountedValues) {
     EXPECT_EQ(none.PercentMark(1), "0 %");
 }
 
-TEST(SwingHistogram, LabelsExtremesAndTheBinMessage) {
+TEST_P(SwingNumbers, HistogramLabelsExtremesAndTheBinMessage) {
     using namespace swing_table_test;
     // 20 bins over 0..20 %: bins 1, 10 and 20 are labelled, no other.
     std::vector<float> percents;
@@ -187,7 +192,7 @@ TEST(SwingStatistics, BlocksOfAdvancesAndDeclines) {
     EXPECT_EQ(dec.time_ret.max, "");
 }
 
-TEST(SwingTable, RowsAndTheTextSave) {
+TEST_P(SwingNumbers, TableRowsAndTheTextSave) {
     using namespace swing_fixtures;
     std::vector<HLC> bars(12, HLC{110, 90, 100});
     bars[2] = {125.5f, 90, 100};

@@ -224,12 +224,11 @@ void TTradeBnd::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-void TTradeBnd::closeEvent(QCloseEvent* event) {
-    if (changed_ && !ConfirmCloseWithoutSaving()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+// The close box and Esc both come here (the dialog's close event rejects):
+// edited cells are not dropped without the question.
+void TTradeBnd::reject() {
+    if (changed_ && !ConfirmCloseWithoutSaving()) return;
+    QDialog::reject();
 }
 
 void TTradeBnd::NewRow() {

@@ -51,11 +51,12 @@ public:
     void CancelBand();
     // Hands the current row's group to the pane.
     void ApplyBand();
+    // Esc and the close box: asks first when cells were edited.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LoadTable();

@@ -3,11 +3,13 @@
 #include "core/ui/simple_price_edit.h"
 
 #include "core/price_format.h"
+#include "common/tests/comma_locale.h"
 #include "core/text_utils.h"
 #include "qt_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 
@@ -84,6 +86,38 @@ TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
     edit_->clear();
     QTest::keyClicks(edit_, "1.");
     EXPECT_DOUBLE_EQ(edit_->GetPrice(), 1);  // a decimal text, not a run of 32nds
+}
+
+// A German desktop: the C library writes "12,50" and the user types a
+// comma. The edit shows a point and reads back what it shows; a typed comma
+// is the point.
+TEST_F(SimplePriceEdit, UnderACommaLocaleWhatItShowsReadsBackTheSame) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        const TNumericLocale numbers(kCommaLocale);
+        const struct { int type; double value; const char* shown; } shown[] = {
+            {2, 12.5, "12.50"}, {4, 41.6312, "41.6312"}, {7, 0.12346, "0.1234600"}, {-8, 5.25, "5 1/4"},
+        };
+        for (const auto& c : shown) {
+            edit_->SetPrice(c.type, c.value);
+            EXPECT_EQ(edit_->text(), c.shown) << c.type;
+            EXPECT_NEAR(edit_->GetPrice(), c.value, 1e-9) << c.type;
+        }
+        const struct { const char* typed; const char* shown; double value; } typed[] = {
+            {"12,50", "12.50", 12.5},
+            {"1,5,3", "1.53", 1.53},
+            {"-0,25", "-0.25", -0.25},
+        };
+        for (const auto& c : typed) {
+            edit_->SetPrice(2, 0);
+            edit_->clear();
+            QTest::keyClicks(edit_, c.typed);
+            EXPECT_EQ(edit_->text(), c.shown) << c.typed;
+            EXPECT_DOUBLE_EQ(edit_->GetPrice(), c.value) << c.typed;
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(SimplePriceEditNew, StartsEmptyInOneDecimal) {

@@ -12,13 +12,16 @@
 #include "platform/user_keys.h"
 #include "shell/backup.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -241,6 +244,58 @@ TEST_F(RestoreWindowTest, SelectRestoreAndRestoreAgainElsewhere) {
     EXPECT_TRUE(messages.empty());
     QTest::mouseClick(window.CancelButton, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The progress bar lets clicks run while a restore works: Select... and a
+// second Restore reach nothing until it ends, and it ends whole.
+TEST_F(RestoreWindowTest, SelectAndRestoreDuringARestoreAreRefused) {
+    std::vector<Member> members = Backup();
+    for (int i = 0; i < 80; ++i)
+        members.push_back({"tmp/x/qv/db/T" + std::to_string(i) + ".cds", std::string(1000, static_cast<char>('a' + i % 26))});
+    const fs::path sea = Sea(members);
+    std::vector<QString> messages;
+    TForm1 window(sea);
+    window.show_message = [&](const QString& m) { messages.push_back(m); };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ChooseFolder(window, root_ / "dest");
+    fs::create_directories(root_ / "other");
+
+    bool ran_during = false, select_enabled = true, restore_enabled = true, dialog_opened = false;
+    QTimer closer;  // a "Select QV Folder" dialog that should not be there is shut
+    closer.setInterval(100);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog_opened = true;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            name->setText(QString::fromStdString((root_ / "other").string()));
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    closer.start();
+    QTimer::singleShot(0, &window, [&] {
+        ran_during = window.ProgressBar->isVisible() && !window.CompleteLabel->isVisible();
+        select_enabled = window.SelectButton->isEnabled();
+        restore_enabled = window.RestoreButton->isEnabled();
+        QTest::mouseClick(window.SelectButton, Qt::LeftButton);
+        window.GetDestinationActionExecute();  // as a click queued before the button went grey
+        window.RestoreActionExecute();
+    });
+    QTest::mouseClick(window.RestoreButton, Qt::LeftButton);
+    closer.stop();
+
+    EXPECT_TRUE(ran_during);
+    EXPECT_FALSE(select_enabled);
+    EXPECT_FALSE(restore_enabled);
+    EXPECT_FALSE(dialog_opened);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(window.CompleteLabel->isVisible());
+    EXPECT_EQ(window.FileList->count(), 83) << "listed once";
+    for (int i = 0; i < 80; ++i) EXPECT_TRUE(fs::exists(root_ / "dest" / "db" / ("T" + std::to_string(i) + ".cds"))) << i;
+    EXPECT_EQ(window.DestinationEdit->text().toStdString(), (root_ / "dest").string());
+    EXPECT_TRUE(window.SelectButton->isEnabled()) << "usable again once the restore ends";
+    EXPECT_TRUE(window.RestoreButton->isEnabled());
 }
 
 TEST_F(RestoreWindowTest, DefaultDestinationAndInvalidFile) {

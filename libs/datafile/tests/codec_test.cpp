@@ -2,6 +2,8 @@
 // helpers and the date and time exports.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <cstring>
 
@@ -186,6 +188,30 @@ TEST(Dates, ParseAndFormatByRegionalSettings) {
     EXPECT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1430000, 0));
     EXPECT_STREQ("2:30 PM", buf);
     EXPECT_EQ(-124, KXDB1_ParseDateString(&d, nullptr));
+}
+
+// Long runs of digits in any field are refused, with the output left 0 and
+// no arithmetic overflow on the way (the sanitizers run these).
+TEST(Dates, LongDigitRunsAreRefusedWithoutOverflow) {
+    kxdb::ResetRegionalSettings();
+    const std::string twenty(20, '9');
+    const std::string times[] = {"99999999:1", twenty + ":1", "1:" + twenty, "1:2:" + twenty, twenty + ":" + twenty,
+                                 "2147483647:59 PM"};
+    for (const std::string& text : times) {
+        int32_t t = -1;
+        EXPECT_EQ(-174, KXDB1_ParseTimeString(&t, text.c_str())) << text;
+        EXPECT_EQ(0, t) << text;
+    }
+    const std::string dates[] = {twenty + "/1/2005", "1/" + twenty + "/2005", "1/1/" + twenty, "99999999/99/9999",
+                                 "1/1/2147483647"};
+    for (const std::string& text : dates) {
+        int32_t d = -1;
+        EXPECT_EQ(-175, KXDB1_ParseDateString(&d, text.c_str())) << text;
+        EXPECT_EQ(0, d) << text;
+    }
+    int32_t d = 0;
+    EXPECT_EQ(0, KXDB1_ParseDateString(&d, "1/2/2005"));
+    EXPECT_EQ(20050102, d) << "a plain date still reads";
 }
 
 TEST(Messages, CodesHaveTextsAndBuffersAreCut) {

@@ -48,6 +48,18 @@ protected:
         RemoveFolder(dir_);
     }
     KXDBSecurityHandle Handle(int slot) const { return (static_cast<int32_t>(n_) << 24) | slot; }
+    // The folder opened again after its files were replaced.
+    void Reopen() {
+        ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
+        ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
+    }
+    // The count of a security locked for writing here.
+    uint16_t WriteLockedCount(KXDBSecurityHandle h) {
+        EXPECT_EQ(0, KXDB1_LockSecurity(h, KXDB_LOCK_WRITE));
+        uint16_t count = 0;
+        KXDB1_GetDataRecordCount(h, &count);
+        return count;
+    }
     std::vector<int32_t> Dates(KXDBSecurityHandle h) {
         std::vector<int32_t> out;
         KXDB1_SeekBeginData(h);
@@ -227,19 +239,37 @@ TEST_F(DataRecords, HandMadeFilesOutOfOrderOrShortAreHandled) {
     KXDB1_Shutdown();
     WriteAll(dir_ / "F1.DAT", DataFile(5, {20050107, 20050103, 20050105, 20050103}));
     WriteAll(dir_ / "F2.DAT", DataFile(5, {20050103, 20050104}, /*stored_count=*/40));
-    ASSERT_EQ(0, KXDB1_Initialize("QV3", "records", 9100));
-    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n_, 0));
+    Reopen();
     // A count beyond the file is taken from the file's size.
-    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_WRITE));
-    uint16_t count = 0;
-    KXDB1_GetDataRecordCount(beta_, &count);
-    EXPECT_EQ(2, count);
+    EXPECT_EQ(2, WriteLockedCount(beta_));
     // Out of order: a merge refuses it, duplicate removal sorts it first.
     ASSERT_EQ(0, KXDB1_LockSecurity(alpha_, KXDB_LOCK_WRITE));
     EXPECT_EQ(-147, KXDB2_MergeData(alpha_, beta_, 0));
     EXPECT_EQ((std::vector<int32_t>{20050103, 20050104}), Dates(beta_));
     EXPECT_EQ(0, KXDB2_RemoveDuplicateDataRecs(alpha_, 0));
     EXPECT_EQ((std::vector<int32_t>{20050103, 20050105, 20050107}), Dates(alpha_));
+}
+
+// A header whose count word is 0 says nothing of the records behind it:
+// the count comes from the file's size, and a write goes after the last
+// record, never over the first.
+TEST_F(DataRecords, ACountWordOfZeroKeepsEveryRecordThroughAWrite) {
+    KXDB1_Shutdown();
+    Bytes f = DataFile(5, {20050103, 20050104, 20050105});
+    f[2] = f[3] = 0;
+    WriteAll(dir_ / "F2.DAT", f);
+    Reopen();
+    EXPECT_EQ(3, WriteLockedCount(beta_));
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105}), Dates(beta_));
+    const KXDBPriceRecord next = Rec(20050106, 20);
+    ASSERT_EQ(0, KXDB2_WriteDataRec(beta_, &next, 0));
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105, 20050106}), Dates(beta_));
+    ASSERT_EQ(0, KXDB1_UnlockSecurity(beta_));
+    const Bytes written = ReadAll(dir_ / "F2.DAT");
+    ASSERT_EQ(5u * 20, written.size());
+    EXPECT_EQ(5, U16(written, 2)) << "four records, stored plus one";
+    ASSERT_EQ(0, KXDB1_LockSecurity(beta_, KXDB_LOCK_READ));
+    EXPECT_EQ((std::vector<int32_t>{20050103, 20050104, 20050105, 20050106}), Dates(beta_));
 }
 
 TEST_F(DataRecords, ALockHeldByAnotherProgramRefusesWritesAndKeepsTheData) {

@@ -25,7 +25,9 @@ Bytes Master(const std::vector<Entry>& entries) {
     b.u16(static_cast<uint32_t>(entries.size())).u16(static_cast<uint32_t>(entries.size())).zeros(45).u32(0);
     for (const auto& e : entries) {
         b.u8(e.file_number).u16(101).u8(e.width ? e.width : 4 * e.fields).u8(e.fields).zeros(2).text(e.name, 16)
-            .zeros(2).mbf(1050103).mbf(1050104).u8(e.periodicity).u16(0).text(e.symbol, 14).u8(' ').u8(' ').u8(0);
+            .zeros(2).mbf(1050103).mbf(1050104).u8(e.periodicity).u16(0).text(e.symbol, 14)
+            .u8(e.symbol.size() >= 14 ? 0 : ' ')  // zero after a symbol that fills the field
+            .u8(' ').u8(0);
     }
     return b;
 }
@@ -130,6 +132,28 @@ TEST_F(CtFolder, KeysAndLists) {
         EXPECT_EQ(fixture::ReadItem("CT", dir.str(), item).result > 0, true) << item;
     ASSERT_EQ(fixture::List("KXA", dir.str()), 0);
     EXPECT_EQ(fixture::Listed()[1].first, "ES" + std::string(14, ' ') + "I");
+}
+
+// A symbol of all 14 characters, daily and weekly: each entry has a name of
+// its own and opens its own data.
+TEST(CtLongSymbol, DailyAndWeeklyEntriesKeepTheirOwnNames) {
+    fixture::TempFolder dir;
+    const std::string symbol = "ABCDEFGHIJKLMN";
+    fixture::Write(dir.path() / "MASTER", Master({{1, 5, "LONG DAILY", 'D', symbol}, {2, 5, "LONG WEEKLY", 'W', symbol}}));
+    fixture::Write(dir.path() / "F1.DAT", DataFile(5, {{1050103, 1, 2, 1.5f, 10}, {1050104, 1, 2, 1.75f, 11}}));
+    fixture::Write(dir.path() / "F2.DAT", DataFile(5, {{1050107, 3, 4, 3.5f, 12}}));
+    ASSERT_EQ(fixture::List("CT", dir.str()), 0);
+    ASSERT_EQ(fixture::Listed().size(), 2u);
+    const std::string daily = fixture::Listed()[0].second, weekly = fixture::Listed()[1].second;
+    EXPECT_EQ(daily, symbol + "  D");
+    EXPECT_EQ(weekly, symbol + "  W");
+    const auto d = fixture::ReadItem("CT", dir.str(), daily);
+    const auto w = fixture::ReadItem("CT", dir.str(), weekly);
+    ASSERT_EQ(d.result, 2);
+    ASSERT_EQ(w.result, 1);
+    EXPECT_FLOAT_EQ(d.bars[1].Close, 1.75f);
+    EXPECT_FLOAT_EQ(w.bars[0].Close, 3.5f);
+    EXPECT_EQ(w.info.Periodicity, 'W');
 }
 
 TEST(CtBadInput, MissingAndDamagedFiles) {

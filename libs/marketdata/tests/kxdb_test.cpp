@@ -91,6 +91,19 @@ TEST_F(KxdbReader, ListsBySecurityNameOrByItemName) {
     EXPECT_EQ(fixture::Listed()[1], (std::pair<std::string, std::string>{"IBM 5", "IBM 5"}));
 }
 
+// A symbol that holds a blank: the list by name shows the name and the
+// periodicity, not the symbol's second word.
+TEST_F(KxdbReader, ASymbolWithABlankIsListedByItsName) {
+    const std::string other = dir / "kx2";
+    WriteFolder(other, {{"BRK A", "Berkshire", 'W', 0, 0x3F, 0, {Rec(20050107, 0, 90, 91, 89, 90.5f)}},
+                        {"BRK B", "Berkshire B", 'I', 15, 0xFF, 0, {Rec(20050103, 930000, 9, 9, 9, 9)}}});
+    ASSERT_EQ(fixture::List("KXDB", other), 0);
+    EXPECT_EQ(fixture::Listed(), (fixture::ItemList{{"Berkshire W", "BRK A W"}, {"Berkshire B 15", "BRK B 15"}}));
+    const auto item = fixture::ReadItem("KXDB", other, "BRK A W");
+    ASSERT_EQ(item.result, 1);
+    EXPECT_FLOAT_EQ(item.bars[0].Close, 90.5f);
+}
+
 TEST_F(KxdbReader, DailyAndIntradayBars) {
     const auto daily = fixture::ReadItem("KXDB", folder, "IBM D");
     ASSERT_EQ(daily.result, 2);

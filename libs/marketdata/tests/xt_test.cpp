@@ -127,6 +127,50 @@ TEST_F(XtReader, YearlyFilesAndIndexesJoinTheYearBefore) {
     EXPECT_EQ(ReadXt(folder, "NQ00Y", daily).info.FirstDate, XtDay(1999, 12, 30));  // 99 comes before 00
 }
 
+// A day of more bars than the set holds at first is read whole, and the
+// day after it still follows.
+TEST_F(XtReader, ADayOfFiveHundredMinuteBarsIsReadWhole) {
+    Header header;
+    header.day_end = 1750;  // 500 minutes from 9:30
+    std::vector<Tick> ticks;
+    for (int m = 0; m < 500; ++m) ticks.push_back({Minute(930) + m, 1000 + m % 10, 100});
+    WriteFile(dir / "NQ_98M.xt", BuildFile(header, {DayOf(19980316, ticks), DayOf(19980317, Ticks({{930, 1200}}))}));
+    Request r;
+    r.size = 1;
+    const XtItem item = ReadXt(folder, "NQ_98M", r);
+    ASSERT_EQ(item.result, 501);
+    ASSERT_EQ(item.bars.size(), 501u);
+    EXPECT_DOUBLE_EQ(item.bars[0].DateTime, XtDay(1998, 3, 16) + Hhmm(931));
+    EXPECT_FLOAT_EQ(item.bars[0].Close, 10.00f);
+    EXPECT_DOUBLE_EQ(item.bars[499].DateTime, XtDay(1998, 3, 16) + Hhmm(1750));
+    EXPECT_FLOAT_EQ(item.bars[499].Close, 10.09f);
+    EXPECT_DOUBLE_EQ(item.bars[500].DateTime, XtDay(1998, 3, 17) + Hhmm(931));
+    EXPECT_FLOAT_EQ(item.bars[500].Close, 12.00f);
+}
+
+// Bar size 0: every tick of every day, the last day's too, with its price
+// as all four prices and a volume of one tick.
+TEST_F(XtReader, SingleTicksComeOutWithTheirPrices) {
+    WriteFile(dir / "YM_98M.xt", BuildFile(Header{}, {DayOf(19980316, Ticks({{931, 1000}, {932, 1005}})),
+                                                       DayOf(19980317, Ticks({{940, 990}, {941, 995}, {945, 1001}}))}));
+    Request r;
+    r.size = 0;
+    const XtItem item = ReadXt(folder, "YM_98M", r);
+    ASSERT_EQ(item.result, 5);
+    ASSERT_EQ(item.bars.size(), 5u);
+    const struct { double at; float price; } expected[] = {
+        {XtDay(1998, 3, 16) + Hhmm(931), 10.00f}, {XtDay(1998, 3, 16) + Hhmm(932), 10.05f},
+        {XtDay(1998, 3, 17) + Hhmm(940), 9.90f},  {XtDay(1998, 3, 17) + Hhmm(941), 9.95f},
+        {XtDay(1998, 3, 17) + Hhmm(945), 10.01f},
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        const MktBarRec& b = item.bars[i];
+        EXPECT_DOUBLE_EQ(b.DateTime, expected[i].at) << i;
+        for (float v : {b.Open, b.High, b.Low, b.Close}) EXPECT_FLOAT_EQ(v, expected[i].price) << i;
+        EXPECT_FLOAT_EQ(b.Volume, 1) << i;
+    }
+}
+
 TEST(XtNames, YearDigitsAndWideDates) {
     struct Case { const char* name; size_t at; };
     const Case kCases[] = {{"SP_98M", 3}, {"$SPX__07Y", 6}, {"IBM_07", 4}, {"IBM", std::string::npos},

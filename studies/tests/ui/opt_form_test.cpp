@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,37 @@ TEST_F(OptForm, CancelWritesNothingAndHelpShowsTheContextInForce) {
     }));
     EXPECT_EQ(helped_, (std::vector<int>{kOwnHelp, 4222}));
     EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+// From the keyboard: Enter in a field presses OK (the default button), a
+// wrong value keeps the dialog open, Esc cancels.
+TEST_F(OptForm, EnterPressesOkAndEscCancels) {
+    TQVIniFile store("StudyOptions", path_);
+    TTestOptionStudy study(&store, -1);
+    TScriptedPrompt prompt;
+    bool open_after_bad = false;
+    // Types `text` over the Length field of the active form, then `key`.
+    const auto type_length = [](TTestOptForm& form, const char* text, Qt::Key key) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.length->setFocus();
+        form.length->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    EXPECT_TRUE(RunDialog(study, [&](TTestOptForm& form) {
+        EXPECT_TRUE(form.OkButton()->isDefault());
+        type_length(form, "0", Qt::Key_Return);
+        open_after_bad = form.isVisible();
+        type_length(form, "9", Qt::Key_Return);
+    }));
+    EXPECT_TRUE(open_after_bad);
+    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"Length must be a whole number from 1 to 99."}));
+    EXPECT_NE(FileText().find("TestLength=9\n"), std::string::npos) << FileText();
+
+    const std::string before = FileText();
+    EXPECT_FALSE(RunDialog(study, [&](TTestOptForm& form) { type_length(form, "42", Qt::Key_Escape); }));
+    EXPECT_EQ(FileText(), before);
 }
 
 TEST_F(OptForm, ControlsWrittenByKind) {

@@ -1,0 +1,100 @@
+// comma_locale.h — runs number tests under a locale whose decimal mark is a
+// comma (de_DE.UTF-8), as the programs run for many users: the windows'
+// library switches the C library to the user's locale at start-up. A machine
+// without that locale gets it generated once with localedef (the `locales`
+// package) into a folder of the temp folder that LOCPATH then names; when
+// that fails too the test fails and says why, rather than passing under "C".
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
+
+// True when LC_NUMERIC can be set to the comma locale, generating it first
+// when the system lacks it; `why` says what failed otherwise.
+inline bool MakeCommaLocaleAvailable(std::string& why) {
+    namespace fs = std::filesystem;
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    auto usable = [&] {
+        const bool ok = std::setlocale(LC_NUMERIC, kCommaLocale) != nullptr &&
+                        std::string(std::localeconv()->decimal_point) == ",";
+        std::setlocale(LC_NUMERIC, before.c_str());
+        return ok;
+    };
+    if (usable()) return true;
+    std::error_code ec;
+    const fs::path dir = fs::temp_directory_path(ec) / "qv-test-locales";
+    const fs::path made = dir / kCommaLocale;
+    if (!fs::exists(made / "LC_NUMERIC", ec)) {
+        // Built beside the final folder and renamed into place, so that test
+        // programs running at once never see half a locale.
+        const fs::path part = dir / (std::string(kCommaLocale) + "." + std::to_string(::getpid()));
+        fs::create_directories(dir, ec);
+        const std::string command = "localedef -c -i de_DE -f UTF-8 '" + part.string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int rc = std::system(command.c_str());
+        if (!fs::exists(part / "LC_NUMERIC", ec)) {
+            why = "\"" + command + "\" made no locale (is the locales package installed?)";
+            return false;
+        }
+        fs::rename(part, made, ec);
+        if (ec) fs::remove_all(part, ec);  // another program put it there first
+    }
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    if (usable()) return true;
+    why = "the generated locale in " + made.string() + " cannot be set";
+    return false;
+}
+
+// While alive, LC_NUMERIC is `name`; the locale before is restored after.
+// A comma locale that cannot be had fails the test that asked for it.
+class TNumericLocale {
+public:
+    explicit TNumericLocale(const char* name) : before_(std::setlocale(LC_NUMERIC, nullptr)) {
+        if (std::string(name) == kCommaLocale) {
+            static std::string why;
+            static const bool available = MakeCommaLocaleAvailable(why);
+            if (!available) {
+                ADD_FAILURE() << "The comma locale " << kCommaLocale << " is not available, so the numbers "
+                              << "were not tried under it: " << why;
+                return;
+            }
+        }
+        if (!std::setlocale(LC_NUMERIC, name)) ADD_FAILURE() << "LC_NUMERIC cannot be set to " << name;
+    }
+    ~TNumericLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
+    TNumericLocale(const TNumericLocale&) = delete;
+    TNumericLocale& operator=(const TNumericLocale&) = delete;
+
+private:
+    std::string before_;
+};
+
+// The locales every number round trip is tried under.
+inline constexpr const char* kNumberLocales[] = {"C", kCommaLocale};
+
+// A fixture whose tests run once under each of kNumberLocales:
+//   class PriceNumbers : public NumbersUnderLocale {};
+//   INSTANTIATE_TEST_SUITE_P(Locales, PriceNumbers, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+class NumbersUnderLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { locale_ = std::make_unique<TNumericLocale>(GetParam()); }
+    void TearDown() override { locale_.reset(); }
+
+private:
+    std::unique_ptr<TNumericLocale> locale_;
+};
+
+inline std::string LocaleTestName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+    return name;
+}
