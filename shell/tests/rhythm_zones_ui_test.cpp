@@ -8,6 +8,7 @@
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace rz_shell_test {
 
@@ -45,6 +49,16 @@ protected:
         TMainWindowChartFixture::TearDown();
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
+    }
+    // The detail window shows its texts and its whole grid, maximized as it
+    // opens and restored to its own size.
+    static void ExpectWholeMaximizedAndRestored(QDialog* detail) {
+        QApplication::processEvents();
+        EXPECT_TRUE(detail->isMaximized());
+        EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "maximized";
+        detail->showNormal();
+        QApplication::processEvents();
+        EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "restored";
     }
     void Run(TCommandId id) {
         QAction* a = main_->CommandAction(id);
@@ -78,6 +92,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
         auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
+        ExpectWholeMaximizedAndRestored(detail);
         seen = true;
         detail->accept();
     });
@@ -98,4 +113,20 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->ProjectFromIndex, 9);
     EXPECT_EQ(report->GetProjectFromType(), 'H');
+
+    // Its "Details..." button opens the time detail.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* detail = qobject_cast<TTimeRhythmZoneDetailForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(detail);
+        ExpectWholeMaximizedAndRestored(detail);
+        seen = true;
+        detail->accept();
+    });
+    QPushButton* details = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == "Details...") details = b;
+    ASSERT_TRUE(details);
+    details->click();
+    EXPECT_TRUE(seen);
 }

@@ -125,6 +125,7 @@ void TfrmAnnDates::BuildControls() {
     graph_ = new QChart;
     auto* x_axis = new QBarCategoryAxis;
     auto* y_axis = new QValueAxis;
+    y_axis->setTruncateLabels(false);  // the axis makes room for its numbers whole
     graph_->addAxis(x_axis, Qt::AlignBottom);
     graph_->addAxis(y_axis, Qt::AlignLeft);
     graph_view_ = new QChartView(graph_, this);

@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/histogram_tables.h"
 #include "core/prompt.h"
+#include "core/ui/grid_columns.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_host.h"
@@ -158,6 +159,7 @@ void TfrmReportManager::FilterSavedHistograms() {
                                   QString::number(h.ChartNo), QString::number(h.ReportType)};
         for (int c = 0; c < 4; ++c) list_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    ShowAllColumns(list_);
     const bool any = !shown_.empty();
     if (any) list_->selectRow(0);
     list_->setVisible(any);
