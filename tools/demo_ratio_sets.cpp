@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -91,12 +92,15 @@ bool IsCountSet(TDemoSetKind kind) {
 std::vector<std::string> WriteDemoRatioSets() {
     const TQvDeskIni desk;
     const TIniFile file(desk.Path());
-    std::vector<std::string> written;
+    // Every missing section's rows are read first, while the file is still
+    // short, then written, each section in one access.
+    std::vector<std::pair<const char*, std::vector<platform::ProfileEntry>>> missing;
     for (const TDemoSetRow& set : kDemoSets) {
         if (!file.ReadSection(set.section).empty()) continue;
         // The tools' own default rows, read as they read them, with the usual
-        // ones ticked, written as their savers write them, in one access.
-        std::vector<platform::ProfileEntry> rows;
+        // ones ticked, written as their savers write them.
+        std::vector<platform::ProfileEntry>& rows = missing.emplace_back().second;
+        missing.back().first = set.section;
         auto key = [&] { return "R" + std::to_string(rows.size() + 1); };
         if (IsCountSet(set.kind)) {
             const TCountsList counts = LoadCounts(set.kind);
@@ -107,9 +111,12 @@ std::vector<std::string> WriteDemoRatioSets() {
             for (int i = 0; i < ratios.Count(); ++i)
                 rows.emplace_back(key(), FormatRatioEntry(UsualRatio(ratios.Row(i).Ratio), ratios.Row(i).Ratio));
         }
-        if (!platform::WriteProfileStrings(desk.Path(), set.section, rows))
+    }
+    std::vector<std::string> written;
+    for (const auto& [section, rows] : missing) {
+        if (!platform::WriteProfileStrings(desk.Path(), section, rows))
             throw std::runtime_error("Unable to write the settings file " + desk.Path());
-        written.push_back(set.section);
+        written.push_back(section);
     }
     return written;
 }

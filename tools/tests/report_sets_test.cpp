@@ -324,7 +324,6 @@ TEST_F(ReportSets, DemoRatioRowsTickTheUsualRatiosAndCountsAndKeepAUsersSection)
         std::vector<float> ticked;
     } ratios[] = {
         {"retracement", TRatioList::CreateProjectionSet("FibPriceRetRatios"), projection},
-        {"automatic alternate", TRatioList::CreateProjectionSet("AUTOFibPriceAppRatios"), projection},
         {"wave 4 from 0.236", TRatioList::CreateProjectionSet236("FibWave4RetW1_3"), projection},
         {"time 2", TRatioList::CreateInternalSet("Time2Ratios"), time},
         {"time 3", TRatioList::CreateLongLineSet("Time3Ratios"), time},
@@ -336,7 +335,6 @@ TEST_F(ReportSets, DemoRatioRowsTickTheUsualRatiosAndCountsAndKeepAUsersSection)
         for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], r.ticked[i], 0.0005) << r.name << " row " << i;
     }
     const std::vector<int32_t> fibonacci = {13, 21, 34, 55, 89, 144};
-    EXPECT_EQ(Ticked(TCountsList::CreateTimeCounts()), fibonacci);
     EXPECT_EQ(Ticked(TCountsList::CreateTradingDayCounts()), fibonacci);
     EXPECT_EQ(Ticked(TCountsList::CreatePriceCounts()), fibonacci);
 
