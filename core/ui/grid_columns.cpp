@@ -15,7 +15,17 @@ namespace {
 int ColumnNeed(const QTableView* grid, int column) {
     const QAbstractItemView* cells = grid;  // the view's own measure of its cells
     const QHeaderView* header = grid->horizontalHeader();
-    return std::max(cells->sizeHintForColumn(column), header->isHidden() ? 0 : header->sectionSizeHint(column));
+    const int need = std::max(cells->sizeHintForColumn(column), header->isHidden() ? 0 : header->sectionSizeHint(column));
+    return std::max(need, header->minimumSectionSize());
+}
+
+// The width a stretching column keeps at the least: a stretched last
+// column never shrinks below the header's default section size.
+int StretchedNeed(const QTableView* grid, int column) {
+    const QHeaderView* header = grid->horizontalHeader();
+    const int need = ColumnNeed(grid, column);
+    return header->sectionResizeMode(column) == QHeaderView::Stretch ? need
+                                                                      : std::max(need, header->defaultSectionSize());
 }
 
 // A column that takes whatever room the grid has: only its need counts.
@@ -34,7 +44,7 @@ int WholeColumnsWidth(const QTableView* grid) {
     if (!grid->verticalHeader()->isHidden()) width += grid->verticalHeader()->sizeHint().width();
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
-            width += ColumnStretches(grid, c) ? ColumnNeed(grid, c) : grid->columnWidth(c);
+            width += ColumnStretches(grid, c) ? StretchedNeed(grid, c) : grid->columnWidth(c);
     return width;
 }
 

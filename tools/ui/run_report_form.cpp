@@ -630,7 +630,8 @@ void TfrmRunReport::FillHistogram() {
                       std::to_string(h.Bar)});
     hist_model_->Reset();
     hist_view_->scrollToTop();
-    WidenColumnsToContents(hist_view_);
+    ShowAllColumns(hist_view_);
+    hist_view_->setMaximumWidth(std::max(220, hist_view_->minimumWidth()));
 }
 
 namespace {
