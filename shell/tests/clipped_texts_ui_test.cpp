@@ -179,10 +179,11 @@ void MenuItems(QMenu* menu, const std::string& path, std::vector<std::pair<std::
 }
 
 // Items that end the session, print or throw away what is stored; the
-// printing windows are measured by their own tests.
+// printing windows are measured by their own tests. The log window lives
+// for the whole program and is measured by its own tests.
 bool WalkSkips(const std::string& item) {
     for (const char* word : {"Exit", "Close", "Print", "Delete", "Remove", "Erase", "Clear", "Workspace", "Reset",
-                             "Restore", "Backup", "Cascade", "Tile", "Arrange", "Minimize", "Maximize"})
+                             "Restore", "Backup", "Cascade", "Tile", "Arrange", "Minimize", "Maximize", "Show Log"})
         if (item.find(word) != std::string::npos) return true;
     return false;
 }
@@ -220,6 +221,8 @@ protected:
         LineToolSlot().CancelCurrentTool();
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
+        // The log window the walk may have shown goes while the application lives.
+        StopProgramServices();
         SetScanHost(nullptr);
         StudyServices() = TStudyServices{};
         SetOptionFormRunner(nullptr);

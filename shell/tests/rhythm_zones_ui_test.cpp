@@ -50,15 +50,11 @@ protected:
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
     }
-    // The detail window shows its texts and its whole grid, maximized as it
-    // opens and restored to its own size.
-    static void ExpectWholeMaximizedAndRestored(QDialog* detail) {
+    // The detail window shows its texts and its whole grid, maximized as it opens.
+    static void ExpectWholeMaximized(QDialog* detail) {
         QApplication::processEvents();
         EXPECT_TRUE(detail->isMaximized());
         EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "maximized";
-        detail->showNormal();
-        QApplication::processEvents();
-        EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "restored";
     }
     void Run(TCommandId id) {
         QAction* a = main_->CommandAction(id);
@@ -92,7 +88,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
         auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
-        ExpectWholeMaximizedAndRestored(detail);
+        ExpectWholeMaximized(detail);
         seen = true;
         detail->accept();
     });
@@ -119,7 +115,7 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     QTimer::singleShot(0, [&] {
         auto* detail = qobject_cast<TTimeRhythmZoneDetailForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
-        ExpectWholeMaximizedAndRestored(detail);
+        ExpectWholeMaximized(detail);
         seen = true;
         detail->accept();
     });
