@@ -1,5 +1,6 @@
 // log.cpp — see log.h.
 #include "core/log.h"
+#include "core/log_files.h"
 
 #include "platform/file_lookup.h"
 
@@ -39,6 +40,13 @@ bool HasDebugArgument(int argc, const char* const* argv) {
     return false;
 }
 
-void LogCannotOpenFile() { Log().LogError("Unable to open file. It may be missing or corrupted"); }
+constexpr const char* kCannotOpenFileText = "Unable to open file. It may be missing or corrupted";
+
+void LogCannotOpenFile() { Log().LogError(kCannotOpenFileText); }
+
+void LogCannotOpenFile(const std::string& file) {
+    if (file.empty()) LogCannotOpenFile();
+    else Log().LogError(std::string(kCannotOpenFileText) + ": " + file);
+}
 
 void LogCannotAccessDataFile() { Log().LogError("Cannot access data file. Check symbol and try again."); }

@@ -2,7 +2,8 @@
 // settings, price files of a few made-up stocks and a "Demo" portfolio of
 // charts over them, so that "New Chart..." has something to open, and two
 // date lists in the Dates folder for the date-file tool, and the report sets
-// of the projection reports in the sets folder, two formula files and the
+// of the projection reports in the sets folder, the drawing tools' ratio and
+// count rows with the usual Fibonacci ones ticked, two formula files and the
 // user's alert formulas ("MyAlerts.xml") in the formulas folder, a few alert
 // sounds in the sounds folder, and the sample formula libraries of the Alerts
 // menu and the alert scanner ("formulas.xml", "DailyScan.xml",
@@ -37,6 +38,7 @@
 #include "studies/demo_formula_libraries.h"
 #include "swings/atr_swings.h"
 #include "tools/demo_matrix_cycles.h"
+#include "tools/demo_ratio_sets.h"
 #include "tools/demo_report_sets.h"
 #include "tools/time_band_table.h"
 
@@ -356,10 +358,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvdemo: %s\n", layout.error.c_str());
         return 1;
     }
-    const fs::path base = platform::ResolvePathNoCase(platform::NativeSeparators(argv[1]));
+    // The chart records keep their folders whole, so that the program finds
+    // the prices whatever folder it is started from.
+    const fs::path base =
+        fs::absolute(platform::ResolvePathNoCase(platform::NativeSeparators(argv[1]))).lexically_normal();
     const fs::path db = platform::ResolvePathNoCase(base / "db");
     // The settings the detector reads are those of this base folder.
-    UseExeFolder((fs::absolute(base) / "bin").string() + "/");
+    UseExeFolder((base / "bin").string() + "/");
     try {
         for (const auto& made : CreateInstallationTables(db)) std::printf("created %s\n", made.c_str());
 
@@ -433,6 +438,11 @@ int main(int argc, char** argv) {
         const auto sets = WriteDemoReportSets(GetSetsFolder());
         std::printf("created %d report sets in %s\n", static_cast<int>(sets.size()), GetSetsFolder().c_str());
         if (WriteDemoTimeBands(GetSetsFolder())) std::printf("created %stimeband.txt\n", GetSetsFolder().c_str());
+
+        // The drawing tools' ratio and count rows with the usual ones ticked:
+        // a section QvDesk.Ini holds already is kept.
+        const auto ratio_sets = WriteDemoRatioSets();
+        std::printf("created %d ratio and count sets in QvDesk.Ini\n", static_cast<int>(ratio_sets.size()));
 
         const TChartCatalog catalog = TChartCatalog::Read(db);
         for (const TPortfolioRow& p : catalog.Portfolios())

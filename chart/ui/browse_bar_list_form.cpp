@@ -6,6 +6,7 @@
 #include "chart/ui/chart_window_services.h"
 #include "core/chart.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/grid_columns.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -78,6 +79,8 @@ void TBrowseBarListForm::showEvent(QShowEvent* e) {
     FitGridColumn(grid_, 0);
     // A narrow grid keeps the whole date readable.
     if (grid_->columnWidth(0) < kBarGridDateWidth) grid_->setColumnWidth(0, kBarGridDateWidth);
+    // Columns wider than the grid widen the window rather than scroll out of sight.
+    ShowAllColumns(grid_);
     // The end of a long list is in view (the header counts as a row), from its first column.
     if (grid_->rowCount() + 1 > kBarGridScrollRows)
         grid_->scrollToItem(grid_->item(grid_->rowCount() - 16, 0), QAbstractItemView::PositionAtTop);

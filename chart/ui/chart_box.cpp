@@ -13,10 +13,12 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "common/civil_date.h"
+#include "core/chart_rec.h"
 #include "core/folders.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/log_files.h"
 #include "core/message_dialogs.h"
 #include "core/pivot.h"
 #include "core/time_converter.h"
@@ -28,6 +30,7 @@
 
 #include <charconv>
 #include <exception>
+#include <filesystem>
 #include <string_view>
 #include <cstdio>
 
@@ -91,6 +94,22 @@ void TQvChartBox::GetBarRequest(bool date_given, uint8_t& load_mode, int32_t& ba
     load_mode = date_given ? 2 : 1;
 }
 
+namespace {
+
+// The folder and file a chart's record names for its prices, or nothing
+// when there is no such record.
+std::string ChartDataFile(int32_t chart_number) {
+    try {
+        const TChartRec rec = TChartRec::CreateByKey(GetDbFolder(), chart_number);
+        if (!rec.Dir.empty()) return (std::filesystem::path(rec.Dir) / rec.File).string();
+    } catch (const std::exception&) {
+        // no record: nothing to name
+    }
+    return {};
+}
+
+}  // namespace
+
 int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadRequest& spread) {
     Request.chart_number = chart_number;
     Request.chart_type = chart_type;
@@ -105,7 +124,7 @@ int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadR
     GetBarRequest(false, mode, count);
     TWaitCursor wait;
     const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
-    if (result != 0) LogCannotOpenFile();
+    if (result != 0) LogCannotOpenFile(ChartDataFile(chart_number));
     return result;
 }
 

@@ -164,18 +164,20 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
     in.printed_panes = time_studies_->PrintCount();
     const TChartPrintLayout layout = ChartPrintLayout(in);
 
-    auto print_pane = [&](TQVGraphBox* pane, const TCaptureRect& r, bool clip) {
+    // Each pane keeps to its rectangle, as on screen: swing lines that start
+    // before the first printed bar stop at the chart area's edge.
+    auto print_pane = [&](TQVGraphBox* pane, const TCaptureRect& r) {
         if (r.Width() <= 0 || r.Height() <= 0) return;
         painter.save();
-        if (clip) painter.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));
+        painter.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));
         pane->SetPrintRect(r.left, r.top, r.right, r.bottom);
         pane->PrintTo(painter, context);
         painter.restore();
     };
-    print_pane(chart_box_, layout.chart, false);
-    print_pane(price_label_box_, layout.price_label, false);
-    print_pane(prz_column_, layout.prz, true);
-    print_pane(cpp_column_, layout.cpp, true);
+    print_pane(chart_box_, layout.chart);
+    print_pane(price_label_box_, layout.price_label);
+    print_pane(prz_column_, layout.prz);
+    print_pane(cpp_column_, layout.cpp);
 
     // The chart area's frame, from the columns' right edge round to it again.
     const TCaptureRect& chart = layout.chart;
@@ -189,14 +191,14 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
                                    QPoint(chart.left, chart.top), QPoint(columns_right, chart.top)}));
     painter.restore();
 
-    print_pane(price_box_, layout.price_axis, false);
-    print_pane(time_box_, layout.time_axis, true);
+    print_pane(price_box_, layout.price_axis);
+    print_pane(time_box_, layout.time_axis);
     int bottom = layout.time_axis.Height() > 0 ? layout.time_axis.bottom : chart.bottom;
     if (!layout.panes.empty()) {
         time_studies_->PrintFirst();
         for (const TCaptureRect& r : layout.panes) {
             if (time_studies_->PrintDone()) break;
-            if (TQvTimeStudyBox* pane = time_studies_->PrintCurrent()) print_pane(pane, r, true);
+            if (TQvTimeStudyBox* pane = time_studies_->PrintCurrent()) print_pane(pane, r);
             bottom = r.bottom;
             time_studies_->PrintNext();
         }

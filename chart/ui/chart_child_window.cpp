@@ -48,6 +48,27 @@ namespace {
 constexpr int kTimeAxisHeight = 18;
 constexpr int kPrzWidth = 20;
 constexpr int kCppWidth = 30;
+constexpr int kLastBarLabelGap = 10;  // pixels between two texts of the last-bar panel
+
+// A narrow window shows as many of the last bar's texts as fit whole: the
+// date, then the close, high, low, change and open as room allows; a text
+// that would be cut is left out.
+void FitLastBarLabels(QWidget* panel, QLabel* const (&labels)[6]) {
+    if (!panel || !panel->layout()) return;
+    const QMargins margins = panel->layout()->contentsMargins();
+    // The room the small buttons and the gaps between the labels leave.
+    int room = panel->width() - margins.left() - margins.right() - 5 * kLastBarLabelGap;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && std::find(std::begin(labels), std::end(labels), w) == std::end(labels))
+            room -= w->sizeHint().width();
+    bool fits = true;
+    for (int k : {0, 4, 2, 3, 5, 1}) {
+        const int need = labels[k]->sizeHint().width();
+        fits = fits && need <= room;
+        if (fits) room -= need;
+        labels[k]->setVisible(fits);
+    }
+}
 constexpr int kParkedRetryMs = 100;
 
 std::string NewWindowId() {
@@ -90,7 +111,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     for (int i = 0; i < 6; ++i) {
         last_labels_[i] = new QLabel(top_panel_);
         last_labels_[i]->setObjectName(names[i]);
-        if (i > 0) top->addSpacing(10);
+        if (i > 0) top->addSpacing(kLastBarLabelGap);
         top->addWidget(last_labels_[i]);
     }
     top->addStretch(1);
@@ -421,6 +442,7 @@ void TChartChildWindow::ArrangePanes() {
     if (cpp_column_->isVisible()) x += kCppWidth;
     price_box_->setGeometry(x, top, price_box_->width(), h);
     chart_box_->View().AdjustToWidth();
+    FitLastBarLabels(top_panel_, last_labels_);
 }
 
 void TChartChildWindow::ShowTopPanel(bool on) {
@@ -525,6 +547,7 @@ void TChartChildWindow::UpdateLastBarPanel() {
     const QString colour = change >= 0 ? "color: green;" : "color: red;";
     last_labels_[4]->setStyleSheet(colour);
     last_labels_[5]->setStyleSheet(colour);
+    FitLastBarLabels(top_panel_, last_labels_);
 }
 
 const std::string& TChartChildWindow::Notes() const { return element_->notes; }

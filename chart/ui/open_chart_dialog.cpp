@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/prompt.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "platform/file_lookup.h"
 
@@ -210,6 +211,7 @@ void TfrmOpenChart::FillPortfolios() {
         grdPortfolios->setItem(row, 0, Cell(p.name));
     }
     if (grdPortfolios->rowCount() > 0) grdPortfolios->selectRow(0);
+    ShowAllColumns(grdPortfolios);
     PortfolioChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "core/message_dialogs.h"
 #include "live/ui/scan_grid_view.h"
@@ -212,6 +213,7 @@ void TWaveScanForm::RefreshGrid() {
         if (c < 12) view_->setColumnWidth(c, kWaveWidths[c]);
         view_->setColumnHidden(c, c >= 12);
     }
+    ShowAllColumns(view_);
 }
 
 void TWaveScanForm::UpdateButtons() {

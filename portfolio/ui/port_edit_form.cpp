@@ -137,6 +137,13 @@ void TfrmPortEdit::BuildControls() {
     left->addLayout(folderRow);
     left->addWidget(lblFolder);
     left->addWidget(lstFolders, 1);
+    // The outside program's chart lists take the folder widgets' place in the
+    // column while its data type is chosen.
+    lstTC2000 = new QListWidget(this);
+    lstTC2000->setObjectName("lstTC2000");
+    lstTC2000->setMouseTracking(true);
+    lstTC2000->hide();
+    left->addWidget(lstTC2000, 1);
     left->addWidget(grpConfig);
     grid->addLayout(left, 0, 0);
 
@@ -205,6 +212,12 @@ void TfrmPortEdit::BuildControls() {
         const QString dir = QFileDialog::getExistingDirectory(this, "Folder", folder_);
         if (!dir.isEmpty()) SetFolder(dir);
     });
+    connect(lstTC2000, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem* item) { lstTC2000->setToolTip(item->text()); });
+    connect(lstTC2000, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = lstTC2000->row(item);
+        RunGuarded([&] { TC2000ListClicked(row); });
+    });
     connect(lstFolders, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { FolderEntered(lstFolders->row(item)); });
     connect(lstAvailable, &QListWidget::itemDoubleClicked, this, [this] { AddClick(); });
@@ -257,7 +270,7 @@ void TfrmPortEdit::ListCharts() {
         ShowTC2000Lists();
         return;
     }
-    if (lstTC2000) lstTC2000->hide();
+    lstTC2000->hide();
     lblDrive->setText("2. Drive");
     for (QWidget* w : {static_cast<QWidget*>(edtFolder), static_cast<QWidget*>(btnBrowse),
                        static_cast<QWidget*>(lblFolder), static_cast<QWidget*>(lstFolders)})
@@ -284,23 +297,9 @@ void TfrmPortEdit::ShowTC2000Lists() {
     lblDrive->setText("2. Choose a list below");
     choices_.SetAvailable({});
     ShowLists();
-    if (!lstTC2000) {
-        lstTC2000 = new QListWidget(this);
-        lstTC2000->setObjectName("lstTC2000");
-        lstTC2000->setMouseTracking(true);
-        // Over the folder list: 8 to the right, 34 higher, 52 taller, as wide.
-        lstTC2000->setGeometry(lstFolders->geometry().adjusted(8, -34, 8, 18));
-        connect(lstTC2000, &QListWidget::itemEntered, this,
-                [this](QListWidgetItem* item) { lstTC2000->setToolTip(item->text()); });
-        connect(lstTC2000, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            const int row = lstTC2000->row(item);
-            RunGuarded([&] { TC2000ListClicked(row); });
-        });
-    }
     lstTC2000->setEnabled(true);
     lstTC2000->clear();
     lstTC2000->show();
-    lstTC2000->raise();
     std::vector<std::string> lists;
     if (!GetTC2000ChartLists(lists)) {
         ShowMessageBox("Cannot access TC2000 data. Make sure TC2000 is properly installed.");

@@ -43,7 +43,7 @@ public:
     QPushButton* btnBrowse = nullptr;
     QLabel* lblFolder = nullptr;
     QListWidget* lstFolders = nullptr;
-    QListWidget* lstTC2000 = nullptr;  // made on first use of the TC2000 data type
+    QListWidget* lstTC2000 = nullptr;  // shown in the folder list's place for the TC2000 data type
     QGroupBox* grpConfig = nullptr;
     QPushButton* btnConfig[3] = {};
     QLabel* pnlConfig[3] = {};

@@ -6,6 +6,7 @@
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "live/scan_utilities.h"
 #include "tools/ui/table_printer.h"
@@ -100,6 +101,7 @@ void TfrmScanResults::ShowRows() {
             grid_->setItem(r - 1, c, item);
         }
     for (size_t c = 0; c < columns.size(); ++c) grid_->setColumnWidth(static_cast<int>(c), columns[c].width);
+    ShowAllColumns(grid_);
 }
 
 void TfrmScanResults::SortByColumn(int column) {

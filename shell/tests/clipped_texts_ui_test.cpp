@@ -1,8 +1,10 @@
 // The main program's windows at their default size over the demo charts,
 // opened from the running main window as a user opens them: no label,
-// field, button, list row or table column shows less than its text
-// (measured from the widgets' font metrics against their widths). With
-// QV_LAYOUT_SHOTS set to a folder, each window is also saved there as a
+// field, button, list row, table column or header shows less than its text
+// (measured from the widgets' font metrics against their widths). Every
+// window a menu item, the chart pane's popup or a "..." button of such a
+// window opens is walked, and a maximized one is looked at again restored.
+// With QV_LAYOUT_SHOTS set to a folder, each window is also saved there as a
 // picture to look at.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -33,7 +35,16 @@
 #include "tools/ui/tools_windows.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -42,7 +53,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,11 +71,121 @@ void Shoot(QWidget* w, const char* name) {
 }
 
 // The first few cut-off texts, one a line, and how many more there are.
-std::string Listed(const std::vector<std::string>& lines) {
+std::string Listed(const std::vector<std::string>& lines, size_t shown = 8) {
     std::string all;
-    for (size_t i = 0; i < lines.size() && i < 8; ++i) all += "\n  " + lines[i];
-    if (lines.size() > 8) all += "\n  and " + std::to_string(lines.size() - 8) + " more";
+    for (size_t i = 0; i < lines.size() && i < shown; ++i) all += "\n  " + lines[i];
+    if (lines.size() > shown) all += "\n  and " + std::to_string(lines.size() - shown) + " more";
     return all;
+}
+
+
+// The toolkit's own dialogs (files, printers, colours, fonts) are not ours to measure.
+bool ToolkitDialog(const QWidget* w) {
+    return qobject_cast<const QFileDialog*>(w) || qobject_cast<const QPrintDialog*>(w) ||
+           qobject_cast<const QColorDialog*>(w) || qobject_cast<const QFontDialog*>(w);
+}
+
+bool Holds(const std::vector<QPointer<QWidget>>& list, const QWidget* w) {
+    return std::any_of(list.begin(), list.end(), [&](const QPointer<QWidget>& p) { return p.data() == w; });
+}
+
+// Opens windows as a user does and measures each one that opens: modal
+// dialogs while they are up, tool windows and chart-area windows after.
+// Each window is closed again once it is measured.
+class TWindowWalk {
+public:
+    explicit TWindowWalk(QMdiArea* mdi) : mdi_(mdi) {}
+
+    // Runs `act`, the item `path`; `depth` counts the "..." buttons pressed on the way.
+    void Run(const std::string& path, const std::function<void()>& act, int depth = 0) {
+        const std::vector<QPointer<QWidget>> before = Shown();
+        std::vector<QPointer<QWidget>> handled;
+        QTimer modal_watch;
+        modal_watch.setInterval(10);
+        QObject::connect(&modal_watch, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || !m->isVisible() || Holds(before, m)) return;
+            if (Holds(handled, m)) {
+                m->hide();  // a box that refused to go
+                return;
+            }
+            handled.push_back(m);
+            if (!ToolkitDialog(m)) Check(m, path, depth);
+            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+            else m->close();
+        });
+        modal_watch.start();
+        act();
+        QApplication::processEvents();
+        modal_watch.stop();
+        for (const QPointer<QWidget>& w : Shown()) {
+            if (!w || Holds(before, w) || Holds(handled, w) || !w->isVisible()) continue;
+            if (!ToolkitDialog(w)) Check(w, path, depth);
+            if (w) w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    std::vector<std::string> cut;  // "item [window]: text" for every cut text
+    std::vector<std::string> opened;  // the windows measured
+
+private:
+    void Check(QWidget* w, const std::string& path, int depth) {
+        QApplication::processEvents();
+        const std::string name = path + " [" + w->windowTitle().toStdString() + "]";
+        opened.push_back(name);
+        std::string file = name.substr(0, 80);
+        for (char& c : file)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        Shoot(w, file.c_str());
+        for (const std::string& line : clipped_texts::Find(w)) cut.push_back(name + ": " + line);
+        if (w->isMaximized()) {
+            w->showNormal();
+            QApplication::processEvents();
+            for (const std::string& line : clipped_texts::Find(w)) cut.push_back(name + " restored: " + line);
+        }
+        if (depth > 0) return;
+        // The buttons that open a further window say so with "...".
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || !b->isEnabled() || !b->text().endsWith("...")) continue;
+            QPointer<QAbstractButton> button(b);
+            Run(name + " > " + clipped_texts::Plain(b->text()).toStdString(), [button] {
+                if (button) button->click();
+            }, depth + 1);
+            if (!w->isVisible()) break;
+        }
+    }
+    // The windows up now: top-level windows and the chart area's windows.
+    std::vector<QPointer<QWidget>> Shown() const {
+        std::vector<QPointer<QWidget>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMenu*>(w)) out.emplace_back(w);
+        if (mdi_)
+            for (QMdiSubWindow* sub : mdi_->subWindowList()) out.emplace_back(sub);
+        return out;
+    }
+    QMdiArea* mdi_;
+};
+
+// Every item of a menu and its submenus, with its path of captions.
+void MenuItems(QMenu* menu, const std::string& path, std::vector<std::pair<std::string, QPointer<QAction>>>& out) {
+    emit menu->aboutToShow();  // menus that fill themselves as they open
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const std::string item = path + " > " + clipped_texts::Plain(a->text()).toStdString();
+        if (a->menu()) MenuItems(a->menu(), item, out);
+        else out.emplace_back(item, a);
+    }
+}
+
+// Items that end the session, print or throw away what is stored; the
+// printing windows are measured by their own tests. The log window lives
+// for the whole program and is measured by its own tests.
+bool WalkSkips(const std::string& item) {
+    for (const char* word : {"Exit", "Close", "Print", "Delete", "Remove", "Erase", "Clear", "Workspace", "Reset",
+                             "Restore", "Backup", "Cascade", "Tile", "Arrange", "Minimize", "Maximize", "Show Log"})
+        if (item.find(word) != std::string::npos) return true;
+    return false;
 }
 
 class ClippedTexts : public TDemoChartFixture {
@@ -96,6 +221,8 @@ protected:
         LineToolSlot().CancelCurrentTool();
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();
+        // The log window the walk may have shown goes while the application lives.
+        StopProgramServices();
         SetScanHost(nullptr);
         StudyServices() = TStudyServices{};
         SetOptionFormRunner(nullptr);
@@ -204,6 +331,61 @@ TEST_F(ClippedTexts, AutoSwingDialogOfTheSetupsItems) {
     ASSERT_NE(item, nullptr);
     CheckModal("auto_swing", [&] { item->trigger(); },
                [](QDialog& d) { EXPECT_EQ(d.windowTitle().toStdString(), "RD - Reversal Day"); });
+}
+
+// Three charts tiled side by side: each window's last-bar strip shows its
+// texts whole, leaving out those that no longer fit, and its axes too.
+TEST_F(ClippedTexts, ThreeTiledChartWindows) {
+    for (int32_t chart_no : {1, 2}) {
+        TChartOpenRequest request;
+        request.chart_no = chart_no;
+        TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request);
+        ASSERT_TRUE(w);
+        main_->ScreenManager()->AddWindowTab(w);
+    }
+    main_->resize(1024, 700);
+    for (TCommandId tile : {TCommandId::TileVerticalMenuItem, TCommandId::TileHorizontalMenuItem}) {
+        main_->CommandAction(tile)->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = main_->MdiArea()->subWindowList();
+        ASSERT_EQ(windows.size(), 3);
+        for (QMdiSubWindow* w : windows) {
+            const std::string name = std::string(CommandName(tile)) + " " + w->windowTitle().toStdString();
+            auto* chart = dynamic_cast<TChartChildWindow*>(w);
+            ASSERT_TRUE(chart) << name;
+            ASSERT_TRUE(chart->findChild<QWidget*>("TopPanel")->isVisible()) << name;
+            EXPECT_TRUE(chart->findChild<QLabel*>("lastDate")->isVisible()) << name;
+            EXPECT_EQ(Listed(clipped_texts::Find(w)), "") << name;
+        }
+        Shoot(main_.get(), tile == TCommandId::TileVerticalMenuItem ? "tiled_vertical" : "tiled_horizontal");
+    }
+}
+
+// Every window the menus open, then every window the chart pane's popup
+// opens: none shows a text cut, at its own size and, when it opens
+// maximized, restored.
+TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
+    TWindowWalk walk(main_->MdiArea());
+    std::vector<std::pair<std::string, QPointer<QAction>>> items;
+    for (QAction* top : main_->menuBar()->actions())
+        if (top->menu()) MenuItems(top->menu(), clipped_texts::Plain(top->text()).toStdString(), items);
+    ASSERT_TRUE(window_->CurrentChartPopup());
+    MenuItems(window_->CurrentChartPopup(), "Chart popup", items);
+    const bool list_items = std::getenv("QV_WALK_LIST") != nullptr;
+    const QPointer<QMdiSubWindow> chart(window_);
+    for (const auto& [item, action] : items) {
+        main_->UpdateCommandStates();
+        if (!action || !action->isEnabled() || action->isCheckable() || WalkSkips(item)) continue;
+        if (list_items) std::printf("%s\n", item.c_str());
+        walk.Run(item, [action = action] {
+            if (action) action->trigger();
+        });
+        if (chart) main_->MdiArea()->setActiveSubWindow(chart);
+    }
+    if (list_items)
+        for (const std::string& w : walk.opened) std::printf("opened %s\n", w.c_str());
+    EXPECT_GT(walk.opened.size(), 50u);
+    EXPECT_EQ(Listed(walk.cut, 400), "");
 }
 
 }  // namespace clipped_texts_ui_test

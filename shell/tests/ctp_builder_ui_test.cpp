@@ -15,6 +15,8 @@
 #include "core/chart.h"
 #include "core/global_options.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
+#include "core/ui/tests/text_recorder.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
@@ -37,6 +39,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,7 +49,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -320,14 +325,20 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
     report->Pages()->setCurrentIndex(1);
     QApplication::processEvents();
     ASSERT_TRUE(report->PrintSummaryButton()->isVisible());
+    // On screen the built report shows its dates, headers and score axis whole.
+    EXPECT_EQ(clipped_texts::Find(report), std::vector<std::string>{});
 
     QTemporaryDir dir;
     QString path;
     int asked = 0;
+    QSize page;
+    int dpi = 0;
     SetPrinterChooser([&](QPrinter& printer, QWidget*) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
+        page = QSize(printer.width(), printer.height());
+        dpi = printer.logicalDpiX();
         return true;
     });
     path = dir.filePath("summary.pdf");
@@ -340,6 +351,43 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
         EXPECT_TRUE(pdf.exists()) << name;
         EXPECT_GT(pdf.size(), 1000) << name;
     }
+
+    // The long table measured on the printer's page: every cell's text is
+    // printed whole, inside the page, clear of the next text on its line.
+    ASSERT_GT(dpi, 0);
+    TTextRecorder long_page(page.width(), page.height(), dpi);
+    {
+        QPainter painter(&long_page);
+        PaintStringTable(painter, QRectF(0, 0, page.width(), page.height()), report->TableCells(),
+                         report->LongTableOptions(), [] { return false; });
+    }
+    std::map<double, std::vector<TRecordedText>> lines;
+    for (const TRecordedText& t : long_page.Drawn()) lines[t.y].push_back(t);
+    const TStringTable& cells = report->TableCells();
+    ASSERT_GT(lines.size(), 3u);
+    int checked = 0;
+    for (auto& [y, texts] : lines) {
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_GE(texts[i].x, 0) << texts[i].text;
+            EXPECT_LE(texts[i].x + texts[i].width, page.width()) << texts[i].text;
+            if (i + 1 < texts.size()) EXPECT_LT(texts[i].x + texts[i].width, texts[i + 1].x) << texts[i].text;
+        }
+        // A line of cells holds the texts of one table row, none cut.
+        if (texts.size() < 5) continue;
+        bool row_found = false;
+        for (int r = 0; r < cells.RowCount() && !row_found; ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < cells.ColCount() - 1; ++c)
+                if (!cells.Cell(c, r).empty()) row.push_back(cells.Cell(c, r));
+            std::vector<std::string> got;
+            for (const TRecordedText& t : texts) got.push_back(t.text);
+            row_found = got == row;
+        }
+        EXPECT_TRUE(row_found) << "a printed line that is no row: " << texts.front().text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
     // A cancelled choice prints nothing.
     SetPrinterChooser([](QPrinter&, QWidget*) { return false; });
     path = dir.filePath("none.pdf");

@@ -8,6 +8,7 @@
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/run_command.h"
@@ -24,6 +25,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace rz_shell_test {
 
@@ -42,6 +46,12 @@ protected:
         TMainWindowChartFixture::TearDown();
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
+    }
+    // The detail window shows its texts and its whole grid, maximized as it opens.
+    static void ExpectWholeMaximized(QDialog* detail) {
+        QApplication::processEvents();
+        EXPECT_TRUE(detail->isMaximized());
+        EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "maximized";
     }
     void Run(TCommandId id) { RunMainCommand(*main_, id); }
 };
@@ -69,6 +79,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
         auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
+        ExpectWholeMaximized(detail);
         seen = true;
         detail->accept();
     });
@@ -89,4 +100,20 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->ProjectFromIndex, 9);
     EXPECT_EQ(report->GetProjectFromType(), 'H');
+
+    // Its "Details..." button opens the time detail.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* detail = qobject_cast<TTimeRhythmZoneDetailForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(detail);
+        ExpectWholeMaximized(detail);
+        seen = true;
+        detail->accept();
+    });
+    QPushButton* details = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == "Details...") details = b;
+    ASSERT_TRUE(details);
+    details->click();
+    EXPECT_TRUE(seen);
 }

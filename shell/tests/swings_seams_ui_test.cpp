@@ -15,7 +15,9 @@
 #include "core/qv_ini_file.h"
 #include "core/qv_table.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/text_recorder.h"
 #include "shell/base/study_services.h"
 #include "shell/command_ids.h"
 #include "shell/tests/demo_chart_fixture.h"
@@ -33,9 +35,9 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -64,58 +66,6 @@ const std::vector<int> kTurns = {1, 31, 51, 71, 91, 111, 131, 151, 171};
 // so that the pivots still alternate and the set can be saved.
 constexpr int kEditedBar = 141;
 constexpr int kEditedLowBar = 146;
-
-// A paint device that keeps every text drawn on it.
-class TTextRecorder : public QPaintDevice {
-public:
-    std::vector<std::string> Texts() const { return engine_.texts; }
-    QPaintEngine* paintEngine() const override { return &engine_; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return 2400;
-        case PdmHeight: return 3200;
-        case PdmWidthMM: return 203;
-        case PdmHeightMM: return 271;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 300;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 1 << 24;
-        default: return QPaintDevice::metric(m);
-        }
-    }
-
-private:
-    class TEngine : public QPaintEngine {
-    public:
-        TEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        // Every figure is dropped (the defaults would call one another).
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-        void drawRects(const QRect*, int) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLine*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawEllipse(const QRect&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPoints(const QPointF*, int) override {}
-        void drawPoints(const QPoint*, int) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text().toStdString()); }
-        Type type() const override { return QPaintEngine::User; }
-        std::vector<std::string> texts;
-    };
-    mutable TEngine engine_;
-};
 
 class SwingsAtSeams : public TDemoChartFixture {
 protected:
@@ -172,6 +122,7 @@ protected:
             auto* d = qobject_cast<TfrmOpenSwings*>(w);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->windowTitle(), "Load Primary Swing File");
+            EXPECT_EQ(clipped_texts::Find(d), std::vector<std::string>{}) << "every column whole";
             for (int row = 0; row < d->grdSwings->rowCount(); ++row)
                 if (d->grdSwings->item(row, 1)->text() == name) {
                     const QRect cell = d->grdSwings->visualItemRect(d->grdSwings->item(row, 1));
@@ -430,6 +381,29 @@ TEST_F(SwingsAtSeams, ThePrintedFooterNamesThePrimarySwingFile) {
     }
     const std::vector<std::string> texts = page.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Swing file: Sw1"), texts.end());
+}
+
+// The printed chart keeps to its page rectangle: with the view starting
+// inside a swing, the swing line stops at the chart area's left edge and no
+// ink falls into the left margin.
+TEST_F(SwingsAtSeams, ThePrintedSwingsStayInsideThePageRectangle) {
+    LoadPrimary("Sw1");
+    Box()->View().SetRange(100, 180);  // the swing from 91 to 111 starts before the view
+    QImage page(2400, 3200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);  // 300 dpi
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::white);
+    const QRect rect(300, 300, 1800, 2600);
+    {
+        QPainter painter(&page);
+        Window()->PrintToRect(painter, rect);
+    }
+    int inked = 0, outside = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) (x < rect.left() ? outside : inked) += 1;
+    EXPECT_GT(inked, 1000) << "the chart printed";
+    EXPECT_EQ(outside, 0) << "pixels in the left margin";
 }
 
 // A day study on the chart is scanned again when another swing file is

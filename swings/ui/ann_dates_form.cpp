@@ -7,6 +7,7 @@
 #include "core/ini_access.h"
 #include "core/message_dialogs.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "shell/base/pending_forms.h"
 #include "swings/swing_table.h"
@@ -125,6 +126,7 @@ void TfrmAnnDates::BuildControls() {
     graph_ = new QChart;
     auto* x_axis = new QBarCategoryAxis;
     auto* y_axis = new QValueAxis;
+    y_axis->setTruncateLabels(false);  // the axis makes room for its numbers whole
     graph_->addAxis(x_axis, Qt::AlignBottom);
     graph_->addAxis(y_axis, Qt::AlignLeft);
     graph_view_ = new QChartView(graph_, this);
@@ -151,6 +153,7 @@ void TfrmAnnDates::BuildControls() {
     model_->Reset();
     const int x_width = QFontMetrics(table_view_->font()).horizontalAdvance('X');
     for (int c = 0; c < 10; ++c) table_view_->setColumnWidth(c, kAnnWidths[c] * x_width);
+    ShowAllColumns(table_view_);
     layout->addWidget(table_view_, 2);
 
     auto* bottom = new QHBoxLayout;

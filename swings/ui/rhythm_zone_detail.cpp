@@ -2,6 +2,7 @@
 #include "swings/ui/rhythm_zone_detail.h"
 
 #include "core/ui/tool_window_places.h"
+#include "core/ui/grid_columns.h"
 #include "swings/ui/rhythm_zone_reports.h"
 #include "tools/ui/table_printer.h"
 
@@ -120,6 +121,7 @@ void TfrmZoneDetail::ShowReport(TPRZReport& report) {
         [&](const char* n) { return report.RetraceValueText(n); });
     row(3, report.AlternateTitle(), report.AlternateCount(), report.Alternates->Count() == 0,
         [&](const char* n) { return report.AlternateValueText(n); });
+    ShowWholeGrid(grid_);
 }
 
 // ---- time detail ----
@@ -199,6 +201,7 @@ void TTimeRhythmZoneDetailForm::Fill() {
     };
     rows(1, *r.Retracements, r.RetraceCount(), false);
     rows(3, *r.Alternates, r.AlternateCount(), true);
+    ShowWholeGrid(grid_);
 }
 
 // ---- swing grid ----

@@ -1,6 +1,8 @@
 // swing_file_grid.cpp — see swing_file_grid.h.
 #include "swings/ui/swing_file_grid.h"
 
+#include "core/ui/grid_columns.h"
+
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -30,4 +32,5 @@ void FillSwingFileGrid(QTableWidget& grid, const std::vector<TNamedRow>& rows, b
             grid.setItem(row, c, new QTableWidgetItem(cells[c]));
     }
     if (grid.rowCount() > 0) grid.setCurrentCell(0, 1);
+    ShowAllColumns(&grid);
 }

@@ -160,6 +160,7 @@ QWidget* TfrmSwingTable::BuildGraphPage() {
     graph_->addSeries(series);
     auto* x_axis = new QBarCategoryAxis;
     auto* y_axis = new QValueAxis;
+    y_axis->setTruncateLabels(false);  // the axis makes room for its numbers whole
     graph_->addAxis(x_axis, Qt::AlignBottom);
     graph_->addAxis(y_axis, Qt::AlignLeft);
     series->attachAxis(x_axis);

@@ -1,19 +1,23 @@
 // Tests of the report sets: the kinds, QV.INI [Sets], the files of the sets
 // folder, a set read for a report, the check of an edited grid and the CT2
-// copy in QvDesk.Ini.
+// copy in QvDesk.Ini, and the demo installation's sets and ratio rows.
 #include "tools/report_sets.h"
 
+#include "tools/demo_ratio_sets.h"
 #include "tools/demo_report_sets.h"
 
+#include "core/counts_list.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
+#include "core/ratio_list.h"
 #include "core/text_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -284,6 +288,63 @@ TEST_F(ReportSets, DemoSetsAreValidAndTitledAndNeverOverwritten) {
             }
         }
     EXPECT_TRUE(WriteDemoReportSets(GetSetsFolder()).empty());
+}
+
+// The ratio and count rows a demo installation starts with: the usual
+// Fibonacci ratios and counts ticked, read back through the tools' own
+// loaders, and a section the user already has never touched.
+std::vector<float> Ticked(const TRatioList& list) {
+    std::vector<float> out;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Row(i).Enabled) out.push_back(list.Row(i).Ratio);
+    return out;
+}
+
+std::vector<int32_t> Ticked(const TCountsList& list) {
+    std::vector<int32_t> out;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Row(i).Enabled) out.push_back(list.Row(i).Count);
+    return out;
+}
+
+TEST_F(ReportSets, DemoRatioRowsTickTheUsualRatiosAndCountsAndKeepAUsersSection) {
+    // The user's own expansion rows: one row ticked, nothing else.
+    const TQvDeskIni desk;
+    desk.WriteString("FibPriceExpRatios", "R1", "1,3.000");
+
+    const std::vector<std::string> written = WriteDemoRatioSets();
+    EXPECT_EQ(std::count(written.begin(), written.end(), "FibPriceExpRatios"), 0);
+    EXPECT_EQ(std::count(written.begin(), written.end(), "Time2Ratios"), 1);
+
+    const std::vector<float> projection = {0.382f, 0.5f, 0.618f, 1, 1.272f, 1.618f, 2.618f};
+    const std::vector<float> time = {0.382f, 0.5f, 0.618f, 1, 1.618f, 2.618f};
+    const struct {
+        const char* name;
+        TRatioList list;
+        std::vector<float> ticked;
+    } ratios[] = {
+        {"retracement", TRatioList::CreateProjectionSet("FibPriceRetRatios"), projection},
+        {"wave 4 from 0.236", TRatioList::CreateProjectionSet236("FibWave4RetW1_3"), projection},
+        {"time 2", TRatioList::CreateInternalSet("Time2Ratios"), time},
+        {"time 3", TRatioList::CreateLongLineSet("Time3Ratios"), time},
+        {"the user's expansion", TRatioList::CreateProjectionSet("FibPriceExpRatios"), {3}},
+    };
+    for (const auto& r : ratios) {
+        const std::vector<float> got = Ticked(r.list);
+        ASSERT_EQ(got.size(), r.ticked.size()) << r.name;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], r.ticked[i], 0.0005) << r.name << " row " << i;
+    }
+    const std::vector<int32_t> fibonacci = {13, 21, 34, 55, 89, 144};
+    EXPECT_EQ(Ticked(TCountsList::CreateTradingDayCounts()), fibonacci);
+    EXPECT_EQ(Ticked(TCountsList::CreatePriceCounts()), fibonacci);
+
+    // A second run finds every section there and writes nothing.
+    EXPECT_TRUE(WriteDemoRatioSets().empty());
+}
+
+TEST_F(ReportSets, DemoRatioRowsThatCannotBeWrittenAreReported) {
+    fs::create_directories(root_ / "QvDesk.Ini");  // a folder where the file should be
+    EXPECT_THROW(WriteDemoRatioSets(), std::runtime_error);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kInternalWidth = 122;
+
+// The designed width, or the caption's own when the font needs more.
+int InternalWidth(const QCheckBox* box) { return std::max(kInternalWidth, box->sizeHint().width()); }
 
 void SetTextColor(QWidget* w, bool red) { w->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); }
 
@@ -17,7 +22,7 @@ void SetTextColor(QWidget* w, bool red) { w->setStyleSheet(red ? QStringLiteral(
 TQVRatiosWithInternal::TQVRatiosWithInternal(QWidget* parent)
     : TQVRatiosWithSetsSetup(parent), internal_(new QCheckBox(QStringLiteral("Use as internal ratios"), this)) {
     internal_->setObjectName("cbUseInternal");
-    internal_->setFixedWidth(kInternalWidth);
+    internal_->setFixedWidth(InternalWidth(internal_));
     connect(internal_, &QCheckBox::toggled, this, &TQVRatiosWithInternal::ColorInternalRows);
     Relayout();
 }
@@ -38,8 +43,10 @@ void TQVRatiosWithInternal::PlaceButtons() {
     TQVRatiosWithSetsSetup::PlaceButtons();
     if (!internal_ || !HasAllNoneButtons() || RatioCount() == 0) return;
     const int h = internal_->sizeHint().height();
-    const int x = std::max(0, CheckBox(RatioCount() - 1)->x() + CheckBox(RatioCount() - 1)->width() - kInternalWidth);
-    internal_->setGeometry(x, TQVRatiosWithSetsSetup::ButtonsTop() - 3, kInternalWidth, h);
+    const int width = InternalWidth(internal_);
+    const int x = std::max(0, CheckBox(RatioCount() - 1)->x() + CheckBox(RatioCount() - 1)->width() - width);
+    internal_->setGeometry(x, TQVRatiosWithSetsSetup::ButtonsTop() - 3, width, h);
+    if (x + width > this->width()) setMinimumWidth(x + width);
     internal_->show();
     // The button line moved down by the check box: the panel grows with it.
     if (AutoSize()) setFixedHeight(std::max(height(), ButtonsTop() + kButtonHeight + 5));

@@ -11,6 +11,7 @@
 #include "core/histogram_tables.h"
 #include "core/prompt.h"
 #include "core/ui/tool_window_places.h"
+#include "core/ui/grid_columns.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/program_host.h"
 #include "shell/base/shell_host.h"
@@ -166,6 +167,7 @@ void TfrmReportManager::FilterSavedHistograms() {
                                   QString::number(h.ChartNo), QString::number(h.ReportType)};
         for (int c = 0; c < 4; ++c) list_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    ShowAllColumns(list_);
     const bool any = !shown_.empty();
     if (any) list_->selectRow(0);
     saved_place_->setCurrentWidget(any ? static_cast<QWidget*>(list_) : none_);

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/prompt.h"
 #include "core/text_utils.h"
+#include "core/ui/grid_columns.h"
 #include "shell/base/swings_status.h"
 #include "tools/primary_pivots.h"
 #include "tools/report_print_layout.h"
@@ -384,6 +385,8 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     // 0 to the score, red for the top scores and black for the others.
     auto* x_axis = new QDateTimeAxis;
     auto* y_axis = new QValueAxis;
+    // The scores are short numbers: the axis makes room for them whole.
+    y_axis->setTruncateLabels(false);
     y_axis->setTitleText("Score");
     y_axis->setLabelFormat("%d");
     score_chart_->addAxis(x_axis, Qt::AlignBottom);
@@ -614,6 +617,9 @@ void TfrmRunReport::FillTable() {
     }
     table_model_->Reset();
     table_view_->scrollToTop();
+    // The designed widths suit the designed font; a date in another font or
+    // format widens its column rather than lose its year.
+    ShowAllColumns(table_view_);
 }
 
 void TfrmRunReport::FillHistogram() {
@@ -624,6 +630,8 @@ void TfrmRunReport::FillHistogram() {
                       std::to_string(h.Bar)});
     hist_model_->Reset();
     hist_view_->scrollToTop();
+    ShowAllColumns(hist_view_);
+    hist_view_->setMaximumWidth(std::max(220, hist_view_->minimumWidth()));
 }
 
 namespace {
@@ -836,6 +844,10 @@ bool TfrmRunReport::PrintSummary(QPrinter& printer) {
 
 bool TfrmRunReport::PrintLongTable(QPrinter& printer) {
     TPrintBusyCursor busy;
+    return PrintStringTable(printer, table_, LongTableOptions()) > 0;
+}
+
+TTablePrintOptions TfrmRunReport::LongTableOptions() const {
     TTablePrintOptions options;
     options.title = ReportTypeName(type_);
     for (int c = 0; c < table_.ColCount(); ++c) {
@@ -846,5 +858,5 @@ bool TfrmRunReport::PrintLongTable(QPrinter& printer) {
     options.first_col = 0;
     options.last_col = table_.ColCount() - 2;
     options.header_size = 125;
-    return PrintStringTable(printer, table_, options) > 0;
+    return options;
 }

@@ -13,6 +13,7 @@
 #include "tools/histogram_store.h"
 #include "tools/report_engine.h"
 #include "tools/ui/report_host.h"
+#include "tools/ui/table_printer.h"
 
 #include <QHash>
 #include <QPointer>
@@ -80,6 +81,8 @@ public:
     // be started. The buttons ask for the printer first.
     bool PrintSummary(QPrinter& printer);
     bool PrintLongTable(QPrinter& printer);
+    // The long table's title, columns and widths as it prints them.
+    TTablePrintOptions LongTableOptions() const;
     QPushButton* PrintSummaryButton() const { return print_summary_; }
     QPushButton* PrintLongButton() const { return print_long_; }
     // The histogram analysis shown under the chart goes: forget it.

@@ -1,6 +1,8 @@
 // table_printer.cpp — pages of a string table on a printer or any paint
 // device. Column widths are the on-screen ones at the device's resolution,
-// shrunk together when the table is wider than the page.
+// never narrower than their printed texts; a table wider than the page gives
+// up the room beyond its texts first, then prints in a smaller font, so no
+// text is ever cut.
 #include "tools/ui/table_printer.h"
 
 #include <QFont>
@@ -10,6 +12,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -30,24 +33,56 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
     const int last_row = options.last_row < 0 ? table.RowCount() - 1 : std::min(options.last_row, table.RowCount() - 1);
     const int first_row = std::max(options.first_row, 1);
 
-    const QPaintDevice* device = painter.device();
+    QPaintDevice* device = painter.device();
     const double dpi = device ? device->logicalDpiX() : kScreenDpi;
-    std::vector<double> widths;
-    for (int c = first_col; c <= last_col; ++c) {
-        const int w = c < static_cast<int>(options.col_widths.size()) ? options.col_widths[c] : kDefaultWidth;
-        widths.push_back(std::max(w, 0) * dpi / kScreenDpi);
-    }
-    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
-    if (total > page.width() && total > 0)
-        for (double& w : widths) w *= page.width() / total;
-
     QFont font(options.font_family);
     font.setPointSizeF(options.font_points);
     QFont bold = font;
     bold.setBold(true);
+
+    // What each column's printed texts need in the print font (titles bold),
+    // with the cell's padding on both sides.
+    auto needs = [&](double& pad) {
+        pad = QFontMetricsF(font, device).height() * 1.3 * 0.2;
+        const QFontMetricsF plain(font, device), heavy(bold, device);
+        std::vector<double> out;
+        for (int c = first_col; c <= last_col; ++c) {
+            const int shown = c < static_cast<int>(options.col_widths.size()) ? options.col_widths[c] : kDefaultWidth;
+            double need = 0;
+            if (shown > 0) {
+                need = heavy.horizontalAdvance(QString::fromStdString(table.Cell(c, 0)));
+                for (int r = first_row; r <= last_row; ++r)
+                    need = std::max(need, plain.horizontalAdvance(QString::fromStdString(table.Cell(c, r))));
+                need = std::ceil(need) + 2 * pad + 1;
+            }
+            out.push_back(need);
+        }
+        return out;
+    };
+    double pad = 0;
+    std::vector<double> need = needs(pad);
+    // A page too narrow for every text prints them smaller rather than cut them.
+    const double needed = std::accumulate(need.begin(), need.end(), 0.0);
+    if (needed > page.width() && needed > 0) {
+        font.setPointSizeF(options.font_points * page.width() / needed * 0.98);
+        bold.setPointSizeF(font.pointSizeF());
+        need = needs(pad);
+    }
+    // The on-screen widths at the page's resolution, each at least its texts'
+    // need; when that is wider than the page, the room beyond the needs shrinks.
+    std::vector<double> widths;
+    for (int c = first_col; c <= last_col; ++c) {
+        const int w = c < static_cast<int>(options.col_widths.size()) ? options.col_widths[c] : kDefaultWidth;
+        widths.push_back(w > 0 ? std::max(w * dpi / kScreenDpi, need[c - first_col]) : 0.0);
+    }
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const double least = std::accumulate(need.begin(), need.end(), 0.0);
+    if (total > page.width() && total > least)
+        for (size_t i = 0; i < widths.size(); ++i)
+            widths[i] = need[i] + (widths[i] - need[i]) * std::max(0.0, page.width() - least) / (total - least);
+
     painter.setFont(font);
     const double h = QFontMetricsF(font, device).height() * 1.3;
-    const double pad = h * 0.2;
     const double header = options.header_size * dpi / kScreenDpi;
 
     auto paint_row = [&](double y, int row, bool title) {
@@ -60,9 +95,8 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
             if (title) painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
             if (options.borders) painter.drawRect(cell);
             const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
-            const QString text = painter.fontMetrics().elidedText(QString::fromStdString(table.Cell(c, row)),
-                                                                   Qt::ElideRight, static_cast<int>(inner.width()));
-            painter.drawText(inner, static_cast<int>(AlignmentOf(options, c) | Qt::AlignVCenter), text);
+            painter.drawText(inner, static_cast<int>(AlignmentOf(options, c) | Qt::AlignVCenter),
+                             QString::fromStdString(table.Cell(c, row)));
             x += w;
         }
     };

@@ -1,6 +1,7 @@
 // table_printer.h — prints a TStringTable: the report tables, the set
 // editor's grids and later the other grids. Columns keep their on-screen
-// widths scaled to the page width; rows flow over as many pages as they need,
+// widths, never narrower than their printed texts, within the page width (a
+// smaller font when the texts alone are wider); rows flow over as many pages as they need,
 // each page starting with the table's title row. The painting works on any
 // paint device, so tests paint pages into images.
 #pragma once

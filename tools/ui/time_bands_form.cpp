@@ -10,6 +10,7 @@
 #include "core/chart.h"
 #include "core/message_dialogs.h"
 #include "core/pivot.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "shell/base/startup_forms.h"
 #include "tools/ui/string_table_model.h"
@@ -199,6 +200,7 @@ void TTradeBnd::LoadTable() {
     }
     RemoveEmptyTimeBandRows(table_);
     model_->Reset();
+    ShowAllColumns(grid_);
     if (table_.RowCount() > 1) grid_->setCurrentIndex(model_->IndexOfCell(0, 1));
 }
 

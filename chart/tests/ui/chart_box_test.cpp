@@ -352,6 +352,20 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "0 Unable to open file. It may be missing or corrupted");
 
+    // A record whose prices are not where it says: the line names the file looked for.
+    TChartRec moved;
+    moved.SetName("Moved");
+    moved.Type = 'D';
+    moved.Vendor = "CSI";
+    moved.Dir = (root_ / "gone").string();
+    moved.File = "FIRST CO";
+    moved.Insert(root_ / "db");
+    EXPECT_EQ(box->OpenChart(moved.GetKey(), 'D', {}), -1);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(),
+              "0 Unable to open file. It may be missing or corrupted: " + (root_ / "gone" / "FIRST CO").string());
+    EXPECT_EQ(box->GetChart(), nullptr);
+
     // A feed without live charts here: a line in the log, nothing opened.
     log.lines.clear();
     TLiveChartRequest live;

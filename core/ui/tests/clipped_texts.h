@@ -1,15 +1,19 @@
 // clipped_texts.h — finds the texts a window shows cut off: labels, fields,
 // buttons, group titles, list rows and table cells and headers whose text,
 // measured with the widget's own font metrics, is wider than the room the
-// widget gives it, and lists a few pixels tall. Only what is shown counts
+// widget gives it, lists a few pixels tall, and the labels of a chart view
+// (axes, titles, legends) that it shows shortened with "...". Only what is shown counts
 // (hidden widgets and hidden table columns do not); a list or table may
 // scroll down, so its rows count, its length not, but a table's columns all
-// show without scrolling sideways.
+// show without scrolling sideways, and a grid of up to five rows shows them all.
 #pragma once
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -172,6 +176,13 @@ inline void CheckTable(std::vector<std::string>& out, const QTableView* t) {
                               " px, has " + std::to_string(t->verticalHeader()->width()));
         }
     if (rows > 0) Check(out, t, t->rowHeight(0), t->viewport()->height(), "one row (height)");
+    // A grid of a few rows shows them all.
+    if (rows > 0 && rows <= 5) {
+        int height = 0;
+        for (int r = 0; r < rows; ++r)
+            if (!t->isRowHidden(r)) height += t->rowHeight(r);
+        Check(out, t, height, t->viewport()->height(), "all " + QString::number(rows) + " rows (height)");
+    }
     // The rows scroll; the columns are all in view.
     int columns = 0;
     for (int c = 0; c < m->columnCount(); ++c)
@@ -191,6 +202,19 @@ inline void CheckList(std::vector<std::string>& out, const QListView* l) {
             CheckCell(out, l, m->index(r, l->modelColumn()), room, " row " + std::to_string(r));
 }
 
+// A chart view shortens a label that does not fit its room and ends it with "...".
+inline void CheckGraphicsView(std::vector<std::string>& out, const QGraphicsView* v) {
+    if (!v->scene()) return;
+    for (const QGraphicsItem* item : v->scene()->items()) {
+        if (!item->isVisible()) continue;
+        QString text;
+        if (auto* t = dynamic_cast<const QGraphicsTextItem*>(item)) text = t->toPlainText();
+        else if (auto* st = dynamic_cast<const QGraphicsSimpleTextItem*>(item)) text = st->text();
+        if (text.endsWith("...") || text.endsWith(QChar(0x2026)))
+            out.push_back(Name(v) + " label '" + text.toStdString() + "' shortened");
+    }
+}
+
 // Every text of `root` and its shown children cut off, one line each.
 inline std::vector<std::string> Find(const QWidget* root) {
     std::vector<std::string> out;
@@ -206,6 +230,7 @@ inline std::vector<std::string> Find(const QWidget* root) {
         else if (auto* g = qobject_cast<const QGroupBox*>(w)) CheckGroupBox(out, g);
         else if (auto* t = qobject_cast<const QTableView*>(w)) CheckTable(out, t);
         else if (auto* lv = qobject_cast<const QListView*>(w)) CheckList(out, lv);
+        else if (auto* gv = qobject_cast<const QGraphicsView*>(w)) CheckGraphicsView(out, gv);
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -320,6 +322,17 @@ TEST_F(PortfolioWindows, TC2000ListsComeFromTheServer) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0], "Cannot access TC2000 data. Make sure TC2000 is properly installed.");
     EXPECT_EQ(dlg->lstTC2000->count(), 0);
+    // The empty list stands in the folder list's place: the data type and the
+    // line that asks for a list stay whole in sight above it, the saved
+    // settings below it.
+    QApplication::processEvents();
+    const QRect list = dlg->lstTC2000->geometry();
+    for (QWidget* w : std::initializer_list<QWidget*>{dlg->lblDataType, dlg->cboDataType, dlg->lblDrive,
+                                                      dlg->grpConfig}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_FALSE(list.intersects(w->geometry())) << w->metaObject()->className() << " "
+                                                     << w->objectName().toStdString();
+    }
 }
 
 TEST_F(PortfolioWindows, TheMainWindowListsEditsAndDeletesPortfolios) {

@@ -3,6 +3,8 @@
 // the other is shown, the checks kept across a restart, the right click that
 // edits an alert formula, progress and Cancel over a portfolio of 50 charts,
 // and the result window's sorting, CSV export and printing.
+#include "core/date_locale.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "portfolio/scanner.h"
 #include "portfolio/tests/scanner_fixture.h"
@@ -349,6 +351,23 @@ TEST_F(ScanResultsUi, AClickOnAHeadingSortsByThatColumn) {
     ClickHeading(form, 0);
     EXPECT_EQ(Column(form, 0), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}))
         << "a second click sorts the other way";
+}
+
+// The result window shows every date, heading and name whole, in the short
+// date formats users have, and widens to show every column.
+TEST_F(ScanResultsUi, EveryTextShowsWhole) {
+    const TDateLocale english;
+    for (const char* format : {"M/d/yyyy", "dd mmm yyyy", "dd mmmm yyyy"}) {
+        TDateLocale locale;
+        locale.ShortDateFormat = format;
+        SetDateLocale(locale);
+        TfrmScanResults form;
+        Fill(form);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(clipped_texts::Find(&form), std::vector<std::string>{}) << format;
+    }
+    SetDateLocale(english);
 }
 
 TEST_F(ScanResultsUi, ExportWritesTheRowsAsCsv) {
