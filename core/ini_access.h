@@ -3,8 +3,8 @@
 // file, does its one read or write and closes it; nothing is cached, so a value
 // written anywhere is seen by the next read. Reads never fail: a missing or
 // garbled file, section or key gives the caller's default; a line that cannot
-// be read at all is skipped and named once in the log (as a warning), and the
-// other lines still read. Writes return false when the file could not be
+// be read at all is skipped, the file's skipped lines are named once in one
+// warning of the log, and the other lines still read. Writes return false when the file could not be
 // written (what was stored stays as it was) and change no other line.
 // Booleans are written "1"/"0" and read as integers; floats are written with
 // 3 decimals and "." and read with "." or ",".

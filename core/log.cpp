@@ -1,6 +1,7 @@
-// log.cpp — see log.h.
+// log.cpp — see log.h and startup_log.h.
 #include "core/log.h"
 #include "core/log_files.h"
+#include "core/startup_log.h"
 
 #include "platform/file_lookup.h"
 
@@ -10,15 +11,20 @@
 
 namespace {
 
+// As many lines as the log window holds before it starts afresh.
+constexpr size_t kMaxStartupLines = 500;
+
+void WriteToConsole(std::string_view text) {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32] = "";
+    std::tm tm {};
+    if (localtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%x %X", &tm);
+    std::fprintf(stderr, "%s\t%.*s\n", stamp, static_cast<int>(text.size()), text.data());
+}
+
 class TConsoleLog final : public TLog {
 public:
-    void AddLine(int /*level*/, std::string_view text, bool /*show*/) override {
-        const std::time_t now = std::time(nullptr);
-        char stamp[32] = "";
-        std::tm tm {};
-        if (localtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%x %X", &tm);
-        std::fprintf(stderr, "%s\t%.*s\n", stamp, static_cast<int>(text.size()), text.data());
-    }
+    void AddLine(int /*level*/, std::string_view text, bool /*show*/) override { WriteToConsole(text); }
 };
 
 TConsoleLog console_log;
@@ -27,6 +33,17 @@ TLog* current = nullptr;
 }  // namespace
 
 TLog& Log() { return current ? *current : console_log; }
+
+void TStartupLog::AddLine(int level, std::string_view text, bool show) {
+    WriteToConsole(text);
+    if (kept_.size() >= kMaxStartupLines) kept_.clear();
+    kept_.push_back({level, std::string(text), show});
+}
+
+void TStartupLog::HandOver(TLog& log) {
+    for (const TKept& k : kept_) log.AddLine(k.level, k.text, k.show);
+    kept_.clear();
+}
 
 TLog* SetLog(TLog* log) {
     TLog* previous = current;

@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "core/xml_attr.h"
+#include "platform/file_replace.h"
 
 #include <pugixml.hpp>
 
@@ -18,15 +19,12 @@ namespace fs = std::filesystem;
 bool KeepUnreadableFile(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
-    // The first free name of "<file>.bak", "<file>.bak2", ...: an older copy
-    // is never replaced.
-    std::string backup = path + ".bak";
-    for (int n = 2; fs::exists(backup, ec) && n < 1000; ++n) backup = path + ".bak" + std::to_string(n);
-    if (fs::exists(backup, ec) || !fs::copy_file(path, backup, ec) || ec) {
+    const fs::path backup = platform::KeepCopyBeside(path);
+    if (backup.empty()) {
         Log().LogError("The file \"" + path + "\" that did not read could not be kept aside; it was not replaced");
         return false;
     }
-    Log().LogWarning("The file \"" + path + "\" that did not read was kept as \"" + backup + "\"");
+    Log().LogWarning("The file \"" + path + "\" that did not read was kept as \"" + backup.string() + "\"");
     return true;
 }
 

@@ -5,9 +5,9 @@
 #include "core/chart.h"
 #include "core/xml_attr.h"
 #include "platform/code_page.h"
+#include "platform/file_replace.h"
 #include "tools/string_table.h"
 
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -26,11 +26,8 @@ int FindScanBar(const TChart& chart, bool assume_last_complete, double scan_date
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Unable to write " + path);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("Unable to write " + path);
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why)) throw std::runtime_error("Unable to write " + path + ": " + why);
 }
 
 std::string CsvCell(const std::string& text) {

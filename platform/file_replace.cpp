@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +105,15 @@ bool ParseTempName(std::string_view name, TTempName& out) {
 // number taken again by another program keeps the file, which is the safe side).
 bool ProcessLives(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
+// Whether this user may write over the file. A file nobody may write is
+// refused here rather than left to the kernel, which lets the superuser
+// replace a file its owner made read-only; otherwise the system's own check
+// for this user decides (a file system mounted read-only fails later, saying so).
+bool MayReplace(const fs::path& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
+}
+
 bool WrittenBeforeStart(const struct stat& st) {
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
@@ -150,6 +161,10 @@ TFileReplacement::TFileReplacement(const fs::path& target_in) {
         Fail("it is not a file");
         return;
     }
+    if (exists && !MayReplace(target_, st)) {
+        Fail("The file is read-only");
+        return;
+    }
     const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     const std::string name = "." + NamePrefix(target_.filename().string(), kNameBytesKept) + std::string(kTempMark) +
@@ -192,7 +207,11 @@ bool TFileReplacement::Write(std::string_view data) {
     return true;
 }
 
-bool TFileReplacement::Commit() {
+bool TFileReplacement::Commit() { return Finish(true); }
+
+bool TFileReplacement::CommitNew() { return Finish(false); }
+
+bool TFileReplacement::Finish(bool replace) {
     if (fd_ < 0 || failed_) return false;
     // The data reaches the disk before the name does: a crash after the
     // rename must not find an empty or partial file under the target's name.
@@ -200,7 +219,15 @@ bool TFileReplacement::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Fail(SystemError(errno));
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(SystemError(errno));
+    if (replace) {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(SystemError(errno));
+    } else if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot rename without replacing can still make
+        // the name in one step, or refuse it, by a link.
+        if (errno != EINVAL && errno != ENOSYS) return Fail(SystemError(errno));
+        if (::link(temp_.c_str(), target_.c_str()) != 0) return Fail(SystemError(errno));
+        ::unlink(temp_.c_str());
+    }
     temp_.clear();
     // And the rename reaches the disk: the folder's entry is what a restart reads.
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
@@ -219,6 +246,27 @@ bool ReplaceFileContents(const fs::path& target, std::string_view data, std::str
     const bool ok = file.Write(data) && file.Commit();
     if (!ok && error) *error = file.Error();
     return ok;
+}
+
+fs::path KeepCopyBeside(const fs::path& file, std::string* error) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        return fs::path();
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return failed(SystemError(errno ? errno : ENOENT));
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return failed(SystemError(EIO));
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path copy = file;
+        copy += n == 1 ? std::string(".bak") : ".bak" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(copy, ec))) continue;
+        TFileReplacement made(copy);
+        if (made.Write(data) && made.CommitNew()) return copy;
+        if (made.Error() != SystemError(EEXIST)) return failed(made.Error());
+    }
+    return failed("every name for a copy is taken");
 }
 
 bool IsReplacementTempName(std::string_view file_name) {

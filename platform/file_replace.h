@@ -16,8 +16,9 @@ namespace platform {
 
 // One replacement of `target`. A symbolic link is followed, so the file it
 // names is the one replaced; the new file keeps the old one's rights (a new
-// file gets those the user's mask gives). Left without Commit, the
-// temporary file goes.
+// file gets those the user's mask gives). A file its owner made read-only,
+// or one this user may not write, is not replaced, whoever runs the program.
+// Left without Commit, the temporary file goes.
 class TFileReplacement {
 public:
     explicit TFileReplacement(const std::filesystem::path& target);
@@ -39,11 +40,15 @@ public:
     // of the folder leaves the new content in place, not yet sure to survive
     // a power cut.
     bool Commit();
+    // The same for a target that must not exist yet: false, touching nothing,
+    // when a file of its name appeared meanwhile (Error: "File exists").
+    bool CommitNew();
     // Why the last step failed, as the system says it ("No space left on device").
     const std::string& Error() const { return error_; }
 
 private:
     bool Fail(const std::string& why);
+    bool Finish(bool replace);
     std::filesystem::path target_;
     std::string temp_;
     std::string error_;
@@ -54,6 +59,12 @@ private:
 // Replaces `target` with `data` as above. On failure `error` (when given)
 // receives the reason.
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data, std::string* error = nullptr);
+
+// Keeps a copy of `file` beside it, under the first free name of
+// "<name>.bak", "<name>.bak2", ... (an older copy is never replaced), on disk
+// before this returns. The copy's path, or empty (and why, in `error`) when
+// no copy could be made.
+std::filesystem::path KeepCopyBeside(const std::filesystem::path& file, std::string* error = nullptr);
 
 // Whether a file name is one of our temporary files.
 bool IsReplacementTempName(std::string_view file_name);

@@ -19,10 +19,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -34,12 +34,18 @@ namespace {
 constexpr std::uintmax_t kMaxIniBytes = 16u * 1024u * 1024u;
 
 std::atomic<ProfileWarningHandler> warning_handler{nullptr};
-// The damaged lines the handler has been told of: file, line number, and a
-// hash of the line, so that a line damaged anew is told again. Made on first
-// use, as a handler may be installed while the program is still starting.
+// One damaged line of a file: its number, why, and a hash of its bytes.
+struct TDamagedLine {
+    size_t number = 0;
+    const char* why = nullptr;
+    size_t hash = 0;
+};
+// The damaged lines the handler has been told of, per file: numbers and
+// hashes, so that a file damaged anew is told again. Made on first use, as a
+// handler may be installed while the program is still starting.
 struct TReported {
     std::mutex mutex;
-    std::set<std::tuple<std::string, size_t, size_t>> lines;
+    std::map<std::string, std::vector<std::pair<size_t, size_t>>> files;
 };
 TReported& Reported() {
     static TReported reported;
@@ -97,19 +103,30 @@ const char* Damage(std::string_view text) {
     return nullptr;
 }
 
-// Logs each damaged line once for the life of the program, not at every one
-// of the many reads that each parse the file anew.
-void ReportDamage(const fs::path& path, size_t line_number, std::string_view text, const char* why) {
+// Tells the damaged lines of a file in one message, once for the life of the
+// program, not at every one of the many reads that each parse the file anew.
+void ReportDamage(const fs::path& path, const std::vector<TDamagedLine>& damaged) {
     const ProfileWarningHandler handler = warning_handler.load();
-    if (!handler) return;
+    if (!handler || damaged.empty()) return;
     {
+        std::vector<std::pair<size_t, size_t>> seen;
+        for (const TDamagedLine& d : damaged) seen.emplace_back(d.number, d.hash);
         TReported& reported = Reported();
         const std::lock_guard<std::mutex> lock(reported.mutex);
-        if (reported.lines.size() > 10000) reported.lines.clear();  // bounded, whatever the files hold
-        if (!reported.lines.emplace(path.string(), line_number, std::hash<std::string_view>{}(text)).second) return;
+        if (reported.files.size() > 1000) reported.files.clear();  // bounded, whatever the files are
+        std::vector<std::pair<size_t, size_t>>& told = reported.files[path.string()];
+        if (told == seen) return;
+        told = std::move(seen);
     }
-    handler("Settings file \"" + path.string() + "\", line " + std::to_string(line_number) + ": " + why +
-            "; the line is skipped");
+    constexpr size_t kLinesNamed = 5;
+    const size_t n = damaged.size();
+    std::string which;
+    for (size_t i = 0; i < n && i < kLinesNamed; ++i)
+        which += (i ? "; line " : "line ") + std::to_string(damaged[i].number) + ": " + damaged[i].why;
+    if (n > kLinesNamed) which += "; and " + std::to_string(n - kLinesNamed) + " more";
+    handler("Settings file \"" + path.string() + "\": " + std::to_string(n) +
+            (n == 1 ? " line cannot be read and is skipped (" : " lines cannot be read and are skipped (") + which +
+            "). The file keeps them as they are.");
 }
 
 // The text of a line without its line end.
@@ -164,6 +181,7 @@ void Reindex(TProfile& profile) {
 // may end in none), reports the damaged ones and classifies the rest.
 TProfile Parse(const fs::path& path, std::string_view data) {
     TProfile profile;
+    std::vector<TDamagedLine> damaged;
     bool eol_found = false;
     size_t pos = 0;
     while (pos < data.size()) {
@@ -181,13 +199,14 @@ TProfile Parse(const fs::path& path, std::string_view data) {
         if (pos == 0 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // byte-order mark
         if (const char* why = Damage(text)) {
             line.kind = TLineKind::kDamaged;
-            ReportDamage(path, profile.lines.size() + 1, text, why);
+            damaged.push_back({profile.lines.size() + 1, why, std::hash<std::string_view>{}(text)});
         } else
             Classify(line, text);
         profile.lines.push_back(std::move(line));
         pos = next;
     }
     Reindex(profile);
+    ReportDamage(path, damaged);
     return profile;
 }
 
@@ -414,7 +433,7 @@ IProfileWriteNotifier* SetProfileWriteNotifier(IProfileWriteNotifier* notifier) 
 ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler) {
     TReported& reported = Reported();
     const std::lock_guard<std::mutex> lock(reported.mutex);
-    reported.lines.clear();  // a new handler has been told nothing yet
+    reported.files.clear();  // a new handler has been told nothing yet
     return warning_handler.exchange(handler);
 }
 

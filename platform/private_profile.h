@@ -13,9 +13,10 @@
 // readable) is told through the write notifier: the user hears of the first
 // failure of each file in a run, the log of every one.
 // A line that cannot be read (a NUL byte, text that is not UTF-8, a line
-// longer than kMaxProfileLineBytes) costs only that line: it is reported once
-// through the warning handler, every other line still reads, and a write
-// changes only the lines it is about, leaving the rest byte for byte as stored.
+// longer than kMaxProfileLineBytes) costs only that line: the damaged lines of
+// a file are reported together, once, through the warning handler, every
+// other line still reads, and a write changes only the lines it is about,
+// leaving the rest byte for byte as stored.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -32,10 +33,11 @@ using ProfileEntry = std::pair<std::string, std::string>;  // key, value
 // The longest line a settings file may hold, line end not counted.
 inline constexpr std::size_t kMaxProfileLineBytes = 16 * 1024;
 
-// Told the text of one log line for each damaged line of a settings file,
-// once per file, line number and line for each handler installed. Installed
-// by whoever owns the log; returns the handler it replaces (nullptr: damaged
-// lines are skipped unsaid).
+// Told the text of one log line for each settings file that holds damaged
+// lines: the file, how many lines are skipped and which (the first few).
+// Told again only when the file's damaged lines change, for each handler
+// installed. Installed by whoever owns the log; returns the handler it
+// replaces (nullptr: damaged lines are skipped unsaid).
 using ProfileWarningHandler = void (*)(std::string_view message);
 ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler);
 

@@ -4,6 +4,7 @@
 // scanner) are installed here, by their units' install functions.
 #include "core/file_safety.h"
 #include "core/log.h"
+#include "core/startup_log.h"
 #include "core/ui/application.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
@@ -39,10 +40,14 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     InstallSystemDateLocale();
     TQtPrompt prompt;
+    // What is logged before the log window exists shows in it once it does.
+    TStartupLog startup_log;
+    SetLog(&startup_log);
     StartFileSafety();
     auto log_form = std::make_unique<TLogForm>();
     log_form->setWindowTitle("QV Log");
     SetLog(log_form.get());
+    startup_log.HandOver(*log_form);
 #ifdef QV_FOLIMAR_HAS_ASCII_SETUP
     InstallAsciiDataSetup();
 #endif

@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "core/xml_attr.h"
+#include "platform/file_replace.h"
 #include "platform/file_lookup.h"
 
 #include <filesystem>
@@ -94,14 +95,11 @@ void TFormulaList::KeepUnreadableFile() {
         keep_before_save_ = false;
         return;
     }
-    // The first free name of "<file>.bak", "<file>.bak2", ...: an older
-    // backup is never replaced.
-    std::string backup = path + ".bak";
-    for (int n = 2; fs::exists(backup, ec) && n < 1000; ++n) backup = path + ".bak" + std::to_string(n);
-    if (fs::exists(backup, ec) || !fs::copy_file(path, backup, ec) || ec)
+    const fs::path backup = platform::KeepCopyBeside(path);
+    if (backup.empty())
         throw std::runtime_error("Unable to keep a copy of the unreadable formulas file \"" + path +
                                  "\"; it was not replaced.");
-    Log().LogWarning("The unreadable formulas file \"" + path + "\" was kept as \"" + backup + "\"");
+    Log().LogWarning("The unreadable formulas file \"" + path + "\" was kept as \"" + backup.string() + "\"");
     keep_before_save_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "tools/matrix_cycles.h"
 
 #include <algorithm>
@@ -81,16 +82,16 @@ std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int widt
     return lines;
 }
 
-bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines) {
+bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines, std::string* error) {
     const std::string folder = MatrixMarketFolder(market);
     if (folder.empty()) {
         Log().LogWarning("Matrix Cycles: the market name \"" + market + "\" is refused");
+        if (error) *error = "the market name is refused";
         return false;
     }
     ForceFolder(MatrixMarketsFolder());
     ForceFolder(folder);
-    std::ofstream out(MatrixCycleFilePath(market, n), std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return platform::ReplaceFileContents(MatrixCycleFilePath(market, n), text, error);
 }

@@ -32,6 +32,8 @@ TMatrixColumn LoadMatrixColumn(const std::string& market, int n);
 // The lines of a column, up to the first cell that is not a whole number:
 // "row,d" with width 0, else "row,d,d-w,d+w".
 std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int width);
-// Writes the lines as cycle n's file of the market, making its folder;
-// false when the name is refused or the file cannot be written.
-bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines);
+// Writes the lines as cycle n's file of the market, making its folder; the
+// file is replaced whole or left as it was. False (and why, in `error`) when
+// the name is refused or the file cannot be written.
+bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines,
+                      std::string* error = nullptr);

@@ -16,12 +16,12 @@
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/gif_writer.h"
+#include "platform/file_replace.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -64,13 +64,12 @@ QImage ComposeCapture(const QImage& client, const QImage* title_bar, const QStri
 
 bool SaveBitmapAsBmp(const QImage& picture, const std::string& path) {
     if (picture.isNull()) return false;
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Made whole in memory, then put in the target's place in one step.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "BMP")) return false;
+    const QByteArray& bytes = buffer.data();
+    return platform::ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void PrintCapturePicture(QPainter& painter, const QRect& page, const QImage& picture) {

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -73,19 +72,13 @@ TEST(KilledSaves, LeaveTheOldOrTheNewFileAndStartUpClearsTheRest) {
     const fs::path workspace = base / "Groups" / "Killed.qvw";
     ASSERT_TRUE(SaveXmlDocument(*Workspace('a'), workspace.string()));
     const std::string a = SavedText('a'), b = SavedText('b');
-    std::mt19937 random(12345);
-    for (int round = 0; round < 12; ++round) {
-        const fs::path ready = base / "ready";
-        fs::remove(ready);
-        const pid_t child = child_process::StartSelf(
-            "SaveKillChild.*", {{"QV_KILL_SAVE_FILE", workspace.string()}, {"QV_KILL_SAVE_READY", ready.string()}});
-        ASSERT_GT(child, 0);
-        ASSERT_TRUE(child_process::WaitForFile(ready)) << "the saving child never got going";
-        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
-        child_process::KillChild(child);
-        const std::string now = child_process::FileText(workspace);
-        EXPECT_TRUE(now == a || now == b) << "round " << round << ": a torn file of " << now.size() << " bytes";
-    }
+    child_process::KillWhileSaving("SaveKillChild.*", {{"QV_KILL_SAVE_FILE", workspace.string()}},
+                                   "QV_KILL_SAVE_READY", base / "ready", 12, std::chrono::milliseconds(40),
+                                   [&](int round) {
+                                       const std::string now = child_process::FileText(workspace);
+                                       EXPECT_TRUE(now == a || now == b)
+                                           << "round " << round << ": a torn file of " << now.size() << " bytes";
+                                   });
     std::cout << "temporary files left by 12 kills: " << TempFilesUnder(base).size() << "\n";
     // The next start of a program clears them, and nothing else.
     const pid_t start = child_process::StartSelf("StartUpChild.*", {{"QV_STARTUP_BASE", base.string()}});

@@ -282,15 +282,15 @@ TEST_F(IniAccess, DamagedLinesOfTheMainIniCostOnlyThemselves) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.key;
 
-    // One warning a damaged line, naming the file and the line, however often it is read.
-    const int damaged[] = {3, 7, 8};
-    ASSERT_EQ(log.lines.size(), std::size(damaged));
-    for (size_t i = 0; i < log.lines.size(); ++i) {
-        EXPECT_EQ(log.lines[i].first, kLogWarning);
-        EXPECT_NE(log.lines[i].second.find((root_ / "Qv.Ini").string()), std::string::npos) << log.lines[i].second;
-        EXPECT_NE(log.lines[i].second.find("line " + std::to_string(damaged[i]) + ":"), std::string::npos)
-            << log.lines[i].second;
-    }
+    // One warning, naming the file, how many lines are skipped and which, however often it is read.
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, kLogWarning);
+    EXPECT_NE(log.lines[0].second.find("\"" + (root_ / "Qv.Ini").string() + "\": 3 lines cannot be read"),
+              std::string::npos)
+        << log.lines[0].second;
+    for (int line : {3, 7, 8})
+        EXPECT_NE(log.lines[0].second.find("line " + std::to_string(line) + ":"), std::string::npos)
+            << log.lines[0].second;
 
     // A setting written lands, and every other line stays as it was.
     SetTimerVisible(true);

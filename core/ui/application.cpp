@@ -3,8 +3,35 @@
 
 #include "core/prompt.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <clocale>
 #include <exception>
+
+namespace {
+
+// Ends the event loop once its window has closed: the hide that follows a
+// close the window let go. A close it refused (the user cancelled) leaves it
+// showing and the program running; a minimized window is hidden by the
+// window system (a spontaneous hide), not closed. Watched here and not after
+// the close event, since the window's own close may process pending events
+// while it is still showing. exit, not quit: quit asks every other window to
+// close first and gives up when one stays, which is the very case this is for.
+class TEndWithWindow final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) close_asked_ = true;
+        else if (event->type() == QEvent::Hide && close_asked_ && !event->spontaneous()) QCoreApplication::exit(0);
+        return false;
+    }
+
+private:
+    bool close_asked_ = false;
+};
+
+}  // namespace
 
 TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
     // Only the name: a display name would be appended to every window title.
@@ -15,6 +42,11 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     // we link) from writing "12,50" into a file. Fields still show the
     // user's locale where Qt formats them.
     std::setlocale(LC_NUMERIC, "C");
+}
+
+void TQvApplication::EndWith(QWidget* main_window) {
+    setQuitOnLastWindowClosed(false);
+    main_window->installEventFilter(new TEndWithWindow(this));
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {

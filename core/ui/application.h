@@ -14,4 +14,8 @@ public:
     // `name`: the program's name, as the desktop and the settings know it.
     TQvApplication(int& argc, char** argv, const QString& name = QStringLiteral("Quovane"));
     bool notify(QObject* receiver, QEvent* event) override;
+    // The program ends when `main_window` closes, whatever other windows
+    // still show: Qt's own rule waits for the last visible window, and one
+    // that was showing then (the log) and is later only hidden never sets it off.
+    void EndWith(QWidget* main_window);
 };

@@ -1,10 +1,11 @@
 // gif_writer.cpp — GIF encoding through giflib.
 #include "core/ui/gif_writer.h"
+#include "platform/file_replace.h"
 
 #include <gif_lib.h>
 
 #include <QIODevice>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <unordered_map>
 #include <vector>
@@ -99,12 +100,10 @@ bool SaveBitmapAsGifStream(const QImage& bitmap, QIODevice& stream) {
 }
 
 bool SaveBitmapAsGif(const QImage& bitmap, const std::string& file_name) {
-    // Written beside the target and moved over it only when complete.
-    QSaveFile file(QString::fromStdString(file_name));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!SaveBitmapAsGifStream(bitmap, file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Made whole in memory, then put in the target's place in one step.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveBitmapAsGifStream(bitmap, buffer)) return false;
+    const QByteArray& bytes = buffer.data();
+    return platform::ReplaceFileContents(file_name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

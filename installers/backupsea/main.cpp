@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     // What fails beyond the window's own messages is shown by the application object.
     TQtPrompt prompt;
     TForm1 window(platform::ProgramFile());
+    app.EndWith(&window);
     window.show();
     return app.exec();
 }

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     TQtPrompt prompt;
     StartFileSafety();
     TForm1 form(GetBaseFolder());
+    app.EndWith(&form);
     form.show();
     return app.exec();
 }

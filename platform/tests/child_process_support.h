@@ -17,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -87,6 +89,14 @@ inline void KillChild(pid_t pid) {
     ::waitpid(pid, &status, 0);
 }
 
+// Starts the child test `filter` `rounds` times, each with `settings` and
+// `ready_setting` naming the file `ready` it makes once its first save is
+// done, and kills it at a random moment up to `within` after that; then
+// `after_kill` looks at what the kill left.
+inline void KillWhileSaving(const std::string& filter, std::vector<std::pair<std::string, std::string>> settings,
+                            const std::string& ready_setting, const std::filesystem::path& ready, int rounds,
+                            std::chrono::microseconds within, const std::function<void(int round)>& after_kill);
+
 // Waits up to `timeout` for a file to appear.
 inline bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -96,6 +106,23 @@ inline bool WaitForFile(const std::filesystem::path& path, std::chrono::millisec
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+inline void KillWhileSaving(const std::string& filter, std::vector<std::pair<std::string, std::string>> settings,
+                            const std::string& ready_setting, const std::filesystem::path& ready, int rounds,
+                            std::chrono::microseconds within, const std::function<void(int round)>& after_kill) {
+    std::mt19937 random(12345);
+    settings.emplace_back(ready_setting, ready.string());
+    for (int round = 0; round < rounds; ++round) {
+        std::error_code ec;
+        std::filesystem::remove(ready, ec);
+        const pid_t child = StartSelf(filter, settings);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(WaitForFile(ready)) << "the saving child never got going";
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % within.count()));
+        KillChild(child);
+        after_kill(round);
+    }
 }
 
 // A folder on a tmpfs of 64 KiB of its own that Fill() makes full: writes

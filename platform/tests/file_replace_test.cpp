@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,78 @@ TEST_F(FileReplace, ReplacesWholeKeepingTheRightsAndFollowingALink) {
     fs::create_directories(dir_ / "Groups");
     EXPECT_FALSE(platform::ReplaceFileContents(dir_ / "Groups", "x", &why));
     EXPECT_TRUE(fs::is_directory(dir_ / "Groups"));
+}
+
+// A writable folder holding a file that may not be written: the file stays,
+// with its owner and rights, whoever saves; root is refused a file nobody
+// may write, and another user a file that is not theirs to write.
+TEST_F(FileReplace, AReadOnlyFileInAWritableFolderIsNotReplaced) {
+    struct Case { const char* name; mode_t mode; bool as_other_user; };
+    const Case cases[] = {
+        {"mine.qvw", 0444, false},
+        {"owner-only.ini", 0400, false},
+        {"group.mc", 0440, false},
+        {"not-mine.qvw", 0644, true},   // root's file, the saver another user
+        {"nobodys.ini", 0444, true},
+    };
+    ::chmod(dir_.c_str(), 0777);
+    for (const Case& c : cases) {
+        const fs::path target = dir_ / c.name;
+        std::ofstream(target) << "kept";
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        if (c.as_other_user && std::string(c.name) == "nobodys.ini" && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        std::string why;
+        if (!c.as_other_user) {
+            EXPECT_FALSE(platform::ReplaceFileContents(target, "replaced", &why)) << c.name;
+            EXPECT_EQ(why, "The file is read-only") << c.name;
+        } else {
+            if (::geteuid() != 0) continue;  // only root can become another user here
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+                std::string reason;
+                const bool replaced = platform::ReplaceFileContents(target, "replaced", &reason);
+                ::_exit(replaced ? 1 : reason == "The file is read-only" ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << c.name;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": 1 replaced, 2 another reason";
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(child_process::FileText(target), "kept") << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    }
+    for (const std::string& name : Names(dir_)) EXPECT_FALSE(platform::IsReplacementTempName(name)) << name;
+
+    // Write rights given back: the same file is replaced.
+    ::chmod((dir_ / "mine.qvw").c_str(), 0644);
+    EXPECT_TRUE(platform::ReplaceFileContents(dir_ / "mine.qvw", "replaced"));
+    EXPECT_EQ(child_process::FileText(dir_ / "mine.qvw"), "replaced");
+}
+
+TEST_F(FileReplace, ACopyKeptBesideTakesTheFirstFreeNameAndReplacesNothing) {
+    const fs::path target = dir_ / "W.qvw";
+    std::ofstream(target, std::ios::binary) << std::string("damaged\0<chart", 15);
+    std::ofstream(dir_ / "W.qvw.bak") << "an older copy";
+    std::string why;
+    EXPECT_EQ(platform::KeepCopyBeside(target, &why), dir_ / "W.qvw.bak2") << why;
+    EXPECT_EQ(platform::KeepCopyBeside(target, &why), dir_ / "W.qvw.bak3") << why;
+    for (const char* copy : {"W.qvw.bak2", "W.qvw.bak3"})
+        EXPECT_EQ(child_process::FileText(dir_ / copy), std::string("damaged\0<chart", 15)) << copy;
+    EXPECT_EQ(child_process::FileText(dir_ / "W.qvw.bak"), "an older copy");
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"W.qvw", "W.qvw.bak", "W.qvw.bak2", "W.qvw.bak3"}));
+
+    EXPECT_TRUE(platform::KeepCopyBeside(dir_ / "none.qvw", &why).empty());
+    EXPECT_FALSE(why.empty());
 }
 
 TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {

@@ -253,13 +253,20 @@ TEST_F(DamagedProfile, EveryGoodKeyReadsAndEachBadLineIsToldOnce) {
     EXPECT_EQ(platform::ReadProfileSection(file_, "options"), options);
     EXPECT_EQ(platform::ReadProfileSectionNames(file_), (std::vector<std::string>{"Options", "Livedata"}));
 
-    // One line for each damaged line, however often the file is read.
-    const int damaged[] = {4, 6, 8, 11};
-    ASSERT_EQ(warnings.size(), std::size(damaged));
-    for (size_t i = 0; i < warnings.size(); ++i) {
-        EXPECT_NE(warnings[i].find(file_.string()), std::string::npos) << warnings[i];
-        EXPECT_NE(warnings[i].find("line " + std::to_string(damaged[i]) + ":"), std::string::npos) << warnings[i];
-    }
+    // One line for the file, naming it, how many lines are skipped and
+    // which, however often the file is read.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Settings file \"" + file_.string() + "\": 4 lines cannot be read and are skipped (", 0),
+              0u)
+        << warnings[0];
+    for (int line : {4, 6, 8, 11})
+        EXPECT_NE(warnings[0].find("line " + std::to_string(line) + ":"), std::string::npos) << warnings[0];
+
+    // A line damaged anew tells the file again, once.
+    std::ofstream(file_, std::ios::binary | std::ios::app) << "\nmore=\xFF\n";
+    for (int pass = 0; pass < 2; ++pass) platform::ReadProfileString(file_, "Options", "fontSize");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("5 lines cannot be read"), std::string::npos) << warnings[1];
 }
 
 TEST_F(DamagedProfile, AWriteChangesOnlyItsOwnLines) {

@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace matrix_cycles_ui_test {
@@ -248,6 +249,21 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
         int lines = 0;
         for (std::string l; std::getline(four, l);) ++lines;
         EXPECT_EQ(lines, 5);
+        // A file its owner made read-only stays as it was, and the message names it and says why.
+        const fs::path four_path = demo2 / "Cycle4.mc";
+        std::ifstream before_in(four_path, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
+        fs::permissions(four_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        form->mcGrid->item(0, 3)->setText("99");
+        prompt.Answer(kMrYes);
+        prompt.Answer(kMrYes);
+        Child<QPushButton>(form, "SaveCycle4Button")->click();
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_EQ(prompt.messages.back(),
+                  "Cannot write " + four_path.string() + ": The file is read-only. The file as it was is kept.");
+        std::ifstream after_in(four_path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_in)), std::istreambuf_iterator<char>()), before);
+        fs::permissions(four_path, fs::perms::owner_write, fs::perm_options::add);
         // Choosing "Demo" loads it; its 0 line is left out.
         Child<QPushButton>(form, "OpenFileButton")->click();
         ASSERT_TRUE(form->SelectFolderPanel->isVisible());

@@ -393,7 +393,7 @@ TEST_F(ReportWindows, TimeReportsOfAPaneLoadsIntoThatPane) {
     PopupItem(*Panes().PaneAt(2), "TimeReports1");
     TfrmReportManager* m = ReportManagerWindow();
     ASSERT_TRUE(m && m->isVisible());
-    EXPECT_EQ(m->PaneIndex(), 2);
+    EXPECT_EQ(m->Pane(), Panes().PaneAt(2));
     Press(m->TypeButton(0));
     ASSERT_EQ(Listed(*m), std::vector<std::string>{"Here"});
     Press(m->LoadButton());
@@ -407,7 +407,61 @@ TEST_F(ReportWindows, TimeReportsOfAPaneLoadsIntoThatPane) {
     ASSERT_TRUE(m && m->isVisible());
     Press(m->NewButton());
     ASSERT_TRUE(RunReportWindow()->isVisible());
-    EXPECT_EQ(RunReportWindow()->PaneIndex(), 1);
+    EXPECT_EQ(RunReportWindow()->Pane(), Panes().PaneAt(1));
+}
+
+// The report keeps the pane it was made for, not its place: removing an
+// earlier pane leaves another pane's histogram alone, and once the report's
+// own pane is gone the histogram goes into a new pane.
+TEST_F(ReportWindows, SaveAndShowGoesToItsOwnPaneWhicheverPanesAreRemoved) {
+    TScriptedPrompt prompt;
+    const int other = SaveHistogramTables(GetDbFolder(), "Other", chart_no_, 0, {{45000, 10}});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Panes().GetOrAddPane(0));
+    Window()->ArrangePanes();
+    QApplication::processEvents();
+    // The third pane shows another histogram, loaded there from its popup.
+    PopupItem(*Panes().PaneAt(3), "TimeReports1");
+    TfrmReportManager* m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->TypeButton(0));
+    ASSERT_EQ(Listed(*m), std::vector<std::string>{"Other"});
+    Press(m->LoadButton());
+    TQvTimeStudyBox* others = Panes().PaneAt(3);
+    ASSERT_TRUE(HistogramIn(others));
+
+    // A report made from the second pane's popup.
+    TQvTimeStudyBox* own = Panes().PaneAt(2);
+    PopupItem(*own, "TimeReports1");
+    m = ReportManagerWindow();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    r->Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Pages()->currentIndex(), 1);
+
+    // The first pane goes: the other histogram's pane is now the second.
+    PopupItem(*Panes().PaneAt(1), "RemoveThisWindow1");
+    ASSERT_EQ(Panes().PaneCount(), 2);
+    ASSERT_EQ(Panes().PaneAt(2), others);
+    Press(r->SaveShowButton());
+    EXPECT_EQ(Panes().PaneCount(), 2);
+    ASSERT_TRUE(HistogramIn(others));
+    EXPECT_EQ(HistogramIn(others)->HistogramNumber(), other) << "another pane's histogram was replaced";
+    ASSERT_TRUE(HistogramIn(own)) << "the histogram is not in the pane the report was made for";
+    EXPECT_NE(HistogramIn(own)->HistogramNumber(), other);
+
+    // Its own pane removed: the next save goes into a new pane.
+    PopupItem(*own, "RemoveThisWindow1");
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    EXPECT_FALSE(r->Pane());
+    next_name_ = "Again";
+    Press(r->SaveShowButton());
+    ASSERT_EQ(Panes().PaneCount(), 2);
+    EXPECT_EQ(HistogramIn(others)->HistogramNumber(), other);
+    ASSERT_TRUE(HistogramIn(Panes().PaneAt(2)));
+    EXPECT_NE(HistogramIn(Panes().PaneAt(2))->HistogramNumber(), other);
 }
 
 TEST_F(ReportWindows, LoadSaysWhyWhenTheHistogramOrAPaneIsMissing) {

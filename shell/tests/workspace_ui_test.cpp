@@ -365,6 +365,49 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     EXPECT_EQ(prompt.messages.size(), 2u);
 }
 
+// Twelve windows, damaged inside the sixth: the five before it open; saving
+// over the file after adding a chart keeps the damaged file whole beside it,
+// and the message names the copy. Later saves write the file alone.
+TEST_F(Workspaces, SavingOverADamagedWorkspaceKeepsTheDamagedFileBesideIt) {
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back("S" + std::to_string(i));
+    for (const std::string& s : twelve) g_existing_charts.insert(s);
+    const std::string whole = WorkspaceText(twelve);
+    const size_t sixth = whole.find("symbol=\"S6\"");
+    struct Case { const char* name; std::string text; };
+    std::string random_bytes = whole;
+    for (size_t i = 0; i < 40; ++i) random_bytes[sixth + i] = static_cast<char>((i * 157 + 11) % 256);
+    const Case cases[] = {
+        {"cut", whole.substr(0, sixth)},
+        {"random", random_bytes},
+    };
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        TQuovaneMainForm main;
+        main.show();
+        const fs::path file = groups_ / "Damaged" / (std::string(c.name) + ".qvw");
+        Write(file, c.text);
+        main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+        ASSERT_EQ(Symbols(main), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5"})) << c.name;
+        OpenChart(main, "GOLD", {10, 20, 300, 200})->modified = true;
+
+        prompt.Answer(kMrYes);  // "Do you want to save your current workspace first?"
+        ASSERT_TRUE(main.ScreenManager()->CloseWorkspace()) << c.name;
+        const fs::path kept = file.string() + ".bak";
+        EXPECT_EQ(Read(kept), c.text) << c.name << ": the copy is the damaged file, every window it held";
+        ASSERT_EQ(prompt.messages.size(), 2u) << c.name;
+        EXPECT_NE(prompt.messages[1].find("\"" + kept.string() + "\""), std::string::npos) << prompt.messages[1];
+
+        // The new file holds the windows that were open; saved again, no second copy.
+        main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+        EXPECT_EQ(Symbols(main), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5", "GOLD"})) << c.name;
+        ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+        EXPECT_FALSE(fs::exists(file.string() + ".bak2")) << c.name;
+        EXPECT_EQ(prompt.messages.size(), 2u) << c.name;
+        main.ScreenManager()->CloseWorkspace(false);
+    }
+}
+
 // The alerts or quotes window of the test: one of a kind, placement only.
 class TTestListWindow : public TQVMDIBaseForm {
 public:

@@ -102,6 +102,7 @@ bool TScreenManager::CloseWorkspace(bool ask) {
         }
         closing_workspace_ = false;
         workspace_file_.clear();
+        damaged_file_.clear();
         unopened_windows_.Clear();
     }
     UpdateMainCaption();

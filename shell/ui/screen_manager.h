@@ -261,6 +261,9 @@ private:
     TQuovaneMainForm* main_form_;
     QTabBar* tab_bar_;
     std::string workspace_file_;
+    // The file of this workspace that read as damaged or not at all: the
+    // first save over it keeps a copy of it first.
+    std::string damaged_file_;
     bool flipping_enabled_ = false;
     bool last_bar_display_ = true;
     int auto_flip_interval_ = 7;

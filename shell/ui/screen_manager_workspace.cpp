@@ -9,6 +9,7 @@
 #include "core/message_dialogs.h"
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
+#include "platform/file_replace.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/base/mdi_base_form.h"
@@ -32,6 +33,11 @@ namespace {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && (a == b || fs::equivalent(a, b, ec));
 }
 
 // The stored path may carry another system's separators or case; converted at use only.
@@ -91,14 +97,31 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
         if (workspace.last_child() != last) written.emplace_back(workspace.last_child(), std::to_string(w->Handle()));
     }
     unopened_windows_.WriteInto(workspace, written);
+    // What the damaged file held beyond the windows read from it is in no
+    // window now: the file goes aside whole before it is written over.
+    std::string kept;
+    if (SameFile(path, damaged_file_) && FileExists(path)) {
+        std::string why;
+        kept = platform::KeepCopyBeside(path, &why).string();
+        if (kept.empty()) {
+            ShowMessageBox("The workspace \"" + path + "\" was damaged when it was opened, and no copy of it can be kept (" +
+                           why + "); it was not replaced.");
+            return false;
+        }
+        damaged_file_.clear();
+    }
+    const std::string kept_text =
+        kept.empty() ? std::string()
+                     : " The damaged workspace, with every window it held, is kept as \"" + kept + "\".";
     if (!SaveXmlDocument(*doc, path)) {
         ShowMessageBox("Unable to save the workspace \"" + path +
-                       "\". The folder may be read-only or the disk full; the file as it was is kept.");
+                       "\". The folder may be read-only or the disk full; the file as it was is kept." + kept_text);
         return false;
     }
     workspace_file_ = path;
     SetDefaultWorkspace(path);
     UpdateMainCaption();
+    if (!kept.empty()) ShowMessageBox("The workspace \"" + path + "\" is saved." + kept_text);
     return true;
 }
 
@@ -142,6 +165,9 @@ void TScreenManager::ReadWorkspaceFile(const std::string& path, bool connected) 
         TBusyScope busy(nullptr);
         loaded = LoadWorkspaceFile(path);
     }
+    const bool damaged = loaded->status == TLoadedWorkspace::Status::Unreadable ||
+                         loaded->status == TLoadedWorkspace::Status::Damaged;
+    damaged_file_ = damaged ? path : std::string();
     if (loaded->status == TLoadedWorkspace::Status::Unreadable) {
         ShowMessageBox("Unable to open \"" + path + "\"");
         return;

@@ -5,6 +5,7 @@
 #include "core/global_options.h"
 #include "core/holidays.h"
 #include "core/log.h"
+#include "core/startup_log.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
 #include "shell/base/program_host.h"
@@ -23,6 +24,7 @@
 
 namespace {
 std::unique_ptr<TQtPrompt> g_prompt;
+std::unique_ptr<TStartupLog> g_startup_log;
 std::unique_ptr<TLogForm> g_log_form;
 
 // What the start-up windows of the subsystems ask of the main window.
@@ -47,6 +49,11 @@ std::unique_ptr<TMainStartupHost> g_startup_host;
 
 void StartProgramServices(int argc, char** argv) {
     if (!g_prompt) g_prompt = std::make_unique<TQtPrompt>();
+    // What is logged before the log window exists shows in it once it does.
+    if (!g_log_form) {
+        if (!g_startup_log) g_startup_log = std::make_unique<TStartupLog>();
+        SetLog(g_startup_log.get());
+    }
     StartFileSafety();
     Log().SetDebugMode(HasDebugArgument(argc, argv));
     ReadGlobalOptions();
@@ -59,6 +66,10 @@ void CreateStartupForms(TQuovaneMainForm& main_form) {
     if (!g_log_form) {
         g_log_form = std::make_unique<TLogForm>();
         SetLog(g_log_form.get());
+        if (g_startup_log) {
+            g_startup_log->HandOver(*g_log_form);
+            g_startup_log.reset();
+        }
         // A window may not outlive the application object: when the program
         // (or a test) ends without StopProgramServices, free it while the
         // application still exists instead of at static destruction.
@@ -88,5 +99,6 @@ void StopProgramServices() {
     SetProgramHost(nullptr);
     SetLog(nullptr);
     g_log_form.reset();
+    g_startup_log.reset();
     g_prompt.reset();
 }

@@ -9,6 +9,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
+#include "platform/file_replace.h"
 #include "shell/base/pending_forms.h"
 #include "swings/swing_table.h"
 #include "swings/swings_manager.h"
@@ -39,7 +40,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -350,10 +350,8 @@ void TfrmAnnDates::SaveToFile(const std::string& path) {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < grid_.RowCount(); ++r) rows.push_back(grid_.Row(r));
     const std::string text = GridAsciiText(rows, 0, 9);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Cannot Create file " + path);
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why)) throw std::runtime_error("Cannot Create file " + path + ": " + why);
 }
 
 TStatsHeaderLines TfrmAnnDates::HeaderLines() const {

@@ -6,6 +6,7 @@
 #include "core/message_dialogs.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help.h"
+#include "platform/file_replace.h"
 #include "shell/base/pending_forms.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/stats_printing.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -497,10 +497,8 @@ void TfrmSwingTable::SaveAscii(const std::string& path) {
     std::vector<std::vector<std::string>> rows;
     for (int r = 1; r < grid_.RowCount(); ++r) rows.push_back(grid_.Row(r));
     const std::string text = SwingTableAsciiText(rows);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Cannot Create file " + path);
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why)) throw std::runtime_error("Cannot Create file " + path + ": " + why);
 }
 
 TStatsHeaderLines TfrmSwingTable::GraphHeaderLines() const {

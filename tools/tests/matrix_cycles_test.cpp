@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "tools/matrix_cycle_editor.h"
 #include "tools/matrix_cycles.h"
+#include "platform/tests/child_process_support.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -263,6 +264,42 @@ TEST_F(MatrixCycles, EditorColumnsLoadAndSave) {
     std::getline(in, line);
     EXPECT_EQ(Trim(line), "1,40,26,54");
     EXPECT_EQ(ListMatrixMarkets(), (std::vector<std::string>{"Gold", "Wheat"}));
+}
+
+// The two versions of one column the killed child saves in turn.
+std::vector<std::string> KilledColumn(char version) {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= kMatrixEditorRows; ++row)
+        lines.push_back(std::to_string(row) + "," + std::to_string(version == 'a' ? row * 10 : row * 1000 + 7));
+    return lines;
+}
+
+std::string KilledColumnText(char version) {
+    std::string text;
+    for (const std::string& line : KilledColumn(version)) text += line + "\r\n";
+    return text;
+}
+
+TEST(MatrixColumnKillChild, SavesUntilKilled) {
+    const std::string base = child_process::ChildSetting("QV_MC_KILL_BASE");
+    if (base.empty()) GTEST_SKIP() << "run by MatrixCycles.AKilledColumnSaveLeavesTheOldOrTheNewFile";
+    UseExeFolder(base + "/bin/");
+    for (int n = 0;; ++n) {
+        ASSERT_TRUE(SaveMatrixColumn("Gold", 1, KilledColumn(n % 2 ? 'b' : 'a')));
+        if (n == 0) std::ofstream(child_process::ChildSetting("QV_MC_KILL_READY")) << "saving";
+    }
+}
+
+TEST_F(MatrixCycles, AKilledColumnSaveLeavesTheOldOrTheNewFile) {
+    const fs::path file = root_ / "MatrixCycles" / "Markets" / "Gold" / "Cycle1.mc";
+    const std::string a = KilledColumnText('a'), b = KilledColumnText('b');
+    child_process::KillWhileSaving("MatrixColumnKillChild.*", {{"QV_MC_KILL_BASE", root_.string()}},
+                                   "QV_MC_KILL_READY", root_ / "ready", 30, std::chrono::milliseconds(20),
+                                   [&](int round) {
+                                       const std::string now = child_process::FileText(file);
+                                       EXPECT_TRUE(now == a || now == b)
+                                           << "round " << round << ": a torn file of " << now.size() << " bytes";
+                                   });
 }
 
 }  // namespace matrix_cycles_test

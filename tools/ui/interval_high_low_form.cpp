@@ -4,6 +4,7 @@
 #include "core/chart.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
+#include "platform/file_replace.h"
 #include "shell/base/pending_forms.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -124,11 +124,9 @@ std::vector<std::vector<std::string>> TIntervalHighLowForm::Cells() const {
 }
 
 bool TIntervalHighLowForm::SaveTo(const QString& path) {
-    QSaveFile file(path);
-    const std::string text = FormatCsv(Cells());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !file.commit()) {
-        ShowMessageBox("Unable to save \"" + path.toStdString() + "\"");
+    std::string why;
+    if (!platform::ReplaceFileContents(path.toStdString(), FormatCsv(Cells()), &why)) {
+        ShowMessageBox("Unable to save \"" + path.toStdString() + "\": " + why);
         return false;
     }
     return true;

@@ -365,5 +365,7 @@ void TEditMatrixCyclesForm::SaveCycle(int n) {
     const std::vector<std::string> lines = MatrixColumnLines(column, kMatrixBandWidths[n]);
     const std::string count = std::to_string(lines.size()) + " valid points found. Do you want to save?";
     if (ShowMessageDialog(count, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) != kMrYes) return;
-    if (!SaveMatrixColumn(name, n, lines)) ShowMessageBox("Cannot write " + path);
+    std::string why;
+    if (!SaveMatrixColumn(name, n, lines, &why))
+        ShowMessageBox("Cannot write " + path + ": " + why + ". The file as it was is kept.");
 }

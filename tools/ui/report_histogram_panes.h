@@ -12,6 +12,7 @@
 #include <vector>
 
 class TChartChildWindow;
+class TQvTimeStudyBox;
 
 // A histogram analysis that a report shows under the chart.
 class IReportHistogramAnalysis {
@@ -28,17 +29,17 @@ public:
 class IHistogramPanes {
 public:
     virtual ~IHistogramPanes() = default;
-    // Puts a histogram analysis of the scores into time-study pane `pane` of
-    // the window (made when missing) and returns it; none when it cannot.
-    // The pane owns it; when the pane closes it calls ForgetReportHistogram.
-    virtual IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, int pane,
+    // Puts a histogram analysis of the scores into the time-study pane `pane`
+    // of the window, or a new pane when it is none or no longer one of the
+    // window's, and returns it; none when it cannot. The pane owns it; when
+    // the pane closes it calls ForgetReportHistogram.
+    virtual IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, TQvTimeStudyBox* pane,
                                                           const std::vector<THistogramScore>& scores, int number,
                                                           int report_type) = 0;
-    // Replaces the analysis of time-study pane `pane` (1-based; 0 a new
-    // pane) by one of the saved histogram `number` and repaints. False when
-    // there is no such pane and none can be made; the time-study panes have
-    // then said why.
-    virtual bool ShowStoredHistogram(TChartChildWindow& window, int pane, int number) = 0;
+    // Replaces the analysis of `pane` (chosen as above) by one of the saved
+    // histogram `number` and repaints. False when no pane can be made; the
+    // time-study panes have then said why.
+    virtual bool ShowStoredHistogram(TChartChildWindow& window, TQvTimeStudyBox* pane, int number) = 0;
 };
 
 // The installed panes; none until the studies install theirs.

@@ -200,7 +200,7 @@ void TfrmReportManager::NewReportClick() {
     accept();
     if (TfrmRunReport* r = RunReportWindow()) {
         r->SetReportType(type_);
-        r->SetPaneIndex(pane_);
+        r->SetPane(pane_.data());
         r->show();
         r->raise();
     }
@@ -236,7 +236,7 @@ void TfrmReportManager::LoadClick() {
     EnsureCalendarDayMode();
     TChartChildWindow* w = host_.ActiveChartWindow();
     if (!w) return;
-    if (IHistogramPanes* panes = HistogramPanes()) panes->ShowStoredHistogram(*w, pane_, chosen.Number);
+    if (IHistogramPanes* panes = HistogramPanes()) panes->ShowStoredHistogram(*w, pane_.data(), chosen.Number);
     else LogNotBuiltYet("Histogram analysis");
 }
 
@@ -254,6 +254,10 @@ void TfrmReportManager::DeleteClick() {
     FilterSavedHistograms();
 }
 
+void TfrmReportManager::SetPane(TQvTimeStudyBox* pane) { pane_ = pane; }
+
+TQvTimeStudyBox* TfrmReportManager::Pane() const { return pane_.data(); }
+
 void TfrmReportManager::done(int result) {
     SaveLastReportType(type_);
     QDialog::done(result);
@@ -265,14 +269,15 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
     new TfrmRunReport(host, owner);
     PendingForms().ReportManager.Fill([] () -> QWidget* {
         TfrmReportManager* m = ReportManagerWindow();
-        if (m) m->SetPaneIndex(0);
+        if (m) m->SetPane(nullptr);
         return m;
     });
     // A time-study pane's "Time Reports...": a report made or loaded there goes into that pane.
-    ChartWindowServices().ReportManager.Fill([](QWidget*, int pane) {
+    ChartWindowServices().ReportManager.Fill([](QWidget* owner, int pane) {
         TfrmReportManager* m = ReportManagerWindow();
         if (!m) return;
-        m->SetPaneIndex(pane);
+        auto* window = dynamic_cast<TChartChildWindow*>(owner);
+        m->SetPane(window ? window->TimeStudies().PaneAt(pane) : nullptr);
         ShowToolWindow(m);
     });
     // "Remove This Window" on the pane of the report's histogram.

@@ -9,6 +9,7 @@
 #include "tools/ui/report_host.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <vector>
@@ -18,6 +19,8 @@ class QStackedWidget;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class TChartChildWindow;
+class TQvTimeStudyBox;
 
 // The Fib price window in custom price projection mode, and loading a saved
 // price histogram into the active chart's price projection grid; filled by
@@ -30,9 +33,10 @@ class TfrmReportManager : public QDialog {
 public:
     TfrmReportManager(IReportHost& host, QWidget* parent = nullptr);
 
-    // The time-study pane that receives a new or loaded histogram.
-    void SetPaneIndex(int pane) { pane_ = pane; }
-    int PaneIndex() const { return pane_; }
+    // The time-study pane that receives a new or loaded histogram; none: a
+    // new pane. The pane itself is kept, not its place among the panes.
+    void SetPane(TQvTimeStudyBox* pane);
+    TQvTimeStudyBox* Pane() const;
     // Lists the active chart's histograms of the chosen type.
     void FilterSavedHistograms();
     // A daily chart counting bars goes to calendar days, after saying so.
@@ -60,7 +64,7 @@ private:
     const TSavedHistogram* Selected() const;
 
     IReportHost& host_;
-    int pane_ = 0;
+    QPointer<TQvTimeStudyBox> pane_;
     int type_ = 0;
     std::vector<TSavedHistogram> shown_;
     std::array<QRadioButton*, 4> types_{};

@@ -4,6 +4,7 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/markee.h"
+#include "chart/ui/time_study_pane.h"
 #include "core/chart.h"
 #include "core/date_locale.h"
 #include "core/folders.h"
@@ -785,6 +786,10 @@ std::pair<int, std::string> TfrmRunReport::AskNameAndSaveHistogram() {
 
 void TfrmRunReport::SaveClick() { AskNameAndSaveHistogram(); }
 
+void TfrmRunReport::SetPane(TQvTimeStudyBox* pane) { pane_ = pane; }
+
+TQvTimeStudyBox* TfrmRunReport::Pane() const { return pane_.data(); }
+
 void TfrmRunReport::SaveAndShowClick() {
     if (!BuildReport()) return;
     const auto [number, name] = AskNameAndSaveHistogram();
@@ -792,7 +797,7 @@ void TfrmRunReport::SaveAndShowClick() {
     if (shown_histogram_) {
         shown_histogram_->UpdateScores(Scores(), number);
     } else if (TChartChildWindow* w = host_.ActiveChartWindow(); w && HistogramPanes()) {
-        shown_histogram_ = HistogramPanes()->ShowReportHistogram(*w, pane_, Scores(), number, type_);
+        shown_histogram_ = HistogramPanes()->ShowReportHistogram(*w, pane_.data(), Scores(), number, type_);
     }
     if (shown_histogram_) shown_histogram_->SetHistogramName(name);
 }

@@ -38,6 +38,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class TQvChartBox;
+class TQvTimeStudyBox;
 class TRollBar;
 class TStringTableModel;
 class IReportHistogramAnalysis;
@@ -56,8 +57,11 @@ public:
     // Set by the report manager before it shows the window.
     void SetReportType(int type) { type_ = type; }
     int ReportType() const { return type_; }
-    void SetPaneIndex(int pane) { pane_ = pane; }
-    int PaneIndex() const { return pane_; }
+    // The time-study pane that receives the histogram; none: a new pane. The
+    // pane itself is kept, not its place, so removing another pane cannot
+    // send the histogram elsewhere; once it closes a new pane is made.
+    void SetPane(TQvTimeStudyBox* pane);
+    TQvTimeStudyBox* Pane() const;
 
     // Builds table, histogram and chart; false when no target lies in the
     // range (then "No hits within projection range." is shown) or the sets
@@ -156,7 +160,7 @@ private:
 
     IReportHost& host_;
     int type_ = kReportDTP;
-    int pane_ = 0;
+    QPointer<TQvTimeStudyBox> pane_;
     int listener_ = -1;
     QPointer<TQvChartBox> listened_;
     int marker_bar_ = 0;

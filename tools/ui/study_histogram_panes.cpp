@@ -36,13 +36,20 @@ private:
     const THistogramAnalysis& Histogram() const { return static_cast<const THistogramAnalysis&>(*Analysis()); }
 };
 
+// The pane chosen while it is still one of the window's; else a new pane
+// (the manager says why when it cannot give one).
+TQvTimeStudyBox* ChosenOrNewPane(TChartChildWindow& window, TQvTimeStudyBox* chosen) {
+    TTimeStudyManager& panes = window.TimeStudies();
+    return chosen && panes.IndexOfPane(chosen) > 0 ? chosen : panes.GetOrAddPane(0);
+}
+
 class TStudyHistogramPanes : public IHistogramPanes {
 public:
-    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, int pane_index,
+    IReportHistogramAnalysis* ShowReportHistogram(TChartChildWindow& window, TQvTimeStudyBox* chosen,
                                                   const std::vector<THistogramScore>& scores, int number,
                                                   int report_type) override {
         TQvChartBox* box = window.ChartBox();
-        TQvTimeStudyBox* pane = box ? window.TimeStudies().GetOrAddPane(pane_index) : nullptr;
+        TQvTimeStudyBox* pane = box ? ChosenOrNewPane(window, chosen) : nullptr;
         if (!pane) return nullptr;
         auto shown = std::make_unique<TReportHistogram>(*pane, [&](TTimeStudyPaneLink* link) {
             return THistogramAnalysis::CreateFromScores(&box->View(), link, VectorOf(scores), report_type, number);
@@ -55,11 +62,10 @@ public:
         return result;
     }
 
-    bool ShowStoredHistogram(TChartChildWindow& window, int pane_index, int number) override {
+    bool ShowStoredHistogram(TChartChildWindow& window, TQvTimeStudyBox* chosen, int number) override {
         TQvChartBox* box = window.ChartBox();
         if (!box || !HistogramAnalysisMaker()) return false;
-        // Pane 0 is a new pane; the manager says why when it cannot give one.
-        TQvTimeStudyBox* pane = window.TimeStudies().GetOrAddPane(pane_index);
+        TQvTimeStudyBox* pane = ChosenOrNewPane(window, chosen);
         if (!pane) return false;
         pane->SetAnalysis(nullptr);
         pane->SetAnalysis(HistogramAnalysisMaker()(box->View(), number, *pane));
