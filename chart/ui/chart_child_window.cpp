@@ -234,8 +234,6 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
                 if (ready_) {
                     host->UpdateMainCommands();
                     host->SyncChartButtons();
-                    // The panels describe the chart the user now works in.
-                    host->ShowBarInfo(chart_box_->HotBarNumber());
                 }
             }
             // However the window came forward (a click on its title bar, a
@@ -359,6 +357,7 @@ void TChartChildWindow::AfterChartOpened() {
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
     AfterBarsChanged();
+    if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }
 
 void TChartChildWindow::ShowLastBars() {
