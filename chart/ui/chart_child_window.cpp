@@ -236,6 +236,11 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
                     host->SyncChartButtons();
                 }
             }
+            // The panels show this chart's bar once the activation is
+            // complete (the main window's active child is this one by then).
+            QTimer::singleShot(0, this, [this] {
+                if (IShellHost* h = Host(); h && ready_ && IsActiveChart()) h->ShowBarInfo(chart_box_->HotBarNumber());
+            });
             // However the window came forward (a click on its title bar, a
             // tab, the next-window key, a chart opened), its keys work at once.
             QWidget* focus = QApplication::focusWidget();
