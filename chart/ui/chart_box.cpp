@@ -44,6 +44,9 @@ public:
 }  // namespace
 
 TQvChartBox::TQvChartBox(QWidget* parent) : TQVGraphBox(parent) {
+    // The main window's chart keys act while the pane holds the keyboard
+    // focus: a click in the pane gives it back after any other control had it.
+    setFocusPolicy(Qt::ClickFocus);
     state_.Reset(false);
     hot_bar_ = std::make_unique<THotBar>(*this);
     marker_ = std::make_unique<TMarkee>(*this);
@@ -447,8 +450,11 @@ void TQvChartBox::TogglePivotAtHotBar(bool primary, float price) {
 }
 
 void TQvChartBox::EditPivotAtMarker(char key, bool primary) {
+    // The pivot the user marked, taken before a conversion to manual swings
+    // can touch the marker.
+    const int bar = marker_->BarIndex();
     if (!ConfirmManualSwings() || !swings_ || swings_->GetKind() != kManualSwingsKind) return;
-    swings_->EditPivot(key, primary, marker_->BarIndex());
+    swings_->EditPivot(key, primary, bar);
     Invalidate();
 }
 

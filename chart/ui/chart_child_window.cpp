@@ -181,7 +181,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     // The main window's bar panels follow the keyboard marker.
     marker_slot_ = chart_box_->Marker().AddListener(
         [this](int bar) {
-            if (IShellHost* h = Host()) h->ShowBarInfo(bar);
+            if (IShellHost* h = Host(); h && IsActiveChart()) h->ShowBarInfo(bar);
         },
         this);
     chart_box_->LoadFonts();
@@ -257,6 +257,15 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
                     host->SyncChartButtons();
                 }
             }
+            // The panels show this chart's bar once the activation is
+            // complete (the main window's active child is this one by then).
+            QTimer::singleShot(0, this, [this] {
+                if (IShellHost* h = Host(); h && ready_ && IsActiveChart()) h->ShowBarInfo(chart_box_->HotBarNumber());
+            });
+            // However the window came forward (a click on its title bar, a
+            // tab, the next-window key, a chart opened), its keys work at once.
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus == this || !isAncestorOf(focus)) chart_box_->setFocus(Qt::ActiveWindowFocusReason);
         } else if (was && !is) {
             if (cross_hair_) ToggleCrossHairMode();
             if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
@@ -281,6 +290,16 @@ TChartChildWindow::~TChartChildWindow() {
 
 TChart* TChartChildWindow::GetChart() const { return chart_box_ ? chart_box_->GetChart() : nullptr; }
 
+bool TChartChildWindow::IsActiveChart() const {
+    IShellHost* host = Host();
+    return host && host->ActiveChartBox() == chart_box_;
+}
+
+void TChartChildWindow::TakeKeyboardFocus() {
+    IShellHost* host = Host();
+    if (!host || host->GetActiveChild() == this) chart_box_->setFocus();
+}
+
 // ---- opening ----
 
 bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
@@ -300,7 +319,8 @@ bool TChartChildWindow::OpenChart(const TChartOpenRequest& request) {
     template_path_ = request.template_path;
     live_ = false;
     top_panel_->hide();
-    if (IShellHost* host = Host()) host->SetActiveChartBox(nullptr);
+    // No command reaches the pane while it loads.
+    if (IShellHost* host = Host(); host && IsActiveChart()) host->SetActiveChartBox(nullptr);
     TSpreadRequest spread;
     spread.is_spread = request.spread;
     spread.dir = request.spread_dir;
@@ -349,18 +369,21 @@ void TChartChildWindow::PostBrokerHistoryEnd() {
 }
 
 void TChartChildWindow::AfterChartOpened() {
+    // A chart that arrives while another window is active (a broker's
+    // history) leaves that window the active chart.
     IShellHost* host = Host();
-    if (host) host->SetActiveChartBox(chart_box_);
+    if (host && host->GetActiveChild() == this) host->SetActiveChartBox(chart_box_);
     TChart* chart = GetChart();
     UpdateOverlaysButton();
     if (!chart || chart->LastBarIndex() < 1) return;
     changed_ = true;
-    chart_box_->setFocus();
+    TakeKeyboardFocus();
     chart_box_->ResetState();
     if (!template_path_.empty()) ApplyTemplate(template_path_);
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
     AfterBarsChanged();
+    if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }
 
 void TChartChildWindow::ShowLastBars() {
@@ -609,7 +632,7 @@ void TChartChildWindow::TrainingCut(int bar) {
     chart_box_->SetTrainingLastBar(training_last_bar_);
     AfterBarsChanged();
     changed_ = true;
-    chart_box_->setFocus();
+    TakeKeyboardFocus();
 }
 
 bool TChartChildWindow::TrainingStep(int step) {
@@ -631,7 +654,7 @@ bool TChartChildWindow::TrainingStep(int step) {
     chart_box_->View().ScrollToEnd();
     AfterBarsChanged();
     changed_ = true;
-    chart_box_->setFocus();
+    TakeKeyboardFocus();
     return true;
 }
 

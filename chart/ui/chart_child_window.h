@@ -281,6 +281,9 @@ public:
     void SetChanged(bool on) { changed_ = on; }
     bool IsReady() const { return ready_; }
     bool IsLive() const { return live_; }
+    // This window's pane is the one the main window's commands, keys and
+    // status panels act on.
+    bool IsActiveChart() const;
     const std::string& TemplatePath() const { return template_path_; }
 
     // ---- the base form ----
@@ -338,6 +341,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The pane takes the keyboard focus while this window is the active one,
+    // unless a control of the window already holds it.
+    void TakeKeyboardFocus();
+
     // ---- TLiveBarMergeHost ----
     TChart* MergeChart() override { return GetChart(); }
     bool ChartBusy() const override;

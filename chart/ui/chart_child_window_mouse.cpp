@@ -224,7 +224,9 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
             default: break;
         }
         chart_box_->HotBar().Track(x, y, MouseMode() == kMouseSwingEdit || chart_box_->IsHotPivotsOn());
-        if (IShellHost* host = Host()) {
+        // The status panels describe the active chart only: the mouse over
+        // another window leaves them alone.
+        if (IShellHost* host = Host(); host && IsActiveChart()) {
             const std::string price = chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y)));
             host->SetCrossHairPriceText(price);
             host->ShowBarInfo(chart_box_->HotBarNumber());

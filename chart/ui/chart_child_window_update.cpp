@@ -242,7 +242,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     if (GetChart()) AfterBarsChanged();
     changed_ = false;
-    chart_box_->setFocus();
+    TakeKeyboardFocus();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // carrying shortcuts, the map's context and commands played by a fake main
 // window. A key the map takes never reaches a shortcut; a key it leaves
 // reaches it once; held keys, the U guard, Alt and F10, and the keypad.
+#include "chart/ui/chart_box.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/key_map_filter.h"
 
@@ -59,17 +60,18 @@ public:
 
 class KeyMapFilter : public ::testing::Test {
 protected:
+    // A real chart pane, which takes the focus as a user gives it: by a click.
     KeyMapFilter() {
         window.resize(300, 200);
-        pane = new QWidget(&window);
+        pane = new TQvChartBox(&window);
         pane->setObjectName("ChartBox");
-        pane->setFocusPolicy(Qt::StrongFocus);
         pane->setGeometry(0, 0, 300, 200);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        pane->setFocus();
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(150, 100));
         QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), pane);
     }
     // An action of the window with `keys` as its shortcut, counting its runs.
     int& Shortcut(const QKeySequence& keys) {
@@ -84,14 +86,17 @@ protected:
     }
     // A press as Qt delivers it (override, shortcuts, then the key) and its
     // release, with the auto-repeat flag a held key carries.
+    // Sent to the focused widget, which is the pane.
     void Press(int key, Qt::KeyboardModifiers mods = {}, bool repeat = false) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_EQ(to, pane);
         const QString text = key < 0x80 ? QString(QChar(key)).toLower() : QString();
-        if (!qt_sendShortcutOverrideEvent(pane, 0, key, mods, text, repeat)) {
+        if (!qt_sendShortcutOverrideEvent(to, 0, key, mods, text, repeat)) {
             QKeyEvent press(QEvent::KeyPress, key, mods, text, repeat);
-            QApplication::sendEvent(pane, &press);
+            QApplication::sendEvent(to, &press);
         }
         QKeyEvent release(QEvent::KeyRelease, key, mods, text, repeat);
-        QApplication::sendEvent(pane, &release);
+        QApplication::sendEvent(to, &release);
     }
 
     TShellTestAppFirst app_;

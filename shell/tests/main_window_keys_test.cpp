@@ -66,10 +66,11 @@ protected:
         main_.reset();
         TDemoChartFixture::TearDown();
     }
+    // The window system activates the main window; the chart window that
+    // came up active handed its pane the focus.
     void FocusChart() {
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        box_->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), box_);
     }
@@ -245,9 +246,8 @@ protected:
         box_ = w->ChartBox();
         host_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
-        box_->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), box_);
+        ASSERT_EQ(QApplication::focusWidget(), box_) << "the active chart window's pane takes the focus";
     }
     void TearDown() override {
         host_.reset();

@@ -21,6 +21,7 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,21 @@ protected:
         TMainWindowChartFixture::TearDown();
         ResetChartWindowServices();
         ClearTimeStudyAnalysisMakers();
+    }
+    // A key as the window system sends it: to the focused widget. The user
+    // gives the chart the keys back with a click in its pane, which the
+    // window system answers by activating the main window.
+    void PressChartKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        if (QApplication::focusWidget() != box_) {
+            main_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+            QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 2, 5));
+        }
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, box_) << (focus ? focus->metaObject()->className() : "none") << " "
+                               << (focus ? focus->objectName().toStdString() : "");
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
     }
     // The detail window shows its texts and its whole grid, maximized as it opens.
     static void ExpectWholeMaximized(QDialog* detail) {
@@ -90,7 +106,12 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
 }
 
 TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
-    box_->Marker().MoveTo(&box_->GetChart()->GetBar(380));
+    // The marker, on the last pivot, goes one pivot back by key.
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(box_->MarkerBarNumber(), 380);
+    box_->View().SetRange(280, 400);   // End scrolled the view; the zone's pivots back in sight
     Run(TCommandId::TRZAction);
     auto* form = window_->findChild<TfrmTimeRhythmZones*>();
     ASSERT_TRUE(form);

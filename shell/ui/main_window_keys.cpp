@@ -1,6 +1,7 @@
 // main_window_keys.cpp — see main_window_keys.h.
 #include "shell/ui/main_window_keys.h"
 
+#include "chart/chart_view.h"
 #include "chart/ui/chart_box.h"
 #include "core/qv_state.h"
 #include "shell/base/chart_keys.h"
@@ -17,6 +18,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -31,14 +33,36 @@ QString NameOf(TCommandId id) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+constexpr int kNotAControl = 8;
+
 // Which of several objects of one name is the control: the action the menu
 // item and the button share, else the button, the menu, any other widget.
-int Rank(QObject* o) {
+int KindRank(QObject* o) {
     if (qobject_cast<QAction*>(o)) return 0;
     if (qobject_cast<QAbstractButton*>(o)) return 1;
     if (qobject_cast<QMenu*>(o)) return 2;
     if (qobject_cast<QWidget*>(o)) return 3;
-    return 4;   // not a control
+    return kNotAControl;
+}
+
+// The child window an object lives in (its popups and their items
+// included); none for the main window's own controls.
+const QMdiSubWindow* ChildWindowOf(const QObject* o) {
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<const QMdiSubWindow*>(o)) return w;
+    return nullptr;
+}
+
+// Every chart window carries items named like the main window's (its popup
+// has its own "Load Primary Manual Swing File..."): a command found by name
+// is the main window's own control, else the active child window's, and
+// never one of a window the user is not working in.
+int Rank(QObject* o, const QMdiSubWindow* active) {
+    const int kind = KindRank(o);
+    if (kind == kNotAControl) return kNotAControl;
+    const QMdiSubWindow* owner = ChildWindowOf(o);
+    if (!owner) return kind;
+    return owner == active ? kind + 4 : kNotAControl;
 }
 
 struct TControlState {
@@ -138,11 +162,17 @@ void TMainWindowKeys::UpdateSwingFilePanels() {
     if (!HostGone()) panel_->UpdateSwingFilePanels();
 }
 
+const QMdiSubWindow* TMainWindowKeys::ActiveChild() const {
+    const auto* area = window_.findChild<QMdiArea*>();
+    return area ? area->activeSubWindow() : nullptr;
+}
+
 QObject* TMainWindowKeys::Control(TCommandId id) const {
+    const QMdiSubWindow* active = ActiveChild();
     QObject* best = nullptr;
-    int best_rank = 4;
+    int best_rank = kNotAControl;
     for (QObject* o : window_.findChildren<QObject*>(NameOf(id))) {
-        const int rank = Rank(o);
+        const int rank = Rank(o, active);
         if (rank < best_rank) {
             best = o;
             best_rank = rank;
@@ -172,15 +202,16 @@ TKeyContext TMainWindowKeys::KeyContext() const {
     c.line_tool_active = CurrentLineToolPrompts() != nullptr;
 
     // Every named control in one pass; of several of one name the best ranked counts.
+    const QMdiSubWindow* active = ActiveChild();
     std::array<int, kCommandCount> rank;
-    rank.fill(4);
+    rank.fill(kNotAControl);
     for (QObject* o : window_.findChildren<QObject*>()) {
         const QString name = o->objectName();
         if (name.isEmpty()) continue;
         const std::optional<TCommandId> id = CommandFromName(name.toStdString());
         if (!id) continue;
         const auto i = static_cast<std::size_t>(*id);
-        const int r = Rank(o);
+        const int r = Rank(o, active);
         if (r >= rank[i]) continue;
         rank[i] = r;
         const TControlState s = StateOf(o, window_);
@@ -214,8 +245,9 @@ bool TMainWindowKeys::RunControl(TCommandId id, const TKeyPress& key, bool consu
         // A command whose control carries no name yet: the action of the
         // key's own shortcut runs it.
         if (!consumed || sequence.isEmpty()) return false;
+        const QMdiSubWindow* active = ActiveChild();
         for (QAction* a : window_.findChildren<QAction*>())
-            if (HasShortcut(*a, sequence)) {
+            if (Rank(a, active) != kNotAControl && HasShortcut(*a, sequence)) {
                 control = a;
                 break;
             }
@@ -277,6 +309,17 @@ void TMainWindowKeys::RunKeyCommand(const TKeyDecision& d, const TKeyPress& key)
         return;
     case LineToolPageDown:
         if (ILineToolPrompts* tool = CurrentLineToolPrompts()) tool->PageDownKey();
+        return;
+    // The keypad's plus and minus step by their own count (ten bars, one
+    // with Shift) where the buttons they stand for step by two.
+    case cmdMoreBars:
+    case cmdFewerBars:
+        if (IChartPaneView* pane = active_.GetActivePane())
+            if (TQvChartBox* box = pane->PaneBox()) {
+                if (d.command == cmdMoreBars) box->View().ShowMoreBars(d.argument);
+                else box->View().ShowFewerBars(d.argument);
+                active_.RepaintActiveChart();
+            }
         return;
     // Delete, H and L edit the pivot at the marker of the primary (1) or reference (0) swings.
     case EditPivotAtMarker:

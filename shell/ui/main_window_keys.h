@@ -17,6 +17,7 @@
 #include <functional>
 
 class QMainWindow;
+class QMdiSubWindow;
 class TQuovaneMainForm;
 
 // The screen manager's state that the map reads and the update it runs;
@@ -47,8 +48,10 @@ public:
     // panels and the main menus take its new visibility.
     void ToggleToolBars();
 
-    // The control of that name: an action before a button before a menu
-    // before any other widget; none when the window has none.
+    // The control of that name: the main window's own before the active
+    // child window's (never another child window's), and of those an action
+    // before a button before a menu before any other widget; none when there
+    // is none.
     QObject* Control(TCommandId id) const;
 
     // ---- IKeyCommandRunner ----
@@ -72,6 +75,7 @@ private:
     void RunChartKey(int chart_key, int argument, const TKeyPress& key);
     // True once the host (the screen manager) is destroyed before this.
     bool HostGone() const;
+    const QMdiSubWindow* ActiveChild() const;
 
     QMainWindow& window_;
     TMainWindowKeyHooks hooks_;

@@ -32,7 +32,8 @@ TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
 
     QObject::connect(main_form_->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* form = qobject_cast<TQVMDIBaseForm*>(w)) SelectWindowTab(form);
-        UpdateSwingFilePanels();
+        // The panels describe the chart the user now works in.
+        RefreshStatusPanels();
     });
     QObject::connect(tab_bar_, &QTabBar::currentChanged, this, [this](int index) {
         if (TQVMDIBaseForm* w = WindowOfTab(index); w && main_form_->MdiArea()->activeSubWindow() != w)

@@ -178,6 +178,8 @@ public:
     void ShowToolPrice(const std::string& text) override;
     // The status panels' swing files follow the active chart pane (none: empty).
     void UpdateSwingFilePanels();
+    // Every status panel for the active chart pane's hot bar (none: the swing panels empty).
+    void RefreshStatusPanels();
     bool AutoFibPriceChecked() const override;
 
     // ---- scan results (screen_manager_scan.cpp) ----

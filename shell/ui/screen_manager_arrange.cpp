@@ -70,7 +70,12 @@ void TScreenManager::Cascade() {
         Place(windows[i], rects[i]);
         windows[i]->raise();
     }
-    if (active) main_form_->MdiArea()->setActiveSubWindow(active);
+    // The window the user works in stays on top, wherever its tab stands:
+    // making the active window active again raises nothing.
+    if (active) {
+        active->raise();
+        main_form_->MdiArea()->setActiveSubWindow(active);
+    }
 }
 
 void TScreenManager::ArrangeIcons() {

@@ -30,6 +30,13 @@ void TScreenManager::ShowToolPrice(const std::string& text) {
     if (QLabel* open = panel ? panel->Label("panOpen") : nullptr) open->setText(QString::fromStdString(text));
 }
 
+void TScreenManager::RefreshStatusPanels() {
+    if (TMainWindowKeys* keys = StatusKeys(this)) {
+        keys->RefreshStatusPanels();
+        keys->UpdateSwingFilePanels();
+    }
+}
+
 void TScreenManager::UpdateSwingFilePanels() {
     auto* main = qobject_cast<TQuovaneMainForm*>(parent());
     if (!main) return;

@@ -142,7 +142,9 @@ bool ConvertToManualSwings(TQvChartBox& box) {
         if (primary) manual->AdoptUnsaved(true, std::move(primary));
         if (reference) manual->AdoptUnsaved(false, std::move(reference));
     }
-    box.MarkerToLastPivot();
+    // The same pivots go over, so a marker the user placed stays on its
+    // pivot; one never placed starts at the last pivot.
+    if (box.MarkerBarNumber() < 1) box.MarkerToLastPivot();
     box.Invalidate();
     return true;
 }
