@@ -106,43 +106,43 @@ struct TKeyRow {
     std::function<std::string(const TLook& before, const TLook& after)> acted;
 };
 
-std::string Expect(bool ok, const char* what) { return ok ? std::string() : std::string(what); }
+std::string Holds(bool ok, const char* what) { return ok ? std::string() : std::string(what); }
 
 const std::vector<TKeyRow>& KeyRows() {
     static const std::vector<TKeyRow> rows = {
         {"J", Qt::Key_J, {}, [](TQvChartBox& b) { b.GetState().SetBarType(kBarOHLC); },
-         [](const TLook&, const TLook& a) { return Expect(a.bar_type == kBarCandles, "candlesticks"); }},
+         [](const TLook&, const TLook& a) { return Holds(a.bar_type == kBarCandles, "candlesticks"); }},
         {"X", Qt::Key_X, {}, [](TQvChartBox& b) { b.View().SetRange(100, 250); },
-         [](const TLook& b, const TLook& a) { return Expect(a.Span() < b.Span(), "zoomed in"); }},
+         [](const TLook& b, const TLook& a) { return Holds(a.Span() < b.Span(), "zoomed in"); }},
         {"M", Qt::Key_M, {}, [](TQvChartBox& b) { b.Marker().Hide(); },
-         [](const TLook&, const TLook& a) { return Expect(a.marker_shown, "the marker shown"); }},
+         [](const TLook&, const TLook& a) { return Holds(a.marker_shown, "the marker shown"); }},
         {"Home", Qt::Key_Home, {},
          [](TQvChartBox& b) { MarkPivot(b, b.SwingsManager()->GetLastPrimaryPivot()); },
          [](const TLook&, const TLook& a) {
-             return Expect(!a.pivots.empty() && a.marker == a.pivots.front(), "the marker on the first pivot");
+             return Holds(!a.pivots.empty() && a.marker == a.pivots.front(), "the marker on the first pivot");
          }},
         {"End", Qt::Key_End, {},
          [](TQvChartBox& b) { MarkPivot(b, b.SwingsManager()->GetFirstPrimaryPivot()); },
          [](const TLook&, const TLook& a) {
-             return Expect(!a.pivots.empty() && a.marker == a.pivots.back(), "the marker on the last pivot");
+             return Holds(!a.pivots.empty() && a.marker == a.pivots.back(), "the marker on the last pivot");
          }},
         {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier,
          [](TQvChartBox& b) { MarkPivot(b, b.SwingsManager()->GetLastPrimaryPivot()); },
          [](const TLook&, const TLook& a) {
-             return Expect(a.pivots.size() > 1 && a.marker == a.pivots[a.pivots.size() - 2],
+             return Holds(a.pivots.size() > 1 && a.marker == a.pivots[a.pivots.size() - 2],
                            "the marker on the pivot before the last");
          }},
         {"Delete", Qt::Key_Delete, {}, [](TQvChartBox& b) { MarkPivot(b, PivotBeforeLast(b)); },
          [](const TLook& b, const TLook& a) {
-             return Expect(Has(b.pivots, b.marker) && !Has(a.pivots, b.marker) && Has(a.pivots, b.pivots.back()),
+             return Holds(Has(b.pivots, b.marker) && !Has(a.pivots, b.marker) && Has(a.pivots, b.pivots.back()),
                            "the marked pivot removed, the last kept");
          }},
         {"G", Qt::Key_G, {}, nullptr,
-         [](const TLook& b, const TLook& a) { return Expect(a.grid != b.grid, "the grid toggled"); }},
+         [](const TLook& b, const TLook& a) { return Holds(a.grid != b.grid, "the grid toggled"); }},
         {"keypad +", Qt::Key_Plus, Qt::KeypadModifier, nullptr,
-         [](const TLook& b, const TLook& a) { return Expect(a.Span() == b.Span() + 10, "ten more bars"); }},
+         [](const TLook& b, const TLook& a) { return Holds(a.Span() == b.Span() + 10, "ten more bars"); }},
         {"Shift+keypad -", Qt::Key_Minus, Qt::KeypadModifier | Qt::ShiftModifier, nullptr,
-         [](const TLook& b, const TLook& a) { return Expect(a.Span() == b.Span() - 1, "one bar fewer"); }},
+         [](const TLook& b, const TLook& a) { return Holds(a.Span() == b.Span() - 1, "one bar fewer"); }},
     };
     return rows;
 }
