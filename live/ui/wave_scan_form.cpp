@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -157,7 +158,8 @@ TWaveScanOptions TWaveScanForm::Options() const {
 
 void TWaveScanForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (scanning_) return;
+    // Coming back from minimized keeps the choices and the results.
+    if (scanning_ || event->spontaneous()) return;
     ranges_ = LoadWaveScanRanges();
     bool loaded = LoadPortfolioList();
     try {

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -157,7 +158,7 @@ void TTimeRhythmZoneDetailForm::SetReport(TTRZReport& report, bool calendar_days
 }
 
 void TTimeRhythmZoneDetailForm::showEvent(QShowEvent* event) {
-    Fill();
+    if (!event->spontaneous()) Fill();
     QDialog::showEvent(event);
 }
 

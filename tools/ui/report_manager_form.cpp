@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -138,6 +139,7 @@ int TfrmReportManager::ChartNo() const {
 
 void TfrmReportManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     type_ = std::clamp<int>(GetLastReportType(), 0, 3);
     if (TfrmRunReport* r = RunReportWindow()) r->SetReportType(type_);
     types_[static_cast<size_t>(type_)]->setChecked(true);
