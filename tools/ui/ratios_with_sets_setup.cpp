@@ -61,7 +61,6 @@ std::string TQVRatiosWithSetsSetup::SetFilter() const {
 }
 
 void TQVRatiosWithSetsSetup::SaveSetClick() {
-    if (!CheckEntries()) return;
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
     const std::string path = BrowseSaveFile(this, folder, SetFilter(), FileExtension, "");
