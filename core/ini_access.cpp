@@ -236,10 +236,14 @@ void LoadFontFromIni(TFontSettings& font, std::string_view section) {
     const std::string* size = text("fontsize");
     font.size = size ? IniTextToInt(*size, 7) : 7;
     if (const std::string* color = text("fontColor")) font.color = IniTextToInt(*color, font.color);
-    const std::string* italic = text("italic");
-    const std::string* bold = text("bold");
-    font.italic = italic && IniTextToInt(*italic, 0) != 0;
-    font.bold = bold && IniTextToInt(*bold, 0) != 0;
+    auto flag = [&](std::string_view key) {
+        const std::string* value = text(key);
+        return value && IniTextToInt(*value, 0) != 0;
+    };
+    font.italic = flag("italic");
+    font.bold = flag("bold");
+    font.underline = flag("underline");
+    font.strike_out = flag("strikeOut");
 }
 
 bool SaveFontToIni(const TFontSettings& font, std::string_view section) {
@@ -249,6 +253,8 @@ bool SaveFontToIni(const TFontSettings& font, std::string_view section) {
         {"fontColor", std::to_string(font.color)},
         {"italic", font.italic ? "1" : "0"},
         {"bold", font.bold ? "1" : "0"},
+        {"underline", font.underline ? "1" : "0"},
+        {"strikeOut", font.strike_out ? "1" : "0"},
     };
     return platform::WriteProfileStrings(MainIni().FileName(), section, entries);
 }

@@ -101,10 +101,14 @@ struct TFontSettings {
     int32_t color = 0;  // Windows colour integer 0x00BBGGRR
     bool italic = false;
     bool bold = false;
+    bool underline = false;
+    bool strike_out = false;
 };
 // Reads fontName, fontsize, fontColor (default: the font's current colour),
-// italic and bold of QV.INI [section]; the style is set from the two flags alone.
+// italic, bold, underline and strikeOut of QV.INI [section]; the style is set
+// from the flags alone, each false when missing.
 void LoadFontFromIni(TFontSettings& font, std::string_view section);
-// Writes fontName, fontSize, fontColor, italic and bold of QV.INI [section] in
-// one write, so a failed write leaves the stored font whole; false on failure.
+// Writes fontName, fontSize, fontColor, italic, bold, underline and strikeOut
+// of QV.INI [section] in one write, so a failed write leaves the stored font
+// whole; false on failure.
 bool SaveFontToIni(const TFontSettings& font, std::string_view section);

@@ -5,6 +5,7 @@
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
 #include "core/xml_attr.h"
+#include "platform/file_lookup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,7 +62,9 @@ std::vector<std::string> ListSetNames(const std::string& extension) {
 }
 
 std::string SetFilePath(const std::string& name, const std::string& extension) {
-    return GetQvSetsFolder() + name + "." + extension;
+    // The menus list a file whatever the case of its extension ("lower.ppr"
+    // under "PPR"), so choosing it must find it the same way.
+    return platform::ResolvePathNoCase(GetQvSetsFolder() + name + "." + extension).string();
 }
 
 TSetFileLoad CopySetFileToSection(const std::string& path, const std::string& section) {
@@ -144,8 +147,9 @@ void ApplyCombinedSet(const std::string& name, const std::string& extension, con
     ReadCombinedSetFile(SetFilePath(name, extension), names);
     const std::string folder = GetQvSetsFolder();
     // An empty name gives the folder itself, which is no set file and changes nothing.
-    CopyAndName(folder + names.price_file, price_section, section, name);
-    CopyAndName(folder + names.time_file, time_section, section, name);
+    auto file = [&folder](const std::string& bare) { return platform::ResolvePathNoCase(folder + bare).string(); };
+    CopyAndName(file(names.price_file), price_section, section, name);
+    CopyAndName(file(names.time_file), time_section, section, name);
     TQvDeskIni().WriteString(section, "CurrentSet", name);
 }
 

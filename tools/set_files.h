@@ -18,7 +18,8 @@ std::string LoadCurrentSetName(const std::string& ini_section);
 // The names (without folder and extension) of the QVSets files whose
 // extension is `extension`, in any case, sorted.
 std::vector<std::string> ListSetNames(const std::string& extension);
-// The QVSets folder + name + "." + extension.
+// The QVSets folder + name + "." + extension, found without regard to case
+// (as written when there is no such file).
 std::string SetFilePath(const std::string& name, const std::string& extension);
 
 // Copies the rows of the set file at `path` into QvDesk.Ini [section]: row n

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,6 +75,7 @@ TBrowseBarListForm::TBrowseBarListForm(QWidget* owner, TQvChartBox& pane) : QDia
 
 void TBrowseBarListForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (e->spontaneous()) return;  // back from minimized: as it was
     // Laid out now: the columns fill the grid's width.
     grid_->setColumnWidth(0, kBarGridDateWidth);
     FitGridColumn(grid_, 0);

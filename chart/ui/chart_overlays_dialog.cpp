@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,7 +153,7 @@ TEditChartOverlays::TEditChartOverlays(TChartOverlayList& list, std::function<vo
 }
 
 void TEditChartOverlays::showEvent(QShowEvent* event) {
-    BuildRows();
+    if (!event->spontaneous()) BuildRows();
     QDialog::showEvent(event);
 }
 

@@ -56,10 +56,14 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     if (!pane) return;
     std::unique_ptr<QDialog> form = (*maker)(this, *this, *pane);
     if (!form) return;
-    // OK keeps what the form built; Cancel, Esc and the close box alike take
-    // the pane away again, so closed forms leave no panes behind.
+    // OK keeps what the form built, and so does the close box on a pane that
+    // was there before; Cancel and Esc take the pane away, and so does the
+    // close box on a pane made for this form, so closed forms leave no new
+    // panes behind.
+    const bool made_for_form = index == 0;
     const int result = form->exec();
-    if (result == QDialog::Accepted) {
+    const bool keep = result == QDialog::Accepted || (result == kIndicatorFormClosedByCloseBox && !made_for_form);
+    if (keep) {
         time_studies_->Recompute();
         RepaintChart();
     } else if (time_studies_->IndexOfPane(pane) > 0) {

@@ -2,8 +2,11 @@
 // found by the indicator's tag ("rsi", "maosc", ...). The chart window's
 // indicator items open the form of their tag over a time-study pane: the form
 // is given the window and the pane before it is shown modally and builds the
-// analysis in the pane itself; any result but OK (Cancel, Esc, the close
-// box) has the window close the pane (the form does not). The studies install their forms at
+// analysis in the pane itself. Cancel and Esc have the window close the pane
+// (the form does not); the title bar's close box ends the form with
+// kIndicatorFormClosedByCloseBox, which takes away only a pane made for the
+// form and leaves an existing pane with the analysis last built. The studies
+// install their forms at
 // start-up; a tag with no form installed logs "<form caption> is not built
 // yet" and opens nothing.
 #pragma once
@@ -17,6 +20,9 @@
 class QWidget;
 class TChartChildWindow;
 class TQvTimeStudyBox;
+
+// The result of a form closed through its title bar's close box.
+constexpr int kIndicatorFormClosedByCloseBox = 2;
 
 // Makes the option form of one tag, attached to the window and the pane; the
 // caller shows it modally and frees it. None when it could not be made.

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -327,6 +328,7 @@ void TfrmOpenChart::SelectChartNumber(const std::string& number) {
 
 void TfrmOpenChart::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     can_close_ = false;
     spread_ = {};
     SpreadFileOneLabel->clear();

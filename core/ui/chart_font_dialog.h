@@ -1,7 +1,6 @@
-// chart_font_dialog.h — the font commands of the charting program: the font
-// dialog started from a font section of QV.INI, writing the section back on OK.
-// The dialog of the windowing library has no colour choice, so the colour
-// stored in the section (or the caller's current colour) is written back as it was.
+// chart_font_dialog.h — the font commands of the charting program: the
+// program's font dialog started from a font section of QV.INI, writing the
+// section back on OK, colour and effects included.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -9,7 +8,7 @@
 class QWidget;
 
 // Shows the font dialog modally, starting from the font of QV.INI [section]
-// (missing keys: "Tahoma", 7, `current_color`, not italic, not bold). OK writes
-// the five keys of the section; Cancel writes nothing. Returns true when the
+// (missing keys: "Tahoma", 7, `current_color`, no style, no effects). OK
+// writes the keys of the section; Cancel writes nothing. Returns true when the
 // section was written, so the caller can have every chart reload its fonts.
 bool EditChartFont(std::string_view section, QWidget* parent, int32_t current_color = 0);

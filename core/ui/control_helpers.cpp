@@ -119,3 +119,10 @@ QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* nam
     b->setAutoDefault(false);
     return b;
 }
+
+void ShowTakingKeyboard(QWidget* window) {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -36,6 +36,10 @@ int GetCaptionFontHeight();
 // takes Return as the dialog's default, so typing into a field cannot press it.
 QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name);
 
+// Shows a window the user works in by keyboard, raised and active, so what
+// is typed next goes to it and not to the window that opened it.
+void ShowTakingKeyboard(QWidget* window);
+
 // Unchecks every check box directly on the panel, then checks those whose
 // caption, read as a number, lies within 0.001 of one of the ratios.
 void CheckRatioBoxes(QWidget* panel, const std::vector<double>& ratios);

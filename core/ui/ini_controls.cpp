@@ -82,5 +82,7 @@ QFont FontFromSettings(const TFontSettings& font_settings) {
     if (font_settings.size > 0 && font_settings.size < 1000) font.setPointSize(font_settings.size);
     font.setItalic(font_settings.italic);
     font.setBold(font_settings.bold);
+    font.setUnderline(font_settings.underline);
+    font.setStrikeOut(font_settings.strike_out);
     return font;
 }

@@ -27,5 +27,6 @@ bool SaveListBoxToIni(std::string_view section, const QListWidget* list);
 // A Windows colour integer (0x00BBGGRR) as a colour, and back.
 QColor ColorFromWindows(int32_t color);
 int32_t WindowsFromColor(const QColor& color);
-// The font of a TFontSettings (name, point size, italic, bold); its colour is ColorFromWindows(font_settings.color).
+// The font of a TFontSettings (name, point size, italic, bold, underline,
+// strike-out); its colour is ColorFromWindows(font_settings.color).
 QFont FontFromSettings(const TFontSettings& font_settings);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -137,7 +138,7 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent, std:
 }
 
 void TBuildQuoteComWorkspacesForm::showEvent(QShowEvent* event) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !event->spontaneous(); ++i) {
         const std::string last = ReadIniString(GetMainIniName(), bqw::kSection, bqw::IntervalKey(i), "");
         const int at = intervals_[i]->findText(QString::fromStdString(last));
         if (at >= 0) intervals_[i]->setCurrentIndex(at);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -154,7 +155,7 @@ TConfigurationForm::TConfigurationForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TConfigurationForm::showEvent(QShowEvent* event) {
-    LoadPages();
+    if (!event->spontaneous()) LoadPages();
     QDialog::showEvent(event);
 }
 

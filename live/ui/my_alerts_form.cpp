@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -134,6 +135,7 @@ int TMyAlertsForm::ShowSaveMode(const std::string& syntax_formula, const std::st
 
 void TMyAlertsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     FillGroups();
     if (syntax_formula_.empty())
         EditPanel->hide();

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -111,7 +112,8 @@ TQVOscScanSettings TQVOscillatorWeeklytoDailyScanForm::Settings() const {
 
 void TQVOscillatorWeeklytoDailyScanForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (scanning_) return;
+    // Coming back from minimized keeps the typed values and the results.
+    if (scanning_ || event->spontaneous()) return;
     if (!LoadPortfolioList()) {
         UpdateButtons();
         ShowMessageBox("Unable to open portfolios");

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -188,7 +189,8 @@ void TRocAndQVOscScanForm::ApplySettings(const TRocScanSettings& s) {
 
 void TRocAndQVOscScanForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (scanning_) return;
+    // Coming back from minimized keeps the typed values and the results.
+    if (scanning_ || event->spontaneous()) return;
     for (TOscRow& row : osc_) {
         row.fields[4]->setValue(80);
         row.fields[5]->setValue(20);

@@ -389,6 +389,7 @@ void TSetupAlertForm::MakeReadOnly() {
 // ---- buttons ----
 
 void TSetupAlertForm::OkClick() {
+    if (!ValidateSettings()) return;
     WriteSettings();
     if (email_->isChecked() && TEmailSettings::Read().alert_recipients.empty()) {
         const int answer = CurrentPrompt().AskButtons(

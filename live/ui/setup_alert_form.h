@@ -92,6 +92,9 @@ public:
     virtual std::string GetTriggeredCaptionExtra() const { return {}; }
 
 protected:
+    // The descendants' check of their own fields before OK: a refusal has
+    // named the field, and the dialog stays open with nothing written.
+    virtual bool ValidateSettings() { return true; }
     // The descendants' own settings section, written when OK closes.
     virtual void WriteSettings() {}
     // "Edit" in the fired mode.
@@ -182,6 +185,7 @@ public:
     QString ScoreText() const;
 
 protected:
+    bool ValidateSettings() override;
     void WriteSettings() override;
     void showEvent(QShowEvent* event) override;
 
@@ -227,6 +231,7 @@ public:
     void SetStateText(const std::string& text);
 
 protected:
+    bool ValidateSettings() override;
     void WriteSettings() override;
 
 private:

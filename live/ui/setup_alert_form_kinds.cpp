@@ -34,6 +34,38 @@ QLineEdit* LengthField(const char* name) {
     return e;
 }
 
+// One number of an oscillator as the dialogs show it, in the order laid out.
+struct TOscillatorField {
+    QLineEdit* TOscillatorFields::*field;
+    const char* label;
+    const char* name;
+    int minimum, maximum;
+};
+const TOscillatorField kOscillatorFieldsShown[] = {
+    {&TOscillatorFields::rsi, "RSI Length", "RSIEdit", 1, 999},
+    {&TOscillatorFields::upper, "Upper Band", "UpperEdit", 1, 99},
+    {&TOscillatorFields::stoch, "Stoch Length", "StochEdit", 1, 999},
+    {&TOscillatorFields::lower, "Lower Band", "LowerEdit", 1, 99},
+    {&TOscillatorFields::ma1, "MA 1 Length", "MA1Edit", 1, 999},
+    {&TOscillatorFields::ma2, "MA 2 Length", "MA2Edit", 1, 999}};
+
+// The first field of the oscillator that holds no number of its range is
+// named (after `group`, when there is one) and takes the focus; false then.
+bool CheckOscillatorFields(const TOscillatorFields& f, const std::string& group) {
+    for (const TOscillatorField& row : kOscillatorFieldsShown) {
+        QLineEdit* field = f.*row.field;
+        if (field->hasAcceptableInput()) continue;
+        const std::string where = group.empty() ? row.label : group + " " + row.label;
+        CurrentPrompt().ShowMessage(where + ": enter a whole number from " + std::to_string(row.minimum) + " to " +
+                                        std::to_string(row.maximum) + ".",
+                                    "");
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    return true;
+}
+
 // The four lengths, the two bands and the preset buttons of one oscillator,
 // named with `prefix` ("Slow", "Fast" or ""): three rows of two fields, the
 // presets beside them, so both oscillators fit the dialog's fixed height.
@@ -43,16 +75,15 @@ QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget*
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
     const auto name = [&](const char* what) { return QString::fromStdString(prefix + what); };
-    struct Row { QLineEdit** field; const char* label; const char* name; };
-    const Row rows[] = {{&f.rsi, "RSI Length", "RSIEdit"},       {&f.upper, "Upper Band", "UpperEdit"},
-                        {&f.stoch, "Stoch Length", "StochEdit"}, {&f.lower, "Lower Band", "LowerEdit"},
-                        {&f.ma1, "MA 1 Length", "MA1Edit"},      {&f.ma2, "MA 2 Length", "MA2Edit"}};
     int i = 0;
-    for (const Row& row : rows) {
-        *row.field = LengthField("");
-        (*row.field)->setObjectName(name(row.name));
+    for (const TOscillatorField& row : kOscillatorFieldsShown) {
+        QLineEdit*& field = f.*row.field;
+        field = LengthField("");
+        field->setObjectName(name(row.name));
+        // Digits only: a length or band of 0 or none would arm the alert with it.
+        field->setValidator(new QIntValidator(row.minimum, row.maximum, field));
         grid->addWidget(new QLabel(row.label), i / 2, (i % 2) * 2);
-        grid->addWidget(*row.field, i / 2, (i % 2) * 2 + 1);
+        grid->addWidget(field, i / 2, (i % 2) * 2 + 1);
         ++i;
     }
     auto* presets = new QVBoxLayout;
@@ -279,6 +310,10 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSettings() {
     sak::ReadOscillatorSettings(fast_, kSection, "Crossover");
 }
 
+bool TSetupDualTimeFrameMomentumAlertForm::ValidateSettings() {
+    return sak::CheckOscillatorFields(slow_, "Long Period") && sak::CheckOscillatorFields(fast_, "Short Period");
+}
+
 void TSetupDualTimeFrameMomentumAlertForm::WriteSettings() {
     sak::WriteOscillatorSettings(slow_, kSection, "");
     sak::WriteOscillatorSettings(fast_, kSection, "Crossover");
@@ -461,6 +496,7 @@ TSetupQVOscOBorOSAlertForm::TSetupQVOscOBorOSAlertForm(QWidget* parent) : TSetup
 }
 
 void TSetupQVOscOBorOSAlertForm::ReadSettings() { sak::ReadOscillatorSettings(fields_, kSection, ""); }
+bool TSetupQVOscOBorOSAlertForm::ValidateSettings() { return sak::CheckOscillatorFields(fields_, ""); }
 void TSetupQVOscOBorOSAlertForm::WriteSettings() { sak::WriteOscillatorSettings(fields_, kSection, ""); }
 
 void TSetupQVOscOBorOSAlertForm::SetObOsTrigger(int trigger) {

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -158,7 +159,8 @@ TWaveScanOptions TWaveScanForm::Options() const {
 
 void TWaveScanForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (scanning_) return;
+    // Coming back from minimized keeps the choices and the results.
+    if (scanning_ || event->spontaneous()) return;
     ranges_ = LoadWaveScanRanges();
     bool loaded = LoadPortfolioList();
     try {

@@ -1,17 +1,23 @@
 // The time-study indicators' dialogs opened from the main window's
 // Indicators menu on a real chart window, on the offscreen platform: each
 // opens in a new pane, and a dialog closed through its title bar's close box
-// takes its pane away as Cancel does, so closing many leaves no panes behind
-// and the next indicator still finds room. A field's range line comes and
-// goes without moving the buttons under the user's mouse.
+// takes a pane made for it away, so closing many leaves no panes behind and
+// the next indicator still finds room; a pane that was there before stays
+// with what the dialog last built, and Cancel or Esc remove it. A field's
+// range line comes and goes without moving the buttons under the user's mouse.
+#include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/chart.h"
+#include "core/prompt.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "studies/oscillator_analyses.h"
 #include "studies/ui/indicator_panel_table.h"
+#include "studies/ui/time_study_adapter.h"
 
 #include <QAction>
 #include <QDialog>
@@ -20,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace indicator_panes_ui_test {
@@ -43,6 +50,8 @@ protected:
         WhenModalShown([&](QWidget* w) {
             auto* d = qobject_cast<QDialog*>(w);
             ASSERT_TRUE(d) << item;
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d)) << item;
             EXPECT_EQ(window_->TimeStudies().PaneCount(), 1) << "the pane is made as the dialog opens";
             act(*d);
             acted = true;
@@ -51,7 +60,126 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(acted) << item;
     }
+    // An item of the first pane's popup ("Properties1", or an indicator of
+    // its "Technical Indicators") opens its dialog; `act` works it.
+    void WithPaneDialog(const char* item, const std::function<void(QDialog&)>& act) {
+        TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(1);
+        ASSERT_TRUE(pane);
+        emit pane->customContextMenuRequested(QPoint(5, 5));
+        window_->findChild<QMenu*>("TimeStudyPopUpMenu")->hide();
+        QAction* a = window_->findChild<QAction*>(item);
+        ASSERT_TRUE(a) << item;
+        bool acted = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* d = qobject_cast<QDialog*>(w);
+            ASSERT_TRUE(d) << item;
+            // The user's keys go to the dialog once it is the active window.
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d)) << item;
+            act(*d);
+            acted = true;
+        });
+        a->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(acted) << item;
+    }
+    // Types a length into the RSI dialog's field, as a user does.
+    static void TypeRsiLength(QDialog& d, const char* length) {
+        auto* field = d.findChild<QSpinBox*>("RSILengthEdit");
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, length);
+    }
+    int RsiLength() const {
+        TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(1);
+        auto* adapter = pane ? dynamic_cast<TTimeStudyAnalysisAdapter*>(pane->Analysis()) : nullptr;
+        auto* rsi = adapter ? dynamic_cast<TTiRSIAnalysis*>(adapter->Analysis()) : nullptr;
+        return rsi ? rsi->GetSettings().length : -1;
+    }
 };
+
+TEST_F(IndicatorPanesUi, AnExistingPaneStaysAfterTheCloseBoxAndGoesWithCancelOrEscape) {
+    TScriptedPrompt prompt;
+    TTimeStudyManager& panes = window_->TimeStudies();
+    auto ok = [](QDialog& d) { d.findChild<QPushButton*>("OKButton")->click(); };
+    auto add_rsi = [&] {
+        WithDialog("mnutiRSI", [&](QDialog& d) {
+            TypeRsiLength(d, "21");
+            ok(d);
+        });
+        ASSERT_EQ(panes.PaneCount(), 1);
+        ASSERT_EQ(RsiLength(), 21);
+    };
+    add_rsi();
+
+    // Properties, a new length typed, the close box: the pane keeps the RSI as last built.
+    WithPaneDialog("Properties1", [&](QDialog& d) {
+        TypeRsiLength(d, "30");
+        d.close();
+    });
+    ASSERT_EQ(panes.PaneCount(), 1) << "the close box left the existing pane";
+    EXPECT_EQ(RsiLength(), 30);
+
+    // Another indicator chosen for the pane, then the close box: the pane shows it.
+    WithPaneDialog("ADX2", [](QDialog& d) { d.close(); });
+    ASSERT_EQ(panes.PaneCount(), 1) << "the close box left the pane after the swap";
+    ASSERT_TRUE(panes.PaneAt(1)->Analysis());
+    EXPECT_EQ(panes.PaneAt(1)->Analysis()->Tag(), "adx");
+
+    // Cancel and Esc on an existing pane's dialog remove the indicator and its pane.
+    struct End {
+        const char* how;
+        std::function<void(QDialog&)> act;
+    };
+    const End kEnds[] = {
+        {"Cancel", [](QDialog& d) { d.findChild<QPushButton*>("CancelButton")->click(); }},
+        {"Escape", [](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); }},
+    };
+    for (const End& end : kEnds) {
+        if (panes.PaneCount() == 0) add_rsi();
+        WithPaneDialog("Properties1", end.act);
+        EXPECT_EQ(panes.PaneCount(), 0) << end.how;
+    }
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+}
+
+// Notes, with each message, whether the modal panel under it is up and its size.
+class TPanelAtMessagePrompt final : public TPrompt {
+public:
+    TPanelAtMessagePrompt() : previous_(SetPrompt(this)) {}
+    ~TPanelAtMessagePrompt() override { SetPrompt(previous_); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        messages.push_back(text);
+        QWidget* panel = QApplication::activeModalWidget();
+        // Its window is up on the screen, not still being shown.
+        panel_shown = panel && panel->windowHandle() && panel->windowHandle()->isVisible();
+        if (panel) panel_size = panel->size();
+    }
+    int AskButtons(const std::string&, uint16_t) override { return kMrCancel; }
+    std::vector<std::string> messages;
+    bool panel_shown = false;
+    QSize panel_size;
+
+private:
+    TPrompt* previous_;
+};
+
+TEST_F(IndicatorPanesUi, APanelOnAShortChartIsWholeWhenItsSettingsDoNotFit) {
+    // 30 bars: fewer than the MACD's default lengths need (5 + 34 + 5).
+    ShowChartMaximized(AddTurningChart("Short", {{1, 10}, {20, 20}, {30, 15}}));
+    ASSERT_EQ(box_->GetChart()->LastBarIndex(), 30);
+    TPanelAtMessagePrompt prompt;
+    WithDialog("mnutiMACD", [&](QDialog& d) {
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_EQ(prompt.messages[0], "Settings exceeds number of bars.");
+        EXPECT_TRUE(prompt.panel_shown) << "the message stands over the panel already shown";
+        EXPECT_EQ(prompt.panel_size, d.sizeHint()) << "the panel has its whole size when the message shows";
+        EXPECT_EQ(d.size(), d.sizeHint());
+        d.findChild<QPushButton*>("CancelButton")->click();
+    });
+    EXPECT_EQ(window_->TimeStudies().PaneCount(), 0);
+}
 
 TEST_F(IndicatorPanesUi, CloseBoxActsAsCancelTenTimesAndTheEleventhOpens) {
     TScriptedPrompt prompt;

@@ -1,6 +1,7 @@
 // The main window's command surface on the offscreen platform: its menus,
 // items, actions and buttons as built from the command table, driven as a
 // user drives them, with real chart windows inside.
+#include "core/ui/font_dialog.h"
 #include "chart/chart_view.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -23,7 +24,9 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QFontDialog>
+#include <QCheckBox>
+#include <QFontComboBox>
+#include <QSpinBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -338,13 +341,13 @@ TEST_F(MainForm, FontItemWritesTheSectionAndTheAxisTakesIt) {
     EXPECT_EQ(ReadIniString(GetMainIniName(), "price axis font", "bold", "none"), "none");
 
     WhenModalShown([](QWidget* d) {
-        auto* dialog = qobject_cast<QFontDialog*>(d);
+        auto* dialog = qobject_cast<TFontDialog*>(d);
         ASSERT_NE(dialog, nullptr);
-        QFont font("DejaVu Sans", 11);
-        font.setBold(true);
-        font.setItalic(false);
-        dialog->setCurrentFont(font);
-        dialog->accept();
+        dialog->findChild<QFontComboBox*>("FontFamilyCombo")->setCurrentFont(QFont("DejaVu Sans"));
+        dialog->findChild<QSpinBox*>("FontSizeEdit")->setValue(11);
+        dialog->findChild<QCheckBox*>("BoldCheck")->setChecked(true);
+        dialog->findChild<QCheckBox*>("ItalicCheck")->setChecked(false);
+        dialog->findChild<QPushButton*>("OKButton")->click();
     });
     main.CommandAction(I::PriceAxisFont1)->trigger();
     EXPECT_EQ(ReadIniString(GetMainIniName(), "price axis font", "bold", ""), "1");

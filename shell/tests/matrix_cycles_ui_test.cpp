@@ -14,6 +14,9 @@
 #include "core/chart.h"
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/color_combo.h"
+#include "core/ui/font_dialog.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
@@ -38,6 +41,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -192,6 +196,60 @@ TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace
     std::stringstream text;
     text << saved.rdbuf();
     EXPECT_NE(text.str().find("<Inversion Date=\""), std::string::npos);
+}
+
+TEST_F(MatrixCyclesWindows, FontColourAndEffectsKeptThroughAWorkspace) {
+    // The chart font in navy, underlined and struck out, through "Set Chart Font".
+    WhenModalShown([](QWidget* w) {
+        auto* d = qobject_cast<TFontDialog*>(w);
+        ASSERT_TRUE(d) << "the program's font dialog";
+        d->findChild<TColorCombo*>("FontColorCombo")->SetSelectedColor(0x800000);
+        d->findChild<QCheckBox*>("UnderlineCheck")->setChecked(true);
+        d->findChild<QCheckBox*>("StrikeOutCheck")->setChecked(true);
+        d->findChild<QPushButton*>("OKButton")->click();
+    });
+    RunMenu(TCommandId::ChartFontAction);
+    EXPECT_EQ(box_->PaneFontColor, QColor(0, 0, 0x80));
+    EXPECT_TRUE(box_->PaneFont.underline());
+    EXPECT_TRUE(box_->PaneFont.strikeOut());
+
+    // An added text in red, underlined and struck out, through the Add Text window's "Font".
+    MainButton(TCommandId::xcmdAddText)->click();
+    QApplication::processEvents();
+    TfrmAddText* form = AddTextWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    WhenModalShown([](QWidget* w) {
+        auto* d = qobject_cast<TFontDialog*>(w);
+        ASSERT_TRUE(d);
+        d->findChild<TColorCombo*>("FontColorCombo")->SetSelectedColor(0x0000FF);
+        d->findChild<QCheckBox*>("UnderlineCheck")->setChecked(true);
+        d->findChild<QCheckBox*>("StrikeOutCheck")->setChecked(true);
+        d->findChild<QSpinBox*>("FontSizeEdit")->setValue(12);
+        d->findChild<QPushButton*>("OKButton")->click();
+    });
+    Child<QPushButton>(form, "FontButton")->click();
+    form->Memo()->setPlainText("Marked");
+    Child<QPushButton>(form, "ContinueButton")->click();
+    const int bar = box_->View().LastVisibleBar - 20;
+    QTest::mouseClick(box_, Qt::LeftButton, {},
+                      {box_->View().BarToX(bar), box_->View().PriceToY(box_->GetChart()->GetClose(bar))});
+    form->hide();
+
+    const std::string path = (base_ / "fonts.qvw").string();
+    SaveCloseAndReopen(*main_->ScreenManager(), path);
+    TQvChartBox* reopened = main_->ActiveChartBox();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->PaneFontColor, QColor(0, 0, 0x80));
+    EXPECT_TRUE(reopened->PaneFont.underline());
+    EXPECT_TRUE(reopened->PaneFont.strikeOut());
+    TText* text = nullptr;
+    for (int i = 0; i < reopened->Lines().Count(); ++i)
+        if (auto* t = dynamic_cast<TText*>(reopened->Lines().GetLine(i)); t && t->GetLines() == "Marked") text = t;
+    ASSERT_TRUE(text) << "the added text came back";
+    EXPECT_EQ(text->Font.Color, 0x0000FF);
+    EXPECT_TRUE(text->Font.Underline);
+    EXPECT_TRUE(text->Font.StrikeOut);
+    EXPECT_EQ(text->Font.Size, 12);
 }
 
 TEST_F(MatrixCyclesWindows, QuarterlyChartShowsOnlyTheWarning) {
@@ -374,8 +432,13 @@ TEST_F(MatrixCyclesWindows, AddTextPlacesTheTypedText) {
     go->click();
     EXPECT_FALSE(LineToolSlot().CurrentTool()) << "an empty memo starts no tool";
 
-    form->Memo()->setFocus();
-    QTest::keyClicks(form->Memo(), "Target zone");
+    // The window took the keyboard as it opened: the letters are the text, and
+    // "o" (colour bars) and the other chart keys run nothing.
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo());
+    const bool colour_bars = main_->CommandAction(TCommandId::ColorBarsMenuItem)->isChecked();
+    QTest::keyClicks(QApplication::focusWidget(), "Target zone");
+    EXPECT_EQ(form->Memo()->toPlainText(), "Target zone");
+    EXPECT_EQ(main_->CommandAction(TCommandId::ColorBarsMenuItem)->isChecked(), colour_bars);
     go->click();
     ASSERT_TRUE(dynamic_cast<TAddTextTool*>(LineToolSlot().CurrentTool()));
     const int before = box_->Lines().Count();

@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include <set>
@@ -244,6 +245,69 @@ TEST_F(ScanWindowsUi, StopEndsTheScanAfterTheCurrentChart) {
     EXPECT_GE(seen.size(), 3u) << "the progress advanced";
     EXPECT_FALSE(form->findChild<QPushButton*>("StopButton")->isEnabled());
     EXPECT_TRUE(form->findChild<QPushButton*>("ScanButton")->isEnabled());
+}
+
+// What the desktop does to the scan windows when the main window is
+// minimized and restored: each is minimized with it and shown again.
+void MinimizeAndRestore(QWidget* w) {
+    w->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    w->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+}
+
+TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimized) {
+    struct Window {
+        const char* caption;
+        std::function<QWidget*()> open;
+        const char* list;   // the portfolio list
+        const char* field;  // a length or band field typed into
+        const char* grid;   // the results
+        const char* check;  // a box to tick before the scan
+    };
+    const Window kWindows[] = {
+        {"dual time frame",
+         [&] { return OpenFromMenu<TQVOscillatorWeeklytoDailyScanForm>(I::QVOscillatorWeeklytoDailyScanItem,
+                                                                       TScanWindow::kDualTimeFrame); },
+         "PortfolioDBGrid", "RSILength", "resultsGrid", nullptr},
+        {"ROC and oscillator",
+         [&] { return OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator); },
+         "PortfolioGrid", "DailyUpperPct", "ResultsGrid", "Daily"},
+        {"end of wave", [&] { return OpenFromMenu<TWaveScanForm>(I::QVEOWScanner1, TScanWindow::kEndOfWave); },
+         "DBGrid1", nullptr, "resultsGrid", nullptr},
+    };
+    for (const Window& w : kWindows) {
+        QWidget* form = w.open();
+        ASSERT_TRUE(form) << w.caption;
+        ChoosePortfolio(form, w.list, charts_->demo);
+        QSpinBox* typed = w.field ? form->findChild<QSpinBox*>(w.field) : nullptr;
+        if (w.field) {
+            ASSERT_TRUE(typed) << w.caption << " " << w.field;
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), "21");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(typed->value(), 21) << w.caption;
+        }
+        if (w.check) form->findChild<QCheckBox*>(w.check)->setChecked(true);
+        auto* date = form->findChild<QDateEdit*>();
+        if (date) date->setDate(SerialToQDate(LastDemoDate()));
+        const QDate date_set = date ? date->date() : QDate();
+        Press(form, "ScanButton");
+        auto* grid = form->findChild<QTableWidget*>(w.grid);
+        ASSERT_TRUE(grid) << w.caption;
+        const int rows = grid->rowCount();
+        const auto* portfolios = form->findChild<QListWidget*>(w.list);
+        const int portfolio_row = portfolios ? portfolios->currentRow() : -1;
+
+        MinimizeAndRestore(form);
+        ASSERT_TRUE(form->isVisible()) << w.caption;
+        if (typed) EXPECT_EQ(typed->value(), 21) << w.caption << ": the typed length stays";
+        if (date) EXPECT_EQ(date->date(), date_set) << w.caption << ": the date stays";
+        EXPECT_EQ(grid->rowCount(), rows) << w.caption << ": the results stay";
+        if (portfolios) EXPECT_EQ(portfolios->currentRow(), portfolio_row) << w.caption;
+        form->close();
+    }
 }
 
 }  // namespace scan_windows_ui_test

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -125,6 +126,7 @@ int TFTPForm::UploadStream(const QByteArray& data, const std::string& file_name)
 
 void TFTPForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     SetStatus("Not Connected", false);
     const std::string ini = GetMainIniName();
     host_->setText(QString::fromStdString(ReadIniString(ini, kFtpSection, "HostSite", "")));

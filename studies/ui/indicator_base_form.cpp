@@ -3,6 +3,7 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/time_study_pane.h"
 #include "core/chart.h"
 #include "core/message_dialogs.h"
@@ -147,15 +148,20 @@ void TTimeWindowIndicatorBaseForm::ReplaceAnalysis(const TAnalysisMaker& make) {
     box_->Invalidate();
 }
 
-void TTimeWindowIndicatorBaseForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Also a new pane shows its indicator as soon as the panel is up.
-    if (!event->spontaneous()) ReadChoicesAndRedraw();
+void TTimeWindowIndicatorBaseForm::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    // Also a new pane shows its indicator as soon as the panel is up. Built
+    // once the panel's window is mapped at its own size: a message about the
+    // settings (a short chart) then stands over a whole panel, never over a
+    // window still being shown.
+    if (showing && isVisible()) ReadChoicesAndRedraw();
 }
 
 void TTimeWindowIndicatorBaseForm::closeEvent(QCloseEvent* event) {
-    // As Cancel: nothing saved, and the window takes the pane away.
-    if (isVisible()) reject();
+    // Nothing saved; the window keeps an existing pane with what was last
+    // built and takes away only a pane made for this panel.
+    if (isVisible()) done(kIndicatorFormClosedByCloseBox);
     event->accept();
 }
 

@@ -3,9 +3,10 @@
 // showing: it is attached to the window and the pane, rebuilds the pane's
 // analysis when it is shown and after every change of a control (so the
 // user sees the effect at once), and on OK writes its settings as the
-// defaults of the next indicator of its kind. Cancel, Esc and the title
-// bar's close box end it with QDialog::Rejected, upon which the chart window
-// closes the pane and what was built in it.
+// defaults of the next indicator of its kind. Cancel and Esc end it with
+// QDialog::Rejected, upon which the chart window closes the pane and what was
+// built in it; the title bar's close box ends it with
+// kIndicatorFormClosedByCloseBox, which keeps an existing pane as last built.
 //
 // A panel fills in the four operations (read its choices and redraw,
 // validate, save, attach) and registers its numeric entry fields with the
@@ -70,6 +71,8 @@ public:
     int HelpContext() const { return help_context_; }
     void SetHelpContext(int context) { help_context_ = context; }
     TEntryFieldController& EntryFields() { return fields_; }
+    // Showing builds the indicator from the controls once the window is up.
+    void setVisible(bool visible) override;
 
 protected:
     // The panel's controls above the report line and the button row.
@@ -106,7 +109,6 @@ protected:
     };
     bool Busy() const { return busy_; }
 
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

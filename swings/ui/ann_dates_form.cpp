@@ -56,9 +56,10 @@ constexpr int kAnnPrintEdges[10] = {3, 18, 27, 32, 42, 51, 56, 63, 71, 82};
 
 QString AnnQ(const std::string& s) { return QString::fromStdString(s); }
 
+// Columns counted from 0: the date left, H/L, CDs and Bars centred.
 Qt::Alignment AnnAlignment(int col) {
-    if (col == 0) return Qt::AlignLeft | Qt::AlignVCenter;
-    if (col == 2 || col == 5 || col == 6) return Qt::AlignHCenter | Qt::AlignVCenter;
+    if (col == 1) return Qt::AlignLeft | Qt::AlignVCenter;
+    if (col == 3 || col == 6 || col == 7) return Qt::AlignHCenter | Qt::AlignVCenter;
     return Qt::AlignRight | Qt::AlignVCenter;
 }
 

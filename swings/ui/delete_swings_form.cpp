@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -90,7 +91,7 @@ void TDeleteSwingsForm::SetupForDelete() {
 }
 
 void TDeleteSwingsForm::showEvent(QShowEvent* event) {
-    LoadPortfolios();
+    if (!event->spontaneous()) LoadPortfolios();
     QDialog::showEvent(event);
 }
 

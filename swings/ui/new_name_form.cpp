@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -150,7 +151,7 @@ void TfrmNewName::LoadNames() {
 }
 
 void TfrmNewName::showEvent(QShowEvent* event) {
-    LoadNames();
+    if (!event->spontaneous()) LoadNames();
     QDialog::showEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,7 +69,7 @@ void TfrmOpenSwings::LoadList() {
 }
 
 void TfrmOpenSwings::showEvent(QShowEvent* event) {
-    LoadList();
+    if (!event->spontaneous()) LoadList();
     QDialog::showEvent(event);
 }
 

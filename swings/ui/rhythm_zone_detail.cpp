@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -163,7 +164,7 @@ void TTimeRhythmZoneDetailForm::SetReport(TTRZReport& report, bool calendar_days
 }
 
 void TTimeRhythmZoneDetailForm::showEvent(QShowEvent* event) {
-    Fill();
+    if (!event->spontaneous()) Fill();
     QDialog::showEvent(event);
 }
 

@@ -23,9 +23,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -157,6 +159,7 @@ void TRhythmZoneWindow::ShowProjectFromDate() {
 
 void TRhythmZoneWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     if (IShellHost* host = ProgramHost()) host->LockToActiveChart();
     if (ChartBox && ListenerId < 0)
         ListenerId = ChartBox->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
@@ -171,6 +174,7 @@ void TRhythmZoneWindow::showEvent(QShowEvent* event) {
 
 void TRhythmZoneWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (event->spontaneous()) return;  // minimized: the chart stays as the window left it
     try {
         if (IShellHost* host = ProgramHost()) host->UnlockCharts();
         if (ListenerId >= 0 && box_alive_) box_alive_->Marker().RemoveListener(ListenerId);

@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -329,6 +330,7 @@ void TfrmSwingTable::SortByHeader(int column) {
 
 void TfrmSwingTable::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     if (!pivot_list_ || pivot_list_->Count() == 0) {
         notebook_->setEnabled(false);
         ShowMessageBox("No pivots available");

@@ -135,6 +135,29 @@ TEST_F(SetFiles, FastFibTimeSetFillsItsThreeSections) {
     EXPECT_EQ(Key("AnyNonBlank", "CurrentSet"), "Quick");
 }
 
+TEST_F(SetFiles, ChosenFilesAreFoundWhateverTheCaseOfTheirExtension) {
+    // The menus list these under the upper-case extensions; choosing one applies it.
+    WriteSet("lower.ppr", Rows(1));
+    WriteSet("Mixed.Ffr", Rows(2));
+    WriteSet("p.cp2", Rows(3));
+    WriteSet("Both.rt2", "<QV version=\"5.0\"><sets><priceSet filename=\"P.CP2\"/></sets></QV>");
+    ApplySingleSet("lower", "PPR", "PricePctRatios");
+    ApplyFastFibTimeSet("Mixed", "AnyNonBlank");
+    ApplyCombinedSet("Both", "RT2", "CombinedRet2Ratios", "CombinedFibPriceRetRatios", "CombinedFibTime2Ratios");
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Row kRows[] = {
+        {"PricePctRatios", "R1", "1,0.1"},       {"PricePctRatios", "CurrentSet", "lower"},
+        {"FibTimeAutoRETRatios", "R2", "1,0.2"}, {"AnyNonBlank", "CurrentSet", "Mixed"},
+        {"CombinedFibPriceRetRatios", "R3", "1,0.3"}, {"CombinedRet2Ratios", "CurrentSet", "Both"},
+    };
+    for (const Row& r : kRows) EXPECT_EQ(Key(r.section, r.key), r.value) << r.section << " " << r.key;
+    EXPECT_TRUE(prompt_.messages.empty());
+}
+
 TEST_F(SetFiles, GroupOfThreeFilesOfOneStem) {
     // A name saved without the extension the dialog proposes still gets all three files.
     const TRatioRowsShape shape{1, false, false};

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -159,6 +160,7 @@ void TCPPGridForm::SetProgressDelayMs(int ms) { cpp_grid_form::g_progress_delay_
 
 void TCPPGridForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     projection_->ClearHighlight();
     UpdateRowButtons();
     model_->Reset();

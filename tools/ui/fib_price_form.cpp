@@ -9,6 +9,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/ini_access.h"
 #include "core/message_dialogs.h"
+#include "core/ui/control_helpers.h"
 #include "shell/base/main_chart_services.h"
 #include "shell/base/startup_forms.h"
 #include "tools/fib_price_settings.h"
@@ -204,8 +205,7 @@ void TfrmFibPrice::ShowEndOfWaveMode(IShellHost& host) {
         move(main->ClientOrigin());
     else if (QWidget* owner = parentWidget())
         move(owner->mapToGlobal(QPoint(0, 0)));
-    show();
-    raise();
+    ShowTakingKeyboard(this);
 }
 
 void TfrmFibPrice::StartCustomPriceProjection(IShellHost& host) {

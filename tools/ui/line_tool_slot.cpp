@@ -1,5 +1,7 @@
 #include "tools/ui/line_tool_slot.h"
 
+#include "core/ui/control_helpers.h"
+
 #include "tools/ui/time_tool_buttons.h"
 
 #include "chart/line_set.h"
@@ -124,8 +126,7 @@ void InstallToolButtons() {
         slot.SetupForNewTool();
         if (QWidget* window = PendingForms().AddText()) {
             if (IMainToolHost* main = MainToolHost()) window->move(main->ClientOrigin());
-            window->show();
-            window->raise();
+            ShowTakingKeyboard(window);
         }
     });
     InstallCommandEntry("xcmdPivotLabels", [](IShellHost&) {
@@ -407,8 +408,7 @@ void TLineToolSlot::ShowFibPriceTool(bool new_projection) {
         fib->ShowCustomPriceMode(*host);
     if (main) fib->move(main->ClientOrigin());
     fib_price_locked_open_ = true;
-    fib->show();
-    fib->raise();
+    ShowTakingKeyboard(fib);
 }
 
 void TLineToolSlot::FibPriceWindowHidden() {
@@ -421,8 +421,7 @@ void TLineToolSlot::ShowToolWindowAtOrigin(QWidget* window) {
     if (IMainToolHost* main = MainToolHost()) main->ReleaseSetButtons(kReleaseAllSets);
     SetupForNewTool();
     if (IMainToolHost* main = MainToolHost()) window->move(main->ClientOrigin());
-    window->show();
-    window->raise();
+    ShowTakingKeyboard(window);
 }
 
 void TLineToolSlot::TrainingModeCutoffButtonClick(TQvChartBox* box) {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -161,6 +162,7 @@ void TMatrixCyclesForm::SetManager(TMatrixCycleManager* manager, char interval, 
 
 void TMatrixCyclesForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     if (manager_ && controls_->isVisibleTo(this)) FillLists();
 }
 

@@ -165,6 +165,7 @@ void TPriceAndTimeSetupForm::LoadSetFrom(const std::string& path) {
 }
 
 void TPriceAndTimeSetupForm::SaveSetClick() {
+    if (!CheckPanelEntries()) return;
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
     const std::string path =

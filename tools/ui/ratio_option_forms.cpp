@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -65,7 +66,7 @@ void TPriceRatioForm::LoadControls() {
 void TPriceRatioForm::showEvent(QShowEvent* e) {
     // The expansion ratios were loaded when the dialog was made; the others
     // wait until the opener has said whether "Auto" is on.
-    if (auto_section_) LoadControls();
+    if (auto_section_ && !e->spontaneous()) LoadControls();
     TToolOptionForm::showEvent(e);
 }
 
@@ -265,6 +266,7 @@ TFastFibTProjectionsForm::TFastFibTProjectionsForm(QWidget* parent)
         for (TQVRatiosSetup* p : panels_) p->SelectNone();
     });
     connect(save, &QPushButton::clicked, this, [this] {
+        if (!CheckPanelEntries()) return;
         const std::string folder = GetQvSetsFolder();
         ForceFolder(folder);
         const std::string path = BrowseSaveFile(this, folder, kFastFilter, kFastFibTimeSetExtensions[0], "");
@@ -295,7 +297,7 @@ void TFastFibTProjectionsForm::LoadControls() {
 }
 
 void TFastFibTProjectionsForm::showEvent(QShowEvent* e) {
-    LoadControls();
+    if (!e->spontaneous()) LoadControls();
     TToolOptionForm::showEvent(e);
 }
 

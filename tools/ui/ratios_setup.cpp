@@ -1,6 +1,7 @@
 // ratios_setup.cpp — see ratios_setup.h.
 #include "tools/ui/ratios_setup.h"
 
+#include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
 #include "core/text_utils.h"
 #include "tools/ratio_panel_layout.h"
@@ -54,6 +55,16 @@ bool FieldValue(const QLineEdit* field, double& value) {
     } catch (const EConvertError&) {
         return false;
     }
+}
+
+// Within the range of the field's kind (a count fits a whole number of the
+// settings; a ratio is at most a million millions either way).
+bool InFieldRange(const QLineEdit* field, double value) {
+    if (const auto* i = qobject_cast<const QIntValidator*>(field->validator()))
+        return value >= i->bottom() && value <= i->top();
+    if (const auto* d = qobject_cast<const QDoubleValidator*>(field->validator()))
+        return value >= d->bottom() && value <= d->top();
+    return true;
 }
 
 }  // namespace
@@ -333,6 +344,21 @@ bool TQVRatiosSetup::CheckMaximum(int first, int last, double limit) {
             if (!FieldValue(column[static_cast<size_t>(i)], value) || value <= limit) continue;
             if (beep_) beep_();
             column[static_cast<size_t>(i)]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TQVRatiosSetup::CheckEntries() {
+    for (int i = 0; i < shape_.ratio_count; ++i) {
+        for (const auto& column : fields_) {
+            QLineEdit* field = column[static_cast<size_t>(i)];
+            double value = 0;
+            if (FieldValue(field, value) && InFieldRange(field, value)) continue;
+            ShowMessageBox("Row " + std::to_string(i + 1) + " holds no number of its range: enter one, 0 for none.");
+            field->setFocus();
+            field->selectAll();
             return false;
         }
     }

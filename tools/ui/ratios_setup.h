@@ -107,6 +107,12 @@ public:
     // beeps, takes the focus and gives false.
     bool CheckMaximum(int first, int last, double limit);
 
+    // Every field of every row holds a number: else the first one that does
+    // not (blank, a lone sign or point) is named in a message and takes the
+    // focus, and false. The dialogs ask before they write the rows, so a row
+    // is never stored in a form its reader refuses.
+    bool CheckEntries();
+
     // Replaces the message beep (tests count it).
     void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -147,6 +148,7 @@ int TfrmReportManager::ChartNo() const {
 
 void TfrmReportManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     type_ = std::clamp<int>(GetLastReportType(), 0, 3);
     if (TfrmRunReport* r = RunReportWindow()) r->SetReportType(type_);
     types_[static_cast<size_t>(type_)]->setChecked(true);

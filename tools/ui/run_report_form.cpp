@@ -39,12 +39,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -465,6 +467,7 @@ void TfrmRunReport::ApplyGroup(const std::string& group) {
 
 void TfrmRunReport::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     host_.LockToActiveChart();
     request_.Custom.clear();
     shown_histogram_ = nullptr;
@@ -509,7 +512,7 @@ void TfrmRunReport::RemoveListener() {
 }
 
 void TfrmRunReport::hideEvent(QHideEvent* event) {
-    RemoveListener();
+    if (!event->spontaneous()) RemoveListener();  // minimized: still listening
     QWidget::hideEvent(event);
 }
 

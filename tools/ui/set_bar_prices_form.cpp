@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,8 @@ TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, int denom
 }
 
 void TSetBarPricesForm::showEvent(QShowEvent* event) {
+    // Coming back from minimized keeps what was typed.
+    if (event->spontaneous()) return QDialog::showEvent(event);
     // Filling the controls is not an edit: nothing is written back.
     filling_ = true;
     const float prices[4] = {bar_.Open, bar_.High, bar_.Low, bar_.Close};

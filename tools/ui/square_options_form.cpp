@@ -130,6 +130,7 @@ void TfrmPTSqOptions::LoadSetFrom(const std::string& path) {
 }
 
 void TfrmPTSqOptions::SaveSetClick() {
+    if (!CheckPanelEntries()) return;
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
     const std::string path = BrowseSaveFile(this, folder, kSquareFilter, "pth", "");

@@ -6,20 +6,23 @@
 #include "chart/ui/chart_box.h"
 #include "core/tool_options.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/font_dialog.h"
 #include "core/ui/help.h"
 #include "core/ui/tool_window_places.h"
+#include "core/ui/ini_controls.h"
 #include "shell/base/main_tool_host.h"
 #include "tools/ui/line_tool_slot.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -191,12 +194,16 @@ TfrmAddText::TfrmAddText(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
 void TfrmAddText::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     lock_.Shown();
+    // What the user types next is the text.
+    memo_->setFocus();
 }
 
 void TfrmAddText::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     lock_.Hidden();
-    // A text being edited that was not placed again goes back where it was.
+    // A text being edited that was not placed again goes back where it was
+    // (not while the window is only minimized with the main window).
+    if (event->spontaneous()) return;
     if (auto done = std::exchange(done_, nullptr)) done(false);
 }
 
@@ -206,9 +213,10 @@ void TfrmAddText::SetText(const std::string& text, const QFont& font) {
 }
 
 void TfrmAddText::FontClick() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, memo_->font(), this, "Font");
-    if (ok) memo_->setFont(ClampAddTextFont(chosen));
+    TFontChoice choice{memo_->font(), WindowsFromColor(font_color_)};
+    if (!ChooseFont(choice, this, kAddTextMinSize, kAddTextMaxSize)) return;
+    memo_->setFont(ClampAddTextFont(choice.font));
+    font_color_ = ColorFromWindows(choice.color);
 }
 
 void TfrmAddText::ContinueClick() {

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -206,6 +207,7 @@ void TTradeBnd::LoadTable() {
 
 void TTradeBnd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // back from minimized: as it was
     LoadTable();
     ApplyBand();
     changed_ = false;

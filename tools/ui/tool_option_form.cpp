@@ -66,7 +66,15 @@ TToolOptionForm::TToolOptionForm(const QString& caption, int help_context, QWidg
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+bool TToolOptionForm::CheckPanelEntries() {
+    for (TQVRatiosSetup* panel : findChildren<TQVRatiosSetup*>())
+        if (panel->isVisibleTo(this) && !panel->CheckEntries()) return false;
+    return true;
+}
+
 void TToolOptionForm::OkClick() {
+    // Rows without a number are refused before anything is written.
+    if (!CheckPanelEntries()) return;
     if (!Validate()) return;
     SaveControls();
     accept();

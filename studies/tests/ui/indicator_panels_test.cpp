@@ -274,8 +274,11 @@ TEST_F(IndicatorPanelsInChartWindow, EveryPanelFromItsMenusAsAUserDrivesIt) {
             EXPECT_EQ(tag, c.tag);
             d.close();
         });
-        EXPECT_EQ(studies.PaneCount(), 0);
+        // The close box leaves the existing pane with what was built, and saves nothing.
+        ASSERT_EQ(studies.PaneCount(), 1);
+        EXPECT_EQ(studies.PaneAt(1)->Analysis()->Tag(), c.tag);
         EXPECT_EQ(SectionKeys(c.section), keys_before);
+        studies.ClosePane(studies.PaneAt(1));
     }
 }
 

@@ -241,6 +241,18 @@ TEST_F(SwingStatsWindows, AnniversaryOfADailyChart) {
     EXPECT_EQ(form->Counter().TotalHighs() + form->Counter().TotalLows(), list->LastIndex - list->FirstIndex);
     EXPECT_EQ(form->findChild<QLabel*>("PivotCountLabel")->text(), QString("Total pivots: %1").arg(list->Count()));
     EXPECT_EQ(form->Grid().RowCount(), list->Count() + 1);
+    {
+        // The date reads from the left; H/L, CDs and Bars are centred; the rest on the right.
+        auto* view = form->findChild<QTableView*>("grdAnnDates");
+        ASSERT_TRUE(view);
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, centre = Qt::AlignHCenter | Qt::AlignVCenter,
+                            right = Qt::AlignRight | Qt::AlignVCenter;
+        const Qt::Alignment expected[10] = {right, left, right, centre, right, right, centre, centre, right, right};
+        for (int c = 0; c < 10; ++c)
+            EXPECT_EQ(view->model()->data(view->model()->index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                      expected[c])
+                << "column " << c << " (" << form->Grid().Cell(c, 0) << ")";
+    }
 
     // Weekdays: five bars; a press shows the bin's text, a release hides it.
     radio("Day of Week")->click();
