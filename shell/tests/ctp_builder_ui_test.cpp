@@ -371,7 +371,7 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
         for (size_t i = 0; i < texts.size(); ++i) {
             EXPECT_GE(texts[i].x, 0) << texts[i].text;
             EXPECT_LE(texts[i].x + texts[i].width, page.width()) << texts[i].text;
-            if (i + 1 < texts.size()) EXPECT_LT(texts[i].x + texts[i].width, texts[i + 1].x) << texts[i].text;
+            if (i + 1 < texts.size()) { EXPECT_LT(texts[i].x + texts[i].width, texts[i + 1].x) << texts[i].text; }
         }
         // A line of cells holds the texts of one table row, none cut.
         if (texts.size() < 5) continue;

@@ -83,7 +83,7 @@ public:
             auto* d = qobject_cast<QDialog*>(w);
             ASSERT_TRUE(d);
             d->activateWindow();
-            QTest::qWaitForWindowActive(d);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
             act(*d);
             acted = true;
         });

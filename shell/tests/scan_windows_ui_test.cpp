@@ -302,10 +302,10 @@ TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimiz
 
         MinimizeAndRestore(form);
         ASSERT_TRUE(form->isVisible()) << w.caption;
-        if (typed) EXPECT_EQ(typed->value(), 21) << w.caption << ": the typed length stays";
-        if (date) EXPECT_EQ(date->date(), date_set) << w.caption << ": the date stays";
+        if (typed) { EXPECT_EQ(typed->value(), 21) << w.caption << ": the typed length stays"; }
+        if (date) { EXPECT_EQ(date->date(), date_set) << w.caption << ": the date stays"; }
         EXPECT_EQ(grid->rowCount(), rows) << w.caption << ": the results stay";
-        if (portfolios) EXPECT_EQ(portfolios->currentRow(), portfolio_row) << w.caption;
+        if (portfolios) { EXPECT_EQ(portfolios->currentRow(), portfolio_row) << w.caption; }
         form->close();
     }
 }

@@ -96,10 +96,10 @@ protected:
         const QRect main_frame = main_->frameGeometry();
         // Wider or taller than the screen: at the screen's edge in that direction.
         if (frame.width() > screen.width() || frame.height() > screen.height()) {
-            if (frame.width() > screen.width()) EXPECT_EQ(frame.left(), screen.left()) << what;
-            if (frame.height() > screen.height()) EXPECT_EQ(frame.top(), screen.top()) << what;
-            if (frame.width() <= screen.width()) EXPECT_LE(frame.right(), screen.right()) << what;
-            if (frame.height() <= screen.height()) EXPECT_LE(frame.bottom(), screen.bottom()) << what;
+            if (frame.width() > screen.width()) { EXPECT_EQ(frame.left(), screen.left()) << what; }
+            if (frame.height() > screen.height()) { EXPECT_EQ(frame.top(), screen.top()) << what; }
+            if (frame.width() <= screen.width()) { EXPECT_LE(frame.right(), screen.right()) << what; }
+            if (frame.height() <= screen.height()) { EXPECT_LE(frame.bottom(), screen.bottom()) << what; }
             return;
         }
         EXPECT_TRUE(screen.contains(frame)) << what << " at " << frame.x() << "," << frame.y() << " " << frame.width()
@@ -295,7 +295,8 @@ TEST_F(ToolWindows, WaveBandButtonComesUpWhenAnAutomaticFlipHidesItsPanel) {
     QTest::mouseClick(wb, Qt::LeftButton);
     ASSERT_TRUE(panel->isVisible());
     ASSERT_TRUE(wb->isChecked());
-    main_->UpdateActionStates();
+    // Flipping is offered once the workspace has its file.
+    main_->UpdateCommandStates();
     RunMainCommand(*main_, TCommandId::AutoFlipAction);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(wb->isChecked()) << "the button stays down over a hidden panel";
