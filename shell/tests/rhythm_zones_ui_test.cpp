@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,8 +54,13 @@ protected:
     // window system answers by activating the main window.
     void PressChartKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         if (QApplication::focusWidget() != box_) {
-            main_->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+            // A tool window of the chart counts as the main window's own for
+            // "active"; the keyboard is back with the main window only once
+            // it is the application's active window.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (QApplication::activeWindow() != main_.get()) main_->windowHandle()->requestActivate();
+                return QApplication::activeWindow() == main_.get();
+            }));
             QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 2, 5));
         }
         QWidget* focus = QApplication::focusWidget();
@@ -86,6 +92,14 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
     auto* report = dynamic_cast<TPRZReport*>(column->Analysis());
     ASSERT_TRUE(report);
     EXPECT_EQ(report->ProjectFromIndex, 10) << "the marker went to the last pivot";
+    // The window follows the marker as the user moves it with the chart's keys.
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(box_->MarkerBarNumber(), 380);
+    report = dynamic_cast<TPRZReport*>(column->Analysis());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->ProjectFromIndex, 9) << "the marker went back one pivot";
+    EXPECT_TRUE(form->isVisible());
     form->findChild<QPushButton*>("cmdOk")->click();
     EXPECT_FALSE(form->isVisible());
 
