@@ -229,13 +229,7 @@ TEST_F(PriceBandFormsUi, EnterInAFieldPressesOk) {
             for (TBandEntryField* f : form.findChildren<TBandEntryField*>())
                 if (!field && f->isEnabled()) field = f;
             ASSERT_TRUE(field) << d.item;
-            // The window system hands the keyboard to the dialog it shows;
-            // the offscreen platform may deliver the main window's own
-            // activation after it, so wait until the dialog is the one.
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                if (QApplication::activeWindow() != &form) form.activateWindow();
-                return QApplication::activeWindow() == &form;
-            })) << d.item;
+            ASSERT_TRUE(ActivateForKeys(&form)) << d.item;
             field->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });

@@ -9,6 +9,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/ui/tests/clipped_texts.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/run_command.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,13 +54,7 @@ protected:
     // window system answers by activating the main window.
     void PressChartKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         if (QApplication::focusWidget() != box_) {
-            // A tool window of the chart counts as the main window's own for
-            // "active"; the keyboard is back with the main window only once
-            // it is the application's active window.
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                if (QApplication::activeWindow() != main_.get()) main_->windowHandle()->requestActivate();
-                return QApplication::activeWindow() == main_.get();
-            }));
+            ASSERT_TRUE(ActivateForKeys(main_.get()));
             QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 2, 5));
         }
         QWidget* focus = QApplication::focusWidget();

@@ -16,6 +16,7 @@
 #include "core/scripted_prompt.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -249,9 +250,8 @@ TEST_F(SwingStatsFromMain, EscAsksBeforeDroppingEditedCells) {
     TQvTimeStudyBox* pane = nullptr;
     TTradeBnd* form = ShowTimeBands(pane);
     ASSERT_TRUE(form && form->isVisible());
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    QTest::keyClick(form, Qt::Key_Escape);
+    ASSERT_TRUE(ActivateForKeys(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible()) << "nothing edited: closed without a question";
     EXPECT_TRUE(prompt.questions.empty());
 
@@ -260,11 +260,13 @@ TEST_F(SwingStatsFromMain, EscAsksBeforeDroppingEditedCells) {
     form->Model()->setData(form->Model()->IndexOfCell(2, 2), "99", Qt::EditRole);
     ASSERT_TRUE(form->Changed());
     prompt.Answer(kMrNo);
-    QTest::keyClick(form, Qt::Key_Escape);
+    ASSERT_TRUE(ActivateForKeys(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible()) << "No keeps the window and its cells";
     EXPECT_EQ(form->Table().Cell(2, 2), "99");
     prompt.Answer(kMrYes);
-    QTest::keyClick(form, Qt::Key_Escape);
+    ASSERT_TRUE(ActivateForKeys(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(prompt.questions[1].text, "Do you want to close without saving?");

@@ -7,8 +7,10 @@
 #include "core/ui/application.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -79,4 +81,22 @@ inline void WhenModalShown(std::function<void(QWidget*)> act, int tries = 500) {
         if ((w && w->isVisible()) || tries <= 0) act(w);
         else WhenModalShown(act, tries - 1);
     });
+}
+
+// Makes `window` the application's active window, as the window manager does
+// for the window the user clicks, so that keys sent to
+// QApplication::focusWidget() reach it. A tool window of another counts as
+// that one's own for QWindow::isActive, and the offscreen platform may deliver
+// an earlier activation after a later one, so this waits for the application's
+// own answer. False when it never comes.
+inline bool ActivateForKeys(QWidget* window) {
+    window = window->window();
+    for (int i = 0; i < 500; ++i) {
+        if (QApplication::activeWindow() == window) return true;
+        if (window->windowHandle()) window->windowHandle()->requestActivate();
+        else window->activateWindow();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return QApplication::activeWindow() == window;
 }
