@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,7 +59,11 @@ QLabel* MakeMessageLabel(const QString& message, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet("color: navy;");
     label->setTextFormat(Qt::PlainText);
-    const int width = std::min(label->sizeHint().width(), kMaxTextWidth);
+    // As wide as its longest line (a wrapping label's own hint is narrower
+    // and would leave a lone word on a line of its own), at most the box's room.
+    int natural = 0;
+    for (const QString& line : text.split('\n')) natural = std::max(natural, label->fontMetrics().horizontalAdvance(line));
+    const int width = std::min(natural + 4, kMaxTextWidth);
     label->resize(width, label->heightForWidth(width) > 0 ? label->heightForWidth(width) : label->sizeHint().height());
     return label;
 }
@@ -80,6 +87,20 @@ void CentreInBevel(QLabel* label, const QFrame* bevel) {
 void CentreOnActiveWindow(QWidget* box) {
     QWidget* main = QApplication::activeWindow();
     if (main && main != box) box->move(main->frameGeometry().center() - box->rect().center());
+}
+
+// A box the window manager minimizes comes straight back: hidden, it would
+// leave the program waiting for an answer behind a window the user cannot
+// see. Some window managers put a minimize button on every dialog.
+void ComeBackWhenMinimized(QDialog* box, QEvent* event) {
+    if (event->type() != QEvent::WindowStateChange || !(box->windowState() & Qt::WindowMinimized)) return;
+    QTimer::singleShot(0, box, [box] {
+        if (!box->isVisible()) return;
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->show();
+        box->raise();
+        box->activateWindow();
+    });
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const char* colour) {
@@ -126,6 +147,11 @@ void TQVMessageBox::showEvent(QShowEvent* event) {
 }
 
 void TQVMessageBox::reject() { done(kMrOk); }
+
+void TQVMessageBox::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    ComeBackWhenMinimized(this, event);
+}
 
 bool TQVMessageBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == URLLabel && event->type() == QEvent::MouseButtonRelease) URLLabelClick();
@@ -181,6 +207,11 @@ void TQVMessageDialogForm::showEvent(QShowEvent* event) {
         left += w + kButtonGap;
     }
     QDialog::showEvent(event);
+}
+
+void TQVMessageDialogForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    ComeBackWhenMinimized(this, event);
 }
 
 void TQVMessageDialogForm::reject() {

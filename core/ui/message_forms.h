@@ -30,6 +30,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;  // Escape closes the box as Ok does
+    void changeEvent(QEvent* event) override;  // minimized, it comes back
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
@@ -55,6 +56,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Escape presses Cancel while it is shown and does nothing otherwise.
     void reject() override;
+    void changeEvent(QEvent* event) override;  // minimized, it comes back
     // The window's close box gives the safe answer, the one that changes
     // nothing: Cancel, else No, else Ok.
     void closeEvent(QCloseEvent* event) override;

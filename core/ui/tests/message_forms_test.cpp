@@ -101,6 +101,43 @@ TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing
     }
 }
 
+TEST_F(MessageForms, AMinimizedBoxComesBackAndStillAnswers) {
+    const auto minimize_then = [](const char* press) {
+        return [press](QWidget* box) {
+            box->showMinimized();
+            QTest::qWait(20);
+            EXPECT_FALSE(box->isMinimized()) << press;
+            EXPECT_TRUE(box->isVisible()) << press;
+            QTest::mouseClick(Button(box, press), Qt::LeftButton);
+        };
+    };
+    WhenModalShown(minimize_then("NoButton"));
+    EXPECT_EQ(ShowMessageDialog("Question?", TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo), kMrNo);
+    bool answered = false;
+    WhenModalShown([&](QWidget* box) {
+        minimize_then("cmdOK")(box);
+        answered = true;
+    });
+    ShowMessageBox("Done.");
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(MessageForms, ALineThatFitsTheBoxIsNotBroken) {
+    const QString line = "There are no Swing Files for this data file.";
+    int lines_wide = 0, label_width = 0, advance = 0;
+    WhenModalShown([&](QWidget* dialog) {
+        auto* label = dialog->findChild<QLabel*>("MessageLabel");
+        label_width = label->width();
+        advance = label->fontMetrics().horizontalAdvance(line);
+        lines_wide = label->height() / label->fontMetrics().lineSpacing();
+        QTest::mouseClick(Button(dialog, "NoButton"), Qt::LeftButton);
+    });
+    ShowMessageDialog((line + "\n\rWould you like to make one?").toStdString(), TMsgDlgType::mtConfirmation,
+                      kBtnYes | kBtnNo);
+    EXPECT_GT(label_width, advance);
+    EXPECT_EQ(lines_wide, 2);
+}
+
 TEST_F(MessageForms, ConfirmDeleteShowsTwoLines) {
     QString shown;
     WhenModalShown([&](QWidget* dialog) {
