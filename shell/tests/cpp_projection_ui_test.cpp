@@ -417,11 +417,8 @@ TEST_F(CppProjectionWindow, ReportManagerShowsASavedHistogramWhole) {
     ASSERT_EQ(m->List()->rowCount(), 1);
     EXPECT_EQ(m->List()->item(0, 1)->text(), "Weekly swing retracement");
     EXPECT_EQ(clipped_texts::Find(m), std::vector<std::string>{});
-    const QHeaderView* header = m->List()->horizontalHeader();
-    ASSERT_EQ(header->model()->headerData(0, Qt::Horizontal).toString(), "HistogramNumber");
-    for (int c = 0; c < header->count(); ++c)
-        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
-            << header->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    ASSERT_EQ(m->List()->horizontalHeaderItem(0)->text(), "HistogramNumber");
+    EXPECT_EQ(clipped_texts::NarrowSections(m->List()->horizontalHeader()), std::vector<std::string>{});
     SaveShot(m, "cpp-report-manager-saved");
     Press(m->CloseButton());
 }

@@ -209,9 +209,7 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     const QTableView* grid = form->findChild<QTableView*>("grdTable");
     ASSERT_TRUE(grid && grid->horizontalHeader()->isVisible());
     EXPECT_EQ(clipped_texts::Find(form), std::vector<std::string>{});
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        EXPECT_GE(grid->horizontalHeader()->sectionSize(c), grid->horizontalHeader()->sectionSizeHint(c))
-            << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(clipped_texts::NarrowSections(grid->horizontalHeader()), std::vector<std::string>{});
     ASSERT_TRUE(pane->TimeBand().shown);
     EXPECT_EQ(pane->TimeBand().name, "Demo Alpha");
     TSwingsManager* m = PaneSwingsManager(*box_);
