@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/base/startup_forms.h"
@@ -23,6 +24,7 @@
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 #include "swings/ui/swings_plugin.h"
+#include "tools/demo_ratio_sets.h"
 #include "tools/fib_price_tools.h"
 #include "tools/histogram_store.h"
 #include "tools/ui/cpp_grid_form.h"
@@ -39,6 +41,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -47,7 +50,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <set>
 
 namespace cpp_projection_ui_test {
 
@@ -55,9 +60,7 @@ class CppProjectionWindow : public TDemoChartFixture {
 protected:
     void SetUp() override {
         TDemoChartFixture::SetUp();
-        // Two ratios each, so every tool reports a few levels.
-        std::ofstream(base_ / "QvDesk.Ini") << "[FibPriceRetRatios]\nR1=1,0.5\nR2=1,0.618\n"
-                                            << "[FibPriceAppRatios]\nR1=1,1\nR2=1,1.618\n";
+        WriteRatioSets();
         RegisterSwings();
         ClearStartupFormMakers();
         RegisterToolsWindows();
@@ -100,6 +103,11 @@ protected:
         TDemoChartFixture::TearDown();
     }
 
+    // Two ratios each, so every tool reports a few levels.
+    virtual void WriteRatioSets() {
+        std::ofstream(base_ / "QvDesk.Ini") << "[FibPriceRetRatios]\nR1=1,0.5\nR2=1,0.618\n"
+                                            << "[FibPriceAppRatios]\nR1=1,1\nR2=1,1.618\n";
+    }
     TQvChartBox* Box() const { return main_->ActiveChartBox(); }
     TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
     TCPPGridForm* Grid() const { return qobject_cast<TCPPGridForm*>(Window()->CPPGridForm()); }
@@ -117,8 +125,8 @@ protected:
         b->click();
         QApplication::processEvents();
     }
-    // Reports > "Custom Price Projection (CPP)", then "Make a New Report" for type 3.
-    TfrmFibPrice* NewProjection() {
+    // Reports > "Custom Price Projection (CPP)", with the price projections listed.
+    TfrmReportManager* ShowReportManager() {
         main_->UpdateCommandStates();
         QAction* a = main_->CommandAction(TCommandId::CPPAction);
         EXPECT_TRUE(a && a->isEnabled());
@@ -129,6 +137,12 @@ protected:
         EXPECT_TRUE(m && m->isVisible());
         if (!m) return nullptr;
         Press(m->TypeButton(3));
+        return m;
+    }
+    // Then "Make a New Report".
+    TfrmFibPrice* NewProjection() {
+        TfrmReportManager* m = ShowReportManager();
+        if (!m) return nullptr;
         Press(m->NewButton());
         return FibPriceWindow();
     }
@@ -379,6 +393,91 @@ TEST_F(CppProjectionWindow, LoadingASavedProjectionFromTheReportManager) {
     EXPECT_TRUE(fib->CustomPriceMode());
     EXPECT_DOUBLE_EQ(fib->BinSizeField()->value(), 0.5);
     EXPECT_EQ(Grid()->Projection().RowCount(), 1000) << "showing the window keeps the loaded projection";
+}
+
+// The report manager, first shown with no histograms, shows the saved one's
+// row and its headers ("HistogramNumber" the widest) whole once it is listed.
+TEST_F(CppProjectionWindow, ReportManagerShowsASavedHistogramWhole) {
+    TScriptedPrompt prompt;
+    TfrmReportManager* m = ShowReportManager();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->NoneLabel()->isVisible()) << "nothing saved yet";
+    Press(m->NewButton());
+    TfrmFibPrice* fib = FibPriceWindow();
+    ASSERT_TRUE(fib && fib->isVisible());
+    DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+    next_name_ = "Weekly swing retracement";
+    Press(fib->SaveButton());
+    ASSERT_GE(Histogram()->HistogramNumber(), 0);
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+
+    m = ShowReportManager();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->List()->isVisible());
+    ASSERT_EQ(m->List()->rowCount(), 1);
+    EXPECT_EQ(m->List()->item(0, 1)->text(), "Weekly swing retracement");
+    EXPECT_EQ(clipped_texts::Find(m), std::vector<std::string>{});
+    ASSERT_EQ(m->List()->horizontalHeaderItem(0)->text(), "HistogramNumber");
+    EXPECT_EQ(clipped_texts::NarrowSections(m->List()->horizontalHeader()), std::vector<std::string>{});
+    SaveShot(m, "cpp-report-manager-saved");
+    Press(m->CloseButton());
+}
+
+// A new user's QvDesk.Ini as the demo step writes it: the tools' default
+// ratio rows with the usual Fibonacci ratios ticked.
+class CppProjectionFromDemoSets : public CppProjectionWindow {
+protected:
+    void WriteRatioSets() override {
+        std::ofstream(base_ / "QvDesk.Ini").flush();
+        ASSERT_FALSE(WriteDemoRatioSets().empty());
+    }
+    // The report's ratios of one kind (" Ret", " App") in thousandths, each once.
+    std::set<long> Ratios(const TCppProjection& p, const std::string& kind) const {
+        std::set<long> ratios;
+        for (int i = 0; i < p.RowCount(); ++i)
+            if (p.Row(i).Cells[2] == kind) ratios.insert(std::lround(std::stod(p.Row(i).Cells[1]) * 1000));
+        return ratios;
+    }
+};
+
+TEST_F(CppProjectionFromDemoSets, TheFirstProjectionReportsAndDrawsTheUsualRatios) {
+    TScriptedPrompt prompt;
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    ASSERT_TRUE(Grid());
+    const QImage before = Box()->grab().toImage();
+
+    DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+    DrawTool(TCommandId::cmdAPPup, {50, 30, 10}, prompt);
+    const TCppProjection& p = Grid()->Projection();
+    const std::set<long> usual = {382, 500, 618, 1000, 1272, 1618, 2618};
+    EXPECT_EQ(Ratios(p, " Ret"), usual);
+    EXPECT_EQ(Ratios(p, " App"), usual);
+    EXPECT_EQ(p.RowCount(), 14);
+
+    // Each tool's levels are on the chart: a line across the pane at every
+    // reported price in view.
+    const TLineSet* lines = Box()->FurtherSet(TQvChartBox::TFurtherSet::kCustomPriceLines);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->Count(), 2);
+    const QImage after = Box()->grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    const TChartView& view = Box()->View();
+    int in_view = 0;
+    for (int i = 0; i < p.RowCount(); ++i) {
+        const int y = static_cast<int>(view.PriceToY(p.Row(i).RawPrice) * after.devicePixelRatio());
+        if (y < 0 || y >= after.height()) continue;
+        ++in_view;
+        int changed = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int x = 0; x < after.width(); ++x)
+                if (y + dy >= 0 && y + dy < after.height())
+                    changed += after.pixel(x, y + dy) != before.pixel(x, y + dy);
+        EXPECT_GT(changed, 20) << "no line at " << p.Row(i).Cells[0] << " (" << p.Row(i).Cells[1] << p.Row(i).Cells[2]
+                               << ")";
+    }
+    EXPECT_GT(in_view, 4);
+    SaveShot(main_.get(), "cpp-first-projection-demo-sets");
 }
 
 }  // namespace cpp_projection_ui_test

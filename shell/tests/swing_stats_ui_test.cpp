@@ -16,6 +16,7 @@
 #include "core/scripted_prompt.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QBarSet>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -203,6 +205,11 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_TRUE(prompt.messages.empty());
     ASSERT_EQ(form->Table().RowCount(), 4) << "the demo table's three markets";
+    // Every header ("L to H", "H to H", ...) and every market's name whole.
+    const QTableView* grid = form->findChild<QTableView*>("grdTable");
+    ASSERT_TRUE(grid && grid->horizontalHeader()->isVisible());
+    EXPECT_EQ(clipped_texts::Find(form), std::vector<std::string>{});
+    EXPECT_EQ(clipped_texts::NarrowSections(grid->horizontalHeader()), std::vector<std::string>{});
     ASSERT_TRUE(pane->TimeBand().shown);
     EXPECT_EQ(pane->TimeBand().name, "Demo Alpha");
     TSwingsManager* m = PaneSwingsManager(*box_);

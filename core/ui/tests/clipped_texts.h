@@ -215,6 +215,19 @@ inline void CheckGraphicsView(std::vector<std::string>& out, const QGraphicsView
     }
 }
 
+// The sections of a header narrower than the header itself asks for its
+// text (margins and sort mark included), one line each.
+inline std::vector<std::string> NarrowSections(const QHeaderView* header) {
+    std::vector<std::string> out;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+            out.push_back("section " + std::to_string(c) + " '" +
+                          header->model()->headerData(c, header->orientation()).toString().toStdString() +
+                          "' needs " + std::to_string(header->sectionSizeHint(c)) + " px, has " +
+                          std::to_string(header->sectionSize(c)));
+    return out;
+}
+
 // Every text of `root` and its shown children cut off, one line each.
 inline std::vector<std::string> Find(const QWidget* root) {
     std::vector<std::string> out;
