@@ -43,6 +43,18 @@ QSize FrameExtra(const QWidget* window, const QWidget* main) {
     return main->frameGeometry().size() - main->geometry().size();
 }
 
+// Moves `window` so that its frame's top left corner is at `at`. A window
+// that exists but has no frame yet (it is being shown for the first time)
+// takes the place of its client area from a move, so the frame the main
+// window has is allowed for: else its title would stand above the place.
+void MoveFrameTo(QWidget* window, const QWidget* main, QPoint at) {
+    const bool unframed = window->testAttribute(Qt::WA_WState_Created) &&
+                          !window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                          window->frameGeometry() == window->geometry();
+    if (unframed && main) at += main->geometry().topLeft() - main->frameGeometry().topLeft();
+    window->move(at);
+}
+
 // The part of the main window a tool window may cover: its area of child
 // windows (not the menus, tool bars and side panels), else its central
 // widget, else its whole client area.
@@ -53,6 +65,14 @@ QRect WorkArea(const QWidget* main) {
         if (const QWidget* central = frame->centralWidget(); central && central->isVisible())
             return QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
     return QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
+}
+
+// The available area of the screen `window` shows on: its main window's
+// screen, else its own, else the primary screen; empty without a screen.
+QRect AvailableArea(const QWidget* window, const QWidget* main) {
+    QScreen* screen = main ? main->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 // Clamps `start` so that `length` from it stays within [low, high).
@@ -94,17 +114,38 @@ void PlaceBesideMainWindow(QWidget* window) {
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     QWidget* main = MainWindowOf(window);
-    QScreen* screen = main ? main->screen() : window->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = AvailableArea(window, main);
+    if (available.isEmpty()) return;
     const QSize frame = window->size() + FrameExtra(window, main);
     if (!main) {
         const QRect centred(available.center() - QPoint(frame.width() / 2, frame.height() / 2), frame);
-        window->move(PlaceBeside(centred, centred, frame, available).topLeft());
+        MoveFrameTo(window, main, PlaceBeside(centred, centred, frame, available).topLeft());
         return;
     }
-    window->move(PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available).topLeft());
+    MoveFrameTo(window, main, PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available).topLeft());
+}
+
+void ResizeWithinScreen(QWidget* window, const QSize& size) {
+    if (!window) return;
+    const QWidget* main = MainWindowOf(window);
+    const QRect available = AvailableArea(window, main);
+    if (available.isEmpty()) {
+        window->resize(size);
+        return;
+    }
+    window->resize(size.boundedTo(available.size() - FrameExtra(window, main)));
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (!window) return;
+    const QWidget* main = MainWindowOf(window);
+    const QRect available = AvailableArea(window, main);
+    if (available.isEmpty()) return;
+    const QSize frame = window->size() + FrameExtra(window, main);
+    const QPoint centred = available.center() - QPoint((frame.width() - 1) / 2, (frame.height() - 1) / 2);
+    MoveFrameTo(window, main,
+                {Within(centred.x(), frame.width(), available.x(), available.x() + available.width()),
+                 Within(centred.y(), frame.height(), available.y(), available.y() + available.height())});
 }
 
 int TitleWidth(const QString& title) {

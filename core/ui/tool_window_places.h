@@ -26,6 +26,14 @@ QWidget* MainWindowOf(const QWidget* window);
 // that main window is on.
 void PlaceBesideMainWindow(QWidget* window);
 
+// Resizes `window` (a top-level window) to `size`, made no larger than its
+// frame leaves of the available area of its main window's screen.
+void ResizeWithinScreen(QWidget* window, const QSize& size);
+
+// Moves `window` (a top-level window) so that its frame stands in the middle
+// of the available area of its main window's screen.
+void CentreOnScreen(QWidget* window);
+
 // The width a window's frame needs to show `title` whole beside the window
 // manager's buttons.
 int TitleWidth(const QString& title);

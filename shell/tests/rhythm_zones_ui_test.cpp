@@ -13,6 +13,7 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/run_command.h"
+#include "shell/tests/window_place_checks.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "swings/tests/swing_fixtures.h"
@@ -25,9 +26,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,11 +67,62 @@ protected:
         QTest::keyClick(focus, key, modifiers);
         QApplication::processEvents();
     }
-    // The detail window shows its texts and its whole grid, maximized as it opens.
-    static void ExpectWholeMaximized(QDialog* detail) {
+    // The detail window shows its texts and its whole grid, maximized as it
+    // opens and restored by the user, when it stands beside the main window.
+    void ExpectWholeMaximizedAndRestored(QDialog* detail) {
+        const std::string title = detail->windowTitle().toStdString();
         QApplication::processEvents();
-        EXPECT_TRUE(detail->isMaximized());
-        EXPECT_EQ(clipped_texts::Find(detail), std::vector<std::string>{}) << "maximized";
+        EXPECT_TRUE(detail->isMaximized()) << title;
+        ExpectWhole(detail, title + " maximized");
+        detail->showNormal();
+        QApplication::processEvents();
+        EXPECT_FALSE(detail->isMaximized()) << title;
+        ExpectWhole(detail, title + " restored");
+        ExpectBesideTheMainWindow(*main_, detail, title + " restored");
+    }
+    // The swing grid that `button` of the detail window opens shows its
+    // texts and every cell whole, centred on the screen.
+    static void ExpectWholeSwingGrid(QDialog* detail, const char* button, const QString& title) {
+        auto* more = detail->findChild<QPushButton*>(button);
+        ASSERT_TRUE(more);
+        AnswerDialogOpenedBy([more] { more->click(); }, title, [&](QDialog& grid) {
+            QApplication::processEvents();
+            ExpectWhole(&grid, title.toStdString());
+            const QRect screen = grid.screen()->availableGeometry();
+            EXPECT_LE(std::abs(grid.frameGeometry().center().x() - screen.center().x()), 1) << title.toStdString();
+            EXPECT_LE(std::abs(grid.frameGeometry().center().y() - screen.center().y()), 1) << title.toStdString();
+            grid.accept();
+        });
+    }
+    // No text of the window cut, every cell of its grid inside the grid's
+    // view, and the window's frame on the screen's free area.
+    static void ExpectWhole(QWidget* w, const std::string& what) {
+        EXPECT_EQ(clipped_texts::Find(w), std::vector<std::string>{}) << what;
+        auto* grid = w->findChild<QTableWidget*>();
+        ASSERT_TRUE(grid) << what;
+        ASSERT_GT(grid->rowCount(), 0) << what;
+        // Cells inside the grid's view and the view inside the window.
+        const QRect view = grid->viewport()->rect();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QRect cell = grid->visualRect(grid->model()->index(r, c));
+                const QRect in_window(grid->viewport()->mapTo(w, cell.topLeft()), cell.size());
+                EXPECT_TRUE(view.contains(cell) && w->rect().contains(in_window))
+                    << what << ": row " << r << " column " << c << " at " << in_window.x() << "," << in_window.y()
+                    << " " << cell.width() << "x" << cell.height() << " in a window of " << w->width() << "x"
+                    << w->height();
+            }
+        // Labels and buttons inside the window.
+        for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible()) continue;
+            EXPECT_TRUE(w->rect().contains(child->geometry()))
+                << what << ": " << clipped_texts::Name(child) << " at " << child->x() << "," << child->y() << " "
+                << child->width() << "x" << child->height() << " in a window of " << w->width() << "x" << w->height();
+        }
+        const QRect screen = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << what << ": frame at " << frame.x() << "," << frame.y() << " "
+                                            << frame.width() << "x" << frame.height();
     }
     void Run(TCommandId id) { RunMainCommand(*main_, id); }
 };
@@ -103,7 +158,9 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
         auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
-        ExpectWholeMaximized(detail);
+        ExpectWholeMaximizedAndRestored(detail);
+        ExpectWholeSwingGrid(detail, "cmdRetDetail", "PRZ Swings");
+        ExpectWholeSwingGrid(detail, "cmdAltDetail", "PRZ Swings");
         seen = true;
         detail->accept();
     });
@@ -135,7 +192,10 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     QTimer::singleShot(0, [&] {
         auto* detail = qobject_cast<TTimeRhythmZoneDetailForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(detail);
-        ExpectWholeMaximized(detail);
+        EXPECT_EQ(detail->windowTitle(), "Time Rhythm Zone Detail");
+        ExpectWholeMaximizedAndRestored(detail);
+        ExpectWholeSwingGrid(detail, "cmdRetDetail", "TRZ Swings");
+        ExpectWholeSwingGrid(detail, "cmdAltDetail", "TRZ Swings");
         seen = true;
         detail->accept();
     });

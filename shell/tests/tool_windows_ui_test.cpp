@@ -26,6 +26,7 @@
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/tests/run_command.h"
+#include "shell/tests/window_place_checks.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
@@ -90,31 +91,7 @@ protected:
     QRect Screen() const { return main_->screen()->availableGeometry(); }
     // The window just opened: beside the main window when a side has room,
     // else over the main window; wholly on the screen; its title whole.
-    void ExpectBesideTheMainWindow(QWidget* w, const std::string& what) {
-        const QRect screen = Screen();
-        const QRect frame = w->frameGeometry();
-        const QRect main_frame = main_->frameGeometry();
-        // Wider or taller than the screen: at the screen's edge in that direction.
-        if (frame.width() > screen.width() || frame.height() > screen.height()) {
-            if (frame.width() > screen.width()) { EXPECT_EQ(frame.left(), screen.left()) << what; }
-            if (frame.height() > screen.height()) { EXPECT_EQ(frame.top(), screen.top()) << what; }
-            if (frame.width() <= screen.width()) { EXPECT_LE(frame.right(), screen.right()) << what; }
-            if (frame.height() <= screen.height()) { EXPECT_LE(frame.bottom(), screen.bottom()) << what; }
-            return;
-        }
-        EXPECT_TRUE(screen.contains(frame)) << what << " at " << frame.x() << "," << frame.y() << " " << frame.width()
-                                            << "x" << frame.height();
-        if (main_frame.right() + frame.width() <= screen.right()) {
-            EXPECT_EQ(frame.left(), main_frame.right() + 1) << what << ": right of the main window";
-            EXPECT_EQ(frame.top(), std::max(main_frame.top(), screen.top())) << what;
-        } else if (main_frame.left() - frame.width() >= screen.left()) {
-            EXPECT_EQ(frame.right(), main_frame.left() - 1) << what << ": left of the main window";
-        } else {
-            const QRect area(main_->MdiArea()->mapToGlobal(QPoint(0, 0)), main_->MdiArea()->size());
-            EXPECT_TRUE(area.intersects(frame)) << what << ": over the work area";
-        }
-        EXPECT_GE(w->width(), TitleWidth(w->windowTitle())) << what << ": the title is cut";
-    }
+    void ExpectBesideTheMainWindow(QWidget* w, const std::string& what) { ::ExpectBesideTheMainWindow(*main_, w, what); }
     // Escape typed into the window's focused control closes the window.
     void ExpectEscapeCloses(QWidget* w, const std::string& what) {
         w->activateWindow();

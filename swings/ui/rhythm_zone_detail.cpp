@@ -7,17 +7,17 @@
 #include "tools/ui/table_printer.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -49,18 +49,30 @@ void SetHeaderRow(QTableWidget* grid) {
     for (int c = 0; c < 7; ++c) SetCell(grid, c, 0, heads[c]);
 }
 
-// A dialog that stays on top and opens maximized, with its grid, a form of
-// labels above it and its buttons below. Restored, it stands beside the main
-// window.
+// A dialog that stays on top, with its grid, a form of labels above it and
+// its buttons below; it opens maximized (see OpenMaximized).
 void LayOutDetail(QDialog* dialog, QFormLayout* form, QTableWidget* grid, QHBoxLayout* buttons) {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addWidget(grid);
     layout->addLayout(buttons);
+}
+
+// As a detail window shows, with its labels and grid filled: gives it the
+// size and place its restore brings back, large enough for all it shows and
+// beside the main window, then maximizes it. Sized any earlier, it would be
+// restored at the size of the empty window.
+void OpenMaximized(QDialog* dialog) {
+    if (QLayout* layout = dialog->layout()) layout->activate();
     FitWidthToTitle(dialog);
+    ResizeWithinScreen(dialog, dialog->sizeHint().expandedTo(dialog->minimumSize()));
     PlaceBesideMainWindow(dialog);
-    dialog->setWindowState(Qt::WindowMaximized);
+    // Restored, the window takes the size its window-system window had when
+    // it was maximized, which a widget updates only when its own size changes:
+    // it may still be the size the window was made with.
+    if (QWindow* handle = dialog->windowHandle()) handle->setGeometry(dialog->geometry());
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
 }
 
 QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* text, const char* name) {
@@ -100,6 +112,11 @@ TfrmZoneDetail::TfrmZoneDetail(QWidget* parent) : QDialog(parent) {
     };
     connect(ret, &QPushButton::clicked, this, [open_grid] { open_grid(false); });
     connect(alt, &QPushButton::clicked, this, [open_grid] { open_grid(true); });
+}
+
+void TfrmZoneDetail::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) rz_detail::OpenMaximized(this);
+    QDialog::showEvent(event);
 }
 
 void TfrmZoneDetail::ShowReport(TPRZReport& report) {
@@ -164,7 +181,10 @@ void TTimeRhythmZoneDetailForm::SetReport(TTRZReport& report, bool calendar_days
 }
 
 void TTimeRhythmZoneDetailForm::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) Fill();
+    if (!event->spontaneous()) {
+        Fill();
+        rz_detail::OpenMaximized(this);
+    }
     QDialog::showEvent(event);
 }
 
@@ -244,8 +264,6 @@ TfrmZoneGrid::TfrmZoneGrid(QWidget* parent) : QDialog(parent) {
     layout->addWidget(grid_);
     layout->addLayout(buttons);
     resize(520, 420);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(print, &QPushButton::clicked, this, [this] { Print(); });
     connect(sort_date_, &QPushButton::clicked, this, [this] {
@@ -258,6 +276,17 @@ TfrmZoneGrid::TfrmZoneGrid(QWidget* parent) : QDialog(parent) {
         List->SortByKey();
         FillTimeRows();
     });
+}
+
+void TfrmZoneGrid::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        // Every column whole, the window no smaller than it was, centred.
+        ShowAllColumns(grid_);
+        layout()->activate();
+        ResizeWithinScreen(this, size().expandedTo(sizeHint()).expandedTo(minimumSize()));
+        CentreOnScreen(this);
+    }
+    QDialog::showEvent(event);
 }
 
 void TfrmZoneGrid::ShowPriceList(TPRZReport& report, bool alternates, const QString& project_from_text) {

@@ -5,6 +5,8 @@
 // list with its two pivot dates and its target or length, strikes through
 // the cut ones, re-sorts time candidates and prints. A list without
 // candidates shows empty cells. Each window is modal and freed by its opener.
+// The detail windows open maximized and, restored, show all they hold beside
+// the main window; the swing grid opens centred on the screen, every column whole.
 #pragma once
 #include "tools/string_table.h"
 
@@ -30,6 +32,9 @@ public:
     explicit TfrmZoneDetail(QWidget* parent = nullptr);
     void ShowReport(TPRZReport& report);
     TPRZReport* Report = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTableWidget* grid_;
@@ -114,6 +119,9 @@ public:
     TRZStatList* List = nullptr;
     bool PriceMode = false;
     bool ShowPercent = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowPriceList(TPRZReport& report, bool alternates, const QString& project_from_text);

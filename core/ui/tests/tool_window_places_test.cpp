@@ -1,9 +1,17 @@
 // Where a tool window opens beside the main window: right of it when the
 // screen has room there, else left of it, else inside its work area's top
-// right corner; and always wholly on the screen.
+// right corner; and always wholly on the screen. Also a window sized within
+// the screen and centred on it.
 #include "core/ui/tool_window_places.h"
+#include "core/ui/tests/qt_test_support.h"
 
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -38,5 +46,35 @@ TEST(ToolWindowPlaces, BesideTheMainWindowAndWhollyOnTheScreen) {
         if (c.size.width() <= kScreen.width() && c.size.height() <= kScreen.height()) {
             EXPECT_TRUE(kScreen.contains(r)) << c.what;
         }
+    }
+}
+
+// A window sized within the screen and centred on it: a small one keeps its
+// size with its frame's middle on the screen's; one larger than the screen
+// is made as large as the screen allows and stands wholly on it.
+TEST(ToolWindowPlaces, SizedWithinTheScreenAndCentredOnIt) {
+    TestApp();
+    const struct {
+        const char* what;
+        QSize size;
+    } cases[] = {{"a small window", {300, 200}}, {"a window larger than the screen", {5000, 4000}}};
+    for (const auto& c : cases) {
+        QWidget main;
+        main.setGeometry(10, 40, 200, 150);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QWidget window(&main, Qt::Dialog);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ResizeWithinScreen(&window, c.size);
+        CentreOnScreen(&window);
+        QApplication::processEvents();
+        const QRect screen = main.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << c.what << ": frame at " << frame.x() << "," << frame.y() << " "
+                                            << frame.width() << "x" << frame.height();
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << c.what;
+        EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << c.what;
+        if (c.size.width() < screen.width() / 2) { EXPECT_EQ(window.size(), c.size) << c.what; }
     }
 }
