@@ -210,19 +210,22 @@ TEST_F(IBConnectionTest, TicksOfTheListenedTypesReachTheirRequest) {
             into.push_back(std::to_string(type) + "@" + std::to_string(price) + (time > 0 ? "" : " no time"));
         };
     };
-    connection_->RequestHistory(1, StockContract(), recorder(a), nullptr, nullptr);
-    connection_->RequestForexQuotes(2, "GBP", recorder(b));
-    const int market = connection_->FindRequest(1)->market_data_id;
+    // Request ids come from the one counter the connection's own ids come
+    // from, as the program's do, so no two requests share one.
+    const int history = NextIBRequestId(), forex = NextIBRequestId();
+    connection_->RequestHistory(history, StockContract(), recorder(a), nullptr, nullptr);
+    connection_->RequestForexQuotes(forex, "GBP", recorder(b));
+    const int market = connection_->FindRequest(history)->market_data_id;
     fake_->FireTickPrice(market, 4, 10.5);
     fake_->FireTickPrice(market, 1, 10.4);    // bid: not listened to
-    fake_->FireTickPrice(1, 4, 10.6);         // the history's id carries no ticks
-    fake_->FireTickPrice(2, 6, 1.3);
-    fake_->FireTickPrice(2, 7, 1.2);
-    fake_->FireTickPrice(2, 14, 1.25);
-    fake_->FireTickSize(2, 8, 900);
-    fake_->FireTickSize(2, 22, 12);
-    fake_->FireTickSize(2, 0, 5);        // bid size: not listened to
-    fake_->FireTickPrice(3, 4, 99);      // no such request
+    fake_->FireTickPrice(history, 4, 10.6);   // the history's id carries no ticks
+    fake_->FireTickPrice(forex, 6, 1.3);
+    fake_->FireTickPrice(forex, 7, 1.2);
+    fake_->FireTickPrice(forex, 14, 1.25);
+    fake_->FireTickSize(forex, 8, 900);
+    fake_->FireTickSize(forex, 22, 12);
+    fake_->FireTickSize(forex, 0, 5);             // bid size: not listened to
+    fake_->FireTickPrice(NextIBRequestId(), 4, 99);  // no such request
     EXPECT_EQ(a, (std::vector<std::string>{"4@10.500000"}));
     EXPECT_EQ(b, (std::vector<std::string>{"6@1.300000", "7@1.200000", "14@1.250000", "8@900.000000",
                                            "22@12.000000"}));

@@ -382,10 +382,14 @@ namespace tool_windows_ui_test {
 class ReportManagerSize : public TMainWindowChartFixture {
 protected:
     void SetUp() override {
+        // The report commands want the chart's primary swings, which the
+        // swings plugin loads as the chart opens.
+        RegisterSwings();
         ClearStartupFormMakers();
         InstallReportWindows();
         TMainWindowChartFixture::SetUp();
         CreateStartupForms(*main_);
+        ASSERT_TRUE(box_->HasPrimarySwings());
     }
     void TearDown() override {
         if (TfrmRunReport* r = RunReportWindow()) r->hide();

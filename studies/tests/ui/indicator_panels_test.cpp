@@ -378,11 +378,11 @@ TEST_F(IndicatorPanelEdges, AtrBandValues) {
     EXPECT_EQ(file_text(), before);
     EXPECT_TRUE(Control<QLabel>(*panel, "RangeReportLabel")->text().startsWith("Upper"));
     // Unchecking "MA Band" rebuilds without the band, whatever the boxes hold.
-    built = pane_->Analysis();
+    // (The new analysis may take the freed one's address: its settings tell them apart.)
+    ASSERT_TRUE(AnalysisIn<TTIATRAnalysis>(pane_)->GetSettings().drawMA);
     Control<QCheckBox>(*panel, "MABandCheckBox")->click();
     const auto* atr = AnalysisIn<TTIATRAnalysis>(pane_);
     ASSERT_TRUE(atr);
-    EXPECT_NE(pane_->Analysis(), built);
     EXPECT_FALSE(atr->GetSettings().drawMA);
     EXPECT_EQ(atr->GetSettings().upperBand, -1);
 }
