@@ -42,13 +42,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         QApplication::processEvents();
         ASSERT_NE(ProgramAlertList(), nullptr);
-        TChartOpenRequest request;
-        request.chart_no = 3;   // Beta, daily
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        window_ = OpenChartWithTab(*main_, 3, true);   // Beta, daily
         ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
     }
     void TearDown() override {
         main_->ScreenManager()->CloseWorkspace(false);

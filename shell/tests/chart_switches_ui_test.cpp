@@ -183,12 +183,8 @@ protected:
             if (i > 0 && i < 24) pivots.push_back(1 + 12 * i);
         }
         const int32_t chart_no = AddTurningChart(name, turns);
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request);
+        TChartChildWindow* w = OpenChartWithTab(*main_, chart_no);
         ASSERT_TRUE(w) << name;
-        main_->ScreenManager()->AddWindowTab(w);
-        QApplication::processEvents();
         const int32_t swings_no = swing_fixtures::StoreSwingFile(*w->GetChart(), name + " swings", pivots, true);
         ASSERT_GT(swings_no, 0);
         w->ChartBox()->SelectPrimarySwings(swings_no);

@@ -337,11 +337,7 @@ TEST_F(ClippedTexts, AutoSwingDialogOfTheSetupsItems) {
 // texts whole, leaving out those that no longer fit, and its axes too.
 TEST_F(ClippedTexts, ThreeTiledChartWindows) {
     for (int32_t chart_no : {1, 2}) {
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(w);
-        main_->ScreenManager()->AddWindowTab(w);
+        ASSERT_TRUE(OpenChartWithTab(*main_, chart_no));
     }
     main_->resize(1024, 700);
     for (TCommandId tile : {TCommandId::TileVerticalMenuItem, TCommandId::TileHorizontalMenuItem}) {

@@ -71,15 +71,10 @@ protected:
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         CreateStartupForms(*main_);
-        TChartOpenRequest request;
-        request.chart_no =
+        const int32_t chart_no =
             AddTurningChart("Zigzag", {{1, 25}, {21, 120}, {41, 100}, {61, 130}, {81, 110}, {101, 140}, {121, 105},
                                        {141, 125}, {161, 95}, {181, 135}, {201, 100}, {221, 128}});
-        TChartChildWindow* window = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window);
-        main_->ScreenManager()->AddWindowTab(window);
-        window->showMaximized();
-        QApplication::processEvents();
+        ASSERT_TRUE(OpenChartWithTab(*main_, chart_no, true));
         ASSERT_TRUE(Box());
         Click(TCommandId::SetupAutoATRSwingsButton);
         ASSERT_TRUE(Box()->HasPrimarySwings());

@@ -116,6 +116,20 @@ protected:
     std::unique_ptr<TDemoCharts> charts_;
 };
 
+// Opens chart `chart_no` in `main` with its tab, as "New Chart..." does, and
+// maximized when asked; it becomes the active chart. Null when it cannot open.
+inline TChartChildWindow* OpenChartWithTab(TQuovaneMainForm& main, int32_t chart_no, bool maximized = false) {
+    TChartOpenRequest request;
+    request.chart_no = chart_no;
+    TChartChildWindow* window = OpenChartWindow(*main.ScreenManager(), request);
+    if (window) {
+        main.ScreenManager()->AddWindowTab(window);
+        if (maximized) window->showMaximized();
+    }
+    QApplication::processEvents();
+    return window;
+}
+
 // The real main window shown with Beta (400 daily bars) opened maximized in
 // it as the active chart.
 class TMainWindowChartFixture : public TDemoChartFixture {
@@ -131,13 +145,8 @@ protected:
     // Opens the chart maximized as the active window, which becomes window_
     // with its box_.
     void ShowChartMaximized(int32_t chart_no) {
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        window_ = OpenChartWithTab(*main_, chart_no, true);
         ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
         box_ = window_->ChartBox();
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/ui/alert_service.h"
+#include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/live_services.h"
 #include "studies/ui/indicator_panel_table.h"
@@ -39,13 +40,8 @@ protected:
         InstallLiveMainServices(*main_);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        TChartOpenRequest request;
-        request.chart_no = 3;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        window_ = OpenChartWithTab(*main_, 3, true);
         ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
     }
     void TearDown() override {
         LineToolSlot().CancelCurrentTool();

@@ -18,6 +18,7 @@
 #include "platform/file_lookup.h"
 #include "shell/base/study_services.h"
 #include "shell/base/window_kinds.h"
+#include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
@@ -72,13 +73,8 @@ protected:
             if (p.name == "Demo" && !catalog.ChartsOf(p.number).empty())
                 chart_no = catalog.ChartsOf(p.number).front().chart_no;
         ASSERT_NE(chart_no, 0) << "the run command's demo portfolio";
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        window_ = OpenChartWithTab(*main_, chart_no, true);
         ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
     }
     void TearDown() override {
         if (main_) main_->ScreenManager()->CloseWorkspace(false);

@@ -42,9 +42,9 @@ protected:
         TMainWindowChartFixture::TearDown();
         ClearIndicatorOptionForms();
     }
-    // The Indicators menu's item opens its dialog; `act` works it.
-    void WithDialog(const char* item, const std::function<void(QDialog&)>& act) {
-        QAction* a = main_->CommandMenu(TCommandId::Indicators1)->findChild<QAction*>(item);
+    // `a` (the item `item`) opens a dialog; `act` works it once it is the
+    // active window, where the user's keys go.
+    void TriggerForDialog(QAction* a, const char* item, const std::function<void(QDialog&)>& act) {
         ASSERT_TRUE(a) << item;
         bool acted = false;
         WhenModalShown([&](QWidget* w) {
@@ -52,13 +52,20 @@ protected:
             ASSERT_TRUE(d) << item;
             d->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(d)) << item;
-            EXPECT_EQ(window_->TimeStudies().PaneCount(), 1) << "the pane is made as the dialog opens";
             act(*d);
             acted = true;
         });
         a->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(acted) << item;
+    }
+    // The Indicators menu's item opens its dialog; `act` works it.
+    void WithDialog(const char* item, const std::function<void(QDialog&)>& act) {
+        TriggerForDialog(main_->CommandMenu(TCommandId::Indicators1)->findChild<QAction*>(item), item,
+                         [&](QDialog& d) {
+                             EXPECT_EQ(window_->TimeStudies().PaneCount(), 1) << "the pane is made as the dialog opens";
+                             act(d);
+                         });
     }
     // An item of the first pane's popup ("Properties1", or an indicator of
     // its "Technical Indicators") opens its dialog; `act` works it.
@@ -67,21 +74,7 @@ protected:
         ASSERT_TRUE(pane);
         emit pane->customContextMenuRequested(QPoint(5, 5));
         window_->findChild<QMenu*>("TimeStudyPopUpMenu")->hide();
-        QAction* a = window_->findChild<QAction*>(item);
-        ASSERT_TRUE(a) << item;
-        bool acted = false;
-        WhenModalShown([&](QWidget* w) {
-            auto* d = qobject_cast<QDialog*>(w);
-            ASSERT_TRUE(d) << item;
-            // The user's keys go to the dialog once it is the active window.
-            d->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(d)) << item;
-            act(*d);
-            acted = true;
-        });
-        a->trigger();
-        QApplication::processEvents();
-        EXPECT_TRUE(acted) << item;
+        TriggerForDialog(window_->findChild<QAction*>(item), item, act);
     }
     // Types a length into the RSI dialog's field, as a user does.
     static void TypeRsiLength(QDialog& d, const char* length) {

@@ -84,13 +84,8 @@ protected:
         TDemoChartFixture::TearDown();
     }
     void OpenChart(int32_t chart_no) {
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        window_ = OpenChartWindow(*main_->ScreenManager(), request);
+        window_ = OpenChartWithTab(*main_, chart_no, true);
         ASSERT_TRUE(window_);
-        main_->ScreenManager()->AddWindowTab(window_);
-        window_->showMaximized();
-        QApplication::processEvents();
         box_ = window_->ChartBox();
     }
     // Beta's bars run on weekdays from 3 January 2022 into July 2023:

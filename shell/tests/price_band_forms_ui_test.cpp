@@ -76,13 +76,8 @@ protected:
     }
     // A chart of straight runs between turning points opened as the active window.
     TQvChartBox* OpenTurningChart(const std::string& name, const std::vector<std::pair<int, float>>& turns) {
-        TChartOpenRequest request;
-        request.chart_no = AddTurningChart(name, turns);
-        TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request);
+        TChartChildWindow* w = OpenChartWithTab(*main_, AddTurningChart(name, turns), true);
         if (!w) return nullptr;
-        main_->ScreenManager()->AddWindowTab(w);
-        w->showMaximized();
-        QApplication::processEvents();
         return main_->ActiveChartBox() == w->ChartBox() ? w->ChartBox() : nullptr;
     }
     static void connect_accepted(QDialog& d, bool& accepted) {

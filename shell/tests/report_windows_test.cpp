@@ -94,13 +94,7 @@ protected:
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         CreateStartupForms(*main_);
-        TChartOpenRequest request;
-        request.chart_no = AddZigzagChart();
-        TChartChildWindow* window = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window);
-        main_->ScreenManager()->AddWindowTab(window);
-        window->showMaximized();
-        QApplication::processEvents();
+        ASSERT_TRUE(OpenChartWithTab(*main_, AddZigzagChart(), true));
         ASSERT_TRUE(Box());
         Click(TCommandId::SetupAutoATRSwingsButton);
         ASSERT_TRUE(Box()->HasPrimarySwings());

@@ -91,13 +91,7 @@ protected:
         TDemoChartFixture::TearDown();
     }
     void OpenChart(int32_t chart_no) {
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        TChartChildWindow* window = OpenChartWindow(*main_->ScreenManager(), request);
-        ASSERT_TRUE(window);
-        main_->ScreenManager()->AddWindowTab(window);
-        window->showMaximized();
-        QApplication::processEvents();
+        ASSERT_TRUE(OpenChartWithTab(*main_, chart_no, true));
         ASSERT_TRUE(Box());
     }
     TQvChartBox* Box() const { return main_->ActiveChartBox(); }

@@ -223,12 +223,8 @@ TEST_F(ToolWindows, WorkAreaScrollsToAChartBeyondItsEdgeAndASecondChartOpensInsi
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
 
     // A second chart: the tab bar shown with its tab takes the area's room; the window fits in what is left.
-    TChartOpenRequest request;
-    request.chart_no = 1;
-    TChartChildWindow* second = OpenChartWindow(*main_->ScreenManager(), request);
+    TChartChildWindow* second = OpenChartWithTab(*main_, 1);
     ASSERT_NE(second, nullptr);
-    main_->ScreenManager()->AddWindowTab(second);
-    QApplication::processEvents();
     ASSERT_TRUE(main_->ChartTabBar()->isVisible());
     EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(second->geometry()))
         << second->x() << "," << second->y() << " " << second->width() << "x" << second->height() << " in "

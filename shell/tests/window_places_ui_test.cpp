@@ -35,12 +35,7 @@ class WindowPlaces : public TMainWindowChartFixture {
 protected:
     // Opens another demo chart as a user's "New Chart..." would; it becomes active.
     TChartChildWindow* OpenAnother(int32_t chart_no) {
-        TChartOpenRequest request;
-        request.chart_no = chart_no;
-        TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request);
-        if (w) main_->ScreenManager()->AddWindowTab(w);
-        QApplication::processEvents();
-        return w;
+        return OpenChartWithTab(*main_, chart_no);
     }
     QRect Area() const { return QRect(QPoint(0, 0), main_->MdiArea()->viewport()->size()); }
     TChartChildWindow* Active() const {
