@@ -3,6 +3,7 @@
 
 #include "core/prompt.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
@@ -47,6 +48,10 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
 void TQvApplication::EndWith(QWidget* main_window) {
     setQuitOnLastWindowClosed(false);
     main_window->installEventFilter(new TEndWithWindow(this));
+    // A dialog its own buttons or Esc end is hidden without a close event
+    // the filter could see: its result ends the program.
+    if (auto* dialog = qobject_cast<QDialog*>(main_window))
+        connect(dialog, &QDialog::finished, this, [] { QCoreApplication::exit(0); });
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,10 +5,14 @@
 #include "core/ui/application.h"
 #include "core/ui/tests/qt_test_support.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +50,34 @@ TEST(QvApplication, NoNameIsAppendedToWindowTitles) {
     const QString shown = QGuiApplication::applicationDisplayName();
     QCoreApplication::setApplicationName(name);
     EXPECT_EQ(shown, "probe");
+}
+
+TEST(QvApplication, AProgramWhoseWindowIsADialogEndsWhenTheDialogEnds) {
+    auto& app = dynamic_cast<TQvApplication&>(TestApp());
+    const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+    const struct {
+        const char* how;
+        std::function<void(QDialog&)> end;
+    } cases[] = {
+        {"its Close button (reject)", [](QDialog& d) { d.reject(); }},
+        {"its OK button (accept)", [](QDialog& d) { d.accept(); }},
+        {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"the close box", [](QDialog& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        QDialog dialog;
+        app.EndWith(&dialog);
+        dialog.show();
+        QTimer::singleShot(0, &dialog, [&] { c.end(dialog); });
+        // A program that does not end is told by the guard, not by a hang.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        EXPECT_EQ(app.exec(), 0) << c.how;
+        EXPECT_FALSE(dialog.isVisible()) << c.how;
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }
 
 }  // namespace application_test
