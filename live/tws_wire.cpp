@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace tws_wire {
@@ -109,10 +110,11 @@ public:
         }
         return value;
     }
-    // A price; a value that is no finite number is no price (NaN).
+    // A price; a value that is no finite number is no price (NaN), and so is
+    // the largest double, the workstation's own "no price".
     double Price(const char* what) {
         const double value = Double(what);
-        return std::isfinite(value) ? value : std::nan("");
+        return std::fabs(value) < std::numeric_limits<double>::max() ? value : std::nan("");
     }
     // A volume or size, whole or decimal ("1520.0"), rounded; -1 (no
     // volume) for a value that is no finite number or beyond a whole one.
