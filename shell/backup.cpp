@@ -197,7 +197,16 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
         members.push_back(member);
     };
     for (const TBackupItem& item : items) add(item.file, item.member);
+    const std::size_t before_restore_ini = members.size();
     add(restore_ini, kRestoreIni);
+    // Without its restore information the archive cannot be restored: no
+    // backup is kept then, and an earlier one stays as it is.
+    if (members.size() == before_restore_ini) {
+        outcome.failure = "The file " + restore_ini + " cannot be stored; the backup was not saved.";
+        zip_discard(z);
+        fs::remove(temp_zip, ec);
+        return outcome;
+    }
     zip_register_progress_callback_with_state(z, 0.01, &ReportZipProgress, nullptr, &progress);
     if (zip_close(z) != 0) {
         outcome.failure = "The archive cannot be written: " + ZipError(z);

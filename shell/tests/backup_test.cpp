@@ -228,6 +228,18 @@ TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {
         }
         EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
     }
+    {   // The restore information cannot be stored (a member already has its
+        // name): the archive could not be restored, so none is kept.
+        TScriptedPrompt prompt;
+        BackupRecordedProgress progress;
+        const std::vector<TBackupItem> items = {{SelectBackupFiles().front().file, "qvRestore.ini"}};
+        const TBackupOutcome outcome =
+            MakeBackup(chosen, items, GetBaseFolder(), stub_.string(), (root_ / "work").string(), progress);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_NE(outcome.failure.find("cannot be stored; the backup was not saved"), std::string::npos)
+            << outcome.failure;
+        EXPECT_EQ(sea_fixtures::ReadAll(sea), sea_fixtures::BytesOf("an earlier backup"));
+    }
 }
 
 // Makes the backup of `items` under `root` into root/out/qv.exe and says
