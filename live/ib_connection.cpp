@@ -180,8 +180,9 @@ double TInteractiveBrokerConnection::Now() const { return now_ ? now_() : NowSer
 void TInteractiveBrokerConnection::RequestHistory(int id, const TIBContract& contract, TIBTickCallback on_tick,
                                                   TIBHistoryEndCallback on_end, TIBHistoryBarCallback on_bar) {
     const TTwsContract tws = ib_connection_detail::ToTwsContract(contract);
-    // A request id placed twice would route into two owners; the older one goes.
-    std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
+    // A request id placed twice would route into two owners: the older one
+    // goes, with its subscriptions at the workstation.
+    if (FindRequest(id)) CancelRequest(id);
     auto request = std::make_unique<TRequest>();
     request->id = id;
     const int real_time_id = NextIBRequestId(), market_data_id = NextIBRequestId();
@@ -206,7 +207,7 @@ void TInteractiveBrokerConnection::RequestForexQuotes(int id, const std::string&
     tws.security_type = "CASH";
     tws.exchange = "IDEALPRO";
     tws.currency = "USD";
-    std::erase_if(requests_, [id](const auto& r) { return r->id == id; });
+    if (FindRequest(id)) CancelRequest(id);
     auto request = std::make_unique<TRequest>();
     request->id = id;
     request->market_data_id = id;

@@ -257,6 +257,24 @@ TEST_F(IBConnectionTest, CancelFreesTheRequestAndNothingReachesItAfter) {
     EXPECT_EQ(ticks, 0);
 }
 
+TEST_F(IBConnectionTest, ARequestPlacedAgainUnderItsIdCancelsTheOlderOnesSubscriptions) {
+    const int history = NextIBRequestId(), forex = NextIBRequestId();
+    connection_->RequestHistory(history, StockContract(), nullptr, nullptr, nullptr);
+    connection_->RequestForexQuotes(forex, "GBP", nullptr);
+    const TRequest older = *connection_->FindRequest(history);
+    fake_->calls.clear();
+    connection_->RequestHistory(history, StockContract(), nullptr, nullptr, nullptr);
+    connection_->RequestForexQuotes(forex, "GBP", nullptr);
+    std::vector<std::string> cancels;
+    for (const std::string& call : fake_->CallTexts())
+        if (call.rfind("cancel", 0) == 0) cancels.push_back(call);
+    EXPECT_EQ(cancels, (std::vector<std::string>{"cancelMktData " + std::to_string(older.market_data_id),
+                                                 "cancelHistoricalData " + std::to_string(history),
+                                                 "cancelRealTimeBars " + std::to_string(older.real_time_id),
+                                                 "cancelMktData " + std::to_string(forex)}));
+    EXPECT_NE(connection_->FindRequest(history)->market_data_id, older.market_data_id);
+}
+
 TEST_F(IBConnectionTest, EventsGoToTheTraceLog) {
     fake_->FireErrMsg(3, 200, "No security definition has been found");
     fake_->FireRealtimeBar(3, 1704465000, 1.5, 2, 1, 1.75, 30);
