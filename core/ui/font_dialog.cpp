@@ -41,9 +41,12 @@ TFontDialog::TFontDialog(const TFontChoice& start, QWidget* parent, int min_size
 
     const QFont& f = start.font;
     family_->setCurrentFont(f);
-    size_->setRange(min_size, max_size);
     // A font given in pixels has no point size of its own; take what it shows as.
-    size_->setValue(f.pointSize() > 0 ? f.pointSize() : QFontInfo(f).pointSize());
+    const int start_size = f.pointSize() > 0 ? f.pointSize() : QFontInfo(f).pointSize();
+    // A stored size beyond the usual range is offered as it is, not cut down
+    // behind the user's back when only the colour changes.
+    size_->setRange(std::min(min_size, start_size), std::max(max_size, start_size));
+    size_->setValue(start_size);
     bold_->setChecked(f.bold());
     italic_->setChecked(f.italic());
     strike_out_->setChecked(f.strikeOut());

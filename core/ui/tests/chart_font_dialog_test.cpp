@@ -103,4 +103,20 @@ TEST_F(ChartFont, OkWritesTheChosenFontColourAndEffectsAndCancelWritesNothing) {
     EXPECT_EQ(ReadIni().find("time axis font"), std::string::npos);
 }
 
+TEST_F(ChartFont, AStoredSizeBeyondTheUsualRangeIsKeptWhenOnlyTheColourChanges) {
+    std::ofstream(root_ / "QV.INI") << "[price axis font]\nfontsize=96\nfontColor=255\n";
+    int shown = 0;
+    WhenDialogShown([&](TFontDialog& d) {
+        shown = Control<QSpinBox>(d, "FontSizeEdit")->value();
+        Control<TColorCombo>(d, "FontColorCombo")->SetSelectedColor(0x800000);
+        Control<QPushButton>(d, "OKButton")->click();
+    });
+    ASSERT_TRUE(EditChartFont("price axis font", nullptr));
+    EXPECT_EQ(shown, 96);
+    TFontSettings font;
+    LoadFontFromIni(font, "price axis font");
+    EXPECT_EQ(font.size, 96);
+    EXPECT_EQ(font.color, 0x800000);
+}
+
 }  // namespace
