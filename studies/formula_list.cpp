@@ -95,10 +95,11 @@ void TFormulaList::KeepUnreadableFile() {
         keep_before_save_ = false;
         return;
     }
-    const fs::path backup = platform::KeepCopyBeside(path);
+    std::string why;
+    const fs::path backup = platform::KeepCopyBeside(path, &why);
     if (backup.empty())
         throw std::runtime_error("Unable to keep a copy of the unreadable formulas file \"" + path +
-                                 "\"; it was not replaced.");
+                                 "\"; it was not replaced: " + why);
     Log().LogWarning("The unreadable formulas file \"" + path + "\" was kept as \"" + backup.string() + "\"");
     keep_before_save_ = false;
 }
