@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 #include "core/xml_attr.h"
 #include "live/alerts.h"
+#include "platform/file_replace.h"
 #include "studies/qv_analysis.h"
 
 #include <algorithm>
@@ -95,12 +96,13 @@ void TAlertList::MakeBackup() {
     keep_backup_before_save_ = false;
     std::error_code ec;
     if (!fs::exists(path_, ec)) return;
-    const std::string backup = path_ + ".bak";
-    fs::copy_file(path_, backup, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        Log().LogError("The alert file that did not load cleanly could not be kept as " + backup + ": " + ec.message());
+    // Beside it under a free name: a copy kept from an earlier load stays.
+    std::string why;
+    const fs::path backup = platform::KeepCopyBeside(path_, &why);
+    if (backup.empty())
+        Log().LogError("The alert file that did not load cleanly could not be kept beside " + path_ + ": " + why);
     else
-        Log().LogWarning("The alert file that did not load cleanly was kept as " + backup);
+        Log().LogWarning("The alert file that did not load cleanly was kept as " + backup.string());
 }
 
 bool TAlertList::SaveToFile() {

@@ -341,6 +341,15 @@ TEST_F(AlertsTest, ABadFormulaInTheMiddleKeepsEveryAlertAndABackup) {
     again.LoadFromFile(false);
     ASSERT_EQ(again.Count(), 3);
     EXPECT_EQ(again.Item(1)->Formula, "CL >> (");
+    // The next unclean load keeps its file beside the first copy, not over it.
+    std::stringstream second;
+    second << std::ifstream(Path()).rdbuf();
+    ASSERT_TRUE(again.SaveToFile());
+    std::stringstream first_kept, second_kept;
+    first_kept << std::ifstream(Path() + ".bak").rdbuf();
+    second_kept << std::ifstream(Path() + ".bak2").rdbuf();
+    EXPECT_EQ(first_kept.str(), text);
+    EXPECT_EQ(second_kept.str(), second.str());
 }
 
 // ---- the feed dropping and coming back ----
