@@ -1,6 +1,7 @@
 // tws_script_server.cpp — see tws_script_server.h.
 #include "live/tws_script_server.h"
 
+#include "common/number_text.h"
 #include "live/tws_wire.h"
 
 #include <netinet/in.h>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 namespace tws_script_server {
@@ -18,11 +18,7 @@ namespace tws_script_server {
 constexpr int kPollMs = 50;
 enum TState { kAwaitHandshake, kAwaitStartApi, kServing };
 
-std::string Number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
+std::string Number(double value) { return numtext::General(value, 10); }
 
 }  // namespace tws_script_server
 
