@@ -2,6 +2,7 @@
 #include "core/time_converter.h"
 
 #include "common/civil_date.h"
+#include "core/zone_time.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,12 +71,8 @@ int64_t TTimeConverter::SetFromZonedUnixTime(int64_t s) { return SetTime(FromUni
 double NowSerial() {
     using namespace std::chrono;
     const auto now = system_clock::now();
-    const std::time_t secs = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return static_cast<double>(civil::SerialFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) +
-           civil::SerialTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
+    return UnixToLocalSerial(system_clock::to_time_t(now)) + civil::SerialTime(0, 0, 0, static_cast<int>(ms));
 }
 
 double ZonedNow() {
