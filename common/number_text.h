@@ -51,16 +51,17 @@ inline std::string General(double value, int precision = 6) {
 // The shortest text that reads back to the same double ("0.1", "1e+20").
 inline std::string Shortest(double value) { return detail::Chars(value, std::chars_format::general, -1); }
 
-// Reads a number from the start of `text` as strtod would in the C locale:
-// leading blanks skipped, an optional sign, decimal or "0x" hexadecimal.
-// Returns how many characters were read, 0 when no number starts there;
-// `out` is then left alone.
-inline size_t ReadPrefix(std::string_view text, double& out) {
+namespace detail {
+
+// The number at the start of `text`: leading blanks, an optional sign, then
+// a decimal number, or a "0x" hexadecimal one when `hex_too`. Returns how
+// many characters were read, 0 when no number starts there.
+inline size_t ReadNumber(std::string_view text, bool hex_too, double& out) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const bool hex = i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    const bool hex = hex_too && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
     if (hex) i += 2;
     if (i >= text.size() || text[i] == '+' || text[i] == '-') return 0;  // "+-1" is no number
     double v = 0;
@@ -71,11 +72,20 @@ inline size_t ReadPrefix(std::string_view text, double& out) {
     return static_cast<size_t>(p - text.data());
 }
 
-// The whole text (blanks around it aside) as one finite decimal number.
+}  // namespace detail
+
+// Reads a number from the start of `text` as strtod would in the C locale:
+// leading blanks skipped, an optional sign, decimal or "0x" hexadecimal.
+// Returns how many characters were read, 0 when no number starts there;
+// `out` is then left alone.
+inline size_t ReadPrefix(std::string_view text, double& out) { return detail::ReadNumber(text, true, out); }
+
+// The whole text (blanks around it aside) as one finite decimal number;
+// "0x10" is none: it stops at the "x".
 inline bool Read(std::string_view text, double& out) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     double v = 0;
-    const size_t used = ReadPrefix(text, v);
+    const size_t used = detail::ReadNumber(text, false, v);
     if (used == 0 || used != text.size() || !std::isfinite(v)) return false;
     out = v;
     return true;

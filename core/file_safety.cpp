@@ -2,10 +2,8 @@
 #include "core/file_safety.h"
 
 #include "core/folders.h"
-#include "core/ini_access.h"
 #include "core/log.h"
 #include "core/prompt.h"
-#include "platform/file_lookup.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -24,8 +22,4 @@ void StartFileSafety() {
     const std::string base = GetBaseFolder();
     if (base.empty()) return;
     platform::RemoveStaleTempFiles({base}, kTempFileDepth);
-    // A backup killed while it wrote left its part in the folder the backups
-    // go to, which may hold anything else of the user's: that folder alone.
-    const std::string backups = ReadIniString(GetDeskIniName(), "Backup", "Directory", "");
-    if (!backups.empty()) platform::RemoveStaleTempFiles({platform::NativeSeparators(backups)}, 0);
 }

@@ -2,7 +2,8 @@
 // saves never fail unseen and leave nothing behind: a settings write that
 // fails is told to the user through the prompt (once per file in a run) and
 // written to the log (every time), and the temporary files of saves that a
-// killed program left in the base folder or the backup folder are removed.
+// killed program left in the base folder are removed. (A backup's part left
+// in the folder the backups go to is removed by the next backup there.)
 #pragma once
 #include "platform/private_profile.h"
 
@@ -16,7 +17,6 @@ public:
 };
 
 // Installs the notifier above for the program's life and removes the stale
-// temporary files of the base folder and the folders under it, and of the
-// folder the backups last went to (QvDesk.Ini [Backup] "Directory"). Called
-// once, early in each program's start-up, after its prompt is installed.
+// temporary files of the base folder and the folders under it. Called once,
+// early in each program's start-up, after its prompt is installed.
 void StartFileSafety();

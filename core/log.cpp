@@ -1,6 +1,5 @@
 // log.cpp — see log.h and startup_log.h.
 #include "core/log.h"
-#include "core/log_files.h"
 #include "core/startup_log.h"
 
 #include "platform/file_lookup.h"

@@ -3,6 +3,7 @@
 // itself at start-up; until then (and in tools and tests) a console stand-in
 // writes the lines to the error stream. There is no log file.
 #pragma once
+#include <string>
 #include <string_view>
 
 enum TLogLevel : int { kLogError = 0, kLogWarning = 1, kLogInfo = 2, kLogDebug = 3, kLogTrace = 4 };
@@ -45,4 +46,5 @@ bool HasDebugArgument(int argc, const char* const* argv);
 
 // Ready-made error lines for a data file that fails.
 void LogCannotOpenFile();        // "Unable to open file. It may be missing or corrupted"
+void LogCannotOpenFile(const std::string& file);  // the same, then ": " and the file (none when empty)
 void LogCannotAccessDataFile();  // "Cannot access data file. Check symbol and try again."

@@ -265,9 +265,9 @@ int64_t RuleInstant(const TRuleDay& day, int year, int32_t offset) {
 }
 
 int32_t OffsetAt(const TZone& zone, int64_t t) {
-    if (zone.times.empty() || t < zone.times.front())
-        return zone.times.empty() && zone.has_rule && !zone.has_dst ? zone.std_offset : zone.before_first;
-    if (t < zone.times.back() || !zone.has_rule) {
+    // A file without transitions is its rule at every instant, when it has one.
+    if (zone.times.empty() ? !zone.has_rule : t < zone.times.front()) return zone.before_first;
+    if (!zone.times.empty() && (t < zone.times.back() || !zone.has_rule)) {
         std::size_t lo = 0, hi = zone.times.size();
         while (hi - lo > 1) {
             const std::size_t mid = (lo + hi) / 2;

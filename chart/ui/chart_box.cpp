@@ -18,7 +18,6 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
-#include "core/log_files.h"
 #include "core/message_dialogs.h"
 #include "core/pivot.h"
 #include "core/time_converter.h"

@@ -56,7 +56,7 @@ TEST_P(NumberText, FixedShortestAndReading) {
         {"12.5", true, 12.5}, {" -0.25 ", true, -0.25}, {"+3", true, 3},  {"1e3", true, 1000},
         {"12,5", false, 0},   {"", false, 0},           {"abc", false, 0}, {"1.2.3", false, 0},
         {"+-1", false, 0},    {"inf", false, 0},        {"nan", false, 0}, {"1 2", false, 0},
-        {"0x10", true, 16},   {"-0x1p3", true, -8},     {"-", false, 0},   {"--2", false, 0},
+        {"0x10", false, 0},   {"-0X1p3", false, 0},     {"-", false, 0},   {"--2", false, 0},
     };
     for (const auto& c : cases) {
         double v = -99;
@@ -69,6 +69,9 @@ TEST_P(NumberText, FixedShortestAndReading) {
     EXPECT_EQ(numtext::ReadPrefix("  4.25 rest", v), 6u);
     EXPECT_DOUBLE_EQ(v, 4.25);
     EXPECT_EQ(numtext::ReadPrefix("4,25", v), 1u) << "a comma ends the number under every locale";
+    // Read from the start as strtod reads, hexadecimal too.
+    EXPECT_EQ(numtext::ReadPrefix(" -0x1p3;", v), 7u);
+    EXPECT_DOUBLE_EQ(v, -8);
     for (double x : {0.1, 1.0 / 3, -123456.789, 1e-300, 5e300}) {
         double back = 0;
         ASSERT_TRUE(numtext::Read(numtext::Shortest(x), back)) << x;

@@ -14,7 +14,7 @@ const AnySepCase kAnySep[] = {
 TEST(Numbers, AcceptEitherDecimalSeparator) {
     for (const auto& c : kAnySep)
         EXPECT_DOUBLE_EQ(StrToFloatAnySep(c.text), c.value) << "text '" << c.text << "'";
-    for (const char* bad : {"1,234.5", "", "  ", "abc", "1.2.3", "1e"})
+    for (const char* bad : {"1,234.5", "", "  ", "abc", "1.2.3", "1e", "0x10", "-0X1,8"})
         EXPECT_THROW(StrToFloatAnySep(bad), EConvertError) << "text '" << bad << "'";
 }
 

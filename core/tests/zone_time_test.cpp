@@ -131,6 +131,8 @@ TEST_F(ZoneTimeTest, BuiltZoneFilesAndTheirRules) {
     Write("North", ZoneFile({Utc(2000, 1, 1, 0, 0)}, {0}, {{-5 * 3600, false}}, "EST5EDT,M3.2.0,M11.1.0"));
     Write("South", ZoneFile({Utc(2000, 1, 1, 0, 0)}, {0}, {{10 * 3600, false}}, "AEST-10AEDT,M10.1.0,M4.1.0/3"));
     Write("Fixed", ZoneFile({}, {}, {{19800, false}}, "<+0530>-5:30"));
+    // No transitions at all: the daylight rule holds from the start.
+    Write("Ruled", ZoneFile({}, {}, {{-5 * 3600, false}}, "EST5EDT,M3.2.0,M11.1.0"));
     // Two transitions and no rule: the last type holds after them.
     Write("Listed", ZoneFile({Utc(2001, 1, 1, 0, 0), Utc(2002, 1, 1, 0, 0)}, {1, 0},
                              {{3600, false}, {7200, true}}, ""));
@@ -153,6 +155,9 @@ TEST_F(ZoneTimeTest, BuiltZoneFilesAndTheirRules) {
         {"Test/South", Utc(2030, 7, 15, 0, 0), 10 * 3600},
         {"Test/South", Utc(2030, 12, 31, 23, 0), 11 * 3600},
         {"Test/Fixed", Utc(2030, 7, 15, 0, 0), 19800},
+        {"Test/Ruled", Utc(2030, 7, 15, 0, 0), -4 * 3600},
+        {"Test/Ruled", Utc(2030, 12, 15, 0, 0), -5 * 3600},
+        {"Test/Ruled", Utc(1960, 7, 15, 0, 0), -4 * 3600},
         {"Test/Listed", Utc(2001, 6, 1, 0, 0), 7200},
         {"Test/Listed", Utc(2030, 6, 1, 0, 0), 3600},
     };

@@ -55,8 +55,8 @@ std::string UpToZero(const std::string& s) { return s.substr(0, std::min(s.find(
 }  // namespace
 
 // The symbol field (or, for CT and KX, the name field of an intraday security
-// or one without a symbol), 16 characters with zero bytes read as blanks, then
-// the periodicity letter. A field with leading blanks gives only its text.
+// or one without a symbol), 16 characters, then the periodicity letter; a
+// zero byte ends the key. A field with leading blanks gives only its text.
 std::string CTFile::Key(const Entry& e) const {
     const bool is_kxa = TypeEntry().index == 13;
     const char periodicity = static_cast<char>(e[33]);
@@ -67,9 +67,10 @@ std::string CTFile::Key(const Entry& e) const {
     if (trimmed.size() != field.size()) return UpToZero(trimmed);
     // The byte after a symbol of all 14 characters is zero where a shorter
     // one has a blank: read as a blank, so that the periodicity letter stays
-    // in the key and the daily and weekly entries of one symbol differ.
-    std::replace(field.begin(), field.end(), '\0', ' ');
-    return field + periodicity;
+    // in the key and the daily and weekly entries of one symbol differ. A
+    // zero before it ends a shorter text, whatever bytes follow.
+    if (field[14] == '\0' && field.find('\0') == 14) field[14] = ' ';
+    return UpToZero(field + periodicity);
 }
 
 int32_t CTFile::Find(std::string_view folder, std::string_view name) {

@@ -200,13 +200,19 @@ bool XTFile::NextBar() {
         if (next_date_ <= 0 || next_date_ > last_date_) return false;
         const int32_t asked = next_date_;
         TickDayHeader day{};
+        // The library moves the side of the last tick even through a day it
+        // then leaves out; the day asked again starts from the side before it.
+        const int16_t side_before = set_.lastSide;
         const int filled = static_cast<int16_t>(get_bars_(path_.data(), asked, asked, &set_, &day));
         index_ = 0;
         // The library leaves out whole a day whose bars do not fit the set,
-        // as if it had none: a day with ticks and no bars is asked again in a
-        // larger set.
-        const bool had_ticks = day.date != 0 && (day.day.ticks > 0 || day.evening.ticks > 0);
+        // as if it had none: a day with ticks in a session the set reads and
+        // no bars is asked again in a larger set. Ticks only in a session left
+        // out make no bars in any set.
+        const bool had_ticks = day.date != 0 && ((set_.dayStart >= 0 && day.day.ticks > 0) ||
+                                                 (set_.eveningStart >= 0 && day.evening.ticks > 0));
         if (filled == 0 && had_ticks && GrowSet()) {
+            set_.lastSide = side_before;
             bars_in_set_ = 0;
             continue;
         }

@@ -33,6 +33,9 @@ public:
     static size_t YearDigitsAt(std::string_view name) noexcept;
     // A tick file's date (YYMMDD or YYYYMMDD) as YYYYMMDD.
     static int32_t WideDate(int32_t date) noexcept;
+    // The library's set as it was last filled: its size, and the up and down
+    // ticks of each bar, which a bar record carries only as their sum.
+    const TickBarSet& BarSet() const noexcept { return set_; }
 
 private:
     bool NextBar();

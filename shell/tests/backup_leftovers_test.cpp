@@ -1,6 +1,7 @@
 // A backup killed while it writes its self-extracting file leaves the part it
 // was writing, hidden, in the folder the backups go to. The next backup into
-// that folder, or the next start of a program, removes it, and nothing else.
+// that folder removes it, and nothing else; a program's start leaves that
+// folder, which may hold anything of the user's, alone.
 #include "core/file_safety.h"
 #include "core/folders.h"
 #include "core/scripted_prompt.h"
@@ -64,7 +65,7 @@ TEST(BackupLeftoversChild, StartsUp) {
     StartFileSafety();
 }
 
-TEST(KilledBackups, TheNextBackupOrTheNextStartClearsThePartLeftBehind) {
+TEST(KilledBackups, TheNextBackupClearsThePartLeftBehindAndTheNextStartLeavesTheFolderAlone) {
     const fs::path root = fs::temp_directory_path() / ("qv_backup_leftovers_" + std::to_string(::getpid()));
     fs::remove_all(root);
     const fs::path base = root / "QV6", out = root / "Backups";
@@ -88,34 +89,34 @@ TEST(KilledBackups, TheNextBackupOrTheNextStartClearsThePartLeftBehind) {
     const std::vector<std::pair<std::string, std::string>> settings = {{"QV_LEFTOVERS_BASE", base.string()},
                                                                        {"QV_LEFTOVERS_OUT", out.string()}};
 
-    struct Case { const char* then; const char* child; };
-    const Case cases[] = {
-        {"the next backup", "BackupLeftoversChild.BacksUpOnce"},
-        {"the next start", "BackupLeftoversChild.StartsUp"},
-    };
-    for (const Case& c : cases) {
-        // Killed while the part is being written; tried again if the kill
-        // came just as the part took the backup's place.
-        std::vector<fs::path> left;
-        for (int tries = 0; tries < 20 && left.empty(); ++tries) {
-            const pid_t child = child_process::StartSelf("BackupLeftoversChild.BacksUpUntilKilled", settings);
-            ASSERT_GT(child, 0);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (PartsIn(out).size() < 2 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            child_process::KillChild(child);
-            for (const fs::path& p : PartsIn(out))
-                if (p != foreign) left.push_back(p);
-        }
-        ASSERT_EQ(left.size(), 1u) << c.then << ": the kill left no part behind";
+    // Killed while the part is being written; tried again if the kill came
+    // just as the part took the backup's place.
+    std::vector<fs::path> left;
+    for (int tries = 0; tries < 20 && left.empty(); ++tries) {
+        const pid_t child = child_process::StartSelf("BackupLeftoversChild.BacksUpUntilKilled", settings);
+        ASSERT_GT(child, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PartsIn(out).size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        child_process::KillChild(child);
+        for (const fs::path& p : PartsIn(out))
+            if (p != foreign) left.push_back(p);
+    }
+    ASSERT_EQ(left.size(), 1u) << "the kill left no part behind";
 
+    const struct { const char* then; const char* child; bool part_stays; } kThen[] = {
+        {"the next start", "BackupLeftoversChild.StartsUp", true},
+        {"the next backup", "BackupLeftoversChild.BacksUpOnce", false},
+    };
+    for (const auto& c : kThen) {
         const pid_t next = child_process::StartSelf(c.child, settings);
         ASSERT_GT(next, 0);
         EXPECT_EQ(child_process::WaitChild(next), 0) << c.then;
-        EXPECT_FALSE(fs::exists(left[0])) << c.then << " leaves " << left[0];
-        EXPECT_EQ(PartsIn(out), std::vector<fs::path>{foreign}) << c.then;
+        EXPECT_EQ(fs::exists(left[0]), c.part_stays) << c.then << ": " << left[0];
+        EXPECT_TRUE(fs::exists(foreign)) << c.then;
         EXPECT_EQ(child_process::FileText(out / "notes.txt"), "mine") << c.then;
     }
+    EXPECT_EQ(PartsIn(out), std::vector<fs::path>{foreign});
     EXPECT_TRUE(fs::exists(out / "qv.exe")) << "the backup after the kill was made";
     fs::remove_all(root);
 }

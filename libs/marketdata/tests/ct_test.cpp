@@ -156,6 +156,25 @@ TEST(CtLongSymbol, DailyAndWeeklyEntriesKeepTheirOwnNames) {
     EXPECT_EQ(w.info.Periodicity, 'W');
 }
 
+// A field ended by a zero before its last characters keys as its text,
+// whatever older bytes follow the zero: the names of earlier lists still open.
+TEST(CtZeroEndedFields, KeyAsTheirTextUpToTheZero) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "MASTER", Master({
+        {1, 5, "DAILY", 'D', std::string("IBM\0OLD", 7)},
+        {2, 5, std::string("ES MINI\0STALE", 13), 'I', "ES"},
+    }));
+    fixture::Write(dir.path() / "F1.DAT", DataFile(5, {{1050103, 1, 2, 1.5f, 10}}));
+    fixture::Write(dir.path() / "F2.DAT", DataFile(5, {{1050103, 3, 4, 3.5f, 12}, {1050104, 3, 4, 3.75f, 13}}));
+    ASSERT_EQ(fixture::List("CT", dir.str()), 0);
+    ASSERT_EQ(fixture::Listed().size(), 2u);
+    const struct { const char* key; int32_t bars; } kCases[] = {{"IBM", 1}, {"ES MINI", 2}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(fixture::Listed()[i].second, kCases[i].key);
+        EXPECT_EQ(fixture::ReadItem("CT", dir.str(), kCases[i].key).result, kCases[i].bars) << kCases[i].key;
+    }
+}
+
 TEST(CtBadInput, MissingAndDamagedFiles) {
     fixture::TempFolder dir;
     const std::string key = "IBM" + std::string(13, ' ') + "D";

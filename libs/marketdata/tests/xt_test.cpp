@@ -3,6 +3,7 @@
 // the count that leaves out the empty bars closing the last day, yearly files
 // read with the year before, and files that are not there.
 #include "common/civil_date.h"
+#include "libs/marketdata/data_type_table.h"
 #include "libs/marketdata/tick_library_link.h"
 #include "libs/marketdata/xt_file.h"
 #include "libs/marketdata/quotelink4.h"
@@ -146,6 +147,67 @@ TEST_F(XtReader, ADayOfFiveHundredMinuteBarsIsReadWhole) {
     EXPECT_FLOAT_EQ(item.bars[499].Close, 10.09f);
     EXPECT_DOUBLE_EQ(item.bars[500].DateTime, XtDay(1998, 3, 17) + Hhmm(931));
     EXPECT_FLOAT_EQ(item.bars[500].Close, 12.00f);
+}
+
+// A reader opened directly, to see the library's set behind the bar records.
+struct OpenXt {
+    MktFileInfo info{};
+    mkt::XTFile file{mkt::DataTypeAt(mkt::FindDataType("XT"))};
+    int32_t result = 0;
+    OpenXt(const std::string& folder, const std::string& name, const Request& r) {
+        info.FieldFlags[0] = r.day;
+        info.FieldFlags[1] = r.evening;
+        info.FieldFlags[2] = r.per_day;
+        info.BarCount = r.size;
+        file.SetInfo(&info);
+        result = file.Open(folder, name);
+    }
+};
+
+// A day whose ticks all lie in the session the chart leaves out has no bars
+// in any set: the set is not grown for it.
+TEST_F(XtReader, ADayOfTicksOnlyInTheSessionLeftOutKeepsTheSet) {
+    Header header;
+    header.evening_start = 1730;
+    header.evening_end = 1800;
+    const Part evening = MakePart(Ticks({{1731, 1000}, {1736, 1001}}), true);
+    const Part day = MakePart(Ticks({{931, 1000}, {936, 1001}}), true);
+    WriteFile(dir / "EV_98M.xt", BuildFile(header, {DayOf(19980316, evening, std::nullopt, true),
+                                                     DayOf(19980317, std::nullopt, day, true),
+                                                     DayOf(19980318, evening, day, true)}));
+    const struct { bool day, evening; int32_t bars; } kCases[] = {
+        {true, false, 78 + 2},  // the evening-only day left out; five-minute bars 9:30 to 16:00
+        {false, true, 6 + 2},   // the day-only day left out; 17:30 to 18:00
+    };
+    for (const auto& c : kCases) {
+        Request r;
+        r.day = c.day;
+        r.evening = c.evening;
+        OpenXt xt(folder, "EV_98M", r);
+        EXPECT_EQ(xt.result, c.bars) << "day " << c.day;
+        EXPECT_EQ(xt.file.BarSet().capacity, mkt::XTFile::kCapacity) << "day " << c.day;
+    }
+}
+
+// A day too long for the set is asked again in a larger one; its first tick
+// takes the side the day before ended on, not the side the failed fill
+// reached.
+TEST_F(XtReader, ADayAskedAgainStartsFromTheSideTheDayBeforeEndedOn) {
+    std::vector<Tick> rising;
+    for (int m = 0; m < 500; ++m) rising.push_back({Minute(931) + m / 2, 1000 + m, 100});
+    WriteFile(dir / "UP_98M.xt", BuildFile(Header{}, {DayOf(19980316, Ticks({{931, 1000}, {932, 990}})),
+                                                     DayOf(19980317, rising)}));
+    Request r;
+    r.size = -1;  // a bar per tick
+    OpenXt xt(folder, "UP_98M", r);
+    // The count pass read the long day last, in the grown set.
+    ASSERT_EQ(xt.result, 2 + 500);
+    const TickBarSet& set = xt.file.BarSet();
+    ASSERT_GT(set.capacity, mkt::XTFile::kCapacity);
+    ASSERT_EQ(set.dates[0], 19980317);
+    EXPECT_EQ(set.upTicks[0], 0);
+    EXPECT_EQ(set.downTicks[0], 1);  // the day before ended on a fall
+    EXPECT_EQ(set.upTicks[1], 1);
 }
 
 // Bar size 0: every tick of every day, the last day's too, with its price
