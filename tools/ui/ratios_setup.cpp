@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -86,6 +87,16 @@ bool FieldReadable(const QLineEdit* field) {
         return false;
     }
     return InFieldRange(field, value);
+}
+
+// Brings forward every tab page that holds `field`, so that it can be seen
+// and take the focus.
+void ShowTabPagesOf(QWidget* field) {
+    for (QWidget* page = field; page; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+    }
 }
 
 }  // namespace
@@ -376,6 +387,7 @@ bool TQVRatiosSetup::CheckEntries() {
         for (const auto& column : fields_) {
             QLineEdit* field = column[static_cast<size_t>(i)];
             if (FieldReadable(field)) continue;
+            ShowTabPagesOf(field);
             ShowMessageBox("Row " + std::to_string(i + 1) + " holds no number of its range: enter one, 0 for none.");
             field->setFocus();
             field->selectAll();
