@@ -6,6 +6,7 @@
 // the Fib price window's wave buttons their end-of-wave ratios.
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/line_tools_window.h"
 #include "tools/angle_tools.h"
 #include "tools/line_tool.h"
@@ -15,13 +16,11 @@
 
 #include <QToolButton>
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -130,28 +129,16 @@ TEST_F(ToolOptionDialogs, PriceAndTimeRefusesABlankRowOnThePageNotShowing) {
         QTest::keyClick(field, Qt::Key_Delete);
         ASSERT_EQ(field->text(), "");
 
-        int browsed = 0;
-        QTimer watch;  // a name dialog would be answered Cancel and counted
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                ++browsed;
-                dialog->reject();
-            }
-        });
-        watch.start(5);
         for (const char* button : {"SaveSetButton", "OKButton"}) {
             SCOPED_TRACE(button);
             show_page(0);
             d.findChild<QWidget*>("PricePanel")->findChild<QLineEdit*>()->setFocus();
-            Press(d, button);
-            QApplication::processEvents();
+            EXPECT_EQ(FileDialogsDuring([&] { Press(d, button); }), 0);
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(prompt.messages.empty() ? "" : prompt.messages.back(), message);
             EXPECT_EQ(tabs->currentWidget()->objectName(), "TimeTab");
             EXPECT_EQ(d.focusWidget(), field);
         }
-        watch.stop();
-        EXPECT_EQ(browsed, 0);
         EXPECT_EQ(prompt.messages.size(), 2u);
         Press(d, "CancelButton");
     });

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -210,19 +209,7 @@ TEST_F(RatioPanel, SaveSetRefusesARowWithoutANumberBeforeAskingForAName) {
     MakeRetracementPanel(p);
     p.LoadFromIni();
     Type(p.Field(4), "-");
-    int browsed = 0;
-    QTimer watch;  // a name dialog would be answered Cancel and counted
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            ++browsed;
-            dialog->reject();
-        }
-    });
-    watch.start(5);
-    Click(p.SaveSetButton());
-    QApplication::processEvents();
-    watch.stop();
-    EXPECT_EQ(browsed, 0);
+    EXPECT_EQ(FileDialogsDuring([&] { Click(p.SaveSetButton()); }), 0);
     EXPECT_EQ(prompt.messages, std::vector<std::string>{"Row 5 holds no number of its range: enter one, 0 for none."});
     EXPECT_EQ(p.focusWidget(), p.Field(4));
     EXPECT_FALSE(std::filesystem::exists(root_ / "QVSets")) << "nothing written";
