@@ -64,16 +64,23 @@ void SaveDayCounts(const TCountsList& list, const char* section) {
 TCount::TCount(std::string key, int32_t color, int32_t width)
     : Key(ShortText31(key)), Width(width), Color(color) {}
 
-void TCount::ReadText(std::string_view text) {
-    const std::string value = Trim(text.size() > 2 ? text.substr(2, 10) : std::string_view());
-    const char* first = value.data();
-    const char* last = value.data() + value.size();
+std::optional<int32_t> CountOfText(std::string_view value) {
+    if (value.size() > kCountTextLength) return std::nullopt;
+    const std::string trimmed = Trim(value);
+    const char* first = trimmed.data();
+    const char* last = trimmed.data() + trimmed.size();
     if (first != last && *first == '+') ++first;
     int32_t count = 0;
     auto [p, ec] = std::from_chars(first, last, count);
-    if (value.empty() || ec != std::errc() || p != last)
-        throw EConvertError("'" + value + "' is not a valid integer value");
-    Count = count;
+    if (trimmed.empty() || ec != std::errc() || p != last) return std::nullopt;
+    return count;
+}
+
+void TCount::ReadText(std::string_view text) {
+    const std::string_view value = text.size() > 2 ? text.substr(2, kCountTextLength) : std::string_view();
+    const std::optional<int32_t> count = CountOfText(value);
+    if (!count) throw EConvertError("'" + Trim(value) + "' is not a valid integer value");
+    Count = *count;
     Enabled = text[0] == '1';
 }
 

@@ -6,16 +6,25 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The most characters of a row's count that are read.
+constexpr size_t kCountTextLength = 10;
+
+// The count a row's value text holds, read as the rows are: at most
+// kCountTextLength characters, blanks around it, an optional "+", and then a
+// decimal 32-bit integer to the end. Nothing when the text is not one.
+std::optional<int32_t> CountOfText(std::string_view value);
 
 class TCount {
 public:
     TCount(std::string key, int32_t color, int32_t width);
 
     // Enabled when the first character is "1"; the count is the decimal
-    // integer from the third character on (at most 10 characters). Throws
+    // integer from the third character on (see CountOfText). Throws
     // EConvertError when it is not one; the row is then left unchanged.
     void ReadText(std::string_view text);
 

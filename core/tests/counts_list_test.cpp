@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,34 @@ TEST(CountRow, ReadsEnabledFlagAndDecimalCount) {
         EXPECT_THROW(r.ReadText(bad), EConvertError) << "'" << bad << "'";
         EXPECT_EQ(r.Count, 0) << bad;
     }
+}
+
+// The value check of the count fields and the row reader agree on every text:
+// the field passes exactly what the row, stored as "1," and the text, reads back.
+TEST(CountRow, CountOfTextTakesExactlyWhatTheRowReaderTakes) {
+    struct Case { const char* value; std::optional<int32_t> count; };
+    const Case kCases[] = {
+        {"13", 13},          {" 42 ", 42},         {"+7", 7},           {"-2147483", -2147483},
+        {"0000000021", 21},  {"", {}},             {"   ", {}},         {"1.000", {}},
+        {"1,000", {}},       {"1 000", {}},        {"2.5", {}},         {"+", {}},
+        {"-", {}},           {"9999999999", {}},   {"2147483647", 2147483647},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(CountOfText(c.value), c.count) << "'" << c.value << "'";
+        TCount r("R1", 0, 1);
+        const std::string row = std::string("1,") + c.value;
+        if (c.count) {
+            r.ReadText(row);
+            EXPECT_EQ(r.Count, *c.count) << row;
+        } else {
+            EXPECT_THROW(r.ReadText(row), EConvertError) << row;
+        }
+    }
+    // A 32-bit count, but longer than the row reader reads: it would come back cut.
+    EXPECT_EQ(CountOfText("-2147483648"), std::nullopt);
+    TCount cut("R1", 0, 1);
+    cut.ReadText("1,-2147483648");
+    EXPECT_EQ(cut.Count, -214748364);
 }
 
 using CountSetTest = DeskTest;

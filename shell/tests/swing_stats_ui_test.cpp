@@ -232,6 +232,18 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     EXPECT_FALSE(form->GroupButton(was_high ? kBullLow : kBullHigh)->isEnabled());
     EXPECT_EQ(pane->TimeBand().is_high, form->IsHigh());
 
+    // Minimized and restored, the window still follows the marker.
+    form->showMinimized();
+    QApplication::processEvents();
+    form->showNormal();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isVisible() && !form->isMinimized());
+    const double time_before = pane->TimeBand().time;
+    box_->Marker().HandleKey(kKeyLeft, {});
+    ASSERT_NE(box_->GetChart()->GetBar(box_->MarkerBarNumber()).Date, time_before);
+    EXPECT_EQ(pane->TimeBand().time, box_->GetChart()->GetBar(box_->MarkerBarNumber()).Date);
+    EXPECT_EQ(pane->TimeBand().is_high, form->IsHigh());
+
     // An edit, then "Cancel": asked, and Yes closes with the band hidden.
     form->Model()->setData(form->Model()->IndexOfCell(2, 2), "99", Qt::EditRole);
     EXPECT_TRUE(form->Changed());

@@ -5,18 +5,25 @@
 // their mode, the time counts button the counts of the chart's time mode, and
 // the Fib price window's wave buttons their end-of-wave ratios.
 #include "core/qv_desk_ini.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/line_tools_window.h"
 #include "tools/angle_tools.h"
 #include "tools/line_tool.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/price_and_time_setup_form.h"
+#include "tools/ui/ratios_with_sets_setup.h"
 
 #include <QToolButton>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -93,4 +100,48 @@ TEST_F(ToolOptionDialogs, OtherToolButtonsAndWaveButtonsOpenTheirDialogs) {
     });
     EXPECT_EQ(Key("FibWave2RetW1", "R2"), "1,0.500");
     EXPECT_EQ(Key("FibWave2RetW1", "R1"), "0,0.382");
+}
+
+// A row left without a number on the "Time" page is refused by OK and by "Save
+// Set" while the "Price" page is showing: the time page comes forward with the
+// row's field in focus, and nothing is written.
+TEST_F(ToolOptionDialogs, PriceAndTimeRefusesABlankRowOnThePageNotShowing) {
+    TScriptedPrompt prompt;
+    PressButton(TCommandId::CombinedPriceAndTimeButton);
+    QAbstractButton* ap3 = Button(TCommandId::CombinedTime3AppUpButton);
+    ASSERT_TRUE(ap3 && ap3->isVisible());
+    const std::string message = "Row 3 holds no number of its range: enter one, 0 for none.";
+    RightClick(ap3, "Price and Time", [&](QDialog& d) {
+        // A failed check below still ends the dialog, so the test goes on.
+        const std::unique_ptr<QDialog, void (*)(QDialog*)> closer(&d, [](QDialog* open) { open->reject(); });
+        auto* form = qobject_cast<TPriceAndTimeSetupForm*>(&d);
+        ASSERT_TRUE(form);
+        auto* tabs = d.findChild<QTabWidget*>("PageControl");
+        ASSERT_TRUE(tabs);
+        auto show_page = [tabs](int index) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+            ASSERT_EQ(tabs->currentIndex(), index);
+        };
+        show_page(1);
+        QLineEdit* field = form->TimePanel()->Field(2);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        ASSERT_EQ(field->text(), "");
+
+        for (const char* button : {"SaveSetButton", "OKButton"}) {
+            SCOPED_TRACE(button);
+            show_page(0);
+            d.findChild<QWidget*>("PricePanel")->findChild<QLineEdit*>()->setFocus();
+            EXPECT_EQ(FileDialogsDuring([&] { Press(d, button); }), 0);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(prompt.messages.empty() ? "" : prompt.messages.back(), message);
+            EXPECT_EQ(tabs->currentWidget()->objectName(), "TimeTab");
+            EXPECT_EQ(d.focusWidget(), field);
+        }
+        EXPECT_EQ(prompt.messages.size(), 2u);
+        Press(d, "CancelButton");
+    });
+    EXPECT_EQ(Key("CombinedFibTime3Ratios", "R3"), "<missing>");
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
 }

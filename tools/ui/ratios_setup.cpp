@@ -1,6 +1,7 @@
 // ratios_setup.cpp — see ratios_setup.h.
 #include "tools/ui/ratios_setup.h"
 
+#include "core/counts_list.h"
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
 #include "core/text_utils.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -33,7 +35,13 @@ void SetFieldKind(QLineEdit* field, int decimal_digits) {
         validator->setLocale(QLocale::c());
         field->setValidator(validator);
     } else {
-        field->setValidator(new QIntValidator(field));
+        // Whole numbers are kept as typed and read back digit by digit: no
+        // group separators, in any language.
+        auto* validator = new QIntValidator(field);
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        validator->setLocale(c);
+        field->setValidator(validator);
     }
     delete old;
 }
@@ -65,6 +73,30 @@ bool InFieldRange(const QLineEdit* field, double value) {
     if (const auto* d = qobject_cast<const QDoubleValidator*>(field->validator()))
         return value >= d->bottom() && value <= d->top();
     return true;
+}
+
+// A whole-number field holds a count its reader takes whole; a decimal field
+// any number within its range.
+bool FieldReadable(const QLineEdit* field) {
+    double value = 0;
+    if (qobject_cast<const QIntValidator*>(field->validator())) {
+        const std::optional<int32_t> count = CountOfText(field->text().toStdString());
+        if (!count) return false;
+        value = *count;
+    } else if (!FieldValue(field, value)) {
+        return false;
+    }
+    return InFieldRange(field, value);
+}
+
+// Brings forward every tab page that holds `field`, so that it can be seen
+// and take the focus.
+void ShowTabPagesOf(QWidget* field) {
+    for (QWidget* page = field; page; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+    }
 }
 
 }  // namespace
@@ -354,8 +386,8 @@ bool TQVRatiosSetup::CheckEntries() {
     for (int i = 0; i < shape_.ratio_count; ++i) {
         for (const auto& column : fields_) {
             QLineEdit* field = column[static_cast<size_t>(i)];
-            double value = 0;
-            if (FieldValue(field, value) && InFieldRange(field, value)) continue;
+            if (FieldReadable(field)) continue;
+            ShowTabPagesOf(field);
             ShowMessageBox("Row " + std::to_string(i + 1) + " holds no number of its range: enter one, 0 for none.");
             field->setFocus();
             field->selectAll();

@@ -107,10 +107,11 @@ public:
     // beeps, takes the focus and gives false.
     bool CheckMaximum(int first, int last, double limit);
 
-    // Every field of every row holds a number: else the first one that does
-    // not (blank, a lone sign or point) is named in a message and takes the
-    // focus, and false. The dialogs ask before they write the rows, so a row
-    // is never stored in a form its reader refuses.
+    // Every field of every row holds a number (a whole-number field one that
+    // CountOfText takes): else the first one that does not (blank, a lone
+    // sign or point) is named in a message and takes the focus, its tab page
+    // brought forward, and false. The dialogs ask before they write the
+    // rows, so a row is never stored in a form its reader refuses.
     bool CheckEntries();
 
     // Replaces the message beep (tests count it).

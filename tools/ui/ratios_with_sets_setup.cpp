@@ -61,6 +61,7 @@ std::string TQVRatiosWithSetsSetup::SetFilter() const {
 }
 
 void TQVRatiosWithSetsSetup::SaveSetClick() {
+    if (!CheckEntries()) return;  // a set file holds only rows its reader takes
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
     const std::string path = BrowseSaveFile(this, folder, SetFilter(), FileExtension, "");

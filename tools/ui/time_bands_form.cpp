@@ -224,7 +224,7 @@ void TTradeBnd::StopFollowingMarker() {
 }
 
 void TTradeBnd::hideEvent(QHideEvent* event) {
-    StopFollowingMarker();
+    if (!event->spontaneous()) StopFollowingMarker();  // minimized, it still follows
     QDialog::hideEvent(event);
 }
 

@@ -67,8 +67,10 @@ TToolOptionForm::TToolOptionForm(const QString& caption, int help_context, QWidg
 }
 
 bool TToolOptionForm::CheckPanelEntries() {
+    // A panel on a tab page not showing is written all the same: only one
+    // hidden itself is left out.
     for (TQVRatiosSetup* panel : findChildren<TQVRatiosSetup*>())
-        if (panel->isVisibleTo(this) && !panel->CheckEntries()) return false;
+        if (!panel->isHidden() && !panel->CheckEntries()) return false;
     return true;
 }
 

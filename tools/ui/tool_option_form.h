@@ -51,8 +51,9 @@ protected:
     QVBoxLayout* Body() const { return body_; }
     void SetHelpContext(int context) { help_context_ = context; }
     virtual bool Validate() { return true; }
-    // Every shown ratio panel's rows hold numbers (TQVRatiosSetup::CheckEntries);
-    // asked before the rows are written, to the section or to a set file.
+    // Every ratio panel's rows hold numbers (TQVRatiosSetup::CheckEntries),
+    // those on tab pages not showing too; a panel hidden itself is left out.
+    // Asked before the rows are written, to the section or to a set file.
     bool CheckPanelEntries();
     virtual void SaveControls() = 0;
     // Shown at least as wide as its title.

@@ -7,6 +7,7 @@
 #include "core/ui/application.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -81,6 +82,23 @@ inline void WhenModalShown(std::function<void(QWidget*)> act, int tries = 500) {
         if ((w && w->isVisible()) || tries <= 0) act(w);
         else WhenModalShown(act, tries - 1);
     });
+}
+
+// Runs `act` and gives how many file dialogs came up meanwhile, each answered
+// Cancel as a user who wanted none would.
+inline int FileDialogsDuring(const std::function<void()>& act) {
+    int opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    act();
+    QApplication::processEvents();
+    return opened;
 }
 
 // Makes `window` the application's active window, as the window manager does

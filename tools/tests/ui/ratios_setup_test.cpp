@@ -162,6 +162,7 @@ TEST_F(RatioPanel, AllAndNoneCheckEveryRowAndEveryEditClearsTheSetName) {
 TEST_F(RatioPanel, SetsAreSavedAndLoadedThroughTheirButtons) {
     TQVRatiosWithSetsSetup p;
     MakeRetracementPanel(p);
+    p.LoadFromIni();  // every row holds a number, as in the dialogs
     p.SelectNone();
     Click(p.CheckBox(0));
     Type(p.Field(0), "0.786");
@@ -198,6 +199,20 @@ TEST_F(RatioPanel, SetsAreSavedAndLoadedThroughTheirButtons) {
     EXPECT_FALSE(p.CheckBox(1)->isChecked());
     EXPECT_EQ(p.Field(0)->text(), "0.786");
     EXPECT_EQ(p.WidthControl(0)->Width(), 3);
+}
+
+// "Save Set" refuses a row without a number before it asks for a file name, as
+// the dialogs' OK does: a set file holds only rows its reader takes.
+TEST_F(RatioPanel, SaveSetRefusesARowWithoutANumberBeforeAskingForAName) {
+    TScriptedPrompt prompt;
+    TQVRatiosWithSetsSetup p;
+    MakeRetracementPanel(p);
+    p.LoadFromIni();
+    Type(p.Field(4), "-");
+    EXPECT_EQ(FileDialogsDuring([&] { Click(p.SaveSetButton()); }), 0);
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Row 5 holds no number of its range: enter one, 0 for none."});
+    EXPECT_EQ(p.focusWidget(), p.Field(4));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "QVSets")) << "nothing written";
 }
 
 TEST_F(RatioPanel, SetFileHooksAndAnUnreadableFile) {

@@ -11,6 +11,7 @@
 #include "tools/ui/ratio_option_forms.h"
 #include "tools/ui/square_options_form.h"
 
+#include "core/counts_list.h"
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -504,6 +505,42 @@ TEST_F(ToolOptionForms, CountsDialogModes) {
         form.OkClick();
         EXPECT_EQ(Key(m.section, "RepeatEnabled"), "True");
     }
+}
+
+// A count is typed and stored digit by digit, in any language: the group
+// separator is not taken, and a count the rows would read back otherwise (cut
+// to its first characters, or not whole) is refused before anything is written.
+TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
+    TScriptedPrompt prompt;
+    const QLocale saved;
+    for (const QLocale& language : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                    QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(language.name().toStdString());
+        QLocale::setDefault(language);
+        fs::remove(root_ / "QvDesk.Ini");
+        TfrmPriceTimeCounts form;
+        form.SetupPriceCounts();
+        QLineEdit* field = form.Panel()->Field(0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "1" + language.groupSeparator() + "000");
+        EXPECT_EQ(field->text(), "1000");
+        form.OkClick();
+        EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
+        EXPECT_EQ(TCountsList::CreatePriceCounts().Row(0).Count, 1000);
+
+        const size_t told = prompt.messages.size();
+        field->selectAll();
+        QTest::keyClicks(field, "-2147483648");  // a whole number, but longer than a row's count
+        ASSERT_EQ(field->text(), "-2147483648");
+        form.OkClick();
+        field->setText("2.5");  // as a set file may bring it
+        form.OkClick();
+        EXPECT_EQ(prompt.messages.size(), told + 2);
+        EXPECT_EQ(prompt.messages.back(), "Row 1 holds no number of its range: enter one, 0 for none.");
+        EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(ToolOptionForms, FastFibTimeSetIsThreeFilesOfOneStem) {
