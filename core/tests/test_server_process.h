@@ -3,6 +3,8 @@
 // process on 127.0.0.1, which writes its port to a file once it listens and
 // stops when its standard input closes.
 #pragma once
+#include "platform/tests/test_wait.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,10 +46,20 @@ public:
             pid_ = 0;
             return;
         }
-        for (int i = 0; i < 200 && !std::filesystem::exists(port_file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The server renames its port file into place once it listens; a
+        // child that ended before that gives no port.
+        bool ended = false;
+        WaitUntil([&] {
+            if (std::filesystem::exists(port_file)) return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended = true;
+                pid_ = 0;
+            }
+            return ended;
+        });
         std::ifstream in(port_file);
-        in >> port_;
+        if (!ended) in >> port_;
     }
     ~TTestServerProcess() {
         if (input_ >= 0) close(input_);

@@ -12,6 +12,7 @@
 #include "core/scripted_prompt.h"
 #include "core/table_schema.h"
 #include "core/tests/recording_log.h"
+#include "platform/tests/test_wait.h"
 #include "live/es_facade.h"
 #include "live/es_utilities.h"
 #include "live/esignal/dbc_payload_writer.h"
@@ -166,12 +167,12 @@ protected:
         info.request_id = r.request_id;
         api_->Post(kDbcHistoryServer, {kDbcMsgHistoryByDate, 0, r.symbol, MakeDbcHistoryByDate(info, bars)});
     }
-    // Polls until `done` or a few seconds have passed (the message threads queue on their own time).
+    // Polls until `done`, bounded by time (the message threads queue on their own time).
     void PollUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
+        WaitUntil(done, [] {
             ESignalObject()->Series().Symbols().PollTicks();
             usleep(1000);
-        }
+        });
     }
 
     static TESignalEntry Entry(const std::string& symbol, char letter, const std::string& interval, int bars,

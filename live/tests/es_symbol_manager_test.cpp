@@ -3,6 +3,7 @@
 // symbol drops it from the data manager, and the two timers run as the
 // windows' timers would.
 #include "core/global_options.h"
+#include "platform/tests/test_wait.h"
 #include "core/repeat_timer.h"
 #include "core/text_utils.h"
 #include "live/es_symbol_manager.h"
@@ -30,14 +31,7 @@ namespace fs = std::filesystem;
 const double kDay = EncodeDate(2026, 12, 14);
 double At(int h, int m, int s = 0) { return kDay + EncodeTime(h, m, s); }
 
-bool EsWaitUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool EsWaitUntil(const std::function<bool()>& done) { return WaitUntil(done); }
 
 // A timer that runs only when the test fires it.
 class ScriptedTimer : public TRepeatTimer {

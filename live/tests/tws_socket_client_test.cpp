@@ -5,6 +5,7 @@
 // skipped, and malformed messages that each end in a logged error and a
 // closed connection.
 #include "core/folders.h"
+#include "platform/tests/test_wait.h"
 #include "core/ini_access.h"
 #include "core/tests/recording_log.h"
 #include "live/ib_connection.h"
@@ -83,11 +84,9 @@ protected:
         UseExeFolder("");
         fs::remove_all(dir_);
     }
-    // Runs what was posted until `done` holds; at most ten seconds.
+    // Runs what was posted until `done` holds, bounded by time.
     bool Pump(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        return WaitUntil(done, [this] {
             std::vector<std::function<void()>> run;
             {
                 std::lock_guard<std::mutex> guard(posted_lock_);
@@ -95,8 +94,7 @@ protected:
             }
             for (auto& f : run) f();
             if (run.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        });
     }
     bool HasLine(const std::string& line) const {
         for (const std::string& l : events_.lines)

@@ -4,8 +4,10 @@
 // to run one child test (a test that skips unless its environment names it a
 // child), and a small tmpfs stands for a full disk where the test may mount one.
 #pragma once
+#include "platform/tests/test_wait.h"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -44,8 +46,10 @@ inline std::string ChildSetting(const char* name) {
 
 // Starts this test program again running only the tests of `filter`, with
 // `settings` added to its environment. The sharding of the parent run is not
-// passed on, so the child's one test is not filtered away.
-inline pid_t StartSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& settings) {
+// passed on, so the child's one test is not filtered away. With `output`, the
+// child writes what it prints there rather than among the parent's lines.
+inline pid_t StartSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& settings,
+                       const std::string& output = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -59,9 +63,16 @@ inline pid_t StartSelf(const std::string& filter, const std::vector<std::pair<st
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter_arg = "--gtest_filter=" + filter;
     char* argv[] = {self.data(), filter_arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = -1;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    const int rc = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
 }
 
 // Waits up to `timeout` for the child; its exit code, -1 when it did not exit
@@ -98,14 +109,10 @@ inline void KillWhileSaving(const std::string& filter, std::vector<std::pair<std
                             std::chrono::microseconds within, const std::function<void(int round)>& after_kill);
 
 // Waits up to `timeout` for a file to appear.
-inline bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+inline bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout = std::chrono::milliseconds(kTestWaitMs)) {
     std::error_code ec;
-    while (!std::filesystem::exists(path, ec)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return std::filesystem::exists(path, ec); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
+                     static_cast<int>(timeout.count()));
 }
 
 inline void KillWhileSaving(const std::string& filter, std::vector<std::pair<std::string, std::string>> settings,

@@ -3,6 +3,7 @@
 // that folder removes it, and nothing else; a program's start leaves that
 // folder, which may hold anything of the user's, alone.
 #include "core/file_safety.h"
+#include "platform/tests/test_wait.h"
 #include "core/folders.h"
 #include "core/scripted_prompt.h"
 #include "platform/file_replace.h"
@@ -95,9 +96,7 @@ TEST(KilledBackups, TheNextBackupClearsThePartLeftBehindAndTheNextStartLeavesThe
     for (int tries = 0; tries < 20 && left.empty(); ++tries) {
         const pid_t child = child_process::StartSelf("BackupLeftoversChild.BacksUpUntilKilled", settings);
         ASSERT_GT(child, 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (PartsIn(out).size() < 2 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return PartsIn(out).size() >= 2; }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
         child_process::KillChild(child);
         for (const fs::path& p : PartsIn(out))
             if (p != foreign) left.push_back(p);

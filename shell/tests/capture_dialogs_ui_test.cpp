@@ -117,7 +117,7 @@ protected:
     // F7 with the "Capture or Print" form handed to `act`, then cancelled.
     void WithSetupForm(std::function<void(TsnapshotSetupForm*)> act) {
         bool reached = false;
-        WhenCaptureFormShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* form) {
+        WhenShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* form) {
             ASSERT_TRUE(form);
             act(form);
             reached = true;
@@ -128,7 +128,7 @@ protected:
     }
     // "Window Size..." on the form: the size dialog handed to `act`.
     static void WithSizeForm(TsnapshotSetupForm* setup, std::function<void(TGetWindowSizeForm*)> act) {
-        WhenCaptureFormShown<TGetWindowSizeForm>([act](TGetWindowSizeForm* form) {
+        WhenShown<TGetWindowSizeForm>([act](TGetWindowSizeForm* form) {
             ASSERT_TRUE(form);
             EXPECT_EQ(form->windowTitle(), "Window Size");
             act(form);
@@ -211,7 +211,7 @@ TEST_F(CaptureForms, EmailShowsTheServerPanelOnlyWhenAServerFieldIsEmpty) {
     for (const Case& c : cases) {
         capture_dialogs_test::WriteIni(c.ini);
         bool reached = false;
-        WhenCaptureFormShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
+        WhenShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
             ASSERT_TRUE(form);
             reached = true;
             EXPECT_EQ(form->findChild<QWidget*>("ServerPanel")->isVisible(), c.panel) << c.ini;
@@ -250,7 +250,7 @@ TEST_F(CaptureForms, EmailWritesTheAttachmentPrivatelyAndSaysWhatTheSenderAnswer
         mail.raise = c.raise;
         mail.reason = c.reason;
         TScriptedPrompt prompt;
-        WhenCaptureFormShown<TSetupEmailForm>([](TSetupEmailForm* form) {
+        WhenShown<TSetupEmailForm>([](TSetupEmailForm* form) {
             ASSERT_TRUE(form);
             auto* to = form->findChild<QPlainTextEdit*>("ToAddressEditList");
             EXPECT_EQ(to->toPlainText(), "a@example.org\nb@example.org");
@@ -290,7 +290,7 @@ TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
         "ToAddressEditList=desk@example.org\n");
     TScriptedPrompt prompt;
     std::string attachment;
-    WhenCaptureFormShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
+    WhenShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
         ASSERT_TRUE(form);
         attachment = form->findChild<QLineEdit*>("AttachmentNameEdit")->text().toStdString();
         QTest::mouseClick(form->findChild<QPushButton*>("SendButton"), Qt::LeftButton);
@@ -332,10 +332,10 @@ protected:
     // F7 to FTP: the "Upload File" form handed to `act`, then closed.
     void Upload(std::function<void(TFTPForm*)> act) {
         bool reached = false;
-        WhenCaptureFormShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
+        WhenShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
             ASSERT_TRUE(setup);
             setup->findChild<QRadioButton*>("FTPRadioButton")->setChecked(true);
-            WhenCaptureFormShown<TFTPForm>([&](TFTPForm* form) {
+            WhenShown<TFTPForm>([&](TFTPForm* form) {
                 ASSERT_TRUE(form);
                 EXPECT_EQ(form->windowTitle(), "Upload File");
                 act(form);

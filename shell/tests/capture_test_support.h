@@ -8,6 +8,7 @@
 
 #include "core/tests/test_server_process.h"
 #include "core/ui/tests/gif_decode.h"
+#include "core/ui/tests/qt_test_support.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -25,16 +26,6 @@
 
 extern char** environ;
 
-// Runs `act` on the first modal window of type W to come up (checked every
-// few milliseconds, for a few seconds at most; none when it never came).
-template <class W>
-void WhenCaptureFormShown(std::function<void(W*)> act, int tries = 600) {
-    QTimer::singleShot(5, [act, tries] {
-        auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
-        if ((w && w->isVisible()) || tries <= 0) act(w);
-        else WhenCaptureFormShown<W>(act, tries - 1);
-    });
-}
 
 inline std::string ReadCaptureFile(const std::filesystem::path& path) {
     std::stringstream s;

@@ -44,7 +44,7 @@ namespace capture_ui_test {
 
 // Types the name into the save dialog once it is up and accepts it.
 inline void AnswerSaveDialog(const std::string& name, std::string* folder = nullptr) {
-    WhenCaptureFormShown<QFileDialog>([name, folder](QFileDialog* dialog) {
+    WhenShown<QFileDialog>([name, folder](QFileDialog* dialog) {
         ASSERT_TRUE(dialog);
         if (folder) *folder = dialog->directory().absolutePath().toStdString();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -101,7 +101,7 @@ protected:
     // Presses F7's item and answers "Capture or Print" with the format (by
     // its list index) and target; `more` then acts on what follows.
     void CaptureThroughF7(int format, bool ftp) {
-        WhenCaptureFormShown<TsnapshotSetupForm>([format, ftp](TsnapshotSetupForm* form) {
+        WhenShown<TsnapshotSetupForm>([format, ftp](TsnapshotSetupForm* form) {
             ASSERT_TRUE(form);
             EXPECT_EQ(form->windowTitle(), "Capture or Print");
             form->findChild<QComboBox*>("FormatComboBox")->setCurrentIndex(format);
@@ -129,7 +129,7 @@ TEST_F(CaptureUi, ViewBarsListsTheVisibleBarsAndExportsThem) {
     const int first = view.FirstVisibleBar, last = std::min(view.LastVisibleBar, 400);
     ASSERT_GT(last - first + 1, 31);
     bool shown = false;
-    WhenCaptureFormShown<TBrowseBarListForm>([&](TBrowseBarListForm* form) {
+    WhenShown<TBrowseBarListForm>([&](TBrowseBarListForm* form) {
         ASSERT_TRUE(form);
         shown = true;
         EXPECT_EQ(form->windowTitle(), "Beta");

@@ -281,7 +281,7 @@ TEST_F(ClippedTexts, ChartWindowAndItsLastBarStrip) {
 
 TEST_F(ClippedTexts, EmailChart) {
     bool seen = false;
-    WhenCaptureFormShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
+    WhenShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
         ASSERT_TRUE(form);
         Shoot(form, "email_chart");
         EXPECT_EQ(Listed(clipped_texts::Find(form)), "");

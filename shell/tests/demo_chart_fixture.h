@@ -10,6 +10,7 @@
 #include "core/chart_rec.h"
 #include "core/folders.h"
 #include "shell/base/window_kinds.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -35,8 +36,7 @@
 inline void AnswerDialogOpenedBy(const std::function<void()>& press, const QString& title,
                                  std::function<void(QDialog&)> answer) {
     bool answered = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    WhenShown<QDialog>([&](QDialog* dialog) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), title);
         answer(*dialog);
@@ -55,6 +55,7 @@ class TDemoChartFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ShellTestApp();
+        qv_test_detail::TFailureCloser::Get();
         base_ = std::filesystem::temp_directory_path() / ("qv_shell_charts_" + std::to_string(::getpid()));
         std::filesystem::remove_all(base_);
         std::filesystem::create_directories(base_ / "bin");

@@ -12,6 +12,8 @@
 #include "core/repeat_timer.h"
 #include "core/scripted_prompt.h"
 #include "core/tests/recording_log.h"
+#include "platform/tests/test_wait.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "core/ui/ini_controls.h"
 #include "live/alert_host.h"
 #include "live/alerts.h"
@@ -431,11 +433,11 @@ TEST_F(LivePanelUi, PortfolioManagerStartsForReal) {
     TScriptedPrompt prompt;
     main_->CommandAction(I::QVAlertScannerItem)->trigger();
     std::string args;
-    for (int i = 0; i < 500 && args.find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] {
         std::ifstream in(out);
         args.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+        return args.find('\n') != std::string::npos;
+    });
     ::unsetenv("QV_FOLIMAR5_PROBE_OUT");
     EXPECT_EQ(args, MainProgramChannelName() + " ALERTSCAN\n");
     EXPECT_TRUE(prompt.messages.empty());
@@ -470,7 +472,7 @@ TEST_F(LivePanelUi, BridgeBarFromAnotherProcessReachesTheChart) {
         QV_TEST_RELAYBOX_WRITER, {shm, "QV_TS", channel, "12", "2", "beta", std::to_string(date), "1600"});
     ASSERT_TRUE(writer.Ok()) << writer.error;
     EXPECT_EQ(platform::WaitForProgram(writer.pid), 0);
-    for (int i = 0; i < 200 && chart->LastBarIndex() == bars; ++i) QTest::qWait(10);
+    WaitFor([&] { return chart->LastBarIndex() != bars; });
     ::unsetenv("QV_RELAYBOX_SHM");
     ::shm_unlink(shm.c_str());
     ASSERT_EQ(chart->LastBarIndex(), bars + 1);
@@ -484,7 +486,7 @@ TEST_F(LivePanelUi, BridgeBarFromAnotherProcessReachesTheChart) {
         for (const auto& [level, text] : log.lines) n += text.find("Bar update message") == 0;
         return n;
     };
-    for (int i = 0; i < 50 && ignored() < 2; ++i) QTest::qWait(10);
+    WaitFor([&] { return ignored() >= 2; });
     EXPECT_EQ(ignored(), 2);
     EXPECT_EQ(chart->LastBarIndex(), bars + 1);
     main_->ScreenManager()->CloseWorkspace(false);

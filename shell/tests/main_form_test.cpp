@@ -266,8 +266,7 @@ TEST_F(MainForm, ZoomInTakesTwoClicksAndUnZoomRestores) {
     EXPECT_LE(view.LastVisibleBar - view.FirstVisibleBar, 41);
     EXPECT_TRUE(box->GetState().IsZoomed());
     // The idle updater follows the zoom.
-    QTest::qWait(400);
-    ASSERT_TRUE(main.CommandWidget(I::cmdZoomOut)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return main.CommandWidget(I::cmdZoomOut)->isEnabled(); }));
 
     Click(main, I::cmdZoomOut);
     EXPECT_EQ(view.FirstVisibleBar, first);

@@ -271,8 +271,7 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
     TScriptedPrompt prompt;
     const fs::path demo2 = base_ / "MatrixCycles" / "Markets" / "Demo2";
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<TEditMatrixCyclesForm*>(QApplication::activeModalWidget());
+    WhenShown<TEditMatrixCyclesForm>([&](TEditMatrixCyclesForm* form) {
         ASSERT_TRUE(form);
         EXPECT_EQ(form->windowTitle(), "Edit Matrix Cycles");
         auto* save3 = Child<QPushButton>(form, "SaveCycle3Button");

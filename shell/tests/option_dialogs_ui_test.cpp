@@ -58,33 +58,19 @@ protected:
         PendingForms().IntervalHighLow.Clear();
         ClearIndicatorOptionForms();
     }
-    // Runs `start` and lets `answer` work the modal dialog it opens. The
-    // look-out ends with the call, so a dialog that never came up leaves no
-    // timer behind for the next test.
-    struct TLookout {
-        QString title;
-        std::function<void(QDialog&)> answer;
-        bool answered = false, over = false;
-    };
+    // Runs `start` and lets `answer` work the modal dialog titled `title`
+    // that it opens. The wait ends with the call, so a dialog that never came
+    // up is told here and nothing is left waiting on this frame.
     static void Answer(const QString& title, std::function<void()> start, std::function<void(QDialog&)> answer) {
-        auto lookout = std::make_shared<TLookout>(TLookout{title, std::move(answer)});
-        LookFor(lookout, 500);
+        const TModalWaitHandle wait = WhenModalShown(
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                ASSERT_NE(dialog, nullptr) << title.toStdString();
+                answer(*dialog);
+            },
+            [&title](QWidget* w) { return w->windowTitle() == title; }, title.toStdString());
         start();
-        lookout->over = true;
-        EXPECT_TRUE(lookout->answered) << title.toStdString();
-    }
-    static void LookFor(std::shared_ptr<TLookout> lookout, int tries) {
-        QTimer::singleShot(5, [lookout, tries] {
-            if (lookout->over) return;
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && dialog->isVisible()) {
-                EXPECT_EQ(dialog->windowTitle().toStdString(), lookout->title.toStdString());
-                lookout->answer(*dialog);
-                lookout->answered = true;
-            } else if (tries > 0) {
-                LookFor(lookout, tries - 1);
-            }
-        });
+        EXPECT_TRUE(StopWaiting(wait)) << title.toStdString() << " never came up";
     }
     static void Press(QDialog& dialog, const char* button) {
         auto* b = dialog.findChild<QPushButton*>(button);
@@ -203,9 +189,7 @@ TEST_F(OptionDialogsInMainWindow, SetButtonsFollowTheAutoBoxAndTheCountMode) {
 
     // A right click on an EXP button (its ratios dialog, cancelled) leaves
     // both on their one section.
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-    });
+    WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     QTest::mouseClick(main_->CommandWidget(TCommandId::cmdEXPdn), Qt::RightButton, {}, QPoint(3, 3));
     EXPECT_EQ(Section(TCommandId::cmdEXPup), "FibPriceExpRatios");
     EXPECT_EQ(Section(TCommandId::cmdEXPdn), "FibPriceExpRatios");

@@ -285,11 +285,9 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
 
     // An edit button opens "Create and Edit Sets" on the combo's set.
     bool editor_shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* editor = qobject_cast<TfrmEditSets*>(QApplication::activeModalWidget())) {
-            editor_shown = true;
-            editor->close();
-        }
+    WhenShown<TfrmEditSets>([&](TfrmEditSets* editor) {
+        editor_shown = true;
+        editor->close();
     });
     Press(r->EditButton(TSetKind::kTCR));
     EXPECT_TRUE(editor_shown);

@@ -154,8 +154,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
 
     // The PRZ column's popup offers the detail, which opens modal.
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* detail = qobject_cast<TfrmZoneDetail*>(QApplication::activeModalWidget());
+    WhenShown<TfrmZoneDetail>([&](TfrmZoneDetail* detail) {
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Price Rhythm Zone Detail");
         ExpectWholeMaximizedAndRestored(detail);
@@ -189,8 +188,7 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
 
     // Its "Details..." button opens the time detail.
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* detail = qobject_cast<TTimeRhythmZoneDetailForm*>(QApplication::activeModalWidget());
+    WhenShown<TTimeRhythmZoneDetailForm>([&](TTimeRhythmZoneDetailForm* detail) {
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->windowTitle(), "Time Rhythm Zone Detail");
         ExpectWholeMaximizedAndRestored(detail);

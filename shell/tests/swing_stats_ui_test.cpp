@@ -134,13 +134,6 @@ protected:
         item->trigger();
         EXPECT_TRUE(acted);
     }
-    static void WhenModalShown(std::function<void(QWidget*)> act, int tries = 500) {
-        QTimer::singleShot(5, [act, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if ((w && w->isVisible()) || tries <= 0) act(w);
-            else WhenModalShown(act, tries - 1);
-        });
-    }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         main_->activateWindow();
         box_->setFocus();

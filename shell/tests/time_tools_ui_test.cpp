@@ -107,8 +107,7 @@ TEST_F(TimeToolsWindow, DateCountsPicksAListAndTheDateFileToolDrawsIt) {
         << "1/2/1900,Too early,Green,1\n";
 
     bool picked = false;
-    QTimer::singleShot(0, [&picked] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    WhenShown<QDialog>([&picked](QDialog* dialog) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), "Date Counts");
         auto* files = dialog->findChild<QListWidget*>("FileList");
@@ -139,8 +138,7 @@ TEST_F(TimeToolsWindow, DateCountsPicksAListAndTheDateFileToolDrawsIt) {
     ExpectNoXorLeft("after the date-file set");
 
     // Cancel in "Date Counts" ends the tool.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    WhenShown<QDialog>([](QDialog* dialog) {
         ASSERT_TRUE(dialog);
         dialog->reject();
     });

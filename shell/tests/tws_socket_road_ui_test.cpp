@@ -73,15 +73,6 @@ protected:
         MainFormServices() = {};
         TDemoChartFixture::TearDown();
     }
-    // Runs the event loop until `done` holds; at most fifteen seconds.
-    static bool WaitUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
     TChartChildWindow* ChartWindow() const {
         for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
             if (auto* chart = qobject_cast<TChartChildWindow*>(w); chart && !chart->IsClosed()) return chart;
@@ -115,7 +106,7 @@ protected:
         InstallLiveMainServices(*main_);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        ASSERT_TRUE(WaitUntil([] { return Connected(); }));
+        ASSERT_TRUE(WaitFor([] { return Connected(); }));
         ASSERT_EQ(prompt.questions.size(), 1u);
         EXPECT_EQ(prompt.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
         EXPECT_EQ(server_.WaitForRequest(kTwsStartApi), (std::vector<std::string>{"71", "2", "1", ""}));
@@ -165,7 +156,7 @@ protected:
 
     // Whether the workstation has received a message of these fields.
     bool Received(const std::vector<std::string>& fields) const {
-        return WaitUntil([&] {
+        return WaitFor([&] {
             const auto all = server_.Requests();
             return std::find(all.begin(), all.end(), fields) != all.end();
         });
@@ -211,15 +202,15 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
     ASSERT_NE(chart, nullptr);
 
     // The scripted history fills the window.
-    ASSERT_TRUE(WaitUntil([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
+    ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
     EXPECT_NEAR(chart->GetLastBar().Date, At(2024, 1, 5, 14, 35), 1e-7);
     EXPECT_EQ(chart->GetVendor(), "IB");
-    ASSERT_TRUE(WaitUntil([&] { return window->findChild<QLabel*>("BarCountLabel")->text() == "20 bars"; }));
+    ASSERT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("BarCountLabel")->text() == "20 bars"; }));
 
     // Ticks: one within the last bar's five minutes, one that opens the next bar.
     now_ = At(2024, 1, 5, 14, 37);
     ASSERT_TRUE(server_.SendTickPrice(market_id, 4, 4750));
-    ASSERT_TRUE(WaitUntil([&] { return chart->GetLastBar().Close == 4750.0f; }));
+    ASSERT_TRUE(WaitFor([&] { return chart->GetLastBar().Close == 4750.0f; }));
     EXPECT_EQ(chart->LastBarIndex(), 20);
 
     // Messages the program does not use (an option computation, a re-routed
@@ -232,14 +223,14 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
     ASSERT_TRUE(server_.SendMessage({"1", "6", std::to_string(market_id), "4", "Infinity", "1520.0", "0"}));
     ASSERT_TRUE(server_.SendMessage({"2", "6", std::to_string(market_id), "8", "1520.0"}));
     ASSERT_TRUE(server_.SendTickPrice(market_id, 4, 4749.25));
-    ASSERT_TRUE(WaitUntil([&] { return chart->GetLastBar().Close == 4749.25f; }));
+    ASSERT_TRUE(WaitFor([&] { return chart->GetLastBar().Close == 4749.25f; }));
     EXPECT_TRUE(Connected());
     EXPECT_EQ(chart->GetLastBar().High, 4750.0f) << "the price that is no number reached no bar";
     EXPECT_EQ(chart->LastBarIndex(), 20);
 
     now_ = At(2024, 1, 5, 14, 41);
     ASSERT_TRUE(server_.SendTickPrice(market_id, 4, 4751.5));
-    ASSERT_TRUE(WaitUntil([&] { return chart->LastBarIndex() == 21; }));
+    ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 21; }));
     EXPECT_EQ(chart->GetLastBar().Close, 4751.5f);
 
     // A live alert on the symbol listens through the workstation and fires.
@@ -260,14 +251,14 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
     ASSERT_GT(quotes.size(), 5u);
     EXPECT_EQ(quotes[4], "ES");
     ASSERT_TRUE(server_.SendTickPrice(std::stoi(quotes[2]), 4, 4752));
-    ASSERT_TRUE(WaitUntil([&] { return alert->Status == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return alert->Status == 1; }));
     main_->HandleAppIdle();
 
     if (const char* dir = std::getenv("QV_TWS_SHOT")) main_->grab().save(QString(dir) + "/tws-live-chart.png");
 
     // The workstation drops the connection: bars stay, nothing listens.
     server_.DropConnection();
-    ASSERT_TRUE(WaitUntil([] { return !Connected(); }));
+    ASSERT_TRUE(WaitFor([] { return !Connected(); }));
     EXPECT_EQ(window->GetChart(), chart);
     EXPECT_EQ(chart->LastBarIndex(), 21);
     EXPECT_FALSE(alert->IsListening());
@@ -281,7 +272,7 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
     prompt.Answer(kMrYes);
     alert->Rearm();
     main_->CommandAction(TCommandId::AlertGridAction)->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return Connected() && server_.StartedConnections() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Connected() && server_.StartedConnections() == 2; }));
     EXPECT_EQ(prompt.questions.size(), 2u);
     EXPECT_TRUE(alert->IsListening());
     EXPECT_FALSE(server_.WaitForRequest(kTwsReqMktData, 3).empty());
@@ -342,8 +333,8 @@ TEST_F(TwsSocketRoad, EveryHistoryDateFormGivesTheSameBarsAndACurrencyHasNoVolum
         ASSERT_NE(window, nullptr);
         TChart* chart = window->GetChart();
         ASSERT_NE(chart, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
-        ASSERT_TRUE(WaitUntil([&] { return window->findChild<QLabel*>("BarCountLabel")->text() == "20 bars"; }));
+        ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
+        ASSERT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("BarCountLabel")->text() == "20 bars"; }));
         const TRequest* request = GlobalIBConnection()->FindRequest(std::stoi(RequestsOfChart(n).history[1]));
         ASSERT_NE(request, nullptr);
         EXPECT_TRUE(request->history_ended);
@@ -378,7 +369,7 @@ TEST_F(TwsSocketRoad, EveryHistoryDateFormGivesTheSameBarsAndACurrencyHasNoVolum
     EXPECT_EQ(placed.real_time[16], "MIDPOINT");
     TChart* chart = window->GetChart();
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
+    ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 20; })) << chart->LastBarIndex();
     for (int i = 1; i <= chart->LastBarIndex(); ++i) EXPECT_EQ(chart->GetBar(i).Volume, 0.0f) << i;
 
     if (const char* dir = std::getenv("QV_TWS_SHOT")) main_->grab().save(QString(dir) + "/tws-date-forms.png");

@@ -962,20 +962,8 @@ TEST_F(Workspaces, WorkspaceAndPrintKeysReachTheirItems) {
     main.ScreenManager()->AddWindowTab(list);
     main.MdiArea()->setActiveSubWindow(list);
     EXPECT_FALSE(main.PrintAction()->isEnabled());
-    // The watch outlives this function's frame on a slow machine unless it is
-    // waited for: it holds its answer itself.
-    auto anything_shown = std::make_shared<std::optional<bool>>();
-    WhenModalShown(
-        [anything_shown](QWidget* w) {
-            *anything_shown = w != nullptr;
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-        },
-        20);
     Activate(main);  // a closed dialog leaves the activation to the window system
-    QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
-    for (int waited = 0; !anything_shown->has_value() && waited < 30000; waited += 10) QTest::qWait(10);
-    ASSERT_TRUE(anything_shown->has_value());
-    EXPECT_FALSE(**anything_shown);
+    EXPECT_EQ(ModalWindowsDuring([&] { QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier); }), 0);
     main.MdiArea()->setActiveSubWindow(gold);
     EXPECT_TRUE(main.PrintAction()->isEnabled());
 }

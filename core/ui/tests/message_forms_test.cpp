@@ -105,8 +105,7 @@ TEST_F(MessageForms, AMinimizedBoxComesBackAndStillAnswers) {
     const auto minimize_then = [](const char* press) {
         return [press](QWidget* box) {
             box->showMinimized();
-            QTest::qWait(20);
-            EXPECT_FALSE(box->isMinimized()) << press;
+            EXPECT_TRUE(WaitFor([box] { return !box->isMinimized(); })) << press;
             EXPECT_TRUE(box->isVisible()) << press;
             QTest::mouseClick(Button(box, press), Qt::LeftButton);
         };

@@ -313,7 +313,7 @@ TEST_F(RestoreWindowTest, DefaultDestinationAndInvalidFile) {
     window.show();
     EXPECT_TRUE(messages.empty()) << "not while the window is still unpainted";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (int i = 0; i < 50 && messages.empty(); ++i) QTest::qWait(10);
+    WaitFor([&] { return !messages.empty(); });
     EXPECT_EQ(messages, std::vector<QString>{"Not a valid QV Backup file."});
     EXPECT_TRUE(painted_first);
     EXPECT_EQ(window.DestinationEdit->text().toStdString(), (root_ / "installed").string() + "/");

@@ -2,6 +2,7 @@
 // connecting, the message threads' lines, dispatch by type, requests, and
 // closing with messages in flight.
 #include "core/scripted_prompt.h"
+#include "platform/tests/test_wait.h"
 #include "live/esignal/dbc.h"
 #include "live/esignal/dbc_payload_writer.h"
 #include "live/esignal/fake_dbc_api.h"
@@ -24,14 +25,7 @@ namespace dbc_test {
 
 namespace fs = std::filesystem;
 
-bool DbcWaitUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool DbcWaitUntil(const std::function<bool()>& done) { return WaitUntil(done); }
 
 class EsigClient : public ::testing::Test {
 public:

@@ -3,6 +3,7 @@
 // recording's expected list of price records; the server's disconnect
 // reaches the listener list once.
 #include "core/scripted_prompt.h"
+#include "platform/tests/test_wait.h"
 #include "live/esignal/dbc.h"
 #include "live/esignal/dbc_payloads.h"
 #include "live/esignal/fake_dbc_session.h"
@@ -97,11 +98,8 @@ TEST_F(EsigMorningSession, ReplaysIntoTheRecordedPriceRecords) {
     // Waits until the threads have queued everything posted, then reads every queue.
     const auto drain = [&] {
         for (const auto& [type, connection] : connections) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (connection->Handler()->EnqueuedTotal() < queued[type]) {
-                ASSERT_LT(std::chrono::steady_clock::now(), until) << "connection " << type;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            ASSERT_TRUE(WaitUntil([&] { return connection->Handler()->EnqueuedTotal() >= queued[type]; }))
+                << "connection " << type;
             TPriceRecord r;
             for (client.GetRecord(connection, r); r.kind != kPriceNothingLeft; client.GetRecord(connection, r))
                 got[type].push_back(r);
@@ -118,11 +116,10 @@ TEST_F(EsigMorningSession, ReplaysIntoTheRecordedPriceRecords) {
         return n;
     };
     const auto wait_for_state_lines = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (state_lines() < state_posted && std::chrono::steady_clock::now() < until) {
+        WaitUntil([&] { return state_lines() >= state_posted; }, [&] {
             client.PollNotices();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        });
         ASSERT_EQ(state_lines(), state_posted);
     };
     int batch = 0;

@@ -20,15 +20,6 @@
 
 namespace ib_contract_form_test {
 
-// Runs `act` on the popup menu once it is up.
-void WhenPopupShown(std::function<void(QMenu*)> act, int tries = 500) {
-    QTimer::singleShot(5, [act, tries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if ((menu && menu->isVisible()) || tries <= 0) act(menu);
-        else WhenPopupShown(act, tries - 1);
-    });
-}
-
 class IBContractFormTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteIniList("Symbols", {"AAPL", "EUR"}, false); }

@@ -35,17 +35,6 @@ namespace fresh_base_scanner_ui_test {
 
 namespace fs = std::filesystem;
 
-// Runs `act` once a modal window of kind T is up (the scanner stays modal
-// under its results), looking again every few milliseconds a bounded number
-// of times; nullptr when none came.
-template <class T>
-void WhenShownAs(std::function<void(T*)> act, int tries) {
-    QTimer::singleShot(5, [act, tries] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if ((w && w->isVisible()) || tries <= 0) act(w);
-        else WhenShownAs<T>(act, tries - 1);
-    });
-}
 
 class FreshBaseScanner : public ::testing::Test {
 protected:
@@ -97,7 +86,7 @@ TEST_F(FreshBaseScanner, TheAlertScannerListsTheSampleFormulasAndScansTheDemoPor
         Press(form, "AllButton");
         // The demo's last bar.
         form->SetScanDate(QDate(2026, 12, 11));
-        WhenShownAs<TfrmScanResults>([&](TfrmScanResults* results) {
+        WhenShown<TfrmScanResults>([&](TfrmScanResults* results) {
             ASSERT_TRUE(results);
             const TStringTable& t = results->Results().Table();
             result_rows = t.RowCount() - 1;
@@ -117,13 +106,13 @@ TEST_F(FreshBaseScanner, TheAlertScannerListsTheSampleFormulasAndScansTheDemoPor
             results_stayed = results->isVisible();
             rows_after_export = results->Results().Table().RowCount() - 1;
             Press(results, "CloseButton");
-        }, 12000);   // the scan runs first: up to a minute under a loaded sanitizer build
+        }, 3 * kTestWaitMs);   // the scan runs first: minutes under a loaded sanitizer build
         Press(form, "ScanButton");
         form->close();
     });
     ASSERT_TRUE(program.Start());
     // The scanner runs in the event loop; the program ends with it.
-    for (int i = 0; i < 12000 && !quits; ++i) QTest::qWait(5);
+    WaitFor([&] { return quits != 0; }, 4 * kTestWaitMs);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(title, "QV Alert Scanner - Portfolio - [Demo]");
     EXPECT_GE(daily.size(), 8) << daily.join(" | ").toStdString();

@@ -432,7 +432,7 @@ TEST_F(PortfolioWindows, TheProgramStartsInEachMode) {
         program.quit = [&] { ++quits; };
         ASSERT_TRUE(program.Start());
         EXPECT_FALSE(program.MainForm()->isVisible());
-        for (int i = 0; i < 50 && !quits; ++i) QApplication::processEvents();
+        WaitFor([&] { return quits != 0; });
         EXPECT_EQ(seen, mode);
         EXPECT_EQ(quits, 1);
         EXPECT_FALSE(program.MainForm()->isVisible());

@@ -81,15 +81,13 @@ protected:
         std::vector<std::string> names;
     };
     static void CloseResultsWhenShown(TShownResults& shown) {
-        WhenModalShown([&shown](QWidget* w) {
-            auto* results = qobject_cast<TfrmScanResults*>(w);
-            ASSERT_TRUE(results);
+        WhenShown<TfrmScanResults>([&shown](TfrmScanResults* results) {
             shown.title = results->windowTitle();
             shown.period = results->findChild<QLabel*>("PeriodLabel")->text();
             const TStringTable& t = results->Results().Table();
             for (int r = 1; r < t.RowCount(); ++r) shown.names.push_back(t.Cell(0, r));
             QTest::mouseClick(results->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
-        }, 6000);   // the scan runs first: up to 30 seconds under a loaded sanitizer build
+        }, 3 * kTestWaitMs);   // the scan runs first: minutes under a loaded sanitizer build
     }
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -147,7 +145,7 @@ TEST_F(TradeScannerUi, TheProgramInAScanModeShowsOnlyTheScannerAndEndsWithIt) {
             form->close();
         });
         ASSERT_TRUE(program.Start());
-        for (int i = 0; i < 200 && !quits; ++i) QTest::qWait(5);
+        WaitFor([&] { return quits != 0; });
         EXPECT_EQ(quits, 1) << "closing the scanner ends the program";
         EXPECT_EQ(title, std::string(mode) == "SCAN" ? "QV Setup Scanner - Portfolio - [Another]"
                                                      : "QV Alert Scanner - Portfolio - [Another]");
