@@ -28,8 +28,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -345,5 +347,34 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
                 EXPECT_FALSE(crosses) << row << ": the tick at row " << line.y1() << " crosses " << Describe(t);
             }
         }
+    }
+
+    // The print command's own way onto a PDF, rendered: the time axis under
+    // its tick rows is mostly paper, not a band of ink.
+    box_->View().SetRange(280, 400);
+    for (const int dpi : {300, 600}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(dpi);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const std::string pdf = (base_ / ("chart" + std::to_string(dpi) + ".pdf")).string();
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        main_->ScreenManager()->PrintActiveChart(printer);
+        const std::string png = (base_ / ("chart" + std::to_string(dpi))).string();
+        if (std::system(("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + png + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "pdftoppm is not installed";
+        const QImage sheet(QString::fromStdString(png + ".png"));
+        ASSERT_FALSE(sheet.isNull());
+        const TPixelRect axis = window_->TimeBox()->PrintRect();
+        const double k = 150.0 / dpi;
+        const int top = static_cast<int>((axis.top + dpi / 16) * k) + 1, bottom = static_cast<int>(axis.bottom * k);
+        const int left = static_cast<int>(axis.left * k) + 1, right = static_cast<int>(axis.right * k);
+        ASSERT_LT(top, bottom);
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(sheet.pixel(x, y)) < 128) ++dark;
+        EXPECT_LT(dark, (bottom - top) * (right - left) / 6) << dpi << " dpi: the labels' strip is mostly ink";
     }
 }
