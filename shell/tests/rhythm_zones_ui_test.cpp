@@ -283,7 +283,8 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
     const TChart& chart = *box_->GetChart();
     pane->SetTimeBand(true, chart.GetBar(330).Date, chart.GetBar(300).Date, 0, 30, 0, 60, "Band");
 
-    const TPrintCase cases[] = {{300, 280, 400}, {600, 280, 400}, {300, 1, 400}, {600, 1, 400}, {600, 370, 400}};
+    const TPrintCase cases[] = {{300, 280, 400}, {600, 280, 400}, {300, 1, 400},
+                                {600, 1, 400},   {600, 370, 400}, {1200, 280, 400}};
     for (const TPrintCase& c : cases) {
         const std::string row = std::to_string(c.dpi) + " dpi, bars " + std::to_string(c.first_bar) + "-" +
                                 std::to_string(c.last_bar);
@@ -332,7 +333,7 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
         std::vector<TRecordedText> grid_labels;
         for (const TRecordedText& t : TextsIn(page, prices))
             if (t.text[0] != ' ') grid_labels.push_back(t);
-        EXPECT_GE(grid_labels.size(), 3u) << row;
+        EXPECT_GE(grid_labels.size(), 5u) << row;
         EXPECT_EQ(OverlappingPairs(grid_labels), std::vector<std::string>{}) << row;
         for (const TRecordedText& t : grid_labels) {
             const QRectF box = t.Box();
