@@ -297,6 +297,13 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
             window_->PrintToRect(painter, QRect(r.left, r.top, r.width, r.height));
         }
         const QRectF paper = page.PageRect();
+        // No text over another anywhere on the page (the last price's label
+        // aside, written on its own background over the price axis).
+        const QRectF prices = AreaOf(window_->PriceBox()->PrintRect());
+        std::vector<TRecordedText> all_texts;
+        for (const TRecordedText& t : TextsIn(page, paper))
+            if (!(t.text[0] == ' ' && prices.contains(QPointF(t.x, t.y)))) all_texts.push_back(t);
+        EXPECT_EQ(OverlappingPairs(all_texts), std::vector<std::string>{}) << row;
         for (const TRecordedText& t : page.Drawn())
             EXPECT_TRUE(Within(t.Box(), paper)) << row << ": off the page: " << Describe(t);
 
@@ -329,7 +336,6 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
         // The price axis: grid labels apart, inside the axis, clear of every
         // tick. The last price's label starts with a blank and is written on
         // its own background over the axis, as on screen.
-        const QRectF prices = AreaOf(window_->PriceBox()->PrintRect());
         std::vector<TRecordedText> grid_labels;
         for (const TRecordedText& t : TextsIn(page, prices))
             if (t.text[0] != ' ') grid_labels.push_back(t);
