@@ -62,7 +62,9 @@ void TGraphScale::PointToPixel(double x, double price, int& px, int& py) const {
 
 bool TGraphScale::GetPriceGrid(int text_height, TPriceGrid& grid) const {
     const TChart* chart = GetChart();
-    return ComputePriceGrid(GetTopPrice(), GetPriceSpan(), text_height, ControlHeight(),
+    // The text height is measured on the target, so the rows it is set against
+    // are the target's too: the print rectangle's on a printed page.
+    return ComputePriceGrid(GetTopPrice(), GetPriceSpan(), text_height, GetDrawHeight(),
                             chart ? chart->GetPriceType() : 2, grid);
 }
 

@@ -114,7 +114,8 @@ public:
     void PointToPixel(double x, double price, int& px, int& py) const;
 
     // The grid on this scale; false when the span is 0 or anything fails.
-    // `text_height` is the height of "0" in the pane's font.
+    // `text_height` is the height of "0" in the pane's font on the target
+    // drawn on, set against the draw height.
     bool GetPriceGrid(int text_height, TPriceGrid& grid) const;
 
     // ---- size ----

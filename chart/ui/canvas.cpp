@@ -20,18 +20,24 @@ void TCanvas::SetPixel(int x, int y, const QColor& color) {
     painter_.drawPoint(x, y);
 }
 
+QFontMetrics TCanvas::Metrics() const {
+    // The target's own metrics: a font given in points is drawn at the target's
+    // resolution, so on a printer page its texts are measured there too.
+    return painter_.device() ? QFontMetrics(font, painter_.device()) : QFontMetrics(font);
+}
+
 void TCanvas::TextOut(int x, int y, const QString& text) {
     painter_.setFont(font);
-    const QFontMetrics fm(font);
+    const QFontMetrics fm = Metrics();
     const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
     if (brush.style() != Qt::NoBrush) painter_.fillRect(box, brush);
     painter_.setPen(QPen(font_color));
     painter_.drawText(x, y + fm.ascent(), text);
 }
 
-int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(font).horizontalAdvance(text); }
+int TCanvas::TextWidth(const QString& text) const { return Metrics().horizontalAdvance(text); }
 
-int TCanvas::TextHeight(const QString&) const { return QFontMetrics(font).height(); }
+int TCanvas::TextHeight(const QString&) const { return Metrics().height(); }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;

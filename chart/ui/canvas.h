@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPen>
 #include <QPoint>
 #include <QString>
@@ -42,12 +43,15 @@ public:
     void SetPixel(int x, int y, const QColor& color);
     // Text with its top-left corner at (x, y), on the brush unless it is clear.
     void TextOut(int x, int y, const QString& text);
+    // Measured in the target's pixels, with the target's font metrics.
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
     // Filled with the brush and outlined with the pen, right and bottom edges excluded.
     void Rectangle(int left, int top, int right, int bottom);
 
 private:
+    QFontMetrics Metrics() const;
+
     QPainter& painter_;
     TPaintContext context_;
     QPoint pen_pos_;

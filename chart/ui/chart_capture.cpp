@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -210,7 +211,10 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics metrics(font, painter.device());
-    const int header_top = chart.top - metrics.height() - 5;
+    // The header ends 5 screen pixels above the chart area, in the printer's
+    // pixels: clear of the top price label, which may reach a little above it.
+    const int gap = RoundOr0(5.0 * context.dpi_y / std::max(logicalDpiY(), 1));
+    const int header_top = chart.top - metrics.height() - gap;
     painter.drawText(QPoint(in.page.left, header_top + metrics.ascent()),
                      QString::fromStdString(CaptureCreditText()) + "  " + windowTitle());
     std::string footer;

@@ -42,6 +42,9 @@ void TQvPriceBox::DrawContent(TCanvas& canvas) {
     const int h = canvas.TextHeight("0");
     const int a = chart_box_->ScaleToCanvas(canvas, 6);
     const int b = chart_box_->ScaleToCanvas(canvas, 3) + chart_box_->ScaleToCanvas(canvas, 6);
+    // The texts start 4 screen pixels right of the axis line, clear of the tick
+    // that ends 3 pixels right of it; on paper both distances grow alike.
+    const int gap = chart_box_->ScaleToCanvas(canvas, 4);
     TPriceGrid grid;
     if (!GetPriceGrid(h, grid)) return;
     const QColor font_color = canvas.font_color;
@@ -52,7 +55,7 @@ void TQvPriceBox::DrawContent(TCanvas& canvas) {
         canvas.SetPixel(start.x(), start.y(), canvas.pen.color());
         canvas.font_color = g < 0 ? QColor(Qt::red) : font_color;
         const QPoint pen = canvas.PenPos();
-        canvas.TextOut(pen.x() + 4, pen.y() - h / 2, QString::fromStdString(chart->FormatPrice(false, false, g)));
+        canvas.TextOut(pen.x() + gap, pen.y() - h / 2, QString::fromStdString(chart->FormatPrice(false, false, g)));
     }
     canvas.font_color = font_color;
     MoveToTimePrice(canvas, a, grid.top);
@@ -118,6 +121,7 @@ void TQvPriceStudyBox::DrawContent(TCanvas& canvas) {
     const QColor bg = chart_box_->BackgroundColor();
     canvas.pen = QPen(bg, 1);
     canvas.brush = QBrush(bg);
-    canvas.Rectangle(0, 0, ControlWidth() - 1, ControlHeight() - 1);
+    // Its own rectangle: on a printed page that is the column's, not the page's corner.
+    canvas.Rectangle(GetDrawLeft(), GetDrawTop(), GetDrawLeft() + GetDrawWidth() - 1, GetDrawTop() + GetDrawHeight() - 1);
     canvas.pen = QPen(chart_box_->ForegroundColor(), 1, Qt::SolidLine);
 }

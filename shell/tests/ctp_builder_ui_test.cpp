@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -50,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -351,15 +353,31 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
         EXPECT_TRUE(pdf.exists()) << name;
         EXPECT_GT(pdf.size(), 1000) << name;
     }
+    // On paper the long table keeps the margin of the summary: nothing of
+    // its first page lies within half an inch of the sheet's left edge.
+    const QString png = dir.filePath("long");
+    if (std::system(("pdftoppm -r 72 -png -f 1 -singlefile '" + dir.filePath("long.pdf") + "' '" + png +
+                     "' 2>/dev/null")
+                        .toStdString()
+                        .c_str()) == 0) {
+        const QImage sheet(png + ".png");
+        ASSERT_FALSE(sheet.isNull());
+        int first_dark = sheet.width();
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < first_dark; ++x)
+                if (qGray(sheet.pixel(x, y)) < 128) first_dark = x;
+        EXPECT_GE(first_dark, 36) << "the first printed column, in 72nds of an inch";
+    }
 
     // The long table measured on the printer's page: every cell's text is
-    // printed whole, inside the page, clear of the next text on its line.
+    // printed whole, inside the page's half-inch margins, clear of the next
+    // text on its line.
     ASSERT_GT(dpi, 0);
     TTextRecorder long_page(page.width(), page.height(), dpi);
     {
         QPainter painter(&long_page);
-        PaintStringTable(painter, QRectF(0, 0, page.width(), page.height()), report->TableCells(),
-                         report->LongTableOptions(), [] { return false; });
+        PaintStringTable(painter, TablePrintArea(long_page), report->TableCells(), report->LongTableOptions(),
+                         [] { return false; });
     }
     std::map<double, std::vector<TRecordedText>> lines;
     for (const TRecordedText& t : long_page.Drawn()) lines[t.y].push_back(t);
@@ -369,8 +387,8 @@ TEST_F(CtpBuilderUi, BuiltReportPrintsItsSummaryAndItsLongTableToPdf) {
     for (auto& [y, texts] : lines) {
         std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
         for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_GE(texts[i].x, 0) << texts[i].text;
-            EXPECT_LE(texts[i].x + texts[i].width, page.width()) << texts[i].text;
+            EXPECT_GE(texts[i].x, dpi / 2) << texts[i].text;
+            EXPECT_LE(texts[i].x + texts[i].width, page.width() - dpi / 2) << texts[i].text;
             if (i + 1 < texts.size()) { EXPECT_LT(texts[i].x + texts[i].width, texts[i + 1].x) << texts[i].text; }
         }
         // A line of cells holds the texts of one table row, none cut.

@@ -7,12 +7,16 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
+#include "chart/ui/time_box.h"
+#include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/text_recorder.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/run_command.h"
+#include "shell/print_layout.h"
 #include "shell/tests/window_place_checks.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -24,13 +28,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,6 +134,16 @@ protected:
                                             << frame.width() << "x" << frame.height();
     }
     void Run(TCommandId id) { RunMainCommand(*main_, id); }
+    // The marker, on the last pivot, goes one pivot back by key, and the TRZ
+    // command projects from there into a pane of its own.
+    void OpenTrzPane() {
+        box_->GetState().ShowSwings();
+        PressChartKey(Qt::Key_End);
+        PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(box_->MarkerBarNumber(), 380);
+        box_->View().SetRange(280, 400);   // End scrolled the view; the zone's pivots back in sight
+        Run(TCommandId::TRZAction);
+    }
 };
 
 }  // namespace rz_shell_test
@@ -170,13 +189,7 @@ TEST_F(RhythmZonesFromMainWindow, PrzCommandShowsTheWindowAndTheColumnsDetail) {
 }
 
 TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
-    // The marker, on the last pivot, goes one pivot back by key.
-    box_->GetState().ShowSwings();
-    PressChartKey(Qt::Key_End);
-    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(box_->MarkerBarNumber(), 380);
-    box_->View().SetRange(280, 400);   // End scrolled the view; the zone's pivots back in sight
-    Run(TCommandId::TRZAction);
+    OpenTrzPane();
     auto* form = window_->findChild<TfrmTimeRhythmZones*>();
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
@@ -203,4 +216,170 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     ASSERT_TRUE(details);
     details->click();
     EXPECT_TRUE(seen);
+}
+
+namespace rz_print_test {
+
+QRectF AreaOf(const TPixelRect& r) { return QRectF(r.left, r.top, r.Width(), r.Height()); }
+
+// Two boxes that share more than an edge.
+bool Overlap(const QRectF& a, const QRectF& b) {
+    constexpr double kEdge = 0.5;
+    return a.left() + kEdge < b.right() && b.left() + kEdge < a.right() && a.top() + kEdge < b.bottom() &&
+           b.top() + kEdge < a.bottom();
+}
+
+bool Within(const QRectF& inner, const QRectF& outer) {
+    constexpr double kEdge = 0.5;
+    return inner.left() >= outer.left() - kEdge && inner.right() <= outer.right() + kEdge &&
+           inner.top() >= outer.top() - kEdge && inner.bottom() <= outer.bottom() + kEdge;
+}
+
+std::string Describe(const TRecordedText& t) {
+    const QRectF b = t.Box();
+    return "'" + t.text + "' at " + std::to_string(static_cast<int>(b.left())) + "," +
+           std::to_string(static_cast<int>(b.top())) + " " + std::to_string(static_cast<int>(b.width())) + "x" +
+           std::to_string(static_cast<int>(b.height()));
+}
+
+// The texts that are more than blanks whose baseline starts in `area`.
+std::vector<TRecordedText> TextsIn(const TTextRecorder& page, const QRectF& area) {
+    std::vector<TRecordedText> out;
+    for (const TRecordedText& t : page.Drawn())
+        if (!QString::fromStdString(t.text).trimmed().isEmpty() && area.contains(QPointF(t.x, t.y)))
+            out.push_back(t);
+    return out;
+}
+
+std::vector<std::string> OverlappingPairs(const std::vector<TRecordedText>& texts) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            if (Overlap(texts[i].Box(), texts[j].Box()))
+                out.push_back(Describe(texts[i]) + " and " + Describe(texts[j]));
+    return out;
+}
+
+struct TPrintCase {
+    int dpi;
+    int first_bar, last_bar;  // the view printed
+};
+
+}  // namespace rz_print_test
+
+// The chart with its TRZ pane (and a time band under it) printed on a
+// landscape letter page at a printer's resolution: the time axis chooses its
+// labels from the widths they have on paper, so no two labels, no two texts
+// of the pane and no price label and its tick share a pixel, and everything
+// lies on the page, in its pane.
+TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolution) {
+    using namespace rz_print_test;
+    OpenTrzPane();
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(1);
+    ASSERT_TRUE(dynamic_cast<TTRZReport*>(pane->Analysis()));
+    const TChart& chart = *box_->GetChart();
+    pane->SetTimeBand(true, chart.GetBar(330).Date, chart.GetBar(300).Date, 0, 30, 0, 60, "Band");
+
+    const TPrintCase cases[] = {{300, 280, 400}, {600, 280, 400}, {300, 1, 400},
+                                {600, 1, 400},   {600, 370, 400}, {1200, 280, 400}};
+    for (const TPrintCase& c : cases) {
+        const std::string row = std::to_string(c.dpi) + " dpi, bars " + std::to_string(c.first_bar) + "-" +
+                                std::to_string(c.last_bar);
+        box_->View().SetRange(c.first_bar, c.last_bar);
+        QApplication::processEvents();
+        TTextRecorder page(11 * c.dpi, 17 * c.dpi / 2, c.dpi);
+        const TRect r = PrintPageRect(page.width(), page.height(), c.dpi, c.dpi, ReadPrintMargins(true));
+        {
+            QPainter painter(&page);
+            window_->PrintToRect(painter, QRect(r.left, r.top, r.width, r.height));
+        }
+        const QRectF paper = page.PageRect();
+        // No text over another anywhere on the page (the last price's label
+        // aside, written on its own background over the price axis).
+        const QRectF prices = AreaOf(window_->PriceBox()->PrintRect());
+        std::vector<TRecordedText> all_texts;
+        for (const TRecordedText& t : TextsIn(page, paper))
+            if (!(t.text[0] == ' ' && prices.contains(QPointF(t.x, t.y)))) all_texts.push_back(t);
+        EXPECT_EQ(OverlappingPairs(all_texts), std::vector<std::string>{}) << row;
+        for (const TRecordedText& t : page.Drawn())
+            EXPECT_TRUE(Within(t.Box(), paper)) << row << ": off the page: " << Describe(t);
+
+        // The time axis: ticks a sixteenth of an inch long, labels apart and in the axis.
+        const QRectF axis = AreaOf(window_->TimeBox()->PrintRect());
+        const std::vector<TRecordedText> labels = TextsIn(page, axis);
+        EXPECT_GE(labels.size(), 5u) << row;
+        EXPECT_EQ(OverlappingPairs(labels), std::vector<std::string>{}) << row;
+        for (const TRecordedText& t : labels)
+            EXPECT_TRUE(t.Box().top() >= axis.top() && t.Box().bottom() <= axis.bottom())
+                << row << ": out of the axis: " << Describe(t);
+        int ticks = 0;
+        for (const TRecordedLine& l : page.Lines()) {
+            const QLineF& line = l.line;
+            if (line.x1() != line.x2() || !axis.contains(line.p1())) continue;
+            ++ticks;
+            EXPECT_EQ(std::abs(line.y2() - line.y1()), c.dpi / 16) << row << ": tick at " << line.x1();
+        }
+        EXPECT_GE(ticks, static_cast<int>(labels.size())) << row;
+
+        // The pane: TRZ's line of ranges at the top and the band's caption at
+        // the bottom, none over another, all inside the pane.
+        const QRectF pane_area = AreaOf(pane->PrintRect());
+        const std::vector<TRecordedText> pane_texts = TextsIn(page, pane_area);
+        EXPECT_GE(pane_texts.size(), 5u) << row;
+        EXPECT_EQ(OverlappingPairs(pane_texts), std::vector<std::string>{}) << row;
+        for (const TRecordedText& t : pane_texts)
+            EXPECT_TRUE(Within(t.Box(), pane_area)) << row << ": out of the pane: " << Describe(t);
+
+        // The price axis: grid labels apart, inside the axis, clear of every
+        // tick. The last price's label starts with a blank and is written on
+        // its own background over the axis, as on screen.
+        std::vector<TRecordedText> grid_labels;
+        for (const TRecordedText& t : TextsIn(page, prices))
+            if (t.text[0] != ' ') grid_labels.push_back(t);
+        EXPECT_GE(grid_labels.size(), 5u) << row;
+        EXPECT_EQ(OverlappingPairs(grid_labels), std::vector<std::string>{}) << row;
+        for (const TRecordedText& t : grid_labels) {
+            const QRectF box = t.Box();
+            EXPECT_TRUE(box.left() >= prices.left() && box.right() <= prices.right())
+                << row << ": out of the axis: " << Describe(t);
+            for (const TRecordedLine& l : page.Lines()) {
+                const QLineF& line = l.line;
+                if (line.y1() != line.y2() || !prices.contains(line.p1())) continue;
+                const bool crosses = line.y1() > box.top() && line.y1() < box.bottom() &&
+                                     std::max(line.x1(), line.x2()) >= box.left() &&
+                                     std::min(line.x1(), line.x2()) <= box.right();
+                EXPECT_FALSE(crosses) << row << ": the tick at row " << line.y1() << " crosses " << Describe(t);
+            }
+        }
+    }
+
+    // The print command's own way onto a PDF, rendered: the time axis under
+    // its tick rows is mostly paper, not a band of ink.
+    box_->View().SetRange(280, 400);
+    for (const int dpi : {300, 600}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(dpi);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const std::string pdf = (base_ / ("chart" + std::to_string(dpi) + ".pdf")).string();
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        main_->ScreenManager()->PrintActiveChart(printer);
+        const std::string png = (base_ / ("chart" + std::to_string(dpi))).string();
+        if (std::system(("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + png + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "pdftoppm is not installed";
+        const QImage sheet(QString::fromStdString(png + ".png"));
+        ASSERT_FALSE(sheet.isNull());
+        const TPixelRect axis = window_->TimeBox()->PrintRect();
+        const double k = 150.0 / dpi;
+        const int top = static_cast<int>((axis.top + dpi / 16) * k) + 1, bottom = static_cast<int>(axis.bottom * k);
+        const int left = static_cast<int>(axis.left * k) + 1, right = static_cast<int>(axis.right * k);
+        ASSERT_LT(top, bottom);
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(sheet.pixel(x, y)) < 128) ++dark;
+        EXPECT_LT(dark, (bottom - top) * (right - left) / 6) << dpi << " dpi: the labels' strip is mostly ink";
+    }
 }

@@ -165,6 +165,10 @@ std::string TPRZReport::ProjectFromDateText() const { return rz_reports::BarLong
 std::string TPRZReport::OverlapTopText() const { return PriceText(OverlapTop); }
 std::string TPRZReport::OverlapBottomText() const { return PriceText(OverlapBottom); }
 
+// Rows and columns of the pane drawn in: on a printed page its rectangle
+// there, not the chart pane's rows on screen.
+int TPRZReport::PriceRow(double price) const { return Pane ? Pane->PriceToPixel(price) : View()->PriceToY(price); }
+
 int TPRZReport::GetAreaLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
 int TPRZReport::GetAreaTop() const { return Pane ? Pane->GetDrawTop() : 0; }
 int TPRZReport::GetAreaRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
@@ -192,24 +196,23 @@ void TPRZReport::Paint(TAnalysisCanvas& canvas) {
     if (!alt.GetUpper() || !alt.GetMedian() || !alt.GetLower()) return;
     const float ret_lwr = RetraceValue(*ret.GetLower()), ret_upr = RetraceValue(*ret.GetUpper());
     const float alt_lwr = AlternateValue(*alt.GetLower()), alt_upr = AlternateValue(*alt.GetUpper());
-    const TChartView& view = *View();
     if (!(alt_lwr > ret_upr) && !(alt_upr < ret_lwr)) {
         OverlapTop = alt_upr < ret_upr ? alt_upr : ret_upr;
         OverlapBottom = std::max(ret_lwr, alt_lwr);
         canvas.SetPen(kBgrSilver, kAnalysisPenSolid, 1);
         canvas.SetBrush(kBgrSilver, true);
-        canvas.Rectangle(mid - a, view.PriceToY(OverlapTop), mid + a, view.PriceToY(OverlapBottom) + 1);
+        canvas.Rectangle(mid - a, PriceRow(OverlapTop), mid + a, PriceRow(OverlapBottom) + 1);
     }
     canvas.SetPen(kTeal, kAnalysisPenSolid, 2);
-    canvas.MoveTo(mid - a, view.PriceToY(ret_lwr));
-    canvas.LineTo(mid - a, view.PriceToY(ret_upr));
-    const int ret_med = view.PriceToY(RetraceValue(*ret.GetMedian()));
+    canvas.MoveTo(mid - a, PriceRow(ret_lwr));
+    canvas.LineTo(mid - a, PriceRow(ret_upr));
+    const int ret_med = PriceRow(RetraceValue(*ret.GetMedian()));
     canvas.MoveTo(mid - 2 * a, ret_med);
     canvas.LineTo(mid - a, ret_med);
     canvas.SetPen(kPurple, kAnalysisPenSolid, 2);
-    canvas.MoveTo(mid + a, view.PriceToY(alt_lwr));
-    canvas.LineTo(mid + a, view.PriceToY(alt_upr));
-    const int alt_med = view.PriceToY(AlternateValue(*alt.GetMedian()));
+    canvas.MoveTo(mid + a, PriceRow(alt_lwr));
+    canvas.LineTo(mid + a, PriceRow(alt_upr));
+    const int alt_med = PriceRow(AlternateValue(*alt.GetMedian()));
     canvas.MoveTo(mid + 2 * a, alt_med);
     canvas.LineTo(mid + a, alt_med);
 }
@@ -286,6 +289,11 @@ std::string TTRZReport::PreviousPivotDateText() const {
     return rz_reports::BarLongDate(GetChart(), PreviousPivotBar);
 }
 
+int TTRZReport::DateColumn(double date) const {
+    const TChartView& view = *View();
+    return Pane ? Pane->XToPixel(view.GetBarXValue(view.DateToBar(date))) : view.DateToX(date);
+}
+
 int TTRZReport::GetAreaLeft() const { return Pane ? Pane->GetDrawLeft() : 0; }
 int TTRZReport::GetAreaTop() const { return Pane ? Pane->GetDrawTop() : 0; }
 int TTRZReport::GetAreaRight() const { return Pane ? Pane->GetDrawLeft() + Pane->GetDrawWidth() : 0; }
@@ -357,7 +365,6 @@ void TTRZReport::Draw(TAnalysisCanvas& canvas) {
     const int f = canvas.PixelsPerInchY() / 20;
     const int mid = (GetAreaTop() + GetAreaBottom()) / 2;
     const int y1 = mid - f, y2 = mid + f;
-    const TChartView& view = *View();
     const TChart* chart = GetChart();
     auto label = [chart](double date) { return chart ? chart->FormatDateLabel(date) : std::string(); };
 
@@ -378,18 +385,18 @@ void TTRZReport::Draw(TAnalysisCanvas& canvas) {
     if (Overlaps()) {
         canvas.SetPen(kBgrSilver, kAnalysisPenSolid, 1);
         canvas.SetBrush(kBgrSilver, true);
-        canvas.Rectangle(view.DateToX(OverlapStart), y1, view.DateToX(OverlapEnd), y2);
+        canvas.Rectangle(DateColumn(OverlapStart), y1, DateColumn(OverlapEnd), y2);
     }
     canvas.SetPen(kPurple, kAnalysisPenSolid, 2);
-    canvas.MoveTo(view.DateToX(RetraceMin), y1);
-    canvas.LineTo(view.DateToX(RetraceMax), y1);
-    canvas.MoveTo(view.DateToX(RetraceMedian), y1);
-    canvas.LineTo(view.DateToX(RetraceMedian), y1 - f);
+    canvas.MoveTo(DateColumn(RetraceMin), y1);
+    canvas.LineTo(DateColumn(RetraceMax), y1);
+    canvas.MoveTo(DateColumn(RetraceMedian), y1);
+    canvas.LineTo(DateColumn(RetraceMedian), y1 - f);
     canvas.SetPen(kTeal, kAnalysisPenSolid, 2);
-    canvas.MoveTo(view.DateToX(AlternateMin), y2);
-    canvas.LineTo(view.DateToX(AlternateMax), y2);
-    canvas.MoveTo(view.DateToX(AlternateMedian), y2);
-    canvas.LineTo(view.DateToX(AlternateMedian), y2 + f);
+    canvas.MoveTo(DateColumn(AlternateMin), y2);
+    canvas.LineTo(DateColumn(AlternateMax), y2);
+    canvas.MoveTo(DateColumn(AlternateMedian), y2);
+    canvas.LineTo(DateColumn(AlternateMedian), y2 + f);
 }
 
 // ---- registration ----

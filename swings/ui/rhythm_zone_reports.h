@@ -91,6 +91,8 @@ public:
 
 private:
     void Build();
+    // A price's row in the column drawn in (the chart view's without one).
+    int PriceRow(double price) const;
     std::string ValueText(const TRZStatList& list, bool percent, const std::string& name) const;
 };
 
@@ -168,6 +170,8 @@ private:
     TTRZReport(TChartView& view, TQvTimeStudyBox* pane);
     void Build();
     void Draw(TAnalysisCanvas& canvas);
+    // A date's column in the pane drawn in (the chart view's without one).
+    int DateColumn(double date) const;
     // The six dates (and the overlap) from the lists; false without the needed items.
     bool ComputeDates();
     double ProjectFrom(double date, int bar, int n) const;

@@ -537,7 +537,7 @@ bool TfrmSwingTable::PrintTable() {
             return PaintStatsHeader(painter, lines, QFont("Arial", 9), 2 * dpi_x, y + y / 2);
         };
         const int top = header();
-        const QRectF area(0, top, page.width(), page.height() - top);
+        const QRectF area = TablePrintArea(printer, top);
         PaintStringTable(painter, area, grid_, options, [&] {
             if (!printer.newPage()) return false;
             header();

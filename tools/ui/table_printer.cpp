@@ -128,11 +128,16 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
     return pages;
 }
 
+QRectF TablePrintArea(const QPaintDevice& page, double top) {
+    const double margin = page.logicalDpiX() / 2.0;
+    return QRectF(margin, top, std::max(page.width() - 2 * margin, 0.0), std::max(page.height() - top, 0.0));
+}
+
 int PrintStringTable(QPrinter& printer, const TStringTable& table, const TTablePrintOptions& options) {
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
     painter.setBrush(Qt::NoBrush);
-    const QRectF page(0, 0, printer.width(), printer.height());
+    const QRectF page = TablePrintArea(printer);
     const int pages = PaintStringTable(painter, page, table, options, [&] { return printer.newPage(); });
     painter.end();
     return pages;

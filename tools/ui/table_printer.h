@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -37,7 +38,12 @@ struct TTablePrintOptions {
 int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& table,
                      const TTablePrintOptions& options, const std::function<bool()>& new_page);
 
-// Prints onto the printer's pages (the document is begun and ended here).
+// The room a table has on a printer's page from `top` down: the printable
+// area less half an inch at the left and at the right, the margin the other
+// printouts keep.
+QRectF TablePrintArea(const QPaintDevice& page, double top = 0);
+
+// Prints onto the printer's pages inside TablePrintArea (the document is begun and ended here).
 // Returns the number of pages; 0 when the printer could not be started.
 int PrintStringTable(QPrinter& printer, const TStringTable& table, const TTablePrintOptions& options);
 
