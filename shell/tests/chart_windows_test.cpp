@@ -8,6 +8,9 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
+#include "core/chart_rec.h"
+#include "core/log.h"
+#include "core/scripted_prompt.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "core/folders.h"
@@ -24,8 +27,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +109,48 @@ TEST_F(ChartWindows, SavedInTheWorkspaceAndOpenedAgain) {
     EXPECT_EQ(again->ChartId(), id);
     EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
     EXPECT_FALSE(again->IsModified());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+namespace {
+
+// Keeps the log's lines while it lives.
+class TChartWindowsLog final : public TLog {
+public:
+    TChartWindowsLog() : previous_(SetLog(this)) {}
+    ~TChartWindowsLog() override { SetLog(previous_); }
+    TChartWindowsLog(const TChartWindowsLog&) = delete;
+    TChartWindowsLog& operator=(const TChartWindowsLog&) = delete;
+    void AddLine(int level, std::string_view text, bool) override {
+        lines.push_back(std::to_string(level) + " " + std::string(text));
+    }
+    std::vector<std::string> lines;
+
+private:
+    TLog* previous_;
+};
+
+}  // namespace
+
+// A chart deleted from the portfolio since the workspace was saved: the line
+// in the log names the chart that did not open.
+TEST_F(ChartWindows, AChartDeletedSinceTheWorkspaceWasSavedIsLoggedByName) {
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_NE(Open(main, 3), nullptr);
+    const std::string path = (fs::path(GetGroupsFolder()) / "deleted.qvw").string();
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
+    QApplication::processEvents();
+    TChartRec::CreateByKey(GetDbFolder(), 3).Delete(GetDbFolder());
+
+    TScriptedPrompt prompt;
+    TChartWindowsLog log;
+    main.ScreenManager()->ReadWorkspaceFile(path, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "0 Unable to open chart: Beta"), log.lines.end())
+        << ::testing::PrintToString(log.lines);
     main.ScreenManager()->CloseWorkspace(false);
 }
 

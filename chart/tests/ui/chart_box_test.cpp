@@ -363,7 +363,23 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     EXPECT_EQ(box->OpenChart(moved.GetKey(), 'D', {}), -1);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(),
-              "0 Unable to open file. It may be missing or corrupted: " + (root_ / "gone" / "FIRST CO").string());
+              "0 Unable to open file. It may be missing or corrupted: " + (root_ / "gone" / "qmaster").string());
+    EXPECT_EQ(box->GetChart(), nullptr);
+    // A folder that lists the item while its data file is gone: the line
+    // names that file, not the folder and the item.
+    csi::WriteFolder(root_ / "prices", {{"ACME INDUSTRIES", "ACME", FixtureBars()}});
+    std::filesystem::remove(root_ / "prices" / "f001.dta");
+    TChartRec listed;
+    listed.SetName("Acme");
+    listed.Type = 'D';
+    listed.Vendor = "CSI";
+    listed.Dir = (root_ / "prices").string();
+    listed.File = "ACME INDUSTRIES";
+    listed.Insert(root_ / "db");
+    EXPECT_EQ(box->OpenChart(listed.GetKey(), 'D', {}), -1);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(),
+              "0 Unable to open file. It may be missing or corrupted: " + (root_ / "prices" / "f001.dta").string());
     EXPECT_EQ(box->GetChart(), nullptr);
 
     // A feed without live charts here: a line in the log, nothing opened.

@@ -182,8 +182,18 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     EXPECT_EQ(fixture::List("CT", dir.str()), 0);
     fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_OPEN);  // no F1.DAT
+    // The library names the file that is missing, not the folder or the item.
+    char unopened[512];
+    EXPECT_EQ(MktUnopenedFile(unopened, sizeof unopened), static_cast<int32_t>((dir.path() / "F1.DAT").string().size()));
+    EXPECT_EQ(std::string(unopened), (dir.path() / "F1.DAT").string());
+    char small[4] = "abc";
+    EXPECT_EQ(MktUnopenedFile(small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
     fixture::Write(dir.path() / "F1.DAT", Bytes().u16(0));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_SHORT_FILE);
+    // Another failure, after a missing F1.DOP passed over: no file to name.
+    EXPECT_EQ(MktUnopenedFile(unopened, sizeof unopened), 0);
+    EXPECT_STREQ(unopened, "");
     // A header claiming more records than the file holds: the records there are.
     fixture::Write(dir.path() / "F1.DAT", DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}}, 500));
     const auto item = fixture::ReadItem("CT", dir.str(), key);
@@ -223,3 +233,4 @@ TEST(CtBadInput, ACountWordOfZeroReadsTheRecordsTheFileHolds) {
 }
 
 }  // namespace
+
