@@ -11,6 +11,7 @@
 #include "core/chart_rec.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
+#include "core/tests/recording_log.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "core/folders.h"
@@ -31,8 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -112,26 +112,6 @@ TEST_F(ChartWindows, SavedInTheWorkspaceAndOpenedAgain) {
     main.ScreenManager()->CloseWorkspace(false);
 }
 
-namespace {
-
-// Keeps the log's lines while it lives.
-class TChartWindowsLog final : public TLog {
-public:
-    TChartWindowsLog() : previous_(SetLog(this)) {}
-    ~TChartWindowsLog() override { SetLog(previous_); }
-    TChartWindowsLog(const TChartWindowsLog&) = delete;
-    TChartWindowsLog& operator=(const TChartWindowsLog&) = delete;
-    void AddLine(int level, std::string_view text, bool) override {
-        lines.push_back(std::to_string(level) + " " + std::string(text));
-    }
-    std::vector<std::string> lines;
-
-private:
-    TLog* previous_;
-};
-
-}  // namespace
-
 // A chart deleted from the portfolio since the workspace was saved: the line
 // in the log names the chart that did not open.
 TEST_F(ChartWindows, AChartDeletedSinceTheWorkspaceWasSavedIsLoggedByName) {
@@ -145,11 +125,12 @@ TEST_F(ChartWindows, AChartDeletedSinceTheWorkspaceWasSavedIsLoggedByName) {
     TChartRec::CreateByKey(GetDbFolder(), 3).Delete(GetDbFolder());
 
     TScriptedPrompt prompt;
-    TChartWindowsLog log;
+    TRecordingLog log;
     main.ScreenManager()->ReadWorkspaceFile(path, false);
     QApplication::processEvents();
     EXPECT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
-    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "0 Unable to open chart: Beta"), log.lines.end())
+    const std::pair<int, std::string> line{kLogError, "Unable to open chart: Beta"};
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), line), log.lines.end())
         << ::testing::PrintToString(log.lines);
     main.ScreenManager()->CloseWorkspace(false);
 }
