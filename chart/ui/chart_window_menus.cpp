@@ -102,8 +102,7 @@ void TChartChildWindow::BuildTopPanelControls(QWidget* panel) {
     auto* add_bars = new QAction("Add 50", this);
     add_bars->setObjectName("AddBarsAction");
     add_bars->setShortcut(QKeySequence("Ctrl+5"));
-    // This window's key: with several live charts open, the one being worked in.
-    add_bars->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    add_bars->setShortcutContext(Qt::WindowShortcut);
     connect(add_bars, &QAction::triggered, this, [this] {
         TChart* chart = GetChart();
         if (!chart || !live_) return;
