@@ -1,8 +1,10 @@
 // lsan_suppressions.cpp — leaks inside system libraries that the suite cannot
-// free (font caches and the like), compiled into every sanitized test so the
+// free (font caches and the like, and the locale search path the C library
+// keeps once a locale is set from LOCPATH), compiled into every sanitized test so the
 // leak checker reports only the suite's own leaks, however the test is run.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
            "leak:libQt6Gui\n"
-           "leak:libdbus\n";
+           "leak:libdbus\n"
+           "leak:__argz_add_sep\n";
 }

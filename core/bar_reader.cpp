@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -86,6 +87,13 @@ TMarketSource& GetMarketSource() { return g_source ? *g_source : LibraryMarketSo
 
 void SetMarketSource(TMarketSource* source) { g_source = source; }
 
+namespace {
+std::string g_unopened_file;
+}  // namespace
+
+std::string UnopenedMarketFile() { return g_unopened_file; }
+void ForgetUnopenedMarketFile() { g_unopened_file.clear(); }
+
 void FillReadOptions(TMarketOpenInfo& info, bool day_session, bool evening_session, bool bars_per_day,
                      int32_t bars, int32_t extend_percent) {
     info.Bars = bars;
@@ -115,6 +123,13 @@ int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, con
         result = -1;
     } else {
         result = GetMarketSource().Open(vendor, folder, file, info);
+    }
+    g_unopened_file.clear();
+    if (result == -2) {
+        g_unopened_file = GetMarketSource().UnopenedFile();
+        if (g_unopened_file.empty())
+            g_unopened_file = platform::NativeSeparators(
+                folder.empty() ? file : (std::filesystem::path(folder) / file).string());
     }
     if (info.PriceType == -10) info.PriceType = 32;
     if (result < 0) info.Periodicity = 0;

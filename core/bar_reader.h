@@ -39,6 +39,9 @@ public:
                          TMarketOpenInfo& info) = 0;
     virtual bool ReadBar(TMarketBar& bar) = 0;
     virtual void Close() = 0;
+    // After an open that gave -2: the file of the item that could not be
+    // opened, when the source can say; else empty.
+    virtual std::string UnopenedFile() const { return {}; }
 };
 
 // The source the bar reader uses: the one set, else the market-data library
@@ -46,6 +49,14 @@ public:
 TMarketSource& GetMarketSource();
 // The caller keeps ownership; nullptr goes back to the library.
 void SetMarketSource(TMarketSource* source);
+
+// The file the last open of a market file could not open, so that a log line
+// names it (for a folder of many items, the item's data file, not the folder
+// or the item): the source's answer, else the folder and file asked for.
+// Empty when that open succeeded or failed for another reason, or after
+// ForgetUnopenedMarketFile.
+std::string UnopenedMarketFile();
+void ForgetUnopenedMarketFile();
 
 // Bars put into the list, 0 for a file without bars, or a negative code
 // (from the open, or -1 when the file lock could not be had).

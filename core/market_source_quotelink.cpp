@@ -41,6 +41,10 @@ public:
         return true;
     }
     void Close() override { MktFileClose(); }
+    std::string UnopenedFile() const override {
+        char path[4096];
+        return MktUnopenedFile(path, sizeof path) > 0 ? std::string(path) : std::string();
+    }
 
 private:
     MktFileInfo info_{};

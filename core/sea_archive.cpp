@@ -391,6 +391,8 @@ void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesyste
 
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out) Fail("The file " + target.string() + " cannot be created.");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all, ec);
+    if (ec) Fail("The file " + target.string() + " cannot be made private.");
     auto copy = [&](const TSeaBytes& from, uint64_t n) {
         std::vector<char> buffer(1 << 16);
         for (uint64_t at = 0; at < n;) {
@@ -405,10 +407,4 @@ void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesyste
     out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
     out.close();
     if (!out) Fail("The file " + target.string() + " cannot be written.");
-    using std::filesystem::perms;
-    std::filesystem::permissions(target,
-                                 perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                     perms::others_exec,
-                                 ec);
-    if (ec) Fail("The file " + target.string() + " cannot be made executable.");
 }

@@ -111,8 +111,10 @@ private:
 uint32_t SeaCrc32(uint32_t crc, const void* data, size_t n);
 
 // Writes `target` as the stub's bytes followed by the zip `zip_file` (written
-// with offsets from 0), its offsets shifted by the stub's length; the result
-// is made executable. Throws ESeaArchiveError; `target` may then be partly
-// written and is the caller's to remove.
+// with offsets from 0), its offsets shifted by the stub's length. The result
+// carries the user's settings (QV.INI with the mail password among them), so
+// it is its owner's alone, and runnable by that owner (0700) before a byte of
+// it is written. Throws ESeaArchiveError; `target` may then be partly written
+// and is the caller's to remove.
 void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesystem::path& zip_file,
                          const std::filesystem::path& target);

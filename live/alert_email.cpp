@@ -68,6 +68,28 @@ std::string MailDate() {
     return buf;
 }
 
+// The text of a message in the form mail travels in: every line end (a line
+// feed, a carriage return or both) becomes a carriage return and a line feed,
+// as SMTP requires; a server hardened against smuggled messages refuses bare
+// line feeds, and one that rewrites them could take a line of a single dot
+// for the end of the message. A line that begins with a dot gets its dot
+// doubled by the SMTP transfer itself, which finds it only after such a line
+// end, so the text is not stuffed here as well.
+std::string MailLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ExistingFile(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
@@ -179,7 +201,8 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
     curl_mimepart* text = curl_mime_addpart(mime.get());
-    curl_mime_data(text, body.c_str(), body.size());
+    const std::string lines = MailLines(body);
+    curl_mime_data(text, lines.c_str(), lines.size());
     curl_mime_type(text, "text/plain; charset=utf-8");
     std::vector<std::string> files;
     if (ExistingFile(attachment_file)) files.push_back(attachment_file);

@@ -37,7 +37,8 @@ struct TSmtpTarget {
 };
 
 // Sends one text message with log-in authentication (AUTH LOGIN when a user
-// is given). `recipients` is one text of addresses separated by commas. The
+// is given). The body's lines go out ended by CRLF whatever ends them in
+// `body`, and a line that begins with "." has its dot doubled on the wire. `recipients` is one text of addresses separated by commas. The
 // attachment file and each of the attachment files are attached only when
 // the file exists, in that order. A failure is logged as an error, "Error
 // sending email. :" and the reason, and answers false.

@@ -13,6 +13,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "common/civil_date.h"
+#include "core/bar_reader.h"
 #include "core/chart_rec.h"
 #include "core/folders.h"
 #include "core/global_options.h"
@@ -125,8 +126,14 @@ int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadR
     int32_t count = 0;
     GetBarRequest(false, mode, count);
     TWaitCursor wait;
+    ForgetUnopenedMarketFile();
     const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
-    if (result != 0) LogCannotOpenFile(ChartDataFile(chart_number));
+    if (result != 0) {
+        // The file the reader could not open; the record's folder and item
+        // when the open failed otherwise.
+        const std::string unopened = UnopenedMarketFile();
+        LogCannotOpenFile(unopened.empty() ? ChartDataFile(chart_number) : unopened);
+    }
     return result;
 }
 

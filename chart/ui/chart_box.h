@@ -444,9 +444,10 @@ public:
     void WriteElement(pugi::xml_node parent);
     // Reads "chartbox" into the pane and loads its chart, then the children
     // that need the chart. False when the chart did not load, or when the
-    // element is live and `load_live` is off; `symbol` gets a live element's
-    // symbol either way (empty for other elements).
-    bool ReadElement(const pugi::xml_node& element, bool load_live, std::string& symbol);
+    // element is live and `load_live` is off; `chart_name` gets the chart's
+    // name either way, for the user to be told which chart failed: a live
+    // element's symbol, else the saved name (the file when it has none).
+    bool ReadElement(const pugi::xml_node& element, bool load_live, std::string& chart_name);
 
     // ---- the children of the "chartbox" element (chart_box_parts.cpp) ----
     // "tamtick": the tick-bar settings.

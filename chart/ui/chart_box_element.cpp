@@ -92,7 +92,7 @@ void TQvChartBox::WriteElement(pugi::xml_node parent) {
     WriteParts(n);
 }
 
-bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::string& symbol) {
+bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::string& chart_name) {
     view_.SetDefaultMargins();
     const int first_visible = ReadXmlInt(n, "firstVisibleBar", 0);
     const int last_visible = ReadXmlInt(n, "lastVisibleBar", 0);
@@ -103,14 +103,14 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     FrozenLow = static_cast<float>(ReadXmlFloat(n, "freezeScaleMin", 0));
     FrozenHigh = static_cast<float>(ReadXmlFloat(n, "freezeScaleMax", 0));
     Request.live = ReadXmlBool(n, "live", false);
-    symbol.clear();
+    chart_name.clear();
 
     TLiveChartRequest live;
     if (Request.live) {
         live.symbol = ReadXmlString(n, "symbol", "");
         live.interval = ReadXmlString(n, "interval", "");
         live.all_sessions = ReadXmlBool(n, "allSessions", false);
-        symbol = live.symbol;
+        chart_name = live.symbol;
         if (!load_live) return false;
     }
 
@@ -121,6 +121,7 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     saved.vendor = ReadXmlString(n, "vendor", "");
     saved.dir = ReadXmlString(n, "dir", "");
     saved.file = ReadXmlString(n, "file", "");
+    if (!Request.live) chart_name = !saved.name.empty() ? saved.name : saved.file;
     Request.chart_number = RecoverChartNumber(GetDbFolder(), saved);
     Request.chart_type = saved.type;
 

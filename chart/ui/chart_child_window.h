@@ -358,6 +358,8 @@ private:
     void BuildTopPanelControls(QWidget* panel);
     void BuildMenus();
     void ChartPopupOpening();
+    // The chart popup's check marks and enabled items, as it shows them.
+    void UpdateChartPopupItems();
     void RebuildMyAlerts();
     void TimeStudyPopupOpening();
     // A right click in normal mode: the popup of the first thing hit (drawn

@@ -212,12 +212,12 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     element_->notes = e.notes;
     element_->id = e.id;
     if (e.chartbox.Has()) {
-        std::string symbol;
-        const bool loaded = chart_box_->ReadElement(e.chartbox.Node(), connected, symbol);
+        std::string chart_name;
+        const bool loaded = chart_box_->ReadElement(e.chartbox.Node(), connected, chart_name);
         training_ = chart_box_->IsTraining();
         training_last_bar_ = chart_box_->GetTrainingLastBar();
         if (!loaded) {
-            reason = symbol;
+            reason = chart_name;
             return false;
         }
     }

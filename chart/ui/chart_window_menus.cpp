@@ -19,6 +19,7 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
+#include "core/ui/popup_shortcuts.h"
 #include "shell/base/pending_forms.h"
 
 #include <QAction>
@@ -380,12 +381,24 @@ void TChartChildWindow::BuildMenus() {
     cpp_column_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cpp_column_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { cpp_menu_->popup(cpp_column_->mapToGlobal(p)); });
+
+    // The keys the popups show ("Export bars as CSV..." Ctrl+E, the indicator
+    // windows' Ctrl+T) work from the window and its panes with the menus closed.
+    ReachPopupShortcuts(*this,
+                        {pic_menu_, line_hit_menu_, cross_hair_menu_, matrix_cycle_menu_, wave_band_menu_,
+                         time_study_menu_, prz_menu_, cpp_menu_},
+                        [this] { UpdateChartPopupItems(); });
 }
 
 // ---- the chart pane's popup ----
 
 void TChartChildWindow::ChartPopupOpening() {
     ChartWindowServices().PrepareChartPopup();
+    UpdateChartPopupItems();
+    RebuildMyAlerts();
+}
+
+void TChartChildWindow::UpdateChartPopupItems() {
     QMenu* m = pic_menu_;
     auto item = [m](const char* name) { return m->findChild<QAction*>(name); };
     const QList<QAction*> actions = m->actions();
@@ -403,7 +416,6 @@ void TChartChildWindow::ChartPopupOpening() {
         const QList<QAction*> codes = size->actions();
         for (int code = 0; code < codes.size(); ++code) codes[code]->setChecked(code == time_studies_->SizeCode());
     }
-    RebuildMyAlerts();
 }
 
 void TChartChildWindow::RebuildMyAlerts() {

@@ -1,9 +1,10 @@
 // comma_locale.h — runs number tests under a locale whose decimal mark is a
 // comma (de_DE.UTF-8), as the programs run for many users: the windows'
 // library switches the C library to the user's locale at start-up. A machine
-// without that locale gets it generated once with localedef (the `locales`
-// package) into a folder of the temp folder that LOCPATH then names; when
-// that fails too the test fails and says why, rather than passing under "C".
+// without that locale (or another a test names) gets it generated once with
+// localedef (the `locales` package) into a folder of the temp folder that
+// LOCPATH then names; when that fails too the test fails and says why, rather
+// than passing under "C".
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,27 +19,32 @@
 
 inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
-// True when LC_NUMERIC can be set to the comma locale, generating it first
-// when the system lacks it; `why` says what failed otherwise.
-inline bool MakeCommaLocaleAvailable(std::string& why) {
+// True when the C library's locale `name` ("en_US.UTF-8") can be set,
+// generating it first when the system lacks it; `why` says what failed
+// otherwise. A generated locale is found through LOCPATH, which child
+// processes inherit.
+inline bool MakeLocaleAvailable(const std::string& name, std::string& why) {
     namespace fs = std::filesystem;
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     auto usable = [&] {
-        const bool ok = std::setlocale(LC_NUMERIC, kCommaLocale) != nullptr &&
-                        std::string(std::localeconv()->decimal_point) == ",";
+        const bool ok = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
         std::setlocale(LC_NUMERIC, before.c_str());
         return ok;
     };
     if (usable()) return true;
+    const std::size_t dot = name.find('.');
+    const std::string input = name.substr(0, dot);
+    const std::string charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
     std::error_code ec;
     const fs::path dir = fs::temp_directory_path(ec) / "qv-test-locales";
-    const fs::path made = dir / kCommaLocale;
+    const fs::path made = dir / name;
     if (!fs::exists(made / "LC_NUMERIC", ec)) {
         // Built beside the final folder and renamed into place, so that test
         // programs running at once never see half a locale.
-        const fs::path part = dir / (std::string(kCommaLocale) + "." + std::to_string(::getpid()));
+        const fs::path part = dir / (name + "." + std::to_string(::getpid()));
         fs::create_directories(dir, ec);
-        const std::string command = "localedef -c -i de_DE -f UTF-8 '" + part.string() + "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -c -i " + input + " -f " + charmap + " '" + part.string() + "' >/dev/null 2>&1";
         [[maybe_unused]] const int rc = std::system(command.c_str());
         if (!fs::exists(part / "LC_NUMERIC", ec)) {
             why = "\"" + command + "\" made no locale (is the locales package installed?)";
@@ -51,6 +57,18 @@ inline bool MakeCommaLocaleAvailable(std::string& why) {
     if (usable()) return true;
     why = "the generated locale in " + made.string() + " cannot be set";
     return false;
+}
+
+// True when LC_NUMERIC can be set to the comma locale and its decimal mark
+// is a comma; `why` says what failed otherwise.
+inline bool MakeCommaLocaleAvailable(std::string& why) {
+    if (!MakeLocaleAvailable(kCommaLocale, why)) return false;
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = std::setlocale(LC_NUMERIC, kCommaLocale) != nullptr &&
+                       std::string(std::localeconv()->decimal_point) == ",";
+    std::setlocale(LC_NUMERIC, before.c_str());
+    if (!comma) why = std::string(kCommaLocale) + " has no comma for its decimal mark";
+    return comma;
 }
 
 // While alive, LC_NUMERIC is `name`; the locale before is restored after.

@@ -58,7 +58,8 @@ TEST_F(SeaArchiveTest, StubFollowedByAZipThatEveryReaderOpens) {
     const Bytes file = sea_fixtures::ReadAll(sea);
     ASSERT_GT(file.size(), stub.size());
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin())) << "the stub's bytes come first, unchanged";
-    EXPECT_EQ(fs::status(sea).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+    EXPECT_EQ(fs::status(sea).permissions() & fs::perms::all, static_cast<fs::perms>(0700))
+        << "the settings inside are the owner's alone";
 
     const auto archive = TSeaArchive::Open(sea);
     const TSeaLayout& layout = archive->Layout();

@@ -1,6 +1,8 @@
 // system_date_locale.cpp — see system_date_locale.h.
 #include "core/ui/system_date_locale.h"
 
+#include "core/text_utils.h"
+
 std::string DatePatternFromLocaleFormat(const QString& format) {
     std::string out;
     bool quoted = false;
@@ -20,7 +22,11 @@ std::string DatePatternFromLocaleFormat(const QString& format) {
 
 TDateLocale DateLocaleFrom(const QLocale& locale) {
     TDateLocale out;
-    out.ShortDateFormat = DatePatternFromLocaleFormat(locale.dateFormat(QLocale::ShortFormat));
+    // The toolkit's short formats of many locales ("M/d/yy", "dd.MM.yy") keep
+    // two digits of the year, which a date written to a file or typed back
+    // cannot place in its century: the year is written with four digits,
+    // the locale's order and separators kept.
+    out.ShortDateFormat = FourDigitYearFormat(DatePatternFromLocaleFormat(locale.dateFormat(QLocale::ShortFormat)));
     for (int m = 1; m <= 12; ++m) {
         out.LongMonthNames[static_cast<size_t>(m - 1)] = locale.monthName(m, QLocale::LongFormat).toStdString();
         out.ShortMonthNames[static_cast<size_t>(m - 1)] = locale.monthName(m, QLocale::ShortFormat).toStdString();

@@ -10,7 +10,8 @@
 // ("dd.mm.yy"): days, months and years kept, quoted text and every other
 // letter dropped, separators copied.
 std::string DatePatternFromLocaleFormat(const QString& format);
-// The short date format and the names of a locale.
+// The short date format of a locale, its year always of four digits, and its
+// names.
 TDateLocale DateLocaleFrom(const QLocale& locale);
 // Installs the system locale's values (SetDateLocale).
 void InstallSystemDateLocale();

@@ -9,6 +9,7 @@
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/record_count.h"
 
 namespace kxdb {
 
@@ -61,20 +62,11 @@ int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, b
     uint8_t head[4];
     if (int32_t rc = ReadAt(fd, 0, head, sizeof head)) return rc;
     const uint32_t stored = static_cast<uint32_t>(head[2] | (head[3] << 8));
-    int64_t n = static_cast<int64_t>(stored) - 1;
-    // A stored number of 0 (a header never written, or zeroed) says nothing
-    // about the records behind it: like a number larger than the file, the
-    // count comes from the file's size, so that the next write goes after
-    // the last record instead of over the first.
-    if (stored == 0 || size < static_cast<int64_t>(stored) * width) {
-        n = size / width - 1;
-        repaired = true;
-    }
-    if (n > kMaxRecords) {
-        n = kMaxRecords;
-        repaired = true;
-    }
-    count = static_cast<uint16_t>(n);
+    // A number the file does not bear out is repaired, so that the next write
+    // goes after the last record instead of over the first.
+    const TRecordCount counted = RecordsInDataFile(stored, size, width);
+    repaired = counted.repaired;
+    count = static_cast<uint16_t>(counted.records);
     return 0;
 }
 

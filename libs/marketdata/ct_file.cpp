@@ -3,6 +3,8 @@
 
 #include "libs/marketdata/vendor_numbers.h"
 
+#include "libs/datafile/record_count.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -139,11 +141,10 @@ int32_t CTFile::Open(std::string_view folder, std::string_view name) {
     record_size_ = width_;
     uint8_t header[4];
     if (!ReadRecord(header, sizeof header)) return MKT_ERR_SHORT_FILE;
-    // The header's count, but never more records than the file holds.
-    int64_t count = static_cast<int64_t>(U16At(header + 2)) - 1;
-    const int64_t length = Length();
-    const int64_t in_file = length >= 0 ? length / width_ - 1 : 0;
-    count = std::max<int64_t>(0, std::min(count, in_file));
+    // Counted as the data-file library counts the same file, so both show
+    // the same bars: a count word of 0 or one past the end gives the records
+    // the file holds.
+    const int64_t count = kxdb::RecordsInDataFile(U16At(header + 2), Length(), width_).records;
     bar_count_ = static_cast<int32_t>(count);
     data_start_ = width_;
 

@@ -59,14 +59,23 @@ bool DiskItem::CutLastFolder() {
 
 File::~File() { Close(); }
 
+namespace {
+thread_local std::string unopened_file;
+}  // namespace
+
+const std::string& LastUnopenedFile() noexcept { return unopened_file; }
+void ForgetUnopenedFile() noexcept { unopened_file.clear(); }
+
 int32_t File::OpenStream() {
     if (stream_) return -3;
     if (path_.empty()) return -9;
     const fs::path found = platform::ResolvePathNoCase(fs::path(platform::NativeSeparators(path_)));
     std::error_code ec;
-    if (!fs::is_regular_file(found, ec)) return -2;
-    stream_ = std::fopen(found.c_str(), "rb");
-    if (!stream_) return -2;
+    if (fs::is_regular_file(found, ec)) stream_ = std::fopen(found.c_str(), "rb");
+    if (!stream_) {
+        unopened_file = platform::NativeSeparators(path_);
+        return -2;
+    }
     buffer_.resize(kBufferSize);
     buffer_pos_ = buffer_len_ = 0;
     buffer_start_ = 0;

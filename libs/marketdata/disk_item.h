@@ -35,6 +35,12 @@ protected:
 
 bool IsSeparator(char c) noexcept;
 
+// The path of the last file an open found missing or could not open (as the
+// reader named it), so that a caller can say which file of an item failed;
+// empty after ForgetUnopenedFile. One per thread.
+const std::string& LastUnopenedFile() noexcept;
+void ForgetUnopenedFile() noexcept;
+
 // A file opened for reading on the path of its DiskItem. Reads go through a
 // buffer of its own: the readers take records of a few bytes at a time.
 class File : public DiskItem {

@@ -5,6 +5,7 @@
 
 #include "libs/marketdata/csi_file.h"
 #include "libs/marketdata/data_type_table.h"
+#include "libs/marketdata/disk_item.h"
 #include "libs/marketdata/tc2000_link.h"
 
 #include <cstring>
@@ -14,6 +15,8 @@
 namespace {
 
 std::unique_ptr<mkt::MktFile> CurrentReader;
+// The file the last open could not open, for MktUnopenedFile.
+std::string UnopenedFile;
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
@@ -22,19 +25,32 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const char* name,
                                           MktFileInfo* info) {
     try {
+        UnopenedFile.clear();
         std::unique_ptr<mkt::MktFile> reader;
         const int32_t created = mkt::CreateReader(data_type, reader);
         if (created < 0) return created;  // an unknown code leaves the current reader alone
         CurrentReader = std::move(reader);
         CurrentReader->SetInfo(info);
+        mkt::ForgetUnopenedFile();
         const int32_t result = CurrentReader->Open(OrEmpty(folder), OrEmpty(name));
         // A failed open keeps nothing: its reader and any file it opened go now.
         if (result < 0) CurrentReader.reset();
+        // An optional file found missing on the way (a description file) is
+        // no failure: only an open that failed for a file names it.
+        if (result == MKT_ERR_OPEN) UnopenedFile = mkt::LastUnopenedFile();
         return result;
     } catch (...) {
         CurrentReader.reset();
         return MKT_ERR_NO_READER;
     }
+}
+
+extern "C" QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size) {
+    if (!out || out_size <= 0) return -1;
+    out[0] = '\0';
+    if (UnopenedFile.size() >= static_cast<size_t>(out_size)) return -1;
+    std::memcpy(out, UnopenedFile.c_str(), UnopenedFile.size() + 1);
+    return static_cast<int32_t>(UnopenedFile.size());
 }
 
 extern "C" QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar) {

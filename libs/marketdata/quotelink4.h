@@ -82,6 +82,12 @@ typedef uint8_t (*ItemListCallback)(const char* display_text, const char* item_n
  * Returns the bar count or a negative code; after a failure nothing stays open. */
 QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const char* name, MktFileInfo* info);
 
+/* After a MktFileOpen that returned MKT_ERR_OPEN: writes into `out` the path of
+ * the file of the item that could not be opened (the data file, or a file the
+ * reader needs beside it), so that the caller can name it; "" after any other
+ * result. Returns the length written, or -1 when `out_size` cannot hold the
+ * path and its terminating zero (`out` then gets ""). */
+QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size);
 /* Writes the next bar; 1 when a bar was written, 0 at the end or with nothing open. */
 QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar);
 

@@ -87,6 +87,8 @@ public:
     }
     int Port() const { return process_ ? process_->Port() : 0; }
     std::string Events() const { return ReadAll(dir_ / "events.json"); }
+    // The bytes of DATA of the n-th message (from 1) as they came over the wire.
+    std::string WireData(int n) const { return ReadAll(dir_ / ("message-" + std::to_string(n) + ".data")); }
     std::string CaFile() const { return (dir_ / "cert.pem").string(); }
 
 private:
@@ -170,6 +172,35 @@ TEST_F(AlertEmailTest, SendsWithLoginAndAttachmentsThatExist) {
     EXPECT_NE(events.find("capture.png"), std::string::npos);
     EXPECT_EQ(events.find("missing.png"), std::string::npos);
     for (const auto& line : log_.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+// What goes over the wire: lines ended by CRLF only, whatever ends them in
+// the texts, and a line that begins with a dot has it doubled, so a comment
+// of a single "." can neither end the message early nor smuggle another in.
+TEST_F(AlertEmailTest, DataHasCrlfLinesAndDoubledLeadingDots) {
+    SmtpServer server(dir_, false);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server did not start (python3-aiosmtpd, scripts/install-deps.sh)";
+    TSmtpTarget target{"127.0.0.1", server.Port(), {}, 20};
+    const std::string comment = "first\n.\n.hidden\rMAIL FROM:<x@y>\r\nlast";
+    ASSERT_TRUE(SendEmailTo(target, "trader", "s3cret", "qv@example.com", "a@example.com", AlertEmailSubject("ES H7"),
+                            AlertEmailBody("14/12/2026 10:15:00", "CL > 100", comment), {}, nullptr))
+        << (log_.lines.empty() ? "" : log_.lines.back());
+    const std::string data = server.WireData(1);
+    ASSERT_FALSE(data.empty()) << server.Events();
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const bool bare_lf = data[i] == '\n' && (i == 0 || data[i - 1] != '\r');
+        const bool bare_cr = data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n');
+        ASSERT_FALSE(bare_lf || bare_cr) << "a bare line end at byte " << i << " of:\n" << data;
+    }
+    EXPECT_NE(data.find("\r\nSubject: Quovane Alert triggered :ES H7\r\n"), std::string::npos) << data;
+    EXPECT_NE(data.find("\r\n\r\nYour alert has been triggered at 14/12/2026 10:15:00.\r\n\"CL > 100\" \r\n"
+                        "first\r\n..\r\n..hidden\r\nMAIL FROM:<x@y>\r\nlast"),
+              std::string::npos)
+        << data;
+    // The one line of a single dot is the end of DATA.
+    EXPECT_EQ(data.find("\r\n.\r\n"), data.size() - 5) << data;
+    // The server reads the body back as it was written, in CRLF lines.
+    EXPECT_NE(server.Events().find("first\\r\\n.\\r\\n.hidden\\r\\n"), std::string::npos) << server.Events();
 }
 
 TEST_F(AlertEmailTest, LoginComesOnlyAfterStartTls) {

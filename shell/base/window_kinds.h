@@ -30,7 +30,8 @@ public:
     virtual std::string ChartId() const = 0;
     // Restores the window from its workspace element (placement, title,
     // notes, id and content). False when the chart could not be loaded, with
-    // the reason in `reason`; `connected` tells whether live charts may load.
+    // `reason` naming the chart that did not load (or what went wrong), for
+    // the log line; `connected` tells whether live charts may load.
     virtual bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) = 0;
     // Draws the chart into `rect` of the painter's device (a printer page).
     virtual void PrintToRect(QPainter& painter, const QRect& rect) = 0;

@@ -194,6 +194,23 @@ TEST_F(BackupModelTest, ArchiveHoldsEveryFileAndZipToolsReadIt) {
         EXPECT_EQ(sea_fixtures::ReadAll(scratch / item.member), sea_fixtures::ReadAll(item.file)) << item.member;
 }
 
+// The archive carries QV.INI, which holds the mail password: it is its
+// owner's alone, also when it replaces an earlier backup open to everyone.
+TEST_F(BackupModelTest, TheArchiveIsItsOwnersAlone) {
+    Put("QV.INI", "[FTP]\nSMTPPassword=s3cret\n");
+    const fs::path sea = root_ / "out" / "qv.exe";
+    for (const bool earlier : {false, true}) {
+        if (earlier) fs::permissions(sea, static_cast<fs::perms>(0755));
+        BackupRecordedProgress progress;
+        TScriptedPrompt prompt;
+        const TBackupOutcome outcome = Backup((root_ / "out" / "qv").string(), progress);
+        ASSERT_TRUE(outcome.complete) << BackupOutcomeText(outcome);
+        struct stat st {};
+        ASSERT_EQ(::stat(sea.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << (earlier ? "replacing a 0755 backup" : "a new backup");
+    }
+}
+
 TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {
     Put("db/a.cds", "a");
     Put("db/b.cds", "b");

@@ -3,15 +3,20 @@
 // chart's real bars.
 #include "shell/bar_csv_export.h"
 
+#include "common/tests/comma_locale.h"
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/ui/system_date_locale.h"
+#include "platform/tests/child_process_support.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -138,5 +143,83 @@ TEST(BarCsvExport, SaveReplacesTheFileOnlyWhenWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     // A folder that is not there: an error, and nothing else is touched.
     EXPECT_THROW(SaveBarsCsv(*chart, 1, 1, (folder / "missing" / "bars.csv").string()), std::runtime_error);
+    std::filesystem::remove_all(folder);
+}
+
+namespace bar_csv_test {
+
+// The bars of two centuries, for the years' digits.
+std::unique_ptr<TChart> CenturiesChart() {
+    using fixtures::Bar;
+    using fixtures::Day;
+    return TChart::CreateFromBars('D', 2, {Bar(Day(1999, 3, 15), 10.5f, 12.25f, 10, 11, 1500, 20),
+                                           Bar(Day(2029, 12, 1), 11, 11.5f, 9.75f, 11, 0, 0)});
+}
+
+// While alive, the process's locale variables name `locale` only, for the
+// child processes it starts.
+class TLocaleEnvironment {
+public:
+    explicit TLocaleEnvironment(const std::string& locale) {
+        for (const char* name : {"LC_ALL", "LANG", "LC_TIME", "LC_NUMERIC", "LANGUAGE"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("LC_ALL", locale.c_str(), 1);
+        ::setenv("LANG", locale.c_str(), 1);
+    }
+    ~TLocaleEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+    TLocaleEnvironment(const TLocaleEnvironment&) = delete;
+    TLocaleEnvironment& operator=(const TLocaleEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace bar_csv_test
+
+// The child: starts as the program does under the locale it was given (the C
+// library's locale and the date format taken from the system), then exports.
+TEST(BarCsvLocaleChild, ExportsUnderTheSystemLocale) {
+    const std::string out = child_process::ChildSetting("QV_CSV_LOCALE_OUT");
+    if (out.empty()) GTEST_SKIP() << "run by BarCsvExport.YearsHaveFourDigitsInEveryLocale";
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "the locale of the environment cannot be set";
+    InstallSystemDateLocale();
+    SaveBarsCsv(*bar_csv_test::CenturiesChart(), -1, -1, out);
+}
+
+// A spreadsheet reading "3/15/99" puts it in whichever century it likes: the
+// year has four digits in every locale, in the locale's order and with its
+// separators, and the prices keep their point under a comma locale.
+TEST(BarCsvExport, YearsHaveFourDigitsInEveryLocale) {
+    struct Case { const char* locale; const char* first; const char* second; };
+    const Case cases[] = {
+        {"en_US.UTF-8", "3/15/1999,10.5,12.25,10,11,0.5,2.25,1500,20", "12/1/2029,11,11.5,9.75,11,0,1.75,0,0"},
+        {"de_DE.UTF-8", "15.03.1999,10.5,12.25,10,11,0.5,2.25,1500,20", "01.12.2029,11,11.5,9.75,11,0,1.75,0,0"},
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("qv_csv_locale_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        std::string why;
+        ASSERT_TRUE(MakeLocaleAvailable(c.locale, why)) << why;
+        const std::string out = (folder / (std::string(c.locale) + ".csv")).string();
+        pid_t pid = -1;
+        {
+            bar_csv_test::TLocaleEnvironment environment(c.locale);
+            pid = child_process::StartSelf("BarCsvLocaleChild.ExportsUnderTheSystemLocale", {{"QV_CSV_LOCALE_OUT", out}});
+        }
+        ASSERT_GT(pid, 0) << c.locale;
+        ASSERT_EQ(child_process::WaitChild(pid), 0) << c.locale;
+        const auto lines = bar_csv_test::CsvLines(child_process::FileText(out));
+        ASSERT_EQ(lines.size(), 3u) << c.locale;
+        EXPECT_EQ(lines[1], c.first) << c.locale;
+        EXPECT_EQ(lines[2], c.second) << c.locale;
+    }
     std::filesystem::remove_all(folder);
 }

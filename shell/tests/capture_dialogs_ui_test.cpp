@@ -306,6 +306,18 @@ TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
     ASSERT_FALSE(content.isEmpty()) << events;
     EXPECT_TRUE(content.contains(QString::fromStdString("Emailing chart \"" + attachment + "\" from Ostrand")));
     EXPECT_TRUE(content.contains("Chart created by Quovane."));
+    // On the wire every line ends in CRLF, the message's own empty first line too.
+    const std::string wire = ReadCaptureFile(dir / "message-1.data");
+    auto count = [&wire](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = wire.find(part); at != std::string::npos; at = wire.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GT(count("\r\n"), 0u);
+    EXPECT_EQ(count("\n"), count("\r\n")) << "bare line feeds";
+    EXPECT_EQ(count("\r"), count("\r\n")) << "bare carriage returns";
+    EXPECT_NE(wire.find("\r\nSubject: Emailing chart \"" + attachment + "\" from Ostrand\r\n"), std::string::npos);
+    EXPECT_NE(wire.find("\r\n\r\n\r\nChart created by Quovane.\r\n"), std::string::npos);
     // The attachment: the base64 text after the part's blank line.
     content.remove('\r');
     const qsizetype name_at = content.indexOf(QString::fromStdString(attachment + ".gif"));

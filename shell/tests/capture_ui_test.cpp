@@ -124,6 +124,35 @@ TEST_F(CaptureUi, ThePopupExportsEveryRealBarToTheChosenFile) {
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Date,Open,High,Low,Close,Change,Range,Volume,Op Int");
 }
 
+// The keys the chart popup shows work with the popup closed, typed into the
+// chart pane that has the keyboard: Ctrl+E exports, Ctrl+T hides the
+// indicator windows and shows them again.
+TEST_F(CaptureUi, ThePopupsKeysWorkFromTheFocusedChartPane) {
+    AddRsiPane();
+    // The chart pane takes the keyboard, as a click on it gives it.
+    auto focus_pane = [this] {
+        window_->activateWindow();
+        box_->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([this] { return QApplication::focusWidget() == box_; }, 5000);
+    };
+    ASSERT_TRUE(focus_pane()) << "the chart pane never took the keyboard";
+    QAction* item = window_->findChild<QAction*>("ExportMenuItem");
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->shortcut(), QKeySequence("Ctrl+E"));
+
+    capture_ui_test::AnswerSaveDialog("keyed.csv");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    const std::string text = ReadCaptureFile(GetExportFolder() + "/keyed.csv");
+    EXPECT_EQ(capture_ui_test::CountLines(text), 401) << "Ctrl+E exported nothing";
+
+    ASSERT_TRUE(focus_pane()) << "the chart pane never took the keyboard back";
+    ASSERT_FALSE(window_->TimeStudies().AllHidden());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(window_->TimeStudies().AllHidden()) << "Ctrl+T hid nothing";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(window_->TimeStudies().AllHidden()) << "Ctrl+T showed nothing";
+}
+
 TEST_F(CaptureUi, ViewBarsListsTheVisibleBarsAndExportsThem) {
     TChartView& view = box_->View();
     const int first = view.FirstVisibleBar, last = std::min(view.LastVisibleBar, 400);

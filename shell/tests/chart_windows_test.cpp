@@ -8,6 +8,10 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
+#include "core/chart_rec.h"
+#include "core/log.h"
+#include "core/scripted_prompt.h"
+#include "core/tests/recording_log.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "core/folders.h"
@@ -24,8 +28,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +109,29 @@ TEST_F(ChartWindows, SavedInTheWorkspaceAndOpenedAgain) {
     EXPECT_EQ(again->ChartId(), id);
     EXPECT_EQ(again->ChartBox()->View().LastVisibleBar - again->ChartBox()->View().FirstVisibleBar, 100);
     EXPECT_FALSE(again->IsModified());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// A chart deleted from the portfolio since the workspace was saved: the line
+// in the log names the chart that did not open.
+TEST_F(ChartWindows, AChartDeletedSinceTheWorkspaceWasSavedIsLoggedByName) {
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_NE(Open(main, 3), nullptr);
+    const std::string path = (fs::path(GetGroupsFolder()) / "deleted.qvw").string();
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
+    QApplication::processEvents();
+    TChartRec::CreateByKey(GetDbFolder(), 3).Delete(GetDbFolder());
+
+    TScriptedPrompt prompt;
+    TRecordingLog log;
+    main.ScreenManager()->ReadWorkspaceFile(path, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+    const std::pair<int, std::string> line{kLogError, "Unable to open chart: Beta"};
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), line), log.lines.end())
+        << ::testing::PrintToString(log.lines);
     main.ScreenManager()->CloseWorkspace(false);
 }
 

@@ -262,6 +262,25 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
     EXPECT_EQ(chart->LastBarIndex(), 81);
     EXPECT_EQ(window->findChild<QLabel*>("BarCountLabel")->text(), "81 bars");
 
+    // With a second live chart open, its key Ctrl+5 typed into that chart's
+    // pane adds bars to that chart alone.
+    panel.SymbolBox()->setEditText("NQ");
+    main_->CommandAction(TCommandId::NewLiveChartAction)->trigger();
+    QApplication::processEvents();
+    auto* second = qobject_cast<TChartChildWindow*>(main_->MdiArea()->activeSubWindow());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, window);
+    ASSERT_NE(second->GetChart(), nullptr);
+    ASSERT_EQ(second->GetChart()->LastBarIndex(), 30);
+    second->activateWindow();
+    second->ChartBox()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second->ChartBox(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
+    ASSERT_EQ(feed.rerequests.size(), 2u) << "Ctrl+5 added no bars";
+    EXPECT_EQ(feed.rerequests[1].count, 80);
+    EXPECT_EQ(second->GetChart()->LastBarIndex(), 80);
+    EXPECT_EQ(chart->LastBarIndex(), 81) << "the other chart keeps its bars";
+
     // Closing the window cancels the request in use.
     TScriptedPrompt prompt;
     prompt.Answer(kMrNo);   // the workspace is not saved

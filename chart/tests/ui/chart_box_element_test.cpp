@@ -145,7 +145,7 @@ TEST_F(ChartBoxElement, APaneWrittenAndReadIsTheSameAndWritesTheSameBytes) {
     EXPECT_STREQ(e.first_child().name(), "tamtick");
 
     ASSERT_TRUE(to_->ReadElement(e, false, symbol_));
-    EXPECT_EQ(symbol_, "");
+    EXPECT_EQ(symbol_, to_->GetChart()->GetName()) << "the chart's name, for a failure's message";
     EXPECT_EQ(to_->Request.chart_number, 3);
     EXPECT_EQ(to_->GetChartCaption(), from_->GetChartCaption());
     EXPECT_EQ(to_->GetChart()->LastBarIndex(), chart.LastBarIndex());

@@ -352,19 +352,29 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "0 Unable to open file. It may be missing or corrupted");
 
-    // A record whose prices are not where it says: the line names the file looked for.
-    TChartRec moved;
-    moved.SetName("Moved");
-    moved.Type = 'D';
-    moved.Vendor = "CSI";
-    moved.Dir = (root_ / "gone").string();
-    moved.File = "FIRST CO";
-    moved.Insert(root_ / "db");
-    EXPECT_EQ(box->OpenChart(moved.GetKey(), 'D', {}), -1);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(),
-              "0 Unable to open file. It may be missing or corrupted: " + (root_ / "gone" / "FIRST CO").string());
-    EXPECT_EQ(box->GetChart(), nullptr);
+    // The line names the file the reader could not open, not the record's
+    // folder and item: a record whose folder is gone, and a folder that
+    // lists the item while its data file is gone.
+    csi::WriteFolder(root_ / "prices", {{"ACME INDUSTRIES", "ACME", FixtureBars()}});
+    std::filesystem::remove(root_ / "prices" / "f001.dta");
+    struct Case { const char* name; std::filesystem::path dir; const char* file; std::filesystem::path missing; };
+    const Case cases[] = {
+        {"Moved", root_ / "gone", "FIRST CO", root_ / "gone" / "qmaster"},
+        {"Acme", root_ / "prices", "ACME INDUSTRIES", root_ / "prices" / "f001.dta"},
+    };
+    for (const Case& c : cases) {
+        TChartRec rec;
+        rec.SetName(c.name);
+        rec.Type = 'D';
+        rec.Vendor = "CSI";
+        rec.Dir = c.dir.string();
+        rec.File = c.file;
+        rec.Insert(root_ / "db");
+        EXPECT_EQ(box->OpenChart(rec.GetKey(), 'D', {}), -1) << c.name;
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), "0 Unable to open file. It may be missing or corrupted: " + c.missing.string());
+        EXPECT_EQ(box->GetChart(), nullptr) << c.name;
+    }
 
     // A feed without live charts here: a line in the log, nothing opened.
     log.lines.clear();

@@ -35,7 +35,7 @@ TEST(SystemDateLocale, NamesComeFromTheLocaleSundayFirst) {
     EXPECT_EQ(de.LongMonthNames[2], german.monthName(3).toStdString());
     EXPECT_EQ(de.LongDayNames[0], german.dayName(7).toStdString()) << "Sunday first";
     EXPECT_EQ(de.LongDayNames[1], german.dayName(1).toStdString());
-    EXPECT_EQ(de.ShortDateFormat, DatePatternFromLocaleFormat(german.dateFormat(QLocale::ShortFormat)));
+    EXPECT_EQ(de.ShortDateFormat, "dd.mm.yyyy") << "from " << german.dateFormat(QLocale::ShortFormat).toStdString();
 
     SetDateLocale(de);
     EXPECT_EQ(FormatDatePattern("dddd mmmm", 39998), german.dayName(6).toStdString() + " " +
@@ -44,3 +44,24 @@ TEST(SystemDateLocale, NamesComeFromTheLocaleSundayFirst) {
 }
 
 }  // namespace
+
+namespace system_date_years {
+
+// Whatever the toolkit's short format keeps of the year, the model's pattern
+// writes four digits, in the locale's order and with its separators.
+TEST(SystemDateLocale, ShortDatesCarryFourDigitYears) {
+    struct Case { QLocale::Language language; QLocale::Territory territory; const char* pattern; };
+    const Case cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "m/d/yyyy"},
+        {QLocale::German, QLocale::Germany, "dd.mm.yyyy"},
+        {QLocale::English, QLocale::UnitedKingdom, "dd/mm/yyyy"},
+        {QLocale::Japanese, QLocale::Japan, "yyyy/mm/dd"},
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(c.language, c.territory);
+        EXPECT_EQ(DateLocaleFrom(locale).ShortDateFormat, c.pattern)
+            << locale.name().toStdString() << " " << locale.dateFormat(QLocale::ShortFormat).toStdString();
+    }
+}
+
+}  // namespace system_date_years

@@ -182,8 +182,18 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     EXPECT_EQ(fixture::List("CT", dir.str()), 0);
     fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_OPEN);  // no F1.DAT
+    // The library names the file that is missing, not the folder or the item.
+    char unopened[512];
+    EXPECT_EQ(MktUnopenedFile(unopened, sizeof unopened), static_cast<int32_t>((dir.path() / "F1.DAT").string().size()));
+    EXPECT_EQ(std::string(unopened), (dir.path() / "F1.DAT").string());
+    char small[4] = "abc";
+    EXPECT_EQ(MktUnopenedFile(small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
     fixture::Write(dir.path() / "F1.DAT", Bytes().u16(0));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_SHORT_FILE);
+    // Another failure, after a missing F1.DOP passed over: no file to name.
+    EXPECT_EQ(MktUnopenedFile(unopened, sizeof unopened), 0);
+    EXPECT_STREQ(unopened, "");
     // A header claiming more records than the file holds: the records there are.
     fixture::Write(dir.path() / "F1.DAT", DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}}, 500));
     const auto item = fixture::ReadItem("CT", dir.str(), key);
@@ -200,4 +210,27 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "Z" + std::string(15, ' ') + "D").result, MKT_ERR_BAD_TYPE);
 }
 
+// A count word of 0 says nothing of the records behind it: as the data-file
+// library does, the reader takes every record the file holds, under either code.
+TEST(CtBadInput, ACountWordOfZeroReadsTheRecordsTheFileHolds) {
+    fixture::TempFolder dir;
+    const std::string key = "IBM" + std::string(13, ' ') + "D";
+    fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
+    fixture::Write(dir.path() / "F1.DAT",
+                   DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}, {1050104, 2, 3, 1.5f, 2, 2, 2},
+                                {1050105, 3, 4, 2.5f, 3, 3, 3}}, 0));
+    for (const char* code : {"CT", "KX"}) {
+        const auto zero = fixture::ReadItem(code, dir.str(), key);
+        EXPECT_EQ(zero.result, 3) << code;
+        EXPECT_EQ(zero.info.BarCount, 3) << code;
+        ASSERT_EQ(zero.bars.size(), 3u) << code;
+        EXPECT_EQ(zero.bars[2].DateTime, CtSerial(2005, 1, 5)) << code;
+        EXPECT_EQ(zero.bars[2].High, 4.0f) << code;
+    }
+    // The header alone, with a count word of 0: no bars.
+    fixture::Write(dir.path() / "F1.DAT", DataFile(7, {}, 0));
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, 0);
+}
+
 }  // namespace
+
