@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -131,7 +133,7 @@ void RemoveIn(const fs::path& folder, int depth, const std::string& host, int& r
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth > 0) RemoveIn(path, depth - 1, host, removed);
+            if (depth != 0) RemoveIn(path, depth < 0 ? depth : depth - 1, host, removed);
             continue;
         }
         TTempName parsed;
@@ -141,6 +143,22 @@ void RemoveIn(const fs::path& folder, int depth, const std::string& host, int& r
             continue;
         if (::unlink(path.c_str()) == 0) ++removed;
     }
+}
+
+// The first write into a folder in this run removes what saves killed there
+// before left behind: folders the user chooses anywhere get the same care as
+// the base folder gets at start-up.
+void SweepFolderOnce(const fs::path& dir) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    std::error_code ec;
+    const fs::path key = fs::absolute(dir, ec);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!swept.insert((ec ? dir : key).string()).second) return;
+    }
+    int removed = 0;
+    RemoveIn(dir, 0, HostTag(), removed);
 }
 
 }  // namespace
@@ -167,6 +185,7 @@ TFileReplacement::TFileReplacement(const fs::path& target_in) {
     }
     const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    SweepFolderOnce(dir);
     const std::string name = "." + NamePrefix(target_.filename().string(), kNameBytesKept) + std::string(kTempMark) +
                              HostTag() + "." + std::to_string(::getpid()) + ".XXXXXX";
     temp_ = (dir / name).string();
