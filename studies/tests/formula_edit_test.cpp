@@ -203,6 +203,17 @@ TEST_F(FormulaEditTest, EditorSavesAsksAndStartsNewFormulas) {
     edit.SelectFormula(0);
     EXPECT_EQ(edit.Name(), "Seven");
     EXPECT_EQ(edit.Lines().size(), 2u);
+
+    // Yes to a save the system refuses (a folder where the file goes) keeps
+    // the changed lines, as Cancel does, and says why.
+    std::filesystem::remove(dir_ / "Seven.FOR");
+    std::filesystem::create_directory(dir_ / "Seven.FOR");
+    edit.SetLines({"// seven", "Seven: 3 + 6"});
+    prompt.Answer(kMrYes);
+    edit.NewFormula();
+    EXPECT_EQ(edit.Lines()[1], "Seven: 3 + 6");
+    EXPECT_TRUE(edit.Modified());
+    EXPECT_EQ(prompt.messages.back(), "Unable to write the formula file " + PathOf("Seven.FOR") + ": it is not a file");
 }
 
 }  // namespace formula_edit_test
