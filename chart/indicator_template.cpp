@@ -4,13 +4,13 @@
 #include "core/log.h"
 #include "core/xml_attr.h"
 
-bool TIndicatorTemplate::Save(const std::string& path) const {
+bool TIndicatorTemplate::Save(const std::string& path, std::string* error) const {
     auto doc = NewXmlDocument();
     pugi::xml_node root = doc->append_child("template");
     time_studies.AppendTo(root, "timeStudies");
     indicators.Write(root);
     state.SaveToXml(root);
-    return SaveXmlDocument(*doc, path);
+    return SaveXmlDocument(*doc, path, error);
 }
 
 bool TIndicatorTemplate::Load(const std::string& path) {

@@ -15,7 +15,8 @@ struct TIndicatorTemplate {
     bool has_state = false;   // a template read without "state" leaves the window's as it is
 
     // Writes through a file beside `path` that then replaces it; false when it could not be written.
-    bool Save(const std::string& path) const;
+    // False, with the system's reason in `error`, when the file was not written.
+    bool Save(const std::string& path, std::string* error = nullptr) const;
     // Reads `path`; a file that cannot be parsed writes the error line
     // "Unable to open \"<path>\"" to the log and returns false, leaving this unchanged.
     bool Load(const std::string& path);

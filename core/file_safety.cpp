@@ -6,12 +6,6 @@
 #include "core/prompt.h"
 #include "platform/file_replace.h"
 
-namespace {
-// Folders under the base folder whose saves are whole-file replacements
-// (Groups, alerts, templates, formulas and their own subfolders).
-constexpr int kTempFileDepth = 2;
-}  // namespace
-
 void TPromptWriteNotifier::Tell(const std::string& message) { CurrentPrompt().ShowMessage(message, ""); }
 
 void TPromptWriteNotifier::Log(const std::string& message) { ::Log().LogError(message); }
@@ -21,5 +15,7 @@ void StartFileSafety() {
     platform::SetProfileWriteNotifier(&notifier);
     const std::string base = GetBaseFolder();
     if (base.empty()) return;
-    platform::RemoveStaleTempFiles({base}, kTempFileDepth);
+    // Saves go into folders at every depth of the base (matrix cycles keep
+    // theirs three levels down); each is looked at.
+    platform::RemoveStaleTempFiles({base}, platform::kAnyDepth);
 }

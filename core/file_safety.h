@@ -2,8 +2,9 @@
 // saves never fail unseen and leave nothing behind: a settings write that
 // fails is told to the user through the prompt (once per file in a run) and
 // written to the log (every time), and the temporary files of saves that a
-// killed program left in the base folder are removed. (A backup's part left
-// in the folder the backups go to is removed by the next backup there.)
+// killed program left anywhere in the base folder are removed. (A folder
+// outside the base, such as the one the backups go to, is looked at when the
+// program first writes into it.)
 #pragma once
 #include "platform/private_profile.h"
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -390,9 +391,9 @@ void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesyste
     patch32(layout.end_offset + 16);
 
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) Fail("The file " + target.string() + " cannot be created.");
+    if (!out) Fail("The file " + target.string() + " cannot be created: " + std::strerror(errno ? errno : EIO) + ".");
     std::filesystem::permissions(target, std::filesystem::perms::owner_all, ec);
-    if (ec) Fail("The file " + target.string() + " cannot be made private.");
+    if (ec) Fail("The file " + target.string() + " cannot be made private: " + ec.message() + ".");
     auto copy = [&](const TSeaBytes& from, uint64_t n) {
         std::vector<char> buffer(1 << 16);
         for (uint64_t at = 0; at < n;) {
@@ -406,5 +407,5 @@ void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesyste
     copy(*zip_bytes, layout.cd_offset);
     out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
     out.close();
-    if (!out) Fail("The file " + target.string() + " cannot be written.");
+    if (!out) Fail("The file " + target.string() + " cannot be written: " + std::strerror(errno ? errno : EIO) + ".");
 }

@@ -69,3 +69,8 @@ int32_t FindSwingSet(const std::filesystem::path& dbFolder, int32_t chartNo, std
 // The same in a connection holding "Swings" (inside the caller's transaction).
 int32_t FindSwingSet(const TTableDb& db, int32_t chartNo, std::string_view name);
 int CountSwingSets(const std::filesystem::path& dbFolder, int32_t chartNo);
+
+// Put before the table's own reason when "Swings.cds" or "Pivots.cds" cannot
+// be read or written: nothing in it was changed.
+inline constexpr const char* kSwingTableDamaged =
+    "The table of swing files is damaged or cannot be read; it is left as it is.\n\r";

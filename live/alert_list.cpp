@@ -1,13 +1,13 @@
 // alert_list.cpp — the alert list of alerts.h: its file, adding and
 // deleting, the bar-update tests and the queued firing.
 #include "core/chart.h"
+#include "core/damaged_file.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/prompt.h"
 #include "core/xml_attr.h"
 #include "live/alerts.h"
-#include "platform/file_replace.h"
 #include "studies/qv_analysis.h"
 
 #include <algorithm>
@@ -92,21 +92,26 @@ void TAlertList::LoadAlerts(const pugi::xml_node& alerts, bool ask_to_connect) {
     }
 }
 
-void TAlertList::MakeBackup() {
-    keep_backup_before_save_ = false;
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
-    // Beside it under a free name: a copy kept from an earlier load stays.
-    std::string why;
-    const fs::path backup = platform::KeepCopyBeside(path_, &why);
-    if (backup.empty())
-        Log().LogError("The alert file that did not load cleanly could not be kept beside " + path_ + ": " + why);
-    else
-        Log().LogWarning("The alert file that did not load cleanly was kept as " + backup.string());
+// Says why a save failed: logged every time, shown once until a save succeeds.
+void TAlertList::TellSaveFailed(const std::string& message) {
+    Log().LogError(message);
+    if (!save_failure_shown_) {
+        save_failure_shown_ = true;
+        ShowMessageBox(message);
+    }
 }
 
 bool TAlertList::SaveToFile() {
-    if (keep_backup_before_save_) MakeBackup();
+    // What a damaged file held beyond the alerts read from it is in no alert:
+    // without a copy kept beside it, it is not written over.
+    if (keep_backup_before_save_) {
+        const TDamagedCopy kept = KeepDamagedFile(path_, "alert list");
+        if (!kept.may_replace) {
+            TellSaveFailed(kept.refusal);
+            return false;
+        }
+        keep_backup_before_save_ = false;
+    }
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
     pugi::xml_node root = doc->append_child("QV6");
     root.append_attribute("version") = "6.01";
@@ -119,12 +124,7 @@ bool TAlertList::SaveToFile() {
         return true;
     }
     // The reason the system gave (a full disk, a read-only folder, ...), not a guess.
-    const std::string message = "Unable to save Alert list. \"" + path_ + "\" could not be written: " + why;
-    Log().LogError(message);
-    if (!save_failure_shown_) {
-        save_failure_shown_ = true;
-        ShowMessageBox(message);
-    }
+    TellSaveFailed("Unable to save Alert list. \"" + path_ + "\" could not be written: " + why);
     return false;
 }
 

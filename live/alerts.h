@@ -311,7 +311,8 @@ public:
 
     // ---- the file ----
     // Reads the file when it exists. False when it did not load cleanly
-    // (then the next save keeps the old file as "alerts.qv.bak" first).
+    // (then the next save keeps the old file as "alerts.qv.bak" first, and
+    // refuses to replace it when no copy can be kept).
     bool LoadFromFile(bool ask_to_connect);
     void LoadAlerts(const pugi::xml_node& alerts, bool ask_to_connect);
     // Writes the whole list. A failure is logged every time and shown in a
@@ -355,7 +356,7 @@ public:
 
 private:
     void Post(std::function<void()> call);
-    void MakeBackup();
+    void TellSaveFailed(const std::string& message);
 
     TAlertHost host_;
     std::string path_;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,7 +53,8 @@ const char* const kChartEnd = "    </chart> \r";
 
 namespace lwf = live_workspace_files;
 
-bool WriteWorkspaceFile(const std::string& folder, const std::string& name, const std::string& chart_elements) {
+bool WriteWorkspaceFile(const std::string& folder, const std::string& name, const std::string& chart_elements,
+                        std::string* error) {
     namespace fs = std::filesystem;
     if (folder.empty() || name.empty()) return false;
     const std::string text = "<?xml version=\"1.0\"?> \r<QV6 version=\"6.1\"> \r"
@@ -59,14 +62,18 @@ bool WriteWorkspaceFile(const std::string& folder, const std::string& name, cons
                              chart_elements + "  </Workspace> " + "\r" + "</QV6>";
     std::string out;
     for (const std::string& line : lwf::SplitLines(text)) out += line + "\n";
+    std::string why;
+    fs::path target = fs::path(folder) / (name + ".qvw");
     try {
-        const fs::path target = platform::ResolvePathNoCase(fs::path(folder) / (name + ".qvw"));
+        target = platform::ResolvePathNoCase(target);
         std::error_code ec;
-        if (!fs::is_directory(target.parent_path(), ec)) return false;
-        return platform::ReplaceFileContents(target, out);
-    } catch (const std::exception&) {
-        return false;
+        if (!fs::is_directory(target.parent_path(), ec)) why = std::strerror(ENOENT);
+        else if (platform::ReplaceFileContents(target, out, &why)) return true;
+    } catch (const std::exception& e) {
+        why = e.what();
     }
+    if (error) *error = "\"" + target.string() + "\": " + why;
+    return false;
 }
 
 std::string ReadTemplateBody(const std::string& template_file) {
@@ -101,16 +108,16 @@ std::string LiveChartTypeOf(const std::string& interval) {
 }
 
 bool WriteStoredChartWorkspace(const std::string& folder, const std::string& chart_name, int chart_number,
-                               const std::string& template_file) {
+                               const std::string& template_file, std::string* error) {
     const std::string elements = std::string(lwf::kChartStart) + "      <chartbox live=\"0\" chartNumber=\"" +
                                  std::to_string(chart_number) + "\" > \r      </chartbox> \r      " +
                                  ReadTemplateBody(template_file) + "\r" + lwf::kChartEnd;
-    return WriteWorkspaceFile(folder, StoredChartWorkspaceName(chart_name), elements);
+    return WriteWorkspaceFile(folder, StoredChartWorkspaceName(chart_name), elements, error);
 }
 
 bool WriteLiveWorkspace(const std::string& folder, const std::string& symbol, int bar_count, bool all_sessions,
                         const std::string& interval1, const std::string& interval2, const std::string& interval3,
-                        const std::string& interval4, const std::string& template_file) {
+                        const std::string& interval4, const std::string& template_file, std::string* error) {
     const std::string body = ReadTemplateBody(template_file);
     std::string elements;
     for (const std::string* interval : {&interval1, &interval2, &interval3, &interval4}) {
@@ -129,5 +136,5 @@ bool WriteLiveWorkspace(const std::string& folder, const std::string& symbol, in
         }
         elements += lwf::kChartEnd;
     }
-    return WriteWorkspaceFile(folder, LiveWorkspaceName(symbol), elements);
+    return WriteWorkspaceFile(folder, LiveWorkspaceName(symbol), elements, error);
 }

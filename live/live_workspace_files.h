@@ -11,8 +11,10 @@
 // Writes `chart_elements` framed by the root and "Workspace" elements to
 // folder + name + ".qvw" ("\r" ends a line of the text; lines are written
 // with this system's line end), through a file beside it that then replaces
-// it. False on any error; a file already there is then left as it was.
-bool WriteWorkspaceFile(const std::string& folder, const std::string& name, const std::string& chart_elements);
+// it. False on any error, with the file and the system's reason in `error`;
+// a file already there is then left as it was.
+bool WriteWorkspaceFile(const std::string& folder, const std::string& name, const std::string& chart_elements,
+                        std::string* error = nullptr);
 
 // The lines of a template file without its first two lines and its last one,
 // joined with "\r" (none after the last line); the file may end its lines
@@ -23,14 +25,15 @@ std::string ReadTemplateBody(const std::string& template_file);
 // The workspace of one stored chart, named after the chart with ':', '/' and
 // '\' replaced by '_'; false when it could not be written.
 bool WriteStoredChartWorkspace(const std::string& folder, const std::string& chart_name, int chart_number,
-                               const std::string& template_file);
+                               const std::string& template_file, std::string* error = nullptr);
 
 // The live workspace of a symbol: one chart for `interval1` and one for each
 // of `interval2` to `interval4` that is not empty. Named after the symbol's
 // part behind its first ':' (the whole symbol without one).
 bool WriteLiveWorkspace(const std::string& folder, const std::string& symbol, int bar_count, bool all_sessions,
                         const std::string& interval1, const std::string& interval2, const std::string& interval3,
-                        const std::string& interval4, const std::string& template_file);
+                        const std::string& interval4, const std::string& template_file,
+                        std::string* error = nullptr);
 
 // The pieces, for the builders' tests and the file names they report.
 std::string StoredChartWorkspaceName(const std::string& chart_name);

@@ -1,12 +1,12 @@
 // quote_list.cpp — see quote_list.h.
 #include "live/quote_list.h"
 
+#include "core/damaged_file.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "core/xml_attr.h"
-#include "platform/file_replace.h"
 
 #include <pugixml.hpp>
 
@@ -16,17 +16,15 @@
 
 namespace fs = std::filesystem;
 
-bool KeepUnreadableFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return true;
-    const fs::path backup = platform::KeepCopyBeside(path);
-    if (backup.empty()) {
-        Log().LogError("The file \"" + path + "\" that did not read could not be kept aside; it was not replaced");
-        return false;
-    }
-    Log().LogWarning("The file \"" + path + "\" that did not read was kept as \"" + backup.string() + "\"");
-    return true;
+namespace {
+// A file that did not read goes aside whole before it is written over; false
+// (the refusal in `error`) when no copy of it can be kept.
+bool KeepUnreadableQuoteFile(const std::string& path, std::string* error) {
+    const TDamagedCopy kept = KeepDamagedFile(path, "quote list");
+    if (!kept.may_replace && error) *error = kept.refusal;
+    return kept.may_replace;
 }
+}  // namespace
 
 // ---- TQuoteRecord ----
 
@@ -115,9 +113,9 @@ bool TQuoteRecordList::LoadFromFile() {
     return true;
 }
 
-bool TQuoteRecordList::SaveToFile() {
+bool TQuoteRecordList::SaveToFile(std::string* error) {
     if (keep_backup_before_save_) {
-        if (!KeepUnreadableFile(path_)) return false;
+        if (!KeepUnreadableQuoteFile(path_, error)) return false;
         keep_backup_before_save_ = false;
     }
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
@@ -126,7 +124,7 @@ bool TQuoteRecordList::SaveToFile() {
     pugi::xml_node quotes = root.append_child("quotes");
     for (const auto& record : records_)
         quotes.append_child("quote").append_attribute("symbol") = record->GetSymbol().c_str();
-    return SaveXmlDocument(*doc, path_);
+    return SaveXmlDocument(*doc, path_, error);
 }
 
 // ---- the columns ----
@@ -239,9 +237,9 @@ bool TQuoteColumns::Load(const std::string& path) {
     return true;
 }
 
-bool TQuoteColumns::Save(const std::string& path) {
+bool TQuoteColumns::Save(const std::string& path, std::string* error) {
     if (keep_backup_before_save_) {
-        if (!KeepUnreadableFile(path)) return false;
+        if (!KeepUnreadableQuoteFile(path, error)) return false;
         keep_backup_before_save_ = false;
     }
     std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
@@ -253,7 +251,7 @@ bool TQuoteColumns::Save(const std::string& path) {
         node.append_attribute("columnHeader") = c.header.c_str();
         node.append_attribute("columnWidth") = c.width;
     }
-    return SaveXmlDocument(*doc, path);
+    return SaveXmlDocument(*doc, path, error);
 }
 
 // ---- cells ----

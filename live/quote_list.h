@@ -68,7 +68,8 @@ public:
     // the feed at most once per load. False when the file did not read.
     bool LoadFromFile();
     // The whole list in list order; false when it could not be written.
-    bool SaveToFile();
+    // False, with the system's reason in `error`, when the file was not written.
+    bool SaveToFile(std::string* error = nullptr);
     const std::string& Path() const { return path_; }
 
     // The Quotes window's row update; none until a window binds itself.
@@ -123,7 +124,7 @@ public:
     // not read, leaves the defaults (false for one that does not read).
     bool Load(const std::string& path);
     // Every typed column; false when the file could not be written.
-    bool Save(const std::string& path);
+    bool Save(const std::string& path, std::string* error = nullptr);
 
 private:
     std::array<TQuoteColumn, kQuoteColumnCount> columns_;
@@ -152,7 +153,3 @@ inline bool QuoteColumnSorts(int code) { return code == kQuoteTitle || code == k
 // A symbol as typed: trimmed and upper-cased.
 std::string NormalizeQuoteSymbol(const std::string& text);
 
-// Copies a file that did not read to "<path>.bak" (or the first free
-// "<path>.bakN") before it is written over; logs the outcome. False when no
-// copy could be made: the caller then leaves the file as it is.
-bool KeepUnreadableFile(const std::string& path);

@@ -10,8 +10,12 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -24,9 +28,40 @@ constexpr std::string_view kTempMark = "~qvtmp.";
 constexpr size_t kNameBytesKept = 96;
 constexpr size_t kHostBytesKept = 32;
 
-// When this process started, as near as we can tell: the temporary files of
-// any process of ours that is still at work were written after it started.
-const std::chrono::system_clock::time_point process_start = std::chrono::system_clock::now();
+// When this process started, as the system counts it (a process forked
+// from another has its own start): the temporary files of any process of
+// ours that is still at work were written after it started. The system
+// counts the start in clock ticks since boot, so this errs early by at most
+// a tick, on the side of keeping a file. Where it does not say, the time
+// this code was loaded.
+const std::chrono::system_clock::time_point loaded_at = std::chrono::system_clock::now();
+
+std::chrono::system_clock::time_point ProcessStart() {
+    std::ifstream self("/proc/self/stat");
+    std::string line;
+    std::getline(self, line);
+    // The fields after the command name, which may hold blanks, begin after its ')'.
+    const size_t close = line.rfind(')');
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    struct timespec since_boot {};
+    if (close == std::string::npos || ticks_per_second <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
+        return loaded_at;
+    const auto now = std::chrono::system_clock::now();
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i != 22) continue;
+        try {
+            const long long ticks = std::stoll(field);
+            const auto started_after_boot = std::chrono::microseconds(ticks * 1000000 / ticks_per_second);
+            const auto up = std::chrono::seconds(since_boot.tv_sec) + std::chrono::nanoseconds(since_boot.tv_nsec);
+            return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(up - started_after_boot);
+        } catch (...) {
+            break;
+        }
+    }
+    return loaded_at;
+}
 
 std::string SystemError(int error) { return std::strerror(error); }
 
@@ -114,14 +149,15 @@ bool MayReplace(const fs::path& path, const struct stat& st) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
 }
 
-bool WrittenBeforeStart(const struct stat& st) {
+bool WrittenBeforeStart(const struct stat& st, std::chrono::system_clock::time_point start) {
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
                                                                         std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    return written < process_start;
+    return written < start;
 }
 
-void RemoveIn(const fs::path& folder, int depth, const std::string& host, int& removed) {
+void RemoveIn(const fs::path& folder, int depth, const std::string& host, std::chrono::system_clock::time_point start,
+              int& removed) {
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     if (ec) return;
@@ -131,16 +167,34 @@ void RemoveIn(const fs::path& folder, int depth, const std::string& host, int& r
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth > 0) RemoveIn(path, depth - 1, host, removed);
+            if (depth != 0) RemoveIn(path, depth < 0 ? depth : depth - 1, host, start, removed);
             continue;
         }
         TTempName parsed;
         if (!S_ISREG(st.st_mode) || !ParseTempName(path.filename().string(), parsed)) continue;
         if (parsed.host != host || parsed.pid == static_cast<long>(::getpid()) || ProcessLives(parsed.pid) ||
-            !WrittenBeforeStart(st))
+            !WrittenBeforeStart(st, start))
             continue;
         if (::unlink(path.c_str()) == 0) ++removed;
     }
+}
+
+// The first write into a folder in this run removes what saves killed there
+// before left behind: folders the user chooses anywhere get the same care as
+// the base folder gets at start-up.
+// Kept for the whole life of the process: a library's own shutdown may still
+// save while the program's statics are being destroyed.
+void SweepFolderOnce(const fs::path& dir) {
+    static std::mutex* const mutex = new std::mutex;
+    static std::set<std::string>* const swept = new std::set<std::string>;
+    std::error_code ec;
+    const fs::path key = fs::absolute(dir, ec);
+    {
+        const std::lock_guard<std::mutex> lock(*mutex);
+        if (!swept->insert((ec ? dir : key).string()).second) return;
+    }
+    int removed = 0;
+    RemoveIn(dir, 0, HostTag(), ProcessStart(), removed);
 }
 
 }  // namespace
@@ -167,6 +221,7 @@ TFileReplacement::TFileReplacement(const fs::path& target_in) {
     }
     const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    SweepFolderOnce(dir);
     const std::string name = "." + NamePrefix(target_.filename().string(), kNameBytesKept) + std::string(kTempMark) +
                              HostTag() + "." + std::to_string(::getpid()) + ".XXXXXX";
     temp_ = (dir / name).string();
@@ -277,8 +332,9 @@ bool IsReplacementTempName(std::string_view file_name) {
 int RemoveStaleTempFiles(const std::vector<fs::path>& folders, int depth) {
     const std::string host = HostTag();
     int removed = 0;
+    const auto start = ProcessStart();
     for (const fs::path& folder : folders)
-        if (!folder.empty()) RemoveIn(folder, depth, host, removed);
+        if (!folder.empty()) RemoveIn(folder, depth, host, start, removed);
     return removed;
 }
 

@@ -70,10 +70,12 @@ std::filesystem::path KeepCopyBeside(const std::filesystem::path& file, std::str
 bool IsReplacementTempName(std::string_view file_name);
 
 // Removes our temporary files in `folders` and the folders under them, down
-// to `depth` levels (0: the folders themselves), that no live process of this
-// system owns: made on this machine by a process that is gone, and last
-// written before this process started. Nothing else is touched. Returns how
-// many were removed.
+// to `depth` levels (0: the folders themselves; kAnyDepth: every level), that
+// no live process of this system owns: made on this machine by a process that
+// is gone, and last written before this process started. Nothing else is
+// touched; links to folders are not followed. Returns how many were removed.
+// The first replacement in a folder in a run does the same for that folder.
+inline constexpr int kAnyDepth = -1;
 int RemoveStaleTempFiles(const std::vector<std::filesystem::path>& folders, int depth);
 
 }  // namespace platform

@@ -91,7 +91,9 @@ std::string ListedName(std::span<const std::string_view> list, std::string_view 
 
 // Writes `text` to `path` through a file beside it.
 void WriteWhole(const fs::path& path, std::string_view text) {
-    if (!platform::ReplaceFileContents(path, text)) throw std::runtime_error("Cannot create file " + path.string());
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why))
+        throw std::runtime_error("Cannot create file " + path.string() + ": " + why);
 }
 
 std::string NumberOr(std::string text, int digits) {

@@ -218,11 +218,11 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
 
     progress.ShowStatus("Copying file to final destination. This may take a minute or so.");
     // Written beside the target, which is replaced only when the new backup is
-    // whole. A backup killed there before left its part behind: it goes now.
-    platform::RemoveStaleTempFiles({fs::path(target).parent_path()}, 0);
+    // whole. A backup killed there before left its part behind: the
+    // replacement removes it as it starts.
     platform::TFileReplacement part(target);
     if (!part.IsOpen()) {
-        outcome.failure = "The file " + target + " cannot be written.";
+        outcome.failure = "The file " + target + " cannot be written: " + part.Error();
         fs::remove(temp_zip, ec);
         return outcome;
     }

@@ -9,6 +9,8 @@
 #include "studies/formula_table.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +63,10 @@ std::string RenameMessage(const std::string& file_name, const std::string& formu
            "The formula name will be changed to: " + file_name;
 }
 
+void TellUnreadableFormulaFile(const std::string& path, const std::string& why) {
+    CurrentPrompt().ShowMessage("The formula file \"" + path + "\" cannot be read: " + why + ".", "");
+}
+
 bool NameLineIs(const std::string& line, const std::string& name) {
     const size_t eq = line.find('=');
     return SameText(line.substr(0, eq), name);
@@ -94,8 +100,16 @@ void TFormulaEdit::LoadFolder(const std::string& folder) {
     for (const fs::path& f : files) {
         name_.clear();
         loading_name_ = f.stem().string();
-        if (!LoadFormulaFile(f.string())) {
-            RejectFormula(loading_name_);
+        std::string unreadable;
+        if (!LoadFormulaFile(f.string(), &unreadable)) {
+            // A file that cannot be read says so; one that reads but is no
+            // formula text is a formula to change.
+            if (unreadable.empty()) {
+                RejectFormula(loading_name_);
+            } else {
+                TellUnreadableFormulaFile(f.string(), unreadable);
+                DropFormula(loading_name_);
+            }
             continue;
         }
         ParseFormulaLines();
@@ -104,16 +118,28 @@ void TFormulaEdit::LoadFolder(const std::string& folder) {
     loading_folder_ = false;
 }
 
-bool TFormulaEdit::LoadFormulaFile(const std::string& path) {
+bool TFormulaEdit::LoadFormulaFile(const std::string& path, std::string* unreadable) {
     lines_.clear();
     modified_ = false;
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxFormulaFileBytes) return false;
+    if (ec) {
+        if (unreadable) *unreadable = ec.message();
+        return false;
+    }
+    if (size > kMaxFormulaFileBytes) return false;
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        if (unreadable) *unreadable = std::strerror(errno ? errno : EIO);
+        return false;
+    }
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad()) {
+        if (unreadable) *unreadable = std::strerror(errno ? errno : EIO);
+        return false;
+    }
     const std::string text = s.str();
     // A file holding a NUL byte is not a text file.
     if (text.find('\0') != std::string::npos) return false;
@@ -134,6 +160,10 @@ void TFormulaEdit::RejectFormula(const std::string& name, const std::string& det
     std::string message = "FORMULA: " + name + " must be changed before it can be loaded or saved.";
     if (!detail.empty()) message += std::string(kLineBreak) + kLineBreak + detail;
     CurrentPrompt().ShowMessage(message, "");
+    DropFormula(name);
+}
+
+void TFormulaEdit::DropFormula(const std::string& name) {
     const int32_t at = table_.IndexOf(RemoveSpaces(name));
     if (at >= table_.BuiltInCount()) table_.DeleteFormulaAt(at);
 }
@@ -204,27 +234,30 @@ void TFormulaEdit::ParseFormulaLines() {
         CurrentPrompt().ShowMessage(detail, "");
 }
 
-void TFormulaEdit::SaveFormulaFile() {
+bool TFormulaEdit::SaveFormulaFile() {
     try {
         ParseFormulaLines();
         if (Trim(name_).empty()) {
             CurrentPrompt().ShowMessage(std::string("Can't save a formula without a variable name.") + kLineBreak +
                                             "Give it a name before saving it.",
                                         "");
-            return;
+            return false;
         }
         const std::string path = FileOf(Trim(name_));
         std::string text;
         for (const std::string& l : lines_) text += l + "\r\n";
         // Written beside the old file, then put in its place: a failed write
         // leaves the old file whole.
-        if (!platform::ReplaceFileContents(path, text))
-            throw std::runtime_error("Unable to write the formula file " + path);
+        std::string why;
+        if (!platform::ReplaceFileContents(path, text, &why))
+            throw std::runtime_error("Unable to write the formula file " + path + ": " + why);
         for (std::string& l : names_)
             if (NameLineIs(l, name_)) l = name_ + "=" + comment_;
         modified_ = false;
+        return true;
     } catch (const std::exception& e) {
         CurrentPrompt().ShowMessage(e.what(), "");
+        return false;
     }
 }
 
@@ -233,7 +266,8 @@ bool TFormulaEdit::ConfirmSave() {
         const int answer = CurrentPrompt().AskButtons(
             name_ + " has been changed." + kLineBreak + "Do you want to save it first?", kBtnYes | kBtnNo | kBtnCancel);
         if (answer == kMrCancel) return false;
-        if (answer == kMrYes) SaveFormulaFile();
+        // A save that failed keeps the lines, as Cancel does.
+        if (answer == kMrYes && !SaveFormulaFile()) return false;
     }
     modified_ = false;
     return true;
@@ -256,7 +290,10 @@ void TFormulaEdit::SelectFormula(int index) {
     const std::string& line = names_[static_cast<size_t>(index)];
     name_ = line.substr(0, line.find('='));
     const std::string name = name_;
-    LoadFormulaFile(FileOf(name));  // a file that cannot be read leaves no lines
+    // A file that cannot be read leaves no lines, and says why.
+    const std::string path = FileOf(name);
+    std::string unreadable;
+    if (!LoadFormulaFile(path, &unreadable) && !unreadable.empty()) TellUnreadableFormulaFile(path, unreadable);
     name_ = name;
 }
 

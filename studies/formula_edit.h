@@ -37,13 +37,16 @@ public:
 
     void LoadFolder(const std::string& folder) override;
     // Reads the file's lines into the editor; false (lines cleared) when it
-    // cannot be read, is too large or is not text.
-    bool LoadFormulaFile(const std::string& path);
+    // cannot be read (the system's reason then in `unreadable`), is too large
+    // or is not text.
+    bool LoadFormulaFile(const std::string& path, std::string* unreadable = nullptr);
     // Compiles the current lines into the table (see the top of this file).
     void ParseFormulaLines();
-    // Compiles and writes the lines to the folder's file of the formula's name.
-    void SaveFormulaFile();
-    // Asks whether to save a changed formula; false when the user cancelled.
+    // Compiles and writes the lines to the folder's file of the formula's name;
+    // false (said to the user) when nothing was written.
+    bool SaveFormulaFile();
+    // Asks whether to save a changed formula; false when the user cancelled
+    // or the save failed.
     bool ConfirmSave();
     void NewFormula();
     void SelectFormula(int index);
@@ -67,6 +70,8 @@ private:
     // Reports a formula that failed (with what the compiler said) and
     // removes it from the table.
     void RejectFormula(const std::string& name, const std::string& detail = {});
+    // Removes a formula of the user's from the table (a built-in one stays).
+    void DropFormula(const std::string& name);
 
     TVariables& table_;
     std::string folder_;

@@ -6,7 +6,7 @@
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "core/xml_attr.h"
-#include "platform/file_replace.h"
+#include "core/damaged_file.h"
 #include "platform/file_lookup.h"
 
 #include <filesystem>
@@ -89,18 +89,8 @@ void TFormulaList::LoadFromFile() {
 }
 
 void TFormulaList::KeepUnreadableFile() {
-    const std::string path = FormulaLibraryPath(path_);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        keep_before_save_ = false;
-        return;
-    }
-    std::string why;
-    const fs::path backup = platform::KeepCopyBeside(path, &why);
-    if (backup.empty())
-        throw std::runtime_error("Unable to keep a copy of the unreadable formulas file \"" + path +
-                                 "\"; it was not replaced: " + why);
-    Log().LogWarning("The unreadable formulas file \"" + path + "\" was kept as \"" + backup.string() + "\"");
+    const TDamagedCopy kept = KeepDamagedFile(FormulaLibraryPath(path_), "formulas file");
+    if (!kept.may_replace) throw std::runtime_error(kept.refusal);
     keep_before_save_ = false;
 }
 
@@ -115,8 +105,9 @@ void TFormulaList::SaveToFile() {
     pugi::xml_node root = doc->append_child("QV4");
     root.append_attribute("version") = "4.01";
     WriteFormulasNode(root);
-    if (!SaveXmlDocument(*doc, FormulaLibraryPath(path_)))
-        throw std::runtime_error("Unable to save formulas file: \"" + path_ + "\"");
+    std::string why;
+    if (!SaveXmlDocument(*doc, FormulaLibraryPath(path_), &why))
+        throw std::runtime_error("Unable to save formulas file: \"" + path_ + "\": " + why);
 }
 
 std::string TFormulaList::GetCaption(int index) const {

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/qv_table.h"
+#include "core/swings_rec.h"
 #include "swings/swings_tool.h"
 
 namespace {
@@ -135,7 +136,13 @@ bool TSwings::Save() {
         ShowMessageBox(kPivotsDoNotAlternate);
         return false;
     }
-    return Store();
+    try {
+        return Store();
+    } catch (const ETableError& e) {
+        // The set keeps its changes; the table, as the transaction left it, is unchanged.
+        ShowMessageBox(std::string(kSwingTableDamaged) + e.what());
+        return false;
+    }
 }
 
 int32_t TSwings::SaveAs(int32_t chartNo, const std::string& name) {
@@ -149,6 +156,11 @@ int32_t TSwings::SaveAs(int32_t chartNo, const std::string& name) {
     rec_.ChartNo = chartNo;
     try {
         if (Store(/*find_by_name=*/true)) return swings_no_;
+    } catch (const ETableError& e) {
+        swings_no_ = old_no;
+        rec_ = old_rec;
+        ShowMessageBox(std::string(kSwingTableDamaged) + e.what());
+        return -1;
     } catch (...) {
         swings_no_ = old_no;
         rec_ = old_rec;

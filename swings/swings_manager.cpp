@@ -6,7 +6,10 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_dialogs.h"
 #include "core/qv_state.h"
+#include "core/qv_table.h"
+#include "core/swings_rec.h"
 #include "core/xml_attr.h"
 #include "swings/pivot_info.h"
 
@@ -472,6 +475,14 @@ void TSwingsManager::SetReferenceUpdatePercent(double x) {
 
 int32_t TSwingsManager::SaveSwingsAs(bool primary) {
     if (!CheckUpdateParams(primary)) return -1;
+    // A table that cannot be read is said so before the user types a name it
+    // could never take.
+    try {
+        CountSwingSets(GetDbFolder(), chart_ ? chart_->ChartNumber() : 0);
+    } catch (const ETableError& e) {
+        ShowMessageBox(std::string(kSwingTableDamaged) + e.what());
+        return -1;
+    }
     TSwingNamePrompt* prompt = SwingNamePrompt();
     std::string name;
     if (!prompt || !prompt->AskName(chart_ ? chart_->ChartNumber() : 0, name)) return -1;

@@ -330,5 +330,7 @@ std::vector<std::string> LoadDateListLines(const std::string& path) { return Spl
 void SaveDateListLines(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + '\n';
-    if (!platform::ReplaceFileContents(path, text)) throw std::runtime_error("Cannot save \"" + path + "\".");
+    std::string why;
+    if (!platform::ReplaceFileContents(path, text, &why))
+        throw std::runtime_error("Cannot save \"" + path + "\": " + why + ".");
 }

@@ -55,7 +55,9 @@ void SaveRatioSetFile(const std::string& path, const TRatioRowsShape& shape, con
     root.append_attribute("version") = "4.01";
     WriteRatioSetRows(root.append_child("set"), shape, rows);
     if (on_save) on_save(root);
-    if (!SaveXmlDocument(*doc, path)) throw std::runtime_error("Unable to save the set file " + Quoted(path));
+    std::string why;
+    if (!SaveXmlDocument(*doc, path, &why))
+        throw std::runtime_error("Unable to save the set file " + Quoted(path) + ": " + why);
 }
 
 TSetFileLoad LoadRatioSetFile(const std::string& path, const TRatioRowsShape& shape, std::vector<TRatioRowState>& rows,

@@ -115,7 +115,9 @@ void SaveCombinedSetFile(const std::string& path, const TCombinedSetNames& names
     pugi::xml_node sets = root.append_child("sets");
     sets.append_child("priceSet").append_attribute("filename") = names.price_file.c_str();
     sets.append_child("timeSet").append_attribute("filename") = names.time_file.c_str();
-    if (!SaveXmlDocument(*doc, path)) throw std::runtime_error("Unable to save the set file " + SetFilesQuoted(path));
+    std::string why;
+    if (!SaveXmlDocument(*doc, path, &why))
+        throw std::runtime_error("Unable to save the set file " + SetFilesQuoted(path) + ": " + why);
 }
 
 TSetFileLoad ReadCombinedSetFile(const std::string& path, TCombinedSetNames& names) {

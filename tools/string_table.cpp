@@ -224,8 +224,9 @@ void TStringTable::SaveToDelimitedFile(const std::string& path, char separator) 
     namespace fs = std::filesystem;
     // Written beside the file and moved over it, so a failed write leaves
     // the old file whole.
-    if (!platform::ReplaceFileContents(fs::path(path), ToDelimitedText(separator)))
-        throw std::runtime_error("Cannot Create file " + path);
+    std::string why;
+    if (!platform::ReplaceFileContents(fs::path(path), ToDelimitedText(separator), &why))
+        throw std::runtime_error("Cannot Create file " + path + ": " + why);
 }
 
 void TStringTable::LoadFromDelimitedFile(const std::string& path) {

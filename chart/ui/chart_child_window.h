@@ -225,7 +225,7 @@ public:
     // state and switches on its price-pane indicators; an unreadable file
     // changes nothing but the log.
     void LoadTemplate(const std::string& path);
-    bool SaveTemplate(const std::string& path) const;
+    bool SaveTemplate(const std::string& path, std::string* error = nullptr) const;
     void SaveTemplateAs();
     void LoadTemplateAs();
 
@@ -295,6 +295,7 @@ public:
     void WritePlacement(pugi::xml_node element) override;
     void WriteContent(pugi::xml_node element) override;
     bool IsModified() const override;
+    void MarkSaved() override;
     // The chart pane's drawn objects into an undo snapshot, and back.
     void WriteUndo(pugi::xml_node element) override;
     void ReadUndo(const pugi::xml_node& element) override;

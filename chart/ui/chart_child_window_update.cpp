@@ -202,8 +202,9 @@ void TChartChildWindow::WriteContent(pugi::xml_node element) {
         if (!written.first_child()) element_->cpp.Clear();
     }
     element_->WriteContent(element);
-    changed_ = false;
 }
+
+void TChartChildWindow::MarkSaved() { changed_ = false; }
 
 bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) {
     reason.clear();
@@ -267,7 +268,7 @@ void TChartChildWindow::LoadTemplate(const std::string& path) {
     changed_ = true;
 }
 
-bool TChartChildWindow::SaveTemplate(const std::string& path) const {
+bool TChartChildWindow::SaveTemplate(const std::string& path, std::string* error) const {
     TIndicatorTemplate t;
     pugi::xml_document parts;
     time_studies_->WriteXml(parts);
@@ -276,12 +277,13 @@ bool TChartChildWindow::SaveTemplate(const std::string& path) const {
     t.indicators = element_->indicators;
     t.state = const_cast<TQvChartBox*>(chart_box_)->GetState();
     t.has_state = true;
-    return t.Save(path);
+    return t.Save(path, error);
 }
 
 void TChartChildWindow::SaveTemplateAs() {
     const std::string path = BrowseSaveFile(this, GetTemplatesFolder(), kTemplateFilter, kTemplateExtension, "");
-    if (!path.empty() && !SaveTemplate(path)) Log().LogError("Unable to save \"" + path + "\"");
+    std::string why;
+    if (!path.empty() && !SaveTemplate(path, &why)) Log().LogError("Unable to save \"" + path + "\": " + why);
 }
 
 void TChartChildWindow::LoadTemplateAs() {

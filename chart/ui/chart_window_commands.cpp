@@ -25,9 +25,6 @@ constexpr const char* kUnsavedSwingsQuestion =
 constexpr const char* kNoSwingFilesQuestion =
     "There are no Swing Files for this data file.\n\rWould you like to make one?";
 
-constexpr const char* kSwingTableDamaged =
-    "The table of swing files is damaged or cannot be read; it is left as it is.\n\r";
-
 bool Yes(const std::string& question) {
     return ShowMessageDialog(question, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) == kMrYes;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -64,28 +65,37 @@ TEST(StartUpChild, StartsOnTheBaseFolder) {
     StartFileSafety();
 }
 
+// Saves killed in a workspace group and three levels down, in a market's
+// matrix cycles: each file is old or new, and the next start clears every
+// temporary file left, at any depth, and nothing else.
 TEST(KilledSaves, LeaveTheOldOrTheNewFileAndStartUpClearsTheRest) {
     const fs::path base = fs::temp_directory_path() / ("qv_killed_saves_" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "bin");
-    fs::create_directories(base / "Groups");
-    const fs::path workspace = base / "Groups" / "Killed.qvw";
-    ASSERT_TRUE(SaveXmlDocument(*Workspace('a'), workspace.string()));
+    const fs::path targets[] = {base / "Groups" / "Killed.qvw", base / "MatrixCycles" / "Markets" / "Gold" / "Cycle1.mc"};
     const std::string a = SavedText('a'), b = SavedText('b');
-    child_process::KillWhileSaving("SaveKillChild.*", {{"QV_KILL_SAVE_FILE", workspace.string()}},
-                                   "QV_KILL_SAVE_READY", base / "ready", 12, std::chrono::milliseconds(40),
-                                   [&](int round) {
-                                       const std::string now = child_process::FileText(workspace);
-                                       EXPECT_TRUE(now == a || now == b)
-                                           << "round " << round << ": a torn file of " << now.size() << " bytes";
-                                   });
-    std::cout << "temporary files left by 12 kills: " << TempFilesUnder(base).size() << "\n";
+    for (const fs::path& target : targets) {
+        fs::create_directories(target.parent_path());
+        ASSERT_TRUE(SaveXmlDocument(*Workspace('a'), target.string()));
+        child_process::KillWhileSaving("SaveKillChild.*", {{"QV_KILL_SAVE_FILE", target.string()}},
+                                       "QV_KILL_SAVE_READY", base / "ready", 12, std::chrono::milliseconds(40),
+                                       [&](int round) {
+                                           const std::string now = child_process::FileText(target);
+                                           EXPECT_TRUE(now == a || now == b) << target << " round " << round
+                                                                             << ": a torn file of " << now.size()
+                                                                             << " bytes";
+                                       });
+    }
+    // One left for certain three levels down, by a process of this machine that is gone.
+    child_process::LeaveKilledSaveTemp(targets[1].parent_path(), "Cycle1.mc", child_process::GoneProcess());
+    std::cout << "temporary files left by the kills: " << TempFilesUnder(base).size() << "\n";
+
     // The next start of a program clears them, and nothing else.
     const pid_t start = child_process::StartSelf("StartUpChild.*", {{"QV_STARTUP_BASE", base.string()}});
     ASSERT_GT(start, 0);
     EXPECT_EQ(child_process::WaitChild(start), 0);
-    EXPECT_TRUE(TempFilesUnder(base).empty());
-    EXPECT_TRUE(fs::exists(workspace));
+    EXPECT_EQ(TempFilesUnder(base), std::vector<fs::path>{});
+    for (const fs::path& target : targets) EXPECT_TRUE(fs::exists(target)) << target;
     fs::remove_all(base);
 }
 

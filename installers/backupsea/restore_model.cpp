@@ -145,13 +145,14 @@ TBackupRestore::TResult TBackupRestore::Restore(const fs::path& destination,
         std::optional<platform::TFileReplacement> file;
         if (folder_ready) file.emplace(target);
         if (!file || !file->IsOpen()) {
-            result.error = "The file \"" + target.string() + "\" cannot be written.";
+            const std::string why = file ? file->Error() : ec ? ec.message() : std::string("a folder has its name");
+            result.error = "The file \"" + target.string() + "\" cannot be written: " + why + ".";
             return result;
         }
         std::string failure;
         try {
             archive_->ReadMember(step.index, [&](const char* p, size_t n) {
-                if (!file->Write(std::string_view(p, n))) throw ESeaArchiveError("the disk refused the data");
+                if (!file->Write(std::string_view(p, n))) throw ESeaArchiveError(file->Error());
             });
         } catch (const ESeaArchiveError& e) {
             failure = e.what();

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "libs/datafile/data_file.h"
@@ -18,6 +21,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/security_file.h"
+#include "platform/file_replace.h"
 
 namespace kxdb {
 namespace {
@@ -154,13 +158,39 @@ int32_t ReadWhole(const std::string& name, bool read_only, std::vector<uint8_t>&
     return rc;
 }
 
-int32_t WriteWhole(const std::string& name, const void* data, size_t size) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return CodeFromErrno(errno, kErrOpen);
-    int32_t rc = size ? WriteAt(fd, 0, data, size) : 0;
-    if (!rc && ::fsync(fd) != 0) rc = CodeFromErrno(errno, kErrWrite);
-    if (::close(fd) != 0 && !rc) rc = CodeFromErrno(errno, kErrWrite);
-    return rc;
+// The master files are read by other programs too: they are never written
+// in place, where a kill or a full disk between the truncation and the write
+// would leave one empty. Each file's new content goes to a temporary file
+// beside it; only when every one is on disk whole are they renamed over
+// their files, keeping the names, the rights and every byte of the layouts.
+struct TWholeFile {
+    std::string name;
+    const std::vector<uint8_t>* bytes;
+};
+
+// The code of the step that failed: the system's error when it left one,
+// else the step's own.
+int32_t FailedStep(int32_t step) {
+    const int32_t rc = CodeFromErrno(errno, step);
+    return rc ? rc : step;
+}
+
+int32_t ReplaceWholeFiles(std::initializer_list<TWholeFile> files) {
+    std::vector<std::unique_ptr<platform::TFileReplacement>> made;
+    for (const TWholeFile& f : files) {
+        errno = 0;
+        made.push_back(std::make_unique<platform::TFileReplacement>(f.name));
+        if (!made.back()->IsOpen()) return FailedStep(kErrOpen);
+        if (const auto& hook = MasterWriteHook()) hook(f.name, TMasterWriteStage::kTempMade);
+        const std::string_view data(reinterpret_cast<const char*>(f.bytes->data()), f.bytes->size());
+        if (!made.back()->Write(data)) return FailedStep(kErrWrite);
+        if (const auto& hook = MasterWriteHook()) hook(f.name, TMasterWriteStage::kTempWritten);
+    }
+    for (auto& file : made) {
+        errno = 0;
+        if (!file->Commit()) return FailedStep(kErrWrite);
+    }
+    return 0;
 }
 
 bool BadBuildError(int32_t rc) {
@@ -168,6 +198,12 @@ bool BadBuildError(int32_t rc) {
 }
 
 }  // namespace
+
+TMasterWriteHook& MasterWriteHook() {
+    // Never destroyed: the library's shutdown at exit still writes.
+    static TMasterWriteHook* const hook = new TMasterWriteHook;
+    return *hook;
+}
 
 int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r) {
     std::memset(&r, 0, sizeof r);
@@ -370,12 +406,12 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
             std::memcpy(eh.text, kHeaderText, sizeof eh.text);
             std::memcpy(out.data(), &eh, sizeof eh);
             if (count) std::memcpy(out.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
-            if (int32_t rc = WriteWhole(emaster_name, out.data(), out.size())) return rc;
+            if (int32_t rc = ReplaceWholeFiles({{emaster_name, &out}})) return rc;
         }
         if (mbytes.size() != (count + 1) * sizeof(TMasterEntry) || std::memcmp(mbytes.data(), &mh, sizeof mh) != 0) {
             mbytes.resize((count + 1) * sizeof(TMasterEntry));
             std::memcpy(mbytes.data(), &mh, sizeof mh);
-            if (int32_t rc = WriteWhole(master_name, mbytes.data(), mbytes.size())) return rc;
+            if (int32_t rc = ReplaceWholeFiles({{master_name, &mbytes}})) return rc;
         }
     }
     return 0;
@@ -385,12 +421,12 @@ int32_t CreateEmptyMasterFiles(TDirectory& dir) {
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
     if (!FileExists(master_name)) {
-        uint8_t zero[sizeof(TMasterHeader)] = {};
-        if (int32_t rc = WriteWhole(master_name, zero, sizeof zero)) return rc;
+        const std::vector<uint8_t> zero(sizeof(TMasterHeader), 0);
+        if (int32_t rc = ReplaceWholeFiles({{master_name, &zero}})) return rc;
     }
     if (!FileExists(emaster_name)) {
-        uint8_t zero[sizeof(TEMasterHeader)] = {};
-        if (int32_t rc = WriteWhole(emaster_name, zero, sizeof zero)) return rc;
+        const std::vector<uint8_t> zero(sizeof(TEMasterHeader), 0);
+        if (int32_t rc = ReplaceWholeFiles({{emaster_name, &zero}})) return rc;
     }
     return 0;
 }
@@ -615,21 +651,11 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         std::memcpy(xh.text, kHeaderText, sizeof xh.text);
         std::memcpy(xout.data(), &xh, sizeof xh);
 
-        struct TOut { int kind; const std::vector<uint8_t>* bytes; };
-        const TOut outs[] = {{kKindMaster, &mout}, {kKindEMaster, &eout}, {kKindXMaster, &xout}};
-        for (const auto& o : outs) {
-            std::string tmp;
-            BuildFileName(dir, 0, o.kind | kNameTemporary, tmp);
-            if (int32_t rc = WriteWhole(tmp, o.bytes->data(), o.bytes->size())) return rc;
-        }
-        for (const auto& o : outs) {
-            std::string tmp, real;
-            BuildFileName(dir, 0, o.kind | kNameTemporary, tmp);
-            BuildFileName(dir, 0, o.kind, real);
+        const std::string master = FileName(dir, kKindMaster), emaster = FileName(dir, kKindEMaster),
+                          xmaster = FileName(dir, kKindXMaster);
+        for (const std::string& real : {master, emaster, xmaster})
             if (FileExists(real)) SetReadOnlyAttribute(real, false);
-            if (int32_t rc = RenameFile(tmp, real)) return rc;
-        }
-        return 0;
+        return ReplaceWholeFiles({{master, &mout}, {emaster, &eout}, {xmaster, &xout}});
     } catch (const std::bad_alloc&) {
         return kErrMemory;
     }

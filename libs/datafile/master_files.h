@@ -4,6 +4,8 @@
 // when the last user leaves.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "libs/datafile/disk_layouts.h"
@@ -24,6 +26,13 @@ int32_t RegenerateMasterFiles(TDirectory& dir);
 
 // Creates an empty MASTER and EMASTER where they are missing.
 int32_t CreateEmptyMasterFiles(TDirectory& dir);
+
+// Where a rewrite of MASTER or EMASTER stands when the hook is called: its
+// temporary file made, or written whole but not yet in the file's place.
+enum class TMasterWriteStage { kTempMade, kTempWritten };
+using TMasterWriteHook = std::function<void(const std::string& name, TMasterWriteStage stage)>;
+// For tests that stop a process inside the rewrite; empty in the programs.
+TMasterWriteHook& MasterWriteHook();
 
 // The security record of an EMASTER entry (-247 for a newer mark).
 int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r);

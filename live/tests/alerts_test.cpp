@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <fstream>
@@ -519,6 +522,45 @@ TEST_F(AlertsTest, AFailedSaveIsShownOnceUntilASaveSucceeds) {
     for (const auto& line : log_.lines) logged += line == message;
     EXPECT_EQ(logged, 2);
     EXPECT_EQ(list.Count(), 2) << "the list in memory is kept";
+}
+
+// An alert file that did not read is copied aside before it is written over;
+// when no copy can be kept (here the file is larger than the file-size limit
+// lets any file be written, which stops root too) it is left as it is and the
+// user is told why. Once a copy can be kept the list is written.
+TEST_F(AlertsTest, ADamagedFileWhoseCopyCannotBeKeptIsLeftAsItIs) {
+    const std::string damaged = "<?xml version=\"1.0\"?><QV6 version=\"6.01\"><alerts>"
+                                "<barAlert symbol=\"A\" formula=\"CL &gt; 1\"/>" +
+                                std::string(8000, '\x01');
+    std::ofstream(Path(), std::ios::binary) << damaged;
+    TScriptedPrompt prompt;
+    TAlertList list(host_, Path());
+    EXPECT_FALSE(list.LoadFromFile(false));
+    const size_t told_at_load = prompt.messages.size();
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    AddQuiet(list, kAlertLastBar, "ES", "C > 1");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(child_process::FileText(Path()), damaged);
+    EXPECT_FALSE(fs::exists(Path() + ".bak")) << "no part of a copy is left beside it";
+    ASSERT_EQ(prompt.messages.size(), told_at_load + 1);
+    EXPECT_EQ(prompt.messages.back(), "The alert list \"" + Path() +
+                                          "\" was damaged when it was read, and no copy of it can be kept "
+                                          "(File too large); it was not replaced.");
+    EXPECT_EQ(list.Count(), 1) << "the list in memory is kept";
+
+    AddQuiet(list, kAlertLastBar, "NQ", "C > 1");
+    EXPECT_EQ(child_process::FileText(Path() + ".bak"), damaged);
+    const std::string written = child_process::FileText(Path());
+    EXPECT_NE(written.find("\"ES\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"NQ\""), std::string::npos) << written;
 }
 
 // On a full disk the message says so, and the file keeps the alerts saved before.

@@ -216,7 +216,7 @@ void TBuildQuoteComWorkspacesForm::UpdateCount() {
 
 bool TBuildQuoteComWorkspacesForm::HasRows() const { return grid_->rowCount() > 0; }
 
-bool TBuildQuoteComWorkspacesForm::BuildAll() {
+bool TBuildQuoteComWorkspacesForm::BuildAll(std::string& failure) {
     const std::string template_file = TemplateFile();
     bool all = true;
     for (int r = 0; r < grid_->rowCount(); ++r) {
@@ -228,11 +228,15 @@ bool TBuildQuoteComWorkspacesForm::BuildAll() {
         if (symbol.empty()) continue;
         bool number = false;
         const int bars = QString::fromStdString(text(bqw::kBarsColumn)).toInt(&number);
+        std::string why;
         if (!number || bars <= 0 ||
             !WriteLiveWorkspace(GroupFolder(), symbol, bars, text(bqw::kSessionsColumn) == "x",
                                 text(bqw::kInterval1Column), text(bqw::kInterval1Column + 1),
-                                text(bqw::kInterval1Column + 2), text(bqw::kInterval1Column + 3), template_file))
+                                text(bqw::kInterval1Column + 2), text(bqw::kInterval1Column + 3), template_file,
+                                &why)) {
+            if (failure.empty()) failure = why;
             all = false;
+        }
     }
     return all;
 }

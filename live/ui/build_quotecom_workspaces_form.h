@@ -27,7 +27,7 @@ public:
 
 protected:
     bool HasRows() const override;
-    bool BuildAll() override;
+    bool BuildAll(std::string& failure) override;
     void ClearRows() override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

@@ -147,14 +147,17 @@ void TBuildWorkspacesForm::UpdateCounts() {
 
 bool TBuildWorkspacesForm::HasRows() const { return selected_->count() > 0; }
 
-bool TBuildWorkspacesForm::BuildAll() {
+bool TBuildWorkspacesForm::BuildAll(std::string& failure) {
     const std::string template_file = TemplateFile();
     bool all = true;
     for (int i = 0; i < selected_->count(); ++i) {
         const QListWidgetItem* item = selected_->item(i);
+        std::string why;
         if (!WriteStoredChartWorkspace(GroupFolder(), item->text().toStdString(), item->data(Qt::UserRole).toInt(),
-                                       template_file))
+                                       template_file, &why)) {
+            if (all) failure = why;
             all = false;
+        }
     }
     return all;
 }

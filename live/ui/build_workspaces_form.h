@@ -14,7 +14,7 @@ public:
 
 protected:
     bool HasRows() const override;
-    bool BuildAll() override;
+    bool BuildAll(std::string& failure) override;
     void ClearRows() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -195,14 +195,16 @@ void TConfigurationForm::UpdateButtons() {
 
 void TConfigurationForm::SaveClick() {
     if (!save_->isEnabled()) return;
+    bool written = true;
     if (pages_->currentIndex() == kLiveDataPage) {
         TGlobalOptions& options = GlobalOptions();
         options.LimitLiveBarsOnLoad = limit_bars_->isChecked();
         options.MaxBars = cf::PositiveOrMinusOne(max_bars_);
         options.MaxDays = cf::PositiveOrMinusOne(max_days_);
-        WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", options.LimitLiveBarsOnLoad);
-        WriteMainIniInteger("Livedata", "MaxBars", options.MaxBars);
-        WriteMainIniInteger("Livedata", "MaxDays", options.MaxDays);
+        // Each write that fails is told, with its reason, as it happens.
+        written = WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", options.LimitLiveBarsOnLoad);
+        written = WriteMainIniInteger("Livedata", "MaxBars", options.MaxBars) && written;
+        written = WriteMainIniInteger("Livedata", "MaxDays", options.MaxDays) && written;
     } else {
         TEmailSettings mail;
         mail.smtp_server = cf::Trimmed(server_);
@@ -211,9 +213,11 @@ void TConfigurationForm::SaveClick() {
         mail.user_name = cf::Trimmed(user_);
         // Kept only while the user asks for it; unticked, the stored one goes.
         mail.password = save_password_->isChecked() ? cf::Trimmed(password_) : std::string();
-        if (!mail.Write()) Log().LogError("The e-mail settings could not be written to QV.INI");
+        written = mail.Write();
+        if (!written) Log().LogError("The e-mail settings could not be written to QV.INI");
     }
-    SetModified(false);
+    // Changes that did not reach the file stay changes: Save stays offered.
+    if (written) SetModified(false);
 }
 
 void TConfigurationForm::PageChanged(int index) {

@@ -397,9 +397,10 @@ bool TQuoteListForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- closing ----
 
 void TQuoteListForm::SaveLayout() {
-    if (!columns_.Save(LayoutPath()))
+    std::string why;
+    if (!columns_.Save(LayoutPath(), &why))
         Log().LogError("Unable to save Quote grid layout. \"QuoteGrid.qv\" may be Read Only, or open in another "
-                       "application");
+                       "application: " + why);
 }
 
 void TQuoteListForm::FinishClose() {
@@ -409,8 +410,10 @@ void TQuoteListForm::FinishClose() {
     std::fill(rows_.begin(), rows_.end(), nullptr);
     if (list_ && !list_alive_.expired()) {
         list_->SetUpdateHandler(nullptr);
-        if (!list_->SaveToFile())
-            Log().LogError("Unable to save Quote list. \"quotes.qv\" may be Read Only, or open in another application");
+        std::string why;
+        if (!list_->SaveToFile(&why))
+            Log().LogError("Unable to save Quote list. \"quotes.qv\" may be Read Only, or open in another application: " +
+                           why);
         list_->Clear();
     }
     SaveLayout();

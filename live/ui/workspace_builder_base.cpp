@@ -3,6 +3,7 @@
 
 #include "core/folders.h"
 #include "core/prompt.h"
+#include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
 #include "live/ui/live_option_forms.h"
 
@@ -92,12 +93,15 @@ void TWorkspaceBuilderForm::SelectGroup() {
 void TWorkspaceBuilderForm::Build() {
     if (!build_->isEnabled()) return;
     bool ok = false;
+    std::string failure;
     {
         workspace_builder_base::TWaitCursorScope busy;
-        ok = BuildAll();
+        ok = BuildAll(failure);
     }
     if (!ok) {
-        CurrentPrompt().ShowMessage("An error occurred in one or more workspaces.", "");
+        std::string message = "An error occurred in one or more workspaces.";
+        if (!failure.empty()) message += std::string(kLineBreak) + failure;
+        CurrentPrompt().ShowMessage(message, "");
         return;
     }
     CurrentPrompt().ShowMessage("Your workspaces have been saved.", "");

@@ -31,8 +31,9 @@ protected:
     // "Build" follows the builder's rows and the destination.
     void UpdateBuildButton();
     virtual bool HasRows() const = 0;
-    // Writes every workspace; false when any write failed.
-    virtual bool BuildAll() = 0;
+    // Writes every workspace; false when any write failed, with the first
+    // failed file and the system's reason in `failure` when there is one.
+    virtual bool BuildAll(std::string& failure) = 0;
     // The rows go after a build without failures.
     virtual void ClearRows() = 0;
 

@@ -4,7 +4,9 @@
 // to run one child test (a test that skips unless its environment names it a
 // child), and a small tmpfs stands for a full disk where the test may mount one.
 #pragma once
+#include "platform/file_replace.h"
 #include "platform/tests/test_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -130,6 +132,38 @@ inline void KillWhileSaving(const std::string& filter, std::vector<std::pair<std
         KillChild(child);
         after_kill(round);
     }
+}
+
+// This machine's tag in our temporary files' names, as a save shows it (made
+// in the system's temporary folder, so that no folder of the test counts as
+// written into).
+inline std::string TempFileHostTag() {
+    platform::TFileReplacement probe(std::filesystem::temp_directory_path() / "qv_host_tag_probe");
+    const std::string name = std::filesystem::path(probe.TempPath()).filename().string();
+    const size_t at = name.find("~qvtmp.") + 7;
+    return name.substr(at, name.find('.', at) - at);
+}
+
+// The number of a process of this machine that has ended.
+inline pid_t GoneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// Leaves in `folder` the temporary file a save of `name` by process `pid` of
+// this machine would have left had it been killed long before this process
+// began; its path.
+inline std::filesystem::path LeaveKilledSaveTemp(const std::filesystem::path& folder, const std::string& name,
+                                                 pid_t pid, const std::string& suffix = "zzzzzz") {
+    const std::filesystem::path path =
+        folder / ("." + name + "~qvtmp." + TempFileHostTag() + "." + std::to_string(pid) + "." + suffix);
+    std::ofstream(path) << "part of a save";
+    const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), long_ago, 0);
+    return path;
 }
 
 // A folder on a tmpfs of 64 KiB of its own that Fill() makes full: writes

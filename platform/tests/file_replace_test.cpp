@@ -198,6 +198,24 @@ TEST_F(FileReplace, StartUpRemovesOnlyTheTemporaryFilesOfGoneProcesses) {
     }
     EXPECT_EQ(platform::RemoveStaleTempFiles({dir_}, 2), 3);
     for (const Case& c : cases) EXPECT_EQ(fs::exists(c.path), !c.removed) << c.path;
+    // At any depth, the one three levels down goes too.
+    EXPECT_EQ(platform::RemoveStaleTempFiles({dir_}, platform::kAnyDepth), 1);
+    EXPECT_FALSE(fs::exists(cases[3].path));
+}
+
+// A folder the user chose, outside any folder start-up looks at: the first
+// save there in a run removes what killed saves left in it, and only that.
+TEST_F(FileReplace, TheFirstSaveIntoAFolderRemovesItsStaleTemporaryFiles) {
+    const fs::path exports = dir_ / "Exports";
+    fs::create_directories(exports / "below");
+    const pid_t gone = child_process::GoneProcess();
+    const fs::path stale = child_process::LeaveKilledSaveTemp(exports, "Gold.csv", gone, "aaaaaa");
+    const fs::path running = child_process::LeaveKilledSaveTemp(exports, "Gold.csv", ::getppid(), "bbbbbb");
+    const fs::path below = child_process::LeaveKilledSaveTemp(exports / "below", "Gold.csv", gone, "cccccc");
+    ASSERT_TRUE(platform::ReplaceFileContents(exports / "Silver.csv", "1,2\n"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running)) << "its process still runs";
+    EXPECT_TRUE(fs::exists(below)) << "a folder below is not the one written into";
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(AsciiLayoutTest, AFailedWriteThrowsAndKeepsTheOldFile) {
         SaveAsciiLayout(SampleLayout(), missing.string(), Base());
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing.string());
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing.string() + ": No such file or directory");
     }
     EXPECT_EQ(Read(root_ / "txtinfo.dat"), "kept");
     TAsciiLayout l;

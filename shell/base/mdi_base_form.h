@@ -54,6 +54,10 @@ public:
     virtual void ReadUndo(const pugi::xml_node& /*element*/) {}
     // True when the window holds changes the workspace has not saved.
     virtual bool IsModified() const { return false; }
+    // Told once the element this window wrote is on disk whole: only then are
+    // its changes saved. Writing an element alone saves nothing, as the file
+    // it went into may still fail.
+    virtual void MarkSaved() {}
 
     // status: 0 normal, 1 minimized, 2 maximized; a width or height below 0 keeps the current one.
     void SetPlacement(int left, int width, const std::string& user_title, int status, int height, int top);

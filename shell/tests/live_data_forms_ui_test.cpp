@@ -384,7 +384,8 @@ TEST_F(LiveDataForms, ABuildThatCannotWriteSaysSo) {
         fs::create_directories(groups_ / "Live" / "Gamma.qvw");
         Child<QPushButton>(&d, "BuildButton")->click();
         ASSERT_FALSE(prompt_.messages.empty());
-        EXPECT_EQ(prompt_.messages.back(), "An error occurred in one or more workspaces.");
+        EXPECT_EQ(prompt_.messages.back(), "An error occurred in one or more workspaces.\n\r\"" +
+                                               (groups_ / "Live" / "Gamma.qvw").string() + "\": it is not a file");
         EXPECT_EQ(Child<QListWidget>(&d, "SelectedList")->count(), 3) << "kept for another try";
         Click(&d, "CloseButton");
     });

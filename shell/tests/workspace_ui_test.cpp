@@ -10,6 +10,7 @@
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
+#include "platform/tests/child_process_support.h"
 #include "core/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,10 +71,8 @@ public:
     int WindowType() const override { return 0; }
     std::string ElementName() const override { return "chart"; }
     bool IsModified() const override { return modified; }
-    void WriteContent(pugi::xml_node e) override {
-        content.WriteContent(e);
-        modified = false;
-    }
+    void WriteContent(pugi::xml_node e) override { content.WriteContent(e); }
+    void MarkSaved() override { modified = false; }
     bool LoadChartElement(const pugi::xml_node& e, bool, std::string& reason) override {
         ReadPlacement(e);
         content = TChartElement::Read(e, content.id);
@@ -301,6 +301,84 @@ TEST_F(Workspaces, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_NE(prompt.messages[0].find("Unable to save the workspace \"" + file.string() + "\""), std::string::npos)
         << prompt.messages[0];
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no file left beside";
+}
+
+// Closing the program with a changed chart, Yes to "save first?", and a save
+// the system refuses: the program stays open as after Cancel, the message
+// names the system's reason and speaks of a kept file only when there was
+// one; once the fault is gone the next close asks again and saves the chart.
+// Made as root would meet them: a file its owner made read-only, a folder
+// that is a file, a folder gone, a small full disk.
+TEST_F(Workspaces, AFailedSaveAtCloseKeepsTheProgramOpenAndAsksAgain) {
+    child_process::TSmallDisk disk("qv_ws_disk");
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::function<void()> make_fault, remove_fault;
+        const char* why;
+        bool existed;
+    };
+    const fs::path locked = groups_ / "Locked" / "Day.qvw";
+    const fs::path under_file = groups_ / "NotAFolder" / "Day.qvw";
+    const fs::path gone = groups_ / "Gone" / "Day.qvw";
+    const fs::path full = disk.Folder() / "Day.qvw";
+    std::vector<Case> cases = {
+        {"read-only file", locked,
+         [&] {
+             Write(locked, "old");
+             fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         [&] { fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write); }, "The file is read-only",
+         true},
+        {"folder that is a file", under_file, [&] { Write(under_file.parent_path(), "a file"); },
+         [&] {
+             fs::remove(under_file.parent_path());
+             fs::create_directories(under_file.parent_path());
+         },
+         "Not a directory", false},
+        {"folder gone", gone, [] {}, [&] { fs::create_directories(gone.parent_path()); }, "No such file or directory",
+         false},
+    };
+    if (disk.Mounted())
+        cases.push_back({"full disk", full,
+                         [&] {
+                             Write(full, "old");
+                             disk.Fill();
+                         },
+                         [&] { fs::remove(disk.Folder() / "filler"); }, "No space left on device", true});
+    else
+        std::cout << "[ NOTE     ] the full disk is not tried: " << disk.Why() << "\n";
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        auto main = std::make_unique<TQuovaneMainForm>();
+        main->show();
+        TTestChart* gold = OpenChart(*main, "GOLD", {10, 20, 300, 200});
+        gold->modified = true;
+        main->ScreenManager()->SetWorkspaceFile(c.file.string());
+        c.make_fault();
+        const std::string before = Read(c.file);
+
+        prompt.Answer(kMrYes);  // "Do you want to save your current workspace first?"
+        main->close();
+        ASSERT_TRUE(main->isVisible()) << c.name << ": the program ended after a failed save";
+        ASSERT_EQ(prompt.questions.size(), 1u) << c.name;
+        EXPECT_EQ(Symbols(*main), std::vector<std::string>{"GOLD"}) << c.name;
+        EXPECT_TRUE(gold->IsModified()) << c.name;
+        EXPECT_EQ(Read(c.file), before) << c.name;
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
+        const std::string& told = prompt.messages[0];
+        EXPECT_NE(told.find("Unable to save the workspace \"" + c.file.string() + "\": " + c.why), std::string::npos)
+            << c.name << ": " << told;
+        EXPECT_EQ(told.find("kept") != std::string::npos, c.existed) << c.name << ": " << told;
+
+        // The fault gone, closing asks again and the chart goes into the file.
+        c.remove_fault();
+        prompt.Answer(kMrYes);
+        main->close();
+        EXPECT_FALSE(main->isVisible()) << c.name;
+        EXPECT_EQ(prompt.questions.size(), 2u) << c.name;
+        EXPECT_NE(Read(c.file).find("symbol=\"GOLD\""), std::string::npos) << c.name;
+    }
 }
 
 TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {

@@ -3,13 +3,13 @@
 // the roads into the workspace dialog. See screen_manager.h.
 #include "shell/ui/screen_manager.h"
 
+#include "core/damaged_file.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
-#include "platform/file_replace.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/base/mdi_base_form.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTabBar>
 
 #include <algorithm>
@@ -85,6 +86,8 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
     pugi::xml_node workspace;
     auto doc = NewWorkspaceDocument(header, workspace);
     std::vector<std::pair<pugi::xml_node, std::string>> written;
+    // The windows whose element went in; they count as saved once the file is on disk whole.
+    std::vector<QPointer<TQVMDIBaseForm>> in_file;
     for (int i = 0; i < tab_bar_->count(); ++i) {
         TQVMDIBaseForm* w = WindowOfTab(i);
         if (!w) continue;
@@ -94,30 +97,37 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
         } catch (const std::exception&) {
             Log().LogError("Error saving window\"" + w->UserTitle() + "\" ");
         }
-        if (workspace.last_child() != last) written.emplace_back(workspace.last_child(), std::to_string(w->Handle()));
+        if (workspace.last_child() != last) {
+            written.emplace_back(workspace.last_child(), std::to_string(w->Handle()));
+            in_file.emplace_back(w);
+        }
     }
     unopened_windows_.WriteInto(workspace, written);
     // What the damaged file held beyond the windows read from it is in no
     // window now: the file goes aside whole before it is written over.
     std::string kept;
-    if (SameFile(path, damaged_file_) && FileExists(path)) {
-        std::string why;
-        kept = platform::KeepCopyBeside(path, &why).string();
-        if (kept.empty()) {
-            ShowMessageBox("The workspace \"" + path + "\" was damaged when it was opened, and no copy of it can be kept (" +
-                           why + "); it was not replaced.");
+    if (SameFile(path, damaged_file_)) {
+        const TDamagedCopy copy = KeepDamagedFile(path, "workspace");
+        if (!copy.may_replace) {
+            ShowMessageBox(copy.refusal);
             return false;
         }
+        kept = copy.copy;
         damaged_file_.clear();
     }
     const std::string kept_text =
         kept.empty() ? std::string()
                      : " The damaged workspace, with every window it held, is kept as \"" + kept + "\".";
-    if (!SaveXmlDocument(*doc, path)) {
-        ShowMessageBox("Unable to save the workspace \"" + path +
-                       "\". The folder may be read-only or the disk full; the file as it was is kept." + kept_text);
+    const bool existed = FileExists(path);
+    std::string why;
+    if (!SaveXmlDocument(*doc, path, &why)) {
+        // The windows keep their changes: the next close asks again.
+        ShowMessageBox("Unable to save the workspace \"" + path + "\": " + why + "." +
+                       (existed ? " The file as it was is kept." : "") + kept_text);
         return false;
     }
+    for (const QPointer<TQVMDIBaseForm>& w : in_file)
+        if (w) w->MarkSaved();
     workspace_file_ = path;
     SetDefaultWorkspace(path);
     UpdateMainCaption();
@@ -308,7 +318,8 @@ void TScreenManager::CopyChart() {
         Log().LogError("Error while copying chart");
     }
     const std::string path = CopyChartFilePath();
-    if (path.empty() || !SaveXmlDocument(*doc, path)) Log().LogError("Unable to write \"" + path + "\"");
+    std::string why = "no temporary folder";
+    if (path.empty() || !SaveXmlDocument(*doc, path, &why)) Log().LogError("Unable to write \"" + path + "\": " + why);
     UpdateMainCommands();
 }
 

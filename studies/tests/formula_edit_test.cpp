@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace formula_edit_test {
 
@@ -83,6 +88,33 @@ TEST_F(FormulaEditTest, AFailingFileReportsOnceAndLeavesNoFormula) {
     EXPECT_EQ(prompt.messages[0].rfind("FORMULA: Bad must be changed before it can be loaded or saved.", 0), 0u);
     EXPECT_EQ(table.IndexOf("Bad"), -1);
     EXPECT_DOUBLE_EQ(ValueOf(table, "Good"), 2);
+}
+
+// A formula file this user may not read is told as such, with the system's
+// reason, not as a formula to change. Root reads any file, so when the tests
+// run as root the load runs in a child that has become another user.
+TEST_F(FormulaEditTest, AFileTheUserCannotReadSaysSoWithTheSystemsReason) {
+    Write("MidPoint.FOR", "MidPoint: (HI + LO) / 2\n");
+    Write("Good.FOR", "Good: 2\n");
+    ::chmod(PathOf("MidPoint.FOR").c_str(), 0);
+    ::chmod(dir_.c_str(), 0755);
+    const std::string expected = "The formula file \"" + PathOf("MidPoint.FOR") + "\" cannot be read: Permission denied.";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        TScriptedPrompt prompt;
+        const auto loaded = LoadedTable();
+        if (prompt.messages != std::vector<std::string>{expected}) ::_exit(11);
+        if (loaded->IndexOf("MidPoint") != -1) ::_exit(12);
+        if (ValueOf(*loaded, "Good") != 2) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become another user, 11: another message, "
+                                         "12: the formula stayed, 13: the readable file did not load";
 }
 
 TEST_F(FormulaEditTest, AFormulaNamedUnlikeItsFileIsRenamedAndSaved) {
@@ -171,6 +203,17 @@ TEST_F(FormulaEditTest, EditorSavesAsksAndStartsNewFormulas) {
     edit.SelectFormula(0);
     EXPECT_EQ(edit.Name(), "Seven");
     EXPECT_EQ(edit.Lines().size(), 2u);
+
+    // Yes to a save the system refuses (a folder where the file goes) keeps
+    // the changed lines, as Cancel does, and says why.
+    std::filesystem::remove(dir_ / "Seven.FOR");
+    std::filesystem::create_directory(dir_ / "Seven.FOR");
+    edit.SetLines({"// seven", "Seven: 3 + 6"});
+    prompt.Answer(kMrYes);
+    edit.NewFormula();
+    EXPECT_EQ(edit.Lines()[1], "Seven: 3 + 6");
+    EXPECT_TRUE(edit.Modified());
+    EXPECT_EQ(prompt.messages.back(), "Unable to write the formula file " + PathOf("Seven.FOR") + ": it is not a file");
 }
 
 }  // namespace formula_edit_test

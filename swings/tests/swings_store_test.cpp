@@ -3,6 +3,7 @@
 #include "core/folders.h"
 #include "core/qv_table.h"
 #include "core/scripted_prompt.h"
+#include "core/swings_rec.h"
 #include "core/table_schema.h"
 #include "core/tests/recording_log.h"
 #include "swings/swings.h"
@@ -159,7 +160,11 @@ TEST_F(SwingsStoreTest, AFailureHalfWayLeavesTheOldRows) {
     auto set = TSwings::CreateFromTable(*chart_, no);
     set->InsertPivot(TPivot::CreateHigh(chart_->GetBar(25), false));
     set->SetName("renamed");
-    EXPECT_THROW(set->Save(), ETableError);
+    TScriptedPrompt prompt;
+    EXPECT_FALSE(set->Save());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind(kSwingTableDamaged, 0), 0u) << prompt.messages[0];
+    EXPECT_NE(prompt.messages[0].find("disk full"), std::string::npos) << prompt.messages[0];
     EXPECT_EQ(StoredRows(no), "5H 10L 15H 20L");
     EXPECT_EQ(TSwingsRec::CreateByKey(GetDbFolder(), no).GetName(), "safe");
     EXPECT_TRUE(set->Modified());

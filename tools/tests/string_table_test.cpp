@@ -148,7 +148,7 @@ TEST(StringTable, FilesThatCannotBeOpenedOrWrittenSayWhich) {
         t.SaveToDelimitedFile(missing);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot Create file " + missing);
+        EXPECT_EQ(std::string(e.what()), "Cannot Create file " + missing + ": No such file or directory");
     }
 }
 

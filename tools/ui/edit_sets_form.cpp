@@ -357,6 +357,7 @@ void TfrmEditSets::SaveAsSaveClick() {
     }
     ForceFolder(GetSetsFolder());
     WriteGrid(path);
+    changed_ = false;
     pages_[static_cast<int>(shown_)]->path = path;
     SaveLastSetFile(shown_, path);
     name_->setText(QString::fromStdString(SetNameOf(path)));

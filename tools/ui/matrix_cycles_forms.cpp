@@ -356,7 +356,8 @@ void TEditMatrixCyclesForm::SaveCycle(int n) {
         return;
     }
     const std::string path = MatrixCycleFilePath(name, n);
-    if (std::filesystem::exists(path)) {
+    const bool existed = std::filesystem::exists(path);
+    if (existed) {
         const std::string question = "Cylcle " + std::to_string(n) + " exists in market \"" + name +
                                      "\".\nDo you want to replace it? \n\nIf not, click No to cancel and enter a "
                                      "new Market name.";
@@ -369,5 +370,5 @@ void TEditMatrixCyclesForm::SaveCycle(int n) {
     if (ShowMessageDialog(count, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) != kMrYes) return;
     std::string why;
     if (!SaveMatrixColumn(name, n, lines, &why))
-        ShowMessageBox("Cannot write " + path + ": " + why + ". The file as it was is kept.");
+        ShowMessageBox("Cannot write " + path + ": " + why + "." + (existed ? " The file as it was is kept." : ""));
 }

@@ -504,9 +504,18 @@ TEST_F(ChartWindow, AsksTheShellOnlyThroughItsHost) {
     EXPECT_GT(host.command_updates, 0);
     EXPECT_GT(host.button_syncs, 0);
 
+    // Writing its element into a workspace or a copy saves nothing: the
+    // file it goes into may still fail. Only the file written whole does.
+    ASSERT_TRUE(w->IsModified());
+    {
+        pugi::xml_document doc;
+        w->WriteElement(doc.append_child("Workspace"));
+        ASSERT_TRUE(doc.child("Workspace").child("chart"));
+    }
+    ASSERT_TRUE(w->IsModified());
+
     // Closing a changed window asks to save the workspace; Cancel keeps it,
     // Yes saves through the host (which here leaves it changed: it stays).
-    ASSERT_TRUE(w->IsModified());
     prompt.Answer(kMrCancel);
     prompt.Answer(kMrYes);
     QPointer<TChartChildWindow> alive(w);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstring>
 
+#include "libs/datafile/master_files.h"
 #include "libs/datafile/tests/fixture.h"
 
 using namespace kxtest;
@@ -432,6 +434,104 @@ TEST(FolderRights, FoldersWithoutRightsAreRefusedOrReadOnly) {
     EXPECT_FALSE(HasWorkingFiles(dir));
     RemoveFolder(dir);
     RemoveFolder(temp);
+}
+
+// Runs `body` in a child process; its exit code, or 128 + the signal that ended it.
+template <typename F>
+int InChild(F body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255;
+}
+
+// A child opens the folder for writing, which rewrites MASTER (its size is
+// off) and EMASTER (its dates are behind), and is killed inside the rewrite
+// of one of them, after its temporary file is made or after it is written
+// whole. Each file is then its old self or the new one, never empty, and the
+// next open and close write both as a run that was not killed does, byte for
+// byte, keeping their rights.
+TEST(MasterRewrite, AKillInsideTheRewriteLeavesTheOldFileOrTheNew) {
+    const std::vector<MasterRow> before = {{1, 5, "ALPHA", 20050103, 20050110, 'D', "ALPHA"},
+                                           {2, 5, "BETA", 20050103, 20050110, 'D', "BETA"}};
+    std::vector<MasterRow> after = before;
+    after[1].last = 20050117;
+    // Opens the folder for writing, taking over the registration a killed
+    // caller of the same name left; closes it again when asked.
+    auto open_folder = [](const fs::path& dir, const char* kill_in, kxdb::TMasterWriteStage stage, bool close) {
+        return InChild([&] {
+            if (kill_in)
+                kxdb::MasterWriteHook() = [=](const std::string& name, kxdb::TMasterWriteStage at) {
+                    if (fs::path(name).filename() == kill_in && at == stage) ::raise(SIGKILL);
+                };
+            if (KXDB1_Initialize("QV3", "tester", 9100) != 0) return 1;
+            uint8_t n = 0;
+            if (KXDB1_OpenDirectory(dir.c_str(), &n, KXDB_OPEN_REUSE_USER) != 0) return 2;
+            return !close || KXDB1_CloseDirectory(n) == 0 ? 0 : 3;
+        });
+    };
+    // MASTER and EMASTER as an earlier run left them, then MASTER moved on by
+    // another program: a newer last date and a spare entry at its end.
+    auto lay_out = [&](const fs::path& dir) {
+        WriteAll(dir / "MASTER", MasterFile(before));
+        WriteAll(dir / "F1.DAT", DataFile(5, {20050103, 20050110}));
+        WriteAll(dir / "F2.DAT", DataFile(5, {20050103, 20050117}));
+        ASSERT_EQ(0, InChild([&] {
+            if (KXDB1_Initialize("QV3", "tester", 9100) != 0) return 1;
+            uint8_t n = 0;
+            if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) return 2;
+            return KXDB1_CloseDirectory(n) == 0 ? 0 : 3;
+        }));
+        Bytes master = MasterFile(after);
+        PutZeros(master, 53);
+        WriteAll(dir / "MASTER", master);
+        ::chmod((dir / "EMASTER").c_str(), 0640);
+    };
+    // What an open writes, and what it leaves once closed, when nobody is killed.
+    const fs::path reference = NewFolder("rewrite-ref");
+    lay_out(reference);
+    ASSERT_EQ(0, open_folder(reference, nullptr, kxdb::TMasterWriteStage::kTempMade, false));
+    const Bytes new_master = ReadAll(reference / "MASTER"), new_emaster = ReadAll(reference / "EMASTER");
+    ASSERT_EQ(3u * 53, new_master.size());
+    ASSERT_EQ(3u * 192, new_emaster.size());
+    RemoveFolder(reference);
+    const fs::path closed = NewFolder("rewrite-closed");
+    lay_out(closed);
+    ASSERT_EQ(0, open_folder(closed, nullptr, kxdb::TMasterWriteStage::kTempMade, true));
+    const Bytes closed_master = ReadAll(closed / "MASTER"), closed_emaster = ReadAll(closed / "EMASTER");
+    struct stat ref_st {};
+    ASSERT_EQ(0, ::stat((closed / "EMASTER").c_str(), &ref_st));
+    RemoveFolder(closed);
+
+    struct Case { const char* file; kxdb::TMasterWriteStage stage; };
+    const Case cases[] = {
+        {"EMASTER", kxdb::TMasterWriteStage::kTempMade},
+        {"EMASTER", kxdb::TMasterWriteStage::kTempWritten},
+        {"MASTER", kxdb::TMasterWriteStage::kTempMade},
+        {"MASTER", kxdb::TMasterWriteStage::kTempWritten},
+    };
+    for (const Case& c : cases) {
+        const std::string row = std::string(c.file) + (c.stage == kxdb::TMasterWriteStage::kTempMade ? " made" : " written");
+        const fs::path dir = NewFolder("rewrite");
+        lay_out(dir);
+        const Bytes old_master = ReadAll(dir / "MASTER"), old_emaster = ReadAll(dir / "EMASTER");
+        ASSERT_NE(old_master, new_master) << row;
+        ASSERT_NE(old_emaster, new_emaster) << row;
+
+        EXPECT_EQ(128 + SIGKILL, open_folder(dir, c.file, c.stage, true)) << row << ": the child was not killed there";
+        const Bytes master = ReadAll(dir / "MASTER"), emaster = ReadAll(dir / "EMASTER");
+        EXPECT_TRUE(master == old_master || master == new_master) << row << ": MASTER of " << master.size() << " bytes";
+        EXPECT_TRUE(emaster == old_emaster || emaster == new_emaster) << row << ": EMASTER of " << emaster.size() << " bytes";
+
+        EXPECT_EQ(0, open_folder(dir, nullptr, kxdb::TMasterWriteStage::kTempMade, true)) << row;
+        EXPECT_EQ(ReadAll(dir / "MASTER"), closed_master) << row;
+        EXPECT_EQ(ReadAll(dir / "EMASTER"), closed_emaster) << row;
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((dir / "EMASTER").c_str(), &st)) << row;
+        EXPECT_EQ(st.st_mode & 0777, ref_st.st_mode & 0777) << row << ": the file keeps its rights";
+        RemoveFolder(dir);
+    }
 }
 
 TEST_F(Folder, StatusOfOpenAndClosedFolders) {

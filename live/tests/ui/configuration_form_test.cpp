@@ -121,6 +121,29 @@ TEST_F(ConfigurationFormTest, EmailPageSavesTrimmedAndThePasswordOnlyWhenAsked) 
     EXPECT_TRUE(Child<QCheckBox>(reopened, "SavePasswordCheckBox")->isChecked());
 }
 
+// Settings the file refused stay unsaved changes: Save stays offered and
+// the form does not close without the question. A file its owner made
+// read-only is refused whoever saves, root included.
+TEST_F(ConfigurationFormTest, ChangesTheSettingsFileRefusedStayUnsaved) {
+    const std::string ini = GetMainIniPath();
+    WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", false);
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    TConfigurationForm form;
+    form.show();
+    Type(Child<QLineEdit>(form, "ServerEdit"), "smtp.example.com");
+    auto* save = Child<QPushButton>(form, "SaveButton");
+    save->click();
+    EXPECT_TRUE(form.Modified());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "CloseButton")->isEnabled());
+    EXPECT_EQ(TEmailSettings::Read().smtp_server, "");
+
+    ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+    save->click();
+    EXPECT_FALSE(form.Modified());
+    EXPECT_EQ(TEmailSettings::Read().smtp_server, "smtp.example.com");
+}
+
 TEST_F(ConfigurationFormTest, PagesStayWhileSomethingIsUnsaved) {
     TConfigurationForm form;
     form.show();

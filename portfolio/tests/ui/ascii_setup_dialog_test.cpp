@@ -175,7 +175,7 @@ TEST_F(AsciiSetupDialogTest, AFailedSaveIsToldAfterTheWaitAndKeepsTheBaseFile) {
     form.show();
     form.cmdSave->click();
     ASSERT_EQ(prompt_.messages.size(), 1u);
-    EXPECT_EQ(prompt_.messages[0], "Cannot create file " + (data_ / "D" / "txtinfo.inf").string());
+    EXPECT_EQ(prompt_.messages[0], "Cannot create file " + (data_ / "D" / "txtinfo.inf").string() + ": it is not a file");
     EXPECT_FALSE(fs::exists(root_ / "txtinfo.dat"));
 }
 

@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "core/qv_state.h"
 #include "core/scripted_prompt.h"
+#include "core/swings_rec.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/pending_forms.h"
 #include "swings/manual_swings.h"
@@ -29,12 +30,14 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -373,6 +376,35 @@ TEST_F(SwingFileDialogsTest, SaveSwingsAsCancelledInTheNameDialogGivesMinusOne) 
     });
     EXPECT_EQ(Manager()->SaveSwingsAs(true), -1);
     EXPECT_EQ(CountSwingSets(Db(), kBeta), 1);
+}
+
+// Saving onto a table that cannot be read says so at once, before any name is
+// asked for, with the table's own reason; the table and the swings stay.
+TEST_F(SwingFileDialogsTest, SaveSwingsAsOnADamagedTableSaysSoBeforeAskingAName) {
+    box_->SelectPrimarySwings(StoreFile("kept"));
+    const std::filesystem::path table = Db() / "Swings.cds";
+    const std::string damaged(3000, '\x5A');
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << damaged;
+    TScriptedPrompt prompt;
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    EXPECT_EQ(Manager()->SaveSwingsAs(true), -1);
+    watch.stop();
+    EXPECT_EQ(dialogs, 0) << "a name was asked for";
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind(kSwingTableDamaged, 0), 0u) << prompt.messages[0];
+    EXPECT_NE(prompt.messages[0].find("Swings.cds: the file is not a table file"), std::string::npos)
+        << prompt.messages[0];
+    std::ifstream in(table, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_TRUE(Manager()->HasPrimary());
 }
 
 // ---- "Open Swings" ----
