@@ -386,18 +386,7 @@ TEST_F(SwingFileDialogsTest, SaveSwingsAsOnADamagedTableSaysSoBeforeAskingAName)
     const std::string damaged(3000, '\x5A');
     std::ofstream(table, std::ios::binary | std::ios::trunc) << damaged;
     TScriptedPrompt prompt;
-    int dialogs = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++dialogs;
-            dialog->reject();
-        }
-    });
-    watch.start(5);
-    EXPECT_EQ(Manager()->SaveSwingsAs(true), -1);
-    watch.stop();
-    EXPECT_EQ(dialogs, 0) << "a name was asked for";
+    EXPECT_EQ(ModalWindowsDuring([&] { EXPECT_EQ(Manager()->SaveSwingsAs(true), -1); }), 0) << "a name was asked for";
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0].rfind(kSwingTableDamaged, 0), 0u) << prompt.messages[0];
     EXPECT_NE(prompt.messages[0].find("Swings.cds: the file is not a table file"), std::string::npos)
