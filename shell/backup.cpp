@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -171,11 +173,22 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     progress.ShowStatus("Creating self-extracting archive: " + target);
     progress.ShowPercent(0);
 
+    // The work copy carries QV.INI, with the mail password, as the archive
+    // does: it is its owner's alone from its creation. The library writes the
+    // archive beside it and puts it in its place with the rights it had.
+    const int made = ::open(temp_zip.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0) {
+        outcome.failure = "The file " + temp_zip + " cannot be created: " + std::strerror(errno) + ".";
+        return outcome;
+    }
+    ::close(made);
+
     // The zip: every readable item, stored, then the restore information at the root.
     int error = 0;
     zip_t* z = zip_open(temp_zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) {
         outcome.failure = "The file " + temp_zip + " cannot be created.";
+        fs::remove(temp_zip, ec);
         return outcome;
     }
     std::vector<std::string> members;

@@ -67,6 +67,28 @@ void TellUnreadableFormulaFile(const std::string& path, const std::string& why) 
     CurrentPrompt().ShowMessage("The formula file \"" + path + "\" cannot be read: " + why + ".", "");
 }
 
+// Why the file cannot be read, as the system says it; empty when it opens.
+std::string WhyUnreadable(const fs::path& file) {
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    return in ? std::string() : std::strerror(errno ? errno : EIO);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether `text` (upper case, no spaces) names `name` (upper case, no spaces)
+// as a whole word.
+bool NamesWord(const std::string& text, const std::string& name) {
+    if (name.empty()) return false;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !IsNameChar(text[at - 1])) && (end == text.size() || !IsNameChar(text[end]))) return true;
+    }
+    return false;
+}
+
 bool NameLineIs(const std::string& line, const std::string& name) {
     const size_t eq = line.find('=');
     return SameText(line.substr(0, eq), name);
@@ -88,8 +110,16 @@ void TFormulaEdit::LoadFolder(const std::string& folder) {
     folder_ = folder;
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     const std::vector<fs::path> files = FormulaFilesOf(folder_);
+    unreadable_.clear();
     // Every file's formula first exists as 1, so files may use each other.
+    // A file that cannot be read says so at once and its formula stays
+    // unknown: the formulas that use it are told why they cannot load.
     for (const fs::path& f : files) {
+        if (const std::string why = WhyUnreadable(f); !why.empty()) {
+            TellUnreadableFormulaFile(f.string(), why);
+            unreadable_.push_back({RemoveSpaces(f.stem().string()), f.string(), why});
+            continue;
+        }
         try {
             table_.AddFormula(f.stem().string() + "=1");
         } catch (const std::exception& e) {
@@ -98,6 +128,9 @@ void TFormulaEdit::LoadFolder(const std::string& folder) {
     }
     loading_folder_ = true;
     for (const fs::path& f : files) {
+        if (std::any_of(unreadable_.begin(), unreadable_.end(),
+                        [&f](const TUnreadableFile& u) { return u.path == f.string(); }))
+            continue;
         name_.clear();
         loading_name_ = f.stem().string();
         std::string unreadable;
@@ -168,6 +201,19 @@ void TFormulaEdit::DropFormula(const std::string& name) {
     if (at >= table_.BuiltInCount()) table_.DeleteFormulaAt(at);
 }
 
+const TFormulaEdit::TUnreadableFile* TFormulaEdit::UnreadableFileUsed() const {
+    // The expressions only, without comments and spaces, as the compiler reads them.
+    std::string text;
+    for (const std::string& raw : lines_) {
+        const std::string line = StripFormulaComment(raw);
+        const size_t colon = line.find(':');
+        text += UpperCase(RemoveSpaces(colon == std::string::npos ? line : line.substr(colon + 1))) + " ";
+    }
+    for (const TUnreadableFile& file : unreadable_)
+        if (NamesWord(text, UpperCase(file.name))) return &file;
+    return nullptr;
+}
+
 void TFormulaEdit::ParseFormulaLines() {
     const bool has_comment = !lines_.empty() && !lines_[0].empty() && lines_[0][0] == '/';
     comment_ = has_comment ? lines_[0].substr(std::min<size_t>(2, lines_[0].size())) : std::string();
@@ -228,10 +274,19 @@ void TFormulaEdit::ParseFormulaLines() {
         }
         detail = held.held;
     }
-    if (failed)
-        RejectFormula(name_, detail);
-    else if (!detail.empty())
+    if (failed) {
+        // Nothing in the formula to change when what it uses could not be read.
+        if (const TUnreadableFile* used = UnreadableFileUsed()) {
+            CurrentPrompt().ShowMessage("FORMULA: " + name_ + " uses the formula file \"" + used->path +
+                                            "\", which cannot be read: " + used->why + ".",
+                                        "");
+            DropFormula(name_);
+        } else {
+            RejectFormula(name_, detail);
+        }
+    } else if (!detail.empty()) {
         CurrentPrompt().ShowMessage(detail, "");
+    }
 }
 
 bool TFormulaEdit::SaveFormulaFile() {

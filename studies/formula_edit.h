@@ -72,6 +72,14 @@ private:
     void RejectFormula(const std::string& name, const std::string& detail = {});
     // Removes a formula of the user's from the table (a built-in one stays).
     void DropFormula(const std::string& name);
+    // A formula file of the folder that could not be read when it loaded.
+    struct TUnreadableFile {
+        std::string name;  // the formula's name as the table would know it
+        std::string path;
+        std::string why;  // as the system said it
+    };
+    // The unreadable file whose formula the current lines use; null when none.
+    const TUnreadableFile* UnreadableFileUsed() const;
 
     TVariables& table_;
     std::string folder_;
@@ -82,6 +90,9 @@ private:
     std::string loading_name_;
     bool loading_folder_ = false;
     bool renaming_ = false;
+    // Kept until the folder loads again: a formula using one of them, loaded
+    // or saved, is told that the file it uses cannot be read.
+    std::vector<TUnreadableFile> unreadable_;
 };
 
 // Installs the editor as every new table's formula-file editor.

@@ -63,14 +63,24 @@ QImage ComposeCapture(const QImage& client, const QImage* title_bar, const QStri
     return picture;
 }
 
-bool SaveBitmapAsBmp(const QImage& picture, const std::string& path) {
-    if (picture.isNull()) return false;
+bool SaveBitmapAsBmp(const QImage& picture, const std::string& path, std::string* error) {
     // Made whole in memory, then put in the target's place in one step.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "BMP")) return false;
+    if (picture.isNull() || !picture.save(&buffer, "BMP")) {
+        if (error) *error = picture.isNull() ? "there is no picture" : "the picture could not be made into a bitmap";
+        return false;
+    }
     const QByteArray& bytes = buffer.data();
-    return platform::ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return platform::ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                         error);
+}
+
+bool SaveCaptureFile(const QImage& picture, const std::string& path, bool gif) {
+    std::string why;
+    if (gif ? SaveBitmapAsGif(picture, path, &why) : SaveBitmapAsBmp(picture, path, &why)) return true;
+    ShowMessageBox("An error occurred saving: " + path + ": " + why + ".");
+    return false;
 }
 
 void PrintCapturePicture(QPainter& painter, const QRect& page, const QImage& picture) {
@@ -128,8 +138,7 @@ void TChartChildWindow::CaptureOrPrint() {
 
     const QImage picture = CaptureBitmap();
     if (!choice->ftp) {
-        if (!(gif ? SaveBitmapAsGif(picture, path) : SaveBitmapAsBmp(picture, path)))
-            ShowMessageBox("An error occurred saving: " + path);
+        SaveCaptureFile(picture, path, gif);
         return;
     }
     QByteArray data;

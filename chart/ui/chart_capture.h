@@ -43,8 +43,13 @@ TCaptureDialogs& CaptureDialogs();
 // holds `caption` centred in bold with a black line under it.
 QImage ComposeCapture(const QImage& client, const QImage* title_bar, const QString& caption, int caption_height);
 
-// Writes the picture as a bitmap file; a failed write keeps a file already there.
-bool SaveBitmapAsBmp(const QImage& picture, const std::string& path);
+// Writes the picture as a bitmap file; a failed write keeps a file already
+// there and gives the reason in `error` when given.
+bool SaveBitmapAsBmp(const QImage& picture, const std::string& path, std::string* error = nullptr);
+
+// Writes a capture to its file, as a GIF or a bitmap; a failure is shown to
+// the user with the reason the system gave ("An error occurred saving: ").
+bool SaveCaptureFile(const QImage& picture, const std::string& path, bool gif);
 
 // Prints the picture alone, centred across the painter's page, at the
 // capture print scale.

@@ -99,11 +99,15 @@ bool SaveBitmapAsGifStream(const QImage& bitmap, QIODevice& stream) {
     return ok;
 }
 
-bool SaveBitmapAsGif(const QImage& bitmap, const std::string& file_name) {
+bool SaveBitmapAsGif(const QImage& bitmap, const std::string& file_name, std::string* error) {
     // Made whole in memory, then put in the target's place in one step.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!SaveBitmapAsGifStream(bitmap, buffer)) return false;
+    if (!SaveBitmapAsGifStream(bitmap, buffer)) {
+        if (error) *error = bitmap.isNull() ? "there is no picture" : "the picture could not be made into a GIF";
+        return false;
+    }
     const QByteArray& bytes = buffer.data();
-    return platform::ReplaceFileContents(file_name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return platform::ReplaceFileContents(
+        file_name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }

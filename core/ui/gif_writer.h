@@ -8,8 +8,8 @@
 class QIODevice;
 
 // Writes the picture to the file; true on success, false on any error (an
-// empty picture, a folder that cannot be written). A failed write leaves a
-// file already there as it was.
-bool SaveBitmapAsGif(const QImage& bitmap, const std::string& file_name);
+// empty picture, a folder that cannot be written), with the reason in
+// `error` when given. A failed write leaves a file already there as it was.
+bool SaveBitmapAsGif(const QImage& bitmap, const std::string& file_name, std::string* error = nullptr);
 // Writes the picture to an open device (a buffer for a mail attachment).
 bool SaveBitmapAsGifStream(const QImage& bitmap, QIODevice& stream);

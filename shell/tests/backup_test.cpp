@@ -195,20 +195,52 @@ TEST_F(BackupModelTest, ArchiveHoldsEveryFileAndZipToolsReadIt) {
 }
 
 // The archive carries QV.INI, which holds the mail password: it is its
-// owner's alone, also when it replaces an earlier backup open to everyone.
+// owner's alone, also when it replaces an earlier backup open to everyone;
+// so is the work copy of it while the backup runs, whatever the user's mask.
 TEST_F(BackupModelTest, TheArchiveIsItsOwnersAlone) {
+    // Records the rights of every work copy of the archive each time the
+    // backup reports its progress.
+    struct WorkCopyWatch final : IBackupProgress {
+        explicit WorkCopyWatch(fs::path folder) : folder(std::move(folder)) {}
+        void ShowStatus(const std::string&) override { Look(); }
+        void ShowPercent(int) override { Look(); }
+        void Look() {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(folder, ec)) {
+                struct stat st {};
+                if (e.path().filename().string().rfind("qvBackupTemp.zip", 0) == 0 && ::stat(e.path().c_str(), &st) == 0)
+                    modes.emplace_back(e.path().filename().string(), st.st_mode & 07777);
+            }
+        }
+        fs::path folder;
+        std::vector<std::pair<std::string, unsigned>> modes;
+    };
     Put("QV.INI", "[FTP]\nSMTPPassword=s3cret\n");
+    // Large enough that the library reports its progress while it writes.
+    for (int i = 0; i < 40; ++i) Put("db/Chart" + std::to_string(i) + ".cds", std::string(20000, 'x'));
     const fs::path sea = root_ / "out" / "qv.exe";
+    const mode_t mask = ::umask(0);
     for (const bool earlier : {false, true}) {
         if (earlier) fs::permissions(sea, static_cast<fs::perms>(0755));
-        BackupRecordedProgress progress;
+        // A work copy a killed backup left open to everyone goes first.
+        if (earlier) std::ofstream(root_ / "work" / "qvBackupTemp.zip") << "left";
+        WorkCopyWatch watch(root_ / "work");
         TScriptedPrompt prompt;
-        const TBackupOutcome outcome = Backup((root_ / "out" / "qv").string(), progress);
-        ASSERT_TRUE(outcome.complete) << BackupOutcomeText(outcome);
+        const TBackupOutcome outcome = MakeBackup((root_ / "out" / "qv").string(), SelectBackupFiles(),
+                                                  GetBaseFolder(), stub_.string(), (root_ / "work").string(), watch);
+        if (!outcome.complete) {
+            ::umask(mask);
+            FAIL() << BackupOutcomeText(outcome);
+        }
         struct stat st {};
-        ASSERT_EQ(::stat(sea.c_str(), &st), 0);
+        EXPECT_EQ(::stat(sea.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u) << (earlier ? "replacing a 0755 backup" : "a new backup");
+        // The work copy was seen while the zip was written and once it was whole.
+        EXPECT_GT(watch.modes.size(), 3u);
+        for (const auto& [name, mode] : watch.modes) EXPECT_EQ(mode, 0600u) << name;
+        EXPECT_FALSE(fs::exists(root_ / "work" / "qvBackupTemp.zip"));
     }
+    ::umask(mask);
 }
 
 TEST_F(BackupModelTest, FailuresKeepTheEarlierBackup) {

@@ -240,6 +240,33 @@ TEST_F(CaptureUi, F7SavesAGifAfterCorrectingTheExtensionAndABitmap) {
     EXPECT_EQ(prompt.messages.size(), 1u);
 }
 
+// A capture the system refuses to write says the reason the system gave, and
+// a file already there stays as it was.
+TEST_F(CaptureUi, ACaptureTheSystemRefusesSaysWhy) {
+    namespace fs = std::filesystem;
+    std::ofstream(base_ / "plain.txt") << "a file, not a folder";
+    const fs::path locked = base_ / "locked.gif";
+    std::ofstream(locked) << "the capture before";
+    fs::permissions(locked, static_cast<fs::perms>(0444));
+    struct Case {
+        fs::path path;
+        int format;  // 1 GIF, 2 bitmap
+        const char* reason;
+    };
+    const Case cases[] = {{base_ / "plain.txt" / "shot.gif", 1, "Not a directory"},
+                          {base_ / "missing" / "shot.bmp", 2, "No such file or directory"},
+                          {locked, 1, "The file is read-only"}};
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        capture_ui_test::AnswerSaveDialog(c.path.string());
+        CaptureThroughF7(c.format, false);
+        EXPECT_EQ(prompt.messages,
+                  std::vector<std::string>{"An error occurred saving: " + c.path.string() + ": " + c.reason + "."});
+    }
+    EXPECT_EQ(ReadCaptureFile(locked), "the capture before");
+    EXPECT_FALSE(fs::exists(base_ / "missing"));
+}
+
 TEST_F(CaptureUi, TheCaptureGoesToTheUploadAndTheMailDialogsUnderItsNames) {
     QByteArray uploaded;
     std::string upload_name, mail_name;

@@ -9,7 +9,6 @@
 #include "core/message_dialogs.h"
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
-#include "core/ui/gif_writer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,11 +226,12 @@ void TSetupEmailForm::SendClick() {
     const std::string folder = UserTempFolder();
     const std::string name = SafeCaptureName(Trim(attachment_->text().toStdString())) + (gif ? ".gif" : ".bmp");
     m.attachment_file = folder + name;
-    if (folder.empty() || !(gif ? SaveBitmapAsGif(picture_, m.attachment_file)
-                                : SaveBitmapAsBmp(picture_, m.attachment_file))) {
-        ShowMessageBox("An error occurred saving: " + m.attachment_file);
+    if (folder.empty()) {
+        ShowMessageBox("An error occurred saving: " + m.attachment_file +
+                       ": no temporary folder of this user's own could be made.");
         return;
     }
+    if (!SaveCaptureFile(picture_, m.attachment_file, gif)) return;
 
     std::string reason;
     bool sent = false;

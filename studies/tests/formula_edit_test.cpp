@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,30 +92,42 @@ TEST_F(FormulaEditTest, AFailingFileReportsOnceAndLeavesNoFormula) {
 }
 
 // A formula file this user may not read is told as such, with the system's
-// reason, not as a formula to change. Root reads any file, so when the tests
-// run as root the load runs in a child that has become another user.
+// reason, not as a formula to change; so are the formulas that use it, before
+// and after it in the folder, also through a helper of their own, not as
+// syntax errors. Root reads any file, so when the tests run as root the load
+// runs in a child that has become another user.
 TEST_F(FormulaEditTest, AFileTheUserCannotReadSaysSoWithTheSystemsReason) {
     Write("MidPoint.FOR", "MidPoint: (HI + LO) / 2\n");
+    Write("Band.FOR", "Band: CL > Mid Point\n");
+    Write("Zone.FOR", "// a helper uses it\nhalf: midpoint / 2 // the half\nZone: half + 1\n");
     Write("Good.FOR", "Good: 2\n");
     ::chmod(PathOf("MidPoint.FOR").c_str(), 0);
     ::chmod(dir_.c_str(), 0755);
-    const std::string expected = "The formula file \"" + PathOf("MidPoint.FOR") + "\" cannot be read: Permission denied.";
+    const std::string file = "the formula file \"" + PathOf("MidPoint.FOR") + "\"";
+    const std::vector<std::string> expected = {
+        "The formula file \"" + PathOf("MidPoint.FOR") + "\" cannot be read: Permission denied.",
+        "FORMULA: Band uses " + file + ", which cannot be read: Permission denied.",
+        "FORMULA: Zone uses " + file + ", which cannot be read: Permission denied."};
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
         TScriptedPrompt prompt;
         const auto loaded = LoadedTable();
-        if (prompt.messages != std::vector<std::string>{expected}) ::_exit(11);
-        if (loaded->IndexOf("MidPoint") != -1) ::_exit(12);
+        if (prompt.messages != expected) {
+            for (const std::string& m : prompt.messages) std::fprintf(stderr, "shown: %s\n", m.c_str());
+            ::_exit(11);
+        }
+        for (const char* gone : {"MidPoint", "Band", "Zone"})
+            if (loaded->IndexOf(gone) != -1) ::_exit(12);
         if (ValueOf(*loaded, "Good") != 2) ::_exit(13);
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become another user, 11: another message, "
-                                         "12: the formula stayed, 13: the readable file did not load";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become another user, 11: other messages, "
+                                         "12: a formula stayed, 13: the readable file did not load";
 }
 
 TEST_F(FormulaEditTest, AFormulaNamedUnlikeItsFileIsRenamedAndSaved) {

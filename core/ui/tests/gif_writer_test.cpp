@@ -82,10 +82,13 @@ TEST_F(GifWriter, RicherPicturesAreReducedToAPalette) {
     EXPECT_LE(total / (64 * 64), 16.0);
 }
 
-TEST_F(GifWriter, FailuresAreFalseAndLeaveTheOldFile) {
+TEST_F(GifWriter, FailuresAreFalseSayWhyAndLeaveTheOldFile) {
     { std::ofstream(Path("old.gif")) << "old"; }
-    EXPECT_FALSE(SaveBitmapAsGif(QImage(), Path("old.gif")));
-    EXPECT_FALSE(SaveBitmapAsGif(Chart(4, 4), Path("no_folder/x.gif")));
+    std::string why;
+    EXPECT_FALSE(SaveBitmapAsGif(QImage(), Path("old.gif"), &why));
+    EXPECT_EQ(why, "there is no picture");
+    EXPECT_FALSE(SaveBitmapAsGif(Chart(4, 4), Path("no_folder/x.gif"), &why));
+    EXPECT_EQ(why, "No such file or directory");
     QBuffer closed;
     EXPECT_FALSE(SaveBitmapAsGifStream(Chart(4, 4), closed));
     std::ifstream in(Path("old.gif"));
