@@ -109,13 +109,27 @@ void TEditFormulaFrame::MakeTokenLabel(clauses::TClauseControl* control) {
     QFont font = label->font();
     font.setPointSize(10);
     label->setFont(font);
-    const bool blue = control->Editable() && isEnabled();
-    label->setStyleSheet(blue ? "color: blue;" : "color: black;");
-    if (blue) label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     label->show();
     labels_.push_back(label);
     label_controls_.push_back(control);
+    ColourLabel(labels_.size() - 1);
+}
+
+void TEditFormulaFrame::ColourLabel(size_t index) {
+    QLabel* label = labels_[index];
+    const bool blue = label_controls_[index]->Editable() && isEnabled();
+    label->setStyleSheet(blue ? "color: blue;" : "color: black;");
+    if (blue) label->setCursor(Qt::PointingHandCursor);
+    else label->unsetCursor();
+}
+
+// A frame made read-only after its labels were built (a fired or read-only
+// alert) shows them black: no label is offered for a click it would refuse.
+void TEditFormulaFrame::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        for (size_t i = 0; i < labels_.size(); ++i) ColourLabel(i);
 }
 
 int TEditFormulaFrame::ClauseLabelWidth(const QLabel* label) {

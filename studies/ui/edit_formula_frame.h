@@ -42,9 +42,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void MakeTokenLabel(clauses::TClauseControl* control);
+    // Blue with a hand cursor where the label's clause can be edited and the
+    // frame is enabled; black otherwise.
+    void ColourLabel(size_t index);
     void LabelClicked(int index);
     // Ends the edit in progress with what its editor holds; `next` then moves
     // the focus on to the next control.
