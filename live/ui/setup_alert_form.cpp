@@ -293,9 +293,10 @@ void TSetupAlertForm::ShowCondition(const std::string& syntax_formula, const std
     std::string reason;
     try {
         frame_->Initialize();
-        // Text outside any clause (a condition some other way written) gives
-        // the frame nothing to show, and an empty condition on OK.
-        if (frame_->GetClauseText().empty() && !Trim(syntax_formula).empty())
+        // Text outside any clause, or a formula without clauses (a condition
+        // some other way written), gives the frame nothing to show, and an
+        // empty condition on OK.
+        if (frame_->GetClauseText().empty() && (!Trim(syntax_formula).empty() || !Trim(formula).empty()))
             reason = "it holds no clause that can be shown.";
     } catch (const std::exception& e) {
         frame_->ClearClauses();

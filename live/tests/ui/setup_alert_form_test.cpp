@@ -382,9 +382,10 @@ TEST_F(SetupAlertFormTest, AFiredAlertsWindowReArmsOnOkAndStaysFiredOnClose) {
 }
 
 // A stored condition the form cannot read (a price clause written "41,63"
-// by an earlier build; text outside any clause) opens from the alerts window
-// as its stored text with what cannot be read in it; neither OK nor Cancel
-// puts anything in its place, in the list or in the alerts file.
+// by an earlier build; text outside any clause; a formula without clauses)
+// opens from the alerts window as its stored text with what cannot be read
+// in it; neither OK nor Cancel puts anything in its place, in the list or in
+// the alerts file.
 TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
     struct Case { const char* name; std::string syntax, formula, user, shown, why; };
     const std::string comma_price = std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
@@ -392,6 +393,7 @@ TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
         {"comma price", clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") + comma_price,
          "cl>41.63", "close>41,63", "close>41,63", "The price clause '41,63' is not a price."},
         {"no clause", "CL > 100", "CL > 100", "", "CL > 100", "it holds no clause that can be shown."},
+        {"formula only", "", "CL < 5", "CL < 5", "CL < 5", "it holds no clause that can be shown."},
     };
     for (const Case& c : cases) {
         TAlertRequest r;
