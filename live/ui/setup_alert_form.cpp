@@ -5,7 +5,6 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/prompt.h"
-#include "core/text_utils.h"
 #include "core/ui/help.h"
 #include "live/alert_email.h"
 #include "live/ui/alert_service.h"
@@ -66,12 +65,6 @@ TSetupAlertForm::TSetupAlertForm(QWidget* parent) : QDialog(parent) {
     frame_ = new TEditFormulaFrame(formula_panel_);
     frame_->setObjectName("EditFormulaFrame");
     formula_layout->addWidget(frame_);
-    unreadable_label_ = new QLabel;
-    unreadable_label_->setObjectName("UnreadableConditionLabel");
-    unreadable_label_->setWordWrap(true);
-    unreadable_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    unreadable_label_->setVisible(false);
-    formula_layout->addWidget(unreadable_label_);
     formula_panel_->setMinimumHeight(48);
     layout->addWidget(formula_panel_);
 
@@ -282,44 +275,16 @@ void TSetupAlertForm::SetSyntaxFormula(const std::string& text) { ShowCondition(
 
 void TSetupAlertForm::ShowCondition(const std::string& syntax_formula, const std::string& formula,
                                     const std::string& user_formula) {
-    kept_syntax_formula_ = syntax_formula;
-    kept_formula_ = formula;
-    kept_user_formula_ = user_formula;
-    condition_kept_ = false;
-    unreadable_label_->setVisible(false);
     frame_->ClearClauses();
     frame_->SetClauseText(syntax_formula);
     if (descendant_) return;
-    std::string reason;
-    try {
-        frame_->Initialize();
-        // Text outside any clause, or a formula without clauses (a condition
-        // some other way written), gives the frame nothing to show, and an
-        // empty condition on OK.
-        if (frame_->GetClauseText().empty() && (!Trim(syntax_formula).empty() || !Trim(formula).empty()))
-            reason = "it holds no clause that can be shown.";
-    } catch (const std::exception& e) {
-        frame_->ClearClauses();
-        reason = e.what();
-    }
-    if (reason.empty()) return;
-    condition_kept_ = true;
-    std::string shown = !Trim(user_formula).empty() ? user_formula : !Trim(formula).empty() ? formula : syntax_formula;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < ' ') c = ' ';  // the clause marks
-    unreadable_label_->setText(QStr(Trim(shown) + "\nThis condition cannot be read: " + reason +
-                                    " It is kept as stored."));
-    unreadable_label_->setVisible(true);
-    Log().LogError("The alert's formula could not be shown: " + reason);
+    const std::string reason = frame_->ShowCondition({syntax_formula, formula, user_formula});
+    if (!reason.empty()) Log().LogError("The alert's formula could not be shown: " + reason);
 }
 
-std::string TSetupAlertForm::GetSyntaxFormula() const {
-    return condition_kept_ ? kept_syntax_formula_ : frame_->GetClauseText();
-}
-std::string TSetupAlertForm::GetFormula() const { return condition_kept_ ? kept_formula_ : frame_->GetFormulaText(); }
-std::string TSetupAlertForm::GetUserFormula() const {
-    return condition_kept_ ? kept_user_formula_ : frame_->GetDisplayText();
-}
+std::string TSetupAlertForm::GetSyntaxFormula() const { return frame_->GetClauseText(); }
+std::string TSetupAlertForm::GetFormula() const { return frame_->GetFormulaText(); }
+std::string TSetupAlertForm::GetUserFormula() const { return frame_->GetDisplayText(); }
 void TSetupAlertForm::SetComment(const std::string& text) { comment_->setText(QStr(text)); }
 std::string TSetupAlertForm::GetComment() const { return comment_->text().toStdString(); }
 

@@ -64,9 +64,9 @@ public:
     bool IsShowing() const override;
 
     // ---- accessors the alerts fill and read ----
-    // A clause text the frame cannot read is kept as it came, and shown as
-    // text with what cannot be read in it; the getters then give the
-    // condition as it came, so that OK never puts an empty one in its place.
+    // A clause text the frame cannot read is kept as it came (see
+    // TEditFormulaFrame::ShowCondition), so that OK never puts an empty
+    // condition in its place.
     void SetSyntaxFormula(const std::string& text);
     std::string GetSyntaxFormula() const;
     std::string GetFormula() const;
@@ -125,7 +125,6 @@ private:
                        const std::string& user_formula);
 
     TEditFormulaFrame* frame_;
-    QLabel* unreadable_label_;
     QFrame* formula_panel_;
     QWidget* settings_area_;
     QLineEdit* comment_;
@@ -155,10 +154,6 @@ private:
     std::string caption_;
     bool sounds_found_ = false;
     bool fired_ = false;
-    // The stored condition, and whether the frame could not show it (then it
-    // is what the getters give).
-    std::string kept_syntax_formula_, kept_formula_, kept_user_formula_;
-    bool condition_kept_ = false;
 };
 
 // The preset buttons and the four lengths and two bands of one oscillator.

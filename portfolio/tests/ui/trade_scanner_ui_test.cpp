@@ -10,6 +10,7 @@
 #include "portfolio/tests/scanner_fixture.h"
 #include "portfolio/ui/portfolio_entries.h"
 #include "portfolio/ui/portfolio_main_form.h"
+#include "portfolio/ui/scan_formula_edit_form.h"
 #include "portfolio/ui/scan_results_form.h"
 #include "portfolio/ui/set_studies_form.h"
 #include "portfolio/ui/trade_scanner.h"
@@ -231,6 +232,44 @@ TEST_F(TradeScannerUi, ARightClickEditsTheAlertFormula) {
     QTest::mouseClick(daily->viewport(), Qt::RightButton, {}, daily->visualItemRect(daily->item(1)).center());
     EXPECT_EQ(title, "Edit");
     EXPECT_TRUE(has_frame);
+}
+
+// A scan formula whose clause text the editor cannot read (a price clause
+// written "41,63" by an earlier build) opens as its text and why; after Ok
+// or Cancel the next right click finds it as it was stored.
+TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
+    const std::string unreadable = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+                                   std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
+    {
+        TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
+        daily.Add(TFormulaItem("Old Day", "", "Days", unreadable, false, false, ""));
+        daily.SaveToFile();
+    }
+    TfrmSetStudies form(3);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* daily = form.findChild<QListWidget*>("DailyList");
+    ASSERT_EQ(daily->count(), 2);
+    // The last opening finds what the Cancel before it left.
+    for (const char* button : {"OkButton", "CancelButton", "CancelButton"}) {
+        SCOPED_TRACE(button);
+        bool shown = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* editor = qobject_cast<TEditFormulaForm*>(w);
+            ASSERT_NE(editor, nullptr);
+            shown = true;
+            auto* told = editor->findChild<QLabel*>("UnreadableConditionLabel");
+            ASSERT_NE(told, nullptr);
+            EXPECT_TRUE(told->isVisible());
+            EXPECT_TRUE(told->text().startsWith("close > 41,63")) << told->text().toStdString();
+            EXPECT_TRUE(told->text().contains("The price clause '41,63' is not a price."))
+                << told->text().toStdString();
+            EXPECT_EQ(editor->ClauseText(), unreadable);
+            QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        QTest::mouseClick(daily->viewport(), Qt::RightButton, {}, daily->visualItemRect(daily->item(1)).center());
+        ASSERT_TRUE(shown);
+    }
 }
 
 TEST_F(TradeScannerUi, CancelStopsTheScanWithinAChartAndShowsTheRowsSoFar) {
