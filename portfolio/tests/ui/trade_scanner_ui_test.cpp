@@ -269,6 +269,9 @@ TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
         });
         QTest::mouseClick(daily->viewport(), Qt::RightButton, {}, daily->visualItemRect(daily->item(1)).center());
         ASSERT_TRUE(shown);
+        const TFormulaList stored(GetFormulasFolder() + kDailyScanFile);
+        ASSERT_EQ(stored.Count(), 1);
+        EXPECT_EQ(stored.GetSyntaxFormula(0), unreadable);
     }
 }
 
