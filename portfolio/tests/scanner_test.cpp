@@ -9,6 +9,7 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
 #include "studies/study.h"
+#include "studies/tests/unreadable_condition.h"
 #include "live/scan_utilities.h"
 
 #include "common/civil_date.h"
@@ -175,8 +176,7 @@ TEST_F(ScannerTest, AFormulaItemHitsWhereItsFormulaIsTrueButNeverAtTheFirstBar) 
 // an earlier build) is reported by the scan rather than tested, also after
 // its editor handed it back unchanged; an edit to a formula that reads ends that.
 TEST_F(ScannerTest, AnUnreadableFormulaStaysReportedAfterAnEditThatKeepsIt) {
-    const std::string unreadable = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
-                                   std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
     TFormulaList formulas(GetFormulasFolder() + kDailyScanFile);
     formulas.Add(TFormulaItem("Old", "", "Days", unreadable, false, false, ""));
     TFormulaChartScanner item(formulas, 0);

@@ -6,6 +6,8 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -139,8 +141,7 @@ TEST_F(MyAlertsTest, MovesKeepTheSelectionAndDeletesAreWrittenAtOnce) {
 // cannot be read in it; neither Save nor Cancel puts an empty formula in the
 // file in its place.
 TEST_F(MyAlertsTest, AnUnreadableFormulaSurvivesSaveAndCancel) {
-    const std::string unreadable = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
-                                   std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
     {
         std::unique_ptr<TFormulaList> list = TFormulaList::Create(kMyAlertsFile);
         list->Add(TFormulaItem("Old", "", "Kept", unreadable, false, false, "from before"));
@@ -157,11 +158,8 @@ TEST_F(MyAlertsTest, AnUnreadableFormulaSurvivesSaveAndCancel) {
         QTest::mouseClick(form.EditButton, Qt::LeftButton);
         ASSERT_TRUE(form.EditPanel->isVisible());
         EXPECT_TRUE(prompt_.messages.empty());
-        auto* told = form.findChild<QLabel*>("UnreadableConditionLabel");
-        ASSERT_NE(told, nullptr);
-        EXPECT_TRUE(told->isVisible());
-        EXPECT_TRUE(told->text().startsWith("close > 41,63")) << told->text().toStdString();
-        EXPECT_TRUE(told->text().contains("The price clause '41,63' is not a price.")) << told->text().toStdString();
+        EXPECT_TRUE(unreadable_condition::TellsUnreadable(&form, unreadable_condition::kCommaPriceShown,
+                                                            unreadable_condition::kCommaPriceWhy));
         EXPECT_TRUE(form.FormulaFrame->Labels().empty());
         form.CommentEdit->setText(save ? "saved" : "dropped");
         if (save) prompt_.Answer(kMrYes);  // replace the entry of that name

@@ -16,6 +16,7 @@
 #include "live/ui/setup_alert_form.h"
 #include "studies/formula_clauses.h"
 #include "studies/study.h"
+#include "studies/tests/unreadable_condition.h"
 #include "studies/ui/edit_formula_frame.h"
 
 #include <QCheckBox>
@@ -388,10 +389,9 @@ TEST_F(SetupAlertFormTest, AFiredAlertsWindowReArmsOnOkAndStaysFiredOnClose) {
 // the alerts file.
 TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
     struct Case { const char* name; std::string syntax, formula, user, shown, why; };
-    const std::string comma_price = std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
     const Case cases[] = {
-        {"comma price", clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") + comma_price,
-         "cl>41.63", "close>41,63", "close>41,63", "The price clause '41,63' is not a price."},
+        {"comma price", unreadable_condition::CommaPriceClauseText(), "cl>41.63", "close>41,63", "close>41,63",
+         unreadable_condition::kCommaPriceWhy},
         {"no clause", "CL > 100", "CL > 100", "", "CL > 100", "it holds no clause that can be shown."},
         {"formula only", "", "CL < 5", "CL < 5", "CL < 5", "it holds no clause that can be shown."},
     };

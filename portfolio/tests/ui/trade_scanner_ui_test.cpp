@@ -16,6 +16,8 @@
 #include "portfolio/ui/trade_scanner.h"
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 #include "tools/ui/table_printer.h"
 
 #include <QCheckBox>
@@ -238,8 +240,7 @@ TEST_F(TradeScannerUi, ARightClickEditsTheAlertFormula) {
 // written "41,63" by an earlier build) opens as its text and why; after Ok
 // or Cancel the next right click finds it as it was stored.
 TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
-    const std::string unreadable = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
-                                   std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
     {
         TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
         daily.Add(TFormulaItem("Old Day", "", "Days", unreadable, false, false, ""));
@@ -258,12 +259,8 @@ TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
             auto* editor = qobject_cast<TEditFormulaForm*>(w);
             ASSERT_NE(editor, nullptr);
             shown = true;
-            auto* told = editor->findChild<QLabel*>("UnreadableConditionLabel");
-            ASSERT_NE(told, nullptr);
-            EXPECT_TRUE(told->isVisible());
-            EXPECT_TRUE(told->text().startsWith("close > 41,63")) << told->text().toStdString();
-            EXPECT_TRUE(told->text().contains("The price clause '41,63' is not a price."))
-                << told->text().toStdString();
+            EXPECT_TRUE(unreadable_condition::TellsUnreadable(editor, unreadable_condition::kCommaPriceShown,
+                                                                unreadable_condition::kCommaPriceWhy));
             EXPECT_EQ(editor->ClauseText(), unreadable);
             QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
         });

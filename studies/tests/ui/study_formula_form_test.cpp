@@ -9,6 +9,8 @@
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
 #include "studies/ui/study_formula_form.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -94,18 +96,13 @@ TEST_F(StudyFormulaFormTest, PicksAFormulaEditsItAndHandsItBack) {
 // written "41,63" by an earlier build), opens as its text and why, and OK
 // hands it back unchanged, not an empty one.
 TEST_F(StudyFormulaFormTest, AnUnreadableConditionComesBackOnOk) {
-    const std::string unreadable = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
-                                   std::string("\x01\x06") + "41,63" + "\x08" + "2" + "\x02";
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
     TGetStudyFormulaForm form(unreadable, "cl>41.63");
     bool shown = false;
     WhenModalShown([&](QWidget* w) {
         ASSERT_EQ(w, &form);
         shown = true;
-        auto* told = form.findChild<QLabel*>("UnreadableConditionLabel");
-        ASSERT_NE(told, nullptr);
-        EXPECT_TRUE(told->isVisible());
-        EXPECT_TRUE(told->text().startsWith("cl>41.63")) << told->text().toStdString();
-        EXPECT_TRUE(told->text().contains("The price clause '41,63' is not a price.")) << told->text().toStdString();
+        EXPECT_TRUE(unreadable_condition::TellsUnreadable(&form, "cl>41.63", unreadable_condition::kCommaPriceWhy));
         QTest::mouseClick(form.findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
     });
     ASSERT_EQ(form.exec(), QDialog::Accepted);
