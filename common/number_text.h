@@ -288,4 +288,17 @@ std::string Format(std::string_view format, const Args&... args) {
     return detail::FormatArgs(format, list, sizeof...(Args));
 }
 
+// As Read, with a comma read as the decimal point too, for texts that people
+// and other programs write either way ("12,50" is 12.5). A text holding both
+// a point and a comma, or two of either, is none: a group separator is never
+// taken for a point.
+inline bool ReadEitherPoint(std::string_view text, double& out) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return Read(text, out);
+    if (text.find('.') != std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return false;
+    std::string point(text);
+    point[comma] = '.';
+    return Read(point, out);
+}
+
 }  // namespace numtext

@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -54,21 +56,37 @@ std::string ImpossibleBarReason(const TBar& b) {
     return {};
 }
 
-// Says once for each file in the program's run that it holds impossible bars:
-// the bars stay as read, the user learns why the chart looks as it does.
-void ReportImpossibleBars(const std::string& folder, const std::string& file, const TBar& bar,
-                          const std::string& reason) {
+// Puts a warning about a price file in the log once in the program's run for
+// each file and `kind`: the bars stay as read, the user learns why the chart
+// looks as it does without being told again at each load.
+void ReportFileOnce(const std::string& kind, const std::string& folder, const std::string& file,
+                    const std::function<std::string(const std::string& name)>& text) {
     static std::mutex mutex;
-    static std::set<std::string> told;
+    static std::set<std::pair<std::string, std::string>> told;
     const std::string name = platform::NativeSeparators(folder.empty() ? file : folder + "\\" + file);
     {
         std::lock_guard<std::mutex> hold(mutex);
-        if (!told.insert(name).second) return;
+        if (!told.emplace(kind, name).second) return;
     }
-    Log().LogWarning(fmt::format("{}: the file holds impossible bars; the first is bar {} of {}: "
-                                 "open {}, high {}, low {}, close {} ({})",
-                                 name, bar.Number, FormatDatePattern("dd-mmm-yyyy", bar.Date), bar.Open, bar.High,
-                                 bar.Low, bar.Close, reason));
+    Log().LogWarning(text(name));
+}
+
+void ReportImpossibleBars(const std::string& folder, const std::string& file, const TBar& bar,
+                          const std::string& reason) {
+    ReportFileOnce("impossible bars", folder, file, [&](const std::string& name) {
+        return fmt::format("{}: the file holds impossible bars; the first is bar {} of {}: "
+                           "open {}, high {}, low {}, close {} ({})",
+                           name, bar.Number, FormatDatePattern("dd-mmm-yyyy", bar.Date), bar.Open, bar.High,
+                           bar.Low, bar.Close, reason);
+    });
+}
+
+// A price the reader could not read is shown as 0; the line tells the user
+// where to mend the file.
+void ReportUnreadablePrice(const std::string& folder, const std::string& file, int32_t line) {
+    ReportFileOnce("unreadable price", folder, file, [&](const std::string& name) {
+        return fmt::format("{}: line {} holds a price that is no number; it is shown as 0", name, line);
+    });
 }
 
 }  // namespace
@@ -159,6 +177,7 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     }
     list.ClearBars();
     list.SetFormat(static_cast<char>(info.Periodicity), info.PriceType);
+    if (const int32_t line = source.UnreadablePriceLine(); line > 0) ReportUnreadablePrice(folder, file, line);
 
     // A count of 0 or less sets no limit: the loop below stops only when the
     // added bars reach n, so mode 0 then reads every bar of the file (and

@@ -38,6 +38,9 @@ public:
     virtual int32_t Open(const std::string& vendor, const std::string& folder, const std::string& file,
                          TMarketOpenInfo& info) = 0;
     virtual bool ReadBar(TMarketBar& bar) = 0;
+    // The line of the open file (from 1) of the first bar with a price that
+    // was no number and reads as 0; 0 for none.
+    virtual int32_t UnreadablePriceLine() { return 0; }
     virtual void Close() = 0;
     // After an open that gave -2: the file of the item that could not be
     // opened, when the source can say; else empty.

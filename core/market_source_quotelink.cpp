@@ -1,5 +1,6 @@
 // market_source_quotelink.cpp — the bar reader's market source over the
-// market-data library's C interface (MktFileOpen, MktReadBar, MktFileClose).
+// market-data library's C interface (MktFileOpen, MktReadBar,
+// MktUnreadablePriceLine, MktFileClose).
 // The library holds one open item for the whole process; the bar reader
 // opens, reads and closes in one call on the main thread.
 #ifdef QV_HAVE_QUOTELINK4
@@ -40,6 +41,7 @@ public:
         bar.OpenInterest = rec.OpenInterest;
         return true;
     }
+    int32_t UnreadablePriceLine() override { return MktUnreadablePriceLine(); }
     void Close() override { MktFileClose(); }
     std::string UnopenedFile() const override {
         char path[4096];

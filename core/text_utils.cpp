@@ -27,11 +27,8 @@ bool ToDouble(std::string_view s, double& out) { return numtext::Read(Trim(s), o
 }  // namespace
 
 double StrToFloatAnySep(std::string_view text) {
-    std::string t(text);
-    if (t.find('.') == std::string::npos && t.find(',') != std::string::npos)
-        std::replace(t.begin(), t.end(), ',', '.');
     double v = 0;
-    if (!ToDouble(t, v))
+    if (!numtext::ReadEitherPoint(Trim(text), v))
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return v;
 }

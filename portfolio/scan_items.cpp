@@ -77,9 +77,12 @@ bool TFormulaChartScanner::Edit(QWidget* owner) {
     std::string clause_text = list_.GetSyntaxFormula(index_);
     std::string formula_text = formula_text_;
     if (!runner(owner, clause_text, formula_text)) return false;
+    // A condition the editor could not read comes back as it was stored, and
+    // stays a formula the scan reports rather than tests.
+    if (formula_text.empty()) clause_error_ = clauses::DecodeClauseText(clause_text).error;
+    else clause_error_.clear();
     list_.SetSyntaxFormula(index_, std::move(clause_text));
     formula_text_ = std::move(formula_text);
-    clause_error_.clear();
     return true;
 }
 

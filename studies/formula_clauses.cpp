@@ -649,6 +649,27 @@ TDecodedClauses DecodeClauseText(std::string_view clause_text) {
     return out;
 }
 
+std::string ReadableClauseText(std::string_view clause_text) {
+    std::string out;
+    for (const TRawClause& raw : SplitClauseText(clause_text)) {
+        std::string words;
+        try {
+            const std::unique_ptr<TClauseControl> control = CreateClauseControl(raw.kind, raw.text, raw.value);
+            if (control) words = control->GetDisplayText();
+        } catch (const std::exception&) {
+            words = raw.text;
+        }
+        // The parts of a compound clause, and a number filled in later.
+        for (char& c : words)
+            if (static_cast<unsigned char>(c) < ' ') c = ' ';
+        words = Trim(words);
+        if (words.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += words;
+    }
+    return out;
+}
+
 // ---- the drawn objects' encoders ----
 
 namespace {

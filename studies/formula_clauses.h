@@ -172,6 +172,10 @@ struct TDecodedClauses {
 // The formula and display texts of a clause text, without a window; a text
 // that cannot be read gives empty texts and the error.
 TDecodedClauses DecodeClauseText(std::string_view clause_text);
+// A clause text as words for a reader, also one that cannot be read: each
+// clause as it shows, one that cannot be read as its stored text; empty for a
+// text without clauses.
+std::string ReadableClauseText(std::string_view clause_text);
 
 // Makes these builders the ones the drawn objects' alert formulas use.
 void InstallFormulaClauseEncoders();

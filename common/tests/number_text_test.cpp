@@ -51,18 +51,27 @@ TEST_P(NumberText, IntegersTextsAndCharactersAsPrintf) {
 TEST_P(NumberText, FixedShortestAndReading) {
     EXPECT_EQ(numtext::Fixed(12.5, 2, 7), "  12.50");
     EXPECT_EQ(numtext::Shortest(0.1), "0.1");
-    struct Case { const char* text; bool ok; double value; };
+    // ok: Read takes the text; either: ReadEitherPoint takes it (a comma as the point).
+    struct Case { const char* text; bool ok; bool either; double value; };
     const Case cases[] = {
-        {"12.5", true, 12.5}, {" -0.25 ", true, -0.25}, {"+3", true, 3},  {"1e3", true, 1000},
-        {"12,5", false, 0},   {"", false, 0},           {"abc", false, 0}, {"1.2.3", false, 0},
-        {"+-1", false, 0},    {"inf", false, 0},        {"nan", false, 0}, {"1 2", false, 0},
-        {"0x10", false, 0},   {"-0X1p3", false, 0},     {"-", false, 0},   {"--2", false, 0},
+        {"12.5", true, true, 12.5}, {" -0.25 ", true, true, -0.25}, {"+3", true, true, 3},
+        {"1e3", true, true, 1000},  {"12,5", false, true, 12.5},    {" -0,25 ", false, true, -0.25},
+        {"1,5e2", false, true, 150}, {"", false, false, 0},         {"abc", false, false, 0},
+        {"1.2.3", false, false, 0}, {"1,2,3", false, false, 0},     {"1,234.5", false, false, 0},
+        {"1.234,5", false, false, 0}, {",", false, false, 0},       {"+-1", false, false, 0},
+        {"inf", false, false, 0},   {"nan", false, false, 0},       {"1 2", false, false, 0},
+        {"0x10", false, false, 0},  {"-0X1p3", false, false, 0},    {"-", false, false, 0},
+        {"--2", false, false, 0},
     };
     for (const auto& c : cases) {
-        double v = -99;
+        double v = -99, w = -99;
         EXPECT_EQ(numtext::Read(c.text, v), c.ok) << "'" << c.text << "'";
+        EXPECT_EQ(numtext::ReadEitherPoint(c.text, w), c.either) << "'" << c.text << "'";
         if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << "'" << c.text << "'";
+        }
+        if (c.either) {
+            EXPECT_DOUBLE_EQ(w, c.value) << "'" << c.text << "'";
         }
     }
     double v = 0;

@@ -242,6 +242,38 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
     }
 }
 
+// A text price file written with decimal commas and parted by semicolons
+// reads its prices; a price that is no number loads as 0, and the log names
+// the file and the line once.
+TEST_F(ChartLoad, AnUnreadablePriceInATextFileIsNamedOnceWithItsLine) {
+    const fs::path folder = base_ / "ascii";
+    fs::create_directories(folder);
+    std::ofstream(folder / "txtinfo.inf", std::ios::binary)
+        << "delimit  = ;\r\nskip     = 1\r\ndt       = 1\r\nti       = 0\r\nop       = 2\r\n"
+           "hi       = 3\r\nlo       = 4\r\ncl       = 5\r\nvol      = 0\r\noi       = 0\r\n"
+           "dtformat = DD_MM_CCYY\r\ntiformat = N_A\r\next      = csv\r\ncf       = 2\r\n";
+    std::ofstream(folder / "EURO.csv", std::ios::binary) << "Datum;Erster;Hoch;Tief;Schluss\r\n"
+                                                            "03.01.2005;12,50;12,80;12,10;12,60\r\n"
+                                                            "04.01.2005;12,60;13,00;12,50;1.290,00\r\n"
+                                                            "05.01.2005;12,90;13,10;12,70;13,00\r\n";
+    const int32_t chart_no = AddChart("Euro", "TXT", folder.string(), "EURO");
+    TRecordingLog log;
+    for (int load = 0; load < 2; ++load) {
+        bool loaded = false;
+        auto chart = Open(chart_no, Settings(0, 0), loaded);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(chart->LastBarIndex(), 3);
+        EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close, 12.6f);
+        EXPECT_FLOAT_EQ(chart->BarList()->BarAt(3)->Low, 12.7f);
+        EXPECT_FLOAT_EQ(chart->BarList()->BarAt(2)->Close, 0.0f);
+    }
+    std::vector<std::string> unreadable;
+    for (const auto& [level, text] : log.lines)
+        if (text.find("no number") != std::string::npos) unreadable.push_back(text);
+    ASSERT_EQ(unreadable.size(), 1u) << "said once over two loads";
+    EXPECT_EQ(unreadable[0], (folder / "EURO").string() + ": line 3 holds a price that is no number; it is shown as 0");
+}
+
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {
     struct TPick : TOpenChartDialog {
         int result;

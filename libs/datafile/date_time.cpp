@@ -47,16 +47,19 @@ void SkipBlanks(const char*& p) {
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
 }
 
-int ReadNumber(const char*& p) {
-    int v = 0;
-    int digits = 0;
-    while (*p && std::isdigit(static_cast<unsigned char>(*p)) && digits < 9) {
-        v = v * 10 + (*p - '0');
-        ++p;
-        ++digits;
+// The whole run of digits at `p`, leading zeros included; `p` moves past it.
+// A text without digits there reads as 0. False when the run's value is
+// above `largest`, the most its field holds (a run too long for 64 bits is).
+bool ReadNumber(const char*& p, int64_t largest, int64_t& out) {
+    int64_t v = 0;
+    bool fits = true;
+    for (; *p && std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        const int digit = *p - '0';
+        if (v > (INT64_MAX - digit) / 10) fits = false;
+        if (fits) v = v * 10 + digit;
     }
-    while (*p && std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    return v;
+    out = v;
+    return fits && v <= largest;
 }
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -331,8 +334,8 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
         *time = 0;
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.time_format);
-        // Wide enough for nine digits in every field: the sum below is
-        // checked before it becomes a time.
+        // Each field holds no more than its place in HHMMTTT takes, so that
+        // none spills into the next; the sum is then checked as a time.
         int64_t hours = 0, minutes = 0, seconds = 0;
         bool pm_seen = false, t_done = false;
         const char* p = text;
@@ -340,14 +343,15 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
             SkipBlanks(p);
             const char c = fmt[i];
             if (c == 'H') {
-                const int n = ReadNumber(p);
+                int64_t n = 0;
+                if (!ReadNumber(p, 23, n)) return kErrTime;
                 hours = pm_seen ? (n > 11 ? n : hours + n) : n;
                 SkipAfterField(fmt, i, c, rs.time_separator, p);
             } else if (c == 'M') {
-                minutes = ReadNumber(p);
+                if (!ReadNumber(p, 59, minutes)) return kErrTime;
                 SkipAfterField(fmt, i, c, rs.time_separator, p);
             } else if (c == 'S') {
-                seconds = ReadNumber(p);
+                if (!ReadNumber(p, 999, seconds)) return kErrTime;  // the seconds become the ticks
                 SkipAfterField(fmt, i, c, rs.time_separator, p);
             } else if (c == 'T') {
                 if (!t_done) {
@@ -381,19 +385,21 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
         *date = 0;
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.short_date);
-        int64_t day = 0, month = 0, year = 0;  // checked before they become a date
+        // Each field holds no more than its place in YYYYMMDD takes, so that
+        // none spills into the next; the sum is then checked as a date.
+        int64_t day = 0, month = 0, year = 0;
         const char* p = text;
         for (size_t i = 0; i < fmt.size();) {
             SkipBlanks(p);
             const char c = fmt[i];
             if (c == 'D') {
-                day = ReadNumber(p);
+                if (!ReadNumber(p, 31, day)) return kErrDate;
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == 'M') {
                 size_t n = 0;
                 while (i + n < fmt.size() && fmt[i + n] == 'M') ++n;
                 if (n <= 2) {
-                    month = ReadNumber(p);
+                    if (!ReadNumber(p, 12, month)) return kErrDate;
                 } else if (n == 3) {
                     for (int k = 0; k < 12; ++k) {
                         const std::string& name = rs.month_abbreviations[static_cast<size_t>(k)];
@@ -409,7 +415,7 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
                 }
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == 'Y') {
-                year = ReadNumber(p);
+                if (!ReadNumber(p, 9999, year)) return kErrDate;
                 if (year <= 99) year = WindowYear(static_cast<int32_t>(year));
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == '(') {

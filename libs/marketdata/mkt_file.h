@@ -32,6 +32,9 @@ public:
     // True when a bar was written; false at the end or on a read failure.
     virtual bool ReadBar(MktBarRec& bar);
     virtual int32_t PriceFormatCode() const { return 0; }
+    // The line of the file (from 1) of the first bar a price of which was no
+    // number and was delivered as 0; 0 when there was none. Text readers only.
+    virtual int32_t UnreadablePriceLine() const { return 0; }
     // A stored price as the caller sees it; readers whose files scale prices override it.
     virtual double ConvertPrice(double value) const { return value; }
 

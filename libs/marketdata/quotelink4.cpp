@@ -62,6 +62,10 @@ extern "C" QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar) {
     }
 }
 
+extern "C" QL4_EXPORT int32_t MktUnreadablePriceLine(void) {
+    return CurrentReader ? CurrentReader->UnreadablePriceLine() : 0;
+}
+
 extern "C" QL4_EXPORT uint8_t MktFileClose(void) {
     if (!CurrentReader) return 0;
     CurrentReader.reset();

@@ -91,6 +91,11 @@ QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size);
 /* Writes the next bar; 1 when a bar was written, 0 at the end or with nothing open. */
 QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar);
 
+/* The line of the open item's file, counted from 1, of the first bar a price
+ * column of which was no number and was delivered as 0; 0 when every price
+ * read, for the types that are not text files, and with nothing open. */
+QL4_EXPORT int32_t MktUnreadablePriceLine(void);
+
 /* Closes the open item: 1 when one was open, else 0. */
 QL4_EXPORT uint8_t MktFileClose(void);
 

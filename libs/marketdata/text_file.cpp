@@ -1,10 +1,10 @@
 // text_file.cpp — see text_file.h.
 #include "libs/marketdata/text_file.h"
 
+#include "common/number_text.h"
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,22 +21,24 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
     return text;
 }
 
-// A decimal number with a "." point; anything else in the field gives 0.
-double NumberOf(std::string_view token) noexcept {
+// The number of a column: 0 for an empty one. False, with 0, when the text
+// is no number; a comma is the decimal point when `comma_is_point`.
+bool NumberOf(std::string_view token, bool comma_is_point, double& value) noexcept {
+    value = 0.0;
     token = TrimBlanks(token);
-    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
-    if (token.empty()) return 0.0;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value,
-                                              std::chars_format::fixed | std::chars_format::scientific);
-    if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) return 0.0;
-    return value;
+    if (token.empty()) return true;
+    double read = 0.0;
+    if (!(comma_is_point ? numtext::ReadEitherPoint(token, read) : numtext::Read(token, read))) return false;
+    value = read;
+    return true;
 }
 
 }  // namespace
 
-bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended) noexcept {
+bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended,
+                      bool* rest_left) noexcept {
     length = 0;
+    if (rest_left) *rest_left = false;
     if (ended) return false;
     bool any = false;
     for (;;) {
@@ -60,6 +62,7 @@ bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool
         length += take;
         if (take < end && !drop_rest) {
             file.Take(take);  // the rest is the next line
+            if (rest_left) *rest_left = true;
             return true;
         }
         file.Take(end);
@@ -91,7 +94,11 @@ bool ReadLayoutFile(File& file) {
 
 bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest) {
     size_t length = 0;
-    if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_)) return false;
+    bool rest_left = false;
+    if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_, &rest_left))
+        return false;
+    if (!line_goes_on_) ++line_number_;
+    line_goes_on_ = rest_left;
     line = std::string_view(line_, length);
     return true;
 }
@@ -115,6 +122,9 @@ void TextData::PrepareDelimiters() {
         if (c != ' ') blank_delimited_ = false;
     }
     const std::string& delimiters = TextLayout().delimiters;
+    // Files parted by semicolons, tabs or blanks are often written with a
+    // decimal comma; where the comma parts the columns it cannot be one.
+    comma_is_point_ = !is_delimiter_[static_cast<unsigned char>(',')];
     single_delimiter_ = delimiters.size() == 1 && delimiters[0] != ' ' ? delimiters[0] : '\0';
 }
 
@@ -123,8 +133,9 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     if (name.empty()) return MKT_ERR_EMPTY_NAME;
     Layout& layout = TextLayout();
     layout.Reset();
-    ended_ = false;
+    RestartLines();
     date_cached_ = false;
+    unreadable_price_line_ = 0;
     const int32_t prepared = Prepare(folder, name);
     if (prepared < 0) return prepared;
     PrepareDelimiters();
@@ -206,6 +217,8 @@ bool TextData::AcceptLine() {
         const bool accepted = (AcceptsEveryLine() || current_ > previous_) && !(dated && slots_[0] == 0.0);
         if (accepted) {
             previous_ = current_;
+            // A heading's words are no prices; a bar's unreadable price is told.
+            if (line_price_unreadable_ && unreadable_price_line_ == 0) unreadable_price_line_ = line_number_;
             return true;
         }
     }
@@ -221,6 +234,7 @@ void TextData::ParseLine(std::string_view line) {
     size_t count = 0;
     size_t at = 0;
     const size_t size = line.size();
+    line_price_unreadable_ = false;
     if (blank_delimited_) {
         // Runs of blanks part two columns; leading blanks are skipped.
         while (count < wanted) {
@@ -279,7 +293,10 @@ void TextData::ParseLine(std::string_view line) {
                 }
             }
         } else {
-            slots_[static_cast<size_t>(field)] = ConvertPrice(NumberOf(tokens[index]));
+            double value = 0.0;
+            const bool price = field >= 2 && field <= 5;  // volume and open interest are no prices
+            if (!NumberOf(tokens[index], comma_is_point_, value) && price) line_price_unreadable_ = true;
+            slots_[static_cast<size_t>(field)] = ConvertPrice(value);
         }
     }
 }

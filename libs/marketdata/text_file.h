@@ -23,8 +23,10 @@ namespace mkt {
 // One line of `file` in text mode into `buffer` (at most `max` characters).
 // A longer line's rest is left for the next call, or dropped with
 // `drop_rest`. False at the end of the file or at a Ctrl-Z (`ended` is then
-// set). An empty line is returned as such.
-bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended) noexcept;
+// set). An empty line is returned as such. `rest_left`, when given, says
+// whether the line went on past `max` and its rest is left for the next call.
+bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended,
+                      bool* rest_left = nullptr) noexcept;
 
 // Reads layout key lines from the top of `file` into the shared layout
 // until a line that is no key line (or is rejected) or the end; the price
@@ -44,11 +46,21 @@ protected:
 
     // One line, empty or not; false at the end.
     bool ReadRawLine(std::string_view& line, size_t max, bool drop_rest);
+    // Starts the count of the file's lines again (a new file is read).
+    void RestartLines() noexcept {
+        ended_ = false;
+        line_number_ = 0;
+        line_goes_on_ = false;
+    }
     // The next line that is not empty; false at the end.
     bool ReadDataLine(std::string_view& line);
 
     char line_[kSkipLineLength + 1] = {};
     bool ended_ = false;
+    // The file's line the last read came from, counted from 1 as an editor
+    // counts them (the rest of a line too long for the buffer is the same line).
+    int32_t line_number_ = 0;
+    bool line_goes_on_ = false;
     double first_ = 0, last_ = 0, current_ = 0, previous_ = kStartDateTime;
     float largest_high_ = 0;
 };
@@ -60,6 +72,7 @@ public:
     int32_t Open(std::string_view folder, std::string_view name) override;
     bool ReadBar(MktBarRec& bar) override;
     int32_t PriceFormatCode() const override { return reported_price_code_; }
+    int32_t UnreadablePriceLine() const override { return unreadable_price_line_; }
 
 protected:
     // Opens the data file and applies the type's preset to the shared layout
@@ -101,6 +114,9 @@ private:
     double last_day_ = 0;
     std::array<bool, 256> is_delimiter_{};
     bool blank_delimited_ = true;  // runs of blanks part the columns
+    bool comma_is_point_ = false;  // no comma parts the columns, so "12,50" is a price
+    bool line_price_unreadable_ = false;  // a price column of the line parsed last is no number
+    int32_t unreadable_price_line_ = 0;   // the first bar's line with such a price, 0 for none
     char single_delimiter_ = '\0';  // the one delimiter, when there is only one and it is no blank
 };
 

@@ -2,6 +2,7 @@
 #include "live/ui/my_alerts_form.h"
 
 #include "chart/ui/chart_window_services.h"
+#include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
@@ -202,13 +203,9 @@ void TMyAlertsForm::UpdateButtons() {
 // ---- the edit panel ----
 
 void TMyAlertsForm::ShowEditPanel(const std::string& syntax_formula) {
-    FormulaFrame->ClearClauses();
-    FormulaFrame->SetClauseText(syntax_formula);
-    try {
-        FormulaFrame->Initialize();
-    } catch (const std::exception& e) {
-        ShowMessageBox(e.what());
-    }
+    // A formula the frame cannot read is shown as its text and saved as it came.
+    const std::string reason = FormulaFrame->ShowCondition({syntax_formula, {}, {}});
+    if (!reason.empty()) Log().LogWarning("A formula of My Alerts cannot be shown: " + reason);
     EditPanel->show();
     GroupsList->setEnabled(false);
     AlertsList->setEnabled(false);

@@ -226,7 +226,7 @@ void TSetupAlertForm::LoadBase(TAlert& alert, bool triggered, bool read_only, st
         if (descendant_) HideFormula();
     }
     on_close_ = std::move(on_close);
-    SetSyntaxFormula(alert.SyntaxFormula);
+    ShowCondition(alert.SyntaxFormula, alert.Formula, alert.UserFormula);
     SetComment(alert.Comment);
     SetCaption(alert.Symbol, alert.Interval);
     SetSound(alert.Sound);
@@ -271,16 +271,15 @@ bool TSetupAlertForm::IsShowing() const { return isVisible(); }
 
 // ---- accessors ----
 
-void TSetupAlertForm::SetSyntaxFormula(const std::string& text) {
+void TSetupAlertForm::SetSyntaxFormula(const std::string& text) { ShowCondition(text, {}, {}); }
+
+void TSetupAlertForm::ShowCondition(const std::string& syntax_formula, const std::string& formula,
+                                    const std::string& user_formula) {
     frame_->ClearClauses();
-    frame_->SetClauseText(text);
+    frame_->SetClauseText(syntax_formula);
     if (descendant_) return;
-    try {
-        frame_->Initialize();
-    } catch (const std::exception& e) {
-        frame_->ClearClauses();
-        Log().LogError(std::string("The alert's formula could not be shown: ") + e.what());
-    }
+    const std::string reason = frame_->ShowCondition({syntax_formula, formula, user_formula});
+    if (!reason.empty()) Log().LogError("The alert's formula could not be shown: " + reason);
 }
 
 std::string TSetupAlertForm::GetSyntaxFormula() const { return frame_->GetClauseText(); }
@@ -372,8 +371,7 @@ void TSetupAlertForm::ReturnToEdit() {
     comment_->setEnabled(true);
     comment_->setStyleSheet("QLineEdit { background: white; }");
     frame_->setEnabled(true);
-    const std::string clauses = frame_->GetClauseText();
-    SetSyntaxFormula(clauses);
+    ShowCondition(GetSyntaxFormula(), GetFormula(), GetUserFormula());
     UpdateSoundControls();
     help_context_ = kEditHelp;
 }

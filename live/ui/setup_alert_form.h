@@ -64,6 +64,9 @@ public:
     bool IsShowing() const override;
 
     // ---- accessors the alerts fill and read ----
+    // A clause text the frame cannot read is kept as it came (see
+    // TEditFormulaFrame::ShowCondition), so that OK never puts an empty
+    // condition in its place.
     void SetSyntaxFormula(const std::string& text);
     std::string GetSyntaxFormula() const;
     std::string GetFormula() const;
@@ -117,6 +120,9 @@ private:
     void SaveToMyAlertsClick();
     void ShowChartClick();
     void ConfigureEmailClick();
+    // Builds the frame from a stored condition, or keeps it (see SetSyntaxFormula).
+    void ShowCondition(const std::string& syntax_formula, const std::string& formula,
+                       const std::string& user_formula);
 
     TEditFormulaFrame* frame_;
     QFrame* formula_panel_;

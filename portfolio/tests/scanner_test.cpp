@@ -9,6 +9,7 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
 #include "studies/study.h"
+#include "studies/tests/unreadable_condition.h"
 #include "live/scan_utilities.h"
 
 #include "common/civil_date.h"
@@ -169,6 +170,37 @@ TEST_F(ScannerTest, AFormulaItemHitsWhereItsFormulaIsTrueButNeverAtTheFirstBar) 
     auto chart = TChart::CreateFromBars('D', 2, bars);
     EXPECT_FALSE(item.Evaluate(*chart, 1)) << "the first bar is up but never a hit";
     for (int bar = 2; bar <= 30; ++bar) EXPECT_EQ(item.Evaluate(*chart, bar), bar % 2 == 1) << bar;
+}
+
+// A formula whose clauses cannot be read (a price clause written "41,63" by
+// an earlier build) is reported by the scan rather than tested, also after
+// its editor handed it back unchanged; an edit to a formula that reads ends that.
+TEST_F(ScannerTest, AnUnreadableFormulaStaysReportedAfterAnEditThatKeepsIt) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    TFormulaList formulas(GetFormulasFolder() + kDailyScanFile);
+    formulas.Add(TFormulaItem("Old", "", "Days", unreadable, false, false, ""));
+    TFormulaChartScanner item(formulas, 0);
+    auto chart = TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2022, 1, 3), 10, 50, 0.5f));
+    struct Edit { const char* name; std::string clause_text, formula_text; bool reported; };
+    const Edit edits[] = {
+        {"kept", unreadable, "", true},
+        {"rewritten", clauses::EncodeFixedStringClause("CL>OP", "up"), "CL>OP", false},
+    };
+    EXPECT_THROW(item.Evaluate(*chart, 5), std::runtime_error);
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const TFormulaEditRunner previous =
+            SetFormulaEditRunner([&](QWidget*, std::string& clause_text, std::string& formula_text) {
+                clause_text = e.clause_text;
+                formula_text = e.formula_text;
+                return true;
+            });
+        ASSERT_TRUE(item.Edit(nullptr));
+        SetFormulaEditRunner(previous);
+        EXPECT_EQ(formulas.GetSyntaxFormula(0), e.clause_text);
+        if (e.reported) EXPECT_THROW(item.Evaluate(*chart, 5), std::runtime_error);
+        else EXPECT_NO_THROW(item.Evaluate(*chart, 5));
+    }
 }
 
 TEST_F(ScannerTest, RealSetupStudiesGiveTheirCategoryAndReferences) {

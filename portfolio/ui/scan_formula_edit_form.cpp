@@ -2,7 +2,6 @@
 #include "portfolio/ui/scan_formula_edit_form.h"
 
 #include "core/log.h"
-#include "core/prompt.h"
 #include "core/ui/control_helpers.h"
 #include "portfolio/scan_items.h"
 #include "studies/ui/edit_formula_frame.h"
@@ -11,9 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
-TEditFormulaForm::TEditFormulaForm(const std::string& clause_text, QWidget* parent) : QDialog(parent) {
+TEditFormulaForm::TEditFormulaForm(const std::string& clause_text, const std::string& formula_text, QWidget* parent)
+    : QDialog(parent) {
     setObjectName("EditFormulaForm");
     setWindowTitle("Edit");
     setWindowFlags(windowFlags() | Qt::Tool);
@@ -31,14 +29,8 @@ TEditFormulaForm::TEditFormulaForm(const std::string& clause_text, QWidget* pare
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 160);
-    frame_->SetClauseText(clause_text);
-    try {
-        frame_->Initialize();
-    } catch (const std::exception& e) {
-        frame_->ClearClauses();
-        Log().LogWarning(std::string("A scan formula cannot be shown: ") + e.what());
-        CurrentPrompt().ShowMessage(std::string("This formula cannot be shown: ") + e.what(), "");
-    }
+    const std::string reason = frame_->ShowCondition({clause_text, formula_text, {}});
+    if (!reason.empty()) Log().LogWarning("A scan formula cannot be shown: " + reason);
 }
 
 TEditFormulaForm::~TEditFormulaForm() { frame_->ClearClauses(); }
@@ -48,7 +40,7 @@ std::string TEditFormulaForm::FormulaText() const { return frame_->GetFormulaTex
 
 void InstallScanFormulaEditor() {
     SetFormulaEditRunner([](QWidget* owner, std::string& clause_text, std::string& formula_text) {
-        TEditFormulaForm form(clause_text, owner);
+        TEditFormulaForm form(clause_text, formula_text, owner);
         if (form.exec() != QDialog::Accepted) return false;
         clause_text = form.ClauseText();
         formula_text = form.FormulaText();

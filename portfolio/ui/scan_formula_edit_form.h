@@ -12,8 +12,9 @@ class TEditFormulaFrame;
 class TEditFormulaForm : public QDialog {
     Q_OBJECT
 public:
-    // A clause text that cannot be read is told and leaves the editor empty.
-    explicit TEditFormulaForm(const std::string& clause_text, QWidget* parent = nullptr);
+    // A condition the editor cannot read is shown as its text with what
+    // cannot be read in it, and "Ok" hands it back as it came.
+    TEditFormulaForm(const std::string& clause_text, const std::string& formula_text, QWidget* parent = nullptr);
     ~TEditFormulaForm() override;
 
     std::string ClauseText() const;

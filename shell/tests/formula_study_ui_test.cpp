@@ -19,6 +19,8 @@
 #include "studies/study_table.h"
 #include "studies/ui/edit_formula_frame.h"
 #include "studies/ui/studies_plugin.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QAction>
 #include <QLabel>
@@ -184,6 +186,51 @@ TEST_F(FormulaStudyRoad, CancelInMyAlertsMarksNothing) {
     });
     item->trigger();
     EXPECT_EQ(box_->StudyHits(), nullptr);
+}
+
+// A formula of My Alerts whose clauses cannot be read (a price clause written
+// "41,63" by an earlier build), picked in the study's "My Alerts", shows its
+// text and why; neither OK nor Cancel marks anything or changes the entry.
+TEST_F(FormulaStudyRoad, AFormulaThatCannotBeReadIsShownAndKept) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    {
+        TFormulaList alerts(GetFormulasFolder() + kMyAlertsFile);
+        alerts.Add(TFormulaItem("Old", "", "Kept", unreadable, false, false, ""));
+        alerts.SaveToFile();
+    }
+    QAction* item = main_->CommandMenu(TCommandId::StudiesMenuItem)->findChild<QAction*>("FormulaStudyItem");
+    ASSERT_NE(item, nullptr);
+    for (const char* button : {"cmdOk", "cmdCancel"}) {
+        SCOPED_TRACE(button);
+        bool shown = false;
+        WhenModalShown([&](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            ASSERT_EQ(w->windowTitle(), "My Alerts");
+            shown = true;
+            auto* groups = w->findChild<QListWidget*>("GroupListBox");
+            auto* alerts = w->findChild<QListWidget*>("AlertsListBox");
+            auto* frame = w->findChild<TEditFormulaFrame*>("EditFormulaFrame");
+            ASSERT_TRUE(groups && alerts && frame);
+            const auto kept = groups->findItems("Kept", Qt::MatchExactly);
+            ASSERT_EQ(kept.size(), 1);
+            groups->setCurrentItem(kept.front());
+            ASSERT_EQ(alerts->count(), 1);
+            alerts->setCurrentRow(0);
+            EXPECT_TRUE(frame->Labels().empty());
+            EXPECT_TRUE(unreadable_condition::TellsUnreadable(w, unreadable_condition::kCommaPriceShown,
+                                                                unreadable_condition::kCommaPriceWhy));
+            EXPECT_EQ(frame->GetClauseText(), unreadable);
+            w->findChild<QPushButton*>(button)->click();
+        });
+        item->trigger();
+        ASSERT_TRUE(shown);
+        const auto* hits = dynamic_cast<const THits*>(box_->StudyHits());
+        EXPECT_TRUE(!hits || hits->Count() == 0);
+        const TFormulaList stored(GetFormulasFolder() + kMyAlertsFile);
+        const int index = stored.IndexOfFormula("Kept", "Old");
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(stored.GetSyntaxFormula(index), unreadable);
+    }
 }
 
 }  // namespace formula_study_ui_test

@@ -22,12 +22,19 @@
 #include "shell/base/command_entries.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/live_services.h"
+#include "studies/formula_clauses.h"
+#include "studies/formula_list.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <map>
 
@@ -150,6 +157,68 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     });
     my_alerts->trigger();
     EXPECT_TRUE(shown);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// A formula of My Alerts whose clauses cannot be read (a price clause written
+// "41,63" by an earlier build), opened for editing from a chart window's
+// "Edit My Alerts...", shows its text and why; saved under another name it is
+// stored as it was, and neither that Save nor a Cancel empties the entry.
+TEST_F(LiveWindowsRoad, MyAlertsKeepsAFormulaItCannotReadOnSaveAndCancel) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    {
+        std::unique_ptr<TFormulaList> list = TFormulaList::Create(kMyAlertsFile);
+        list->Add(TFormulaItem("Old", "", "Kept", unreadable, false, false, ""));
+        list->SaveToFile();
+    }
+    TQuovaneMainForm main;
+    InstallLiveMainServices(main);
+    SetIBConnection(&broker_);
+    LiveDataServices().confirm_ib_connection = nullptr;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TChartOpenRequest request;
+    request.chart_no = 3;
+    TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);
+    ASSERT_NE(chart, nullptr);
+    QAction* my_alerts = chart->findChild<QAction*>("EditMyAlertsItem");
+    ASSERT_NE(my_alerts, nullptr);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        bool shown = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = qobject_cast<TMyAlertsForm*>(w);
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            const QList<QListWidgetItem*> kept = form->GroupsList->findItems("Kept", Qt::MatchExactly);
+            ASSERT_EQ(kept.size(), 1);
+            QTest::mouseClick(form->GroupsList->viewport(), Qt::LeftButton, {},
+                              form->GroupsList->visualItemRect(kept.front()).center());
+            const QList<QListWidgetItem*> old = form->AlertsList->findItems("Old", Qt::MatchExactly);
+            ASSERT_EQ(old.size(), 1);
+            QTest::mouseClick(form->AlertsList->viewport(), Qt::LeftButton, {},
+                              form->AlertsList->visualItemRect(old.front()).center());
+            QTest::mouseClick(form->EditButton, Qt::LeftButton);
+            ASSERT_TRUE(form->EditPanel->isVisible());
+            EXPECT_TRUE(unreadable_condition::TellsUnreadable(form, unreadable_condition::kCommaPriceShown,
+                                                                unreadable_condition::kCommaPriceWhy));
+            if (save) {
+                form->NameEdit->selectAll();
+                QTest::keyClicks(form->NameEdit, "Copy");
+            }
+            QTest::mouseClick(save ? form->SaveButton : form->CancelEditButton, Qt::LeftButton);
+            EXPECT_FALSE(form->EditPanel->isVisible());
+            QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+        });
+        my_alerts->trigger();
+        ASSERT_TRUE(shown);
+        const std::unique_ptr<TFormulaList> stored = TFormulaList::Create(kMyAlertsFile);
+        for (const char* name : {"Old", "Copy"}) {
+            const int index = stored->IndexOfFormula("Kept", name);
+            ASSERT_GE(index, 0) << name;
+            EXPECT_EQ(stored->GetSyntaxFormula(index), unreadable) << name;
+        }
+    }
     main.ScreenManager()->CloseWorkspace(false);
 }
 

@@ -17,6 +17,8 @@
 #include <QAbstractItemView>
 #include <QVBoxLayout>
 
+#include <exception>
+
 using clauses::TClauseEditorKind;
 
 namespace {
@@ -47,6 +49,12 @@ TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     panel_->setMinimumHeight(32);
     panel_->installEventFilter(this);
     layout->addWidget(panel_);
+    unreadable_ = new QLabel(this);
+    unreadable_->setObjectName("UnreadableConditionLabel");
+    unreadable_->setWordWrap(true);
+    unreadable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    unreadable_->hide();
+    layout->addWidget(unreadable_);
 
     combo_ = new QComboBox(panel_);
     combo_->setObjectName("ComboBox1");
@@ -96,7 +104,44 @@ void TEditFormulaFrame::Initialize() {
     LayoutLabels();
 }
 
+std::string TEditFormulaFrame::ShowCondition(const TStoredCondition& stored) {
+    ClearClauses();
+    SetClauseText(stored.clause_text);
+    std::string reason;
+    try {
+        Initialize();
+        // Text outside any clause, or a formula without clauses (a condition
+        // some other way written), gives the frame nothing to show, and an
+        // empty condition to hand back.
+        if (clauses_.GetClauseText().empty() && (!Trim(stored.clause_text).empty() || !Trim(stored.formula).empty()))
+            reason = "it holds no clause that can be shown.";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (reason.empty()) return reason;
+    ClearClauses();
+    stored_ = stored;
+    kept_ = true;
+    // The texts written with it, as the user wrote them; else its clauses as
+    // words; else (text outside any clause) the text without the clause marks.
+    std::string shown = !Trim(stored.display).empty()   ? stored.display
+                        : !Trim(stored.formula).empty() ? stored.formula
+                                                        : clauses::ReadableClauseText(stored.clause_text);
+    if (Trim(shown).empty()) shown = stored.clause_text;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    unreadable_->setText(
+        QString::fromStdString(Trim(shown) + "\nThis condition cannot be read: " + reason + " It is kept as stored."));
+    panel_->hide();
+    unreadable_->show();
+    return reason;
+}
+
 void TEditFormulaFrame::ClearClauses() {
+    kept_ = false;
+    stored_ = {};
+    unreadable_->hide();
+    panel_->show();
     editing_ = -1;
     for (QLabel* l : labels_) delete l;
     labels_.clear();
@@ -109,13 +154,27 @@ void TEditFormulaFrame::MakeTokenLabel(clauses::TClauseControl* control) {
     QFont font = label->font();
     font.setPointSize(10);
     label->setFont(font);
-    const bool blue = control->Editable() && isEnabled();
-    label->setStyleSheet(blue ? "color: blue;" : "color: black;");
-    if (blue) label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     label->show();
     labels_.push_back(label);
     label_controls_.push_back(control);
+    ColourLabel(labels_.size() - 1);
+}
+
+void TEditFormulaFrame::ColourLabel(size_t index) {
+    QLabel* label = labels_[index];
+    const bool blue = label_controls_[index]->Editable() && isEnabled();
+    label->setStyleSheet(blue ? "color: blue;" : "color: black;");
+    if (blue) label->setCursor(Qt::PointingHandCursor);
+    else label->unsetCursor();
+}
+
+// A frame made read-only after its labels were built (a fired or read-only
+// alert) shows them black: no label is offered for a click it would refuse.
+void TEditFormulaFrame::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        for (size_t i = 0; i < labels_.size(); ++i) ColourLabel(i);
 }
 
 int TEditFormulaFrame::ClauseLabelWidth(const QLabel* label) {

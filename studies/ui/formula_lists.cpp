@@ -43,7 +43,7 @@ void InstallFormulaServices() {
     SetFormulaChooser([](QWidget* owner, std::string& clause_text, std::string& formula_text) {
         bool ok = false;
         {
-            TGetStudyFormulaForm form(clause_text, owner);
+            TGetStudyFormulaForm form(clause_text, formula_text, owner);
             ok = form.exec() == QDialog::Accepted;
             if (ok) {
                 clause_text = form.ClauseText();

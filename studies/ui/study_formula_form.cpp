@@ -2,7 +2,6 @@
 #include "studies/ui/study_formula_form.h"
 
 #include "core/log.h"
-#include "core/prompt.h"
 #include "core/ui/help.h"
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
@@ -14,7 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TGetStudyFormulaForm::TGetStudyFormulaForm(const std::string& clause_text, QWidget* parent) : QDialog(parent) {
+TGetStudyFormulaForm::TGetStudyFormulaForm(const std::string& clause_text, const std::string& formula_text,
+                                           QWidget* parent)
+    : QDialog(parent) {
     setObjectName("GetStudyFormulaForm");
     setWindowTitle("My Alerts");
     auto* layout = new QVBoxLayout(this);
@@ -67,7 +68,7 @@ TGetStudyFormulaForm::TGetStudyFormulaForm(const std::string& clause_text, QWidg
     connect(alerts_, &QListWidget::currentRowChanged, this, [this] { AlertsListBoxClick(); });
 
     FormCreate();
-    if (!clause_text.empty()) ShowClauses(clause_text);
+    if (!clause_text.empty() || !formula_text.empty()) ShowClauses(clause_text, formula_text);
 }
 
 TGetStudyFormulaForm::~TGetStudyFormulaForm() = default;
@@ -93,19 +94,12 @@ void TGetStudyFormulaForm::GroupListBoxClick() {
 
 void TGetStudyFormulaForm::AlertsListBoxClick() {
     if (!alerts_->currentItem()) return;
-    ShowClauses(formulas_->GetSyntaxFormula(alerts_->currentItem()->data(Qt::UserRole).toInt()));
+    ShowClauses(formulas_->GetSyntaxFormula(alerts_->currentItem()->data(Qt::UserRole).toInt()), {});
 }
 
-void TGetStudyFormulaForm::ShowClauses(const std::string& clause_text) {
-    frame_->ClearClauses();
-    frame_->SetClauseText(clause_text);
-    try {
-        frame_->Initialize();
-    } catch (const std::exception& e) {
-        frame_->ClearClauses();
-        Log().LogWarning(std::string("A formula of My Alerts cannot be shown: ") + e.what());
-        CurrentPrompt().ShowMessage(std::string("This formula cannot be shown: ") + e.what(), "");
-    }
+void TGetStudyFormulaForm::ShowClauses(const std::string& clause_text, const std::string& formula_text) {
+    const std::string reason = frame_->ShowCondition({clause_text, formula_text, {}});
+    if (!reason.empty()) Log().LogWarning("A formula of My Alerts cannot be shown: " + reason);
 }
 
 std::string TGetStudyFormulaForm::ClauseText() const { return frame_->GetClauseText(); }

@@ -18,9 +18,11 @@ public:
     static constexpr int kHelpContext = 11026;
     static constexpr int kSyntaxHelpContext = 11028;
 
-    // Opens the list of the formulas folder; `clause_text` is loaded into the
-    // clause editor (empty: none).
-    explicit TGetStudyFormulaForm(const std::string& clause_text, QWidget* parent = nullptr);
+    // Opens the list of the formulas folder; the study's condition, its
+    // `clause_text` and `formula_text`, is loaded into the clause editor
+    // (both empty: none).
+    TGetStudyFormulaForm(const std::string& clause_text, const std::string& formula_text,
+                         QWidget* parent = nullptr);
     ~TGetStudyFormulaForm() override;
 
     // What the clause editor holds.
@@ -31,9 +33,9 @@ private:
     void FormCreate();
     void GroupListBoxClick();
     void AlertsListBoxClick();
-    // Loads a clause text into the editor; one that cannot be read is shown
-    // as a message and leaves the editor empty.
-    void ShowClauses(const std::string& clause_text);
+    // Loads a condition into the editor; one that cannot be read is shown as
+    // its text with what cannot be read in it, and OK hands it back as it came.
+    void ShowClauses(const std::string& clause_text, const std::string& formula_text);
 
     std::unique_ptr<TFormulaList> formulas_;
     QListWidget* groups_;

@@ -190,28 +190,60 @@ TEST(Dates, ParseAndFormatByRegionalSettings) {
     EXPECT_EQ(-124, KXDB1_ParseDateString(&d, nullptr));
 }
 
-// Long runs of digits in any field are refused, with the output left 0 and
-// no arithmetic overflow on the way (the sanitizers run these).
-TEST(Dates, LongDigitRunsAreRefusedWithoutOverflow) {
+// Every run of digits is read whole, leading zeros included: a long run of
+// zeros changes nothing, a value too large for its field is refused with the
+// output left 0, and no arithmetic overflows on the way (the sanitizers run
+// these). The default settings read times "h:mm:ss tt" and dates "M/d/yyyy".
+struct DigitRunCase {
+    std::string text;
+    int32_t result;  // 0, or the code of a refusal
+    int32_t value;   // the output: 0 after a refusal
+};
+
+TEST(Dates, DigitRunsAreReadWholeAndRefusedWhenTooLargeForTheirField) {
     kxdb::ResetRegionalSettings();
     const std::string twenty(20, '9');
-    const std::string times[] = {"99999999:1", twenty + ":1", "1:" + twenty, "1:2:" + twenty, twenty + ":" + twenty,
-                                 "2147483647:59 PM"};
-    for (const std::string& text : times) {
+    const std::string twelve_in_twenty = std::string(18, '0') + "12";
+    const DigitRunCase times[] = {
+        {"0000000010:30", 0, 1030000},
+        {twelve_in_twenty + ":30", 0, 1230000},
+        {"10:" + std::string(18, '0') + "30", 0, 1030000},
+        {"10:30:0000000045", 0, 1030045},
+        {"1:130", -174, 0},  // minutes past 59 would spill into the hours
+        {"24:00", -174, 0},
+        {"1:2:1000", -174, 0},
+        {"99999999:1", -174, 0},
+        {twenty + ":1", -174, 0},
+        {"1:" + twenty, -174, 0},
+        {"1:2:" + twenty, -174, 0},
+        {twenty + ":" + twenty, -174, 0},
+        {"2147483647:59 PM", -174, 0},
+    };
+    for (const DigitRunCase& c : times) {
         int32_t t = -1;
-        EXPECT_EQ(-174, KXDB1_ParseTimeString(&t, text.c_str())) << text;
-        EXPECT_EQ(0, t) << text;
+        EXPECT_EQ(c.result, KXDB1_ParseTimeString(&t, c.text.c_str())) << c.text;
+        EXPECT_EQ(c.value, t) << c.text;
     }
-    const std::string dates[] = {twenty + "/1/2005", "1/" + twenty + "/2005", "1/1/" + twenty, "99999999/99/9999",
-                                 "1/1/2147483647"};
-    for (const std::string& text : dates) {
+    const DigitRunCase dates[] = {
+        {"1/2/2005", 0, 20050102},
+        {"0000000012/31/2026", 0, 20261231},
+        {"12/31/00000000002026", 0, 20261231},
+        {"12/0000000031/2026", 0, 20261231},
+        {twelve_in_twenty + "/31/2026", 0, 20261231},
+        {"1/101/2026", -175, 0},  // days past 31 would spill into the month
+        {"13/1/2026", -175, 0},
+        {"1/1/10000", -175, 0},
+        {twenty + "/1/2005", -175, 0},
+        {"1/" + twenty + "/2005", -175, 0},
+        {"1/1/" + twenty, -175, 0},
+        {"99999999/99/9999", -175, 0},
+        {"1/1/2147483647", -175, 0},
+    };
+    for (const DigitRunCase& c : dates) {
         int32_t d = -1;
-        EXPECT_EQ(-175, KXDB1_ParseDateString(&d, text.c_str())) << text;
-        EXPECT_EQ(0, d) << text;
+        EXPECT_EQ(c.result, KXDB1_ParseDateString(&d, c.text.c_str())) << c.text;
+        EXPECT_EQ(c.value, d) << c.text;
     }
-    int32_t d = 0;
-    EXPECT_EQ(0, KXDB1_ParseDateString(&d, "1/2/2005"));
-    EXPECT_EQ(20050102, d) << "a plain date still reads";
 }
 
 TEST(Messages, CodesHaveTextsAndBuffersAreCut) {

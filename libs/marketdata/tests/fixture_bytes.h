@@ -78,12 +78,14 @@ struct Item {
     int32_t result = 0;
     MktFileInfo info{};
     std::vector<MktBarRec> bars;
+    int32_t unreadable_line = 0;  // MktUnreadablePriceLine after the last bar
 };
 inline Item ReadItem(const char* type, const std::string& folder, const std::string& name) {
     Item item;
     item.result = MktFileOpen(type, folder.c_str(), name.c_str(), &item.info);
     MktBarRec bar{};
     while (item.result > 0 && MktReadBar(&bar)) item.bars.push_back(bar);
+    item.unreadable_line = MktUnreadablePriceLine();
     MktFileClose();
     return item;
 }

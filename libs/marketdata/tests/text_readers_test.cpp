@@ -229,6 +229,36 @@ TEST_F(TextReaders, DamagedLinesGiveZerosOrKeepThePreviousValues) {
     EXPECT_FLOAT_EQ(item.bars[2].Open, 3);
     EXPECT_FLOAT_EQ(item.bars[2].High, 4);
     EXPECT_FLOAT_EQ(item.bars[2].Close, 1.6f);  // kept from the line before
+    EXPECT_EQ(item.unreadable_line, 3) << "the heading's words are no bar; the damaged open is";
+}
+
+// Where no comma parts the columns, a comma is the decimal point, as files
+// written under a comma locale have it; a price that still reads as no
+// number is delivered as 0 and its line is told.
+TEST_F(TextReaders, DecimalCommasWhereTheCommaPartsNoColumns) {
+    WriteText(dir.path() / "txtinfo.inf",
+              LayoutText(";", 0, 1, 0, 2, 3, 4, 5, 6, 0, "DD_MM_CCYY", "N_A", "csv", 2));
+    WriteText(dir.path() / "EU.csv",
+              "Datum;Erster;Hoch;Tief;Schluss;Volumen\r\n"
+              "03.01.2005;12,50;12,80;12,10;12,60;1200\r\n"
+              "04.01.2005; 12,6 ;13;12.5;12,90;\r\n"
+              "05.01.2005;1.234,50;13,10;12,70;13,00;900\r\n"
+              "06.01.2005;13;13,2;x;13,1;900\r\n");
+    const auto item = ReadItem("TXT", folder, "EU");
+    ASSERT_EQ(item.result, 4);
+    ASSERT_EQ(item.bars.size(), 4u);
+    EXPECT_FLOAT_EQ(item.bars[0].Open, 12.5f);
+    EXPECT_FLOAT_EQ(item.bars[0].High, 12.8f);
+    EXPECT_FLOAT_EQ(item.bars[0].Low, 12.1f);
+    EXPECT_FLOAT_EQ(item.bars[0].Close, 12.6f);
+    EXPECT_FLOAT_EQ(item.bars[0].Volume, 1200);
+    EXPECT_FLOAT_EQ(item.bars[1].Open, 12.6f);
+    EXPECT_FLOAT_EQ(item.bars[1].Low, 12.5f) << "a point still reads";
+    EXPECT_FLOAT_EQ(item.bars[1].Volume, 0) << "an empty column is 0";
+    EXPECT_FLOAT_EQ(item.bars[2].Open, 0) << "a group separator is no decimal point";
+    EXPECT_FLOAT_EQ(item.bars[2].High, 13.1f);
+    EXPECT_FLOAT_EQ(item.info.LargestValue, 13.2f);
+    EXPECT_EQ(item.unreadable_line, 4) << "the first bar with a price that is no number";
 }
 
 TEST_F(TextReaders, PeriodicityFollowsTheSpacingOfTheBars) {

@@ -6,6 +6,8 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -132,6 +134,43 @@ TEST_F(MyAlertsTest, MovesKeepTheSelectionAndDeletesAreWrittenAtOnce) {
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(form.GroupsList->count(), 0);
     EXPECT_EQ(form.AlertsList->count(), 0);
+}
+
+// An entry whose clause text the frame cannot read (a price clause written
+// "41,63" by an earlier build) opens in the edit panel as its text with what
+// cannot be read in it; neither Save nor Cancel puts an empty formula in the
+// file in its place.
+TEST_F(MyAlertsTest, AnUnreadableFormulaSurvivesSaveAndCancel) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    {
+        std::unique_ptr<TFormulaList> list = TFormulaList::Create(kMyAlertsFile);
+        list->Add(TFormulaItem("Old", "", "Kept", unreadable, false, false, "from before"));
+        list->SaveToFile();
+    }
+    TMyAlertsForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        ClickGroup(form, "Kept");
+        ASSERT_EQ(form.AlertsList->count(), 1);
+        form.AlertsList->setCurrentRow(0);
+        QTest::mouseClick(form.EditButton, Qt::LeftButton);
+        ASSERT_TRUE(form.EditPanel->isVisible());
+        EXPECT_TRUE(prompt_.messages.empty());
+        EXPECT_TRUE(unreadable_condition::TellsUnreadable(&form, unreadable_condition::kCommaPriceShown,
+                                                            unreadable_condition::kCommaPriceWhy));
+        EXPECT_TRUE(form.FormulaFrame->Labels().empty());
+        form.CommentEdit->setText(save ? "saved" : "dropped");
+        if (save) prompt_.Answer(kMrYes);  // replace the entry of that name
+        QTest::mouseClick(save ? form.SaveButton : form.CancelEditButton, Qt::LeftButton);
+        ASSERT_FALSE(form.EditPanel->isVisible());
+        const auto stored = TFormulaList::Create(kMyAlertsFile);
+        const int index = stored->IndexOfFormula("Kept", "Old");
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(stored->GetSyntaxFormula(index), unreadable);
+        EXPECT_EQ(stored->GetComment(index), "saved") << "Save took the rest of the panel";
+    }
 }
 
 }  // namespace my_alerts_form_test

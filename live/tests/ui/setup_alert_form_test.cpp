@@ -2,6 +2,7 @@
 // interval rules, the oscillator settings in QV.INI, the backtest score, the
 // sounds folder, the e-mail question, and a fired alert's window re-arming
 // on OK and staying fired on Close.
+#include "chart/tests/ui/fake_shell_host.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -10,10 +11,13 @@
 #include "live/alert_email.h"
 #include "live/alerts.h"
 #include "live/tests/alert_test_charts.h"
+#include "live/ui/alert_grid_form.h"
 #include "live/ui/configuration_form.h"
 #include "live/ui/setup_alert_form.h"
 #include "studies/formula_clauses.h"
 #include "studies/study.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/ui/edit_formula_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +27,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace setup_alert_form_test {
 
@@ -67,6 +73,21 @@ protected:
     static void Shot(QWidget* w, const char* name) {
         if (const char* dir = std::getenv("QV_SHOT_DIR")) w->grab().save(QString(dir) + "/" + name);
     }
+    // How many of the formula frame's labels are drawn in blue, as painted.
+    static int BlueLabels(QWidget& form) {
+        int blue = 0;
+        for (QLabel* label : Child<TEditFormulaFrame>(form, "EditFormulaFrame")->Labels()) {
+            const QImage image = label->grab().toImage();
+            bool any = false;
+            for (int y = 0; y < image.height() && !any; ++y)
+                for (int x = 0; x < image.width() && !any; ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    any = qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+                }
+            blue += any ? 1 : 0;
+        }
+        return blue;
+    }
 
     TScriptedPrompt prompt_;
     TAlertHost host_;
@@ -90,14 +111,23 @@ TEST_F(SetupAlertFormTest, WhatEachModeShowsAndEnables) {
     const char* names[] = {"OKButton", "CancelButton", "EditButton", "SaveToMyAlertsButton", "SyntaxButton",
                            "PlaySoundCheckBox", "EmailCheckBox", "ConfigureEmailButton", "CommentEdit",
                            "EditFormulaFrame", "BhlPanel", "CompletedBarLabel", "ShowChartButton"};
-    struct Mode { const char* name; std::function<void()> enter; const char* states; int help; const char* cancel; };
+    // blue: the frame's labels drawn blue (close, > and 100 can be edited
+    // while the frame is enabled; a disabled frame's labels are black).
+    struct Mode {
+        const char* name;
+        std::function<void()> enter;
+        const char* states;
+        int help;
+        const char* cancel;
+        int blue;
+    };
     const Mode modes[] = {
-        {"edit", [] {}, "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel"},
+        {"edit", [] {}, "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel", 3},
         {"fired", [&] { form.ShowTriggered({}, "", alert->TriggerTime); },
-         "-e Ve Ve -e -e -e -e -e Vd Vd Vd Ve -e", 11006, "Close"},
+         "-e Ve Ve -e -e -e -e -e Vd Vd Vd Ve -e", 11006, "Close", 0},
         {"back to edit", [&] { form.findChild<QPushButton*>("EditButton")->click(); },
-         "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel"},
-        {"read-only", [&] { form.MakeReadOnly(); }, "Ve Ve -e -e -e Ve Ve Ve Ve Vd Vd Ve -e", 11007, "Cancel"},
+         "Ve Ve -e Ve Ve Ve Ve Ve Ve Ve Ve Ve -e", 11005, "Cancel", 3},
+        {"read-only", [&] { form.MakeReadOnly(); }, "Ve Ve -e -e -e Ve Ve Ve Ve Vd Vd Ve -e", 11007, "Cancel", 0},
     };
     for (const Mode& m : modes) {
         m.enter();
@@ -112,6 +142,7 @@ TEST_F(SetupAlertFormTest, WhatEachModeShowsAndEnables) {
         EXPECT_EQ(states, m.states) << m.name;
         EXPECT_EQ(form.HelpContext(), m.help) << m.name;
         EXPECT_EQ(Child<QPushButton>(form, "CancelButton")->text(), m.cancel) << m.name;
+        EXPECT_EQ(BlueLabels(form), m.blue) << m.name;
         if (std::string(m.name) == "fired") {
             EXPECT_TRUE(form.windowTitle().startsWith("Alert: ES - D Alert Triggerd - ")) << form.windowTitle().toStdString();
             EXPECT_TRUE(Child<QPushButton>(form, "CancelButton")->isDefault());
@@ -348,6 +379,92 @@ TEST_F(SetupAlertFormTest, AFiredAlertsWindowReArmsOnOkAndStaysFiredOnClose) {
         EXPECT_EQ(alert->Status, ok ? 0 : 1) << ok;
         EXPECT_EQ(alert->Comment, ok ? "again" : "") << ok;
         list_->DeleteAlert(alert);
+    }
+}
+
+// A stored condition the form cannot read (a price clause written "41,63"
+// by an earlier build; text outside any clause; a formula without clauses)
+// opens from the alerts window as its stored text with what cannot be read
+// in it; neither OK nor Cancel puts anything in its place, in the list or in
+// the alerts file.
+TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
+    struct Case { const char* name; std::string syntax, formula, user, shown, why; };
+    const Case cases[] = {
+        {"comma price", unreadable_condition::CommaPriceClauseText(), "cl>41.63", "close>41,63", "close>41,63",
+         unreadable_condition::kCommaPriceWhy},
+        {"no clause", "CL > 100", "CL > 100", "", "CL > 100", "it holds no clause that can be shown."},
+        {"formula only", "", "CL < 5", "CL < 5", "CL < 5", "it holds no clause that can be shown."},
+    };
+    for (const Case& c : cases) {
+        TAlertRequest r;
+        r.kind = kAlertLastBar;
+        r.symbol = "ES";
+        r.interval = "D";
+        r.syntax_formula = c.syntax;
+        r.formula = c.formula;
+        r.user_formula = c.user;
+        r.quiet = true;
+        ASSERT_NE(list_->AddAlert(r), nullptr) << c.name;
+    }
+    TFakeShellHost shell;
+    shell.show();
+    auto* alerts = new TAlertGridForm;
+    shell.AdoptWindow(alerts);
+    alerts->SetAlertList(list_.get());
+    alerts->Initialize();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    for (int n = 0; n < static_cast<int>(std::size(cases)); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        TAlert* alert = list_->Item(n);
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(ok ? "OK" : "Cancel");
+            // The alert's row in the alerts window, double-clicked.
+            QTreeWidget* tree = alerts->Tree();
+            tree->expandAll();
+            QTreeWidgetItem* row = nullptr;
+            for (int g = 0; g < tree->topLevelItemCount() && !row; ++g)
+                for (int i = 0; i < tree->topLevelItem(g)->childCount() && !row; ++i) {
+                    tree->setCurrentItem(tree->topLevelItem(g)->child(i));
+                    if (alerts->SelectedAlert() == alert) row = tree->currentItem();
+                }
+            ASSERT_NE(row, nullptr);
+            tree->scrollToItem(row);
+            QApplication::processEvents();
+            ASSERT_FALSE(tree->visualItemRect(row).isEmpty());
+            const QPoint at = tree->visualItemRect(row).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            auto* form = dynamic_cast<TSetupAlertForm*>(alert->AlertWindow());
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
+
+            auto* told = Child<QLabel>(*form, "UnreadableConditionLabel");
+            ASSERT_NE(told, nullptr);
+            EXPECT_TRUE(told->isVisible());
+            EXPECT_TRUE(told->text().startsWith(QString::fromStdString(c.shown))) << told->text().toStdString();
+            EXPECT_TRUE(told->text().contains(QString::fromStdString(c.why))) << told->text().toStdString();
+            EXPECT_TRUE(Child<TEditFormulaFrame>(*form, "EditFormulaFrame")->Labels().empty());
+            if (ok && n == 0) Shot(form, "setup_alert_unreadable.png");
+
+            auto* comment = Child<QLineEdit>(*form, "CommentEdit");
+            comment->selectAll();
+            QTest::keyClicks(comment, ok ? "kept" : "dropped");
+            QTest::mouseClick(Child<QPushButton>(*form, ok ? "OKButton" : "CancelButton"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+            EXPECT_EQ(alert->SyntaxFormula, c.syntax);
+            EXPECT_EQ(alert->Formula, c.formula);
+            EXPECT_EQ(alert->UserFormula, c.user);
+            EXPECT_EQ(alert->Comment, "kept") << "OK took the rest of the form";
+        }
+        // What the list wrote reads back with the condition as it was.
+        TAlertList reread(host_, (root_ / "alerts.qv").string());
+        ASSERT_TRUE(reread.LoadFromFile(false));
+        ASSERT_EQ(reread.Count(), list_->Count());
+        const TAlert* back = reread.Item(n);
+        EXPECT_EQ(back->SyntaxFormula, c.syntax);
+        EXPECT_EQ(back->Formula, c.formula);
+        EXPECT_EQ(back->UserFormula, c.user);
     }
 }
 

@@ -10,11 +10,14 @@
 #include "portfolio/tests/scanner_fixture.h"
 #include "portfolio/ui/portfolio_entries.h"
 #include "portfolio/ui/portfolio_main_form.h"
+#include "portfolio/ui/scan_formula_edit_form.h"
 #include "portfolio/ui/scan_results_form.h"
 #include "portfolio/ui/set_studies_form.h"
 #include "portfolio/ui/trade_scanner.h"
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 #include "tools/ui/table_printer.h"
 
 #include <QCheckBox>
@@ -229,6 +232,42 @@ TEST_F(TradeScannerUi, ARightClickEditsTheAlertFormula) {
     QTest::mouseClick(daily->viewport(), Qt::RightButton, {}, daily->visualItemRect(daily->item(1)).center());
     EXPECT_EQ(title, "Edit");
     EXPECT_TRUE(has_frame);
+}
+
+// A scan formula whose clause text the editor cannot read (a price clause
+// written "41,63" by an earlier build) opens as its text and why; after Ok
+// or Cancel the next right click finds it as it was stored.
+TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    {
+        TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
+        daily.Add(TFormulaItem("Old Day", "", "Days", unreadable, false, false, ""));
+        daily.SaveToFile();
+    }
+    TfrmSetStudies form(3);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* daily = form.findChild<QListWidget*>("DailyList");
+    ASSERT_EQ(daily->count(), 2);
+    // The last opening finds what the Cancel before it left.
+    for (const char* button : {"OkButton", "CancelButton", "CancelButton"}) {
+        SCOPED_TRACE(button);
+        bool shown = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* editor = qobject_cast<TEditFormulaForm*>(w);
+            ASSERT_NE(editor, nullptr);
+            shown = true;
+            EXPECT_TRUE(unreadable_condition::TellsUnreadable(editor, unreadable_condition::kCommaPriceShown,
+                                                                unreadable_condition::kCommaPriceWhy));
+            EXPECT_EQ(editor->ClauseText(), unreadable);
+            QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        QTest::mouseClick(daily->viewport(), Qt::RightButton, {}, daily->visualItemRect(daily->item(1)).center());
+        ASSERT_TRUE(shown);
+        const TFormulaList stored(GetFormulasFolder() + kDailyScanFile);
+        ASSERT_EQ(stored.Count(), 1);
+        EXPECT_EQ(stored.GetSyntaxFormula(0), unreadable);
+    }
 }
 
 TEST_F(TradeScannerUi, CancelStopsTheScanWithinAChartAndShowsTheRowsSoFar) {

@@ -9,6 +9,8 @@
 #include "studies/formula_list.h"
 #include "studies/ui/edit_formula_frame.h"
 #include "studies/ui/study_formula_form.h"
+#include "studies/tests/unreadable_condition.h"
+#include "studies/tests/ui/unreadable_condition_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -46,7 +48,7 @@ protected:
 };
 
 TEST_F(StudyFormulaFormTest, PicksAFormulaEditsItAndHandsItBack) {
-    TGetStudyFormulaForm form("");
+    TGetStudyFormulaForm form("", "");
     form.show();
     QApplication::processEvents();
     auto* groups = form.findChild<QListWidget*>("GroupListBox");
@@ -76,12 +78,37 @@ TEST_F(StudyFormulaFormTest, PicksAFormulaEditsItAndHandsItBack) {
     emit combo->activated(1);
     EXPECT_EQ(frame->GetDisplayText(), "98.50<P<=104.25volume above5000");
 
-    // A formula whose clauses cannot be read is told and shows nothing.
+    // A formula whose clauses cannot be read shows its text and why, and is
+    // handed back as it is stored.
     TScriptedPrompt prompt;
     QTest::mouseClick(alerts->viewport(), Qt::LeftButton, {}, alerts->visualItemRect(alerts->item(1)).center());
-    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.messages.empty());
     EXPECT_TRUE(frame->Labels().empty());
+    auto* told = form.findChild<QLabel*>("UnreadableConditionLabel");
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_TRUE(told->text().contains("This condition cannot be read: ")) << told->text().toStdString();
+    EXPECT_EQ(form.ClauseText(), clauses::EncodeClause(clauses::kTimeClause, "no date", "F"));
     EXPECT_EQ(form.FormulaText(), "");
+}
+
+// The study's own condition, one the editor cannot read (a price clause
+// written "41,63" by an earlier build), opens as its text and why, and OK
+// hands it back unchanged, not an empty one.
+TEST_F(StudyFormulaFormTest, AnUnreadableConditionComesBackOnOk) {
+    const std::string unreadable = unreadable_condition::CommaPriceClauseText();
+    TGetStudyFormulaForm form(unreadable, "cl>41.63");
+    bool shown = false;
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_EQ(w, &form);
+        shown = true;
+        EXPECT_TRUE(unreadable_condition::TellsUnreadable(&form, "cl>41.63", unreadable_condition::kCommaPriceWhy));
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+    });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(form.ClauseText(), unreadable);
+    EXPECT_EQ(form.FormulaText(), "cl>41.63");
 }
 
 }  // namespace study_formula_form_test
