@@ -206,3 +206,62 @@ TEST_F(RhythmZonesFromMainWindow, TrzCommandOpensAPaneWithTheReport) {
     details->click();
     EXPECT_TRUE(seen);
 }
+
+// A detail window gives the keyboard back to the window it was opened from
+// as it closes: Esc then closes the time rhythm-zone window, and after the
+// price detail the chart's keys work again.
+TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener) {
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    box_->View().SetRange(280, 400);
+    Run(TCommandId::TRZAction);
+    auto* form = window_->findChild<TfrmTimeRhythmZones*>();
+    ASSERT_TRUE(form && form->isVisible());
+    ASSERT_TRUE(ActivateForKeys(form));
+    auto* details = form->findChild<QPushButton*>("cmdDetails");
+    ASSERT_TRUE(details);
+    details->setFocus();
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* detail = QApplication::activeModalWidget();
+        if (!qobject_cast<TTimeRhythmZoneDetailForm*>(detail)) {
+            if (detail) detail->close();
+            return;
+        }
+        if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        closed = !detail->isVisible();
+        if (!closed) detail->close();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Details..."
+    ASSERT_TRUE(closed) << "Esc closed the time detail";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    ASSERT_TRUE(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "Esc reached the time rhythm-zone window";
+
+    // The price detail from the PRZ column's popup: back to the chart.
+    Run(TCommandId::PRZAction);
+    auto* prz = window_->findChild<TfrmPriceRhythmZones*>();
+    ASSERT_TRUE(prz);
+    prz->hide();
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* detail = QApplication::activeModalWidget();
+        if (!qobject_cast<TfrmZoneDetail*>(detail)) {
+            if (detail) detail->close();
+            return;
+        }
+        if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        closed = !detail->isVisible();
+        if (!closed) detail->close();
+    });
+    QAction* item = window_->findChild<QMenu*>("PRZManagementMenu")->findChild<QAction*>("ShowPRZDetailItem");
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(closed) << "Esc closed the price detail";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), box_) << "the chart has the keys again";
+}
