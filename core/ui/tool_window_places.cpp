@@ -2,6 +2,7 @@
 #include "core/ui/tool_window_places.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,6 +78,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::WindowActivate) {
+            FallenBack(watched);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -96,8 +102,26 @@ protected:
         QWidget* active = QApplication::activeWindow();
         if (active && active != window && active->isVisible()) return false;  // the user went elsewhere
         GiveKeyboardBack(holder);
+        returning_ = holder;
+        since_.start();
         return false;
     }
+
+private:
+    // The window manager may answer the closing by activating a window of
+    // its own choice after the request above (it passes over tool windows):
+    // an activation of another window that comes at once is that answer, and
+    // the keyboard is asked back once more.
+    void FallenBack(QObject* activated) {
+        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
+        if (!holder || !activated->isWidgetType()) return;
+        if (static_cast<QWidget*>(activated) == holder->window()) return;
+        if (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs) GiveKeyboardBack(holder);
+    }
+
+    static constexpr qint64 kWindowManagerAnswerMs = 500;
+    QPointer<QWidget> returning_;
+    QElapsedTimer since_;
 };
 
 // Frame width and height around the client area: the window's own once the
