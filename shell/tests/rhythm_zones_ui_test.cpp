@@ -265,3 +265,35 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000));
     EXPECT_EQ(QApplication::focusWidget(), box_) << "the chart has the keys again";
 }
+
+// In a small window the time-study pane shares the height with the price
+// pane instead of keeping its own while the price pane shrinks to a strip;
+// in a large one it has its set height.
+TEST_F(RhythmZonesFromMainWindow, TimeStudyPaneSharesASmallWindowsHeight) {
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    Run(TCommandId::TRZAction);
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(1);
+    const int set_height = window_->TimeStudies().PaneHeight();
+    ASSERT_TRUE(pane && pane->isVisible());
+    struct Case {
+        QSize size;
+        bool small;
+    };
+    window_->showNormal();
+    for (const Case& c : {Case{{380, 200}, true}, Case{{380, 260}, true}, Case{{800, 700}, false}}) {
+        window_->resize(c.size);  // as tiling or the user's drag leaves it
+        QApplication::processEvents();
+        const std::string what = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height());
+        EXPECT_GT(pane->height(), 0) << what;
+        if (c.small) {
+            ASSERT_LT(window_->widget()->height(), 3 * set_height) << what;
+            EXPECT_LE(pane->height(), box_->height()) << what << ": no taller than the price pane";
+        } else {
+            EXPECT_EQ(pane->height(), set_height) << what;
+        }
+        EXPECT_LE(pane->geometry().bottom(), window_->widget()->height() - 1) << what;
+    }
+}
