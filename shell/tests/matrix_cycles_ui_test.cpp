@@ -120,6 +120,16 @@ protected:
         EXPECT_TRUE(c) << name;
         return c;
     }
+    // "Check All", the market "Demo" and the template "Lunar" in the window.
+    static void ChooseEveryCycleOfDemoAndLunar(TMatrixCyclesForm* form) {
+        Child<QPushButton>(form, "CheckAllButton")->click();
+        auto* folders = Child<QComboBox>(form, "FoldersComboBox");
+        ASSERT_GE(folders->findText("Demo"), 0);
+        folders->setCurrentIndex(folders->findText("Demo"));
+        auto* templates = Child<QListWidget>(form, "TemplatesListBox");
+        ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
+        templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    }
     // The point of a cycle with the number, painted inside the pane.
     static TMatrixDataPoint* PaintedPoint(TMatrixCycle& cycle, int id) {
         for (TMatrixDataPoint& p : cycle.Points)
@@ -148,13 +158,7 @@ TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace
     TMatrixCyclesForm* form = MatrixCyclesWindow();
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_FALSE(form->IntradayWarningLabel->isVisible());
-    Child<QPushButton>(form, "CheckAllButton")->click();
-    auto* folders = Child<QComboBox>(form, "FoldersComboBox");
-    ASSERT_GE(folders->findText("Demo"), 0);
-    folders->setCurrentIndex(folders->findText("Demo"));
-    auto* templates = Child<QListWidget>(form, "TemplatesListBox");
-    ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
-    templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    ChooseEveryCycleOfDemoAndLunar(form);
     Child<QPushButton>(form, "cmdOK")->click();
     QApplication::processEvents();
     window_->RepaintChart();
@@ -355,13 +359,7 @@ TEST_F(MatrixCyclesWindows, ApplyReadsAMarketFileEditedSinceItWasLoaded) {
     RunMenu(TCommandId::MatrixCyclesAction);
     TMatrixCyclesForm* form = MatrixCyclesWindow();
     ASSERT_TRUE(form && form->isVisible());
-    Child<QPushButton>(form, "CheckAllButton")->click();
-    auto* folders = Child<QComboBox>(form, "FoldersComboBox");
-    ASSERT_GE(folders->findText("Demo"), 0);
-    folders->setCurrentIndex(folders->findText("Demo"));
-    auto* templates = Child<QListWidget>(form, "TemplatesListBox");
-    ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
-    templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    ChooseEveryCycleOfDemoAndLunar(form);
     auto* apply = Child<QPushButton>(form, "cmdOK");
     ASSERT_TRUE(apply->isEnabled());
     apply->click();

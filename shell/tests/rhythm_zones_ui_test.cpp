@@ -125,6 +125,22 @@ protected:
                                             << frame.width() << "x" << frame.height();
     }
     void Run(TCommandId id) { RunMainCommand(*main_, id); }
+    // Once a modal window of class TDetail shows, the user's Esc closes it;
+    // `closed` tells whether it did. Any other modal window is closed.
+    template <class TDetail>
+    static void CloseWithEscWhenShown(bool& closed) {
+        closed = false;
+        QTimer::singleShot(0, [&closed] {
+            QWidget* detail = QApplication::activeModalWidget();
+            if (!qobject_cast<TDetail*>(detail)) {
+                if (detail) detail->close();
+                return;
+            }
+            if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !detail->isVisible();
+            if (!closed) detail->close();
+        });
+    }
 };
 
 }  // namespace rz_shell_test
@@ -223,16 +239,7 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     ASSERT_TRUE(details);
     details->setFocus();
     bool closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* detail = QApplication::activeModalWidget();
-        if (!qobject_cast<TTimeRhythmZoneDetailForm*>(detail)) {
-            if (detail) detail->close();
-            return;
-        }
-        if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        closed = !detail->isVisible();
-        if (!closed) detail->close();
-    });
+    CloseWithEscWhenShown<TTimeRhythmZoneDetailForm>(closed);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Details..."
     ASSERT_TRUE(closed) << "Esc closed the time detail";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000))
@@ -247,17 +254,7 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     ASSERT_TRUE(prz);
     prz->hide();
     PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
-    closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* detail = QApplication::activeModalWidget();
-        if (!qobject_cast<TfrmZoneDetail*>(detail)) {
-            if (detail) detail->close();
-            return;
-        }
-        if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        closed = !detail->isVisible();
-        if (!closed) detail->close();
-    });
+    CloseWithEscWhenShown<TfrmZoneDetail>(closed);
     QAction* item = window_->findChild<QMenu*>("PRZManagementMenu")->findChild<QAction*>("ShowPRZDetailItem");
     ASSERT_TRUE(item);
     item->trigger();

@@ -21,6 +21,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
 #include "shell/command_ids.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 
