@@ -49,16 +49,37 @@ double ParseTemplateDate(const std::string& text, const std::string& format) {
     return civil::SerialDateTime(static_cast<int64_t>(date), EncodeTime(hms[0], hms[1], hms[2]));
 }
 
-// Whether the file at `path` exists (any case) and the key it loads under.
+// Whether the file at `path` exists (any case), the key it loads under, and
+// its time stamp and size.
 struct TMatrixFile {
     std::string key;   // the upper-cased path
     bool exists = false;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    // Whether `cycle` holds this file as it is now on disk.
+    bool LoadedIn(const TMatrixCycle& cycle) const {
+        return key == cycle.FileName && time == cycle.FileTime && size == cycle.FileSize;
+    }
+    // The cycle that has just read this file holds its key and stamp.
+    void StampLoaded(TMatrixCycle& cycle) const {
+        if (cycle.FileName.empty()) return;
+        cycle.FileName = key;
+        cycle.FileTime = time;
+        cycle.FileSize = size;
+    }
 };
 
 TMatrixFile LocateMatrixFile(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
     const auto found = platform::FindPathNoCase(path);
-    return {UpperCase(path), found && std::filesystem::is_regular_file(*found)};
+    TMatrixFile file{UpperCase(path)};
+    std::error_code ec;
+    file.exists = found && std::filesystem::is_regular_file(*found, ec);
+    if (file.exists) {
+        file.time = std::filesystem::last_write_time(*found, ec);
+        file.size = std::filesystem::file_size(*found, ec);
+    }
+    return file;
 }
 
 std::string SubFolderNoCase(const std::string& name) {
@@ -283,9 +304,9 @@ void TMatrixCycleManager::LoadFiles(const std::string& template_name, const std:
 
     if (template_ok && !template_name.empty()) {
         const TMatrixFile file = LocateMatrixFile(templates, template_name);
-        if (file.key != Template->FileName && file.exists) {
+        if (!file.LoadedIn(*Template) && file.exists) {
             Template->LoadTemplate(templates + template_name);
-            if (!Template->FileName.empty()) Template->FileName = file.key;
+            file.StampLoaded(*Template);
         }
     }
     if (!market_ok) return;
@@ -304,7 +325,7 @@ void TMatrixCycleManager::LoadFiles(const std::string& template_name, const std:
         if (auto found = platform::FindPathNoCase(MatrixMarketsFolder() + data_path)) market = found->string() + "/";
     for (const TMarketFile& f : files) {
         const TMatrixFile file = LocateMatrixFile(market, f.file);
-        if (data_path.empty() || file.key == f.cycle->FileName) {
+        if (data_path.empty() || file.LoadedIn(*f.cycle)) {
             if (data_path.empty()) f.cycle->Clear();
             continue;
         }
@@ -315,7 +336,7 @@ void TMatrixCycleManager::LoadFiles(const std::string& template_name, const std:
         TTemplateCycle anchors;
         if (!anchors.LoadTemplate(templates + f.anchors)) continue;
         f.cycle->LoadData(market + f.file, anchors);
-        if (!f.cycle->FileName.empty()) f.cycle->FileName = file.key;
+        file.StampLoaded(*f.cycle);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,10 @@ public:
     int32_t Color = 0;              // 0x00BBGGRR
     uint8_t Selected = 0;
     std::string FileName;           // upper-case path of the loaded file; empty when none
+    // Time stamp and size the file had when it was read: a file edited since
+    // is read again though its name is the same.
+    std::filesystem::file_time_type FileTime{};
+    std::uintmax_t FileSize = 0;
 
 protected:
     explicit TMatrixCycle(int32_t color) : Color(color) {}

@@ -58,7 +58,7 @@ void SaveTimeBandTable(const TStringTable& table, const std::string& path) {
     file.SaveToDelimitedFile(path, ',');
 }
 
-void RemoveEmptyTimeBandRows(TStringTable& table) {
+int RemoveEmptyTimeBandRows(TStringTable& table, int row) {
     for (int r = table.RowCount() - 1; r >= 1; --r) {
         bool empty = true;
         for (const std::string& cell : table.Row(r)) {
@@ -68,8 +68,11 @@ void RemoveEmptyTimeBandRows(TStringTable& table) {
                 break;
             }
         }
-        if (empty) table.DeleteRow(r);
+        if (!empty) continue;
+        table.DeleteRow(r);
+        if (r < row) --row;
     }
+    return std::min(row, table.RowCount() - 1);
 }
 
 TTimeBandValues TimeBandValuesOf(const TStringTable& table, int row, int first_col) {

@@ -27,7 +27,9 @@ void LoadTimeBandTable(TStringTable& table, const std::string& path);
 // only once the new one is written. Throws std::runtime_error on failure.
 void SaveTimeBandTable(const TStringTable& table, const std::string& path);
 // Deletes, from the last row up, every row whose cells are all blank or "0".
-void RemoveEmptyTimeBandRows(TStringTable& table);
+// Gives where row `row` is afterwards; when it went itself, the row that took
+// its place, else the last row (0 when none is left).
+int RemoveEmptyTimeBandRows(TStringTable& table, int row = 0);
 
 // What a row gives the time-study pane for a group.
 struct TTimeBandValues {

@@ -284,6 +284,10 @@ public:
     // This window's pane is the one the main window's commands, keys and
     // status panels act on.
     bool IsActiveChart() const;
+    // The status panels show the hot bar again, its open in place of the
+    // price a line tool showed there (the tool ended, or the mouse left the
+    // pane); only for the active chart.
+    void ShowHotBarInfo();
     const std::string& TemplatePath() const { return template_path_; }
 
     // ---- the base form ----

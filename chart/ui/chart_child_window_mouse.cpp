@@ -40,6 +40,8 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     const QEvent::Type t = e->type();
+    // The mouse moved on with a line tool running: its price leaves the open panel.
+    if (watched == chart_box_ && t == QEvent::Leave && MouseMode() == kMouseLineTool) ShowHotBarInfo();
     const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
                        t == QEvent::MouseMove || t == QEvent::MouseButtonDblClick;
     if (!mouse) return TQVMDIBaseForm::eventFilter(watched, e);
@@ -237,6 +239,12 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
     } catch (...) {
         // Tracking the mouse never disturbs the user.
     }
+}
+
+void TChartChildWindow::ShowHotBarInfo() {
+    IShellHost* host = Host();
+    TChart* chart = GetChart();
+    if (host && chart && chart->LastBarIndex() >= 1 && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }
 
 // ---- zoom ----

@@ -150,6 +150,31 @@ void TQvTimeStudyBox::PaintValues(int bar, TCanvas& canvas) {
     if (analysis_) analysis_->PaintValues(bar, canvas, GetDrawTop());
 }
 
+namespace {
+
+// Limits a painter to a rectangle for as long as it lives; the clip it had
+// comes back after.
+class TPaneClip {
+public:
+    TPaneClip(QPainter& painter, const QRect& rect)
+        : painter_(painter), had_(painter.hasClipping()), old_(painter.clipRegion()) {
+        painter_.setClipRect(rect, had_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    ~TPaneClip() {
+        painter_.setClipRegion(old_);
+        painter_.setClipping(had_);
+    }
+    TPaneClip(const TPaneClip&) = delete;
+    TPaneClip& operator=(const TPaneClip&) = delete;
+
+private:
+    QPainter& painter_;
+    const bool had_;
+    const QRegion old_;
+};
+
+}  // namespace
+
 void TQvTimeStudyBox::DrawContent(TCanvas& canvas) {
     TChart* chart = GetChart();
     if (!isVisible() || !chart_box_ || !chart || chart->LastBarIndex() < chart_box_->GetFirstVisibleBar()) return;
@@ -164,12 +189,17 @@ void TQvTimeStudyBox::DrawContent(TCanvas& canvas) {
         }
     };
     if (!step("Error computing indicator price scale: ", [&] { ComputeScale(); })) return;
-    if (band_.shown && !step("Error drawing time band: ", [&] { DrawTimeBand(canvas); })) return;
-    if (analysis_ && !step("Error drawing indicator: ", [&] { analysis_->Paint(canvas, *this); })) return;
-    if (GlobalOptions().ShowIndicatorValues &&
-        !step("Error on indicator values: ", [&] { PaintValues(chart->LastBarIndex(), canvas); }))
-        return;
-    if (band_.shown && !step("Error on time band text: ", [&] { DrawTimeBandText(canvas); })) return;
+    {
+        // What the band and the analysis draw and write stays inside the
+        // pane's frame, however small the pane is.
+        TPaneClip clip(canvas.Painter(), QRect(GetDrawLeft(), GetDrawTop(), GetDrawWidth(), GetDrawHeight()));
+        if (band_.shown && !step("Error drawing time band: ", [&] { DrawTimeBand(canvas); })) return;
+        if (analysis_ && !step("Error drawing indicator: ", [&] { analysis_->Paint(canvas, *this); })) return;
+        if (GlobalOptions().ShowIndicatorValues &&
+            !step("Error on indicator values: ", [&] { PaintValues(chart->LastBarIndex(), canvas); }))
+            return;
+        if (band_.shown && !step("Error on time band text: ", [&] { DrawTimeBandText(canvas); })) return;
+    }
     const QPen saved = canvas.pen;
     const QBrush saved_brush = canvas.brush;
     canvas.pen = QPen(Qt::black, 1);

@@ -223,11 +223,15 @@ void TTimeStudyManager::Layout(int& chart_height, int width, int client_height) 
     if (panes_.empty() || all_hidden_) return;
     const int tab_height = tabbed_ ? kTabHeight : 0;
     if (tabbed_ && tabs_) tabs_->setGeometry(0, client_height - kTabHeight, width, kTabHeight);
+    // In a small window the panes share the height with the price pane: none
+    // is taller than the price pane, which would else shrink to a strip.
+    const int shown = tabbed_ ? 1 : PaneCount();
+    const int h = std::max(0, std::min(pane_height_, (chart_height - tab_height) / (shown + 1)));
     for (int k = 1; k <= PaneCount(); ++k) {
-        const int top = tabbed_ ? client_height - pane_height_ - tab_height : client_height - k * pane_height_;
-        panes_[k - 1]->setGeometry(0, top, width, pane_height_);
+        const int top = tabbed_ ? client_height - h - tab_height : client_height - k * h;
+        panes_[k - 1]->setGeometry(0, top, width, h);
     }
-    chart_height -= tabbed_ ? pane_height_ + tab_height : PaneCount() * pane_height_;
+    chart_height -= tabbed_ ? h + tab_height : PaneCount() * h;
 }
 
 void TTimeStudyManager::Recompute() {

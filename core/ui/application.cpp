@@ -2,6 +2,7 @@
 #include "core/ui/application.h"
 
 #include "core/prompt.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -43,6 +44,7 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     // we link) from writing "12,50" into a file. Fields still show the
     // user's locale where Qt formats them.
     std::setlocale(LC_NUMERIC, "C");
+    ReturnKeyboardOnClose(*this);
 }
 
 void TQvApplication::EndWith(QWidget* main_window) {

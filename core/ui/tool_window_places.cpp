@@ -2,16 +2,19 @@
 #include "core/ui/tool_window_places.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,92 @@ protected:
         static_cast<QWidget*>(watched)->close();
         return true;
     }
+};
+
+constexpr const char* kKeyboardOpenerName = "KeyboardOpener";
+
+// Kept on a window while it shows: the widget that held the keyboard when
+// the window opened.
+class TKeyboardOpener : public QObject {
+public:
+    TKeyboardOpener(QWidget* window, QWidget* holder) : QObject(window), holder(holder) {
+        setObjectName(kKeyboardOpenerName);
+    }
+    QPointer<QWidget> holder;
+};
+
+// Windows that hand the keyboard back by themselves (menus, completers) or
+// never take it (tips, splash screens).
+bool TakesNoKeyboard(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+           window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+// Activates the window of `holder` and gives `holder` the keyboard in it.
+// Asked as the closed window goes, the request reaches the window manager
+// after the unmapping, so it overrides the window the manager falls back to
+// (never a tool window; mostly the main window).
+void GiveKeyboardBack(QWidget* holder) {
+    if (!holder || !holder->isVisible()) return;
+    QWidget* window = holder->window();
+    if (window->isMinimized()) return;
+    window->activateWindow();
+    if (holder != window && holder->focusPolicy() != Qt::NoFocus) holder->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Watches every window of the application as it shows and hides.
+class TKeyboardReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::WindowActivate) {
+            FallenBack(watched);
+            return false;
+        }
+        if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || TakesNoKeyboard(window)) return false;
+        auto* opener = window->findChild<TKeyboardOpener*>(kKeyboardOpenerName, Qt::FindDirectChildrenOnly);
+        if (type == QEvent::Show) {
+            // Sent before the window is mapped: the keyboard is still where it was.
+            QWidget* holder = QApplication::focusWidget();
+            if (!holder) holder = QApplication::activeWindow();
+            if (holder && holder->window() == window) holder = nullptr;
+            if (opener) opener->holder = holder;
+            else if (holder) new TKeyboardOpener(window, holder);
+            return false;
+        }
+        if (!opener || !opener->holder) return false;
+        QPointer<QWidget> holder = opener->holder;
+        opener->holder = nullptr;
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != window && active->isVisible()) return false;  // the user went elsewhere
+        GiveKeyboardBack(holder);
+        returning_ = holder;
+        since_.start();
+        return false;
+    }
+
+private:
+    // The window manager may answer the closing by activating a window of
+    // its own choice after the request above (it passes over tool windows):
+    // an activation of another window that comes at once is that answer, and
+    // the keyboard is asked back once more.
+    void FallenBack(QObject* activated) {
+        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
+        if (!holder || !activated->isWidgetType()) return;
+        if (static_cast<QWidget*>(activated) == holder->window()) return;
+        if (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs) GiveKeyboardBack(holder);
+    }
+
+    static constexpr qint64 kWindowManagerAnswerMs = 500;
+    QPointer<QWidget> returning_;
+    QElapsedTimer since_;
 };
 
 // Frame width and height around the client area: the window's own once the
@@ -197,4 +286,12 @@ void ShowToolWindow(QWidget* window) {
     if (opening && window->size() != before) PlaceBesideMainWindow(window);
     window->raise();
     window->activateWindow();
+}
+
+void ReturnKeyboardOnClose(QApplication& app) {
+    static constexpr const char* kName = "KeyboardReturn";
+    if (app.findChild<TKeyboardReturn*>(kName, Qt::FindDirectChildrenOnly)) return;
+    auto* watcher = new TKeyboardReturn(&app);
+    watcher->setObjectName(kName);
+    app.installEventFilter(watcher);
 }

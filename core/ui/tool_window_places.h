@@ -4,10 +4,13 @@
 // work area), always wholly on the screen; it is wide enough for its whole
 // title; Escape closes it. The window manager is never left to pick a place:
 // it tends to pick a screen corner far from the chart being measured.
+// When it closes, the keyboard goes back to the window that held it when it
+// opened.
 #pragma once
 #include <QRect>
 #include <QSize>
 
+class QApplication;
 class QString;
 class QWidget;
 
@@ -48,3 +51,11 @@ void CloseOnEscape(QWidget* window);
 // title's width and its place beside the main window; Escape closes it; it is
 // raised and activated.
 void ShowToolWindow(QWidget* window);
+
+// From now on every window `app` shows, dialog, box or tool window alike,
+// gives the keyboard back when it closes to the widget that held it when the
+// window opened, provided that widget still shows and the keyboard was still
+// in the closing window. The window manager would otherwise pick a window
+// itself, and it passes over tool windows: the user's next key would go to
+// the main window. Installed once by the application object.
+void ReturnKeyboardOnClose(QApplication& app);

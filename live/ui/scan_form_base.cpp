@@ -25,6 +25,11 @@ TScanFormBase::TScanFormBase(QWidget* owner, const char* object_name, const char
     top_ = new QVBoxLayout(this);
 }
 
+void TScanFormBase::LetChartsComeInFront() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+}
+
 QVBoxLayout* TScanFormBase::AddListColumn(const char* portfolios_name, const char* charts_label,
                                           const char* charts_name) {
     auto* lists = new QVBoxLayout;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ TScanCalendar::TScanCalendar(QWidget* parent) : QCalendarWidget(parent) {
     setObjectName("ScanCalendar");
     setGridVisible(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The month's name with no menu arrow drawn under its last letter, which
+    // reads as "December_ 2026"; a click still opens the list of months.
+    if (auto* month = findChild<QToolButton*>("qt_calendar_monthbutton"))
+        month->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
 }
 
 void TScanCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const {

@@ -120,6 +120,16 @@ protected:
         EXPECT_TRUE(c) << name;
         return c;
     }
+    // "Check All", the market "Demo" and the template "Lunar" in the window.
+    static void ChooseEveryCycleOfDemoAndLunar(TMatrixCyclesForm* form) {
+        Child<QPushButton>(form, "CheckAllButton")->click();
+        auto* folders = Child<QComboBox>(form, "FoldersComboBox");
+        ASSERT_GE(folders->findText("Demo"), 0);
+        folders->setCurrentIndex(folders->findText("Demo"));
+        auto* templates = Child<QListWidget>(form, "TemplatesListBox");
+        ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
+        templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    }
     // The point of a cycle with the number, painted inside the pane.
     static TMatrixDataPoint* PaintedPoint(TMatrixCycle& cycle, int id) {
         for (TMatrixDataPoint& p : cycle.Points)
@@ -148,13 +158,7 @@ TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace
     TMatrixCyclesForm* form = MatrixCyclesWindow();
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_FALSE(form->IntradayWarningLabel->isVisible());
-    Child<QPushButton>(form, "CheckAllButton")->click();
-    auto* folders = Child<QComboBox>(form, "FoldersComboBox");
-    ASSERT_GE(folders->findText("Demo"), 0);
-    folders->setCurrentIndex(folders->findText("Demo"));
-    auto* templates = Child<QListWidget>(form, "TemplatesListBox");
-    ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
-    templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
+    ChooseEveryCycleOfDemoAndLunar(form);
     Child<QPushButton>(form, "cmdOK")->click();
     QApplication::processEvents();
     window_->RepaintChart();
@@ -224,6 +228,18 @@ TEST_F(MatrixCyclesWindows, FontColourAndEffectsKeptThroughAWorkspace) {
     });
     Child<QPushButton>(form, "FontButton")->click();
     form->Memo()->setPlainText("Marked");
+    // The memo shows the text in the chosen colour, not in black.
+    QApplication::processEvents();
+    const QImage memo = form->Memo()->viewport()->grab().toImage();
+    int red = 0, black = 0;
+    for (int y = 0; y < memo.height(); ++y)
+        for (int x = 0; x < memo.width(); ++x) {
+            const QColor c = memo.pixelColor(x, y);
+            red += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+            black += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 20) << "the memo's text in red";
+    EXPECT_EQ(black, 0) << "no text in black";
     Child<QPushButton>(form, "ContinueButton")->click();
     const int bar = box_->View().LastVisibleBar - 20;
     QTest::mouseClick(box_, Qt::LeftButton, {},
@@ -333,6 +349,59 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
     });
     RunMenu(TCommandId::EditMatrixCyclesAction);
     EXPECT_TRUE(ran);
+}
+
+// A market file saved in the editor is read again by the next "Apply"; an
+// "Apply" with the files unchanged keeps the points and their inversions.
+TEST_F(MatrixCyclesWindows, ApplyReadsAMarketFileEditedSinceItWasLoaded) {
+    TScriptedPrompt prompt;
+    RunMenu(TCommandId::MatrixCyclesAction);
+    TMatrixCyclesForm* form = MatrixCyclesWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    ChooseEveryCycleOfDemoAndLunar(form);
+    auto* apply = Child<QPushButton>(form, "cmdOK");
+    ASSERT_TRUE(apply->isEnabled());
+    apply->click();
+    TMatrixCycleManager& m = Manager();
+    ASSERT_EQ(m.ShortTerm->Points.size(), 9u) << "three offsets from three anchors";
+
+    // Unchanged files: Apply keeps the points as they are, inversions too.
+    window_->RepaintChart();
+    TMatrixDataPoint* two = PaintedPoint(*m.LongTerm, 2);
+    ASSERT_TRUE(two);
+    std::optional<TMatrixCycleHit> hit = box_->MatrixCycleAt(two->X + 2, two->Y);
+    ASSERT_TRUE(hit);
+    hit->toggle_inversion();
+    const std::string inverted = Bands(*m.LongTerm);
+    apply->click();
+    EXPECT_EQ(Bands(*m.LongTerm), inverted);
+
+    // MC 1 of "Demo" cut to two offsets in the editor.
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TEditMatrixCyclesForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        Child<QPushButton>(editor, "OpenFileButton")->click();
+        auto found = editor->MarketFoldersListBox->findItems("Demo", Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        editor->MarketFoldersListBox->setCurrentItem(found.front());
+        Child<QPushButton>(editor, "SelectButton")->click();
+        ASSERT_EQ(editor->mcGrid->item(2, 0)->text(), "45");
+        editor->mcGrid->item(2, 0)->setText("");
+        prompt.Answer(kMrYes);  // replace the file
+        prompt.Answer(kMrYes);  // 2 valid points
+        Child<QPushButton>(editor, "SaveCycle1Button")->click();
+        edited = true;
+        editor->accept();
+    });
+    RunMenu(TCommandId::EditMatrixCyclesAction);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(prompt.questions.back().text, "2 valid points found. Do you want to save?");
+
+    ASSERT_TRUE(form->isVisible());
+    apply->click();
+    EXPECT_EQ(m.ShortTerm->Points.size(), 6u) << "the edited file was read again";
+    EXPECT_EQ(Bands(*m.LongTerm), inverted) << "the unchanged files were not";
 }
 
 TEST_F(MatrixCyclesWindows, LabelPalettesPlaceLabelsAndPressTheNextButton) {

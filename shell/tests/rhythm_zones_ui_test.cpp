@@ -144,6 +144,17 @@ protected:
         box_->View().SetRange(280, 400);   // End scrolled the view; the zone's pivots back in sight
         Run(TCommandId::TRZAction);
     }
+    // Once a modal window of class TDetail shows, the user's Esc closes it;
+    // `closed` tells whether it did.
+    template <class TDetail>
+    static void CloseWithEscWhenShown(bool& closed) {
+        closed = false;
+        WhenShown<TDetail>([&closed](TDetail* detail) {
+            if (ActivateForKeys(detail)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !detail->isVisible();
+            if (!closed) detail->close();
+        });
+    }
 };
 
 }  // namespace rz_shell_test
@@ -381,5 +392,74 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
             for (int x = left; x < right; ++x)
                 if (qGray(sheet.pixel(x, y)) < 128) ++dark;
         EXPECT_LT(dark, (bottom - top) * (right - left) / 6) << dpi << " dpi: the labels' strip is mostly ink";
+// A detail window gives the keyboard back to the window it was opened from
+// as it closes: Esc then closes the time rhythm-zone window, and after the
+// price detail the chart's keys work again.
+TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener) {
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    box_->View().SetRange(280, 400);
+    Run(TCommandId::TRZAction);
+    auto* form = window_->findChild<TfrmTimeRhythmZones*>();
+    ASSERT_TRUE(form && form->isVisible());
+    ASSERT_TRUE(ActivateForKeys(form));
+    auto* details = form->findChild<QPushButton*>("cmdDetails");
+    ASSERT_TRUE(details);
+    details->setFocus();
+    bool closed = false;
+    CloseWithEscWhenShown<TTimeRhythmZoneDetailForm>(closed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Details..."
+    ASSERT_TRUE(closed) << "Esc closed the time detail";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    ASSERT_TRUE(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "Esc reached the time rhythm-zone window";
+
+    // The price detail from the PRZ column's popup: back to the chart.
+    Run(TCommandId::PRZAction);
+    auto* prz = window_->findChild<TfrmPriceRhythmZones*>();
+    ASSERT_TRUE(prz);
+    prz->hide();
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    CloseWithEscWhenShown<TfrmZoneDetail>(closed);
+    QAction* item = window_->findChild<QMenu*>("PRZManagementMenu")->findChild<QAction*>("ShowPRZDetailItem");
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(closed) << "Esc closed the price detail";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), box_) << "the chart has the keys again";
+}
+
+// In a small window the time-study pane shares the height with the price
+// pane instead of keeping its own while the price pane shrinks to a strip;
+// in a large one it has its set height.
+TEST_F(RhythmZonesFromMainWindow, TimeStudyPaneSharesASmallWindowsHeight) {
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    Run(TCommandId::TRZAction);
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    TQvTimeStudyBox* pane = window_->TimeStudies().PaneAt(1);
+    const int set_height = window_->TimeStudies().PaneHeight();
+    ASSERT_TRUE(pane && pane->isVisible());
+    struct Case {
+        QSize size;
+        bool small;
+    };
+    window_->showNormal();
+    for (const Case& c : {Case{{380, 200}, true}, Case{{380, 260}, true}, Case{{800, 700}, false}}) {
+        window_->resize(c.size);  // as tiling or the user's drag leaves it
+        QApplication::processEvents();
+        const std::string what = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height());
+        EXPECT_GT(pane->height(), 0) << what;
+        if (c.small) {
+            ASSERT_LT(window_->widget()->height(), 3 * set_height) << what;
+            EXPECT_LE(pane->height(), box_->height()) << what << ": no taller than the price pane";
+        } else {
+            EXPECT_EQ(pane->height(), set_height) << what;
+        }
+        EXPECT_LE(pane->geometry().bottom(), window_->widget()->height() - 1) << what;
     }
 }

@@ -21,6 +21,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
 #include "shell/command_ids.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 
@@ -204,6 +205,30 @@ TEST_F(ScanWindowsUi, EndOfWaveScanAndTheScanChartMessages) {
         EXPECT_EQ(prompt.questions.size(), degree == 2 ? 0u : 1u);
         EXPECT_EQ(window->ChartBox()->SwingsManager()->GetPrimaryDegree(), degree);
     }
+}
+
+// A result row's chart comes in front of the scan window, which is no
+// dialog of the main window that would stay above it, and takes the keys.
+TEST_F(ScanWindowsUi, ChartOfAnEndOfWaveRowComesToTheFrontWithTheKeyboard) {
+    auto* form = OpenFromMenu<TWaveScanForm>(I::QVEOWScanner1, TScanWindow::kEndOfWave);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowType(), Qt::Window) << "an ordinary window, which the main window can come in front of";
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    ChoosePortfolio(form, "DBGrid1", charts_->demo);
+    for (const char* name : {"Sw2CheckBox", "SW3CheckBox"}) form->findChild<QCheckBox*>(name)->setChecked(true);
+    Press(form, "ScanButton");
+    ASSERT_GT(form->Grid().RowCount(), 1) << "the demo portfolio gives rows";
+    ASSERT_TRUE(ActivateForKeys(form));
+    auto* view = form->findChild<QTableWidget*>("resultsGrid");
+    ASSERT_TRUE(view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 1; }, 2000));
+    auto* window = qobject_cast<TChartChildWindow*>(main_->ScreenManager()->WindowsInTabOrder().front());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(main_->ScreenManager()->GetActiveChild(), window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000))
+        << "the keyboard stayed with " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::focusWidget(), window->ChartBox()) << "the chart takes the keys";
 }
 
 TEST_F(ScanWindowsUi, StopEndsTheScanAfterTheCurrentChart) {

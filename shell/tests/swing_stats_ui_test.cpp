@@ -243,7 +243,7 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     prompt.Answer(kMrNo);
     form->findChild<QPushButton*>("cmdCancel")->click();
     EXPECT_TRUE(form->isVisible()) << "No keeps the window open";
-    EXPECT_FALSE(pane->TimeBand().shown);
+    EXPECT_TRUE(pane->TimeBand().shown) << "asked before the band goes: No keeps it";
     prompt.Answer(kMrYes);
     form->findChild<QPushButton*>("cmdCancel")->click();
     EXPECT_FALSE(form->isVisible());
@@ -254,6 +254,31 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     const double band_time = pane->TimeBand().time;
     box_->Marker().HandleKey(kKeyLeft, {});
     EXPECT_EQ(pane->TimeBand().time, band_time);
+}
+
+// A new row left empty goes on Save; the band stays on the market the user
+// was on (the row the empty one was put before), not the table's first.
+TEST_F(SwingStatsFromMain, SaveDroppingAnEmptyNewRowKeepsTheMarketShown) {
+    TScriptedPrompt prompt;
+    TQvTimeStudyBox* pane = nullptr;
+    TTradeBnd* form = ShowTimeBands(pane);
+    ASSERT_TRUE(form && form->isVisible());
+    QTableView* grid = form->Grid();
+    const QModelIndex beta = form->Model()->IndexOfCell(0, 2);
+    ASSERT_EQ(form->Table().Cell(0, 2), "Demo Beta");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(beta).center());
+    ASSERT_EQ(pane->TimeBand().name, "Demo Beta");
+
+    form->findChild<QPushButton*>("cmdNewRow")->click();
+    ASSERT_EQ(form->CurrentRow(), 2);
+    ASSERT_EQ(form->Table().Cell(0, 3), "Demo Beta");
+    form->findChild<QPushButton*>("cmdSave")->click();
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(form->Table().RowCount(), 4) << "the empty row went";
+    EXPECT_EQ(form->CurrentRow(), 2);
+    EXPECT_EQ(pane->TimeBand().name, "Demo Beta");
+    EXPECT_FALSE(form->Changed());
+    form->findChild<QPushButton*>("cmdClose")->click();
 }
 
 // Esc, like the close box and Cancel, asks before edited cells are dropped.

@@ -15,6 +15,7 @@
 #include "tools/ui/line_tool_slot.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,39 @@ TEST_F(ToolMarksWindow, PriceLineShowsItsPriceInTheOpenPanelAndOnThePriceAxis) {
     QTest::mouseMove(box_, at + QPoint(1, 0));
     QApplication::processEvents();
     EXPECT_FALSE(OpenPanel()->text().startsWith("P "));
+}
+
+// The tool's price stands in the open panel only while the tool runs with
+// the mouse over the chart: the mouse moving on to the status bar, or the
+// tool ending by its last click, puts the bar's open back.
+TEST_F(ToolMarksWindow, ToolPriceLeavesTheOpenPanelWithTheMouseAndWithTheTool) {
+    const int last = box_->View().LastVisibleBar;
+    const int bar = last - 20;
+    const QPoint at = At(bar) + QPoint(0, -15);
+    const std::string open = box_->GetChart()->FormatOpenText(bar);
+    Button(TCommandId::xcmdPctPrice)->click();
+    ASSERT_TRUE(dynamic_cast<TPricePctTool*>(LineToolSlot().CurrentTool()));
+
+    QTest::mouseMove(box_, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(OpenPanel()->text().startsWith("P "));
+    // The mouse goes down to the status bar to read the panels (the system's
+    // cursor moves: what shows or hides meanwhile finds it there).
+    QCursor::setPos(OpenPanel()->mapToGlobal(OpenPanel()->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(OpenPanel()->text().toStdString(), open) << "the mouse moved on to the status bar";
+
+    // Back over the chart, then the tool's two clicks end it; the mouse stays.
+    QCursor::setPos(box_->mapToGlobal(at));
+    QTest::mouseMove(box_, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(OpenPanel()->text().startsWith("P "));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, at);
+    QTest::mouseMove(box_, at + QPoint(0, -20));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, at + QPoint(0, -20));
+    QApplication::processEvents();
+    ASSERT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the tool ended with its second click";
+    EXPECT_EQ(OpenPanel()->text().toStdString(), open) << "the tool ended";
 }
 
 TEST_F(ToolMarksWindow, OneShotButtonsComeUpWhenTheirToolEndsOrIsCancelled) {

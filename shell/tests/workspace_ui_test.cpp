@@ -664,6 +664,23 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
         });
         main.ScreenManager()->SaveWorkspace();  // untitled: runs Save As
     };
+    // A blank name, saved with Enter in the name box: it says the name is missing.
+    WhenModalShown([this](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        d->SetFolder((groups_ / "Metals").string());
+        d->NameEdit->setText("  ");
+        EXPECT_TRUE(ActivateForKeys(d));
+        d->NameEdit->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays for a name";
+        if (d->isVisible()) d->reject();
+    });
+    main.ScreenManager()->SaveWorkspace();
+    EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"The workspace name is missing."});
+    prompt.messages.clear();
+
     save_as("../../escape");
     EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
     ASSERT_EQ(prompt.messages.size(), 1u);

@@ -173,7 +173,8 @@ void TManageWorkspacesForm::DirectoryChanged(const QString& folder) {
 
 void TManageWorkspacesForm::UpdateButtons() {
     const bool file_selected = !FileList->FileName().isEmpty();
-    ActionButton->setEnabled(save_mode_ ? !NameEdit->text().trimmed().isEmpty() : file_selected);
+    // "Save" stays enabled: pressed without a name it says the name is missing.
+    ActionButton->setEnabled(save_mode_ || file_selected);
     DeleteWorkspaceButton->setEnabled(file_selected);
     const QString item = DirectoryList->SelectedItemPath();
     DeleteGroupButton->setEnabled(!item.isEmpty() && InsideRoot(item, false));
@@ -185,6 +186,11 @@ void TManageWorkspacesForm::ActionClick() {
         return;
     }
     const std::string name = NameEdit->text().toStdString();
+    if (NameEdit->text().trimmed().isEmpty()) {
+        ShowMessageBox("The workspace name is missing.");
+        NameEdit->setFocus();
+        return;
+    }
     if (!IsValidEntryName(name)) {
         ShowMessageBox("\"" + name + "\" is not a valid workspace name");
         return;

@@ -190,6 +190,9 @@ public:
     // manual swing file `swings_no` when that is above 0; with `ask` the
     // change is confirmed first. Nothing without a window.
     void ShowScanSwings(TChart* chart, int degree, bool ask, int32_t swings_no);
+    // The window of a chart a scan row asked for comes to the front, in
+    // front of the scan window too, and takes the keyboard.
+    void ShowChartForScan(const TChart* chart);
 
     // ---- forwarders to chart windows ----
     void ArrangeActiveChart();

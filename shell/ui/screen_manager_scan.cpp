@@ -39,9 +39,11 @@ class TMainScanHost final : public IScanHost {
 public:
     explicit TMainScanHost(TQuovaneMainForm& form) : form_(form) {}
     void GetOpenCharts(std::vector<TChart*>& charts) override { form_.ScreenManager()->GetOpenCharts(charts); }
-    void BringChartToFront(const TChart* chart) override { form_.ScreenManager()->BringChartToFront(chart); }
+    void BringChartToFront(const TChart* chart) override { form_.ScreenManager()->ShowChartForScan(chart); }
+    // Once more after the swings: a question about them took the keyboard.
     void ShowScanSwings(TChart* chart, int degree, bool ask, int swings_no) override {
         form_.ScreenManager()->ShowScanSwings(chart, degree, ask, swings_no);
+        form_.ScreenManager()->ShowChartForScan(chart);
     }
     void PostScanChart(int chart_no, int degree) override {
         QCoreApplication::postEvent(&form_, new TScanChartEvent(kShowScanChartEvent, chart_no, degree));
@@ -80,10 +82,12 @@ void InstallScanHost(TQuovaneMainForm& main_form) {
 void TQuovaneMainForm::customEvent(QEvent* event) {
     if (event->type() == kShowScanChartEvent) {
         const auto* e = static_cast<TScanChartEvent*>(event);
-        screen_manager_->OpenScanChart(e->chart_no, e->value, 0);
+        if (auto* window = qobject_cast<TChartChildWindow*>(screen_manager_->OpenScanChart(e->chart_no, e->value, 0)))
+            screen_manager_->ShowChartForScan(window->GetChart());
     } else if (event->type() == kShowScanManualChartEvent) {
         const auto* e = static_cast<TScanChartEvent*>(event);
-        screen_manager_->OpenScanChart(e->chart_no, 0, e->value);
+        if (auto* window = qobject_cast<TChartChildWindow*>(screen_manager_->OpenScanChart(e->chart_no, 0, e->value)))
+            screen_manager_->ShowChartForScan(window->GetChart());
     } else {
         QMainWindow::customEvent(event);
     }
@@ -107,6 +111,17 @@ TQVMDIBaseForm* TScreenManager::OpenScanChart(int32_t chart_no, int degree, int3
     AddWindowTab(window);
     UpdateMainCaption();
     return window;
+}
+
+void TScreenManager::ShowChartForScan(const TChart* chart) {
+    auto* window = qobject_cast<TChartChildWindow*>(FindChartWindow(chart));
+    if (!window) return;
+    BringWindowToFront(window->Handle());
+    // The scan window is no dialog of the main window (it would stay above
+    // it): the main window comes in front of it.
+    main_form_->raise();
+    main_form_->activateWindow();
+    if (TQvChartBox* box = window->ChartBox()) box->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TScreenManager::ShowScanSwings(TChart* chart, int degree, bool ask, int32_t swings_no) {

@@ -52,6 +52,25 @@ TEST(TimeBandTable, RowsOfBlanksAndZerosGo) {
     EXPECT_EQ(table.Cell(0, 0), "Market") << "the title row is never removed";
 }
 
+// Where a row is once the empty rows went: a kept row moves up past the
+// removed ones before it; a removed row gives the row that took its place,
+// the last row when none did.
+TEST(TimeBandTable, ARowIsFollowedWhileEmptyRowsGo) {
+    using time_band_table_test::TimeBandRows;
+    struct Case {
+        int row, expected;
+    };
+    // Rows 1 and 3 go; 2 (Gold) becomes 1, 4 (Oil) becomes 2.
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}};
+    for (const Case& c : cases) {
+        TStringTable table = TimeBandRows({{}, {"Gold", "", "1"}, {"", "", "0"}, {"Oil"}, {}});
+        EXPECT_EQ(RemoveEmptyTimeBandRows(table, c.row), c.expected) << "row " << c.row;
+        EXPECT_EQ(table.RowCount(), 3) << "row " << c.row;
+    }
+    TStringTable blank = TimeBandRows({{}, {}});
+    EXPECT_EQ(RemoveEmptyTimeBandRows(blank, 2), 0) << "no row left";
+}
+
 TEST(TimeBandTable, ValuesOfARowsGroup) {
     using time_band_table_test::TimeBandRows;
     const TStringTable table = TimeBandRows({{" S&P ", "1/2/24", "13", " 21 ", "x", "", "8", "13", "-3", "34"}});

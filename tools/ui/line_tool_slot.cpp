@@ -305,9 +305,13 @@ void TLineToolSlot::FreeTool() {
     // it was made from goes back in its place.
     auto* copying = done ? dynamic_cast<TParallelTool*>(tool_.get()) : nullptr;
     TLine* copy = copying ? copying->PlacedCopy() : nullptr;
+    const bool ended = tool_ != nullptr;
     tool_.reset();
     if (copy && box_) box_->Lines().Remove(copy);
     if (done) done(false);
+    // The tool's price at the mouse leaves the open panel with the tool.
+    if (ended)
+        if (TChartChildWindow* window = Window()) window->ShowHotBarInfo();
 }
 
 void TLineToolSlot::CancelCurrentTool() {

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -212,11 +213,19 @@ void TfrmAddText::SetText(const std::string& text, const QFont& font) {
     memo_->setFont(ClampAddTextFont(font));
 }
 
+void TfrmAddText::SetFontColor(const QColor& color) {
+    font_color_ = color;
+    QPalette palette = memo_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, color);
+    memo_->setPalette(palette);
+}
+
 void TfrmAddText::FontClick() {
     TFontChoice choice{memo_->font(), WindowsFromColor(font_color_)};
     if (!ChooseFont(choice, this, kAddTextMinSize, kAddTextMaxSize)) return;
     memo_->setFont(ClampAddTextFont(choice.font));
-    font_color_ = ColorFromWindows(choice.color);
+    SetFontColor(ColorFromWindows(choice.color));
 }
 
 void TfrmAddText::ContinueClick() {

@@ -51,7 +51,8 @@ public:
     // The memo and its font for a text being edited.
     void SetText(const std::string& text, const QFont& font);
     // The colour the text is placed in (the font dialog offers none).
-    void SetFontColor(const QColor& color) { font_color_ = color; }
+    // The memo shows its text in it.
+    void SetFontColor(const QColor& color);
     // "Continue": with an empty memo only the default mouse mode returns;
     // otherwise the add-text tool on the active pane. `done` (may be empty)
     // is told whether the tool placed the text or went without.

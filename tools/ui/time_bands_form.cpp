@@ -254,8 +254,13 @@ void TTradeBnd::DeleteRow() {
 }
 
 void TTradeBnd::Save() {
-    RemoveEmptyTimeBandRows(table_);
+    // The band stays on the market shown: the current row, or when it goes
+    // as empty, the row that takes its place.
+    const QModelIndex current = grid_->currentIndex();
+    const int row = RemoveEmptyTimeBandRows(table_, CurrentRow());
     model_->Reset();
+    if (row >= 1)
+        grid_->setCurrentIndex(model_->index(model_->IndexOfCell(0, row).row(), current.isValid() ? current.column() : 0));
     const std::string path = TimeBandFilePath();
     // A file that could not be read may still hold the user's markets.
     if (unread_file_ && !ConfirmYesNo(path + " could not be read. Do you want to replace it?")) return;
@@ -276,11 +281,13 @@ void TTradeBnd::CloseApplying() {
 }
 
 void TTradeBnd::CancelBand() {
+    // Asked before the band goes: a No keeps the window and its band.
+    if (changed_ && !ConfirmCloseWithoutSaving()) return;
     if (pane_) {
         pane_->HideTimeBand();
         pane_->Invalidate();
     }
-    close();
+    QDialog::reject();
 }
 
 TTradeBnd* TimeBandsWindow() { return g_time_bands; }

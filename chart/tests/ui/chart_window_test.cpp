@@ -299,11 +299,16 @@ TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {
     EXPECT_EQ(w->ChartBox()->width(), wide - 50);
     EXPECT_EQ(w->TimeBox()->width(), w->ChartBox()->width());
 
-    // Stacked panes: each further pane above the previous one, the chart pane losing all of them.
+    // Stacked panes: each further pane above the previous one, the chart pane
+    // losing all of them; three panes of the set height would leave it a strip,
+    // so all four share the height.
     const int chart_height = w->ChartBox()->height();
     w->ToggleTabbedStudies();
     for (int i = 0; i < 3; ++i) w->TimeStudies().AddPane();
-    const int h = w->TimeStudies().PaneHeight();
+    ASSERT_GT(4 * w->TimeStudies().PaneHeight(), chart_height);
+    const int h = w->TimeStudies().PaneAt(1)->height();
+    EXPECT_LT(h, w->TimeStudies().PaneHeight());
+    EXPECT_LE(h, w->ChartBox()->height());
     const int client = w->widget()->height();
     EXPECT_EQ(w->TimeStudies().PaneAt(1)->geometry().top(), client - h);
     EXPECT_EQ(w->TimeStudies().PaneAt(3)->geometry().top(), client - 3 * h);

@@ -34,7 +34,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -130,6 +132,33 @@ TEST_F(TradeScannerUi, TheSlotShowsTheScannerInEitherMode) {
         EXPECT_EQ(seen.kind, alerts ? 1 : 0);
         EXPECT_EQ(seen.daily_rows, alerts ? 0 : 28) << "three headings and 25 studies; no alert file";
     }
+}
+
+// The calendar's title reads the month and the year with nothing drawn
+// between them (no menu arrow under the month's last letter).
+TEST_F(TradeScannerUi, TheCalendarTitleIsTheMonthAndTheYearAlone) {
+    bool looked = false;
+    WhenModalShown([&looked](QWidget* w) {
+        auto* form = qobject_cast<TfrmSetStudies*>(w);
+        ASSERT_TRUE(form);
+        auto* month = form->findChild<QToolButton*>("qt_calendar_monthbutton");
+        ASSERT_TRUE(month && month->isVisible());
+        const QImage image = month->grab().toImage();
+        const int text_right = (month->width() + month->fontMetrics().horizontalAdvance(month->text())) / 2;
+        const QColor face = image.pixelColor(image.width() - 2, 2);
+        int marks = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = text_right + 2; x < image.width() - 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                marks += std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                             std::abs(c.blue() - face.blue()) > 60;
+            }
+        EXPECT_EQ(marks, 0) << "nothing drawn after \"" << month->text().toStdString() << "\"";
+        looked = true;
+        Press(form, "CancelButton");
+    });
+    ShowTradeScanner("SCAN", nullptr);
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(TradeScannerUi, TheProgramInAScanModeShowsOnlyTheScannerAndEndsWithIt) {
