@@ -2,6 +2,7 @@
 #include "core/ui/application.h"
 
 #include "core/prompt.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -32,6 +33,25 @@ private:
     bool close_asked_ = false;
 };
 
+// Gives every top-level window its manners as it shows (its title's width, a
+// place above the window that opened it) and the title's width again when
+// its title changes while it shows. The show event comes before the window
+// system maps the window, so what is set here is what the user first sees.
+class TWindowManners final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowTitleChange) return false;
+        if (!watched->isWidgetType() || event->spontaneous()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!GetsWindowManners(window)) return false;
+        if (type == QEvent::Show) ApplyWindowManners(window);
+        else if (window->isVisible()) FitWidthToTitle(window);
+        return false;
+    }
+};
+
 }  // namespace
 
 TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
@@ -43,6 +63,7 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     // we link) from writing "12,50" into a file. Fields still show the
     // user's locale where Qt formats them.
     std::setlocale(LC_NUMERIC, "C");
+    installEventFilter(new TWindowManners(this));
 }
 
 void TQvApplication::EndWith(QWidget* main_window) {
