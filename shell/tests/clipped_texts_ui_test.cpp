@@ -164,9 +164,11 @@ private:
             for (const std::string& line : clipped_texts::Find(w)) cut.push_back(name + " restored: " + line);
         }
         if (depth > 0) return;
-        // The buttons that open a further window say so with "...".
+        // The buttons that open a further window say so with "..."; the
+        // report manager's opens the report window without.
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-            if (!b->isVisible() || !b->isEnabled() || !b->text().endsWith("...")) continue;
+            const bool opens = b->text().endsWith("...") || clipped_texts::Plain(b->text()) == "Make a New Report";
+            if (!b->isVisible() || !b->isEnabled() || !opens) continue;
             QPointer<QAbstractButton> button(b);
             Run(name + " > " + clipped_texts::Plain(b->text()).toStdString(), [button] {
                 if (button) button->click();
@@ -185,8 +187,12 @@ private:
                                 std::to_string(frame.height()) + ")");
         };
         const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
-        if (fits && !screen.contains(frame)) wrong("not wholly on the screen");
-        if (!fits && frame.topLeft() != screen.topLeft()) wrong("larger than the screen, not at its corner");
+        // Larger than the screen one way (its least size is): at the screen's edge that way.
+        const bool across = frame.width() > screen.width() ? frame.left() == screen.left()
+                                                            : frame.left() >= screen.left() && frame.right() <= screen.right();
+        const bool down = frame.height() > screen.height() ? frame.top() == screen.top()
+                                                            : frame.top() >= screen.top() && frame.bottom() <= screen.bottom();
+        if (!across || !down) wrong("not wholly on the screen");
         if (!frame.intersects(main_frame.adjusted(-2, -2, 2, 2))) wrong("neither over nor beside the main window");
         if (fits && frame.topLeft() == screen.topLeft() && main_frame.topLeft() != screen.topLeft())
             wrong("at the screen's corner");
