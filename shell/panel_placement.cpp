@@ -17,7 +17,6 @@ TPanelPosition PlaceTopBarPanel(TPanelPosition stored, TPanelPosition fallback, 
 int KeepPanelsApart(std::vector<TPanelBox>& panels, int bar_width) {
     auto row = [&](size_t i) { return panels[i].position.top / kTopBarRowHeight; };
     int rows = 0;
-    std::vector<bool> wrapped(panels.size(), false);
     for (int r = 0;; ++r) {
         std::vector<size_t> order;
         bool later = false;
@@ -34,18 +33,15 @@ int KeepPanelsApart(std::vector<TPanelBox>& panels, int bar_width) {
         bool wrapping = false;  // once one goes on, those after it go too, in their order
         for (size_t i : order) {
             TPanelBox& box = panels[i];
-            if (before) {
-                const int after = before->position.left + before->width + 2;
-                box.position.left = wrapped[i] ? after : std::max(box.position.left, after);
-            } else {
-                box.position.left = wrapped[i] ? 0 : std::max(0, std::min(box.position.left, bar_width - box.width));
-            }
+            box.position.left = std::max(0, std::min(box.position.left, bar_width - box.width));
+            if (before) box.position.left = std::max(box.position.left, before->position.left + before->width + 2);
             wrapping = wrapping || (before && box.position.left + box.width > bar_width);
             if (wrapping) {
-                // On to the next row at the same height within it, after what is there.
+                // On to the next row at the same height within it, as far left
+                // as it stood, within the bar: it sits there again when the
+                // place it is stored at is read back.
                 box.position.top = box.position.top % kTopBarRowHeight + (r + 1) * kTopBarRowHeight;
-                box.position.left = bar_width;
-                wrapped[i] = true;
+                box.position.left = std::max(0, std::min(box.position.left, bar_width - box.width));
                 continue;
             }
             before = &box;

@@ -32,7 +32,8 @@ struct TPanelBox {
 // their top falls in) never overlap; one that would is moved to follow the
 // panel before it in that row (ordered by left, then by their order here).
 // A panel that would then run past the right edge of a bar `bar_width` wide
-// goes on to the next row, after the panels there, so that every button
+// goes on to the next row, as far left as it stood (within the bar) and
+// after the panels there that stand left of it, so that every button
 // stays in reach at any width; only a panel wider than the bar alone in its
 // row is left at its left edge. The number of rows the shown panels fill.
 int KeepPanelsApart(std::vector<TPanelBox>& panels, int bar_width);

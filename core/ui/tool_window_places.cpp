@@ -309,35 +309,21 @@ bool GetsWindowManners(const QWidget* window) {
     }
 }
 
-namespace {
-
-// KeepOnScreen; `move` false only sizes the window (a window about to show
-// is placed as it shows, a dialog centred over its owner: moved before that,
-// it would keep the place it was moved to instead).
-void BoundToScreen(QWidget* window, bool move) {
+void KeepOnScreen(QWidget* window) {
     if (!GetsWindowManners(window) || qobject_cast<QMainWindow*>(window)) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QWidget* main = MainWindowOf(window);
     const QRect available = AvailableArea(window, main);
     if (available.isEmpty()) return;
-    const QSize extra = FrameExtra(window, main);
-    const QSize room = available.size() - extra;
-    if (window->width() > room.width() || window->height() > room.height())
-        window->resize(window->size().boundedTo(room));
-    if (!move) return;
-    const QRect frame(window->frameGeometry().topLeft(), window->size() + extra);
+    const QRect frame(window->frameGeometry().topLeft(), window->size() + FrameExtra(window, main));
     const QPoint at(Within(frame.x(), frame.width(), available.x(), available.x() + available.width()),
                     Within(frame.y(), frame.height(), available.y(), available.y() + available.height()));
     if (at != frame.topLeft()) MoveFrameTo(window, main, at);
 }
 
-}  // namespace
-
-void KeepOnScreen(QWidget* window) { BoundToScreen(window, true); }
-
 void ApplyWindowManners(QWidget* window) {
     if (!GetsWindowManners(window)) return;
     FitWidthToTitle(window);
-    BoundToScreen(window, false);
     if (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet) StandAboveOpener(window);
 }
 

@@ -70,16 +70,15 @@ void StandAboveOpener(QWidget* window);
 // Whether `window` was told to stand on top (its flags or its native window's).
 bool ToldToStayOnTop(const QWidget* window);
 
-// Keeps `window` (a top-level window other than a main window) wholly on the
-// available area of its main window's screen: made no larger than that area
-// allows (its minimum size still holds) and moved inside it. A window still larger stands at the
-// area's top or left edge.
+// Moves `window` (a top-level window other than a main window, neither
+// maximized nor minimized) wholly onto the available area of its main
+// window's screen; one larger than that area stands at its top or left edge.
 void KeepOnScreen(QWidget* window);
 
 // What every top-level window of the programs gets as it shows, in one place
-// (the application watches every window show): the width of its title, a
-// size and place wholly on the screen, and, for a dialog, a place above the
-// window that opened it.
+// (the application watches every window show): the width of its title and,
+// for a dialog, a place above the window that opened it. Once it has shown,
+// the application keeps it on the screen (KeepOnScreen).
 void ApplyWindowManners(QWidget* window);
 // Whether `window` is a window that gets them: a top-level window, dialog or
 // tool window, not a menu, tool tip or splash.

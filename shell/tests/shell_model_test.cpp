@@ -61,8 +61,9 @@ TEST(ShellModel, PanelsOfOneRowNeverOverlap) {
 }
 
 // A bar too narrow for a row: the panel that would run past its edge goes on
-// to the next row after the panels there, and on again, growing the bar, so
-// that no panel is cut; one wider than the bar stays alone at its left edge.
+// to the next row, as far left as it stood, after the panels there, and on
+// again, growing the bar, so that no panel is cut; one wider than the bar
+// stays alone at its left edge.
 TEST(ShellModel, PanelsThatRunPastTheBarGoOnToTheNextRow) {
     const struct {
         const char* what;
@@ -71,11 +72,11 @@ TEST(ShellModel, PanelsThatRunPastTheBarGoOnToTheNextRow) {
         int rows;
     } cases[] = {
         {"all fit", 1000, {{32, 11}, {2, 11}, {1, 433}, {1, 585}}, 2},
-        {"Fib time after the live panel", 650, {{32, 11}, {2, 11}, {1, 433}, {31, 213}}, 2},
-        {"Fib price and time after the live panel", 560, {{32, 11}, {2, 11}, {31, 213}, {31, 365}}, 2},
-        {"a third row", 400, {{32, 11}, {2, 0}, {31, 213}, {61, 0}}, 3},
-        {"the basic panel wider than the bar", 300, {{32, 11}, {2, 0}, {61, 0}, {61, 152}}, 3},
-        {"one or two a row", 200, {{32, 0}, {2, 0}, {61, 0}, {91, 0}}, 4},
+        {"Fib time after the live panel", 650, {{32, 11}, {2, 11}, {1, 433}, {31, 560}}, 2},
+        {"Fib price after the live panel, Fib time below", 560, {{32, 11}, {2, 11}, {31, 410}, {61, 470}}, 3},
+        {"the basic panel wider than the bar", 400, {{32, 11}, {2, 0}, {31, 250}, {61, 310}}, 3},
+        {"one a row below the live panel", 300, {{32, 11}, {2, 0}, {61, 150}, {91, 210}}, 4},
+        {"each alone", 200, {{32, 0}, {2, 0}, {61, 50}, {91, 110}}, 4},
     };
     for (const auto& c : cases) {
         std::vector<TPanelBox> panels = {
