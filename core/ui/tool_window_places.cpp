@@ -298,7 +298,9 @@ void StandAboveOpener(QWidget* window) {
 }
 
 bool GetsWindowManners(const QWidget* window) {
-    if (!window || !window->isWindow()) return false;
+    // A window without a title is a bare piece shown on its own, not one of
+    // the program's windows (every one of those has its caption).
+    if (!window || !window->isWindow() || window->windowTitle().isEmpty()) return false;
     switch (window->windowType()) {
         case Qt::Window:
         case Qt::Dialog:

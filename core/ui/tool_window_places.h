@@ -81,7 +81,7 @@ void KeepOnScreen(QWidget* window);
 // the application keeps it on the screen (KeepOnScreen).
 void ApplyWindowManners(QWidget* window);
 // Whether `window` is a window that gets them: a top-level window, dialog or
-// tool window, not a menu, tool tip or splash.
+// tool window with a title, not a menu, tool tip or splash.
 bool GetsWindowManners(const QWidget* window);
 
 // Escape closes `window` once the key reaches it unused (set once per window).

@@ -12,7 +12,6 @@
 #include "core/prompt.h"
 #include "core/text_utils.h"
 #include "core/ui/grid_columns.h"
-#include "core/ui/tool_window_places.h"
 #include "shell/base/swings_status.h"
 #include "tools/primary_pivots.h"
 #include "tools/report_print_layout.h"
@@ -224,7 +223,7 @@ TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(pages_, &QTabWidget::currentChanged, this, &TfrmRunReport::PageChanged);
     ShowResultControls(false);
-    ResizeWithinScreen(this, QSize(900, 720));
+    resize(900, 720);
     // The caption bar of the tool windows, without its close button (the
     // report closes through "Close", which asks about an unsaved histogram).
     roll_bar_ = new TQVRollBar(this);
