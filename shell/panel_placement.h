@@ -12,7 +12,7 @@ struct TPanelPosition {
 
 // The bar's rows are this high; panels sit in rows.
 inline constexpr int kTopBarRowHeight = 30;
-// The bar grows to at most this many rows.
+// The bar has this many rows, and more while its panels need them to show whole.
 inline constexpr int kTopBarMaxRows = 2;
 
 // `stored` top and left each replace the default only when above 0. The
@@ -31,4 +31,9 @@ struct TPanelBox {
 // As the control bar does with its bands: panels shown in one row (the row
 // their top falls in) never overlap; one that would is moved to follow the
 // panel before it in that row (ordered by left, then by their order here).
-void KeepPanelsApart(std::vector<TPanelBox>& panels);
+// A panel that would then run past the right edge of a bar `bar_width` wide
+// goes on to the next row, as far left as it stood (within the bar) and
+// after the panels there that stand left of it, so that every button
+// stays in reach at any width; only a panel wider than the bar alone in its
+// row is left at its left edge. The number of rows the shown panels fill.
+int KeepPanelsApart(std::vector<TPanelBox>& panels, int bar_width);

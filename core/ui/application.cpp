@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QVariant>
 #include <QWidget>
 
 #include <clocale>
@@ -33,6 +34,49 @@ private:
     bool close_asked_ = false;
 };
 
+// Gives every top-level window its manners as it shows (its title's width, a
+// size and place on the screen, a place above the window that opened it), the
+// title's width again when its title changes while it shows, and its place on
+// the screen again when it grows while it shows (a table filled after it
+// showed) or the program moves it (a window that places itself as it shows). The show event comes before the window system maps the window, so
+// what is set here is what the user first sees.
+// Set on a window once it has shown and taken its place, until it hides.
+constexpr const char* kShownProperty = "qvWindowShown";
+
+class TWindowManners final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::ShowToParent && type != QEvent::Hide &&
+            type != QEvent::WindowTitleChange && type != QEvent::Resize && type != QEvent::Move)
+            return false;
+        // A resize the window system reports counts too: the program's own
+        // resizes of a window that shows come back from it that way. A move
+        // it reports is the user's.
+        if (!watched->isWidgetType() || (event->spontaneous() && type != QEvent::Resize)) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!GetsWindowManners(window)) return false;
+        switch (type) {
+            case QEvent::Show: ApplyWindowManners(window); break;
+            // Shown: the place it took as it showed (its own, its owner's
+            // middle) at the size it grew to meanwhile.
+            case QEvent::ShowToParent:
+                KeepOnScreen(window);
+                window->setProperty(kShownProperty, true);
+                break;
+            case QEvent::Hide: window->setProperty(kShownProperty, false); break;
+            case QEvent::WindowTitleChange:
+                if (window->isVisible()) FitWidthToTitle(window);
+                break;
+            default:
+                if (window->isVisible() && window->property(kShownProperty).toBool()) KeepOnScreen(window);
+                break;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
@@ -45,6 +89,7 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     // user's locale where Qt formats them.
     std::setlocale(LC_NUMERIC, "C");
     ReturnKeyboardOnClose(*this);
+    installEventFilter(new TWindowManners(this));
 }
 
 void TQvApplication::EndWith(QWidget* main_window) {

@@ -4,6 +4,8 @@
 // program's message box and the program goes on, with its windows and what
 // they show, instead of ending the user's session. No application name is
 // appended to window titles: a window's caption is what the window sets.
+// Every top-level window gets the same manners as it shows, whoever made it:
+// as wide as its title, and a dialog above the window that opened it.
 #pragma once
 #include <QApplication>
 #include <QString>

@@ -2,6 +2,7 @@
 #include "core/ui/log_form.h"
 
 #include "core/ini_access.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -52,7 +54,10 @@ TLogForm::TLogForm(const QStringList& arguments, QWidget* parent) : QWidget(pare
     pin_button_->setToolTip("If Down, this window will stay on top");
     log_text_ = new QTextEdit(this);
     log_text_->setReadOnly(true);
-    log_text_->setLineWrapMode(QTextEdit::NoWrap);
+    // A long line (a file name at the end of a message) is read whole
+    // without scrolling: lines wrap at the window's edge, inside a word too.
+    log_text_->setLineWrapMode(QTextEdit::WidgetWidth);
+    log_text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     log_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_text_->setObjectName("LogText");
     clear_button_->setObjectName("ClearButton");
@@ -124,13 +129,15 @@ void TLogForm::AddLine(int level, std::string_view text, bool show) {
 }
 
 void TLogForm::showEvent(QShowEvent* event) {
+    // Opening, it comes over the main window, clear of the buttons of the
+    // dialog the user is in (the notice is often about that dialog's work).
+    if (!event->spontaneous()) PlaceOverMainWindow(this);
     QWidget::showEvent(event);
     ShowNewestLine();
 }
 
 void TLogForm::ShowNewestLine() {
     log_text_->verticalScrollBar()->setValue(log_text_->verticalScrollBar()->maximum());
-    log_text_->horizontalScrollBar()->setValue(log_text_->horizontalScrollBar()->minimum());
 }
 
 void TLogForm::UpdateActions() {

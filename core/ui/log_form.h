@@ -2,6 +2,7 @@
 // notices and debug traces appear as coloured, time-stamped lines. It is the
 // program's TLog once installed. There is no log file: the lines live only
 // here, and the window is cleared whole when it holds more than 500 lines.
+// It opens over the main window, clear of the buttons of any dialog up.
 #pragma once
 #include "core/log.h"
 
@@ -42,8 +43,7 @@ protected:
 
 private:
     void FormCreate(const QStringList& arguments);
-    // The newest line in sight from its start: date, time and the message's
-    // beginning, however long it is.
+    // The newest line in sight, whole: lines wrap at the window's edge.
     void ShowNewestLine();
     void UpdateActions();
     void ApplyStayOnTop();

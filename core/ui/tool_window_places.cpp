@@ -1,6 +1,7 @@
 // tool_window_places.cpp — see tool_window_places.h.
 #include "core/ui/tool_window_places.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -12,9 +13,11 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
+#include <limits>
 
 namespace {
 
@@ -167,7 +170,68 @@ QRect AvailableArea(const QWidget* window, const QWidget* main) {
 // Clamps `start` so that `length` from it stays within [low, high).
 int Within(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
 
+// The outermost window that owns `window` (itself when nothing owns it).
+QWidget* OuterOwner(QWidget* window) {
+    while (window && window->parentWidget()) window = window->parentWidget()->window();
+    return window;
+}
+
+// The program's main window for a window that may have no owner (the log):
+// its owners' outermost window, else the main window that shows, else the
+// outermost owner of the active window.
+QWidget* ProgramMainWindow(const QWidget* window) {
+    if (window->parentWidget()) return OuterOwner(window->parentWidget()->window());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
+    QWidget* active = QApplication::activeWindow();
+    return active && active != window ? OuterOwner(active) : nullptr;
+}
+
+// The buttons of the windows that show other than `window` and `main`, in
+// screen coordinates.
+std::vector<QRect> ButtonsOfOtherWindows(const QWidget* window, const QWidget* main) {
+    std::vector<QRect> out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top)) continue;
+        for (const QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (b->isVisible()) out.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+    }
+    return out;
+}
+
 }  // namespace
+
+QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
+                     const std::vector<QRect>& keep_clear) {
+    const int w = frame_size.width();
+    const int h = frame_size.height();
+    const int right = work_area.x() + work_area.width() - w;
+    const int bottom = work_area.y() + work_area.height() - h;
+    const QPoint places[] = {{right, bottom},
+                             {work_area.x(), bottom},
+                             {right, work_area.y()},
+                             work_area.topLeft(),
+                             {main_frame.x() + main_frame.width(), main_frame.y()},
+                             {main_frame.x() - w, main_frame.y()}};
+    QRect best;
+    long long least = std::numeric_limits<long long>::max();
+    for (QPoint at : places) {
+        at.setX(Within(at.x(), w, screen.x(), screen.x() + screen.width()));
+        at.setY(Within(at.y(), h, screen.y(), screen.y() + screen.height()));
+        const QRect place(at, frame_size);
+        long long covered = 0;
+        for (const QRect& r : keep_clear) {
+            const QRect both = place.intersected(r);
+            covered += static_cast<long long>(both.width()) * both.height();
+        }
+        if (covered == 0) return place;
+        if (covered < least) {
+            least = covered;
+            best = place;
+        }
+    }
+    return best;
+}
 
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen) {
     const int w = frame_size.width();
@@ -212,6 +276,24 @@ void PlaceBesideMainWindow(QWidget* window) {
         return;
     }
     MoveFrameTo(window, main, PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available).topLeft());
+}
+
+void PlaceOverMainWindow(QWidget* window) {
+    if (!window) return;
+    if (QLayout* layout = window->layout()) layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    QWidget* main = ProgramMainWindow(window);
+    if (!main) {
+        PlaceBesideMainWindow(window);
+        return;
+    }
+    const QRect available = AvailableArea(window, main);
+    if (available.isEmpty()) return;
+    const QSize frame = window->size() + FrameExtra(window, main);
+    MoveFrameTo(window, main,
+                PlaceOverClear(main->frameGeometry(), WorkArea(main), frame, available,
+                               ButtonsOfOtherWindows(window, main))
+                    .topLeft());
 }
 
 void ResizeWithinScreen(QWidget* window, const QSize& size) {
@@ -262,6 +344,78 @@ void FitWidthToTitle(QWidget* window) {
     if (window->maximumWidth() < need) window->setMaximumWidth(need);
     if (window->minimumWidth() < need) window->setMinimumWidth(need);
     if (window->width() < need) window->resize(need, window->height());
+}
+
+bool ToldToStayOnTop(const QWidget* window) {
+    if (!window) return false;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool StaysOnTop(const QWidget* window) {
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (ToldToStayOnTop(w)) return true;
+    return false;
+}
+
+QWidget* OpenerOf(const QWidget* window) {
+    if (!window) return nullptr;
+    if (window->parentWidget()) return window->parentWidget()->window();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window && modal->isVisible()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && active != window ? active : nullptr;
+}
+
+void StandAboveOpener(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    QWidget* opener = OpenerOf(window);
+    if (!opener) return;
+    QWindow* handle = window->windowHandle();
+    if (handle && !handle->transientParent() && opener->windowHandle() && opener->windowHandle() != handle)
+        handle->setTransientParent(opener->windowHandle());
+    // A modal window also stands above an on-top window the user is in that
+    // does not own it: it keeps that window from every click.
+    const bool modal = window->windowModality() != Qt::NonModal;
+    const bool above = StaysOnTop(opener) || (modal && StaysOnTop(QApplication::activeWindow()));
+    if (!above || ToldToStayOnTop(window)) return;
+    // Only the flag: setting the window's flags anew would hide and remake
+    // a window that is about to show.
+    window->overrideWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
+    if (handle) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+}
+
+bool GetsWindowManners(const QWidget* window) {
+    // A window without a title is a bare piece shown on its own, not one of
+    // the program's windows (every one of those has its caption).
+    if (!window || !window->isWindow() || window->windowTitle().isEmpty()) return false;
+    switch (window->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Drawer:
+        case Qt::Tool: return true;
+        default: return false;
+    }
+}
+
+void KeepOnScreen(QWidget* window) {
+    if (!GetsWindowManners(window) || qobject_cast<QMainWindow*>(window)) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QWidget* main = MainWindowOf(window);
+    const QRect available = AvailableArea(window, main);
+    if (available.isEmpty()) return;
+    const QRect frame(window->frameGeometry().topLeft(), window->size() + FrameExtra(window, main));
+    const QPoint at(Within(frame.x(), frame.width(), available.x(), available.x() + available.width()),
+                    Within(frame.y(), frame.height(), available.y(), available.y() + available.height()));
+    if (at != frame.topLeft()) MoveFrameTo(window, main, at);
+}
+
+void ApplyWindowManners(QWidget* window) {
+    if (!GetsWindowManners(window)) return;
+    FitWidthToTitle(window);
+    if (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet) StandAboveOpener(window);
 }
 
 void CloseOnEscape(QWidget* window) {

@@ -11,6 +11,8 @@
 #include <QSize>
 
 class QApplication;
+#include <vector>
+
 class QString;
 class QWidget;
 
@@ -21,6 +23,15 @@ class QWidget;
 // left corner.
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen);
 
+// The frame rectangle a window of `frame_size` gets over `work_area` (the
+// main window's area of child windows) on `screen`: in a corner of that area
+// (bottom right, bottom left, top right, top left, in that order) or else
+// beside `main_frame`, the first place that covers none of `keep_clear` (the
+// buttons of the dialogs open); where every place covers some, the one that
+// covers least of them. Always wholly on the screen when it fits there.
+QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
+                     const std::vector<QRect>& keep_clear);
+
 // The program's main window for `window`: the outermost window of its owners,
 // else the application's active window; none when there is neither.
 QWidget* MainWindowOf(const QWidget* window);
@@ -28,6 +39,11 @@ QWidget* MainWindowOf(const QWidget* window);
 // Moves `window` (a top-level window) beside its main window, on the screen
 // that main window is on.
 void PlaceBesideMainWindow(QWidget* window);
+
+// Moves `window` (a top-level window) over its main window's work area where
+// it covers no button of another window that shows (PlaceOverClear): a
+// window that shows notices while the user works in a dialog.
+void PlaceOverMainWindow(QWidget* window);
 
 // Resizes `window` (a top-level window) to `size`, made no larger than its
 // frame leaves of the available area of its main window's screen.
@@ -43,6 +59,33 @@ int TitleWidth(const QString& title);
 // Widens `window` (also its minimum, and its maximum when fixed) to that
 // width of its own title.
 void FitWidthToTitle(QWidget* window);
+
+// Whether `window` or a window that owns it stays on top of the others.
+bool StaysOnTop(const QWidget* window);
+// The window that opened `window`: its owner's window, else the modal
+// window up, else the active window; none when there is none of them.
+QWidget* OpenerOf(const QWidget* window);
+// Makes `window` (a top-level dialog about to show) stand above the window
+// that opened it: transient for it, and on top of the others when that window
+// stays on top (or, for a modal one, when the active window does), so that a
+// box is never hidden behind an on-top form it keeps from the user's clicks.
+void StandAboveOpener(QWidget* window);
+// Whether `window` was told to stand on top (its flags or its native window's).
+bool ToldToStayOnTop(const QWidget* window);
+
+// Moves `window` (a top-level window other than a main window, neither
+// maximized nor minimized) wholly onto the available area of its main
+// window's screen; one larger than that area stands at its top or left edge.
+void KeepOnScreen(QWidget* window);
+
+// What every top-level window of the programs gets as it shows, in one place
+// (the application watches every window show): the width of its title and,
+// for a dialog, a place above the window that opened it. Once it has shown,
+// the application keeps it on the screen (KeepOnScreen).
+void ApplyWindowManners(QWidget* window);
+// Whether `window` is a window that gets them: a top-level window, dialog or
+// tool window with a title, not a menu, tool tip or splash.
+bool GetsWindowManners(const QWidget* window);
 
 // Escape closes `window` once the key reaches it unused (set once per window).
 void CloseOnEscape(QWidget* window);

@@ -19,7 +19,9 @@
 #include "core/qv_state.h"
 #include "core/scripted_prompt.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/ui/message_forms.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tool_window_places.h"
 #include "live/alerts.h"
 #include "live/ui/alert_service.h"
 #include "shell/tests/demo_chart_fixture.h"
@@ -32,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,6 +42,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <fstream>
 #include <string>
@@ -242,8 +247,7 @@ TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     };
     const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(ActivateForKeys(&form));
         type_into(form.findChild<QLineEdit*>("edLength"), "0");
         type_into(form.findChild<QLineEdit*>("edFactor"), "2.5");
         press_ok(form);
@@ -263,6 +267,42 @@ TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
     ASSERT_TRUE(Stop());
     EXPECT_EQ(Stop()->Settings().Length, 7);
     EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.5);
+}
+
+// The form stays on top of the other windows; the box that refuses its
+// length stands above it (transient for it and on top too), where the user
+// sees it, rather than hidden behind the form it keeps from every click.
+TEST_F(AtrAlertFormUi, TheBoxThatRefusesALengthStandsAboveTheOnTopForm) {
+    TQtPrompt prompt;
+    bool seen = false;
+    RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        ASSERT_TRUE(ActivateForKeys(&form));
+        ASSERT_TRUE(StaysOnTop(&form));
+        auto* length = form.findChild<QLineEdit*>("edLength");
+        length->setFocus();
+        length->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "0");
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<TQVMessageBox*>(top);
+                if (!box || !box->isVisible()) continue;
+                seen = true;
+                ASSERT_NE(box->windowHandle(), nullptr);
+                EXPECT_EQ(box->windowHandle()->transientParent(), form.windowHandle());
+                EXPECT_TRUE(ToldToStayOnTop(box)) << "behind the on-top form";
+                box->done(kMrOk);
+                return;
+            }
+            if (clock.elapsed() > 10000) form.reject();  // no box: the form ends, the check below fails
+        });
+        watch.start(5);
+        QTest::mouseClick(form.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        watch.stop();
+    });
+    EXPECT_TRUE(seen) << "no box refused the length";
 }
 
 TEST_F(AtrAlertFormUi, AFiredStopShowsTriggeredUntilResetRearmsIt) {

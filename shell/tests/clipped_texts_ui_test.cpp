@@ -4,15 +4,22 @@
 // (measured from the widgets' font metrics against their widths). Every
 // window a menu item, the chart pane's popup or a "..." button of such a
 // window opens is walked, and a maximized one is looked at again restored.
-// With QV_LAYOUT_SHOTS set to a folder, each window is also saved there as a
-// picture to look at.
+// Each top-level window it opens also stands as a desktop window should:
+// wholly on the screen, over or beside the main window (not at the screen's
+// corner unless the main window is there), at least as wide as its title,
+// and a message box it opens stands above it (transient for it, and on top
+// when it stays on top). With QV_LAYOUT_SHOTS set to a folder, each window is
+// also saved there as a picture to look at; with QV_WALK_LIST set, the items
+// walked, the windows opened and the items left out are listed.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/global_options.h"
 #include "core/ui/tests/clipped_texts.h"
+#include "core/ui/message_forms.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tool_window_places.h"
 #include "live/ui/qv_osc_scan_form.h"
 #include "live/ui/roc_scan_form.h"
 #include "live/ui/scan_forms.h"
@@ -44,7 +51,10 @@
 #include <QPrintDialog>
 #include <QTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QScreen>
+#include <QWindow>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -94,7 +104,7 @@ bool Holds(const std::vector<QPointer<QWidget>>& list, const QWidget* w) {
 // Each window is closed again once it is measured.
 class TWindowWalk {
 public:
-    explicit TWindowWalk(QMdiArea* mdi) : mdi_(mdi) {}
+    TWindowWalk(QWidget* main, QMdiArea* mdi) : main_(main), mdi_(mdi) {}
 
     // Runs `act`, the item `path`; `depth` counts the "..." buttons pressed on the way.
     void Run(const std::string& path, const std::function<void()>& act, int depth = 0) {
@@ -103,6 +113,7 @@ public:
         QTimer modal_watch;
         modal_watch.setInterval(10);
         QObject::connect(&modal_watch, &QTimer::timeout, [&] {
+            if (probing_) return;  // the box a window is tried with is the probe's
             QWidget* m = QApplication::activeModalWidget();
             if (!m || !m->isVisible() || Holds(before, m)) return;
             if (Holds(handled, m)) {
@@ -128,6 +139,9 @@ public:
 
     std::vector<std::string> cut;  // "item [window]: text" for every cut text
     std::vector<std::string> opened;  // the windows measured
+    std::vector<std::string> misplaced;  // "item [window]: what is wrong" with a window's place or width
+    std::vector<std::string> behind;  // "item [window]: how" its box stands
+    std::vector<std::string> unprobed;  // windows that could not be made active to open a box from
 
 private:
     void Check(QWidget* w, const std::string& path, int depth) {
@@ -139,21 +153,87 @@ private:
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         Shoot(w, file.c_str());
         for (const std::string& line : clipped_texts::Find(w)) cut.push_back(name + ": " + line);
+        if (w->isWindow()) {
+            CheckPlace(w, name);
+            ProbeBox(w, name);
+            if (!w->isVisible()) return;
+        }
         if (w->isMaximized()) {
             w->showNormal();
             QApplication::processEvents();
             for (const std::string& line : clipped_texts::Find(w)) cut.push_back(name + " restored: " + line);
         }
         if (depth > 0) return;
-        // The buttons that open a further window say so with "...".
+        // The buttons that open a further window say so with "..."; the
+        // report manager's opens the report window without.
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-            if (!b->isVisible() || !b->isEnabled() || !b->text().endsWith("...")) continue;
+            const bool opens = b->text().endsWith("...") || clipped_texts::Plain(b->text()) == "Make a New Report";
+            if (!b->isVisible() || !b->isEnabled() || !opens) continue;
             QPointer<QAbstractButton> button(b);
             Run(name + " > " + clipped_texts::Plain(b->text()).toStdString(), [button] {
                 if (button) button->click();
             }, depth + 1);
             if (!w->isVisible()) break;
         }
+    }
+    // Wholly on the screen, over or beside the main window, as wide as its title.
+    void CheckPlace(const QWidget* w, const std::string& name) {
+        const QRect screen = main_->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        const QRect main_frame = main_->frameGeometry();
+        auto wrong = [&](const std::string& what) {
+            misplaced.push_back(name + ": " + what + " (" + std::to_string(frame.x()) + "," +
+                                std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
+                                std::to_string(frame.height()) + ")");
+        };
+        const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
+        // Larger than the screen one way (its least size is): at the screen's edge that way.
+        const bool across = frame.width() > screen.width() ? frame.left() == screen.left()
+                                                            : frame.left() >= screen.left() && frame.right() <= screen.right();
+        const bool down = frame.height() > screen.height() ? frame.top() == screen.top()
+                                                            : frame.top() >= screen.top() && frame.bottom() <= screen.bottom();
+        if (!across || !down) wrong("not wholly on the screen");
+        if (!frame.intersects(main_frame.adjusted(-2, -2, 2, 2))) wrong("neither over nor beside the main window");
+        if (fits && frame.topLeft() == screen.topLeft() && main_frame.topLeft() != screen.topLeft())
+            wrong("at the screen's corner");
+        if (w->width() < TitleWidth(w->windowTitle())) wrong("narrower than its title");
+    }
+    // Opens the program's message box from `w`, the window the user is in:
+    // the box is transient for it, and stays on top when `w` does.
+    void ProbeBox(QWidget* w, const std::string& name) {
+        if (!ActivateForKeys(w)) {
+            unprobed.push_back(name);
+            return;
+        }
+        probing_ = true;
+        bool seen = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<TQVMessageBox*>(top);
+                if (!box || !box->isVisible()) continue;
+                if (!seen) {
+                    seen = true;
+                    const QWindow* parent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+                    if (!parent || parent != w->windowHandle()) behind.push_back(name + ": its box is not transient for it");
+                    if (StaysOnTop(w) && !ToldToStayOnTop(box))
+                        behind.push_back(name + ": its box is not on top as the window is");
+                }
+                box->done(0);
+                return;
+            }
+            // Bounded: a box that never shows leaves whatever modal window came instead.
+            if (clock.elapsed() > 10000)
+                if (QWidget* m = QApplication::activeModalWidget(); m && m != w) m->close();
+        });
+        watch.start();
+        TQVMessageBox::Execute("The walk's box", QString());
+        watch.stop();
+        probing_ = false;
+        if (!seen) behind.push_back(name + ": no box showed");
     }
     // The windows up now: top-level windows and the chart area's windows.
     std::vector<QPointer<QWidget>> Shown() const {
@@ -164,7 +244,9 @@ private:
             for (QMdiSubWindow* sub : mdi_->subWindowList()) out.emplace_back(sub);
         return out;
     }
+    QWidget* main_;
     QMdiArea* mdi_;
+    bool probing_ = false;
 };
 
 // Every item of a menu and its submenus, with its path of captions.
@@ -361,7 +443,13 @@ TEST_F(ClippedTexts, ThreeTiledChartWindows) {
 // opens: none shows a text cut, at its own size and, when it opens
 // maximized, restored.
 TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
-    TWindowWalk walk(main_->MdiArea());
+    // A main window off the screen's corner, as on a desktop, with room beside it.
+    main_->showNormal();
+    const QRect screen = main_->screen()->availableGeometry();
+    main_->setGeometry(screen.x() + screen.width() / 8, screen.y() + screen.height() / 8, screen.width() / 2,
+                       screen.height() * 3 / 4);
+    QApplication::processEvents();
+    TWindowWalk walk(main_.get(), main_->MdiArea());
     std::vector<std::pair<std::string, QPointer<QAction>>> items;
     for (QAction* top : main_->menuBar()->actions())
         if (top->menu()) MenuItems(top->menu(), clipped_texts::Plain(top->text()).toStdString(), items);
@@ -371,7 +459,10 @@ TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
     const QPointer<QMdiSubWindow> chart(window_);
     for (const auto& [item, action] : items) {
         main_->UpdateCommandStates();
-        if (!action || !action->isEnabled() || action->isCheckable() || WalkSkips(item)) continue;
+        if (!action || !action->isEnabled() || action->isCheckable() || WalkSkips(item)) {
+            if (list_items) std::printf("left out %s\n", item.c_str());
+            continue;
+        }
         if (list_items) std::printf("%s\n", item.c_str());
         walk.Run(item, [action = action] {
             if (action) action->trigger();
@@ -382,6 +473,9 @@ TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
         for (const std::string& w : walk.opened) std::printf("opened %s\n", w.c_str());
     EXPECT_GT(walk.opened.size(), 50u);
     EXPECT_EQ(Listed(walk.cut, 400), "");
+    EXPECT_EQ(Listed(walk.misplaced, 400), "");
+    EXPECT_EQ(Listed(walk.behind, 400), "");
+    EXPECT_EQ(Listed(walk.unprobed, 400), "") << "windows no box could be opened from";
 }
 
 }  // namespace clipped_texts_ui_test

@@ -52,12 +52,43 @@ TEST(ShellModel, PanelsOfOneRowNeverOverlap) {
         {{1, 364}, 90, true},     // Fib time
         {{1, 40}, 500, false},    // hidden: takes no room
     };
-    KeepPanelsApart(panels);
+    EXPECT_EQ(KeepPanelsApart(panels, 1000), 2);
     EXPECT_EQ(panels[0].position, (TPanelPosition{32, 11}));
     EXPECT_EQ(panels[1].position, (TPanelPosition{2, 11}));
     EXPECT_EQ(panels[2].position, (TPanelPosition{1, 433}));
     EXPECT_EQ(panels[3].position, (TPanelPosition{1, 585}));
     EXPECT_EQ(panels[4].position, (TPanelPosition{1, 40}));
+}
+
+// A bar too narrow for a row: the panel that would run past its edge goes on
+// to the next row, as far left as it stood, after the panels there, and on
+// again, growing the bar, so that no panel is cut; one wider than the bar
+// stays alone at its left edge.
+TEST(ShellModel, PanelsThatRunPastTheBarGoOnToTheNextRow) {
+    const struct {
+        const char* what;
+        int bar_width;
+        std::vector<TPanelPosition> expected;
+        int rows;
+    } cases[] = {
+        {"all fit", 1000, {{32, 11}, {2, 11}, {1, 433}, {1, 585}}, 2},
+        {"Fib time after the live panel", 650, {{32, 11}, {2, 11}, {1, 433}, {31, 560}}, 2},
+        {"Fib price after the live panel, Fib time below", 560, {{32, 11}, {2, 11}, {31, 410}, {61, 470}}, 3},
+        {"the basic panel wider than the bar", 400, {{32, 11}, {2, 0}, {31, 250}, {61, 310}}, 3},
+        {"one a row below the live panel", 300, {{32, 11}, {2, 0}, {61, 150}, {91, 210}}, 4},
+        {"each alone", 200, {{32, 0}, {2, 0}, {61, 50}, {91, 110}}, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<TPanelBox> panels = {
+            {{32, 11}, 200, true}, {{2, 11}, 420, true}, {{1, 364}, 150, true}, {{1, 364}, 90, true}};
+        EXPECT_EQ(KeepPanelsApart(panels, c.bar_width), c.rows) << c.what;
+        for (size_t i = 0; i < panels.size(); ++i) {
+            EXPECT_EQ(panels[i].position, c.expected[i]) << c.what << ", panel " << i;
+            if (panels[i].width <= c.bar_width) {
+                EXPECT_LE(panels[i].position.left + panels[i].width, c.bar_width) << c.what << ", panel " << i;
+            }
+        }
+    }
 }
 
 struct PlacementCase {

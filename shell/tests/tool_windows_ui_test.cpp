@@ -47,7 +47,9 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -197,8 +199,9 @@ TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxChangesNothing) {
                 EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint)) << a.what;
                 EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint)) << a.what;
                 EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint)) << a.what;
-                box->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(box)) << a.what;
+                // Transient for the dialog, the box counts as active while the
+                // dialog still has the keys: wait for the box itself.
+                ASSERT_TRUE(ActivateForKeys(box)) << a.what;
                 ASSERT_NE(QApplication::focusWidget(), nullptr) << a.what;
                 a.answer(*box);
                 QApplication::processEvents();
@@ -242,7 +245,7 @@ TEST_F(ToolWindows, WorkAreaScrollsToAChartBeyondItsEdgeAndASecondChartOpensInsi
         << "scrolled to the end, the whole chart is in sight";
 }
 
-TEST_F(ToolWindows, LogShowsItsNewestLineFromItsStart) {
+TEST_F(ToolWindows, LogShowsItsNewestLineWhole) {
     const std::string tail(300, 'x');
     for (int i = 0; i < 40; ++i) Log().LogError("line " + std::to_string(i) + " " + tail);
     QApplication::processEvents();
@@ -250,13 +253,14 @@ TEST_F(ToolWindows, LogShowsItsNewestLineFromItsStart) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == "QV Log" && w->isVisible()) text = w->findChild<QTextEdit*>("LogText");
     ASSERT_NE(text, nullptr) << "an error shows the log";
-    EXPECT_GT(text->horizontalScrollBar()->maximum(), 0) << "the lines are longer than the window";
-    EXPECT_EQ(text->horizontalScrollBar()->value(), 0) << "the line's start, its date and time, in sight";
+    // Lines longer than the window wrap: each is read whole, with no scrolling sideways.
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "a line runs past the window";
+    EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the long line wraps";
     EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum()) << "the newest line";
     Log().LogWarning("one more " + tail);
     QApplication::processEvents();
-    EXPECT_EQ(text->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
 }
 

@@ -10,6 +10,7 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "shell/base/mdi_base_form.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
@@ -121,6 +122,34 @@ TEST_F(WindowPlaces, PastedChartOpensOffsetFromTheOriginal) {
     const auto three = main_->ScreenManager()->WindowsInTabOrder();
     ASSERT_EQ(three.size(), 3u);
     EXPECT_TRUE(Area().contains(three[2]->geometry()));
+}
+
+// A main window 800 pixels wide: the panels of the top bar go on to further
+// rows rather than past the bar's edge, so that the mouse reaches every tool
+// button there (its middle is the button, not something over it or nothing)
+// and every panel shows its buttons and label whole.
+TEST_F(WindowPlaces, EveryToolButtonIsInReachAtEightHundredPixelsWide) {
+    main_->showNormal();
+    main_->resize(800, 600);
+    QApplication::processEvents();
+    ASSERT_EQ(main_->width(), 800);
+    QWidget* bar = main_->CommandWidget(TCommandId::TopControlBar);
+    ASSERT_NE(bar, nullptr);
+    const QRect bar_rect(bar->mapTo(main_.get(), QPoint(0, 0)), bar->size());
+    QStringList reached;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(main_.get())) continue;
+        const std::string name = (b->text().isEmpty() ? b->objectName() : b->text()).toStdString();
+        const QRect r(b->mapTo(main_.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(bar_rect.contains(r)) << name << " runs past the bar";
+        EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << name << " runs past its panel";
+        QWidget* at = main_->childAt(r.center());
+        while (at && at != b) at = at->parentWidget();
+        EXPECT_EQ(at, b) << name << " is not under the mouse at its middle";
+        if (at == b) reached << b->text();
+    }
+    for (const char* text : {"T2", "T3", "FT", "P-T"}) EXPECT_TRUE(reached.contains(text)) << text;
+    EXPECT_EQ(clipped_texts::Find(bar), std::vector<std::string>{});
 }
 
 namespace {

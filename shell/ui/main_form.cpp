@@ -1085,7 +1085,9 @@ void TQuovaneMainForm::PlaceTopBarPanels() {
                                                   panel->width(), panel->height());
         boxes.push_back({p, panel->width(), !panel->isHidden()});
     }
-    KeepPanelsApart(boxes);
+    // A window too narrow for a row of panels gets more rows: every tool button stays in reach.
+    const int rows = std::max(kTopBarMaxRows, KeepPanelsApart(boxes, bar_width));
     for (size_t i = 0; i < panel_slots_.size(); ++i)
         widgets_[panel_slots_[i].id]->move(boxes[i].position.left, boxes[i].position.top);
+    if (top_bar_->height() != kTopBarRowHeight * rows) top_bar_->setFixedHeight(kTopBarRowHeight * rows);
 }

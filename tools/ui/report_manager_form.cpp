@@ -203,8 +203,7 @@ void TfrmReportManager::NewReportClick() {
     if (TfrmRunReport* r = RunReportWindow()) {
         r->SetReportType(type_);
         r->SetPane(pane_.data());
-        r->show();
-        r->raise();
+        ShowToolWindow(r);
     }
 }
 

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -54,6 +59,46 @@ TEST_F(LogForm, LevelsHaveTheirColoursAndOnlyNoticesShowTheWindow) {
         EXPECT_GT(lines.back().second.indexOf('\t'), 0) << "a date and time come first";
         EXPECT_EQ(form.isVisible(), c.shows) << "level " << c.level;
     }
+}
+
+// A notice that arrives while the user is in a dialog: the log opens over the
+// main window where it covers none of the dialog's buttons, stays on top, and
+// shows its long line whole (the file name at its end in sight, no scrolling).
+TEST_F(LogForm, OpensOverTheMainWindowClearOfADialogsButtonsAndShowsALongLineWhole) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setWindowTitle("QV6");
+    main.setCentralWidget(new QWidget);
+    main.setGeometry(screen.adjusted(10, 10, -10, -10));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // A dialog over the main window's bottom right corner, its Cancel there.
+    QDialog dialog(&main);
+    dialog.setWindowTitle("Load a Data File");
+    auto* cancel = new QPushButton("Cancel", &dialog);
+    dialog.resize(300, 200);
+    cancel->setGeometry(200, 160, 90, 30);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.move(main.geometry().right() - dialog.frameGeometry().width() - 5,
+                main.geometry().bottom() - dialog.frameGeometry().height() - 5);
+    QApplication::processEvents();
+    const QRect button(cancel->mapToGlobal(QPoint(0, 0)), cancel->size());
+
+    TLogForm form(QStringList{"QV6"});
+    const std::string file = "/home/user/QV/data/Futures/Daily/SOME_VERY_LONG_MARKET_NAME_FOR_A_LONG_LINE.DAT";
+    form.LogError("Unable to open file. It may be missing or corrupted " + file);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    const QRect frame = form.frameGeometry();
+    EXPECT_TRUE(main.frameGeometry().intersects(frame)) << "over the main window";
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(frame.intersects(button)) << "over the dialog's Cancel";
+    EXPECT_TRUE(form.StaysOnTop());
+    EXPECT_EQ(Text(form)->horizontalScrollBar()->maximum(), 0) << "the line runs past the window";
+    const QTextBlock last = Text(form)->document()->lastBlock();
+    EXPECT_TRUE(last.text().endsWith(QString::fromStdString(file)));
+    EXPECT_GT(last.layout()->lineCount(), 1) << "the long line wraps";
 }
 
 TEST_F(LogForm, WithoutDebugTheDebugLevelsChangeNothing) {

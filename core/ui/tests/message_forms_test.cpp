@@ -1,6 +1,7 @@
 #include "core/ui/message_forms.h"
 
 #include "core/message_dialogs.h"
+#include "core/ui/tool_window_places.h"
 #include "qt_test_support.h"
 #include "recording_viewer.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -119,6 +121,47 @@ TEST_F(MessageForms, AMinimizedBoxComesBackAndStillAnswers) {
     });
     ShowMessageBox("Done.");
     EXPECT_TRUE(answered);
+}
+
+// A box or question opened from a form stands above that form: transient for
+// it, and on top of the others when the form stays on top (else the modal box
+// would sit hidden behind the form it keeps from every click). A dialog of
+// the form's own stands on top with it too; one from a plain form does not.
+TEST_F(MessageForms, BoxesAndDialogsStandAboveTheFormThatOpenedThem) {
+    for (const bool on_top : {true, false}) {
+        const char* what = on_top ? "an on-top form" : "a plain form";
+        QWidget form(nullptr, Qt::Dialog);
+        form.setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+        form.setWindowTitle("Form");
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(ActivateForKeys(&form)) << what;
+        const auto check = [&](QWidget* box, const char* kind) {
+            ASSERT_NE(box, nullptr) << what << ", " << kind;
+            ASSERT_NE(box->windowHandle(), nullptr) << what << ", " << kind;
+            EXPECT_EQ(box->windowHandle()->transientParent(), form.windowHandle()) << what << ", " << kind;
+            EXPECT_EQ(ToldToStayOnTop(box), on_top) << what << ", " << kind;
+        };
+        WhenModalShown([&](QWidget* box) {
+            check(qobject_cast<TQVMessageBox*>(box), "message box");
+            if (box) static_cast<QDialog*>(box)->done(kMrOk);
+        });
+        ShowMessageBox("Length 0 is not between 1 and 999");
+        ASSERT_TRUE(ActivateForKeys(&form)) << what;  // the user back in the form
+        WhenModalShown([&](QWidget* box) {
+            check(qobject_cast<TQVMessageDialogForm*>(box), "question");
+            if (box) static_cast<QDialog*>(box)->done(kMrNo);
+        });
+        EXPECT_EQ(ShowMessageDialog("Close without saving?", TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo), kMrNo);
+        ASSERT_TRUE(ActivateForKeys(&form)) << what;
+        QDialog own(&form);
+        own.setWindowTitle("Own");
+        WhenModalShown([&](QWidget* box) {
+            check(box == &own ? box : nullptr, "dialog of its own");
+            own.reject();
+        });
+        own.exec();
+    }
 }
 
 TEST_F(MessageForms, ALineThatFitsTheBoxIsNotBroken) {

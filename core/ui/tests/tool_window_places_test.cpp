@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -76,5 +77,35 @@ TEST(ToolWindowPlaces, SizedWithinTheScreenAndCentredOnIt) {
         EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << c.what;
         EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << c.what;
         if (c.size.width() < screen.width() / 2) { EXPECT_EQ(window.size(), c.size) << c.what; }
+    }
+}
+
+// A window over the main window's work area: in the first corner (bottom
+// right, bottom left, top right, top left), then beside the main window,
+// that covers no button of the dialogs up; where each covers some, the place
+// that covers least. Always wholly on the screen.
+TEST(ToolWindowPlaces, OverTheWorkAreaClearOfTheDialogsButtons) {
+    const QRect main(100, 100, 900, 700);
+    const QRect work(105, 160, 890, 630);
+    const QSize size(300, 200);
+    const struct {
+        const char* what;
+        std::vector<QRect> buttons;
+        QPoint expected;
+    } cases[] = {
+        {"no dialog", {}, {695, 590}},
+        {"a button in the bottom right corner", {{900, 700, 75, 25}}, {105, 590}},
+        {"buttons along the bottom", {{150, 700, 75, 25}, {900, 700, 75, 25}}, {695, 160}},
+        {"buttons in every corner of the area", {{150, 700, 75, 25}, {900, 700, 75, 25}, {150, 200, 75, 25},
+                                                 {900, 200, 75, 25}}, {980, 100}},
+        {"the least covered where all are covered",
+         {{150, 700, 75, 25}, {900, 700, 75, 25}, {150, 200, 75, 25}, {900, 200, 75, 25}, {1000, 100, 20, 20},
+          {0, 100, 90, 90}},
+         {980, 100}},
+    };
+    for (const auto& c : cases) {
+        const QRect r = PlaceOverClear(main, work, size, kScreen, c.buttons);
+        EXPECT_EQ(r.topLeft(), c.expected) << c.what << ": " << r.x() << "," << r.y();
+        EXPECT_TRUE(kScreen.contains(r)) << c.what;
     }
 }
