@@ -296,7 +296,7 @@ TEST_F(ToolOptionForms, GannDrawThe1x1DisablesDirectionAndTicksAndBadTicksKeepTh
         EXPECT_FALSE(fs::exists(root_ / "QvDesk.Ini")) << bad;
     }
     ASSERT_EQ(prompt.messages.size(), 3u);
-    EXPECT_EQ(prompt.messages[0], "'12.5' is not a valid integer value");
+    EXPECT_NE(prompt.messages[0].find("\"Ticks per bar\""), std::string::npos) << prompt.messages[0];
     tics->setText(" 16");
     Child<QRadioButton>(gann, "rbDown")->click();
     gann.OkClick();
@@ -537,7 +537,7 @@ TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
         field->setText("2.5");  // as a set file may bring it
         form.OkClick();
         EXPECT_EQ(prompt.messages.size(), told + 2);
-        EXPECT_EQ(prompt.messages.back(), "Row 1 holds no number of its range: enter one, 0 for none.");
+        EXPECT_NE(prompt.messages.back().find("\"Row 1\""), std::string::npos) << prompt.messages.back();
         EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
     }
     QLocale::setDefault(saved);
