@@ -49,8 +49,6 @@ private:
     TQuovaneMainForm& main_;
 };
 
-bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
-
 // Adds a control to the panel's row under its name, with its hint when it has one.
 template <typename W>
 W* AddLivePanelControl(QLayout* row, W* control, const char* name, const char* hint = "") {
