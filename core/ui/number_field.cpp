@@ -52,7 +52,10 @@ QString ReadStrictly(const QString& caption, const QString& text, const TNumberR
         return QStringLiteral("%1 is blank: it takes %2.").arg(named, WhatItTakes(rule));
     }
     double v = 0;
-    if (!numtext::ReadTyped(text.toStdString(), v))
+    // A whole number holds no decimal mark: "1,000" may mean a thousand
+    // written with a group separator, and is never taken as 1.
+    const bool mark = text.contains('.') || text.contains(',');
+    if ((rule.decimals == 0 && mark) || !numtext::ReadTyped(text.toStdString(), v))
         return QStringLiteral("\"%1\" is no number for %2: it takes %3, with \".\" or \",\" as the decimal point "
                               "and no group separator.")
             .arg(text.trimmed(), named, WhatItTakes(rule));

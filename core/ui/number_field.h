@@ -91,6 +91,8 @@ template <class Spin, class Value>
 class TNumberSpin : public Spin {
 public:
     explicit TNumberSpin(QWidget* parent) : Spin(parent) {}
+    // A box whose own rule reads a text that is no number of it as `value`.
+    void SetNoNumberValue(Value value) { no_number_ = double(value); }
     // Empty when the text is a number of the range, else why not.
     QString Problem() const {
         double v = 0;
@@ -126,8 +128,10 @@ private:
         if constexpr (std::is_same_v<Value, int>) return 0;
         else return this->decimals();
     }
-    TNumberRule Rule() const { return {double(this->minimum()), double(this->maximum()), Decimals(), {}, {}}; }
+    TNumberRule Rule() const { return {double(this->minimum()), double(this->maximum()), Decimals(), {}, no_number_}; }
     QString Typed(const QString& text) const { return SpinNumberText(text, this->prefix(), this->suffix()); }
+
+    std::optional<double> no_number_;
 };
 
 class TIntSpinBox : public TNumberSpin<QSpinBox, int> {

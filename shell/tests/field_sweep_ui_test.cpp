@@ -9,6 +9,7 @@
 // A field with a rule of its own for a text that is no number (blank counts
 // as -1, say) shows the number of its rule. With QV_SWEEP_LIST set, the
 // dialogs and fields reached are printed.
+#include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
 #include "common/number_text.h"
 #include "common/tests/comma_locale.h"
@@ -32,6 +33,7 @@
 #include "studies/ui/indicator_panel_table.h"
 #include "studies/ui/pane_studies.h"
 #include "studies/ui/setup_studies_plugin.h"
+#include "studies/ui/studies_plugin.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
@@ -46,6 +48,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -166,10 +169,9 @@ protected:
         ReadGlobalOptions();
         ClearStartupFormMakers();
         ClearIndicatorOptionForms();
-        InstallIndicatorPanels();
+        RegisterStudies();  // as the program starts: bands, indicators, the ATR alert, setups
         RegisterToolsWindows();
         RegisterSwings();
-        InstallPaneStudies();
         RegisterSetupStudies();
         prompt_ = std::make_unique<TScriptedPrompt>();
         main_ = std::make_unique<TQuovaneMainForm>();
@@ -189,6 +191,7 @@ protected:
         StopProgramServices();
         SetScanHost(nullptr);
         StudyServices() = TStudyServices{};
+        RegisterChartBoxIndicators({});
         SetOptionFormRunner(nullptr);
         PendingForms() = {};
         ClearStartupFormMakers();
@@ -262,11 +265,12 @@ protected:
             if (!m || !m->isVisible() || before.count(m)) return;
             auto* d = qobject_cast<QDialog*>(m);
             if (!d || acted) {
-                m->close();
+                // A second box the way in opens after the first is closed unworked.
+                if (d) d->reject();
+                else m->close();
                 return;
             }
             acted = true;
-            watch.stop();
             // A further box the dialog opens while it is worked (a question, a
             // second dialog) is closed, so that nothing waits for a user.
             QTimer guard;
@@ -274,7 +278,9 @@ protected:
             QObject::connect(&guard, &QTimer::timeout, [&] {
                 if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 QWidget* other = QApplication::activeModalWidget();
-                if (other && other != d && other->isVisible() && !before.count(other)) other->close();
+                if (!other || other == d || !other->isVisible() || before.count(other)) return;
+                if (auto* box = qobject_cast<QDialog*>(other)) box->reject();
+                else other->close();
             });
             guard.start();
             d->activateWindow();
@@ -335,10 +341,15 @@ protected:
             tools->click();
         QApplication::processEvents();
         int n = 0;
-        for (QToolButton* b : main_->findChildren<QToolButton*>()) {
+        QList<QToolButton*> buttons = main_->findChildren<QToolButton*>();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main_.get() && top->isVisible())
+                for (QToolButton* b : top->findChildren<QToolButton*>())
+                    if (!buttons.contains(b)) buttons.append(b);
+        for (QToolButton* b : buttons) {
             if (!b->isVisible() || !b->isEnabled()) continue;
             QPointer<QToolButton> button(b);
-            const QString name = b->toolTip().isEmpty() ? b->objectName() : b->toolTip();
+            const QString name = b->objectName().isEmpty() ? b->toolTip() : b->objectName();
             out.push_back({"Right click on " + (name.isEmpty() ? QString::number(n) : name).toStdString(),
                            [button] {
                                if (button && button->isVisible()) QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 3));
@@ -364,6 +375,12 @@ protected:
 
     // Types `text` over what the field holds, as keys into the widget that has the focus.
     static void TypeInto(QWidget* field, const QString& text) {
+        // A field on a tab page behind another: the user brings its page forward first.
+        for (QWidget* page = field; page; page = page->parentWidget()) {
+            QWidget* stack = page->parentWidget();
+            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+        }
         field->setFocus(Qt::MouseFocusReason);
         QTest::qWaitFor([field] { return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()); }, 1000);
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : field;
@@ -495,7 +512,9 @@ TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     std::vector<TOpener> dialogs;
     std::set<std::string> titles;
     std::vector<std::string> plain;
+    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
     for (const TOpener& opener : Openers()) {
+        if (only && opener.path.find(only) == std::string::npos) continue;
         std::string title;
         std::vector<std::string> names;
         WithDialog(opener, [&](QDialog& d) {
@@ -503,7 +522,9 @@ TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
             for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
             for (const std::string& p : PlainNumberControlsOf(&d)) plain.push_back(opener.path + " [" + title + "]: " + p);
         });
-        if (names.empty() || !titles.insert(title).second) continue;
+        std::string key = title;
+        for (const std::string& n : names) key += "|" + n;
+        if (names.empty() || !titles.insert(key).second) continue;
         dialogs.push_back(opener);
         if (list) {
             std::printf("%s [%s]:", opener.path.c_str(), title.c_str());

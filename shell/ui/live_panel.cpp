@@ -60,8 +60,7 @@ W* AddLivePanelControl(QLayout* row, W* control, const char* name, const char* h
 
 std::string TrimmedText(const QString& text) { return text.trimmed().toStdString(); }
 
-// The bar box's number, or `fallback` when it is not one (a request
-// refuses such a box first).
+// The bar box's number, or `fallback` when it is not one: the box's own rule.
 int LivePanelNumber(const QLineEdit* box, int fallback) {
     const auto* field = qobject_cast<const TNumberField*>(box);
     return field && field->IsNumber() ? field->IntNumber() : fallback;
@@ -121,6 +120,8 @@ void TLivePanel::BuildControls() {
     days_or_bars_box_ = AddLivePanelControl(row, new QComboBox(panel_), "RequestDaysOrBarsComboBox");
     days_or_bars_box_->addItems({"Bars", "Days"});
     bars_label_ = AddLivePanelControl(row, new QLabel("Bars", panel_), "BarsLabel");
+    // Read with the one number field's reading; what is no count there has the
+    // box's own fall-back.
     bars_box_ = AddLivePanelControl(row, new TNumberField(panel_, {1, 2147483647.0, 0, std::nullopt, std::nullopt}),
                                     "BarsToGetEdit", "Number of bars");
     SetNumberFieldCaption(bars_box_, "Number of bars");
@@ -271,7 +272,6 @@ bool TLivePanel::CanRequestLiveChart() const {
 
 void TLivePanel::RequestLiveChart() {
     if (!CanRequestLiveChart()) return;
-    if (feed_ != TLiveFeed::kInteractiveBrokers && !CheckNumberFields(panel_)) return;
     if (feed_ == TLiveFeed::kInteractiveBrokers) {
         if (std::shared_ptr<TBrokerContract> contract = EditIBContract()) Roads().OpenIBChart(*contract);
         ReloadSymbolBox();

@@ -102,6 +102,8 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
     ma_length_ = text_box("MALengthEdit", "maLength", 10, &TATRSettings::MAlength);
     upper_ = text_box("UpperEdit", "upperBand", 10, &TATRSettings::upperBand);
     lower_ = text_box("LowerEdit", "lowerBand", 10, &TATRSettings::lowerBand);
+    SetNumberFieldCaption(upper_, "Upper");
+    SetNumberFieldCaption(lower_, "Lower");
     auto* form = new QFormLayout;
     form->addRow("ATR &Length", length);
     form->addRow(draw_ma_);

@@ -38,6 +38,7 @@ const char* const kRowTitles[] = {"Short Term", "Intermeditate Term", "Long Term
 TMinBarsSpinBox::TMinBarsSpinBox(QWidget* parent) : TIntSpinBox(parent) {
     setRange(1, 100000);
     setKeyboardTracking(false);
+    SetNoNumberValue(1);  // the grid's own rule: a text that is no number is 1
 }
 
 TAnySepSpinBox::TAnySepSpinBox(QWidget* parent) : TRealSpinBox(parent) { setKeyboardTracking(false); }

@@ -27,8 +27,8 @@ TEST_P(NumberFieldReading, TakesANumberOfTheRuleOrSaysWhyNot) {
     const TNumberRule own_rule{-1e12, 1e12, 2, std::nullopt, 1.0};
     struct Case { const TNumberRule* rule; const char* text; bool taken; double value; };
     const Case cases[] = {
-        {&length, "21", true, 21},       {&length, " 21 ", true, 21},     {&length, "2,0", true, 2},
-        {&length, "2,5", false, 0},      {&length, "1", false, 0},        {&length, "1000", false, 0},
+        {&length, "21", true, 21},       {&length, " 21 ", true, 21},     {&length, "2,0", false, 0},
+        {&length, "1,000", false, 0},      {&length, "1", false, 0},        {&length, "1000", false, 0},
         {&length, "", false, 0},         {&length, "  ", false, 0},       {&length, "-5", false, 0},
         {&ratio, "0,5", true, 0.5},      {&ratio, "0.618", true, 0.618},  {&ratio, "0.6181", false, 0},
         {&ratio, "1,234.5", false, 0},   {&ratio, "99999999999", false, 0}, {&ratio, "-0", true, 0},

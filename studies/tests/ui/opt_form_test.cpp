@@ -220,13 +220,13 @@ TEST_F(OptForm, ControlsWrittenByKind) {
     {
         TQVIniBatch batch(store);
         WriteOptionControl(store, kLength, form.length);   // a picture field: its integer value
-        WriteOptionControl(store, kStep, form.step);       // a numeric field: its text as shown
+        WriteOptionControl(store, kStep, form.step);       // a numeric field: its number, "." the point
         WriteOptionControl(store, kPlain, form.plain);     // any other control: one blank
         WriteOptionControl(store, kFlag, form.flag);
         WriteOptionControl(store, kPct, form.pct);
     }
     WriteOptionControl(store, kDegree, form.length);   // outside a batch: nothing
-    EXPECT_EQ(FileText(), "[StudyOptions]\nTestLength=7\nTestStep=2,50\nTestPlain= \nTestFlag=1\nTestPct=33\n");
+    EXPECT_EQ(FileText(), "[StudyOptions]\nTestLength=7\nTestStep=2.5\nTestPlain= \nTestFlag=1\nTestPct=33\n");
     EXPECT_EQ(CheckBoxOptionText(form.flag), "1");
     form.flag->setChecked(false);
     EXPECT_EQ(CheckBoxOptionText(form.flag), "0");

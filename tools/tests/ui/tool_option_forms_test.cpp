@@ -507,9 +507,10 @@ TEST_F(ToolOptionForms, CountsDialogModes) {
     }
 }
 
-// A count is typed and stored digit by digit, in any language: the group
-// separator is not taken, and a count the rows would read back otherwise (cut
-// to its first characters, or not whole) is refused before anything is written.
+// A count is typed and stored digit by digit, in any language: a group
+// separator or decimal mark is refused rather than read as another number, and
+// a count the rows would read back otherwise (cut to its first characters, or
+// not whole) is refused before anything is written.
 TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
     TScriptedPrompt prompt;
     const QLocale saved;
@@ -524,7 +525,12 @@ TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, "1" + language.groupSeparator() + "000");
-        EXPECT_EQ(field->text(), "1000");
+        form.OkClick();
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_NE(prompt.messages.back().find("\"Row 1\""), std::string::npos) << prompt.messages.back();
+        EXPECT_FALSE(fs::exists(root_ / "QvDesk.Ini")) << "a refused count wrote nothing";
+        field->selectAll();
+        QTest::keyClicks(field, "1000");
         form.OkClick();
         EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
         EXPECT_EQ(TCountsList::CreatePriceCounts().Row(0).Count, 1000);
