@@ -19,6 +19,7 @@
 #include "core/ui/number_field.h"
 #include "core/ui/simple_price_edit.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "live/ui/scan_forms.h"
 #include "live/ui/scan_host.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
@@ -173,6 +174,7 @@ protected:
         RegisterToolsWindows();
         RegisterSwings();
         RegisterSetupStudies();
+        RegisterScanForms();
         prompt_ = std::make_unique<TScriptedPrompt>();
         main_ = std::make_unique<TQuovaneMainForm>();
         InstallLiveMainServices(*main_);
@@ -501,6 +503,7 @@ protected:
     std::unique_ptr<TQuovaneMainForm> main_;
     TChartChildWindow* window_ = nullptr;
     std::set<std::string> enter_ignored_;  // dialogs in which Enter presses no button
+    bool list_ = std::getenv("QV_SWEEP_LIST") != nullptr;
     int refusals_ = 0;
     int kept_rows_ = 0;
 };
@@ -512,19 +515,28 @@ TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     std::vector<TOpener> dialogs;
     std::set<std::string> titles;
     std::vector<std::string> plain;
+    std::vector<std::string> without_ok;
     const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
     for (const TOpener& opener : Openers()) {
         if (only && opener.path.find(only) == std::string::npos) continue;
         std::string title;
         std::vector<std::string> names;
+        bool has_ok = false;
         WithDialog(opener, [&](QDialog& d) {
             title = d.windowTitle().toStdString();
+            has_ok = OkButtonOf(d) != nullptr;
             for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
             for (const std::string& p : PlainNumberControlsOf(&d)) plain.push_back(opener.path + " [" + title + "]: " + p);
         });
         std::string key = title;
         for (const std::string& n : names) key += "|" + n;
         if (names.empty() || !titles.insert(key).second) continue;
+        if (!has_ok) {
+            // A window that acts as its numbers change, with "Close" only: its
+            // fields are checked when it closes, and are not swept here.
+            without_ok.push_back(opener.path + " [" + title + "]");
+            continue;
+        }
         dialogs.push_back(opener);
         if (list) {
             std::printf("%s [%s]:", opener.path.c_str(), title.c_str());
@@ -543,7 +555,59 @@ TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     if (list) {
         std::printf("%zu dialogs, %d refusals, %d kept rows\n", dialogs.size(), refusals_, kept_rows_);
         for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
+        for (const std::string& d : without_ok) std::printf("Not swept (no OK button): %s\n", d.c_str());
     }
+}
+
+// The scan windows: a number that is none is refused by "Scan" with a
+// message naming its field, which keeps the text typed; a number of the
+// field's range is kept and named by no refusal.
+TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
+    const struct {
+        TCommandId item;
+        TScanWindow kind;
+    } scans[] = {
+        {TCommandId::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator},
+        {TCommandId::QVOscillatorWeeklytoDailyScanItem, TScanWindow::kDualTimeFrame},
+    };
+    int reached = 0;
+    for (const auto& scan : scans) {
+        main_->CommandAction(scan.item)->trigger();
+        QApplication::processEvents();
+        QWidget* form = main_->ScanWindow(scan.kind);
+        ASSERT_NE(form, nullptr);
+        auto* run = form->findChild<QPushButton*>("ScanButton");
+        ASSERT_NE(run, nullptr);
+        const std::string title = form->windowTitle().toStdString();
+        for (QWidget* field : NumberFieldsOf(form)) {
+            const std::string name = NumberFieldCaption(field).toStdString();
+            const QString was = FieldText(field);
+            ++reached;
+            for (const char* value : kValues) {
+                const std::string row = title + ", " + name + " <- '" + value + "'";
+                TypeInto(field, value);
+                const size_t told = prompt_->messages.size();
+                QTest::mouseClick(run, Qt::LeftButton);
+                QApplication::processEvents();
+                const bool named = prompt_->messages.size() > told &&
+                                   prompt_->messages[told].find("\"" + name + "\"") != std::string::npos;
+                double typed = 0;
+                if (numtext::ReadTyped(value, typed) && Takes(field, typed)) {
+                    EXPECT_FALSE(named) << row << ": a number of its range refused";
+                    double shown = 0;
+                    EXPECT_TRUE(ShownNumber(field, shown) && SameNumber(shown, typed)) << row;
+                } else {
+                    EXPECT_TRUE(named) << row << ": no message names the field";
+                    EXPECT_EQ(FieldText(field), QString(value)) << row << ": the text typed went";
+                }
+                if (list_) std::printf("%s\n", row.c_str());
+            }
+            TypeInto(field, was);
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(reached, 10) << "the scan windows' number fields";
 }
 
 }  // namespace field_sweep_ui_test
