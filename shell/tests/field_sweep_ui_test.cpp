@@ -159,6 +159,20 @@ bool Takes(QWidget* field, double v) {
     return ReadFieldNumber({}, numtext::Shortest(v).c_str(), rule, read).isEmpty();
 }
 
+// Closes a dialog as a user does: its Cancel (or Close) button, else Esc's reject.
+void CancelDialog(QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        QString text = b->text();
+        text.remove('&');
+        if (b->isVisible() && b->isEnabled() && (text == "Cancel" || text == "Close")) {
+            b->click();
+            break;
+        }
+    }
+    if (d.isVisible()) d.reject();
+    if (d.isVisible()) d.done(QDialog::Rejected);
+}
+
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
 class FieldSweep : public TDemoChartFixture, public ::testing::WithParamInterface<const char*> {
@@ -263,12 +277,16 @@ protected:
         watch.setInterval(10);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // no context menu blocks the walk
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || !m->isVisible() || before.count(m)) return;
+            // The newest window shown modally since the way in was taken.
+            QWidget* m = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal() && !before.count(w) && !qobject_cast<QMenu*>(w)) m = w;
+            if (QWidget* top = QApplication::activeModalWidget(); top && top->isVisible() && !before.count(top)) m = top;
+            if (!m) return;
             auto* d = qobject_cast<QDialog*>(m);
             if (!d || acted) {
                 // A second box the way in opens after the first is closed unworked.
-                if (d) d->reject();
+                if (d) CancelDialog(*d);
                 else m->close();
                 return;
             }
@@ -279,16 +297,17 @@ protected:
             guard.setInterval(10);
             QObject::connect(&guard, &QTimer::timeout, [&] {
                 if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-                QWidget* other = QApplication::activeModalWidget();
-                if (!other || other == d || !other->isVisible() || before.count(other)) return;
-                if (auto* box = qobject_cast<QDialog*>(other)) box->reject();
-                else other->close();
+                for (QWidget* other : QApplication::topLevelWidgets()) {
+                    if (other == d || !other->isVisible() || !other->isModal() || before.count(other)) continue;
+                    if (auto* box = qobject_cast<QDialog*>(other)) CancelDialog(*box);
+                    else other->close();
+                }
             });
             guard.start();
             d->activateWindow();
             QTest::qWaitForWindowActive(d, 2000);
             act(*d);
-            if (d->isVisible()) d->reject();
+            if (d->isVisible()) CancelDialog(*d);
             guard.stop();
         });
         watch.start();
@@ -339,6 +358,17 @@ protected:
             if (top->menu()) items(top->menu(), text.toStdString());
         }
         if (QMenu* popup = window_->CurrentChartPopup()) items(popup, "Chart popup");
+        // The indicator items of the main window's Indicators menu, by name,
+        // wherever the menu keeps them.
+        if (QMenu* indicators = main_->CommandMenu(TCommandId::Indicators1))
+            for (QAction* a : indicators->findChildren<QAction*>()) {
+                if (!a->objectName().startsWith("mnuti") || a->menu()) continue;
+                QPointer<QAction> action(a);
+                out.push_back({"Indicators > " + a->objectName().toStdString(), [this, action] {
+                                   main_->UpdateCommandStates();
+                                   if (action) action->trigger();
+                               }});
+            }
         if (auto* tools = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::ShowLineToolsButton)))
             tools->click();
         QApplication::processEvents();
