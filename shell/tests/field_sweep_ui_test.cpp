@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -242,14 +243,23 @@ protected:
     static bool StoredAsChanged(const std::map<std::string, std::string>& before,
                                 const std::map<std::string, std::string>& after, double value) {
         for (const auto& [file, text] : after) {
+            // Lines are told apart by the section they stand in, as keys repeat across sections.
+            auto sectioned = [](const std::string& all) {
+                std::vector<std::string> out;
+                std::istringstream in(all);
+                std::string section;
+                for (std::string line; std::getline(in, line);) {
+                    if (!line.empty() && line[0] == '[') section = line;
+                    out.push_back(section + "\n" + line);
+                }
+                return out;
+            };
             std::set<std::string> old_lines;
-            if (auto it = before.find(file); it != before.end()) {
-                std::istringstream in(it->second);
-                for (std::string line; std::getline(in, line);) old_lines.insert(line);
-            }
-            std::istringstream in(text);
-            for (std::string line; std::getline(in, line);) {
-                if (old_lines.count(line)) continue;
+            if (auto it = before.find(file); it != before.end())
+                for (const std::string& line : sectioned(it->second)) old_lines.insert(line);
+            for (const std::string& placed : sectioned(text)) {
+                if (old_lines.count(placed)) continue;
+                const std::string line = placed.substr(placed.find('\n') + 1);
                 std::string token;
                 for (size_t i = 0; i <= line.size(); ++i) {
                     const char c = i < line.size() ? line[i] : ' ';
@@ -606,6 +616,11 @@ TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
         QApplication::processEvents();
         QWidget* form = main_->ScanWindow(scan.kind);
         ASSERT_NE(form, nullptr);
+        // The demo portfolio chosen, as a user does before scanning.
+        for (auto* list : form->findChildren<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toInt() == charts_->demo) list->setCurrentRow(i);
+        QApplication::processEvents();
         auto* run = form->findChild<QPushButton*>("ScanButton");
         ASSERT_NE(run, nullptr);
         const std::string title = form->windowTitle().toStdString();
