@@ -102,7 +102,9 @@ std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
             !qobject_cast<TRealSpinBox*>(s) && s->isVisible())
             out.push_back(s->objectName().toStdString());
     for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
-        if (e->validator() && e->isVisible() && !qobject_cast<TSimplePriceEdit*>(e)) out.push_back(e->objectName().toStdString());
+        if (e->validator() && e->isVisible() && !qobject_cast<TSimplePriceEdit*>(e) &&
+            !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))  // a spin box's own line edit
+            out.push_back(e->objectName().toStdString());
     return out;
 }
 
