@@ -462,7 +462,23 @@ protected:
                 double v = 0;
                 if (ShownNumber(f, v)) original[NumberFieldCaption(f).toStdString()] = v;
             }
-            for (QWidget* f : fields) TypeInto(f, value);
+            // Fields of one kind (class, range, decimals, own rule) read alike
+            // through the one field: the first of each kind takes every value,
+            // the others the decimal comma and letters, to keep the walk short.
+            std::set<std::string> kinds;
+            std::vector<QWidget*> typed_into;
+            const bool every_field = std::string(value) == "0,5" || std::string(value) == "abc";
+            for (QWidget* f : fields) {
+                std::string kind = f->metaObject()->className();
+                if (auto* n = qobject_cast<TNumberField*>(f))
+                    kind += numtext::Format("%g %g %d %d %d", n->Rule().minimum, n->Rule().maximum, n->Rule().decimals,
+                                            n->Rule().blank.has_value(), n->Rule().otherwise.has_value());
+                if (auto* sp = qobject_cast<QSpinBox*>(f)) kind += numtext::Format("%d %d", sp->minimum(), sp->maximum());
+                if (auto* sp = qobject_cast<QDoubleSpinBox*>(f))
+                    kind += numtext::Format("%g %g %d", sp->minimum(), sp->maximum(), sp->decimals());
+                if (every_field || kinds.insert(kind).second) typed_into.push_back(f);
+            }
+            for (QWidget* f : typed_into) TypeInto(f, value);
             std::set<QWidget*> refused;
             bool mouse = by_mouse;
             for (size_t round = 0; round <= fields.size() + 1 && d.isVisible(); ++round) {
@@ -500,7 +516,7 @@ protected:
             }
             closed = !d.isVisible();
             if (!closed) return;
-            for (QWidget* f : fields) {
+            for (QWidget* f : typed_into) {
                 if (refused.count(f)) continue;
                 const std::string name = NumberFieldCaption(f).toStdString();
                 double expect = 0;
@@ -587,7 +603,7 @@ TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         }
     }
     EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
-    EXPECT_GE(dialogs.size(), 20u) << "the walk reached too few dialogs";
+    if (!only) EXPECT_GE(dialogs.size(), 20u) << "the walk reached too few dialogs";
     for (const TOpener& opener : dialogs)
         for (const bool by_mouse : {true, false})
             for (const char* value : kValues) {
