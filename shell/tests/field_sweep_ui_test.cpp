@@ -108,6 +108,16 @@ std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
     return out;
 }
 
+// The text to type back into a field to restore it (a spin box keeps its own suffix).
+QString TypedText(QWidget* field) {
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) {
+        if (auto* i = qobject_cast<QSpinBox*>(s)) return i->cleanText();
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(s)) return d->cleanText();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
+    return {};
+}
+
 QString FieldText(QWidget* field) {
     if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
     if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) return s->text();
@@ -458,7 +468,7 @@ protected:
             const std::vector<QWidget*> fields = NumberFieldsOf(&d);
             std::map<QWidget*, QString> was;
             for (QWidget* f : fields) {
-                was[f] = FieldText(f);
+                was[f] = TypedText(f);
                 double v = 0;
                 if (ShownNumber(f, v)) original[NumberFieldCaption(f).toStdString()] = v;
             }
@@ -644,7 +654,7 @@ TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
         const std::string title = form->windowTitle().toStdString();
         for (QWidget* field : NumberFieldsOf(form)) {
             const std::string name = NumberFieldCaption(field).toStdString();
-            const QString was = FieldText(field);
+            const QString was = TypedText(field);
             ++reached;
             for (const char* value : kValues) {
                 const std::string row = title + ", " + name + " <- '" + value + "'";
