@@ -91,6 +91,36 @@ inline bool Read(std::string_view text, double& out) {
     return true;
 }
 
+// A number as a user types it into a field: blanks around it, an optional
+// sign, digits with at most one decimal mark, and "." and "," are both that
+// mark, whatever the locale. A second mark ("1,234.5", "1.234,5") is read as
+// a group separator and refused, as are exponents, hexadecimal and anything
+// but digits: a field must never take a different number than the one typed.
+inline bool ReadTyped(std::string_view text, double& out) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    std::string plain;
+    size_t i = 0, digits = 0, marks = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') plain += '-';
+        ++i;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            plain += c;
+        } else if (c == '.' || c == ',') {
+            if (++marks > 1) return false;
+            plain += '.';
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    return Read(plain, out);
+}
+
 namespace detail {
 
 // One argument of Format, whatever its type.

@@ -9,6 +9,7 @@
 #include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "platform/file_lookup.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -112,8 +113,9 @@ TfrmOpenChart::TfrmOpenChart(QWidget* owner, const std::string& db_folder) : QDi
     SpreadDifferenceRadioButton->setChecked(true);
     const char* factor_names[3] = {"Factor1Edit", "Factor2Edit", "Factor3Edit"};
     for (int i = 0; i < 3; ++i) {
-        auto* e = new QDoubleSpinBox(SpreadPanel);
+        auto* e = new TRealSpinBox(SpreadPanel);
         e->setObjectName(factor_names[i]);
+        SetNumberFieldCaption(e, QString("Factor %1").arg(i + 1));
         e->setDecimals(3);
         e->setRange(0.0, 999999.999);
         e->setValue(1.0);
@@ -349,6 +351,7 @@ void TfrmOpenChart::showEvent(QShowEvent* event) {
 
 void TfrmOpenChart::OkClick() {
     if (!cmdOK->isEnabled() || !cmdOK->isVisible()) return;
+    if (!CheckNumberFields(this)) return;
     if (shown_charts_.empty()) {
         ShowMessageDialog("The list of data files.", TMsgDlgType::mtInformation, kBtnOk);
         grdPortfolios->setFocus();

@@ -88,4 +88,27 @@ TEST_P(NumberText, FixedShortestAndReading) {
     }
 }
 
+// What a user types into a field: either mark is the decimal point, and any
+// text that could be read as another number than the one meant is none.
+TEST_P(NumberText, TypedNumbersTakeEitherMarkAndNoGroupSeparator) {
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"0,5", true, 0.5},      {"0.5", true, 0.5},       {" -2,25 ", true, -2.25}, {"+7", true, 7},
+        {",5", true, 0.5},       {"5,", true, 5},          {"99999999999", true, 99999999999.0},
+        {"1,234.5", false, 0},   {"1.234,5", false, 0},    {"1,234,567", false, 0},  {"1.2.3", false, 0},
+        {"", false, 0},          {"   ", false, 0},         {"abc", false, 0},        {"12abc", false, 0},
+        {"1e3", false, 0},       {"0x10", false, 0},       {"-", false, 0},          {",", false, 0},
+        {"--5", false, 0},       {"1 000", false, 0},      {"inf", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(numtext::ReadTyped(c.text, v), c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << "'" << c.text << "'";
+        } else {
+            EXPECT_EQ(v, -99) << "'" << c.text << "' changed the number";
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // daylight_savings_crossover_form.cpp — the daylight-saving rules dialog.
 #include "core/ui/daylight_savings_crossover_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
@@ -30,13 +32,24 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
+        if (index.column() == 0) {
+            auto* box = new TIntSpinBox(parent);
+            box->setFrame(false);
+            box->setRange(1, 9999);
+            SetNumberFieldCaption(box, "Year");
+            return box;
+        }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* box = qobject_cast<QSpinBox*>(editor)) box->setRange(1, 9999);
         if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
             edit->setDisplayFormat(kDateFormat);
             edit->setCalendarPopup(true);
         }
         return editor;
+    }
+    // A year that is none is told, and the cell keeps what it held.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (RefuseNumberCell(editor)) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
 

@@ -1,6 +1,8 @@
 // edit_exchange_groups_form.cpp — the exchange groups dialog.
 #include "core/ui/edit_exchange_groups_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/base_codes.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
@@ -14,7 +16,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,12 +26,14 @@ namespace {
 
 bool Blank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 
-// A whole number typed in a field, or a message naming what is wrong.
-int64_t FieldNumber(const QLineEdit* e, const char* what) {
-    bool ok = false;
-    const int n = e->text().trimmed().toInt(&ok);
-    if (!ok) throw std::runtime_error("'" + e->text().toStdString() + "' is not a valid " + what);
-    return n;
+// A whole number of its range typed in a field (CheckNumberFields refused any other).
+int64_t FieldNumber(const TNumberField* e) { return static_cast<int64_t>(e->Number()); }
+
+TNumberField* WholeField(QWidget* parent, const char* name, int minimum, int maximum, const char* caption) {
+    auto* e = new TNumberField(parent, {double(minimum), double(maximum), 0, std::nullopt, std::nullopt});
+    e->setObjectName(name);
+    SetNumberFieldCaption(e, caption);
+    return e;
 }
 
 double FieldTime(const QLineEdit* e) {
@@ -56,10 +59,8 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
     NameEdit = edit("NameEdit", 30);
     OpenEdit = edit("OpenEdit", 11);
     CloseEdit = edit("CloseEdit", 11);
-    TimeZoneEdit = edit("TimeZoneEdit", 3);
-    TimeZoneEdit->setValidator(new QIntValidator(-24, 24, TimeZoneEdit));
-    DstOffsetEdit = edit("DstOffsetEdit", 5);
-    DstOffsetEdit->setValidator(new QIntValidator(-1440, 1440, DstOffsetEdit));
+    TimeZoneEdit = WholeField(this, "TimeZoneEdit", -24, 24, "Time Zone Offset");
+    DstOffsetEdit = WholeField(this, "DstOffsetEdit", -1440, 1440, "Daylight Saving Offset");
     OpenLabel = new QLabel("Exchange Open", this);
     CloseLabel = new QLabel("Exchange Close", this);
     ObserveDstCheck = new QCheckBox("Exchange Observes DST", this);
@@ -128,7 +129,7 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
         if (!loading_) BeginEdit();
         UpdateControls();
     };
-    for (QLineEdit* e : {NameEdit, OpenEdit, CloseEdit, TimeZoneEdit, DstOffsetEdit})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{NameEdit, OpenEdit, CloseEdit, TimeZoneEdit, DstOffsetEdit})
         connect(e, &QLineEdit::textChanged, this, edited);
     connect(ObserveDstCheck, &QCheckBox::toggled, this, edited);
     connect(RuleCombo, &QComboBox::currentIndexChanged, this, edited);
@@ -239,6 +240,15 @@ void TEditExchangeGroupsForm::StartInsert(bool all_day, int from) {
 
 bool TEditExchangeGroupsForm::SaveGroup() {
     if (state_ == TState::Browse || !SaveButton->isEnabled()) return false;
+    // A blank daylight saving offset is none; any other text must be a number.
+    for (TNumberField* e : {TimeZoneEdit, DstOffsetEdit}) {
+        if (e == DstOffsetEdit && Blank(e)) continue;
+        double v = 0;
+        if (const QString problem = e->Problem(v); !problem.isEmpty()) {
+            RefuseNumberField(e, problem);
+            return false;
+        }
+    }
     int saved = -1;
     const bool ok = RunGuarded([&] {
         // Everything is read before anything is changed, so a field in error
@@ -246,10 +256,10 @@ bool TEditExchangeGroupsForm::SaveGroup() {
         const std::string name = NameEdit->text().toStdString();
         const double open = all_day_ && Blank(OpenEdit) ? 0 : FieldTime(OpenEdit);
         const double close = all_day_ && Blank(CloseEdit) ? 0 : FieldTime(CloseEdit);
-        const int64_t zone = FieldNumber(TimeZoneEdit, "time zone offset");
+        const int64_t zone = FieldNumber(TimeZoneEdit);
         const bool dst = ObserveDstCheck->isChecked();
         TFieldValue dstOffset, rule;
-        if (!Blank(DstOffsetEdit)) dstOffset = FieldNumber(DstOffsetEdit, "daylight saving offset");
+        if (!Blank(DstOffsetEdit)) dstOffset = FieldNumber(DstOffsetEdit);
         if (RuleCombo->currentIndex() >= 0) rule = static_cast<int64_t>(RuleCombo->currentData().toLongLong());
         int r = state_ == TState::Insert ? -1 : CurrentRow();
         const char letter = BaseCodeLetter(BaseCodeList->currentRow());

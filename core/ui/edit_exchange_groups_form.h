@@ -6,6 +6,8 @@
 #pragma once
 #include "core/table_copy.h"
 
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -30,9 +32,9 @@ public:
     QLineEdit* OpenEdit;
     QLabel* CloseLabel;
     QLineEdit* CloseEdit;
-    QLineEdit* TimeZoneEdit;
+    TNumberField* TimeZoneEdit;
     QCheckBox* ObserveDstCheck;
-    QLineEdit* DstOffsetEdit;
+    TNumberField* DstOffsetEdit;
     QComboBox* RuleCombo;
     QListWidget* BaseCodeList;
     QPushButton* NewButton;

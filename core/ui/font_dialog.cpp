@@ -4,6 +4,7 @@
 #include "core/ui/color_combo.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/ini_controls.h"
+#include "core/ui/number_field.h"
 
 #include <QCheckBox>
 #include <QFontComboBox>
@@ -21,7 +22,7 @@
 TFontDialog::TFontDialog(const TFontChoice& start, QWidget* parent, int min_size, int max_size)
     : QDialog(parent),
       family_(new QFontComboBox(this)),
-      size_(new QSpinBox(this)),
+      size_(new TIntSpinBox(this)),
       bold_(new QCheckBox("Bold", this)),
       italic_(new QCheckBox("Italic", this)),
       strike_out_(new QCheckBox("Strikeout", this)),
@@ -82,7 +83,7 @@ TFontDialog::TFontDialog(const TFontChoice& start, QWidget* parent, int min_size
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

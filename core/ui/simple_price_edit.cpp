@@ -4,6 +4,7 @@
 
 #include "core/price_format.h"
 #include "core/text_utils.h"
+#include "core/ui/number_field.h"
 
 #include <QLocale>
 #include <QValidator>
@@ -14,11 +15,10 @@ class TPriceTextFilter final : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
-        const bool comma = QLocale().decimalPoint() == u",";
-        const QString kept = TSimplePriceEdit::FilterPriceText(input, comma);
+        const QString kept = TSimplePriceEdit::FilterPriceText(input);
         if (kept != input) {
             // The caret stays after the same kept character it followed.
-            pos = std::min(static_cast<int>(TSimplePriceEdit::FilterPriceText(input.left(pos), comma).size()),
+            pos = std::min(static_cast<int>(TSimplePriceEdit::FilterPriceText(input.left(pos)).size()),
                            static_cast<int>(kept.size()));
             input = kept;
         }
@@ -38,18 +38,32 @@ void TSimplePriceEdit::SetPrice(int price_type, double value) {
         ReplaceChar(FormatPrice(price_type, false, false, static_cast<float>(value)), '`', ' ')));
 }
 
-double TSimplePriceEdit::GetPrice() const { return ParsePrice(text().toStdString(), price_type_); }
+double TSimplePriceEdit::GetPrice() const {
+    const std::optional<double> price = ReadPriceText(text().toStdString(), price_type_);
+    if (!price) throw EConvertError("'" + text().toStdString() + "' is not a valid price");
+    return *price;
+}
 
-QString TSimplePriceEdit::FilterPriceText(const QString& text, bool comma_decimals) {
+QString TSimplePriceEdit::Problem() const {
+    if (ReadPriceText(text().toStdString(), price_type_)) return {};
+    return QStringLiteral("\"%1\" is no price for \"%2\"; \".\" or \",\" is the decimal point, and no group "
+                          "separator.")
+        .arg(text().trimmed(), NumberFieldCaption(this));
+}
+
+QString TSimplePriceEdit::FilterPriceText(const QString& text) {
     QString out;
     bool point = false, slash = false, blank = false;
-    // Where the user's decimal mark is a comma, a comma typed while the text
-    // holds no point is the point, rather than being dropped and making
-    // 12,50 into 1250; elsewhere a comma is a thousands separator and goes.
-    const bool comma_is_point = comma_decimals && !text.contains(u'.');
+    // A comma typed while the text holds no point is the point, under every
+    // locale, rather than being dropped and making 12,50 into 1250. A second
+    // mark stays as typed, so that "1,234.5" is refused rather than read as
+    // another number.
+    const bool comma_is_point = !text.contains(u'.');
     for (const QChar c : text) {
         if (c >= u'0' && c <= u'9') out += c;
         else if (c == u',' && comma_is_point && !point) { out += u'.'; point = true; }
+        else if ((c == u',' || c == u'.') && point) out += c;
+        else if (c == u',') out += c;
         // A minus sign only in front: spreads and differences go below 0.
         else if (c == u'-' && out.isEmpty()) out += c;
         else if (c == u'.' && !point) { out += c; point = true; }

@@ -1,6 +1,8 @@
 // build_quotecom_workspaces_form.cpp — see build_quotecom_workspaces_form.h.
 #include "live/ui/build_quotecom_workspaces_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/ini_access.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/file_dialogs.h"
@@ -14,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,9 +81,10 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent, std:
             [this](QListWidgetItem* item) { AddSymbol(symbols_->row(item)); });
 
     auto* options = new QGridLayout;
-    bars_ = new QLineEdit("500");
+    bars_ = new TNumberField(nullptr, {1, 999999, 0, std::nullopt, std::nullopt});
+    bars_->setText("500");
     bars_->setObjectName("BarsEdit");
-    bars_->setValidator(new QIntValidator(1, 999999, bars_));
+    SetNumberFieldCaption(bars_, "Number of bars");
     all_sessions_ = new QCheckBox("All Sessions");
     all_sessions_->setObjectName("AllSessionsCheckBox");
     options->addWidget(new QLabel("Number of bars"), 0, 0);
@@ -177,11 +179,17 @@ bool TBuildQuoteComWorkspacesForm::LoadSymbolFile(const std::string& path) {
 void TBuildQuoteComWorkspacesForm::AddSymbol(int row) {
     const QListWidgetItem* symbol = symbols_->item(row);
     if (!symbol) return;
+    // A row takes the count it will be built with, never a text that is none.
+    double bars = 0;
+    if (const QString problem = bars_->Problem(bars); !problem.isEmpty()) {
+        RefuseNumberField(bars_, problem);
+        return;
+    }
     const int r = grid_->rowCount();
     grid_->insertRow(r);
     auto set = [this, r](int column, const QString& text) { grid_->setItem(r, column, new QTableWidgetItem(text)); };
     set(bqw::kSymbolColumn, symbol->text());
-    set(bqw::kBarsColumn, bars_->text());
+    set(bqw::kBarsColumn, QString::number(static_cast<int>(bars)));
     set(bqw::kSessionsColumn, all_sessions_->isChecked() ? "x" : "");
     for (int i = 0; i < 4; ++i) {
         const QString interval = intervals_[i]->currentText();

@@ -5,6 +5,7 @@
 // in QV.INI [QuoteComBuild].
 #pragma once
 #include "live/ui/workspace_builder_base.h"
+#include "core/ui/number_field.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,7 +43,7 @@ private:
 
     QLabel* file_label_;
     QListWidget* symbols_;
-    QLineEdit* bars_;
+    TNumberField* bars_;
     QCheckBox* all_sessions_;
     QComboBox* intervals_[4];
     QTableWidget* grid_;

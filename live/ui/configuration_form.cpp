@@ -1,6 +1,8 @@
 // configuration_form.cpp — see configuration_form.h.
 #include "live/ui/configuration_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
@@ -34,12 +36,16 @@ QLineEdit* NamedEdit(const char* name) {
     return e;
 }
 
-// An integer greater than 0, or -1.
-int PositiveOrMinusOne(const QLineEdit* field) {
-    bool ok = false;
-    const int v = field->text().trimmed().toInt(&ok);
-    return ok ? v : -1;
+// A whole number above 0 the user typed.
+TNumberField* CountEdit(const char* name, const char* caption) {
+    auto* e = new TNumberField(nullptr, {1, 2147483647.0, 0, std::nullopt, std::nullopt});
+    e->setObjectName(name);
+    SetNumberFieldCaption(e, caption);
+    return e;
 }
+
+// The count of a field, or -1 when it holds none.
+int PositiveOrMinusOne(const TNumberField* field) { return field->IsNumber() ? field->IntNumber() : -1; }
 
 std::string Trimmed(const QLineEdit* field) { return field->text().trimmed().toStdString(); }
 
@@ -108,8 +114,8 @@ TConfigurationForm::TConfigurationForm(QWidget* parent) : QDialog(parent) {
     limit_bars_->setObjectName("LimitBarsCheckBox");
     live_layout->addWidget(limit_bars_);
     auto* limits = new QGridLayout;
-    max_bars_ = cf::NamedEdit("MaxBarsEdit");
-    max_days_ = cf::NamedEdit("MaxDaysEdit");
+    max_bars_ = cf::CountEdit("MaxBarsEdit", "Bars");
+    max_days_ = cf::CountEdit("MaxDaysEdit", "Days");
     limits->addWidget(new QLabel("Bars"), 0, 0);
     limits->addWidget(max_bars_, 0, 1);
     limits->addWidget(new QLabel("(if original request was \"by bars\")"), 0, 2);
@@ -136,7 +142,7 @@ TConfigurationForm::TConfigurationForm(QWidget* parent) : QDialog(parent) {
     }
     layout->addLayout(buttons);
 
-    for (QLineEdit* e : {server_, sender_, user_, password_, recipient_, max_bars_, max_days_})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{server_, sender_, user_, password_, recipient_, max_bars_, max_days_})
         connect(e, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     for (QCheckBox* c : {save_password_, limit_bars_})
         connect(c, &QCheckBox::clicked, this, [this] { SetModified(true); });
@@ -187,7 +193,7 @@ void TConfigurationForm::SetModified(bool value) {
 void TConfigurationForm::UpdateButtons() {
     bool can_save = modified_;
     if (pages_->currentIndex() == kLiveDataPage)
-        can_save = can_save && cf::PositiveOrMinusOne(max_bars_) > 0 && cf::PositiveOrMinusOne(max_days_) > 0;
+        can_save = can_save && !max_bars_->text().trimmed().isEmpty() && !max_days_->text().trimmed().isEmpty();
     save_->setEnabled(can_save);
     cancel_->setEnabled(modified_);
     close_->setEnabled(!modified_);
@@ -197,6 +203,8 @@ void TConfigurationForm::SaveClick() {
     if (!save_->isEnabled()) return;
     bool written = true;
     if (pages_->currentIndex() == kLiveDataPage) {
+        // A count that is none is refused by name rather than leaving Save dead without a word.
+        if (!CheckNumberFields(this)) return;
         TGlobalOptions& options = GlobalOptions();
         options.LimitLiveBarsOnLoad = limit_bars_->isChecked();
         options.MaxBars = cf::PositiveOrMinusOne(max_bars_);

@@ -3,6 +3,8 @@
 // when the user saves it; while it holds unsaved changes the dialog neither
 // changes pages nor closes.
 #pragma once
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -41,8 +43,8 @@ private:
     QCheckBox* save_password_;
     QLineEdit* recipient_;
     QCheckBox* limit_bars_;
-    QLineEdit* max_bars_;
-    QLineEdit* max_days_;
+    TNumberField* max_bars_;
+    TNumberField* max_days_;
     QPushButton* save_;
     QPushButton* cancel_;
     QPushButton* close_;

@@ -13,6 +13,7 @@
 #include "live/ui/build_workspaces_form.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/pending_forms.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,9 +32,11 @@
 
 namespace live_option_forms {
 
-QSpinBox* NamedSpin(const char* name, int low, int high) {
-    auto* spin = new QSpinBox;
+// `caption`: the name a refused text is reported by.
+QSpinBox* NamedSpin(const char* name, int low, int high, const char* caption) {
+    auto* spin = new TIntSpinBox;
     spin->setObjectName(name);
+    SetNumberFieldCaption(spin, caption);
     spin->setRange(low, high);
     return spin;
 }
@@ -48,6 +51,7 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout, std::function<void()> save
     row->addWidget(cancel);
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, save = std::move(save)] {
+        if (!CheckNumberFields(dialog)) return;
         save();
         dialog->accept();
     });
@@ -98,14 +102,14 @@ TESignalSettingsForm::TESignalSettingsForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel("Password"), 1, 0);
     grid->addWidget(password_, 1, 1);
     grid->addWidget(new QLabel("Use eSignal to set password"), 2, 1);
-    timeout_ = lof::NamedSpin("TimeoutSpin", 1, 9999);
+    timeout_ = lof::NamedSpin("TimeoutSpin", 1, 9999, "Time-out (seconds)");
     timeout_->setValue(ReadMainIniInteger("eSignal", "WaitSeconds", 40));
     grid->addWidget(new QLabel("Time-out (seconds)"), 3, 0);
     grid->addWidget(timeout_, 3, 1);
     grid->addWidget(new QLabel("New timeout will take effect the next time you start QV."), 4, 0, 1, 2);
-    cpu_ = lof::NamedSpin("CPUSpin", 1, 9999);
+    cpu_ = lof::NamedSpin("CPUSpin", 1, 9999, "CPU");
     cpu_->setValue(ReadMainIniInteger("eSignal", "CPUSharing", 5));
-    slice_ = lof::NamedSpin("TimeSliceSpin", 0, 9999);
+    slice_ = lof::NamedSpin("TimeSliceSpin", 0, 9999, "Time Slice");
     slice_->setValue(ReadMainIniInteger("eSignal", "CPUSleep", 1));
     grid->addWidget(new QLabel("CPU"), 5, 0);
     grid->addWidget(cpu_, 5, 1);
@@ -132,10 +136,10 @@ TQuoteComlSettingsForm::TQuoteComlSettingsForm(QWidget* parent) : QDialog(parent
     setWindowTitle("Quote.Com");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    min_bars_ = lof::NamedSpin("MinBarsPercentSpin", 0, 100);
-    attempts_ = lof::NamedSpin("MaxAttemptsSpin", 1, 9999);
-    delay_ = lof::NamedSpin("DelayBetweenAttemptsSpin", 0, 99999);
-    request_attempts_ = lof::NamedSpin("MaxAttemptsForRequestSpin", 1, 9999);
+    min_bars_ = lof::NamedSpin("MinBarsPercentSpin", 0, 100, "% of requested bars");
+    attempts_ = lof::NamedSpin("MaxAttemptsSpin", 1, 9999, "Try up to (times)");
+    delay_ = lof::NamedSpin("DelayBetweenAttemptsSpin", 0, 99999, "Pause (miliseconds)");
+    request_attempts_ = lof::NamedSpin("MaxAttemptsForRequestSpin", 1, 9999, "Try up to (times for server acknowledgement)");
     struct Row { const char* before; QSpinBox* spin; const char* after; };
     const Row rows[] = {{"Wait for at least", min_bars_, "% of requested bars"},
                         {"Try up to", attempts_, "times"},
@@ -219,7 +223,7 @@ TAutoUpdateOptionsForm::TAutoUpdateOptionsForm(QWidget* parent) : QDialog(parent
     setWindowTitle("Auto Update Options");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    frequency_ = lof::NamedSpin("FrequencySpin", 1, 9999);
+    frequency_ = lof::NamedSpin("FrequencySpin", 1, 9999, "Update bars every");
     frequency_->setValue(std::clamp(ReadMainIniInteger("AutoUpdate", "Frequency", 10), 1, 9999));
     unit_ = new QComboBox;
     unit_->setObjectName("UnitCombo");

@@ -1,6 +1,8 @@
 // qv_osc_scan_form.cpp — see qv_osc_scan_form.h.
 #include "live/ui/qv_osc_scan_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/log.h"
@@ -169,6 +171,7 @@ int32_t TQVOscillatorWeeklytoDailyScanForm::RowChartNumber(int row) const {
 
 void TQVOscillatorWeeklytoDailyScanForm::Scan() {
     if (scanning_) return;
+    if (!CheckNumberFields(this)) return;  // a scan runs only with the numbers typed
     grid_.Clear(1);
     row_charts_.assign(1, 0);
     RefreshGrid();

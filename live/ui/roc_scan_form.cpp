@@ -1,6 +1,8 @@
 // roc_scan_form.cpp — see roc_scan_form.h.
 #include "live/ui/roc_scan_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/folders.h"
@@ -62,6 +64,7 @@ void TRocAndQVOscScanForm::BuildControls() {
         show_[i] = new QCheckBox("Show", look_backs);
         show_[i]->setObjectName("Show" + n);
         counts_[i] = MakeScanSpin(look_backs, "Barsback" + n, 1, 999);
+        SetNumberFieldCaption(counts_[i], "Rate of Change " + n);
         units_[i] = new QComboBox(look_backs);
         units_[i]->setObjectName("Interval" + n);
         units_[i]->addItems({"Days", "Weeks", "Months"});
@@ -258,6 +261,7 @@ void TRocAndQVOscScanForm::UpdateButtons() {
 
 void TRocAndQVOscScanForm::Scan() {
     if (scanning_) return;
+    if (!CheckNumberFields(this)) return;  // a scan runs only with the numbers typed
     grid_.Clear(1);
     WriteHeaders();
     const TRocScanSettings s = Settings();

@@ -7,6 +7,7 @@
 #include "tools/ui/table_printer.h"
 
 #include "common/civil_date.h"
+#include "core/ui/number_field.h"
 
 #include <QDate>
 #include <QFont>
@@ -136,7 +137,7 @@ QPushButton* MakeScanButton(QWidget* parent, const char* text, const QString& na
 }
 
 QSpinBox* MakeScanSpin(QWidget* parent, const QString& name, int low, int high) {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TIntSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(low, high);
     return spin;
@@ -149,9 +150,12 @@ std::array<QSpinBox*, 6> AddScanOscillatorRow(QWidget* parent, QGridLayout* grid
     static constexpr const char* kKeys[] = {"RSILength", "StochLength", "MA1Length", "MA2Length", "UpperPct", "LowerPct"};
     static constexpr int kPresets[4][4] = {{34, 21, 13, 13}, {21, 13, 8, 8}, {13, 8, 5, 5}, {8, 5, 3, 3}};
     static constexpr const char* kCaptions[] = {"34 21 13  13", "21 13  8  8", "13  8  5  5", "8  5  3  3"};
+    static constexpr const char* kNames[] = {"RSI Length", "Stoch Length", "MA 1 Length", "MA 2 Length", "Upper Band",
+                                             "Lower Band"};
     std::array<QSpinBox*, 6> fields{};
     for (int k = 0; k < 6; ++k) {
         fields[static_cast<size_t>(k)] = MakeScanSpin(parent, prefix + kKeys[k], k < 4 ? 2 : 1, k < 4 ? 999 : 99);
+        SetNumberFieldCaption(fields[static_cast<size_t>(k)], prefix + " " + kNames[k]);
         grid->addWidget(fields[static_cast<size_t>(k)], row, col + k);
     }
     for (int p = 0; p < 4; ++p) {

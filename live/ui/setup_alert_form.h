@@ -12,6 +12,7 @@
 #include "chart/ui/chart_window_services.h"
 #include "live/alerts.h"
 #include "shell/base/pending_forms.h"
+#include "core/ui/number_field.h"
 
 #include <QDialog>
 
@@ -95,9 +96,10 @@ public:
     virtual std::string GetTriggeredCaptionExtra() const { return {}; }
 
 protected:
-    // The descendants' check of their own fields before OK: a refusal has
-    // named the field, and the dialog stays open with nothing written.
-    virtual bool ValidateSettings() { return true; }
+    // The check of the fields before OK: every number field holds a number
+    // of its range (CheckNumberFields); a refusal has named the field, and
+    // the dialog stays open with nothing written.
+    virtual bool ValidateSettings() { return CheckNumberFields(this); }
     // The descendants' own settings section, written when OK closes.
     virtual void WriteSettings() {}
     // "Edit" in the fired mode.
@@ -158,12 +160,12 @@ private:
 
 // The preset buttons and the four lengths and two bands of one oscillator.
 struct TOscillatorFields {
-    QLineEdit* rsi = nullptr;
-    QLineEdit* stoch = nullptr;
-    QLineEdit* ma1 = nullptr;
-    QLineEdit* ma2 = nullptr;
-    QLineEdit* upper = nullptr;
-    QLineEdit* lower = nullptr;
+    TNumberField* rsi = nullptr;
+    TNumberField* stoch = nullptr;
+    TNumberField* ma1 = nullptr;
+    TNumberField* ma2 = nullptr;
+    TNumberField* upper = nullptr;
+    TNumberField* lower = nullptr;
 };
 
 class TSetupDualTimeFrameMomentumAlertForm : public TSetupAlertForm {
@@ -191,7 +193,6 @@ public:
     QString ScoreText() const;
 
 protected:
-    bool ValidateSettings() override;
     void WriteSettings() override;
     void showEvent(QShowEvent* event) override;
 
@@ -207,12 +208,12 @@ private:
     QRadioButton* weekly_;
     QRadioButton* monthly_;
     QRadioButton* quarterly_;
-    QLineEdit* minutes_;
+    TNumberField* minutes_;
     QLabel* minute_bars_;
     QLabel* multiple_note_;
     QGroupBox* backtest_panel_;
-    QLineEdit* goal_;
-    QLineEdit* bars_;
+    TNumberField* goal_;
+    TNumberField* bars_;
     QLabel* triggered_count_;
     QLabel* achieved_count_;
     QLabel* score_;
@@ -237,7 +238,6 @@ public:
     void SetStateText(const std::string& text);
 
 protected:
-    bool ValidateSettings() override;
     void WriteSettings() override;
 
 private:

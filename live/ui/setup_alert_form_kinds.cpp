@@ -1,6 +1,7 @@
 // setup_alert_form_kinds.cpp — the dual-time-frame and QV oscillator setup
 // dialogs: their oscillator settings (kept in QV.INI as the defaults of a
 // new alert), the slow interval, and the dual-time-frame backtest panel.
+#include "common/number_text.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/prompt.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,17 +26,16 @@ namespace setup_alert_kinds {
 
 const char* const kPresets[] = {"34 21 13  13", "21 13  8  8", "13  8  5  5", "8  5  3  3"};
 
-QLineEdit* LengthField(const char* name) {
-    auto* e = new QLineEdit;
+TNumberField* LengthField(const char* name, int minimum, int maximum) {
+    auto* e = new TNumberField(nullptr, {double(minimum), double(maximum), 0, std::nullopt, std::nullopt});
     e->setObjectName(name);
-    e->setMaxLength(3);
     e->setFixedWidth(44);
     return e;
 }
 
 // One number of an oscillator as the dialogs show it, in the order laid out.
 struct TOscillatorField {
-    QLineEdit* TOscillatorFields::*field;
+    TNumberField* TOscillatorFields::*field;
     const char* label;
     const char* name;
     int minimum, maximum;
@@ -49,27 +48,11 @@ const TOscillatorField kOscillatorFieldsShown[] = {
     {&TOscillatorFields::ma1, "MA 1 Length", "MA1Edit", 1, 999},
     {&TOscillatorFields::ma2, "MA 2 Length", "MA2Edit", 1, 999}};
 
-// The first field of the oscillator that holds no number of its range is
-// named (after `group`, when there is one) and takes the focus; false then.
-bool CheckOscillatorFields(const TOscillatorFields& f, const std::string& group) {
-    for (const TOscillatorField& row : kOscillatorFieldsShown) {
-        QLineEdit* field = f.*row.field;
-        if (field->hasAcceptableInput()) continue;
-        const std::string where = group.empty() ? row.label : group + " " + row.label;
-        CurrentPrompt().ShowMessage(where + ": enter a whole number from " + std::to_string(row.minimum) + " to " +
-                                        std::to_string(row.maximum) + ".",
-                                    "");
-        field->setFocus();
-        field->selectAll();
-        return false;
-    }
-    return true;
-}
-
 // The four lengths, the two bands and the preset buttons of one oscillator,
 // named with `prefix` ("Slow", "Fast" or ""): three rows of two fields, the
 // presets beside them, so both oscillators fit the dialog's fixed height.
-QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget* parent) {
+// A refused field is reported by `group` ("Long Period", say) and its label.
+QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, const std::string& group, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -77,11 +60,11 @@ QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget*
     const auto name = [&](const char* what) { return QString::fromStdString(prefix + what); };
     int i = 0;
     for (const TOscillatorField& row : kOscillatorFieldsShown) {
-        QLineEdit*& field = f.*row.field;
-        field = LengthField("");
+        TNumberField*& field = f.*row.field;
+        // A whole number of the range: a length or band of 0 or none would arm the alert with it.
+        field = LengthField("", row.minimum, row.maximum);
         field->setObjectName(name(row.name));
-        // Digits only: a length or band of 0 or none would arm the alert with it.
-        field->setValidator(new QIntValidator(row.minimum, row.maximum, field));
+        SetNumberFieldCaption(field, QString::fromStdString(group.empty() ? row.label : group + " " + row.label));
         grid->addWidget(new QLabel(row.label), i / 2, (i % 2) * 2);
         grid->addWidget(field, i / 2, (i % 2) * 2 + 1);
         ++i;
@@ -114,17 +97,14 @@ QWidget* OscillatorBox(TOscillatorFields& f, const std::string& prefix, QWidget*
 }
 
 // A setter ignores 0 or less, so the QV.INI default stays.
-void SetNumber(QLineEdit* field, int value) {
-    if (value > 0) field->setText(QString::number(value));
+void SetNumber(TNumberField* field, int value) {
+    if (value > 0) field->SetNumber(value);
 }
 
-int GetNumber(const QLineEdit* field) {
-    bool ok = false;
-    const int v = field->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
+// Read after CheckNumberFields passed.
+int GetNumber(const TNumberField* field) { return field->IsNumber() ? field->IntNumber() : 0; }
 
-struct TSettingKey { const char* key; int def; QLineEdit* TOscillatorFields::*field; };
+struct TSettingKey { const char* key; int def; TNumberField* TOscillatorFields::*field; };
 const TSettingKey kOscillatorKeys[] = {
     {"RSILength", 13, &TOscillatorFields::rsi}, {"StochLength", 8, &TOscillatorFields::stoch},
     {"MA1Length", 5, &TOscillatorFields::ma1},  {"MA2Length", 5, &TOscillatorFields::ma2},
@@ -165,19 +145,12 @@ TOscillatorNumbers ObOsNumbers(TQVOscOBorOSAlert& a) {
     return {&a.RSILength, &a.StochLength, &a.MA1Length, &a.MA2Length, &a.UpperPct, &a.LowerPct};
 }
 
-// The platform's conversion errors of a field that is not a number.
-bool ReadDecimal(const QLineEdit* field, double& value) {
-    bool ok = false;
-    value = QString(field->text().trimmed()).replace(',', '.').toDouble(&ok);
-    if (!ok) CurrentPrompt().ShowMessage("'" + field->text().toStdString() + "' is not a valid floating point value", "");
-    return ok;
-}
-
-bool ReadInteger(const QLineEdit* field, int& value) {
-    bool ok = false;
-    value = field->text().trimmed().toInt(&ok);
-    if (!ok) CurrentPrompt().ShowMessage("'" + field->text().toStdString() + "' is not a valid integer value", "");
-    return ok;
+// The number of a field an action needs; else the field is refused and false.
+bool ReadActionNumber(TNumberField* field, double& value) {
+    const QString problem = field->StrictProblem(value);
+    if (problem.isEmpty()) return true;
+    RefuseNumberField(field, problem);
+    return false;
 }
 
 }  // namespace setup_alert_kinds
@@ -201,7 +174,7 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     long_layout->setContentsMargins(6, 2, 6, 4);
     long_layout->setSpacing(2);
     long_layout->addWidget(long_caption);
-    long_layout->addWidget(sak::OscillatorBox(slow_, "Slow", long_box));
+    long_layout->addWidget(sak::OscillatorBox(slow_, "Slow", "Long Period", long_box));
     long_group_ = long_box;
     auto* short_box = new QGroupBox;
     short_box->setObjectName("ShortPeriodBox");
@@ -213,7 +186,7 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     short_caption->addWidget(new QLabel("(Chart Period)"));
     short_caption->addStretch();
     short_layout->addLayout(short_caption);
-    short_layout->addWidget(sak::OscillatorBox(fast_, "Fast", short_box));
+    short_layout->addWidget(sak::OscillatorBox(fast_, "Fast", "Short Period", short_box));
     periods->addWidget(long_box);
     periods->addWidget(short_box);
     static_cast<QVBoxLayout*>(area)->addLayout(periods);
@@ -229,7 +202,9 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     monthly_->setObjectName("MonthlyButton");
     quarterly_ = new QRadioButton("Quarterly");
     quarterly_->setObjectName("QuarterlyButton");
-    minutes_ = new QLineEdit;
+    // Its own rule: a text that is no number reads as -1.
+    minutes_ = new TNumberField(nullptr, {-2147483647.0, 2147483647.0, 0, std::nullopt, -1.0});
+    SetNumberFieldCaption(minutes_, "minute bars");
     minutes_->setObjectName("MinutesEdit");
     minutes_->setFixedWidth(50);
     minute_bars_ = new QLabel("minute bars");
@@ -250,10 +225,15 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     backtest_panel_->setObjectName("BacktestPanel");
     auto* bt = new QGridLayout(backtest_panel_);
     bt->setVerticalSpacing(2);
-    goal_ = new QLineEdit("3");
+    // Read into the alert a goal that is no number is 0; the backtest refuses it.
+    goal_ = new TNumberField(nullptr, {-1e12, 1e12, 3, std::nullopt, 0.0});
+    goal_->setText("3");
+    SetNumberFieldCaption(goal_, "Goal");
     goal_->setObjectName("GoalEdit");
     goal_->setFixedWidth(50);
-    bars_ = new QLineEdit("5");
+    bars_ = new TNumberField(nullptr, {-2147483647.0, 2147483647.0, 0, std::nullopt, 0.0});
+    bars_->setText("5");
+    SetNumberFieldCaption(bars_, "% move in next (bars)");
     bars_->setObjectName("BarsEdit");
     bars_->setFixedWidth(50);
     triggered_count_ = new QLabel;
@@ -310,10 +290,6 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSettings() {
     sak::ReadOscillatorSettings(fast_, kSection, "Crossover");
 }
 
-bool TSetupDualTimeFrameMomentumAlertForm::ValidateSettings() {
-    return sak::CheckOscillatorFields(slow_, "Long Period") && sak::CheckOscillatorFields(fast_, "Short Period");
-}
-
 void TSetupDualTimeFrameMomentumAlertForm::WriteSettings() {
     sak::WriteOscillatorSettings(slow_, kSection, "");
     sak::WriteOscillatorSettings(fast_, kSection, "Crossover");
@@ -359,11 +335,7 @@ void TSetupDualTimeFrameMomentumAlertForm::UpdateIntervalFields() {
 
 void TSetupDualTimeFrameMomentumAlertForm::SetSlowMinutes(int minutes) { minutes_->setText(QString::number(minutes)); }
 
-int TSetupDualTimeFrameMomentumAlertForm::GetSlowMinutes() const {
-    bool ok = false;
-    const int v = minutes_->text().trimmed().toInt(&ok);
-    return ok ? v : -1;
-}
+int TSetupDualTimeFrameMomentumAlertForm::GetSlowMinutes() const { return minutes_->IntNumber(); }
 
 void TSetupDualTimeFrameMomentumAlertForm::SetBacktestHandlers(
     std::function<TBacktestResult(double percent, int bars)> backtest, std::function<void()> clear) {
@@ -373,7 +345,7 @@ void TSetupDualTimeFrameMomentumAlertForm::SetBacktestHandlers(
 
 void TSetupDualTimeFrameMomentumAlertForm::SetBacktestFields(double percent, int bars, int hit_count,
                                                              int reached_count) {
-    goal_->setText(QString::number(percent));
+    goal_->setText(QString::fromStdString(numtext::Shortest(percent)));
     bars_->setText(QString::number(bars));
     triggered_count_->setText(QString::number(hit_count));
     achieved_count_->setText(QString::number(reached_count));
@@ -391,7 +363,9 @@ void TSetupDualTimeFrameMomentumAlertForm::BacktestClick() {
     if (!backtest_) return;
     double percent = 0;
     int bars = 0;
-    if (!sak::ReadDecimal(goal_, percent) || !sak::ReadInteger(bars_, bars)) return;
+    double bar_count = 0;
+    if (!sak::ReadActionNumber(goal_, percent) || !sak::ReadActionNumber(bars_, bar_count)) return;
+    bars = static_cast<int>(bar_count);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TBacktestResult result;
     try {
@@ -455,9 +429,7 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSetupForm(TAlert& alert) {
         dual->SlowChartInterval = GetSlowMinutes();
     }
     if (alert.BacktestPane) {
-        bool ok = false;
-        const double percent = QString(goal_->text().trimmed()).replace(',', '.').toDouble(&ok);
-        alert.BacktestPane->Hits().Percent = ok ? percent : 0;
+        alert.BacktestPane->Hits().Percent = goal_->Number();
     }
 }
 
@@ -475,7 +447,7 @@ TSetupQVOscOBorOSAlertForm::TSetupQVOscOBorOSAlertForm(QWidget* parent) : TSetup
     heading->setFont(bold);
     area->addWidget(heading);
     auto* row = new QHBoxLayout;
-    row->addWidget(sak::OscillatorBox(fields_, "", this));
+    row->addWidget(sak::OscillatorBox(fields_, "", "", this));
     auto* choice = new QGroupBox;
     choice->setObjectName("ObOsChoice");
     auto* choice_layout = new QVBoxLayout(choice);
@@ -496,7 +468,6 @@ TSetupQVOscOBorOSAlertForm::TSetupQVOscOBorOSAlertForm(QWidget* parent) : TSetup
 }
 
 void TSetupQVOscOBorOSAlertForm::ReadSettings() { sak::ReadOscillatorSettings(fields_, kSection, ""); }
-bool TSetupQVOscOBorOSAlertForm::ValidateSettings() { return sak::CheckOscillatorFields(fields_, ""); }
 void TSetupQVOscOBorOSAlertForm::WriteSettings() { sak::WriteOscillatorSettings(fields_, kSection, ""); }
 
 void TSetupQVOscOBorOSAlertForm::SetObOsTrigger(int trigger) {

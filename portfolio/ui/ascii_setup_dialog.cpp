@@ -1,6 +1,8 @@
 // ascii_setup_dialog.cpp — see ascii_setup_dialog.h.
 #include "portfolio/ui/ascii_setup_dialog.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/qv_ini_file.h"
@@ -23,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,14 +61,21 @@ std::string ComboText(const QComboBox* combo) {
     return combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString();
 }
 
-// A number entry field of up to `digits` digits.
-QLineEdit* NumberField(QWidget* parent, const QString& name, int digits) {
-    auto* edit = new QLineEdit(parent);
+// A number entry field of up to `digits` digits; blank is none.
+TNumberField* NumberField(QWidget* parent, const QString& name, int digits, const QString& caption) {
+    double top = 1;
+    for (int i = 0; i < digits; ++i) top *= 10;
+    auto* edit = new TNumberField(parent, {0, top - 1, 0, 0.0, std::nullopt});
     edit->setObjectName(name);
-    edit->setMaxLength(digits);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(digits)), edit));
+    SetNumberFieldCaption(edit, caption);
     edit->setMaximumWidth(48);
     return edit;
+}
+
+// A field's text as the layout keeps it: blank, or its whole number.
+std::string LayoutNumberText(const TNumberField* edit) {
+    if (edit->text().trimmed().isEmpty() || !edit->IsNumber()) return edit->text().trimmed().toStdString();
+    return std::to_string(edit->IntNumber());
 }
 
 QGroupBox* Group(QWidget* parent, const char* title, const char* name) {
@@ -124,7 +132,7 @@ TfrmASCII::TfrmASCII(const TQVIniFile& ini, const QString& folder, QWidget* pare
     cboPriceFormat->setMaxVisibleItems(static_cast<int>(kAsciiPriceFormats.size()));
     (new QVBoxLayout(price))->addWidget(cboPriceFormat);
     auto* skip = Group(this, "7. Skip", "grpSkip");
-    edtSkip = NumberField(skip, "edtSkip", kAsciiSkipDigits);
+    edtSkip = NumberField(skip, "edtSkip", kAsciiSkipDigits, "Skip");
     (new QVBoxLayout(skip))->addWidget(edtSkip);
     auto* delimiter = Group(this, "8. Delimiter", "grpDelimiter");
     cboDelimiter = PickList(delimiter, "cboDelimiter", kAsciiDelimiterNames);
@@ -136,7 +144,7 @@ TfrmASCII::TfrmASCII(const TQVIniFile& ini, const QString& folder, QWidget* pare
         const std::string_view caption = kAsciiColumnCaptions[static_cast<size_t>(i)];
         auto* label = new QLabel(Text(caption), columns);
         auto*& edit = edtColumns[static_cast<size_t>(i)];
-        edit = NumberField(columns, QString("edtColumn%1").arg(i), kAsciiColumnDigits);
+        edit = NumberField(columns, QString("edtColumn%1").arg(i), kAsciiColumnDigits, Text(caption));
         label->setBuddy(edit);
         columns_layout->addWidget(label, i % 4, (i / 4) * 2);
         columns_layout->addWidget(edit, i % 4, (i / 4) * 2 + 1);
@@ -208,8 +216,8 @@ TAsciiSettings TfrmASCII::ControlSettings() const {
     TAsciiSettings s;
     s.single_file = rbSingleFile->isChecked();
     TAsciiLayout& l = s.layout;
-    l.skip = edtSkip->text().toStdString();
-    for (size_t i = 0; i < edtColumns.size(); ++i) l.columns[i] = edtColumns[i]->text().toStdString();
+    l.skip = LayoutNumberText(edtSkip);
+    for (size_t i = 0; i < edtColumns.size(); ++i) l.columns[i] = LayoutNumberText(edtColumns[i]);
     l.delimiter = ComboText(cboDelimiter);
     l.extension = edtExtension->text().toStdString();
     l.date_format = ComboText(cboDateFormat);
@@ -271,6 +279,7 @@ void TfrmASCII::ReadLayoutFile() {
 
 void TfrmASCII::cmdSaveClick() {
     using namespace ascii_setup_dialog;
+    if (!CheckNumberFields(this)) return;
     std::string error;
     {
         const HourGlass busy;
@@ -297,6 +306,8 @@ void TfrmASCII::cmdSaveClick() {
 }
 
 void TfrmASCII::done(int result) {
+    // Closing keeps the settings, so a field that holds no number keeps it open.
+    if (!CheckNumberFields(this)) return;
     WriteAsciiSettings(ini_, ControlSettings());
     QDialog::done(result);
 }

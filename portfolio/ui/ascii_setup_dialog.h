@@ -10,6 +10,8 @@
 #pragma once
 #include "portfolio/ascii_layout.h"
 
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -53,9 +55,9 @@ public:
     QComboBox* cboDateFormat;
     QComboBox* cboTimeFormat;
     QComboBox* cboPriceFormat;
-    QLineEdit* edtSkip;
+    TNumberField* edtSkip;
     QComboBox* cboDelimiter;
-    std::array<QLineEdit*, kAsciiColumnCount> edtColumns{};
+    std::array<TNumberField*, kAsciiColumnCount> edtColumns{};
     QPushButton* cmdSave;
     QPushButton* cmdClose;
     QPushButton* cmdHelp;

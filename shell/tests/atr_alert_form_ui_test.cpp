@@ -261,8 +261,8 @@ TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
     });
     EXPECT_TRUE(open_after_zero);
     EXPECT_TRUE(open_after_empty);
-    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"Length: \"0\" is not between 1 and 999",
-                                                         "Length: \"\" is not between 1 and 999"}));
+    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"\"0\" does not fit \"Length\": it takes a whole number from 1 to 999.",
+                                                         "\"Length\" is blank: it takes a whole number from 1 to 999."}));
     EXPECT_EQ(result, QDialog::Accepted);
     ASSERT_TRUE(Stop());
     EXPECT_EQ(Stop()->Settings().Length, 7);

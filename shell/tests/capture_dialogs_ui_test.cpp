@@ -170,11 +170,16 @@ TEST_F(CaptureForms, SizesUsedBeforeAreKeptOnce) {
     });
     EXPECT_EQ(ReadIniString(ini, "CaptureSize", "3", "none"), "none");
 
-    WithSetupForm([](TsnapshotSetupForm* setup) {
-        WithSizeForm(setup, [](TGetWindowSizeForm* form) {
+    TScriptedPrompt prompt;
+    WithSetupForm([&prompt](TsnapshotSetupForm* setup) {
+        WithSizeForm(setup, [&prompt](TGetWindowSizeForm* form) {
             TypeSize(form, "abc", "600");
             EXPECT_EQ(form->EnteredWidth(), -1);
-            EXPECT_FALSE(form->findChild<QPushButton*>("OkButton")->isEnabled());
+            // OK refuses it by name and the dialog stays.
+            QTest::mouseClick(form->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+            EXPECT_TRUE(form->isVisible());
+            ASSERT_EQ(prompt.messages.size(), 1u);
+            EXPECT_NE(prompt.messages[0].find("\"Width\""), std::string::npos) << prompt.messages[0];
             QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
         });
         // The print format hides the credits and the File/FTP choice.

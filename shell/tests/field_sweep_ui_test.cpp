@@ -1,194 +1,686 @@
-// Odd values typed into the fields of the dialogs, as a user reaches them in
-// the running program: blank, spaces, letters, a negative number, zero and a
-// huge number. Each is either refused with a clear message (the dialog stays
-// open and nothing stored changes) or stored in a form that the dialog, opened
-// again, shows the same.
-#include "core/folders.h"
+// Every number field of every dialog a user reaches from the running
+// program (the menus, the chart pane's popup, the right clicks of the tool
+// buttons and of the wave buttons of the Fibonacci price window), under the
+// C locale and a comma locale: odd values typed as keys, then OK pressed by a
+// mouse click (which moves the focus) and by Enter. Each value is either
+// refused (a message naming the field, the dialog open, the settings files
+// and the workspace unchanged) or kept: the dialog opened again shows the
+// number typed ("0,5" and "0.5" both as 0.5) and that number is in a file.
+// A field with a rule of its own for a text that is no number (blank counts
+// as -1, say) shows the number of its rule. With QV_SWEEP_LIST set, the
+// dialogs and fields reached are printed.
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_child_window.h"
+#include "common/number_text.h"
+#include "common/tests/comma_locale.h"
+#include "core/global_options.h"
+#include "core/price_format.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/number_field.h"
+#include "core/ui/simple_price_edit.h"
 #include "core/ui/tests/qt_test_support.h"
-#include "live/ui/alert_service.h"
+#include "live/ui/scan_forms.h"
+#include "live/ui/scan_host.h"
+#include "shell/base/pending_forms.h"
+#include "shell/base/startup_forms.h"
+#include "shell/base/study_services.h"
 #include "shell/tests/demo_chart_fixture.h"
-#include "shell/tests/line_tools_window.h"
 #include "shell/ui/live_services.h"
-#include "studies/ui/indicator_panel_table.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
 #include "chart/ui/indicator_option_forms.h"
-#include "tools/ui/ratios_setup.h"
+#include "studies/study.h"
+#include "studies/ui/indicator_panel_table.h"
+#include "studies/ui/pane_studies.h"
+#include "studies/ui/setup_studies_plugin.h"
+#include "studies/ui/studies_plugin.h"
+#include "swings/ui/swings_plugin.h"
+#include "tools/ui/fib_price_form.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/tools_windows.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QLineEdit>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace field_sweep_ui_test {
 
-class FieldSweep : public TDemoChartFixture {
-protected:
-    void SetUp() override {
-        TDemoChartFixture::SetUp();
-        RegisterToolsWindows();
-        ClearIndicatorOptionForms();
-        InstallIndicatorPanels();
-        prompt_ = std::make_unique<TScriptedPrompt>();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        InstallLiveMainServices(*main_);
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        window_ = OpenChartWithTab(*main_, 3, true);
-        ASSERT_TRUE(window_);
-    }
-    void TearDown() override {
-        LineToolSlot().CancelCurrentTool();
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        prompt_.reset();
-        MainFormServices().create_alert_list = nullptr;
-        MainFormServices().free_lists = nullptr;
-        MainFormServices().add_pane_alert = nullptr;
-        ClearIndicatorOptionForms();
-        TDemoChartFixture::TearDown();
-    }
+const char* const kValues[] = {"0,5", "0.5", "", "  ", "abc", "-5", "0", "99999999999", "1,234.5"};
 
-public:
-    // The settings files as they stand.
-    std::string Stored() const {
-        std::string all;
-        for (const char* name : {"QV.INI", "QvDesk.Ini"}) {
-            std::ifstream in(base_ / name);
-            std::ostringstream s;
-            s << in.rdbuf();
-            all += s.str();
-        }
-        return all;
-    }
-    // Opens a dialog the way `row` says and lets `act` work it.
-    struct Dialog {
-        const char* name;
-        std::function<void(FieldSweep&, std::function<void(QDialog&)>)> open;
-        const char* field;
-    };
-    static void Modal(const std::function<void()>& start, std::function<void(QDialog&)> act) {
-        bool acted = false;
-        WhenModalShown([&](QWidget* w) {
-            auto* d = qobject_cast<QDialog*>(w);
-            ASSERT_TRUE(d);
-            d->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-            act(*d);
-            acted = true;
-        });
-        start();
-        QApplication::processEvents();
-        ASSERT_TRUE(acted);
-    }
-    void RightClickTool(TCommandId id, std::function<void(QDialog&)> act) {
-        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
-        ASSERT_TRUE(button);
-        if (!button->isVisible())
-            qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::ShowLineToolsButton))->click();
-        Modal([button] { QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 3)); }, std::move(act));
-        LineToolSlot().CancelCurrentTool();
-    }
-    void WindowItem(const char* item, std::function<void(QDialog&)> act) {
-        QAction* a = window_->findChild<QAction*>(item);
-        ASSERT_TRUE(a) << item;
-        Modal([a] { a->trigger(); }, std::move(act));
-    }
-    void MainItem(const char* item, std::function<void(QDialog&)> act) {
-        QAction* a = main_->CommandMenu(TCommandId::Indicators1)->findChild<QAction*>(item);
-        ASSERT_TRUE(a) << item;
-        Modal([a] { a->trigger(); }, std::move(act));
-    }
-
-    std::unique_ptr<TScriptedPrompt> prompt_;
-    std::unique_ptr<TQuovaneMainForm> main_;
-    TChartChildWindow* window_ = nullptr;
+// A way to open a dialog, by the path a user takes.
+struct TOpener {
+    std::string path;
+    std::function<void()> open;
 };
 
-// The text a field shows: a line edit's or a spin box's.
+// The number fields of a dialog, in the order of the focus chain.
+std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
+    std::vector<QWidget*> out;
+    auto wanted = [](QWidget* w) {
+        return (qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
+                qobject_cast<TSimplePriceEdit*>(w)) &&
+               w->isEnabled();
+    };
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (wanted(w) && std::find(out.begin(), out.end(), w) == out.end()) {
+            // Hidden itself (not only behind another tab page): not a field the user can reach.
+            bool hidden = false;
+            for (QWidget* p = w; p && p != dialog; p = p->parentWidget())
+                if (p->isHidden() && !(p->parentWidget() && p->parentWidget()->inherits("QStackedWidget"))) hidden = true;
+            if (!hidden) out.push_back(w);
+        }
+    return out;
+}
+
+// Plain Qt number controls left outside the one number field.
+std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
+    std::vector<std::string> out;
+    for (QAbstractSpinBox* s : dialog->findChildren<QAbstractSpinBox*>())
+        if ((qobject_cast<QSpinBox*>(s) || qobject_cast<QDoubleSpinBox*>(s)) && !qobject_cast<TIntSpinBox*>(s) &&
+            !qobject_cast<TRealSpinBox*>(s) && s->isVisible())
+            out.push_back(s->objectName().toStdString());
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+        if (e->validator() && e->isVisible() && !qobject_cast<TSimplePriceEdit*>(e) &&
+            !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))  // a spin box's own line edit
+            out.push_back(e->objectName().toStdString());
+    return out;
+}
+
+// The text to type back into a field to restore it (a spin box keeps its own suffix).
+QString TypedText(QWidget* field) {
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) {
+        if (auto* i = qobject_cast<QSpinBox*>(s)) return i->cleanText();
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(s)) return d->cleanText();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
+    return {};
+}
+
 QString FieldText(QWidget* field) {
     if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
     if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) return s->text();
     return {};
 }
 
-TEST_F(FieldSweep, OddValuesAreRefusedOrKeptAsShown) {
-    using F = FieldSweep;
-    const Dialog kDialogs[] = {
-        {"% of Price, first ratio", [](F& f, auto act) { f.RightClickTool(TCommandId::xcmdPctPrice, act); },
-         "RatiosPanel/0/0"},
-        {"Gann Angles Options, second field of the first pair",
-         [](F& f, auto act) { f.RightClickTool(TCommandId::xcmdGannAngles, act); }, "RatiosPanel/0/1"},
-        {"Price Counts, first count", [](F& f, auto act) { f.RightClickTool(TCommandId::xcmdPriceCounts, act); },
-         "RatiosPanel/0/0"},
-        {"Dual Time Frame Momentum Alert, long RSI length",
-         [](F& f, auto act) { f.WindowItem("DualTimeFrameAlertItem", act); }, "SlowRSIEdit"},
-        {"Dual Time Frame Momentum Alert, short lower band",
-         [](F& f, auto act) { f.WindowItem("DualTimeFrameAlertItem", act); }, "FastLowerEdit"},
-        {"QVOscillator Alert, upper band", [](F& f, auto act) { f.WindowItem("OscillatorAlertItem", act); },
-         "UpperEdit"},
-        {"QVOscillator Alert, MA 2 length", [](F& f, auto act) { f.WindowItem("OscillatorAlertItem", act); },
-         "MA2Edit"},
-        {"Relative Strength Index, length", [](F& f, auto act) { f.MainItem("mnutiRSI", act); }, "RSILengthEdit"},
-    };
-    const char* const kValues[] = {"", "   ", "abc", "-5", "0", "99999999999"};
+// The number a field's text shows (a "%" or other suffix left out); false for none.
+bool ShownNumber(QWidget* field, double& value) {
+    QString text = FieldText(field).trimmed();
+    if (auto* s = qobject_cast<QSpinBox*>(field)) text = s->cleanText();
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(field)) text = s->cleanText();
+    while (!text.isEmpty() && !text.back().isDigit()) text.chop(1);
+    if (auto* price = qobject_cast<TSimplePriceEdit*>(field)) {
+        const auto v = ReadPriceText(text.toStdString(), price->PriceType());
+        if (v) value = *v;
+        return v.has_value();
+    }
+    return numtext::ReadTyped(text.toStdString(), value);
+}
 
-    for (const Dialog& dialog : kDialogs) {
-        // A ratio panel's field is reached through its row and column.
-        auto find = [&dialog](QDialog& d) -> QWidget* {
-            const std::string path = dialog.field;
-            if (path.rfind("RatiosPanel/", 0) == 0) {
-                auto* panel = d.findChild<TQVRatiosSetup*>();
-                return panel ? panel->Field(path[12] - '0', path[14] - '0') : nullptr;
-            }
-            return d.findChild<QWidget*>(dialog.field);
-        };
-        for (const char* value : kValues) {
-            const std::string row = std::string(dialog.name) + " <- '" + value + "'";
-            const std::string before = Stored();
-            const size_t messages = prompt_->messages.size();
-            QString shown;
-            bool refused = false;
-            bool told = false;
-            dialog.open(*this, [&](QDialog& d) {
-                QWidget* field = find(d);
-                ASSERT_TRUE(field) << row;
-                field->setFocus();
-                if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
-                if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
-                QTest::keyClick(field, Qt::Key_Delete);
-                QTest::keyClicks(field, value);
-                shown = FieldText(field);
-                d.findChild<QPushButton*>("OKButton")->click();
-                QApplication::processEvents();
-                refused = d.isVisible();
-                auto* report = d.findChild<QLabel*>("RangeReportLabel");
-                told = prompt_->messages.size() > messages || (report && report->isVisible() && !report->text().isEmpty());
-                if (refused) d.findChild<QPushButton*>("CancelButton")->click();
-            });
-            if (refused) {
-                EXPECT_TRUE(told) << row << ": refused without a word";
-                EXPECT_EQ(Stored(), before) << row << ": a refusal stores nothing";
-                continue;
-            }
-            // Kept: the dialog opened again shows what was shown when OK was pressed.
-            QString again;
-            dialog.open(*this, [&](QDialog& d) {
-                QWidget* field = find(d);
-                ASSERT_TRUE(field) << row;
-                again = FieldText(field);
-                d.findChild<QPushButton*>("CancelButton")->click();
-            });
-            EXPECT_FALSE(shown.trimmed().isEmpty()) << row << ": a blank field was taken";
-            EXPECT_EQ(again.trimmed().toStdString(), shown.trimmed().toStdString()) << row;
+// The number a field with a rule of its own gives a text that is no number.
+std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
+    auto* f = qobject_cast<TNumberField*>(field);
+    if (!f || (!f->Rule().blank && !f->Rule().otherwise)) return std::nullopt;
+    double v = 0;
+    if (!ReadFieldNumber({}, typed, f->Rule(), v).isEmpty()) return std::nullopt;
+    return v;
+}
+
+QPushButton* OkButtonOf(QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        const QString name = b->objectName();
+        QString text = b->text();
+        text.remove('&');
+        if (b->isVisible() && b->isEnabled() &&
+            (name == "OKButton" || name == "cmdOK" || name == "cmdOk" || text == "OK" || text == "Ok"))
+            return b;
+    }
+    return nullptr;
+}
+
+// Whether a number is one of the field's own (range and decimals).
+bool Takes(QWidget* field, double v) {
+    TNumberRule rule;
+    if (auto* f = qobject_cast<TNumberField*>(field)) rule = f->Rule();
+    else if (auto* s = qobject_cast<QSpinBox*>(field)) rule = {double(s->minimum()), double(s->maximum()), 0, {}, {}};
+    else if (auto* s = qobject_cast<QDoubleSpinBox*>(field)) rule = {s->minimum(), s->maximum(), s->decimals(), {}, {}};
+    else return true;  // a price edit takes any price
+    rule.blank.reset();
+    rule.otherwise.reset();
+    double read = 0;
+    return ReadFieldNumber({}, numtext::Shortest(v).c_str(), rule, read).isEmpty();
+}
+
+// Closes a dialog as a user does: its Cancel (or Close) button, else Esc's reject.
+void CancelDialog(QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        QString text = b->text();
+        text.remove('&');
+        if (b->isVisible() && b->isEnabled() && (text == "Cancel" || text == "Close")) {
+            b->click();
+            break;
         }
     }
+    if (d.isVisible()) d.reject();
+    if (d.isVisible()) d.done(QDialog::Rejected);
+}
+
+bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+class FieldSweep : public TDemoChartFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        locale_ = std::make_unique<TNumericLocale>(GetParam());
+        if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TDemoChartFixture::SetUp();
+        ReadGlobalOptions();
+        ClearStartupFormMakers();
+        ClearIndicatorOptionForms();
+        RegisterStudies();  // as the program starts: bands, indicators, the ATR alert, setups
+        RegisterToolsWindows();
+        RegisterSwings();
+        RegisterSetupStudies();
+        RegisterScanForms();
+        prompt_ = std::make_unique<TScriptedPrompt>();
+        main_ = std::make_unique<TQuovaneMainForm>();
+        InstallLiveMainServices(*main_);
+        InstallScanHost(*main_);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        CreateStartupForms(*main_);
+        window_ = OpenChartWithTab(*main_, 3, true);
+        ASSERT_TRUE(window_);
+    }
+    void TearDown() override {
+        LineToolSlot().CancelCurrentTool();
+        if (main_) main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        prompt_.reset();
+        StopProgramServices();
+        SetScanHost(nullptr);
+        StudyServices() = TStudyServices{};
+        RegisterChartBoxIndicators({});
+        SetOptionFormRunner(nullptr);
+        PendingForms() = {};
+        ClearStartupFormMakers();
+        MainFormServices().create_alert_list = nullptr;
+        MainFormServices().free_lists = nullptr;
+        MainFormServices().add_pane_alert = nullptr;
+        ClearIndicatorOptionForms();
+        TDemoChartFixture::TearDown();
+        QLocale::setDefault(QLocale::c());
+        locale_.reset();
+    }
+
+    // QV.INI, QvDesk.Ini and the workspace files as they stand.
+    std::map<std::string, std::string> Stored() const {
+        std::map<std::string, std::string> all;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base_, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec || !it->is_regular_file(ec)) continue;
+            std::string name = it->path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string ext = it->path().extension().string();
+            if (name != "qv.ini" && name != "qvdesk.ini" && ext != ".qvw") continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            std::ostringstream s;
+            s << in.rdbuf();
+            all[it->path().string()] = s.str();
+        }
+        return all;
+    }
+    // Whether a line that differs between the two holds `value` as one of its numbers.
+    static bool StoredAsChanged(const std::map<std::string, std::string>& before,
+                                const std::map<std::string, std::string>& after, double value) {
+        for (const auto& [file, text] : after) {
+            // Lines are told apart by the section they stand in, as keys repeat across sections.
+            auto sectioned = [](const std::string& all) {
+                std::vector<std::string> out;
+                std::istringstream in(all);
+                std::string section;
+                for (std::string line; std::getline(in, line);) {
+                    if (!line.empty() && line[0] == '[') section = line;
+                    out.push_back(section + "\n" + line);
+                }
+                return out;
+            };
+            std::set<std::string> old_lines;
+            if (auto it = before.find(file); it != before.end())
+                for (const std::string& line : sectioned(it->second)) old_lines.insert(line);
+            for (const std::string& placed : sectioned(text)) {
+                if (old_lines.count(placed)) continue;
+                const std::string line = placed.substr(placed.find('\n') + 1);
+                std::string token;
+                for (size_t i = 0; i <= line.size(); ++i) {
+                    const char c = i < line.size() ? line[i] : ' ';
+                    if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+') {
+                        token += c;
+                        continue;
+                    }
+                    double v = 0;
+                    if (!token.empty() && numtext::Read(token, v) && SameNumber(v, value)) return true;
+                    token.clear();
+                }
+            }
+        }
+        return false;
+    }
+
+    // Runs `opener`; `act` gets the first new modal dialog it shows, while it is up.
+    // False when none came up.
+    bool WithDialog(const TOpener& opener, const std::function<void(QDialog&)>& act) {
+        std::set<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) before.insert(w);
+        bool acted = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // no context menu blocks the walk
+            // The newest window shown modally since the way in was taken.
+            QWidget* m = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal() && !before.count(w) && !qobject_cast<QMenu*>(w)) m = w;
+            if (QWidget* top = QApplication::activeModalWidget(); top && top->isVisible() && !before.count(top)) m = top;
+            if (!m) return;
+            auto* d = qobject_cast<QDialog*>(m);
+            if (!d || acted) {
+                // A second box the way in opens after the first is closed unworked.
+                if (d) CancelDialog(*d);
+                else m->close();
+                return;
+            }
+            acted = true;
+            // A further box the dialog opens while it is worked (a question, a
+            // second dialog) is closed, so that nothing waits for a user.
+            QTimer guard;
+            guard.setInterval(10);
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                for (QWidget* other : QApplication::topLevelWidgets()) {
+                    if (other == d || !other->isVisible() || !other->isModal() || before.count(other)) continue;
+                    if (auto* box = qobject_cast<QDialog*>(other)) CancelDialog(*box);
+                    else other->close();
+                }
+            });
+            guard.start();
+            d->activateWindow();
+            QTest::qWaitForWindowActive(d, 2000);
+            act(*d);
+            if (d->isVisible()) CancelDialog(*d);
+            guard.stop();
+        });
+        watch.start();
+        opener.open();
+        QApplication::processEvents();
+        watch.stop();
+        LineToolSlot().CancelCurrentTool();  // a tool dialog's OK starts its tool
+        // Tool windows it opened go again, so the next opening starts alike.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.count(w) && w != main_.get() && !qobject_cast<QMenu*>(w)) w->close();
+        QApplication::processEvents();
+        return acted;
+    }
+
+    // Every way into a dialog: menu items, the chart popup, the main
+    // window's buttons right-clicked and the wave buttons of the Fibonacci
+    // price window right-clicked.
+    std::vector<TOpener> Openers() {
+        std::vector<TOpener> out;
+        std::function<void(QMenu*, const std::string&)> items = [&](QMenu* menu, const std::string& path) {
+            emit menu->aboutToShow();
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                QString text = a->text();
+                text.remove('&');
+                const std::string item = path + " > " + text.toStdString();
+                if (a->menu()) {
+                    items(a->menu(), item);
+                    continue;
+                }
+                bool skip = a->isCheckable();
+                for (const char* word : {"Exit", "Close", "Print", "Delete", "Remove", "Erase", "Clear", "Workspace",
+                                         "Reset", "Restore", "Backup", "Cascade", "Tile", "Arrange", "Minimize",
+                                         "Maximize", "Show Log", "Open", "Save", "Import", "Export", "Email", "FTP",
+                                         "Capture", "Copy", "Paste", "Help", "About"})
+                    if (item.find(word) != std::string::npos) skip = true;
+                if (skip) continue;
+                QPointer<QAction> action(a);
+                out.push_back({item, [this, action] {
+                                   main_->UpdateCommandStates();
+                                   if (action && action->isEnabled()) action->trigger();
+                               }});
+            }
+        };
+        for (QAction* top : main_->menuBar()->actions()) {
+            QString text = top->text();
+            text.remove('&');
+            if (top->menu()) items(top->menu(), text.toStdString());
+        }
+        if (QMenu* popup = window_->CurrentChartPopup()) items(popup, "Chart popup");
+        // The indicator items of the main window's Indicators menu, by name,
+        // wherever the menu keeps them.
+        if (QMenu* indicators = main_->CommandMenu(TCommandId::Indicators1))
+            for (QAction* a : indicators->findChildren<QAction*>()) {
+                if (!a->objectName().startsWith("mnuti") || a->menu()) continue;
+                QPointer<QAction> action(a);
+                out.push_back({"Indicators > " + a->objectName().toStdString(), [this, action] {
+                                   main_->UpdateCommandStates();
+                                   if (action) action->trigger();
+                               }});
+            }
+        if (auto* tools = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::ShowLineToolsButton)))
+            tools->click();
+        QApplication::processEvents();
+        int n = 0;
+        QList<QToolButton*> buttons = main_->findChildren<QToolButton*>();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main_.get() && top->isVisible())
+                for (QToolButton* b : top->findChildren<QToolButton*>())
+                    if (!buttons.contains(b)) buttons.append(b);
+        for (QToolButton* b : buttons) {
+            if (!b->isVisible() || !b->isEnabled()) continue;
+            QPointer<QToolButton> button(b);
+            const QString name = b->objectName().isEmpty() ? b->toolTip() : b->objectName();
+            out.push_back({"Right click on " + (name.isEmpty() ? QString::number(n) : name).toStdString(),
+                           [button] {
+                               if (button && button->isVisible()) QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 3));
+                           }});
+            ++n;
+        }
+        for (int wave = 0; wave < 6; ++wave)
+            out.push_back({"Fibonacci price window, right click on wave button " + std::to_string(wave + 1), [this, wave] {
+                               if (auto* fib = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::xcmdFibPrice)))
+                                   fib->click();
+                               QApplication::processEvents();
+                               for (QWidget* w : QApplication::topLevelWidgets())
+                                   if (auto* form = qobject_cast<TfrmFibPrice*>(w); form && form->isVisible()) {
+                                       QList<QToolButton*> waves;
+                                       for (QToolButton* b : form->findChildren<QToolButton*>())
+                                           if (b->isVisible() && b->isEnabled() && b->text().startsWith('W')) waves.append(b);
+                                       if (wave < waves.size())
+                                           QTest::mouseClick(waves[wave], Qt::RightButton, {}, QPoint(3, 3));
+                                   }
+                           }});
+        return out;
+    }
+
+    // Types `text` over what the field holds, as keys into the widget that has the focus.
+    static void TypeInto(QWidget* field, const QString& text) {
+        // A field on a tab page behind another: the user brings its page forward first.
+        for (QWidget* page = field; page; page = page->parentWidget()) {
+            QWidget* stack = page->parentWidget();
+            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+        }
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::qWaitFor([field] { return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()); }, 1000);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : field;
+        if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
+        QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, text);
+    }
+    void PressOk(QDialog& d, bool by_mouse) {
+        QPushButton* ok = OkButtonOf(d);
+        if (!ok) return;
+        if (by_mouse) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+    }
+
+    // One value typed into every field of the dialog `opener` opens, OK
+    // pressed; each field that refuses it is named and put back, until the
+    // dialog takes the rest; then the dialog opened again shows what was kept.
+    void SweepValue(const TOpener& opener, const char* value, bool by_mouse) {
+        const std::string how = std::string(by_mouse ? " (OK clicked)" : " (Enter)");
+        const auto before = Stored();
+        std::map<std::string, double> kept;  // field name -> the number it should show again
+        std::map<std::string, double> original;
+        bool closed = false;
+        WithDialog(opener, [&](QDialog& d) {
+            const std::vector<QWidget*> fields = NumberFieldsOf(&d);
+            std::map<QWidget*, QString> was;
+            for (QWidget* f : fields) {
+                was[f] = TypedText(f);
+                double v = 0;
+                if (ShownNumber(f, v)) original[NumberFieldCaption(f).toStdString()] = v;
+            }
+            // Fields of one kind (class, range, decimals, own rule) read alike
+            // through the one field: the first of each kind takes every value,
+            // the others the decimal comma and letters, to keep the walk short.
+            std::set<std::string> kinds;
+            std::vector<QWidget*> typed_into;
+            const bool every_field = std::string(value) == "0,5" || std::string(value) == "abc";
+            for (QWidget* f : fields) {
+                std::string kind = f->metaObject()->className();
+                if (auto* n = qobject_cast<TNumberField*>(f))
+                    kind += numtext::Format("%g %g %d %d %d", n->Rule().minimum, n->Rule().maximum, n->Rule().decimals,
+                                            n->Rule().blank.has_value(), n->Rule().otherwise.has_value());
+                if (auto* sp = qobject_cast<QSpinBox*>(f)) kind += numtext::Format("%d %d", sp->minimum(), sp->maximum());
+                if (auto* sp = qobject_cast<QDoubleSpinBox*>(f))
+                    kind += numtext::Format("%g %g %d", sp->minimum(), sp->maximum(), sp->decimals());
+                if (every_field || kinds.insert(kind).second) typed_into.push_back(f);
+            }
+            for (QWidget* f : typed_into) TypeInto(f, value);
+            std::set<QWidget*> refused;
+            bool mouse = by_mouse;
+            for (size_t round = 0; round <= fields.size() + 1 && d.isVisible(); ++round) {
+                const size_t told = prompt_->messages.size();
+                PressOk(d, mouse);
+                if (!d.isVisible()) break;
+                if (!mouse && prompt_->messages.size() == told) {
+                    // Enter presses no button here: noted, and OK is clicked instead.
+                    enter_ignored_.insert(opener.path + " [" + d.windowTitle().toStdString() + "]");
+                    mouse = true;
+                    continue;
+                }
+                QWidget* focus = QApplication::focusWidget();
+                QWidget* field = nullptr;
+                for (QWidget* f : fields)
+                    if (f == focus || f->isAncestorOf(focus)) field = f;
+                const std::string row = opener.path + " [" + d.windowTitle().toStdString() + "] <- '" + value + "'" + how;
+                if (!field || refused.count(field)) {
+                    ADD_FAILURE() << row << ": OK neither closed the dialog nor named a field ("
+                                  << (prompt_->messages.size() > told ? prompt_->messages.back() : "no message") << ")";
+                    return;
+                }
+                const std::string name = NumberFieldCaption(field).toStdString();
+                EXPECT_GT(prompt_->messages.size(), told) << row << ", " << name << ": refused without a word";
+                if (prompt_->messages.size() > told)
+                    EXPECT_NE(prompt_->messages.back().find(name), std::string::npos)
+                        << row << ": the message does not name \"" << name << "\": " << prompt_->messages.back();
+                EXPECT_EQ(Stored(), before) << row << ", " << name << ": a refusal wrote to a file";
+                double typed = 0;
+                if (numtext::ReadTyped(value, typed) && Takes(field, typed))
+                    ADD_FAILURE() << row << ", " << name << ": refused " << typed << ", a number of its range";
+                refused.insert(field);
+                ++refusals_;
+                TypeInto(field, was[field]);
+            }
+            closed = !d.isVisible();
+            if (!closed) return;
+            for (QWidget* f : typed_into) {
+                if (refused.count(f)) continue;
+                const std::string name = NumberFieldCaption(f).toStdString();
+                double expect = 0;
+                if (numtext::ReadTyped(value, expect)) {
+                    kept[name] = expect;
+                } else if (const auto own = OwnRuleNumber(f, value)) {
+                    kept[name] = *own;
+                } else {
+                    ADD_FAILURE() << opener.path << ", " << name << ": took '" << value << "', which is no number" << how;
+                }
+            }
+        });
+        if (!closed) return;
+        ++kept_rows_;
+        const auto after = Stored();
+        // Opened again, every field shows what it kept, and a number that changed is in a file.
+        WithDialog(opener, [&](QDialog& d) {
+            for (QWidget* f : NumberFieldsOf(&d)) {
+                const std::string name = NumberFieldCaption(f).toStdString();
+                const auto it = kept.find(name);
+                if (it == kept.end()) continue;
+                double shown = 0;
+                const std::string row = opener.path + ", " + name + " <- '" + value + "'" + how;
+                if (!ShownNumber(f, shown)) {
+                    ADD_FAILURE() << row << ": opened again it shows '" << FieldText(f).toStdString() << "'";
+                    continue;
+                }
+                // A length cut to the chart's bars shows the cut number.
+                if (!SameNumber(shown, it->second) && !(it->second > shown && qobject_cast<QAbstractSpinBox*>(f)))
+                    ADD_FAILURE() << row << ": opened again it shows " << shown << ", not " << it->second;
+                const auto o = original.find(name);
+                // A dialog that keeps its numbers in the chart (not in a file) wrote nothing.
+                if (SameNumber(shown, it->second) && (o == original.end() || !SameNumber(o->second, shown)) &&
+                    after != before && !StoredAsChanged(before, after, shown))
+                    ADD_FAILURE() << row << ": " << shown << " is in no file it wrote";
+            }
+        });
+    }
+
+    std::unique_ptr<TNumericLocale> locale_;
+    std::unique_ptr<TScriptedPrompt> prompt_;
+    std::unique_ptr<TQuovaneMainForm> main_;
+    TChartChildWindow* window_ = nullptr;
+    std::set<std::string> enter_ignored_;  // dialogs in which Enter presses no button
+    bool list_ = std::getenv("QV_SWEEP_LIST") != nullptr;
+    int refusals_ = 0;
+    int kept_rows_ = 0;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, FieldSweep, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
+    const bool list = std::getenv("QV_SWEEP_LIST") != nullptr;
+    // The dialogs with number fields, each once (the first way in).
+    std::vector<TOpener> dialogs;
+    std::set<std::string> titles;
+    std::vector<std::string> plain;
+    std::vector<std::string> without_ok;
+    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
+    for (const TOpener& opener : Openers()) {
+        if (only && opener.path.find(only) == std::string::npos) continue;
+        std::string title;
+        std::vector<std::string> names;
+        bool has_ok = false;
+        WithDialog(opener, [&](QDialog& d) {
+            title = d.windowTitle().toStdString();
+            has_ok = OkButtonOf(d) != nullptr;
+            for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
+            for (const std::string& p : PlainNumberControlsOf(&d)) plain.push_back(opener.path + " [" + title + "]: " + p);
+        });
+        std::string key = title;
+        for (const std::string& n : names) key += "|" + n;
+        if (names.empty() || !titles.insert(key).second) continue;
+        if (!has_ok) {
+            // A window that acts as its numbers change, with "Close" only: its
+            // fields are checked when it closes, and are not swept here.
+            without_ok.push_back(opener.path + " [" + title + "]");
+            continue;
+        }
+        dialogs.push_back(opener);
+        if (list) {
+            std::printf("%s [%s]:", opener.path.c_str(), title.c_str());
+            for (const std::string& n : names) std::printf(" \"%s\"", n.c_str());
+            std::printf("\n");
+        }
+    }
+    EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
+    if (!only) EXPECT_GE(dialogs.size(), 20u) << "the walk reached too few dialogs";
+    for (const TOpener& opener : dialogs)
+        for (const bool by_mouse : {true, false})
+            for (const char* value : kValues) {
+                SweepValue(opener, value, by_mouse);
+                if (HasFatalFailure()) return;
+            }
+    if (list) {
+        std::printf("%zu dialogs, %d refusals, %d kept rows\n", dialogs.size(), refusals_, kept_rows_);
+        for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
+        for (const std::string& d : without_ok) std::printf("Not swept (no OK button): %s\n", d.c_str());
+    }
+}
+
+// The scan windows: a number that is none is refused by "Scan" with a
+// message naming its field, which keeps the text typed; a number of the
+// field's range is kept and named by no refusal.
+TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
+    const struct {
+        TCommandId item;
+        TScanWindow kind;
+    } scans[] = {
+        {TCommandId::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator},
+        {TCommandId::QVOscillatorWeeklytoDailyScanItem, TScanWindow::kDualTimeFrame},
+    };
+    int reached = 0;
+    for (const auto& scan : scans) {
+        main_->CommandAction(scan.item)->trigger();
+        QApplication::processEvents();
+        QWidget* form = main_->ScanWindow(scan.kind);
+        ASSERT_NE(form, nullptr);
+        // The demo portfolio chosen, as a user does before scanning.
+        for (auto* list : form->findChildren<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toInt() == charts_->demo) list->setCurrentRow(i);
+        QApplication::processEvents();
+        auto* run = form->findChild<QPushButton*>("ScanButton");
+        ASSERT_NE(run, nullptr);
+        const std::string title = form->windowTitle().toStdString();
+        for (QWidget* field : NumberFieldsOf(form)) {
+            const std::string name = NumberFieldCaption(field).toStdString();
+            const QString was = TypedText(field);
+            ++reached;
+            for (const char* value : kValues) {
+                const std::string row = title + ", " + name + " <- '" + value + "'";
+                TypeInto(field, value);
+                const size_t told = prompt_->messages.size();
+                QTest::mouseClick(run, Qt::LeftButton);
+                QApplication::processEvents();
+                const bool named = prompt_->messages.size() > told &&
+                                   prompt_->messages[told].find("\"" + name + "\"") != std::string::npos;
+                double typed = 0;
+                if (numtext::ReadTyped(value, typed) && Takes(field, typed)) {
+                    EXPECT_FALSE(named) << row << ": a number of its range refused";
+                    double shown = 0;
+                    EXPECT_TRUE(ShownNumber(field, shown) && SameNumber(shown, typed)) << row;
+                } else {
+                    EXPECT_TRUE(named) << row << ": no message names the field";
+                    EXPECT_EQ(FieldText(field), QString(value)) << row << ": the text typed went";
+                }
+                if (list_) std::printf("%s\n", row.c_str());
+            }
+            TypeInto(field, was);
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(reached, 10) << "the scan windows' number fields";
 }
 
 }  // namespace field_sweep_ui_test

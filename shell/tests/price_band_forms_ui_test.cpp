@@ -202,7 +202,7 @@ TEST_F(PriceBandFormsUi, AValueOutOfRangeKeepsTheDialogOpenAndWritesNothing) {
         Click(form, "cmdCancel");
     });
     ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], "length (2): \"1\" is not between 2 and 399");
+    EXPECT_EQ(prompt.messages[0], "\"1\" does not fit \"length (2)\": it takes a whole number from 2 to 399.");
     EXPECT_EQ(DeskIniBytes(), before);
     EXPECT_EQ(PanePriceAnalysis(*box_, TPriceSlot::kDynamicBands), nullptr);
 }

@@ -110,7 +110,7 @@ TEST_F(ToolOptionDialogs, PriceAndTimeRefusesABlankRowOnThePageNotShowing) {
     PressButton(TCommandId::CombinedPriceAndTimeButton);
     QAbstractButton* ap3 = Button(TCommandId::CombinedTime3AppUpButton);
     ASSERT_TRUE(ap3 && ap3->isVisible());
-    const std::string message = "Row 3 holds no number of its range: enter one, 0 for none.";
+    const std::string message = "\"Row 3\" is blank: it takes a number with at most 3 decimals.";
     RightClick(ap3, "Price and Time", [&](QDialog& d) {
         // A failed check below still ends the dialog, so the test goes on.
         const std::unique_ptr<QDialog, void (*)(QDialog*)> closer(&d, [](QDialog* open) { open->reject(); });

@@ -1,6 +1,8 @@
 // capture_setup_form.cpp — see capture_setup_form.h.
 #include "shell/ui/capture_setup_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/ini_access.h"
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
@@ -145,10 +147,13 @@ TGetWindowSizeForm::TGetWindowSizeForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Window Size");
     sizes_ = new QListWidget(this);
     sizes_->setObjectName("SizeList");
-    width_edit_ = new QLineEdit(this);
+    // Sizes in pixels, whole and above 0.
+    width_edit_ = new TNumberField(this, {1, 99999, 0, std::nullopt, std::nullopt});
     width_edit_->setObjectName("WidthEdit");
-    height_edit_ = new QLineEdit(this);
+    SetNumberFieldCaption(width_edit_, "Width");
+    height_edit_ = new TNumberField(this, {1, 99999, 0, std::nullopt, std::nullopt});
     height_edit_->setObjectName("HeightEdit");
+    SetNumberFieldCaption(height_edit_, "Height");
     ok_ = MakeDialogButton(this, "Ok", "OkButton");
     auto* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
 
@@ -198,9 +203,11 @@ void TGetWindowSizeForm::SizeChosen() {
     if (h != -1) height_edit_->setText(QString::number(h));
 }
 
-void TGetWindowSizeForm::UpdateOk() { ok_->setEnabled(EnteredWidth() > 0 && EnteredHeight() > 0); }
+// OK stays enabled: a size that is none is refused by name when it is pressed.
+void TGetWindowSizeForm::UpdateOk() { ok_->setEnabled(true); }
 
 void TGetWindowSizeForm::OkClick() {
+    if (!CheckNumberFields(this)) return;
     const std::string text = CaptureSizeText(EnteredWidth(), EnteredHeight());
     if (sizes_->findItems(QString::fromStdString(text), Qt::MatchExactly).isEmpty())
         WriteIniString(GetMainIniName(), kCaptureSizeSection, std::to_string(sizes_->count() + 1), text);

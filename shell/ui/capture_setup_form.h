@@ -3,6 +3,8 @@
 // "Window Size" (width and height, with the sizes used before, kept in
 // QV.INI [CaptureSize] under keys "1", "2", ... as "%d x %d").
 #pragma once
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 
 #include <string>
@@ -58,8 +60,8 @@ private:
     void OkClick();
 
     QListWidget* sizes_ = nullptr;
-    QLineEdit* width_edit_ = nullptr;
-    QLineEdit* height_edit_ = nullptr;
+    TNumberField* width_edit_ = nullptr;
+    TNumberField* height_edit_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 // live_panel.cpp — see live_panel.h.
 #include "shell/ui/live_panel.h"
 
+#include "core/ui/number_field.h"
+
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/ui/control_helpers.h"
@@ -47,8 +49,6 @@ private:
     TQuovaneMainForm& main_;
 };
 
-bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
-
 // Adds a control to the panel's row under its name, with its hint when it has one.
 template <typename W>
 W* AddLivePanelControl(QLayout* row, W* control, const char* name, const char* hint = "") {
@@ -60,11 +60,10 @@ W* AddLivePanelControl(QLayout* row, W* control, const char* name, const char* h
 
 std::string TrimmedText(const QString& text) { return text.trimmed().toStdString(); }
 
-// The bar box's number, or `fallback` when it is not one.
+// The bar box's number, or `fallback` when it is not one: the box's own rule.
 int LivePanelNumber(const QLineEdit* box, int fallback) {
-    bool ok = false;
-    const int n = box->text().trimmed().toInt(&ok);
-    return ok ? n : fallback;
+    const auto* field = qobject_cast<const TNumberField*>(box);
+    return field && field->IsNumber() ? field->IntNumber() : fallback;
 }
 
 }  // namespace
@@ -121,7 +120,11 @@ void TLivePanel::BuildControls() {
     days_or_bars_box_ = AddLivePanelControl(row, new QComboBox(panel_), "RequestDaysOrBarsComboBox");
     days_or_bars_box_->addItems({"Bars", "Days"});
     bars_label_ = AddLivePanelControl(row, new QLabel("Bars", panel_), "BarsLabel");
-    bars_box_ = AddLivePanelControl(row, new QLineEdit(panel_), "BarsToGetEdit", "Number of bars");
+    // Read with the one number field's reading; what is no count there has the
+    // box's own fall-back.
+    bars_box_ = AddLivePanelControl(row, new TNumberField(panel_, {1, 2147483647.0, 0, std::nullopt, std::nullopt}),
+                                    "BarsToGetEdit", "Number of bars");
+    SetNumberFieldCaption(bars_box_, "Number of bars");
     bars_box_->setText(QString::number(kLivePanelDefaultBars));
     bars_box_->setFixedWidth(40);
     bars_box_->installEventFilter(this);

@@ -5,10 +5,10 @@
 #include "core/text_utils.h"
 #include "core/ui/serial_time_text.h"
 #include "core/ui/simple_price_edit.h"
+#include "core/ui/number_field.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,17 +60,19 @@ TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     combo_->setObjectName("ComboBox1");
     edit_ = new QLineEdit(panel_);
     edit_->setObjectName("Edit1");
-    spin_ = new QSpinBox(panel_);
+    spin_ = new TIntSpinBox(panel_);
     spin_->setObjectName("SpinEdit1");
     price_ = new TSimplePriceEdit(panel_);
     price_->setObjectName("SimplePriceEdit1");
     date_ = new QDateTimeEdit(panel_);
     date_->setObjectName("DateTimePicker1");
     date_->setCalendarPopup(true);
-    real_ = new QLineEdit(panel_);
+    real_ = new TNumberField(panel_, {-1e12, 1e12, 15, std::nullopt, std::nullopt});
     real_->setObjectName("RealEdit");
     real_->setText("0.000");
-    real_->setValidator(new QDoubleValidator(real_));
+    SetNumberFieldCaption(real_, "Number");
+    SetNumberFieldCaption(spin_, "Number");
+    SetNumberFieldCaption(price_, "Price");
 
     // A choice ends the edit at once; leaving any editor ends it too.
     connect(combo_, &QComboBox::activated, this, [this](int) { EndEdit(); });
@@ -241,8 +243,15 @@ void TEditFormulaFrame::LabelClicked(int index) {
 void TEditFormulaFrame::EndEdit(bool next) {
     if (editing_ < 0) return;
     const int index = editing_;
-    editing_ = -1;  // before anything below can call back in
     QWidget* editor = EditorOf(editor_info_.kind);
+    // A number that is none is refused where it was typed: the edit goes on.
+    if (editor == spin_ || editor == real_ || editor == price_) {
+        if (const QString problem = NumberFieldProblem(editor); !problem.isEmpty()) {
+            RefuseNumberField(editor, problem);
+            return;
+        }
+    }
+    editing_ = -1;  // before anything below can call back in
     clauses::TClauseEditResult result;
     try {
         switch (editor_info_.kind) {
@@ -258,7 +267,7 @@ void TEditFormulaFrame::EndEdit(bool next) {
             case TClauseEditorKind::kPrice: result.number = price_->GetPrice(); break;
             case TClauseEditorKind::kDate: result.number = DateTimeToSerial(date_->dateTime()); break;
             case TClauseEditorKind::kReal:
-                result.number = StrToFloatAnySep(real_->text().toStdString());
+                result.number = real_->Number();
                 break;
             case TClauseEditorKind::kNone: break;
         }

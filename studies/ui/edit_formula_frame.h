@@ -6,6 +6,8 @@
 #pragma once
 #include "studies/formula_clauses.h"
 
+#include "core/ui/number_field.h"
+
 #include <QFrame>
 
 #include <string>
@@ -79,7 +81,7 @@ private:
     QSpinBox* spin_;
     TSimplePriceEdit* price_;
     QDateTimeEdit* date_;
-    QLineEdit* real_;
+    TNumberField* real_;
     std::string clause_text_;
     clauses::TClauseList clauses_;
     std::vector<QLabel*> labels_;

@@ -1,6 +1,8 @@
 // indicator_base_form.cpp — see indicator_base_form.h.
 #include "studies/ui/indicator_base_form.h"
 
+#include "core/ui/number_field.h"
+
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/indicator_option_forms.h"
@@ -44,6 +46,7 @@ void TEntryFieldController::Add(QAbstractSpinBox* field, const QString& name) {
     plain.remove('&');
     if (plain.endsWith(':')) plain.chop(1);
     names_.push_back(plain.trimmed());
+    SetNumberFieldCaption(field, plain.trimmed());
 }
 
 bool TEntryFieldController::ValidateAll() {
@@ -51,7 +54,9 @@ bool TEntryFieldController::ValidateAll() {
         QAbstractSpinBox* field = fields_[i];
         if (!field->isEnabled() || field->hasAcceptableInput()) continue;
         if (report_) {
-            report_->setText(QString("%1: enter a value %2.").arg(names_[i], indicator_base_form::RangeText(field)));
+            QString problem = NumberFieldProblem(field);
+            if (problem.isEmpty()) problem = QString("%1: enter a value %2.").arg(names_[i], indicator_base_form::RangeText(field));
+            report_->setText(problem);
             report_->show();
         }
         field->setFocus();
@@ -166,7 +171,9 @@ void TTimeWindowIndicatorBaseForm::closeEvent(QCloseEvent* event) {
 }
 
 void TTimeWindowIndicatorBaseForm::OkClick() {
-    if (fields_.ValidateAll() && ValidateForOk()) {
+    // OK refuses a field that holds no number of its range as every dialog
+    // does, with a message naming it; the report line then clears.
+    if (CheckNumberFields(this) && fields_.ValidateAll() && ValidateForOk()) {
         SaveSettings();
         accept();
     }

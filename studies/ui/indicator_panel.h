@@ -10,6 +10,7 @@
 #include "core/ui/control_helpers.h"
 #include "studies/ui/indicator_base_form.h"
 #include "studies/ui/time_study_adapter.h"
+#include "core/ui/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,7 +189,7 @@ protected:
     // A spin edit outside the controller: its own limits are its only check.
     QSpinBox* Spin(const char* name, const char* key, int def, int low, int high, int32_t Settings::*member,
                    bool rebuild = true) {
-        auto* field = new QSpinBox(this);
+        auto* field = new TIntSpinBox(this);
         field->setObjectName(name);
         field->setRange(low, high);
         field->setValue(def);
@@ -201,7 +202,7 @@ protected:
     }
     QDoubleSpinBox* FloatField(const char* name, const QString& report_name, const char* key, double def, double low,
                                double high, int decimals, float Settings::*member) {
-        auto* field = new QDoubleSpinBox(this);
+        auto* field = new TRealSpinBox(this);
         field->setObjectName(name);
         field->setDecimals(decimals);
         field->setRange(low, high);

@@ -178,6 +178,7 @@ TDSSForm::TDSSForm(QWidget* parent) : TIndicatorPanel(parent, {"DSSForm", "QV St
         grid->addWidget(new QLabel(set.title, this), r + 1, 0);
         for (int c = 0; c < 4; ++c) {
             QSpinBox* spin = Spin(set.names[c], set.keys[c], defs[c], 1, 99, set.members[c]);
+            SetNumberFieldCaption(spin, QString("%1 %2").arg(set.title).arg(labels[c]).remove(':'));
             lengths_.push_back(spin);
             grid->addWidget(spin, r + 1, c + 1);
         }

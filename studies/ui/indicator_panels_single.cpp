@@ -1,10 +1,11 @@
 // indicator_panels_single.cpp — see indicator_panels_single.h.
 #include "studies/ui/indicator_panels_single.h"
 
+#include "core/ui/number_field.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,11 +15,10 @@ namespace indicator_panels_single {
 const QStringList kMaTypes = {"Simple", "Exp"};
 const QStringList kBollingerPrices = {"Close", "H and L", "HLC Avg"};
 
-// An integer of a plain text box; -1 for a text that is not one.
+// An integer of a plain text box; -1 for a text that is not one (the box's rule).
 int TextBoxInteger(const QLineEdit* box) {
-    bool ok = false;
-    const int v = box->text().trimmed().toInt(&ok);
-    return ok ? v : -1;
+    const auto* field = qobject_cast<const TNumberField*>(box);
+    return field ? field->IntNumber() : -1;
 }
 
 }  // namespace indicator_panels_single
@@ -86,7 +86,9 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
     QSpinBox* length = IntField("LengthEdit", "ATR Length", "Length", 14, 1, 999, &TATRSettings::length, true);
     draw_ma_ = Check("MABandCheckBox", "MA &Band", "drawMA", true, &TATRSettings::drawMA);
     auto text_box = [this](const char* name, const char* key, int def, int32_t TATRSettings::*member) {
-        auto* box = new QLineEdit(QString::number(def), this);
+        // Their own rule: a text that is not a whole number counts as -1.
+        auto* box = new TNumberField(this, {-2147483647.0, 2147483647.0, 0, std::nullopt, -1.0});
+        box->setText(QString::number(def));
         box->setObjectName(name);
         box->setMaximumWidth(60);
         Bind({key, TKind::kInt, static_cast<double>(def),
@@ -100,6 +102,8 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
     ma_length_ = text_box("MALengthEdit", "maLength", 10, &TATRSettings::MAlength);
     upper_ = text_box("UpperEdit", "upperBand", 10, &TATRSettings::upperBand);
     lower_ = text_box("LowerEdit", "lowerBand", 10, &TATRSettings::lowerBand);
+    SetNumberFieldCaption(upper_, "Upper");
+    SetNumberFieldCaption(lower_, "Lower");
     auto* form = new QFormLayout;
     form->addRow("ATR &Length", length);
     form->addRow(draw_ma_);

@@ -1,6 +1,8 @@
 // monotonic_atr_form.cpp — see monotonic_atr_form.h.
 #include "studies/ui/monotonic_atr_form.h"
 
+#include "common/number_text.h"
+
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_services.h"
@@ -144,11 +146,15 @@ void TfrmTIMonotonicATR::BuildControls() {
     grid->addWidget(new QLabel("Length", this), row, 0);
     length_ = new TBandEntryField(1, 999, 0, this);
     length_->setObjectName("edLength");
+    SetNumberFieldCaption(length_, "Length");
     length_->SetValue(10);   // a new stop starts with the length a workspace element defaults to
     grid->addWidget(length_, row, 1);
     grid->addWidget(new QLabel("Factor", this), row, 2);
-    factor_ = new QLineEdit("1.0", this);
+    // Its own rule: a text that is no number counts as 1.0.
+    factor_ = new TNumberField(this, {-1e12, 1e12, 15, std::nullopt, 1.0});
+    factor_->setText("1.0");
     factor_->setObjectName("edFactor");
+    SetNumberFieldCaption(factor_, "Factor");
     grid->addWidget(factor_, row++, 3);
 
     bull_ = new QRadioButton("Bull", this);
@@ -348,7 +354,7 @@ void TfrmTIMonotonicATR::ShowAnalysisSettings(const TTIMonotonicATRAnalysis& sto
     comment_->setText(QString::fromStdString(stop.AlertSettings.Comment));
     const TMonotonicATRSettings& s = stop.Settings();
     length_->SetValue(s.Length);
-    factor_->setText(QString::number(s.Factor));
+    factor_->setText(QString::fromStdString(numtext::Shortest(s.Factor)));
     (s.IsBull ? bull_ : bear_)->setChecked(true);
     if (TChart* chart = pane_ ? pane_->GetChart() : nullptr) begin_bar_ = chart->FindBarIndex(s.StartBar);
     ShowBeginDate();
@@ -359,9 +365,7 @@ void TfrmTIMonotonicATR::ShowAnalysisSettings(const TTIMonotonicATRAnalysis& sto
 TMonotonicATRSettings TfrmTIMonotonicATR::ControlSettings() const {
     TMonotonicATRSettings s;
     s.Length = static_cast<int32_t>(length_->Value());
-    bool ok = false;
-    const double factor = factor_->text().trimmed().toDouble(&ok);
-    s.Factor = ok ? factor : 1.0;   // a text that is no number counts as 1.0
+    s.Factor = factor_->Number();  // a text that is no number counts as 1.0
     TChart* chart = pane_ ? pane_->GetChart() : nullptr;
     s.StartBar = chart && begin_bar_ > 0 ? chart->GetBar(begin_bar_).Date : 0;
     s.IsBull = bull_->isChecked();
@@ -434,7 +438,7 @@ void TfrmTIMonotonicATR::ToggleSwings() {
 void TfrmTIMonotonicATR::OkClick() {
     // An invalid length built nothing: OK says so and the form stays, rather
     // than closing on settings the user did not give.
-    if (ReportInvalidEntry(*length_, "Length")) return;
+    if (!CheckNumberFields(this)) return;
     if (TTIMonotonicATRAnalysis* stop = Stop()) stop->ApplyAlertSettings();
     accept();
 }

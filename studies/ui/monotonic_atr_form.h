@@ -13,6 +13,8 @@
 #pragma once
 #include "studies/monotonic_atr_analysis.h"
 
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -109,7 +111,7 @@ private:
     bool shown_ = false;
 
     TBandEntryField* length_ = nullptr;
-    QLineEdit* factor_ = nullptr;
+    TNumberField* factor_ = nullptr;
     QRadioButton* bull_ = nullptr;
     QRadioButton* bear_ = nullptr;
     QLineEdit* begin_date_ = nullptr;

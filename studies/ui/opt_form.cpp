@@ -1,6 +1,7 @@
 // opt_form.cpp — see opt_form.h.
 #include "studies/ui/opt_form.h"
 
+#include "common/number_text.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
@@ -36,28 +37,16 @@ QString NumberText(double value) { return QString::number(value, 'g', 10); }
 // ---- entry fields ----
 
 TOptEntryField::TOptEntryField(QWidget* parent, TFieldType type, double minimum, double maximum, bool percent)
-    : QLineEdit(parent), type_(type), minimum_(minimum), maximum_(maximum), percent_(percent) {}
-
-bool TOptEntryField::Value(double& value) const {
-    QString t = text();
-    t.remove('%');
-    t.remove(' ');
-    t.replace(',', '.');
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && std::isfinite(value);
+    : TNumberField(parent, {minimum, maximum, type == TFieldType::kPicture ? 0 : 15, std::nullopt, std::nullopt}),
+      type_(type) {
+    if (percent) SetSuffix("%");
 }
 
-bool TOptEntryField::IsValid() const {
-    double v = 0;
-    if (!Value(v)) return false;
-    if (type_ == TFieldType::kPicture && v != std::floor(v)) return false;
-    return v >= minimum_ && v <= maximum_;
-}
+bool TOptEntryField::Value(double& value) const { return Problem(value).isEmpty(); }
 
 std::string TOptEntryField::OptionText() const {
-    if (type_ == TFieldType::kNumeric) return text().toStdString();
     double v = 0;
+    if (type_ == TFieldType::kNumeric) return Value(v) ? numtext::Shortest(v) : text().toStdString();
     return std::to_string(Value(v) ? static_cast<long long>(std::llround(v)) : 0LL);
 }
 
@@ -94,17 +83,7 @@ TOptEntryField* TOptForm::FirstInvalidField() const {
 }
 
 void TOptForm::cmdOkClick() {
-    if (TOptEntryField* bad = FirstInvalidField()) {
-        ShowMessageBox(QString("%1 must be a %2 from %3 to %4.")
-                           .arg(bad->Caption().isEmpty() ? QString("The value") : bad->Caption())
-                           .arg(bad->FieldType() == TOptEntryField::TFieldType::kPicture ? "whole number" : "number")
-                           .arg(opt_form::NumberText(bad->Minimum()))
-                           .arg(opt_form::NumberText(bad->Maximum()))
-                           .toStdString());
-        bad->setFocus();
-        bad->selectAll();
-        return;
-    }
+    if (!CheckNumberFields(this)) return;
     if (store_) {
         TQVIniBatch batch(*store_);
         SaveOptions();

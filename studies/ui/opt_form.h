@@ -9,6 +9,7 @@
 #pragma once
 #include "core/qv_ini_file.h"
 #include "studies/study.h"
+#include "core/ui/number_field.h"
 
 #include <QDialog>
 #include <QBoxLayout>
@@ -25,37 +26,34 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-// An entry field with a range. A picture field holds a whole number, shown
-// with "%" after it for a percent picture ("99%"), and writes its integer
-// value; a numeric field writes its text as shown.
-class TOptEntryField : public QLineEdit {
+// An entry field with a range: the one number field. A picture field holds
+// a whole number, shown with "%" after it for a percent picture ("99%"), and
+// writes its integer value; a numeric field writes its number in the files'
+// one number text.
+class TOptEntryField : public TNumberField {
     Q_OBJECT
 public:
     enum class TFieldType { kPicture, kNumeric };
     TOptEntryField(QWidget* parent, TFieldType type, double minimum, double maximum, bool percent = false);
 
     TFieldType FieldType() const { return type_; }
-    double Minimum() const { return minimum_; }
-    double Maximum() const { return maximum_; }
-    bool IsPercent() const { return percent_; }
+    double Minimum() const { return Rule().minimum; }
+    double Maximum() const { return Rule().maximum; }
+    bool IsPercent() const { return !Suffix().isEmpty(); }
     // The caption the field is reported by (its label's text without "&").
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& caption) { caption_ = caption; }
+    QString Caption() const { return NumberFieldCaption(this); }
+    void SetCaption(const QString& caption) { SetNumberFieldCaption(this, caption); }
 
     // The number the text reads as (a "%" and blanks left out); false when
-    // it is not one.
+    // it is not one of the range.
     bool Value(double& value) const;
     // Whether the text is a number within the range (a whole one for a picture field).
-    bool IsValid() const;
+    bool IsValid() const { return IsNumber(); }
     // The text an option store gets from this field.
     std::string OptionText() const;
 
 private:
     TFieldType type_;
-    double minimum_;
-    double maximum_;
-    bool percent_;
-    QString caption_;
 };
 
 class TOptForm : public QDialog {

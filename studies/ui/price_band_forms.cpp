@@ -14,10 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -72,44 +70,12 @@ namespace pbf = price_band_forms;
 // ---- the entry field ----
 
 TBandEntryField::TBandEntryField(double minimum, double maximum, int decimals, QWidget* parent)
-    : QLineEdit(parent), minimum_(minimum), maximum_(maximum), decimals_(decimals) {
-    UpdateValidator();
-}
-
-void TBandEntryField::UpdateValidator() {
-    if (decimals_ == 0) {
-        setValidator(new QIntValidator(static_cast<int>(minimum_), static_cast<int>(maximum_), this));
-        return;
-    }
-    auto* v = new QDoubleValidator(minimum_, maximum_, decimals_, this);
-    v->setNotation(QDoubleValidator::StandardNotation);
-    v->setLocale(QLocale::c());
-    setValidator(v);
-}
-
-double TBandEntryField::Value() const {
-    bool ok = false;
-    const double v = text().trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
-void TBandEntryField::SetValue(double value) {
-    setText(decimals_ == 0 ? QString::number(std::lround(value)) : QString::number(value, 'f', decimals_));
-}
-
-bool TBandEntryField::Valid() const {
-    bool ok = false;
-    const double v = text().trimmed().toDouble(&ok);
-    return ok && v >= minimum_ - 1e-9 && v <= maximum_ + 1e-9;
-}
+    : TNumberField(parent, {minimum, maximum, decimals, std::nullopt, std::nullopt}) {}
 
 void TBandEntryField::Limit(double maximum) {
     const double entered = Value();
-    if (maximum < maximum_) {
-        maximum_ = std::max(maximum, minimum_);
-        UpdateValidator();
-    }
-    SetValue(std::min(entered, maximum_));
+    if (maximum < Rule().maximum) SetRange(Rule().minimum, std::max(maximum, Rule().minimum));
+    SetValue(std::min(entered, Rule().maximum));
 }
 
 void TBandEntryField::SetPicture(const QString& picture) {
@@ -166,6 +132,8 @@ void TPriceBandForm::BuildControls() {
             case TBandFieldInfo::kInt:
             case TBandFieldInfo::kFloat: {
                 auto* field = new TBandEntryField(info.minimum, info.maximum, info.decimals, this);
+                const std::string which = bands_ > 1 ? " (" + std::to_string(b + 1) + ")" : std::string();
+                SetNumberFieldCaption(field, QString::fromStdString(pbf::CaptionOf(info) + which));
                 control = field;
                 if (info.kind == TBandFieldInfo::kFloat && info.maximum >= 99) {
                     // The factor fields show a percent sign while their band is in percent.
@@ -294,24 +262,8 @@ void TPriceBandForm::ApplySettings() {
     SetPanePriceAnalysis(pane_, slot_, MakeAnalysis(&pane_.View()));
 }
 
-bool ReportInvalidEntry(TBandEntryField& field, const std::string& caption) {
-    if (field.Valid()) return false;
-    field.setFocus();
-    field.selectAll();
-    ShowMessageBox(caption + ": \"" + field.text().toStdString() + "\" is not between " +
-                   QString::number(field.Minimum()).toStdString() + " and " +
-                   QString::number(field.Maximum()).toStdString());
-    return true;
-}
-
 void TPriceBandForm::OkClick() {
-    for (const TBandFieldInfo& f : fields_) {
-        if (f.kind != TBandFieldInfo::kInt && f.kind != TBandFieldInfo::kFloat) continue;
-        for (int b = 0; b < bands_; ++b) {
-            const std::string which = bands_ > 1 ? " (" + std::to_string(b + 1) + ")" : std::string();
-            if (ReportInvalidEntry(*Field(f.key, b), pbf::CaptionOf(f) + which)) return;
-        }
-    }
+    if (!CheckNumberFields(this)) return;
     SaveSettings();
     ApplySettings();
     accept();

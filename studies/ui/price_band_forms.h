@@ -16,6 +16,8 @@
 #pragma once
 #include "studies/price_analysis_slots.h"
 
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 #include <QLineEdit>
 
@@ -34,16 +36,17 @@ class TChartView;
 class TIniFile;
 class TQvChartBox;
 
-// A numeric entry field with its designed range and decimals. Its text is
-// what the user typed; Valid tells whether that is a number in the range.
-class TBandEntryField : public QLineEdit {
+// A numeric entry field of the band dialogs: the one number field with its
+// designed range and decimals, a picture and the chart's length limit.
+class TBandEntryField : public TNumberField {
 public:
     TBandEntryField(double minimum, double maximum, int decimals, QWidget* parent);
-    double Value() const;
-    void SetValue(double value);
-    bool Valid() const;
-    double Minimum() const { return minimum_; }
-    double Maximum() const { return maximum_; }
+    // The number typed; 0 for a text that is none (OK refuses it first).
+    double Value() const { return Number(); }
+    void SetValue(double value) { SetNumber(value); }
+    bool Valid() const { return IsNumber(); }
+    double Minimum() const { return Rule().minimum; }
+    double Maximum() const { return Rule().maximum; }
     // The chart's bars cut the upper range (and the value) to `maximum`.
     void Limit(double maximum);
     // "##.##%" for percent fields, "##.##" for points.
@@ -52,16 +55,9 @@ public:
     void SetSuffixLabel(QLabel* label) { suffix_ = label; }
 
 private:
-    void UpdateValidator();
-    double minimum_, maximum_;
-    int decimals_;
     QString picture_;
     QLabel* suffix_ = nullptr;
 };
-
-// When the entry's text is no number in its range: focuses it and says so
-// ("<caption>: "<text>" is not between <minimum> and <maximum>"), true.
-bool ReportInvalidEntry(TBandEntryField& field, const std::string& caption);
 
 // One setting of every band: its key in QvDesk.Ini (before the band's
 // suffix), its caption and how it is entered.

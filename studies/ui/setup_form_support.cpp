@@ -54,7 +54,7 @@ void TTableOptForm::SaveOptions() {
         if (auto* box = qobject_cast<QCheckBox*>(control))
             WriteCheckBoxOption(store, *info->option, box);
         else if (info->write == TOptFieldInfo::TWrite::kText)
-            store.WriteOptionText(*info->option, static_cast<TOptEntryField*>(control)->text().toStdString());
+            store.WriteOptionText(*info->option, static_cast<TOptEntryField*>(control)->OptionText());
         else
             WriteOptionControl(store, *info->option, control);
     }

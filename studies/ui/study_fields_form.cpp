@@ -29,7 +29,9 @@ void TStudyFieldsForm::SaveOptions() {
     for (size_t i = 0; i < fields_.size(); ++i) {
         const TOptionDescriptor& option = info_.fields[i].option;
         if (info_.write_text)
-            store->WriteOptionText(option, fields_[i]->text().toStdString());
+            store->WriteOptionText(option, fields_[i]->FieldType() == TOptEntryField::TFieldType::kNumeric
+                                               ? fields_[i]->OptionText()  // "0,5" is stored as 0.5
+                                               : fields_[i]->text().trimmed().toStdString());
         else
             WriteOptionControl(*store, option, fields_[i]);
     }

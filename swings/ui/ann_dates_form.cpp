@@ -15,6 +15,7 @@
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/string_table_model.h"
+#include "core/ui/number_field.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -165,7 +166,7 @@ void TfrmAnnDates::BuildControls() {
     weekday_ = new QRadioButton("Day of Week", group);
     time_of_day_ = new QRadioButton("Time of Day", group);
     interval_label_ = new QLabel("Interval", group);
-    bin_minutes_ = new QSpinBox(group);
+    bin_minutes_ = new TIntSpinBox(group);
     bin_minutes_->setObjectName("BinMinutesEdit");
     bin_minutes_->setRange(0, 1440);
     minutes_label_ = new QLabel("minutes", group);
@@ -193,7 +194,7 @@ void TfrmAnnDates::BuildControls() {
     connect(button("cmdPrintGraph", "Print &Graph"), &QPushButton::clicked, this, [this] { PrintGraph(); });
     connect(button("cmdPrintTable", "Print &Table"), &QPushButton::clicked, this, [this] { PrintTable(); });
     connect(button("cmdSave", "&Save as File"), &QPushButton::clicked, this, &TfrmAnnDates::SaveClick);
-    connect(button("cmdClose", "&Close"), &QPushButton::clicked, this, &QDialog::accept);
+    connect(button("cmdClose", "&Close"), &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(button("cmdHelp", "Help"), &QPushButton::clicked, this, [] { ShowHelp(kAnnHelpContext); });
     layout->addLayout(bottom);
     resize(820, 600);

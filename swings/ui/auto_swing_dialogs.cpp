@@ -9,6 +9,7 @@
 #include "shell/base/pending_forms.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -32,43 +33,15 @@ constexpr int kBarsStep = 10;
 constexpr int kMarkRole = Qt::UserRole + 1;
 const char* const kRowTitles[] = {"Short Term", "Intermeditate Term", "Long Term", "Major Term"};
 
-// The dialog's text as the user typed it, either separator taken as the point.
-QString PointDecimal(const QString& text) {
-    QString out = text;
-    out.replace(',', '.');
-    return out;
-}
-
 }  // namespace
 
-TMinBarsSpinBox::TMinBarsSpinBox(QWidget* parent) : QSpinBox(parent) {
+TMinBarsSpinBox::TMinBarsSpinBox(QWidget* parent) : TIntSpinBox(parent) {
     setRange(1, 100000);
     setKeyboardTracking(false);
+    SetNoNumberValue(1);  // the grid's own rule: a text that is no number is 1
 }
 
-void TMinBarsSpinBox::fixup(QString& input) const {
-    bool ok = false;
-    input.trimmed().toInt(&ok);
-    if (!ok) input = "1";
-}
-
-TAnySepSpinBox::TAnySepSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
-    setLocale(QLocale::c());
-    setKeyboardTracking(false);
-}
-
-QValidator::State TAnySepSpinBox::validate(QString& input, int& pos) const {
-    QString point = PointDecimal(input);
-    return QDoubleSpinBox::validate(point, pos);
-}
-
-double TAnySepSpinBox::valueFromText(const QString& text) const {
-    try {
-        return StrToFloatAnySep(text.trimmed().toStdString());
-    } catch (const std::exception&) {
-        return value();  // no number: the value stays
-    }
-}
+TAnySepSpinBox::TAnySepSpinBox(QWidget* parent) : TRealSpinBox(parent) { setKeyboardTracking(false); }
 
 // ---- Setup Auto Swings ----
 
@@ -88,7 +61,7 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     grid_->setWordWrap(false);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) { ClickCell(row + 1, column); });
 
-    length_ = new QSpinBox(this);
+    length_ = new TIntSpinBox(this);
     length_->setObjectName("ATRLengthEdit");
     length_->setRange(1, 1000000);
     length_->setKeyboardTracking(false);
@@ -140,7 +113,7 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
         FillLength();
         Repaint();
     });
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kSetupHelpContext); });
 
     auto* top = new QHBoxLayout;
@@ -336,7 +309,7 @@ TConvertToManualSwingsForm::TConvertToManualSwingsForm(QWidget* owner) : QDialog
     cancel->setToolTip("Close and keep manual swings on chart");
     auto* help = new QPushButton("&Help", this);
     help->setObjectName("cmdHelp");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(); });
     auto* buttons = new QHBoxLayout;

@@ -6,6 +6,8 @@
 // no OK and no undo). "Swing updates" asks the minimum bars and percent with
 // which converted automatic swings go on growing as manual swings.
 #pragma once
+#include "core/ui/number_field.h"
+
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QPointer>
@@ -18,24 +20,19 @@ class QToolButton;
 class TQvChartBox;
 class TSwingsManager;
 
-// A spin box for minimum bars: a text that is no number is taken as 1.
-class TMinBarsSpinBox : public QSpinBox {
+// A spin box for minimum bars, from 1; its value changes when editing ends,
+// and a text that is no number is 1.
+class TMinBarsSpinBox : public TIntSpinBox {
     Q_OBJECT
 public:
     explicit TMinBarsSpinBox(QWidget* parent = nullptr);
-protected:
-    void fixup(QString& input) const override;
 };
 
-// A spin box for factors and percents that takes "." or "," as the
-// decimal separator whatever the locale.
-class TAnySepSpinBox : public QDoubleSpinBox {
+// A spin box for factors and percents; its value changes when editing ends.
+class TAnySepSpinBox : public TRealSpinBox {
     Q_OBJECT
 public:
     explicit TAnySepSpinBox(QWidget* parent = nullptr);
-protected:
-    QValidator::State validate(QString& input, int& pos) const override;
-    double valueFromText(const QString& text) const override;
 };
 
 class TAutoSwingsSetupForm : public QDialog {

@@ -6,6 +6,7 @@
 #include "core/chart.h"
 #include "core/ui/help.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/number_field.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ TfrmFuturePastDates::TfrmFuturePastDates(QWidget* parent)
     reference_ = make_field("inpReferenceDate");
     before_ = make_field("editDateBefore");
     after_ = make_field("editDateAfter");
-    units_ = new QSpinBox(this);
+    units_ = new TIntSpinBox(this);
     units_->setObjectName("inpTimeUnits");
     units_->setRange(0, 100000);
     units_label_ = new QLabel("Bars", this);

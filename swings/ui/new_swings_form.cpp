@@ -7,6 +7,7 @@
 #include "core/ui/help.h"
 #include "swings/manual_swings.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/number_field.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -44,10 +45,10 @@ TNewSwingsForm::TNewSwingsForm(QWidget* owner, TQvChartBox& box) : QDialog(owner
     layout->addLayout(degrees);
 
     auto* fields = new QFormLayout;
-    MinBarsEdit = new QSpinBox(this);
+    MinBarsEdit = new TIntSpinBox(this);
     MinBarsEdit->setObjectName("MinBarsEdit");
     MinBarsEdit->setRange(1, 9999);
-    PrimaryMinPercentEdit = new QDoubleSpinBox(this);
+    PrimaryMinPercentEdit = new TRealSpinBox(this);
     PrimaryMinPercentEdit->setObjectName("PrimaryMinPercentEdit");
     PrimaryMinPercentEdit->setDecimals(2);
     PrimaryMinPercentEdit->setRange(0.01, 1000.0);
@@ -120,7 +121,7 @@ TNewSwingsForm::TNewSwingsForm(QWidget* owner, TQvChartBox& box) : QDialog(owner
         box_.Invalidate();
     });
     connect(cmdSave, &QPushButton::clicked, this, &TNewSwingsForm::SaveClick);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
 }
 

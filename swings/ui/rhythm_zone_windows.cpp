@@ -18,6 +18,7 @@
 #include "swings/ui/rhythm_zone_reports.h"
 #include "swings/ui/rz_roll_bar.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -83,7 +84,7 @@ TRhythmZoneWindow::TRhythmZoneWindow(QWidget* parent, const QString& caption, co
     project_from_date_->setObjectName("lblProjectFromDate");
     dates->addWidget(project_from_date_, 1, 1);
     dates->addWidget(new QLabel("High-Low discard:", this), 2, 0);
-    discard_ = new QSpinBox(this);
+    discard_ = new TIntSpinBox(this);
     discard_->setObjectName("txtHighLowDiscard");
     discard_->setRange(0, 49);
     discard_->setSuffix("%");

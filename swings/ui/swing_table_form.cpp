@@ -13,6 +13,7 @@
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/string_table_model.h"
 #include "tools/ui/table_printer.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -115,7 +116,7 @@ void TfrmSwingTable::BuildControls() {
     close->setObjectName("cmdClose");
     auto* help = new QPushButton("Help", this);
     help->setObjectName("cmdHelp");
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
     bottom->addWidget(close);
     bottom->addWidget(help);
@@ -187,7 +188,7 @@ QWidget* TfrmSwingTable::BuildGraphPage() {
     graph_sorted_by_ = label("lblGrfSortedBy");
     bin_count_label_ = new QLabel("Bins:", page);
     bin_count_label_->setObjectName("lblBinCount");
-    bin_count_ = new QSpinBox(page);
+    bin_count_ = new TIntSpinBox(page);
     bin_count_->setObjectName("txtBinCount");
     bin_count_->setRange(1, 99);
     bin_count_->setValue(8);
@@ -224,7 +225,7 @@ QWidget* TfrmSwingTable::BuildStatsPage() {
     layout->addLayout(top);
     auto* lower_row = new QHBoxLayout;
     lower_row->addWidget(new QLabel("Lower percent:", page));
-    lower_pct_ = new QSpinBox(page);
+    lower_pct_ = new TIntSpinBox(page);
     lower_pct_->setObjectName("txtLowerPct");
     lower_pct_->setRange(1, 50);
     lower_pct_->setValue(10);

@@ -6,6 +6,7 @@
 #include "core/qv_state.h"
 #include "shell/base/mdi_base_form.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/number_field.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -49,12 +50,12 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* owner) : QDialog(owner) {
     Memo->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(Memo);
     auto* fields = new QFormLayout;
-    txtUpdatePct = new QDoubleSpinBox(this);
+    txtUpdatePct = new TRealSpinBox(this);
     txtUpdatePct->setObjectName("txtUpdatePct");
     txtUpdatePct->setDecimals(2);
     txtUpdatePct->setRange(0.01, 1000.0);
     txtUpdatePct->setSingleStep(0.1);
-    txtMinBars = new QSpinBox(this);
+    txtMinBars = new TIntSpinBox(this);
     txtMinBars->setObjectName("txtMinBars");
     txtMinBars->setRange(1, 9999);
     fields->addRow("Swing Update Percent:", txtUpdatePct);
@@ -79,7 +80,7 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* owner) : QDialog(owner) {
         for (QObject* child : field->children()) child->installEventFilter(this);
     }
     connect(SelectSwingButton, &QPushButton::clicked, this, &TfrmSwingUpdate::SelectSwingClick);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -6,6 +6,7 @@
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "tools/date_list.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,7 +87,7 @@ TDateCountEditor::TDateCountEditor(QWidget* parent) : QDialog(parent) {
         color_->addItem(QIcon(swatch), c.name, c.color);
     }
     color_->setCurrentIndex(color_->findText("Blue"));
-    thickness_ = new QSpinBox(this);
+    thickness_ = new TIntSpinBox(this);
     thickness_->setObjectName("ThicknessSpin");
     thickness_->setRange(1, 5);
     thickness_->setValue(1);
@@ -257,6 +258,7 @@ std::string TDateCountEditor::EntryFromControls() const {
 }
 
 void TDateCountEditor::AddLine() {
+    if (!CheckNumberFields(this)) return;
     lines_->addItem(QString::fromStdString(EntryFromControls()));
     SetChanged(true);
     UpdateButtons();
@@ -265,6 +267,7 @@ void TDateCountEditor::AddLine() {
 void TDateCountEditor::ReplaceLine() {
     QListWidgetItem* item = lines_->currentItem();
     if (!item || !item->isSelected()) return;
+    if (!CheckNumberFields(this)) return;
     item->setText(QString::fromStdString(EntryFromControls()));
     SetChanged(true);
 }

@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/tool_window_places.h"
+#include "core/ui/number_field.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -84,8 +85,9 @@ TEndOfWavePanel::TEndOfWavePanel(std::vector<double> defaults, std::vector<doubl
             grid->addWidget(check, (tag - 1) % 6, (tag - 1) / 6);
             continue;
         }
-        auto* field = new QDoubleSpinBox(this);
+        auto* field = new TRealSpinBox(this);
         field->setObjectName(QString("ed%1").arg(tag));
+        SetNumberFieldCaption(field, QString("Ratio %1").arg(tag));
         field->setDecimals(3);
         field->setRange(0, 9.999);
         field->setSingleStep(0.001);

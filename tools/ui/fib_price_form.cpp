@@ -22,6 +22,7 @@
 #include "tools/ui/color_button.h"
 #include "tools/ui/end_of_wave_forms.h"
 #include "tools/ui/line_tool_slot.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,7 +133,7 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
     auto* bins = new QHBoxLayout;
     bin_label_ = new QLabel("Bar width", this);
-    bin_size_ = new QDoubleSpinBox(this);
+    bin_size_ = new TRealSpinBox(this);
     bin_size_->setObjectName("BinSizeEdit");
     bin_size_->setDecimals(3);
     bin_size_->setRange(0.001, 9.999);

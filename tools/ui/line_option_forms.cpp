@@ -5,6 +5,7 @@
 #include "core/qv_desk_ini.h"
 #include "tools/ui/color_button.h"
 #include "tools/ui/ratios_with_sets_setup.h"
+#include "core/ui/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@ constexpr const char* kExtensions[4] = {"None", "Right", "Both", "Arrow"};
 
 QDoubleSpinBox* AddDeviation(QWidget* owner, QBoxLayout* into, const char* caption, const char* name, float value) {
     auto* label = new QLabel(caption, owner);
-    auto* spin = new QDoubleSpinBox(owner);
+    auto* spin = new TRealSpinBox(owner);
     spin->setObjectName(name);
     spin->setDecimals(2);
     spin->setRange(0, 9.99);
@@ -39,15 +40,6 @@ QDoubleSpinBox* AddDeviation(QWidget* owner, QBoxLayout* into, const char* capti
 }
 
 // The whole number a text holds, surrounding blanks allowed; none for anything else.
-bool WholeNumber(const QString& text, int32_t& value) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) return false;
-    const char* first = s.c_str();
-    if (*first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, s.c_str() + s.size(), value);
-    return ec == std::errc() && end == s.c_str() + s.size();
-}
-
 // The built-in angle pairs: 4x1 to 1x4, then 1x0; none drawn.
 TRowDefaults GannRows() {
     return [](int row, bool& enabled, std::vector<std::string>& values) {
@@ -277,8 +269,10 @@ TfrmGannAngles::TfrmGannAngles(QWidget* parent)
     QGroupBox* define = AddGroup(Body(), "1x1 Determination:", "Define1x1Group");
     auto* tics_row = new QHBoxLayout;
     use_tics_ = AddRadio(tics_row, "Ticks per bar:", "rbUseTics", list_.UseTics);
-    tics_ = new QLineEdit(QString::number(list_.TicsPerBar), this);
+    tics_ = new TNumberField(this, {-2147483647.0, 2147483647.0, 0, std::nullopt, std::nullopt});
+    tics_->setText(QString::number(list_.TicsPerBar));
     tics_->setObjectName("TicsPerBar");
+    SetNumberFieldCaption(tics_, "Ticks per bar");
     tics_->setFixedWidth(60);
     tics_row->addWidget(tics_);
     tics_row->addStretch();
@@ -304,13 +298,9 @@ void TfrmGannAngles::UpdateEnabling() {
 }
 
 bool TfrmGannAngles::Validate() {
-    int32_t tics = 0;
-    if (!WholeNumber(tics_->text(), tics)) {
-        ShowMessageBox("'" + tics_->text().toStdString() + "' is not a valid integer value");
-        tics_->setFocus();
-        return false;
-    }
-    list_.TicsPerBar = tics;
+    // OK has refused a field in use that is no whole number; one switched
+    // off keeps the stored count.
+    if (tics_->IsNumber()) list_.TicsPerBar = tics_->IntNumber();
     return true;
 }
 

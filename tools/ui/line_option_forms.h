@@ -6,6 +6,7 @@
 #include "core/ratio_list.h"
 #include "core/tool_options.h"
 #include "tools/ui/tool_option_form.h"
+#include "core/ui/number_field.h"
 
 #include <array>
 
@@ -173,7 +174,7 @@ private:
     int32_t line_color_;  // no control shows it
     QGroupBox* direction_;
     QRadioButton *up_, *down_, *use_tics_, *draw_;
-    QLineEdit* tics_;
+    TNumberField* tics_;
     QCheckBox* extend_;
     TQVRatiosWithSetsSetup* panel_;
 };

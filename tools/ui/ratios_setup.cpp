@@ -1,18 +1,17 @@
 // ratios_setup.cpp — see ratios_setup.h.
 #include "tools/ui/ratios_setup.h"
 
-#include "core/counts_list.h"
+#include "tools/ratio_rows.h"
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
 #include "core/text_utils.h"
 #include "tools/ratio_panel_layout.h"
 #include "tools/ratio_set_file.h"
 #include "core/ui/color_combo.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,77 +25,18 @@ namespace {
 
 constexpr int kGlyphSide = 13;
 
-// Signed decimals with the given decimals, or whole numbers for 0.
-void SetFieldKind(QLineEdit* field, int decimal_digits) {
-    const QValidator* old = field->validator();
-    if (decimal_digits > 0) {
-        auto* validator = new QDoubleValidator(-1e12, 1e12, decimal_digits, field);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        field->setValidator(validator);
-    } else {
-        // Whole numbers are kept as typed and read back digit by digit: no
-        // group separators, in any language.
-        auto* validator = new QIntValidator(field);
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        validator->setLocale(c);
-        field->setValidator(validator);
-    }
-    delete old;
+// Signed decimals with the given decimals, or whole numbers (counts) for 0.
+TNumberRule FieldRule(int decimal_digits) {
+    if (decimal_digits > 0) return {-1e12, 1e12, decimal_digits, std::nullopt};
+    return {-2147483647.0, 2147483647.0, 0, std::nullopt};
 }
 
-QLineEdit* MakeField(QWidget* parent, int decimal_digits) {
-    auto* field = new QLineEdit(parent);
+TNumberField* MakeField(QWidget* parent, int decimal_digits) {
+    auto* field = new TNumberField(parent, FieldRule(decimal_digits));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::white);
     field->setPalette(palette);
-    SetFieldKind(field, decimal_digits);
     return field;
-}
-
-// The value of a field for comparing; a text that is not a number exceeds nothing.
-bool FieldValue(const QLineEdit* field, double& value) {
-    try {
-        value = StrToFloatAnySep(field->text().toStdString());
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
-// Within the range of the field's kind (a count fits a whole number of the
-// settings; a ratio is at most a million millions either way).
-bool InFieldRange(const QLineEdit* field, double value) {
-    if (const auto* i = qobject_cast<const QIntValidator*>(field->validator()))
-        return value >= i->bottom() && value <= i->top();
-    if (const auto* d = qobject_cast<const QDoubleValidator*>(field->validator()))
-        return value >= d->bottom() && value <= d->top();
-    return true;
-}
-
-// A whole-number field holds a count its reader takes whole; a decimal field
-// any number within its range.
-bool FieldReadable(const QLineEdit* field) {
-    double value = 0;
-    if (qobject_cast<const QIntValidator*>(field->validator())) {
-        const std::optional<int32_t> count = CountOfText(field->text().toStdString());
-        if (!count) return false;
-        value = *count;
-    } else if (!FieldValue(field, value)) {
-        return false;
-    }
-    return InFieldRange(field, value);
-}
-
-// Brings forward every tab page that holds `field`, so that it can be seen
-// and take the focus.
-void ShowTabPagesOf(QWidget* field) {
-    for (QWidget* page = field; page; page = page->parentWidget()) {
-        QWidget* stack = page->parentWidget();
-        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
-    }
 }
 
 }  // namespace
@@ -181,7 +121,7 @@ void TQVRatiosSetup::SetSideMargin(int pixels) {
 void TQVRatiosSetup::SetDecimalDigits(int digits) {
     decimal_digits_ = std::max(0, digits);
     for (auto& column : fields_)
-        for (QLineEdit* field : column) SetFieldKind(field, decimal_digits_);
+        for (TNumberField* field : column) field->SetRule(FieldRule(decimal_digits_));
 }
 
 TRatioPanelShape TQVRatiosSetup::Shape() const {
@@ -197,7 +137,7 @@ int TQVRatiosSetup::ButtonsTop() const { return ButtonLineY(Shape()); }
 void TQVRatiosSetup::FreeRows() {
     for (QCheckBox* c : checks_) delete c;
     for (auto& column : fields_)
-        for (QLineEdit* f : column) delete f;
+        for (TNumberField* f : column) delete f;
     for (QLabel* l : crosses_) delete l;
     for (TColorCombo* c : colors_) delete c;
     checks_.clear();
@@ -220,8 +160,10 @@ void TQVRatiosSetup::RebuildRows() {
         checks_.push_back(check);
         check->show();
         for (int j = 0; j < shape_.edit_count; ++j) {
-            QLineEdit* field = MakeField(this, decimal_digits_);
+            TNumberField* field = MakeField(this, decimal_digits_);
             field->setObjectName(QStringLiteral("value%1_%2").arg(i + 1).arg(j));
+            SetNumberFieldCaption(field, shape_.edit_count > 1 ? QStringLiteral("Row %1, value %2").arg(i + 1).arg(j + 1)
+                                                               : QStringLiteral("Row %1").arg(i + 1));
             fields_[static_cast<size_t>(j)].push_back(field);
             field->show();
             if (j + 1 < shape_.edit_count) {
@@ -248,7 +190,7 @@ void TQVRatiosSetup::RebuildRows() {
     // Connected once the rows have their first state, so building them is no change.
     for (QCheckBox* check : checks_) connect(check, &QCheckBox::toggled, this, [this] { DoChange(); });
     for (auto& column : fields_)
-        for (QLineEdit* field : column) connect(field, &QLineEdit::textChanged, this, [this] { DoChange(); });
+        for (TNumberField* field : column) connect(field, &QLineEdit::textChanged, this, [this] { DoChange(); });
     Relayout();
 }
 
@@ -296,7 +238,7 @@ void TQVRatiosSetup::DoChange() {
 
 // ---- rows ----
 
-QLineEdit* TQVRatiosSetup::Field(int row, int field) const {
+TNumberField* TQVRatiosSetup::Field(int row, int field) const {
     return fields_.at(static_cast<size_t>(field)).at(static_cast<size_t>(row));
 }
 
@@ -317,7 +259,12 @@ std::vector<TRatioRowState> TQVRatiosSetup::RowsState() const {
     for (size_t i = 0; i < rows.size(); ++i) {
         TRatioRowState& row = rows[i];
         row.checked = checks_[i]->isChecked();
-        for (const auto& column : fields_) row.values.push_back(column[i]->text().toStdString());
+        // A number is stored in the files' one form ("0,5" as 0.5); a text
+        // that is none as typed, which CheckEntries refuses before any write.
+        for (const auto& column : fields_) {
+            const TNumberField* field = column[i];
+            row.values.push_back(field->IsNumber() ? GeneralFloatText(field->Number()) : field->text().toStdString());
+        }
         if (shape_.has_width) row.width = widths_[i]->Width();
         if (shape_.has_color) row.color = colors_[i]->SelectedColor();
     }
@@ -373,7 +320,8 @@ bool TQVRatiosSetup::CheckMaximum(int first, int last, double limit) {
         for (int i = first; i <= last; ++i) {
             double value = 0;
             if (!checks_[static_cast<size_t>(i)]->isChecked()) continue;
-            if (!FieldValue(column[static_cast<size_t>(i)], value) || value <= limit) continue;
+            const TNumberField* field = column[static_cast<size_t>(i)];
+            if (!field->IsNumber() || (value = field->Number()) <= limit) continue;
             if (beep_) beep_();
             column[static_cast<size_t>(i)]->setFocus();
             return false;
@@ -382,20 +330,7 @@ bool TQVRatiosSetup::CheckMaximum(int first, int last, double limit) {
     return true;
 }
 
-bool TQVRatiosSetup::CheckEntries() {
-    for (int i = 0; i < shape_.ratio_count; ++i) {
-        for (const auto& column : fields_) {
-            QLineEdit* field = column[static_cast<size_t>(i)];
-            if (FieldReadable(field)) continue;
-            ShowTabPagesOf(field);
-            ShowMessageBox("Row " + std::to_string(i + 1) + " holds no number of its range: enter one, 0 for none.");
-            field->setFocus();
-            field->selectAll();
-            return false;
-        }
-    }
-    return true;
-}
+bool TQVRatiosSetup::CheckEntries() { return CheckNumberFields(this); }
 
 void TQVRatiosSetup::WriteKind(pugi::xml_node element) const { WriteRatioSetKind(element, decimal_digits_); }
 

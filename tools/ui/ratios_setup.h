@@ -11,6 +11,8 @@
 #include "tools/ratio_panel_layout.h"
 #include "tools/ratio_rows.h"
 
+#include "core/ui/number_field.h"
+
 #include <QFrame>
 #include <QPixmap>
 
@@ -119,7 +121,7 @@ public:
 
     // The row controls, for tests and the dialogs' layout.
     QCheckBox* CheckBox(int row) const { return checks_.at(static_cast<size_t>(row)); }
-    QLineEdit* Field(int row, int field = 0) const;
+    TNumberField* Field(int row, int field = 0) const;
     TQVWidthControl* WidthControl(int row) const;
     TColorCombo* ColorCombo(int row) const;
     QPushButton* AllButton() const { return all_; }
@@ -157,7 +159,7 @@ private:
     int decimal_digits_ = 0;
 
     std::vector<QCheckBox*> checks_;
-    std::vector<std::vector<QLineEdit*>> fields_;  // [field][row]
+    std::vector<std::vector<TNumberField*>> fields_;  // [field][row]
     std::vector<QLabel*> crosses_;
     std::vector<std::unique_ptr<TQVWidthControl>> widths_;
     std::vector<TColorCombo*> colors_;

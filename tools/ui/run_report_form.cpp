@@ -22,6 +22,7 @@
 #include "tools/ui/small_prompts.h"
 #include "tools/ui/string_table_model.h"
 #include "tools/ui/table_printer.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCandlestickSeries>
@@ -263,10 +264,10 @@ void TfrmRunReport::BuildSetupPage(QWidget* page) {
 
     auto* step1 = new QGroupBox("Step 1:  Set projection range, begin and end dates");
     auto* g1 = new QGridLayout(step1);
-    start_ = new QSpinBox;
+    start_ = new TIntSpinBox;
     start_->setRange(0, 999);
     start_->setObjectName("StartBox");
-    length_ = new QSpinBox;
+    length_ = new TIntSpinBox;
     length_->setRange(0, 999);
     length_->setValue(66);
     length_->setObjectName("LengthBox");
@@ -331,7 +332,7 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     info->addWidget(project_from_, 1, 1);
     info->addWidget(new QLabel("Range:"), 2, 0);
     info->addWidget(range_label_, 2, 1);
-    threshold_ = new QSpinBox;
+    threshold_ = new TIntSpinBox;
     threshold_->setRange(0, 999);
     threshold_->setObjectName("ThresholdBox");
     auto* ok = new QPushButton("OK");
@@ -341,7 +342,7 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     info->addWidget(ok, 0, 4);
     v->addLayout(info);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (pages_->currentIndex() == 1) BuildReport();
+        if (pages_->currentIndex() == 1 && CheckNumberFields(this)) BuildReport();
     });
 
     table_model_ = new TStringTableModel(table_, this);

@@ -4,6 +4,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/ui/help.h"
 #include "tools/key_shortcut_list.h"
+#include "core/ui/number_field.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -41,7 +42,7 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent) {
     // Return belongs to the memo's new lines, not to a button.
     for (QPushButton* b : box->findChildren<QPushButton*>()) b->setAutoDefault(false);
     ok->setDefault(false);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this, [this] { AcceptWhenNumbersRead(this); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(clear, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kNotesHelp); });
@@ -68,14 +69,14 @@ TGetIntegerForm::TGetIntegerForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Enter");
     prompt_ = new QLabel(this);
     prompt_->setObjectName("PromptLabel");
-    spin_ = new QSpinBox(this);
+    spin_ = new TIntSpinBox(this);
     spin_->setObjectName("ValueSpin");
     prompt_->setBuddy(spin_);
     auto* box = new QDialogButtonBox(this);
     QPushButton* ok = AddButton(box, "OK", "OKButton", QDialogButtonBox::AcceptRole);
     AddButton(box, "Cancel", "CancelButton", QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this, [this] { AcceptWhenNumbersRead(this); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addWidget(prompt_);

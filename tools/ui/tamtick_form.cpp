@@ -3,6 +3,7 @@
 #include "core/qv_desk_ini.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ constexpr int kTamtickFormHelpContext = 10009;
 constexpr const char* kSection = "Tamtick";
 
 QSpinBox* TwoDigitField(QWidget* parent, const char* name) {
-    auto* field = new QSpinBox(parent);
+    auto* field = new TIntSpinBox(parent);
     field->setObjectName(name);
     field->setRange(0, 99);
     return field;
@@ -66,7 +67,7 @@ TfrmTamtick::TfrmTamtick(QWidget* parent) : QDialog(parent) {
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
     QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kTamtickFormHelpContext); });
     auto* buttons = new QHBoxLayout;

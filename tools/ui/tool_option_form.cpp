@@ -6,6 +6,7 @@
 #include "core/ratio_list.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/number_field.h"
 #include "core/ui/tool_window_places.h"
 #include "tools/ui/color_button.h"
 #include "tools/ui/ratios_with_sets_setup.h"
@@ -67,11 +68,9 @@ TToolOptionForm::TToolOptionForm(const QString& caption, int help_context, QWidg
 }
 
 bool TToolOptionForm::CheckPanelEntries() {
-    // A panel on a tab page not showing is written all the same: only one
+    // A field on a tab page not showing is written all the same: only one
     // hidden itself is left out.
-    for (TQVRatiosSetup* panel : findChildren<TQVRatiosSetup*>())
-        if (!panel->isHidden() && !panel->CheckEntries()) return false;
-    return true;
+    return CheckNumberFields(this);
 }
 
 void TToolOptionForm::OkClick() {
@@ -102,7 +101,7 @@ QSpinBox* TToolOptionForm::AddSpin(QBoxLayout* into, const char* caption, const 
                                    int maximum, int value) {
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QString::fromUtf8(caption), this);
-    auto* spin = new QSpinBox(this);
+    auto* spin = new TIntSpinBox(this);
     spin->setObjectName(name);
     spin->setRange(minimum, maximum);
     spin->setValue(value);

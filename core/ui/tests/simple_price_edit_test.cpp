@@ -23,13 +23,14 @@ protected:
 
 TEST_F(SimplePriceEdit, TypingKeepsOnlyWhatAPriceCanHold) {
     const struct { const char* typed; const char* shown; } cases[] = {
-        {"1a2..3//4", "12.3/4"},
+        {"1a2..3//4", "12..3/4"},  // a second mark stays, to be refused
         {"102 5", "102 5"},
         {"102  5/8", "102 5/8"},
         {"101165", "101165"},
         {"-0.5", "-0.5"},
         {"1-2", "12"},       // a minus only in front
-        {"12,5", "125"},
+        {"12,5", "12.5"},     // a comma is the point under every locale
+        {"1,234.5", "1.234.5"},  // the second mark stays, to be refused
         {"1e3", "13"},
     };
     for (const auto& c : cases) {
@@ -74,7 +75,6 @@ TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
         {-5, "97 16", 97.5},
         {-6, "101165", 101.515625},
         {-6, "101160", 101.5},
-        {2, "", 0},
     };
     for (const auto& c : cases) {
         edit_->SetPrice(c.type, 0);
@@ -86,6 +86,14 @@ TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
     edit_->clear();
     QTest::keyClicks(edit_, "1.");
     EXPECT_DOUBLE_EQ(edit_->GetPrice(), 1);  // a decimal text, not a run of 32nds
+    // What is no price is refused, never read as 0 or as another number.
+    for (const char* typed : {"", "1,234.5", "1.2.3", "-"}) {
+        edit_->SetPrice(2, 0);
+        edit_->clear();
+        QTest::keyClicks(edit_, typed);
+        EXPECT_THROW(edit_->GetPrice(), EConvertError) << "'" << typed << "'";
+        EXPECT_FALSE(edit_->Problem().isEmpty()) << "'" << typed << "'";
+    }
 }
 
 // A German desktop: the C library writes "12,50" and the user types a
@@ -106,7 +114,6 @@ TEST_F(SimplePriceEdit, UnderACommaLocaleWhatItShowsReadsBackTheSame) {
         }
         const struct { const char* typed; const char* shown; double value; } typed[] = {
             {"12,50", "12.50", 12.5},
-            {"1,5,3", "1.53", 1.53},
             {"-0,25", "-0.25", -0.25},
         };
         for (const auto& c : typed) {

@@ -61,13 +61,19 @@ TEST_F(ConfigurationFormTest, LiveDataPageSavesOnlyPositiveNumbers) {
     EXPECT_FALSE(bars->isEnabled()) << "the fields follow the check box";
     Child<QCheckBox>(form, "LimitBarsCheckBox")->click();
     EXPECT_TRUE(bars->isEnabled());
-    struct Row { const char* text; bool can_save; };
-    for (const Row r : {Row{"0", false}, Row{"-1", false}, Row{"x", false}, Row{"5", true}}) {
-        Type(bars, r.text);
-        EXPECT_EQ(save->isEnabled(), r.can_save) << r.text;
-        EXPECT_TRUE(cancel->isEnabled());
+    // A count that is none is refused by name when Save is pressed, and nothing is saved.
+    TScriptedPrompt prompt;
+    for (const char* text : {"0", "-1", "x", "1,5"}) {
+        Type(bars, text);
+        EXPECT_TRUE(save->isEnabled()) << text;
+        save->click();
+        EXPECT_TRUE(form.Modified()) << text;
+        ASSERT_FALSE(prompt.messages.empty()) << text;
+        EXPECT_NE(prompt.messages.back().find("\"Bars\""), std::string::npos) << prompt.messages.back();
         EXPECT_FALSE(close->isEnabled()) << "no closing with unsaved changes";
     }
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "MaxBars", 0), 0) << "nothing saved";
+    Type(bars, "5");
     save->click();
     EXPECT_FALSE(form.Modified());
     EXPECT_TRUE(close->isEnabled());

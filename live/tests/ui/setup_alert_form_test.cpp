@@ -336,7 +336,7 @@ TEST_F(SetupAlertFormTest, BacktestPanelAndItsScore) {
         // Not a number: the conversion error, nothing run.
         Child<QLineEdit>(*dialog, "GoalEdit")->setText("abc");
         Child<QPushButton>(*dialog, "BacktestButton")->click();
-        EXPECT_EQ(prompt_.messages.back(), "'abc' is not a valid floating point value");
+        EXPECT_NE(prompt_.messages.back().find("\"Goal\""), std::string::npos) << prompt_.messages.back();
         EXPECT_EQ(pane.repaints, 0);
         Child<QLineEdit>(*dialog, "GoalEdit")->setText("3");
         for (const char* f : {"FastUpperEdit", "FastLowerEdit"}) Child<QLineEdit>(*dialog, f)->setText("0");

@@ -413,7 +413,7 @@ TEST_F(IndicatorPanelEdges, AnEntryOutOfRangeIsNamedAndBuildsNothing) {
     QTest::keyClicks(field, "1");
     EXPECT_EQ(pane_->Analysis(), built);
     EXPECT_EQ(Control<QLabel>(*panel, "RangeReportLabel")->text().toStdString(),
-              "RSI Length: enter a value from 2 to 99.");
+              "\"1\" does not fit \"RSI Length\": it takes a whole number from 2 to 99.");
     QTest::keyClicks(field, "5");
     ASSERT_TRUE(AnalysisIn<TTiRSIAnalysis>(pane_));
     EXPECT_EQ(AnalysisIn<TTiRSIAnalysis>(pane_)->GetSettings().length, 15);

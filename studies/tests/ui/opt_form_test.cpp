@@ -148,8 +148,8 @@ TEST_F(OptForm, AFieldOutOfRangeKeepsTheDialogOpenOnThatFieldAndOkWritesExactlyT
     EXPECT_EQ(focus_after_first, "inpLength");
     EXPECT_EQ(focus_after_second, "inpPct");
     ASSERT_EQ(prompt.messages.size(), 2u);
-    EXPECT_EQ(prompt.messages[0], "Length must be a whole number from 1 to 99.");
-    EXPECT_EQ(prompt.messages[1], "Ratio must be a whole number from 1 to 99.");
+    EXPECT_NE(prompt.messages[0].find("\"Length\""), std::string::npos) << prompt.messages[0];
+    EXPECT_NE(prompt.messages[1].find("\"Ratio\""), std::string::npos) << prompt.messages[1];
     EXPECT_TRUE(ok);
     EXPECT_TRUE(study.OptionsChanged);
     EXPECT_EQ(FileText(),
@@ -200,7 +200,8 @@ TEST_F(OptForm, EnterPressesOkAndEscCancels) {
         type_length(form, "9", Qt::Key_Return);
     }));
     EXPECT_TRUE(open_after_bad);
-    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"Length must be a whole number from 1 to 99."}));
+    EXPECT_EQ(prompt.messages,
+              (std::vector<std::string>{"\"0\" does not fit \"Length\": it takes a whole number from 1 to 99."}));
     EXPECT_NE(FileText().find("TestLength=9\n"), std::string::npos) << FileText();
 
     const std::string before = FileText();
@@ -219,13 +220,13 @@ TEST_F(OptForm, ControlsWrittenByKind) {
     {
         TQVIniBatch batch(store);
         WriteOptionControl(store, kLength, form.length);   // a picture field: its integer value
-        WriteOptionControl(store, kStep, form.step);       // a numeric field: its text as shown
+        WriteOptionControl(store, kStep, form.step);       // a numeric field: its number, "." the point
         WriteOptionControl(store, kPlain, form.plain);     // any other control: one blank
         WriteOptionControl(store, kFlag, form.flag);
         WriteOptionControl(store, kPct, form.pct);
     }
     WriteOptionControl(store, kDegree, form.length);   // outside a batch: nothing
-    EXPECT_EQ(FileText(), "[StudyOptions]\nTestLength=7\nTestStep=2,50\nTestPlain= \nTestFlag=1\nTestPct=33\n");
+    EXPECT_EQ(FileText(), "[StudyOptions]\nTestLength=7\nTestStep=2.5\nTestPlain= \nTestFlag=1\nTestPct=33\n");
     EXPECT_EQ(CheckBoxOptionText(form.flag), "1");
     form.flag->setChecked(false);
     EXPECT_EQ(CheckBoxOptionText(form.flag), "0");

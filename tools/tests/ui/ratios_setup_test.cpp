@@ -210,7 +210,8 @@ TEST_F(RatioPanel, SaveSetRefusesARowWithoutANumberBeforeAskingForAName) {
     p.LoadFromIni();
     Type(p.Field(4), "-");
     EXPECT_EQ(FileDialogsDuring([&] { Click(p.SaveSetButton()); }), 0);
-    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Row 5 holds no number of its range: enter one, 0 for none."});
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("\"Row 5\""), std::string::npos) << prompt.messages[0];
     EXPECT_EQ(p.focusWidget(), p.Field(4));
     EXPECT_FALSE(std::filesystem::exists(root_ / "QVSets")) << "nothing written";
 }

@@ -296,7 +296,7 @@ TEST_F(ToolOptionForms, GannDrawThe1x1DisablesDirectionAndTicksAndBadTicksKeepTh
         EXPECT_FALSE(fs::exists(root_ / "QvDesk.Ini")) << bad;
     }
     ASSERT_EQ(prompt.messages.size(), 3u);
-    EXPECT_EQ(prompt.messages[0], "'12.5' is not a valid integer value");
+    EXPECT_NE(prompt.messages[0].find("\"Ticks per bar\""), std::string::npos) << prompt.messages[0];
     tics->setText(" 16");
     Child<QRadioButton>(gann, "rbDown")->click();
     gann.OkClick();
@@ -507,9 +507,10 @@ TEST_F(ToolOptionForms, CountsDialogModes) {
     }
 }
 
-// A count is typed and stored digit by digit, in any language: the group
-// separator is not taken, and a count the rows would read back otherwise (cut
-// to its first characters, or not whole) is refused before anything is written.
+// A count is typed and stored digit by digit, in any language: a group
+// separator or decimal mark is refused rather than read as another number, and
+// a count the rows would read back otherwise (cut to its first characters, or
+// not whole) is refused before anything is written.
 TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
     TScriptedPrompt prompt;
     const QLocale saved;
@@ -524,7 +525,12 @@ TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, "1" + language.groupSeparator() + "000");
-        EXPECT_EQ(field->text(), "1000");
+        form.OkClick();
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_NE(prompt.messages.back().find("\"Row 1\""), std::string::npos) << prompt.messages.back();
+        EXPECT_FALSE(fs::exists(root_ / "QvDesk.Ini")) << "a refused count wrote nothing";
+        field->selectAll();
+        QTest::keyClicks(field, "1000");
         form.OkClick();
         EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
         EXPECT_EQ(TCountsList::CreatePriceCounts().Row(0).Count, 1000);
@@ -537,7 +543,7 @@ TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
         field->setText("2.5");  // as a set file may bring it
         form.OkClick();
         EXPECT_EQ(prompt.messages.size(), told + 2);
-        EXPECT_EQ(prompt.messages.back(), "Row 1 holds no number of its range: enter one, 0 for none.");
+        EXPECT_NE(prompt.messages.back().find("\"Row 1\""), std::string::npos) << prompt.messages.back();
         EXPECT_EQ(Key("PriceCounts", "R1"), "0,1000");
     }
     QLocale::setDefault(saved);

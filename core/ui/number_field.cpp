@@ -1,0 +1,220 @@
+// number_field.cpp — see number_field.h.
+#include "core/ui/number_field.h"
+
+#include "common/number_text.h"
+#include "core/prompt.h"
+#include "core/ui/simple_price_edit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kCaptionProperty = "numberFieldCaption";
+
+// A range worth telling: the wide default one is not.
+bool TellsRange(const TNumberRule& rule) { return rule.minimum > -1e11 || rule.maximum < 1e11; }
+
+QString WhatItTakes(const TNumberRule& rule) {
+    QString what = rule.decimals == 0 ? QStringLiteral("a whole number")
+                   : rule.decimals == 1 ? QStringLiteral("a number with at most 1 decimal")
+                                        : QStringLiteral("a number with at most %1 decimals").arg(rule.decimals);
+    if (TellsRange(rule))
+        what += QStringLiteral(" from %1 to %2").arg(FieldNumberText(rule.minimum, rule.decimals),
+                                                    FieldNumberText(rule.maximum, rule.decimals));
+    return what;
+}
+
+QString Strip(QString text, const QString& prefix, const QString& suffix) {
+    text = text.trimmed();
+    if (!prefix.isEmpty() && text.startsWith(prefix.trimmed())) text.remove(0, prefix.trimmed().size());
+    if (!suffix.isEmpty() && text.endsWith(suffix.trimmed())) text.chop(suffix.trimmed().size());
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+QString ReadStrictly(const QString& caption, const QString& text, const TNumberRule& rule, double& value) {
+    const QString named = QStringLiteral("\"%1\"").arg(caption);
+    if (text.trimmed().isEmpty()) {
+        if (rule.blank) {
+            value = *rule.blank;
+            return {};
+        }
+        return QStringLiteral("%1 is blank: it takes %2.").arg(named, WhatItTakes(rule));
+    }
+    double v = 0;
+    // A whole number holds no decimal mark: "1,000" may mean a thousand
+    // written with a group separator, and is never taken as 1.
+    const bool mark = text.contains('.') || text.contains(',');
+    if ((rule.decimals == 0 && mark) || !numtext::ReadTyped(text.toStdString(), v))
+        return QStringLiteral("\"%1\" is no number for %2: it takes %3, with \".\" or \",\" as the decimal point "
+                              "and no group separator.")
+            .arg(text.trimmed(), named, WhatItTakes(rule));
+    const double scaled = v * std::pow(10.0, rule.decimals);
+    const bool fits = std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
+    if (!fits || v < rule.minimum || v > rule.maximum)
+        return QStringLiteral("\"%1\" does not fit %2: it takes %3.").arg(text.trimmed(), named, WhatItTakes(rule));
+    value = v == 0 ? 0.0 : v;  // "-0" is 0
+    return {};
+}
+
+}  // namespace
+
+QString ReadFieldNumber(const QString& caption, const QString& text, const TNumberRule& rule, double& value) {
+    const QString problem = ReadStrictly(caption, text, rule, value);
+    if (!problem.isEmpty() && rule.otherwise) {
+        value = *rule.otherwise;
+        return {};
+    }
+    return problem;
+}
+
+QString FieldNumberText(double value, int decimals) {
+    return QString::fromStdString(numtext::Fixed(value == 0 ? 0.0 : value, std::max(decimals, 0)));
+}
+
+QString NumberFieldCaption(const QWidget* field) {
+    if (!field) return {};
+    const QString set = field->property(kCaptionProperty).toString();
+    if (!set.isEmpty()) return set;
+    if (const QWidget* window = field->window())
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == field && !label->text().isEmpty()) {
+                QString text = label->text();
+                text.remove('&');
+                text = text.trimmed();
+                if (text.endsWith(':')) text.chop(1);
+                return text;
+            }
+    if (!field->accessibleName().isEmpty()) return field->accessibleName();
+    return field->objectName();
+}
+
+void SetNumberFieldCaption(QWidget* field, const QString& caption) {
+    field->setProperty(kCaptionProperty, caption);
+}
+
+// ---- the line edit ----
+
+TNumberField::TNumberField(QWidget* parent, const TNumberRule& rule) : QLineEdit(parent), rule_(rule) {}
+
+void TNumberField::SetNumber(double value) { setText(FieldNumberText(value, rule_.decimals) + suffix_); }
+
+QString TNumberField::NumberText() const { return Strip(text(), {}, suffix_); }
+
+QString TNumberField::Problem(double& value) const {
+    return ReadFieldNumber(NumberFieldCaption(this), NumberText(), rule_, value);
+}
+
+QString TNumberField::StrictProblem(double& value) const {
+    TNumberRule strict = rule_;
+    strict.otherwise.reset();
+    return ReadFieldNumber(NumberFieldCaption(this), NumberText(), strict, value);
+}
+
+bool TNumberField::IsNumber() const {
+    double v = 0;
+    return Problem(v).isEmpty();
+}
+
+double TNumberField::Number() const {
+    double v = 0;
+    return Problem(v).isEmpty() ? v : 0.0;
+}
+
+// ---- the spin boxes ----
+
+QString SpinNumberText(const QString& text, const QString& prefix, const QString& suffix) {
+    return Strip(text, prefix, suffix);
+}
+
+bool IsEnterKey(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+void IgnoreKey(QKeyEvent* event) { event->ignore(); }
+
+// ---- the check of a form ----
+
+QString NumberFieldProblem(QWidget* field) {
+    double v = 0;
+    if (auto* edit = qobject_cast<TNumberField*>(field)) return edit->Problem(v);
+    if (auto* spin = qobject_cast<TIntSpinBox*>(field)) return spin->Problem();
+    if (auto* spin = qobject_cast<TRealSpinBox*>(field)) return spin->Problem();
+    if (auto* price = qobject_cast<TSimplePriceEdit*>(field)) return price->Problem();
+    return {};
+}
+
+namespace {
+
+bool IsNumberField(QWidget* w) {
+    return qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
+           qobject_cast<TSimplePriceEdit*>(w);
+}
+
+// A field the user can reach: enabled and not hidden, a page of a tab widget
+// behind another page counting as reachable.
+bool Reachable(QWidget* field, QWidget* form) {
+    if (!field->isEnabled()) return false;
+    if (auto* edit = qobject_cast<QLineEdit*>(field); edit && edit->isReadOnly()) return false;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && spin->isReadOnly()) return false;
+    for (QWidget* w = field; w && w != form; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        const bool page = tabs && tabs->indexOf(w) >= 0;
+        if (w->isHidden() && !page) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CheckNumberFields(QWidget* form) {
+    // In the order of the focus chain from the form, then any field outside it.
+    QList<QWidget*> fields;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (IsNumberField(w) && form->isAncestorOf(w) && !fields.contains(w)) fields.append(w);
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (IsNumberField(w) && !fields.contains(w)) fields.append(w);
+    for (QWidget* field : fields) {
+        if (!Reachable(field, form)) continue;
+        const QString problem = NumberFieldProblem(field);
+        if (!problem.isEmpty()) {
+            RefuseNumberField(field, problem);
+            return false;
+        }
+    }
+    for (QWidget* field : fields)
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && Reachable(field, form)) spin->interpretText();
+    return true;
+}
+
+void RefuseNumberField(QWidget* field, const QString& problem) {
+    for (QWidget* page = field; page; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+    }
+    CurrentPrompt().ShowMessage(problem.toStdString(), "");
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+}
+
+void AcceptWhenNumbersRead(QDialog* dialog) {
+    if (CheckNumberFields(dialog)) dialog->accept();
+}
+
+bool RefuseNumberCell(QWidget* editor) {
+    const QString problem = NumberFieldProblem(editor);
+    if (problem.isEmpty()) return false;
+    CurrentPrompt().ShowMessage(problem.toStdString(), "");
+    return true;
+}

@@ -1,0 +1,166 @@
+// number_field.h — the one way a number typed into a dialog is read. Every
+// field that takes a number (a line edit, a spin box, a grid cell) reads its
+// text here: "." and "," are both the decimal point, as the ini files are
+// read; a group separator, letters, a blank or a number outside the field's
+// range is refused with a message that names the field, the field takes the
+// focus and the dialog writes nothing. A refused text is never swapped for
+// an earlier value behind the user's back: the spin boxes here keep what was
+// typed when they lose the focus or Enter is pressed, where Qt's own would
+// put their previous value back. Numbers are shown as the files hold them,
+// with "." as the decimal point, so a field reads back what it shows.
+#pragma once
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QString>
+
+#include <optional>
+#include <type_traits>
+
+class QKeyEvent;
+
+// What a field takes.
+struct TNumberRule {
+    double minimum = -1e12;
+    double maximum = 1e12;
+    int decimals = 0;             // 0: whole numbers only
+    std::optional<double> blank;  // a field whose blank text counts as this number
+    // A field whose own rule reads any text that is no number of it as this
+    // number (blank included, unless `blank` says otherwise): never refused.
+    std::optional<double> otherwise;
+};
+
+// Reads `text` for the field called `caption`. Empty when the text is a
+// number the field takes (then in `value`), else the message saying why not.
+QString ReadFieldNumber(const QString& caption, const QString& text, const TNumberRule& rule, double& value);
+// `value` as a field shows it: "." as the decimal point, `decimals` decimals.
+QString FieldNumberText(double value, int decimals);
+
+// A spin box's text without its prefix and suffix ("%").
+QString SpinNumberText(const QString& text, const QString& prefix, const QString& suffix);
+bool IsEnterKey(const QKeyEvent* event);
+void IgnoreKey(QKeyEvent* event);
+
+// The name a field is reported by: the caption it was given, else the text
+// of the label that names it (its buddy), else its accessible name, else its
+// object name.
+QString NumberFieldCaption(const QWidget* field);
+void SetNumberFieldCaption(QWidget* field, const QString& caption);
+
+// A line edit for one number. It takes any text while the user types; the
+// dialog's OK asks it (through CheckNumberFields) whether the text is a number.
+class TNumberField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumberField(QWidget* parent = nullptr, const TNumberRule& rule = {});
+
+    const TNumberRule& Rule() const { return rule_; }
+    void SetRule(const TNumberRule& rule) { rule_ = rule; }
+    // A mark the field shows after its number ("%"); read past.
+    void SetSuffix(const QString& suffix) { suffix_ = suffix; }
+    QString Suffix() const { return suffix_; }
+    void SetRange(double minimum, double maximum) {
+        rule_.minimum = minimum;
+        rule_.maximum = maximum;
+    }
+    // Shows `value` with the rule's decimals.
+    void SetNumber(double value);
+    // Empty when the text is a number of the rule (then in `value`), else why not.
+    QString Problem(double& value) const;
+    // Why the text is no number of the field, its own fall-back (`otherwise`)
+    // aside: for an action that needs a real number.
+    QString StrictProblem(double& value) const;
+    bool IsNumber() const;
+    // The number of a text that is one; callers check first (CheckNumberFields).
+    double Number() const;
+    int IntNumber() const { return static_cast<int>(Number()); }
+
+private:
+    QString NumberText() const;
+
+    TNumberRule rule_;
+    QString suffix_;
+};
+
+// Spin boxes with the same reading. Their value follows the text while it
+// is a number of the range; a text that is not stays as typed (the value
+// then is the last number) until CheckNumberFields reports it. The work is
+// shared by the integer and the decimal box.
+template <class Spin, class Value>
+class TNumberSpin : public Spin {
+public:
+    explicit TNumberSpin(QWidget* parent) : Spin(parent) {}
+    // A box whose own rule reads a text that is no number of it as `value`.
+    void SetNoNumberValue(Value value) { no_number_ = double(value); }
+    // Empty when the text is a number of the range, else why not.
+    QString Problem() const {
+        double v = 0;
+        return ReadFieldNumber(NumberFieldCaption(this), Typed(this->text()), Rule(), v);
+    }
+
+protected:
+    QValidator::State validate(QString& input, int&) const override {
+        double v = 0;
+        return ReadFieldNumber({}, Typed(input), Rule(), v).isEmpty() ? QValidator::Acceptable
+                                                                      : QValidator::Intermediate;
+    }
+    void fixup(QString&) const override {}  // a refused text is never swapped for another
+    Value valueFromText(const QString& text) const override {
+        double v = 0;
+        if (!ReadFieldNumber({}, Typed(text), Rule(), v).isEmpty()) return this->value();
+        return static_cast<Value>(v);
+    }
+    QString textFromValue(Value value) const override { return FieldNumberText(double(value), Decimals()); }
+    // Leaving the box or Enter keeps a refused text, to be reported by OK;
+    // Enter then goes on to the dialog.
+    void focusOutEvent(QFocusEvent* event) override {
+        if (this->hasAcceptableInput()) Spin::focusOutEvent(event);
+        else QWidget::focusOutEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (IsEnterKey(event) && !this->hasAcceptableInput()) IgnoreKey(event);
+        else Spin::keyPressEvent(event);
+    }
+
+private:
+    int Decimals() const {
+        if constexpr (std::is_same_v<Value, int>) return 0;
+        else return this->decimals();
+    }
+    TNumberRule Rule() const { return {double(this->minimum()), double(this->maximum()), Decimals(), {}, no_number_}; }
+    QString Typed(const QString& text) const { return SpinNumberText(text, this->prefix(), this->suffix()); }
+
+    std::optional<double> no_number_;
+};
+
+class TIntSpinBox : public TNumberSpin<QSpinBox, int> {
+    Q_OBJECT
+public:
+    explicit TIntSpinBox(QWidget* parent = nullptr) : TNumberSpin(parent) {}
+};
+
+class TRealSpinBox : public TNumberSpin<QDoubleSpinBox, double> {
+    Q_OBJECT
+public:
+    explicit TRealSpinBox(QWidget* parent = nullptr) : TNumberSpin(parent) {}
+};
+
+// The problem of one number field of any of the kinds above or a price edit
+// (empty for a number it takes, and for any other widget).
+QString NumberFieldProblem(QWidget* field);
+// Every number field on `form` that can be reached (shown on its page and
+// enabled), in the order of the focus chain: the first whose text is refused
+// is reported (RefuseNumberField) and false returned; true when every one is
+// a number, and the spin boxes then hold their texts as their values.
+bool CheckNumberFields(QWidget* form);
+// Brings the tab page of `field` forward, gives it the focus with its text
+// selected and shows `problem` in the program's message box.
+void RefuseNumberField(QWidget* field, const QString& problem);
+// OK's work for a dialog read after it closes: accepts it when
+// CheckNumberFields passes, else it stays open on the refused field.
+void AcceptWhenNumbersRead(QDialog* dialog);
+// For a grid cell's editor as its delegate writes it back: a text that is no
+// number of the field is told (naming the field) and true returned, and the
+// cell keeps what it held.
+bool RefuseNumberCell(QWidget* editor);

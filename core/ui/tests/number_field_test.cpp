@@ -1,0 +1,153 @@
+// The one number field: the reading of a typed number, and the fields that
+// keep a refused text until OK's check names it, under both locales.
+#include "core/ui/number_field.h"
+
+#include "common/tests/comma_locale.h"
+#include "core/scripted_prompt.h"
+#include "core/ui/tests/qt_test_support.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace number_field_test {
+
+class NumberFieldReading : public NumbersUnderLocale {};
+INSTANTIATE_TEST_SUITE_P(Locales, NumberFieldReading, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(NumberFieldReading, TakesANumberOfTheRuleOrSaysWhyNot) {
+    const TNumberRule length{2, 999, 0, std::nullopt, std::nullopt};
+    const TNumberRule ratio{0, 9.999, 3, std::nullopt, std::nullopt};
+    const TNumberRule blank_none{-1e12, 1e12, 0, -1.0, std::nullopt};
+    const TNumberRule own_rule{-1e12, 1e12, 2, std::nullopt, 1.0};
+    struct Case { const TNumberRule* rule; const char* text; bool taken; double value; };
+    const Case cases[] = {
+        {&length, "21", true, 21},       {&length, " 21 ", true, 21},     {&length, "2,0", false, 0},
+        {&length, "1,000", false, 0},      {&length, "1", false, 0},        {&length, "1000", false, 0},
+        {&length, "", false, 0},         {&length, "  ", false, 0},       {&length, "-5", false, 0},
+        {&ratio, "0,5", true, 0.5},      {&ratio, "0.618", true, 0.618},  {&ratio, "0.6181", false, 0},
+        {&ratio, "1,234.5", false, 0},   {&ratio, "99999999999", false, 0}, {&ratio, "-0", true, 0},
+        {&blank_none, "", true, -1},     {&blank_none, "abc", false, 0},  {&own_rule, "abc", true, 1},
+        {&own_rule, "1,5", true, 1.5},   {&own_rule, "", true, 1},
+    };
+    for (const Case& c : cases) {
+        double v = -99;
+        const QString problem = ReadFieldNumber("Length", c.text, *c.rule, v);
+        EXPECT_EQ(problem.isEmpty(), c.taken) << "'" << c.text << "': " << problem.toStdString();
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(v, c.value) << "'" << c.text << "'";
+        } else {
+            EXPECT_TRUE(problem.contains("\"Length\"")) << "'" << c.text << "' names no field: " << problem.toStdString();
+        }
+    }
+    EXPECT_EQ(FieldNumberText(0.5, 3), "0.500") << "shown as the files hold it, under every locale";
+}
+
+// A dialog of one spin box, one decimal spin box and one line edit on a
+// second tab page, with OK that runs the shared check.
+class NumberFieldDialog : public NumbersUnderLocale {
+protected:
+    void SetUp() override {
+        NumbersUnderLocale::SetUp();
+        if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        dialog_ = std::make_unique<QDialog>();
+        auto* tabs = new QTabWidget(dialog_.get());
+        auto* first = new QWidget;
+        auto* form = new QFormLayout(first);
+        count_ = new TIntSpinBox;
+        count_->setRange(1, 999);
+        count_->setValue(4);
+        form->addRow("Number of lines", count_);
+        factor_ = new TRealSpinBox;
+        factor_->setRange(0, 9.999);
+        factor_->setDecimals(3);
+        form->addRow("Factor", factor_);
+        tabs->addTab(first, "One");
+        auto* second = new QWidget;
+        auto* form2 = new QFormLayout(second);
+        edit_ = new TNumberField(nullptr, {0, 100, 2, std::nullopt, std::nullopt});
+        edit_->setText("1");
+        form2->addRow("&Upper:", edit_);
+        tabs->addTab(second, "Two");
+        ok_ = new QPushButton("OK", dialog_.get());
+        ok_->setDefault(true);
+        QObject::connect(ok_, &QPushButton::clicked, dialog_.get(), [this] { AcceptWhenNumbersRead(dialog_.get()); });
+        auto* layout = new QVBoxLayout(dialog_.get());
+        layout->addWidget(tabs);
+        layout->addWidget(ok_);
+        dialog_->show();
+        dialog_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    }
+    void TearDown() override {
+        dialog_.reset();
+        QLocale::setDefault(QLocale::c());
+        NumbersUnderLocale::TearDown();
+    }
+    // Types `text` over what the field held, as keys into the focus widget.
+    void Type(QWidget* field, const char* text) {
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
+    TScriptedPrompt prompt_;
+    std::unique_ptr<QDialog> dialog_;
+    TIntSpinBox* count_ = nullptr;
+    TRealSpinBox* factor_ = nullptr;
+    TNumberField* edit_ = nullptr;
+    QPushButton* ok_ = nullptr;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, NumberFieldDialog, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(NumberFieldDialog, ARefusedSpinTextStaysAndOkNamesItByMouseOrEnter) {
+    for (const char* typed : {"", "abc", "0"}) {
+        for (const bool by_mouse : {true, false}) {
+            const std::string row = std::string("'") + typed + (by_mouse ? "' clicked" : "' Enter");
+            Type(count_, typed);
+            const size_t told = prompt_.messages.size();
+            if (by_mouse) QTest::mouseClick(ok_, Qt::LeftButton);
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialog_->isVisible()) << row;
+            EXPECT_EQ(count_->text(), typed) << row << ": the previous value came back";
+            ASSERT_EQ(prompt_.messages.size(), told + 1) << row;
+            EXPECT_NE(prompt_.messages.back().find("\"Number of lines\""), std::string::npos) << prompt_.messages.back();
+            EXPECT_EQ(QApplication::focusWidget(), count_) << row;
+        }
+    }
+}
+
+TEST_P(NumberFieldDialog, CommaAndPointAreTheDecimalPointAndShowAsPoint) {
+    for (const char* typed : {"0,5", "0.5"}) {
+        Type(factor_, typed);
+        QTest::mouseClick(ok_, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog_->isVisible()) << typed;
+        EXPECT_DOUBLE_EQ(factor_->value(), 0.5) << typed;
+        EXPECT_EQ(factor_->text(), "0.500") << typed;
+        dialog_->show();
+        dialog_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    }
+}
+
+TEST_P(NumberFieldDialog, AFieldOnAHiddenPageIsBroughtForwardAndNamed) {
+    edit_->setText("1,234.5");
+    QTest::mouseClick(ok_, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog_->isVisible());
+    ASSERT_FALSE(prompt_.messages.empty());
+    EXPECT_NE(prompt_.messages.back().find("\"Upper\""), std::string::npos) << prompt_.messages.back();
+    EXPECT_TRUE(edit_->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), edit_);
+}
+
+}  // namespace number_field_test
