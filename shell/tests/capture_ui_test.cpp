@@ -133,7 +133,7 @@ TEST_F(CaptureUi, ThePopupsKeysWorkFromTheFocusedChartPane) {
     auto focus_pane = [this] {
         window_->activateWindow();
         box_->setFocus(Qt::MouseFocusReason);
-        return QTest::qWaitFor([this] { return QApplication::focusWidget() == box_; }, 5000);
+        return WaitFor([this] { return QApplication::focusWidget() == box_; });
     };
     ASSERT_TRUE(focus_pane()) << "the chart pane never took the keyboard";
     QAction* item = window_->findChild<QAction*>("ExportMenuItem");

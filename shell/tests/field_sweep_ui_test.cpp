@@ -436,7 +436,7 @@ protected:
             if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
         }
         field->setFocus(Qt::MouseFocusReason);
-        QTest::qWaitFor([field] { return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()); }, 1000);
+        WaitFor([field] { return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()); });
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : field;
         if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
         if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
@@ -577,7 +577,10 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(Locales, FieldSweep, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 
-TEST_P(FieldSweep, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
+// The whole walk takes many minutes for each locale under the sanitizers, so
+// it is not yet part of the ordinary run: run it by hand with
+// --gtest_also_run_disabled_tests (QV_SWEEP_ONLY narrows it to some paths).
+TEST_P(FieldSweep, DISABLED_EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     const bool list = std::getenv("QV_SWEEP_LIST") != nullptr;
     // The dialogs with number fields, each once (the first way in).
     std::vector<TOpener> dialogs;

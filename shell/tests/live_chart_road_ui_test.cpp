@@ -274,7 +274,7 @@ TEST_F(LiveChartRoad, DataManagerChartOpensFollowsItsFeedAndAddsBars) {
     ASSERT_EQ(second->GetChart()->LastBarIndex(), 30);
     second->activateWindow();
     second->ChartBox()->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second->ChartBox(); }, 5000));
+    ASSERT_TRUE(WaitFor([second] { return QApplication::focusWidget() == second->ChartBox(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
     ASSERT_EQ(feed.rerequests.size(), 2u) << "Ctrl+5 added no bars";
     EXPECT_EQ(feed.rerequests[1].count, 80);

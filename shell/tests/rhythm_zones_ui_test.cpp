@@ -411,7 +411,7 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     CloseWithEscWhenShown<TTimeRhythmZoneDetailForm>(closed);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Details..."
     ASSERT_TRUE(closed) << "Esc closed the time detail";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000))
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }))
         << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     ASSERT_TRUE(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -428,7 +428,7 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     ASSERT_TRUE(item);
     item->trigger();
     ASSERT_TRUE(closed) << "Esc closed the price detail";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main_.get(); }));
     EXPECT_EQ(QApplication::focusWidget(), box_) << "the chart has the keys again";
 }
 

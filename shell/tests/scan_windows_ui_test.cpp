@@ -222,11 +222,11 @@ TEST_F(ScanWindowsUi, ChartOfAnEndOfWaveRowComesToTheFrontWithTheKeyboard) {
     auto* view = form->findChild<QTableWidget*>("resultsGrid");
     ASSERT_TRUE(view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 1; }));
     auto* window = qobject_cast<TChartChildWindow*>(main_->ScreenManager()->WindowsInTabOrder().front());
     ASSERT_TRUE(window);
     EXPECT_EQ(main_->ScreenManager()->GetActiveChild(), window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main_.get(); }, 2000))
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main_.get(); }))
         << "the keyboard stayed with " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     EXPECT_EQ(QApplication::focusWidget(), window->ChartBox()) << "the chart takes the keys";
 }

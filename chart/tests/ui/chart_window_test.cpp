@@ -601,7 +601,7 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
         const double last_date = w->GetChart()->GetLastBar().Date;
         log.errors.clear();
         d.apply();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.errors.empty(); }, 5000)) << d.name;
+        ASSERT_TRUE(WaitFor([&] { return !log.errors.empty(); })) << d.name;
         EXPECT_EQ(log.errors[0].rfind("Unable to reload \"Beta\": ", 0), 0u) << d.name << ": " << log.errors[0];
         EXPECT_EQ(log.errors.size(), 1u) << d.name;
         ASSERT_NE(w->GetChart(), nullptr);
@@ -613,7 +613,7 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
         csi::WriteFolder(data_, {{"ALPHA CO", "ALFA", Weekdays(Day(2022, 1, 3), 400, 50, 0.1f)},
                                  {"BETA CO", "BETA", Weekdays(Day(2022, 1, 3), d.bars + 5, 80, 0.05f)},
                                  {"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetChart()->LastBarIndex() == d.bars + 5; }, 5000)) << d.name;
+        ASSERT_TRUE(WaitFor([&] { return w->GetChart()->LastBarIndex() == d.bars + 5; })) << d.name;
     }
 
     QTest::mouseClick(button, Qt::LeftButton);
@@ -634,7 +634,7 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
         EXPECT_TRUE(retry->isSingleShot());
         EXPECT_GE(retry->interval(), 50);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->HasParkedBar(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !w->HasParkedBar(); }));
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 411);
     host.CloseAll();
 }

@@ -92,7 +92,7 @@ protected:
     // Types `text` over what the field held, as keys into the focus widget.
     void Type(QWidget* field, const char* text) {
         field->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClicks(QApplication::focusWidget(), text);

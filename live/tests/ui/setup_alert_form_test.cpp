@@ -437,7 +437,7 @@ TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
             auto* form = dynamic_cast<TSetupAlertForm*>(alert->AlertWindow());
             ASSERT_NE(form, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return form->isVisible(); }));
 
             auto* told = Child<QLabel>(*form, "UnreadableConditionLabel");
             ASSERT_NE(told, nullptr);
@@ -451,7 +451,7 @@ TEST_F(SetupAlertFormTest, AnUnreadableStoredConditionSurvivesOkAndCancel) {
             comment->selectAll();
             QTest::keyClicks(comment, ok ? "kept" : "dropped");
             QTest::mouseClick(Child<QPushButton>(*form, ok ? "OKButton" : "CancelButton"), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
             EXPECT_EQ(alert->SyntaxFormula, c.syntax);
             EXPECT_EQ(alert->Formula, c.formula);
             EXPECT_EQ(alert->UserFormula, c.user);
