@@ -392,6 +392,9 @@ TEST_F(RhythmZonesFromMainWindow, PrintedChartKeepsItsTextsApartAtPrinterResolut
             for (int x = left; x < right; ++x)
                 if (qGray(sheet.pixel(x, y)) < 128) ++dark;
         EXPECT_LT(dark, (bottom - top) * (right - left) / 6) << dpi << " dpi: the labels' strip is mostly ink";
+    }
+}
+
 // A detail window gives the keyboard back to the window it was opened from
 // as it closes: Esc then closes the time rhythm-zone window, and after the
 // price detail the chart's keys work again.
