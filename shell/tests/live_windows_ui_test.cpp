@@ -72,6 +72,15 @@ protected:
         SetIBConnection(previous_broker_);
         TDemoChartFixture::TearDown();
     }
+    // The main window with the live services and the test's broker in place
+    // of the program's connection, shown.
+    bool ShowWithTheTestBroker(TQuovaneMainForm& main) {
+        InstallLiveMainServices(main);
+        SetIBConnection(&broker_);
+        LiveDataServices().confirm_ib_connection = nullptr;
+        main.show();
+        return QTest::qWaitForWindowExposed(&main);
+    }
     template <class T>
     static T* FindWindow(TQuovaneMainForm& main) {
         for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
@@ -87,12 +96,7 @@ private:
 TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace) {
     WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
     TQuovaneMainForm main;
-    InstallLiveMainServices(main);
-    // The test's broker in place of the program's connection.
-    SetIBConnection(&broker_);
-    LiveDataServices().confirm_ib_connection = nullptr;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(ShowWithTheTestBroker(main));
     QApplication::processEvents();
     ASSERT_NE(ProgramQuoteList(), nullptr);
 
@@ -172,11 +176,7 @@ TEST_F(LiveWindowsRoad, MyAlertsKeepsAFormulaItCannotReadOnSaveAndCancel) {
         list->SaveToFile();
     }
     TQuovaneMainForm main;
-    InstallLiveMainServices(main);
-    SetIBConnection(&broker_);
-    LiveDataServices().confirm_ib_connection = nullptr;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(ShowWithTheTestBroker(main));
     TChartOpenRequest request;
     request.chart_no = 3;
     TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);

@@ -100,6 +100,19 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // The daily scan file holds one formula, `name` with `clause_text`.
+    static void WriteDailyScan(const std::string& name, const std::string& clause_text) {
+        TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
+        daily.Add(TFormulaItem(name, "", "Days", clause_text, false, false, ""));
+        daily.SaveToFile();
+    }
+    // The alert scanner's set-up window shown, with its daily list of two rows.
+    static QListWidget* DailyListOf(TfrmSetStudies& form) {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
+        auto* daily = form.findChild<QListWidget*>("DailyList");
+        return daily && daily->count() == 2 ? daily : nullptr;
+    }
 };
 
 TEST_F(TradeScannerUi, TheSlotShowsTheScannerInEitherMode) {
@@ -239,16 +252,10 @@ TEST_F(TradeScannerUi, ChecksSurviveARestart) {
 }
 
 TEST_F(TradeScannerUi, ARightClickEditsTheAlertFormula) {
-    {
-        TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
-        daily.Add(TFormulaItem("Up Day", "", "Days", clauses::EncodeFixedStringClause("CL>OP", "up"), false, false, ""));
-        daily.SaveToFile();
-    }
+    WriteDailyScan("Up Day", clauses::EncodeFixedStringClause("CL>OP", "up"));
     TfrmSetStudies form(3);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* daily = form.findChild<QListWidget*>("DailyList");
-    ASSERT_EQ(daily->count(), 2);
+    QListWidget* daily = DailyListOf(form);
+    ASSERT_TRUE(daily);
     EXPECT_EQ(daily->item(1)->text(), "    Up Day");
     QString title;
     bool has_frame = false;
@@ -268,16 +275,10 @@ TEST_F(TradeScannerUi, ARightClickEditsTheAlertFormula) {
 // or Cancel the next right click finds it as it was stored.
 TEST_F(TradeScannerUi, AnUnreadableScanFormulaSurvivesOkAndCancel) {
     const std::string unreadable = unreadable_condition::CommaPriceClauseText();
-    {
-        TFormulaList daily(GetFormulasFolder() + kDailyScanFile);
-        daily.Add(TFormulaItem("Old Day", "", "Days", unreadable, false, false, ""));
-        daily.SaveToFile();
-    }
+    WriteDailyScan("Old Day", unreadable);
     TfrmSetStudies form(3);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* daily = form.findChild<QListWidget*>("DailyList");
-    ASSERT_EQ(daily->count(), 2);
+    QListWidget* daily = DailyListOf(form);
+    ASSERT_TRUE(daily);
     // The last opening finds what the Cancel before it left.
     for (const char* button : {"OkButton", "CancelButton", "CancelButton"}) {
         SCOPED_TRACE(button);
