@@ -1,13 +1,14 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
-# qv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# qv_add_test(<name> [SHARDS <n>] SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program run under CTest; windows are drawn on the offscreen
-# platform so the tests need no display.
+# platform so the tests need no display. When the build shards its test
+# programs, SHARDS gives a program with long tests more shards than the rest.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(QV_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
@@ -15,11 +16,15 @@ function(qv_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(QV_TEST_SHARDS GREATER 0)
-    math(EXPR last "${QV_TEST_SHARDS} - 1")
+    set(shards ${QV_TEST_SHARDS})
+    if(T_SHARDS AND T_SHARDS GREATER shards)
+      set(shards ${T_SHARDS})
+    endif()
+    math(EXPR last "${shards} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}.shard${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}.shard${i} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${QV_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+        "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
     gtest_discover_tests(${name}

@@ -122,8 +122,22 @@ protected:
         if (IsEnterKey(event) && !this->hasAcceptableInput()) IgnoreKey(event);
         else Spin::keyPressEvent(event);
     }
+    // A box on a tab page the user leaves, or comes back to, keeps a refused
+    // text too: the toolkit would put its last number back in silence.
+    void hideEvent(QHideEvent* event) override { KeepingRefusedText([&] { Spin::hideEvent(event); }); }
+    void showEvent(QShowEvent* event) override { KeepingRefusedText([&] { Spin::showEvent(event); }); }
 
 private:
+    template <class Act>
+    void KeepingRefusedText(Act act) {
+        if (this->hasAcceptableInput()) {
+            act();
+            return;
+        }
+        const QString typed = this->lineEdit()->text();
+        act();
+        if (this->lineEdit()->text() != typed) this->lineEdit()->setText(typed);
+    }
     int Decimals() const {
         if constexpr (std::is_same_v<Value, int>) return 0;
         else return this->decimals();

@@ -11,6 +11,7 @@
 // dialogs and fields reached are printed.
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "common/number_text.h"
 #include "common/tests/comma_locale.h"
 #include "core/global_options.h"
@@ -43,6 +44,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,6 +66,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace field_sweep_ui_test {
 
@@ -188,11 +191,12 @@ void CancelDialog(QDialog& d) {
 
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
-class FieldSweep : public TDemoChartFixture, public ::testing::WithParamInterface<const char*> {
+class FieldSweepBase : public TDemoChartFixture {
 protected:
+    virtual const char* LocaleName() const = 0;
     void SetUp() override {
-        locale_ = std::make_unique<TNumericLocale>(GetParam());
-        if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        locale_ = std::make_unique<TNumericLocale>(LocaleName());
+        if (std::string(LocaleName()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TDemoChartFixture::SetUp();
         ReadGlobalOptions();
         ClearStartupFormMakers();
@@ -384,7 +388,8 @@ protected:
         // wherever the menu keeps them.
         if (QMenu* indicators = main_->CommandMenu(TCommandId::Indicators1))
             for (QAction* a : indicators->findChildren<QAction*>()) {
-                if (!a->objectName().startsWith("mnuti") || a->menu()) continue;
+                // Those the walk of the menus meets already are left to it.
+                if (!a->objectName().startsWith("mnuti") || a->menu() || (a->isVisible() && !a->isCheckable())) continue;
                 QPointer<QAction> action(a);
                 out.push_back({"Indicators > " + a->objectName().toStdString(), [this, action] {
                                    main_->UpdateCommandStates();
@@ -458,19 +463,31 @@ protected:
     // One value typed into every field of the dialog `opener` opens, OK
     // pressed; each field that refuses it is named and put back, until the
     // dialog takes the rest; then the dialog opened again shows what was kept.
-    void SweepValue(const TOpener& opener, const char* value, bool by_mouse) {
+    void SweepValue(const TOpener& opener, const std::string& title, const char* value, bool by_mouse) {
         const std::string how = std::string(by_mouse ? " (OK clicked)" : " (Enter)");
         const auto before = Stored();
-        std::map<std::string, double> kept;  // field name -> the number it should show again
-        std::map<std::string, double> original;
+        const int panes = window_->TimeStudies().PaneCount();
+        // Fields are told apart by their place in the dialog, as captions repeat across its groups.
+        std::map<size_t, double> kept;  // the number a field should show again
+        std::map<size_t, double> original;
+        std::map<QWidget*, size_t> place;
         bool closed = false;
-        WithDialog(opener, [&](QDialog& d) {
+        auto same_dialog = [&](QDialog& d) {
+            if (d.windowTitle().toStdString() == title) return true;
+            ADD_FAILURE() << opener.path << " <- '" << value << "'" << how << ": opened \""
+                          << d.windowTitle().toStdString() << "\" rather than \"" << title << "\"";
+            return false;
+        };
+        const bool opened = WithDialog(opener, [&](QDialog& d) {
+            if (!same_dialog(d)) return;
             const std::vector<QWidget*> fields = NumberFieldsOf(&d);
             std::map<QWidget*, QString> was;
-            for (QWidget* f : fields) {
+            for (size_t i = 0; i < fields.size(); ++i) {
+                QWidget* f = fields[i];
+                place[f] = i;
                 was[f] = TypedText(f);
                 double v = 0;
-                if (ShownNumber(f, v)) original[NumberFieldCaption(f).toStdString()] = v;
+                if (ShownNumber(f, v)) original[i] = v;
             }
             // Fields of one kind (class, range, decimals, own rule) read alike
             // through the one field: the first of each kind takes every value,
@@ -508,7 +525,14 @@ protected:
                 const std::string row = opener.path + " [" + d.windowTitle().toStdString() + "] <- '" + value + "'" + how;
                 if (!field || refused.count(field)) {
                     ADD_FAILURE() << row << ": OK neither closed the dialog nor named a field ("
-                                  << (prompt_->messages.size() > told ? prompt_->messages.back() : "no message") << ")";
+                                  << (prompt_->messages.size() > told ? prompt_->messages.back() : "no message") << ")"
+                                  << (field ? " on \"" + NumberFieldCaption(field).toStdString() + "\", which shows '" +
+                                                  FieldText(field).toStdString() + "' after '" +
+                                                  was[field].toStdString() + "' was typed back"
+                                            : std::string(" with the keyboard in ") +
+                                                  (focus ? focus->metaObject()->className() + std::string(" ") +
+                                                               focus->objectName().toStdString()
+                                                         : std::string("no widget")));
                     return;
                 }
                 const std::string name = NumberFieldCaption(field).toStdString();
@@ -531,22 +555,26 @@ protected:
                 const std::string name = NumberFieldCaption(f).toStdString();
                 double expect = 0;
                 if (numtext::ReadTyped(value, expect)) {
-                    kept[name] = expect;
+                    kept[place[f]] = expect;
                 } else if (const auto own = OwnRuleNumber(f, value)) {
-                    kept[name] = *own;
+                    kept[place[f]] = *own;
                 } else {
                     ADD_FAILURE() << opener.path << ", " << name << ": took '" << value << "', which is no number" << how;
                 }
             }
         });
+        if (!opened) ADD_FAILURE() << opener.path << " <- '" << value << "'" << how << ": the way in opened no dialog";
         if (!closed) return;
         ++kept_rows_;
         const auto after = Stored();
         // Opened again, every field shows what it kept, and a number that changed is in a file.
-        WithDialog(opener, [&](QDialog& d) {
-            for (QWidget* f : NumberFieldsOf(&d)) {
+        const bool reopened = WithDialog(opener, [&](QDialog& d) {
+            if (!same_dialog(d)) return;
+            const std::vector<QWidget*> fields = NumberFieldsOf(&d);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                QWidget* f = fields[i];
                 const std::string name = NumberFieldCaption(f).toStdString();
-                const auto it = kept.find(name);
+                const auto it = kept.find(i);
                 if (it == kept.end()) continue;
                 double shown = 0;
                 const std::string row = opener.path + ", " + name + " <- '" + value + "'" + how;
@@ -557,13 +585,18 @@ protected:
                 // A length cut to the chart's bars shows the cut number.
                 if (!SameNumber(shown, it->second) && !(it->second > shown && qobject_cast<QAbstractSpinBox*>(f)))
                     ADD_FAILURE() << row << ": opened again it shows " << shown << ", not " << it->second;
-                const auto o = original.find(name);
+                const auto o = original.find(i);
                 // A dialog that keeps its numbers in the chart (not in a file) wrote nothing.
                 if (SameNumber(shown, it->second) && (o == original.end() || !SameNumber(o->second, shown)) &&
                     after != before && !StoredAsChanged(before, after, shown))
                     ADD_FAILURE() << row << ": " << shown << " is in no file it wrote";
             }
         });
+        if (!reopened) ADD_FAILURE() << opener.path << " <- '" << value << "'" << how << ": not opened again";
+        // An indicator's way in makes a new pane each time: the panes it made go, as a user closes them.
+        while (window_->TimeStudies().PaneCount() > panes)
+            window_->TimeStudies().ClosePane(window_->TimeStudies().PaneAt(window_->TimeStudies().PaneCount()));
+        QApplication::processEvents();
     }
 
     std::unique_ptr<TNumericLocale> locale_;
@@ -575,21 +608,40 @@ protected:
     int refusals_ = 0;
     int kept_rows_ = 0;
 };
+// The scan windows' fields, under each locale.
+class FieldSweep : public FieldSweepBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* LocaleName() const override { return GetParam(); }
+};
 INSTANTIATE_TEST_SUITE_P(Locales, FieldSweep, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 
-// The whole walk takes many minutes for each locale under the sanitizers, so
-// it is not yet part of the ordinary run: run it by hand with
-// --gtest_also_run_disabled_tests (QV_SWEEP_ONLY narrows it to some paths).
-TEST_P(FieldSweep, DISABLED_EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
-    const bool list = std::getenv("QV_SWEEP_LIST") != nullptr;
-    // The dialogs with number fields, each once (the first way in).
-    std::vector<TOpener> dialogs;
+// The walk of every dialog, under each locale, in slices of the ways in
+// (every kWalkSlices-th one), so that the test programs' shards share it.
+constexpr int kWalkSlices = 8;
+class FieldWalk : public FieldSweepBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+protected:
+    const char* LocaleName() const override { return std::get<0>(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Locales, FieldWalk,
+                         ::testing::Combine(::testing::ValuesIn(kNumberLocales), ::testing::Range(0, kWalkSlices)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                             return LocaleTestName({std::get<0>(info.param), info.index}) + "_slice" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
+    const int slice = std::get<1>(GetParam());
+    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
     std::set<std::string> titles;
     std::vector<std::string> plain;
     std::vector<std::string> without_ok;
-    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
-    for (const TOpener& opener : Openers()) {
+    int reached = 0;
+    const std::vector<TOpener> openers = Openers();
+    for (size_t n = 0; n < openers.size(); ++n) {
+        const TOpener& opener = openers[n];
+        if (static_cast<int>(n % kWalkSlices) != slice) continue;
         if (only && opener.path.find(only) == std::string::npos) continue;
+        // What the way in opens, if it is a dialog with number fields.
         std::string title;
         std::vector<std::string> names;
         bool has_ok = false;
@@ -600,7 +652,7 @@ TEST_P(FieldSweep, DISABLED_EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
             for (const std::string& p : PlainNumberControlsOf(&d)) plain.push_back(opener.path + " [" + title + "]: " + p);
         });
         std::string key = title;
-        for (const std::string& n : names) key += "|" + n;
+        for (const std::string& name : names) key += "|" + name;
         if (names.empty() || !titles.insert(key).second) continue;
         if (!has_ok) {
             // A window that acts as its numbers change, with "Close" only: its
@@ -608,23 +660,26 @@ TEST_P(FieldSweep, DISABLED_EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
             without_ok.push_back(opener.path + " [" + title + "]");
             continue;
         }
-        dialogs.push_back(opener);
-        if (list) {
-            std::printf("%s [%s]:", opener.path.c_str(), title.c_str());
-            for (const std::string& n : names) std::printf(" \"%s\"", n.c_str());
+        ++reached;
+        QElapsedTimer clock;
+        clock.start();
+        for (const bool by_mouse : {true, false})
+            for (const char* value : kValues) {
+                SweepValue(opener, title, value, by_mouse);
+                if (HasFatalFailure()) return;
+            }
+        if (list_) {
+            std::printf("%s [%s] in %lld ms:", opener.path.c_str(), title.c_str(), static_cast<long long>(clock.elapsed()));
+            for (const std::string& name : names) std::printf(" \"%s\"", name.c_str());
             std::printf("\n");
+            std::fflush(stdout);
         }
     }
     EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
-    if (!only) EXPECT_GE(dialogs.size(), 20u) << "the walk reached too few dialogs";
-    for (const TOpener& opener : dialogs)
-        for (const bool by_mouse : {true, false})
-            for (const char* value : kValues) {
-                SweepValue(opener, value, by_mouse);
-                if (HasFatalFailure()) return;
-            }
-    if (list) {
-        std::printf("%zu dialogs, %d refusals, %d kept rows\n", dialogs.size(), refusals_, kept_rows_);
+    // Every slice meets dialogs with number fields: a way in that stopped opening them shows here.
+    if (!only) EXPECT_GE(reached, 3) << "the walk's slice reached too few dialogs";
+    if (list_) {
+        std::printf("%d dialogs, %d refusals, %d kept rows\n", reached, refusals_, kept_rows_);
         for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
         for (const std::string& d : without_ok) std::printf("Not swept (no OK button): %s\n", d.c_str());
     }

@@ -127,7 +127,7 @@ void TTimeWindowIndicatorBaseForm::AttachToWindow(TChartChildWindow* window, TQv
 void TTimeWindowIndicatorBaseForm::ReportField(QWidget* control, const QString& text) {
     report_->setText(text);
     report_->show();
-    control->setFocus();
+    RefuseNumberField(control, text);  // told as OK tells any refused field
 }
 
 bool TTimeWindowIndicatorBaseForm::MayRebuild() {

@@ -77,7 +77,8 @@ public:
 protected:
     // The panel's controls above the report line and the button row.
     void SetControls(QLayout* controls);
-    // Names what is wrong with a control in the report line and focuses it.
+    // OK's refusal of a control: names what is wrong in the report line and
+    // in the program's message box, and focuses it.
     void ReportField(QWidget* control, const QString& text);
     // OK's check beyond the entry fields; ValidateSettings in the base.
     virtual bool ValidateForOk() { return ValidateSettings(); }

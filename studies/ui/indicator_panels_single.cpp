@@ -85,9 +85,10 @@ TfrmTIadx::TfrmTIadx(QWidget* parent) : TIndicatorPanel(parent, {"frmTIadx", "AD
 TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "ATR", 1010, "ATR"}) {
     QSpinBox* length = IntField("LengthEdit", "ATR Length", "Length", 14, 1, 999, &TATRSettings::length, true);
     draw_ma_ = Check("MABandCheckBox", "MA &Band", "drawMA", true, &TATRSettings::drawMA);
-    auto text_box = [this](const char* name, const char* key, int def, int32_t TATRSettings::*member) {
-        // Their own rule: a text that is not a whole number counts as -1.
-        auto* box = new TNumberField(this, {-2147483647.0, 2147483647.0, 0, std::nullopt, -1.0});
+    auto text_box = [this](const char* name, const char* key, int def, int32_t TATRSettings::*member, int least) {
+        // Their own rule: a text that is not a whole number of the box (a
+        // length above 0, a percent of 0 or more) counts as -1.
+        auto* box = new TNumberField(this, {double(least), 2147483647.0, 0, std::nullopt, -1.0});
         box->setText(QString::number(def));
         box->setObjectName(name);
         box->setMaximumWidth(60);
@@ -99,9 +100,9 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
         connect(box, &QLineEdit::textChanged, this, [this] { ReadChoicesAndRedraw(); });
         return box;
     };
-    ma_length_ = text_box("MALengthEdit", "maLength", 10, &TATRSettings::MAlength);
-    upper_ = text_box("UpperEdit", "upperBand", 10, &TATRSettings::upperBand);
-    lower_ = text_box("LowerEdit", "lowerBand", 10, &TATRSettings::lowerBand);
+    ma_length_ = text_box("MALengthEdit", "maLength", 10, &TATRSettings::MAlength, 1);
+    upper_ = text_box("UpperEdit", "upperBand", 10, &TATRSettings::upperBand, 0);
+    lower_ = text_box("LowerEdit", "lowerBand", 10, &TATRSettings::lowerBand, 0);
     SetNumberFieldCaption(upper_, "Upper");
     SetNumberFieldCaption(lower_, "Lower");
     auto* form = new QFormLayout;

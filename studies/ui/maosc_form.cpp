@@ -7,9 +7,9 @@
 TfrmTImaosc::TfrmTImaosc(QWidget* parent)
     : TIndicatorPanel(parent, {"frmTImaosc", "Moving Avg Oscillator", 1060, "MAOSC"}) {
     using S = TMAOSCSettings;
-    fast_ = IntField("FastEdit", "Fast MA", "Fast", 5, 0, 999, &S::fast);
-    slow_ = IntField("SlowEdit", "Slow MA", "Slow", 34, 0, 999, &S::slow);
-    signal_ = IntField("SignalEdit", "Signal MA", "Signal", 5, 0, 999, &S::signal);
+    fast_ = IntField("FastEdit", "Fast MA", "Fast", 5, 1, 999, &S::fast);
+    slow_ = IntField("SlowEdit", "Slow MA", "Slow", 34, 1, 999, &S::slow);
+    signal_ = IntField("SignalEdit", "Signal MA", "Signal", 5, 1, 999, &S::signal);
     QComboBox* price_type = List("PriceTypeCombo", {"Close", "HL avg", "HLC avg"}, "PriceType", 0, &S::priceType);
     QComboBox* ma_type = List("MATypeCombo", {"Simple", "Exp"}, "MovAvType", 1, &S::maType);
     draw_signal_ = Check("SignalCheckBox", "&Signal MA", "DrawSignal", false, &S::drawSignal);

@@ -54,6 +54,7 @@ class NumberFieldDialog : public NumbersUnderLocale {
 protected:
     void SetUp() override {
         NumbersUnderLocale::SetUp();
+        TestApp();  // run alone (one shard, a filter), no earlier test has made it
         if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         dialog_ = std::make_unique<QDialog>();
         auto* tabs = new QTabWidget(dialog_.get());
@@ -148,6 +149,31 @@ TEST_P(NumberFieldDialog, AFieldOnAHiddenPageIsBroughtForwardAndNamed) {
     EXPECT_NE(prompt_.messages.back().find("\"Upper\""), std::string::npos) << prompt_.messages.back();
     EXPECT_TRUE(edit_->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), edit_);
+}
+
+// The user types into a box, goes to the other page and comes back: the
+// text typed is still there and OK names it, rather than the box's last
+// number coming back unsaid.
+TEST_P(NumberFieldDialog, ARefusedSpinTextOutlivesGoingToAnotherPageAndBack) {
+    auto* tabs = dialog_->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (const char* typed : {"abc", ""}) {
+        Type(factor_, typed);
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_EQ(factor_->text().toStdString(), typed) << "on leaving its page";
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        EXPECT_EQ(factor_->text().toStdString(), typed) << "on coming back to its page";
+        tabs->setCurrentIndex(1);
+        const size_t told = prompt_.messages.size();
+        QTest::mouseClick(ok_, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog_->isVisible()) << typed;
+        ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
+        EXPECT_NE(prompt_.messages.back().find("\"Factor\""), std::string::npos) << prompt_.messages.back();
+        EXPECT_EQ(QApplication::focusWidget(), factor_) << typed;
+    }
 }
 
 }  // namespace number_field_test
