@@ -410,8 +410,14 @@ protected:
             QPointer<QToolButton> button(b);
             const QString name = b->objectName().isEmpty() ? b->toolTip() : b->objectName();
             out.push_back({"Right click on " + (name.isEmpty() ? QString::number(n) : name).toStdString(),
-                           [button] {
-                               if (button && button->isVisible()) QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 3));
+                           [this, button] {
+                               if (!button) return;
+                               // A palette an earlier way in closed is opened again, as a user does.
+                               if (!button->window()->isVisible() && button->window() != main_.get()) {
+                                   button->window()->show();
+                                   QApplication::processEvents();
+                               }
+                               if (button->isVisible()) QTest::mouseClick(button, Qt::RightButton, {}, QPoint(3, 3));
                            }});
             ++n;
         }
