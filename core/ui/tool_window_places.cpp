@@ -54,11 +54,12 @@ public:
 };
 
 // Windows that hand the keyboard back by themselves (menus, completers) or
-// never take it (tips, splash screens).
+// never take it (tips, splash screens). A window shown without activating
+// (the log) is not one of them: the user may click into it, or the platform
+// activate it all the same, and closing it then gives the keyboard back.
 bool TakesNoKeyboard(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-           window->testAttribute(Qt::WA_ShowWithoutActivating);
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
 }
 
 // Activates the window of `holder` and gives `holder` the keyboard in it.
@@ -95,6 +96,9 @@ protected:
             QWidget* holder = QApplication::focusWidget();
             if (!holder) holder = QApplication::activeWindow();
             if (holder && holder->window() == window) holder = nullptr;
+            // Opened as another window closes (a manager that closes as it
+            // opens its report): the keyboard is on its way back to the holder.
+            if (!holder && returning_ && returning_->isVisible() && returning_->window() != window) holder = returning_;
             if (opener) opener->holder = holder;
             else if (holder) new TKeyboardOpener(window, holder);
             return false;
@@ -103,7 +107,8 @@ protected:
         QPointer<QWidget> holder = opener->holder;
         opener->holder = nullptr;
         QWidget* active = QApplication::activeWindow();
-        if (active && active != window && active->isVisible()) return false;  // the user went elsewhere
+        if (active && active != window && active != holder->window() && active->isVisible())
+            return false;  // the user went elsewhere
         GiveKeyboardBack(holder);
         returning_ = holder;
         since_.start();
@@ -115,11 +120,15 @@ private:
     // its own choice after the request above (it passes over tool windows):
     // an activation of another window that comes at once is that answer, and
     // the keyboard is asked back once more.
+    // A window closed before its activation came (a box closed as soon as
+    // it showed) cannot keep the keyboard either, however late that comes.
     void FallenBack(QObject* activated) {
         QPointer<QWidget> holder = std::exchange(returning_, nullptr);
         if (!holder || !activated->isWidgetType()) return;
-        if (static_cast<QWidget*>(activated) == holder->window()) return;
-        if (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs) GiveKeyboardBack(holder);
+        const auto* window = static_cast<QWidget*>(activated);
+        if (window == holder->window()) return;
+        if (!window->isVisible() || (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs))
+            GiveKeyboardBack(holder);
     }
 
     static constexpr qint64 kWindowManagerAnswerMs = 500;

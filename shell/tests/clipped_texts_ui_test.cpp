@@ -35,6 +35,9 @@
 #include "shell/base/study_services.h"
 #include "studies/study.h"
 #include "studies/ui/pane_studies.h"
+#include "studies/ui/studies_plugin.h"
+#include "chart/ui/indicator_option_forms.h"
+#include "chart/ui/chart_box_parts.h"
 #include "studies/ui/setup_studies_plugin.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/line_tool_slot.h"
@@ -106,9 +109,11 @@ class TWindowWalk {
 public:
     TWindowWalk(QWidget* main, QMdiArea* mdi) : main_(main), mdi_(mdi) {}
 
-    // Runs `act`, the item `path`; `depth` counts the "..." buttons pressed on the way.
-    void Run(const std::string& path, const std::function<void()>& act, int depth = 0) {
+    // Runs `act`, the item `path`, from the window `opener`; `depth` counts
+    // the "..." buttons pressed on the way.
+    void Run(const std::string& path, const std::function<void()>& act, QWidget* opener, int depth = 0) {
         const std::vector<QPointer<QWidget>> before = Shown();
+        std::string last_modal;  // the title of the last modal window the item opened
         std::vector<QPointer<QWidget>> handled;
         QTimer modal_watch;
         modal_watch.setInterval(10);
@@ -121,6 +126,7 @@ public:
                 return;
             }
             handled.push_back(m);
+            last_modal = m->windowTitle().toStdString();
             if (!ToolkitDialog(m)) Check(m, path, depth);
             if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
             else m->close();
@@ -129,12 +135,17 @@ public:
         act();
         QApplication::processEvents();
         modal_watch.stop();
+        bool left_open = false;
         for (const QPointer<QWidget>& w : Shown()) {
             if (!w || Holds(before, w) || Holds(handled, w) || !w->isVisible()) continue;
+            left_open = true;
+            const std::string name = path + " [" + w->windowTitle().toStdString() + "]";
             if (!ToolkitDialog(w)) Check(w, path, depth);
             if (w) w->close();
             QApplication::processEvents();
+            KeyboardBack(opener, name);
         }
+        if (!left_open && !handled.empty()) KeyboardBack(opener, path + " [" + last_modal + "]");
     }
 
     std::vector<std::string> cut;  // "item [window]: text" for every cut text
@@ -142,6 +153,7 @@ public:
     std::vector<std::string> misplaced;  // "item [window]: what is wrong" with a window's place or width
     std::vector<std::string> behind;  // "item [window]: how" its box stands
     std::vector<std::string> unprobed;  // windows that could not be made active to open a box from
+    std::vector<std::string> keyboard_kept;  // "item [window]: where the keyboard went" when it closed
 
 private:
     void Check(QWidget* w, const std::string& path, int depth) {
@@ -172,9 +184,20 @@ private:
             QPointer<QAbstractButton> button(b);
             Run(name + " > " + clipped_texts::Plain(b->text()).toStdString(), [button] {
                 if (button) button->click();
-            }, depth + 1);
+            }, w, depth + 1);
             if (!w->isVisible()) break;
         }
+    }
+    // A window closed: the keyboard is back in the window that opened it.
+    void KeyboardBack(QWidget* opener, const std::string& name) {
+        if (!opener || !opener->isVisible()) return;
+        // After one window kept it, the others are looked at for a short while only.
+        const int bound = keyboard_kept.empty() ? kTestWaitMs : 1000;
+        if (WaitFor([opener] { return QApplication::activeWindow() == opener->window(); }, bound)) return;
+        const QWidget* active = QApplication::activeWindow();
+        keyboard_kept.push_back(name + ": the keyboard is in " +
+                                (active ? "\"" + active->windowTitle().toStdString() + "\"" : std::string("no window")) +
+                                ", not in \"" + opener->window()->windowTitle().toStdString() + "\"");
     }
     // Wholly on the screen, over or beside the main window, as wide as its title.
     void CheckPlace(const QWidget* w, const std::string& name) {
@@ -260,14 +283,13 @@ void MenuItems(QMenu* menu, const std::string& path, std::vector<std::pair<std::
     }
 }
 
-// Items that end the session, print or throw away what is stored; the
-// printing windows are measured by their own tests. The log window lives
-// for the whole program and is measured by its own tests.
+// Items that end the session or the workspace, or only arrange or flip the
+// chart windows (they open no window of their own).
 bool WalkSkips(const std::string& item) {
-    for (const char* word : {"Exit", "Close", "Print", "Delete", "Remove", "Erase", "Clear", "Workspace", "Reset",
-                             "Restore", "Backup", "Cascade", "Tile", "Arrange", "Minimize", "Maximize", "Show Log"})
+    for (const char* word : {"Exit", "Close", "Cascade", "Tile", "Arrange", "Minimize", "Maximize", "Flipping",
+                             "Flip Previous", "Flip Next", "Training Mode"})
         if (item.find(word) != std::string::npos) return true;
-    return false;
+    return item.ends_with("> Auto Flip");
 }
 
 class ClippedTexts : public TDemoChartFixture {
@@ -280,6 +302,8 @@ protected:
                                  "Falcon Energy", "Harbor Bank"})
             AddTurningChart(name, {{1, 40}, {60, 55}, {120, 45}});
         ClearStartupFormMakers();
+        ClearIndicatorOptionForms();
+        RegisterStudies();  // as the program starts: bands, indicators, the ATR alert
         RegisterToolsWindows();
         RegisterSwings();
         RegisterScanForms();
@@ -308,6 +332,8 @@ protected:
         SetScanHost(nullptr);
         StudyServices() = TStudyServices{};
         SetOptionFormRunner(nullptr);
+        RegisterChartBoxIndicators({});
+        ClearIndicatorOptionForms();
         PendingForms() = {};
         ClearStartupFormMakers();
         TDemoChartFixture::TearDown();
@@ -456,26 +482,40 @@ TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
     ASSERT_TRUE(window_->CurrentChartPopup());
     MenuItems(window_->CurrentChartPopup(), "Chart popup", items);
     const bool list_items = std::getenv("QV_WALK_LIST") != nullptr;
+    const char* only = std::getenv("QV_WALK_ONLY");  // a part of the items to walk, for a person looking
     const QPointer<QMdiSubWindow> chart(window_);
     for (const auto& [item, action] : items) {
         main_->UpdateCommandStates();
-        if (!action || !action->isEnabled() || action->isCheckable() || WalkSkips(item)) {
+        if (only && item.find(only) == std::string::npos) continue;
+        if (!action || !action->isEnabled() || WalkSkips(item)) {
             if (list_items) std::printf("left out %s\n", item.c_str());
             continue;
         }
         if (list_items) std::printf("%s\n", item.c_str());
+        // The user is in the main window when taking an item from it.
+        if (QApplication::activeWindow() != main_.get()) {
+            main_->activateWindow();
+            WaitFor([&] { return QApplication::activeWindow() == main_.get(); });
+        }
+        const bool was_checked = action->isChecked();
         walk.Run(item, [action = action] {
             if (action) action->trigger();
-        });
+        }, main_.get());
+        // A switch the item turned on goes off again, as the user turns it back.
+        if (action && action->isCheckable() && !action->actionGroup() && action->isChecked() != was_checked)
+            walk.Run(item + " (again)", [action = action] {
+                if (action) action->trigger();
+            }, main_.get());
         if (chart) main_->MdiArea()->setActiveSubWindow(chart);
     }
     if (list_items)
         for (const std::string& w : walk.opened) std::printf("opened %s\n", w.c_str());
-    EXPECT_GT(walk.opened.size(), 50u);
+    if (!only) EXPECT_GT(walk.opened.size(), 50u);
     EXPECT_EQ(Listed(walk.cut, 400), "");
     EXPECT_EQ(Listed(walk.misplaced, 400), "");
     EXPECT_EQ(Listed(walk.behind, 400), "");
     EXPECT_EQ(Listed(walk.unprobed, 400), "") << "windows no box could be opened from";
+    EXPECT_EQ(Listed(walk.keyboard_kept, 400), "") << "windows that kept the keyboard as they closed";
 }
 
 }  // namespace clipped_texts_ui_test

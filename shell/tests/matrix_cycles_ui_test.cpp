@@ -228,7 +228,9 @@ TEST_F(MatrixCyclesWindows, FontColourAndEffectsKeptThroughAWorkspace) {
     });
     Child<QPushButton>(form, "FontButton")->click();
     form->Memo()->setPlainText("Marked");
-    // The memo shows the text in the chosen colour, not in black.
+    // The memo shows the text in the chosen colour, not in black (its
+    // blinking text cursor, drawn in black while it has the keyboard, aside).
+    form->Memo()->setCursorWidth(0);
     QApplication::processEvents();
     const QImage memo = form->Memo()->viewport()->grab().toImage();
     int red = 0, black = 0;
