@@ -249,7 +249,7 @@ TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
     const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
         ASSERT_TRUE(ActivateForKeys(&form));
         type_into(form.findChild<QLineEdit*>("edLength"), "0");
-        type_into(form.findChild<QLineEdit*>("edFactor"), "2.5");
+        type_into(form.findChild<QLineEdit*>("edFactor"), "2,5");  // a comma is the decimal point too
         press_ok(form);
         open_after_zero = form.isVisible();
         EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("edLength")) << "the field to mend";
