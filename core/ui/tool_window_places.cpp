@@ -260,6 +260,13 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     return QRect(at, frame_size);
 }
 
+void MoveFrameTo(QWidget* window, QPoint at) {
+    window->winId();  // made now, so that a window not framed yet is told apart
+    MoveFrameTo(window, MainWindowOf(window), at);
+}
+
+QSize FrameSizeOf(const QWidget* window) { return window->size() + FrameExtra(window, MainWindowOf(window)); }
+
 QWidget* MainWindowOf(const QWidget* window) {
     QWidget* outer = nullptr;
     for (QWidget* owner = window ? window->parentWidget() : nullptr; owner; owner = outer->parentWidget())

@@ -36,6 +36,15 @@ QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSiz
 // else the application's active window; none when there is neither.
 QWidget* MainWindowOf(const QWidget* window);
 
+// Moves `window` (a top-level window) so that its frame's top left corner is
+// at `at` (a point of the screen), the frame it is about to get allowed for
+// while the window manager has not framed it yet: its title bar then stands
+// where it is meant to, not over what is above that place.
+void MoveFrameTo(QWidget* window, QPoint at);
+// The size of `window` (a top-level window) with its frame: its own frame
+// once framed, else the frame its main window has.
+QSize FrameSizeOf(const QWidget* window);
+
 // Moves `window` (a top-level window) beside its main window, on the screen
 // that main window is on.
 void PlaceBesideMainWindow(QWidget* window);

@@ -15,6 +15,8 @@
 #include "shell/base/pending_forms.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_form.h"
+
+#include "core/ui/tool_window_places.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 
@@ -249,10 +251,12 @@ void TQuovaneMainForm::CombinedPriceAndTimeButtonClick() {
         CloseCombinedTimeAndPricePanelButtonClick();
         return;
     }
-    // Its right edge at the button's right edge, its top 4 pixels below it.
+    // Its right edge at the button's right edge, the top of its title bar 4
+    // pixels below it, clear of the tool bar's buttons.
     const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
     panel->adjustSize();
-    panel->move(corner.x() - panel->width(), corner.y());
+    FitWidthToTitle(panel);  // as wide as it shows, before its right edge is placed
+    MoveFrameTo(panel, {corner.x() - FrameSizeOf(panel).width(), corner.y()});
     panel->show();
     static_cast<QToolButton*>(button)->setChecked(true);
 }
@@ -280,8 +284,8 @@ void TQuovaneMainForm::ShowLineToolsButtonClick() {
     if (panel->isVisible()) {
         panel->hide();
     } else {
-        // Beside the button, at its height.
-        panel->move(button->mapToGlobal(QPoint(button->width() + 4, 0)));
+        // Beside the button, the top of its title bar at the button's height.
+        MoveFrameTo(panel, button->mapToGlobal(QPoint(button->width() + 4, 0)));
         panel->show();
         panel->raise();
     }
@@ -301,9 +305,11 @@ void TQuovaneMainForm::WaveBandButtonClick() {
         panel->hide();
     } else {
         panel->adjustSize();
-        // Right edge under the button's right edge, 4 pixels below it.
+        FitWidthToTitle(panel);
+        // Right edge under the button's right edge, the top of its title bar
+        // 4 pixels below it.
         const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
-        panel->move(corner.x() - panel->width(), corner.y());
+        MoveFrameTo(panel, {corner.x() - FrameSizeOf(panel).width(), corner.y()});
         panel->show();
         UpdateActionStates();
     }

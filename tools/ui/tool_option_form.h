@@ -51,9 +51,10 @@ protected:
     QVBoxLayout* Body() const { return body_; }
     void SetHelpContext(int context) { help_context_ = context; }
     virtual bool Validate() { return true; }
-    // Every ratio panel's rows hold numbers (TQVRatiosSetup::CheckEntries),
-    // those on tab pages not showing too; a panel hidden itself is left out.
-    // Asked before the rows are written, to the section or to a set file.
+    // Every number field of the dialog holds a number of its own (the one
+    // check every dialog makes, CheckNumberFields), those on tab pages not
+    // showing too; a field hidden itself is left out. Asked before anything
+    // is written, to the section or to a set file.
     bool CheckPanelEntries();
     virtual void SaveControls() = 0;
     // Shown at least as wide as its title.
