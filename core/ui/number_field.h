@@ -93,6 +93,8 @@ public:
     explicit TNumberSpin(QWidget* parent) : Spin(parent) {}
     // A box whose own rule reads a text that is no number of it as `value`.
     void SetNoNumberValue(Value value) { no_number_ = double(value); }
+    // The box's reading of any text, its own rule included.
+    TNumberRule Rule() const { return {double(this->minimum()), double(this->maximum()), Decimals(), {}, no_number_}; }
     // Empty when the text is a number of the range, else why not.
     QString Problem() const {
         double v = 0;
@@ -142,7 +144,6 @@ private:
         if constexpr (std::is_same_v<Value, int>) return 0;
         else return this->decimals();
     }
-    TNumberRule Rule() const { return {double(this->minimum()), double(this->maximum()), Decimals(), {}, no_number_}; }
     QString Typed(const QString& text) const { return SpinNumberText(text, this->prefix(), this->suffix()); }
 
     std::optional<double> no_number_;

@@ -142,24 +142,33 @@ bool ShownNumber(QWidget* field, double& value) {
 }
 
 // The number a field with a rule of its own gives a text that is no number.
+// (A number of the field's range is itself; none when the field has no rule of its own.)
 std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
-    auto* f = qobject_cast<TNumberField*>(field);
-    if (!f || (!f->Rule().blank && !f->Rule().otherwise)) return std::nullopt;
+    TNumberRule rule;
+    if (auto* f = qobject_cast<TNumberField*>(field)) rule = f->Rule();
+    else if (auto* i = qobject_cast<TIntSpinBox*>(field)) rule = i->Rule();
+    else if (auto* d = qobject_cast<TRealSpinBox*>(field)) rule = d->Rule();
+    if (!rule.blank && !rule.otherwise) return std::nullopt;
     double v = 0;
-    if (!ReadFieldNumber({}, typed, f->Rule(), v).isEmpty()) return std::nullopt;
+    if (!ReadFieldNumber({}, typed, rule, v).isEmpty()) return std::nullopt;
     return v;
 }
 
+// The button that ends the dialog keeping what was typed: its OK, or, in a
+// window that acts as its numbers change and has no Cancel, its Close.
 QPushButton* OkButtonOf(QDialog& d) {
+    QPushButton* close = nullptr;
+    bool cancel = false;
     for (QPushButton* b : d.findChildren<QPushButton*>()) {
         const QString name = b->objectName();
         QString text = b->text();
         text.remove('&');
-        if (b->isVisible() && b->isEnabled() &&
-            (name == "OKButton" || name == "cmdOK" || name == "cmdOk" || text == "OK" || text == "Ok"))
-            return b;
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        if (name == "OKButton" || name == "cmdOK" || name == "cmdOk" || text == "OK" || text == "Ok") return b;
+        if (text == "Close") close = b;
+        if (text == "Cancel") cancel = true;
     }
-    return nullptr;
+    return cancel ? nullptr : close;
 }
 
 // Whether a number is one of the field's own (range and decimals).
@@ -560,10 +569,10 @@ protected:
                 if (refused.count(f)) continue;
                 const std::string name = NumberFieldCaption(f).toStdString();
                 double expect = 0;
-                if (numtext::ReadTyped(value, expect)) {
-                    kept[place[f]] = expect;
-                } else if (const auto own = OwnRuleNumber(f, value)) {
+                if (const auto own = OwnRuleNumber(f, value)) {
                     kept[place[f]] = *own;
+                } else if (numtext::ReadTyped(value, expect)) {
+                    kept[place[f]] = expect;
                 } else {
                     ADD_FAILURE() << opener.path << ", " << name << ": took '" << value << "', which is no number" << how;
                 }
@@ -647,6 +656,10 @@ TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         const TOpener& opener = openers[n];
         if (static_cast<int>(n % kWalkSlices) != slice) continue;
         if (only && opener.path.find(only) == std::string::npos) continue;
+        // Each opening starts a new backtest at the alert's defaults: nothing
+        // typed is to be shown again there. Its form is the alert's, walked
+        // through the chart popup's alert items.
+        if (opener.path.starts_with("Backtest > New")) continue;
         // What the way in opens, if it is a dialog with number fields.
         std::string title;
         std::vector<std::string> names;
@@ -661,8 +674,7 @@ TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         for (const std::string& name : names) key += "|" + name;
         if (names.empty() || !titles.insert(key).second) continue;
         if (!has_ok) {
-            // A window that acts as its numbers change, with "Close" only: its
-            // fields are checked when it closes, and are not swept here.
+            // Neither OK nor a Close that keeps what was typed.
             without_ok.push_back(opener.path + " [" + title + "]");
             continue;
         }

@@ -63,6 +63,7 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
 
     length_ = new TIntSpinBox(this);
     length_->setObjectName("ATRLengthEdit");
+    SetNumberFieldCaption(length_, "Length");  // a message that refuses it names it as the window does
     length_->setRange(1, 1000000);
     length_->setKeyboardTracking(false);
     connect(length_, &QSpinBox::valueChanged, this, &TAutoSwingsSetupForm::LengthChanged);
@@ -211,6 +212,7 @@ void TAutoSwingsSetupForm::FillGrid() {
         if (!bars) {
             bars = new TMinBarsSpinBox(grid_);
             bars->setObjectName(QString("MinBars%1").arg(d));
+            SetNumberFieldCaption(bars, QString("Min Bars %1").arg(d));
             connect(bars, &QSpinBox::valueChanged, this, [this, d](int value) {
                 if (TSwingsManager* manager = Manager()) manager->SetMinBars(d, value);
                 Repaint();
@@ -221,6 +223,7 @@ void TAutoSwingsSetupForm::FillGrid() {
         if (!factor) {
             factor = new TAnySepSpinBox(grid_);
             factor->setObjectName(QString("Factor%1").arg(d));
+            SetNumberFieldCaption(factor, QString("Factor %1").arg(d));
             factor->setRange(0.1, 99);
             factor->setSingleStep(0.1);
             factor->setDecimals(3);
