@@ -81,6 +81,13 @@ protected:
         main.show();
         return QTest::qWaitForWindowExposed(&main);
     }
+    // A chart window of the demo's Beta opened in `main`, and its "Edit My Alerts..." item.
+    static QAction* ChartsMyAlertsItem(TQuovaneMainForm& main) {
+        TChartOpenRequest request;
+        request.chart_no = 3;
+        TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);
+        return chart ? chart->findChild<QAction*>("EditMyAlertsItem") : nullptr;
+    }
     template <class T>
     static T* FindWindow(TQuovaneMainForm& main) {
         for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
@@ -146,11 +153,7 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     EXPECT_TRUE(edited);
 
     // A chart window's "Edit My Alerts..." opens My Alerts.
-    TChartOpenRequest request;
-    request.chart_no = 3;
-    TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);
-    ASSERT_NE(chart, nullptr);
-    QAction* my_alerts = chart->findChild<QAction*>("EditMyAlertsItem");
+    QAction* my_alerts = ChartsMyAlertsItem(main);
     ASSERT_NE(my_alerts, nullptr);
     bool shown = false;
     WhenModalShown([&](QWidget* w) {
@@ -177,11 +180,7 @@ TEST_F(LiveWindowsRoad, MyAlertsKeepsAFormulaItCannotReadOnSaveAndCancel) {
     }
     TQuovaneMainForm main;
     ASSERT_TRUE(ShowWithTheTestBroker(main));
-    TChartOpenRequest request;
-    request.chart_no = 3;
-    TChartChildWindow* chart = OpenChartWindow(*main.ScreenManager(), request);
-    ASSERT_NE(chart, nullptr);
-    QAction* my_alerts = chart->findChild<QAction*>("EditMyAlertsItem");
+    QAction* my_alerts = ChartsMyAlertsItem(main);
     ASSERT_NE(my_alerts, nullptr);
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "Save" : "Cancel");
