@@ -12,11 +12,10 @@
 #include "core/message_dialogs.h"
 #include "core/ui/chart_font_dialog.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/pending_forms.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_form.h"
-
-#include "core/ui/tool_window_places.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 
@@ -244,6 +243,20 @@ void TQuovaneMainForm::RefreshAfterToggle(bool changed) {
     if (cross) w->ToggleCrossHairMode();
 }
 
+namespace {
+
+// A palette under the tool button that shows it: its right edge at the
+// button's right edge, the top of its title bar 4 pixels below the button,
+// clear of the tool bar's buttons; as wide as it shows, before it is placed.
+void PlaceUnderButton(QWidget* panel, const QWidget* button) {
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
+    panel->adjustSize();
+    FitWidthToTitle(panel);
+    MoveFrameTo(panel, {corner.x() - FrameSizeOf(panel).width(), corner.y()});
+}
+
+}  // namespace
+
 void TQuovaneMainForm::CombinedPriceAndTimeButtonClick() {
     QWidget* panel = widgets_[TCommandId::CombinedTimeAndPricePanel];
     QWidget* button = widgets_[TCommandId::CombinedPriceAndTimeButton];
@@ -251,12 +264,7 @@ void TQuovaneMainForm::CombinedPriceAndTimeButtonClick() {
         CloseCombinedTimeAndPricePanelButtonClick();
         return;
     }
-    // Its right edge at the button's right edge, the top of its title bar 4
-    // pixels below it, clear of the tool bar's buttons.
-    const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
-    panel->adjustSize();
-    FitWidthToTitle(panel);  // as wide as it shows, before its right edge is placed
-    MoveFrameTo(panel, {corner.x() - FrameSizeOf(panel).width(), corner.y()});
+    PlaceUnderButton(panel, button);
     panel->show();
     static_cast<QToolButton*>(button)->setChecked(true);
 }
@@ -304,12 +312,7 @@ void TQuovaneMainForm::WaveBandButtonClick() {
     if (panel->isVisible()) {
         panel->hide();
     } else {
-        panel->adjustSize();
-        FitWidthToTitle(panel);
-        // Right edge under the button's right edge, the top of its title bar
-        // 4 pixels below it.
-        const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
-        MoveFrameTo(panel, {corner.x() - FrameSizeOf(panel).width(), corner.y()});
+        PlaceUnderButton(panel, button);
         panel->show();
         UpdateActionStates();
     }
