@@ -37,7 +37,7 @@ void ReachPopupShortcuts(QWidget& window, const QList<QMenu*>& menus, std::funct
     for (const auto& [key, items] : keyed) {
         auto* shortcut = new QShortcut(key, &window);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, &window, [items, update] {
+        QObject::connect(shortcut, &QShortcut::activated, &window, [items = items, update] {
             if (update) update();
             for (const QPointer<QAction>& a : items)
                 if (a && a->isVisible() && a->isEnabled()) {

@@ -1,14 +1,11 @@
-// Every number field of every dialog a user reaches from the running
-// program (the menus, the chart pane's popup, the right clicks of the tool
-// buttons and of the wave buttons of the Fibonacci price window), under the
-// C locale and a comma locale: odd values typed as keys, then OK pressed by a
-// mouse click (which moves the focus) and by Enter. Each value is either
-// refused (a message naming the field, the dialog open, the settings files
-// and the workspace unchanged) or kept: the dialog opened again shows the
-// number typed ("0,5" and "0.5" both as 0.5) and that number is in a file.
-// A field with a rule of its own for a text that is no number (blank counts
-// as -1, say) shows the number of its rule. With QV_SWEEP_LIST set, the
-// dialogs and fields reached are printed.
+// The fixture of the field walk: a main window with a demo chart, every way
+// into a dialog a user takes (the menus, the chart pane's popup, the right
+// clicks of the tool buttons and of the wave buttons of the Fibonacci price
+// window), and the sweep of one typed value through a dialog's number
+// fields: each value is either refused (a message naming the field, the
+// dialog open, the settings files and the workspace unchanged) or kept (the
+// dialog opened again shows it and it is in a file).
+#pragma once
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -56,7 +53,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -68,9 +64,11 @@
 #include <sstream>
 #include <tuple>
 
+#include <gtest/gtest.h>
+
 namespace field_sweep_ui_test {
 
-const char* const kValues[] = {"0,5", "0.5", "", "  ", "abc", "-5", "0", "99999999999", "1,234.5"};
+inline const char* const kValues[] = {"0,5", "0.5", "", "  ", "abc", "-5", "0", "99999999999", "1,234.5"};
 
 // A way to open a dialog, by the path a user takes.
 struct TOpener {
@@ -79,7 +77,7 @@ struct TOpener {
 };
 
 // The number fields of a dialog, in the order of the focus chain.
-std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
+inline std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
     std::vector<QWidget*> out;
     auto wanted = [](QWidget* w) {
         return (qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
@@ -98,7 +96,7 @@ std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
 }
 
 // Plain Qt number controls left outside the one number field.
-std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
+inline std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
     std::vector<std::string> out;
     for (QAbstractSpinBox* s : dialog->findChildren<QAbstractSpinBox*>())
         if ((qobject_cast<QSpinBox*>(s) || qobject_cast<QDoubleSpinBox*>(s)) && !qobject_cast<TIntSpinBox*>(s) &&
@@ -112,7 +110,7 @@ std::vector<std::string> PlainNumberControlsOf(QWidget* dialog) {
 }
 
 // The text to type back into a field to restore it (a spin box keeps its own suffix).
-QString TypedText(QWidget* field) {
+inline QString TypedText(QWidget* field) {
     if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) {
         if (auto* i = qobject_cast<QSpinBox*>(s)) return i->cleanText();
         if (auto* d = qobject_cast<QDoubleSpinBox*>(s)) return d->cleanText();
@@ -121,14 +119,14 @@ QString TypedText(QWidget* field) {
     return {};
 }
 
-QString FieldText(QWidget* field) {
+inline QString FieldText(QWidget* field) {
     if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
     if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) return s->text();
     return {};
 }
 
 // The number a field's text shows (a "%" or other suffix left out); false for none.
-bool ShownNumber(QWidget* field, double& value) {
+inline bool ShownNumber(QWidget* field, double& value) {
     QString text = FieldText(field).trimmed();
     if (auto* s = qobject_cast<QSpinBox*>(field)) text = s->cleanText();
     if (auto* s = qobject_cast<QDoubleSpinBox*>(field)) text = s->cleanText();
@@ -143,7 +141,7 @@ bool ShownNumber(QWidget* field, double& value) {
 
 // The number a field with a rule of its own gives a text that is no number.
 // (A number of the field's range is itself; none when the field has no rule of its own.)
-std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
+inline std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
     TNumberRule rule;
     if (auto* f = qobject_cast<TNumberField*>(field)) rule = f->Rule();
     else if (auto* i = qobject_cast<TIntSpinBox*>(field)) rule = i->Rule();
@@ -156,7 +154,7 @@ std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
 
 // The button that ends the dialog keeping what was typed: its OK, or, in a
 // window that acts as its numbers change and has no Cancel, its Close.
-QPushButton* OkButtonOf(QDialog& d) {
+inline QPushButton* OkButtonOf(QDialog& d) {
     QPushButton* close = nullptr;
     bool cancel = false;
     for (QPushButton* b : d.findChildren<QPushButton*>()) {
@@ -172,7 +170,7 @@ QPushButton* OkButtonOf(QDialog& d) {
 }
 
 // Whether a number is one of the field's own (range and decimals).
-bool Takes(QWidget* field, double v) {
+inline bool Takes(QWidget* field, double v) {
     TNumberRule rule;
     if (auto* f = qobject_cast<TNumberField*>(field)) rule = f->Rule();
     else if (auto* s = qobject_cast<QSpinBox*>(field)) rule = {double(s->minimum()), double(s->maximum()), 0, {}, {}};
@@ -185,7 +183,7 @@ bool Takes(QWidget* field, double v) {
 }
 
 // Closes a dialog as a user does: its Cancel (or Close) button, else Esc's reject.
-void CancelDialog(QDialog& d) {
+inline void CancelDialog(QDialog& d) {
     for (QPushButton* b : d.findChildren<QPushButton*>()) {
         QString text = b->text();
         text.remove('&');
@@ -198,7 +196,7 @@ void CancelDialog(QDialog& d) {
     if (d.isVisible()) d.done(QDialog::Rejected);
 }
 
-bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+inline bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
 class FieldSweepBase : public TDemoChartFixture {
 protected:
@@ -623,140 +621,4 @@ protected:
     int refusals_ = 0;
     int kept_rows_ = 0;
 };
-// The scan windows' fields, under each locale.
-class FieldSweep : public FieldSweepBase, public ::testing::WithParamInterface<const char*> {
-protected:
-    const char* LocaleName() const override { return GetParam(); }
-};
-INSTANTIATE_TEST_SUITE_P(Locales, FieldSweep, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
-
-// The walk of every dialog, under each locale, in slices of the ways in
-// (every kWalkSlices-th one), so that the test programs' shards share it.
-constexpr int kWalkSlices = 8;
-class FieldWalk : public FieldSweepBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
-protected:
-    const char* LocaleName() const override { return std::get<0>(GetParam()); }
-};
-INSTANTIATE_TEST_SUITE_P(Locales, FieldWalk,
-                         ::testing::Combine(::testing::ValuesIn(kNumberLocales), ::testing::Range(0, kWalkSlices)),
-                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
-                             return LocaleTestName({std::get<0>(info.param), info.index}) + "_slice" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
-
-TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
-    const int slice = std::get<1>(GetParam());
-    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
-    std::set<std::string> titles;
-    std::vector<std::string> plain;
-    std::vector<std::string> without_ok;
-    int reached = 0;
-    const std::vector<TOpener> openers = Openers();
-    for (size_t n = 0; n < openers.size(); ++n) {
-        const TOpener& opener = openers[n];
-        if (static_cast<int>(n % kWalkSlices) != slice) continue;
-        if (only && opener.path.find(only) == std::string::npos) continue;
-        // Each opening starts a new backtest at the alert's defaults: nothing
-        // typed is to be shown again there. Its form is the alert's, walked
-        // through the chart popup's alert items.
-        if (opener.path.starts_with("Backtest > New")) continue;
-        // What the way in opens, if it is a dialog with number fields.
-        std::string title;
-        std::vector<std::string> names;
-        bool has_ok = false;
-        WithDialog(opener, [&](QDialog& d) {
-            title = d.windowTitle().toStdString();
-            has_ok = OkButtonOf(d) != nullptr;
-            for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
-            for (const std::string& p : PlainNumberControlsOf(&d)) plain.push_back(opener.path + " [" + title + "]: " + p);
-        });
-        std::string key = title;
-        for (const std::string& name : names) key += "|" + name;
-        if (names.empty() || !titles.insert(key).second) continue;
-        if (!has_ok) {
-            // Neither OK nor a Close that keeps what was typed.
-            without_ok.push_back(opener.path + " [" + title + "]");
-            continue;
-        }
-        ++reached;
-        QElapsedTimer clock;
-        clock.start();
-        for (const bool by_mouse : {true, false})
-            for (const char* value : kValues) {
-                SweepValue(opener, title, value, by_mouse);
-                if (HasFatalFailure()) return;
-            }
-        if (list_) {
-            std::printf("%s [%s] in %lld ms:", opener.path.c_str(), title.c_str(), static_cast<long long>(clock.elapsed()));
-            for (const std::string& name : names) std::printf(" \"%s\"", name.c_str());
-            std::printf("\n");
-            std::fflush(stdout);
-        }
-    }
-    EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
-    // Every slice meets dialogs with number fields: a way in that stopped opening them shows here.
-    if (!only) EXPECT_GE(reached, 3) << "the walk's slice reached too few dialogs";
-    if (list_) {
-        std::printf("%d dialogs, %d refusals, %d kept rows\n", reached, refusals_, kept_rows_);
-        for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
-        for (const std::string& d : without_ok) std::printf("Not swept (no OK button): %s\n", d.c_str());
-    }
-}
-
-// The scan windows: a number that is none is refused by "Scan" with a
-// message naming its field, which keeps the text typed; a number of the
-// field's range is kept and named by no refusal.
-TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
-    const struct {
-        TCommandId item;
-        TScanWindow kind;
-    } scans[] = {
-        {TCommandId::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator},
-        {TCommandId::QVOscillatorWeeklytoDailyScanItem, TScanWindow::kDualTimeFrame},
-    };
-    int reached = 0;
-    for (const auto& scan : scans) {
-        main_->CommandAction(scan.item)->trigger();
-        QApplication::processEvents();
-        QWidget* form = main_->ScanWindow(scan.kind);
-        ASSERT_NE(form, nullptr);
-        // The demo portfolio chosen, as a user does before scanning.
-        for (auto* list : form->findChildren<QListWidget*>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toInt() == charts_->demo) list->setCurrentRow(i);
-        QApplication::processEvents();
-        auto* run = form->findChild<QPushButton*>("ScanButton");
-        ASSERT_NE(run, nullptr);
-        const std::string title = form->windowTitle().toStdString();
-        for (QWidget* field : NumberFieldsOf(form)) {
-            const std::string name = NumberFieldCaption(field).toStdString();
-            const QString was = TypedText(field);
-            ++reached;
-            for (const char* value : kValues) {
-                const std::string row = title + ", " + name + " <- '" + value + "'";
-                TypeInto(field, value);
-                const size_t told = prompt_->messages.size();
-                QTest::mouseClick(run, Qt::LeftButton);
-                QApplication::processEvents();
-                const bool named = prompt_->messages.size() > told &&
-                                   prompt_->messages[told].find("\"" + name + "\"") != std::string::npos;
-                double typed = 0;
-                if (numtext::ReadTyped(value, typed) && Takes(field, typed)) {
-                    EXPECT_FALSE(named) << row << ": a number of its range refused";
-                    double shown = 0;
-                    EXPECT_TRUE(ShownNumber(field, shown) && SameNumber(shown, typed)) << row;
-                } else {
-                    EXPECT_TRUE(named) << row << ": no message names the field";
-                    EXPECT_EQ(FieldText(field), QString(value)) << row << ": the text typed went";
-                }
-                if (list_) std::printf("%s\n", row.c_str());
-            }
-            TypeInto(field, was);
-        }
-        form->close();
-        QApplication::processEvents();
-    }
-    EXPECT_GE(reached, 10) << "the scan windows' number fields";
-}
-
 }  // namespace field_sweep_ui_test
