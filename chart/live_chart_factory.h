@@ -10,7 +10,7 @@
 
 class TChart;
 class TBrokerContract;  // the broker's contract record, defined by the live data subsystem
-struct TBar;
+class TBar;
 
 // Data feeds of TChart::GetDataFeed.
 inline constexpr int kFeedFiles = 0;

@@ -9,7 +9,11 @@
 # build-fuzz/fuzz-run/<target>/findings/.
 #
 #   bash scripts/fuzz.sh [seconds per target, default 60]
+#   bash scripts/fuzz.sh --build-only
 #
+# --build-only builds every target and stops: the test command runs it so
+# that the code keeps building with the compiler the fuzz run uses.
+# QV_FUZZ_UNITY=ON compiles each target's sources in batches (quicker).
 # QV_FUZZ_BUILD_DIR, QV_FUZZ_JOBS (build jobs, default nproc) and
 # QV_FUZZ_PARALLEL (targets at a time, default 3) change the defaults;
 # QV_FUZZ_ONLY=<regex> runs only the targets whose names match.
@@ -17,9 +21,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: scripts/fuzz.sh [seconds per target]" >&2
+  echo "usage: scripts/fuzz.sh [seconds per target] | --build-only" >&2
   exit 2
 fi
 build=${QV_FUZZ_BUILD_DIR:-build-fuzz}
@@ -33,7 +42,8 @@ bash scripts/install-deps.sh clang libclang-rt-dev
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
+  -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
+  -DQV_UNITY_BUILD="${QV_FUZZ_UNITY:-OFF}"
 list="$build/fuzz_targets.txt"
 targets=()
 while read -r name corpus; do
@@ -50,6 +60,10 @@ fi
 extra=()
 ninja -C "$build" -t targets all | grep -q '^tmtick32:' && extra+=(tmtick32)
 cmake --build "$build" -j "$jobs" -t "${targets[@]}" "${extra[@]}"
+if [ "$build_only" -eq 1 ]; then
+  echo "fuzz: ${#targets[@]} targets built in $build"
+  exit 0
+fi
 
 run="$build/fuzz-run"
 rm -rf "$run"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs all tests. The exit code is ctest's.
-# Each test program runs in four shards rather than one process per case;
-# a failing shard's output names the cases that failed.
+# UndefinedBehaviorSanitizer, builds the fuzz targets with clang, and runs
+# all tests. The exit code is ctest's (or 1 when the fuzz targets do not
+# build). Each test program runs in a few shards rather than one process per
+# case (the field walks one shard per case); a failing shard's output names
+# the cases that failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -14,6 +16,17 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
   -DQV_TEST_SHARDS=4 -DQV_UNITY_BUILD=ON
 cmake --build "$build" -j "$jobs"
+
+# The fuzz targets are built (not run) with clang, as scripts/fuzz.sh builds
+# them, so that the code keeps building with that compiler too.
+fuzz_log="$build/fuzz-build.log"
+if ! QV_FUZZ_UNITY=ON QV_FUZZ_BUILD_DIR="${QV_FUZZ_CHECK_DIR:-build-fuzz-check}" \
+    bash scripts/fuzz.sh --build-only >"$fuzz_log" 2>&1; then
+  tail -n 80 "$fuzz_log"
+  echo "test: the fuzz targets do not build with clang (whole log: $fuzz_log)" >&2
+  exit 1
+fi
+tail -n 1 "$fuzz_log"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}

@@ -114,20 +114,20 @@ public:
     virtual void WriteXml(pugi::xml_node element);
     virtual void ReadXml(const pugi::xml_node& element);
     // 0 base, 1 manual, 3 automatic.
-    virtual int GetKind() { return 0; }
-    virtual void SelectPrimary(int value) = 0;
-    virtual void SelectReference(int value) = 0;
+    int GetKind() override { return 0; }
+    void SelectPrimary(int value) override = 0;
+    void SelectReference(int value) override = 0;
     virtual void Select(int, int) {}
-    virtual void ClearPrimary() = 0;
-    virtual void ClearReference() = 0;
+    void ClearPrimary() override = 0;
+    void ClearReference() override = 0;
     bool IsValidDegree(int d) { return d >= FirstDegree() && d <= LastDegree(); }
     virtual void Recompute() {}
     virtual void ClipToDates(double, double) {}
     virtual char GetDegreeInterval(int d);
     virtual bool HasPrimary() = 0;
     virtual bool HasReference() = 0;
-    virtual bool IsPrimaryModified() { return false; }
-    virtual bool IsReferenceModified() { return false; }
+    bool IsPrimaryModified() override { return false; }
+    bool IsReferenceModified() override { return false; }
     virtual void ClearModified() {}
     virtual int FirstDegree() = 0;
     virtual int LastDegree() = 0;
@@ -148,11 +148,11 @@ public:
     virtual void SaveReference() {}
     virtual bool PrimaryHasFile() { return false; }
     virtual bool ReferenceHasFile() { return false; }
-    virtual void ReplaceFromParams(int32_t, char, bool, const TSwingParams&) {}
-    virtual void EditPivot(char, bool, int) {}
+    void ReplaceFromParams(int32_t, char, bool, const TSwingParams&) override {}
+    void EditPivot(char, bool, int) override {}
     virtual void LoadAsUnsaved(bool, int32_t) {}
-    virtual bool IsPivotAtBar(bool, int) { return false; }
-    virtual void TogglePivotAtBar(bool, int, float) {}
+    bool IsPivotAtBar(bool, int) override { return false; }
+    void TogglePivotAtBar(bool, int, float) override {}
     int GetFirstATRLength() { return GetATRLength(FirstDegree()); }
     void SetATRLengthAll(int32_t n);
     virtual void SaveDefaults() {}

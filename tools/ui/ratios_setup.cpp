@@ -27,8 +27,8 @@ constexpr int kGlyphSide = 13;
 
 // Signed decimals with the given decimals, or whole numbers (counts) for 0.
 TNumberRule FieldRule(int decimal_digits) {
-    if (decimal_digits > 0) return {-1e12, 1e12, decimal_digits, std::nullopt};
-    return {-2147483647.0, 2147483647.0, 0, std::nullopt};
+    if (decimal_digits > 0) return {-1e12, 1e12, decimal_digits, std::nullopt, std::nullopt};
+    return {-2147483647.0, 2147483647.0, 0, std::nullopt, std::nullopt};
 }
 
 TNumberField* MakeField(QWidget* parent, int decimal_digits) {
