@@ -56,6 +56,10 @@ public:
         // it reports is the user's.
         if (!watched->isWidgetType() || (event->spontaneous() && type != QEvent::Resize)) return false;
         auto* window = static_cast<QWidget*>(watched);
+        // Every window counts here, one without a title too (a bare box, an
+        // on-top prompt): a modal one stays above the on-top ones.
+        if (window->isWindow() && (type == QEvent::Show || type == QEvent::Hide))
+            StackModalWindows(type == QEvent::Show ? window : nullptr, type == QEvent::Hide ? window : nullptr);
         if (!GetsWindowManners(window)) return false;
         switch (type) {
             case QEvent::Show: ApplyWindowManners(window); break;

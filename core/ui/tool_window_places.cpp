@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -401,6 +402,80 @@ void StandAboveOpener(QWidget* window) {
     window->overrideWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
     if (handle) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
 }
+
+namespace {
+
+// Set on a window that stays on top while it is kept under the modal windows up.
+constexpr const char* kLoweredProperty = "qvLoweredUnderModal";
+// Set on a modal window while it is kept above the windows that stay on top.
+constexpr const char* kLiftedProperty = "qvLiftedAboveOnTop";
+
+// Tells `window` to stay on top or not, its native window too, without
+// hiding it (setting its flags anew would hide and remake a window that shows).
+void TellStayOnTop(QWidget* window, bool on) {
+    Qt::WindowFlags flags = window->windowFlags();
+    window->overrideWindowFlags(flags.setFlag(Qt::WindowStaysOnTopHint, on));
+    if (QWindow* handle = window->windowHandle()) {
+        Qt::WindowFlags native = handle->flags();
+        if (native.testFlag(Qt::WindowStaysOnTopHint) != on) handle->setFlags(native.setFlag(Qt::WindowStaysOnTopHint, on));
+    }
+}
+
+// Windows the window manager stacks: top-level windows other than menus and tips.
+bool Stacked(const QWidget* window) {
+    return window->isWindow() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+}
+
+// Whether a modal window owns `window`: it stands with that window, above it.
+bool OwnedByModal(const QWidget* window) {
+    for (const QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (w->isWindow() && w->isModal()) return true;
+    return false;
+}
+
+}  // namespace
+
+void StackModalWindows(QWidget* coming, const QWidget* going) {
+    if (going && going->property(kLiftedProperty).toBool()) {
+        auto* lifted = const_cast<QWidget*>(going);
+        lifted->setProperty(kLiftedProperty, QVariant());
+        TellStayOnTop(lifted, false);
+    }
+    std::vector<QWidget*> modal;
+    std::vector<QWidget*> on_top;
+    bool lowered_any = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool lowered = w->property(kLoweredProperty).toBool();
+        lowered_any = lowered_any || lowered;
+        if (w == going || !Stacked(w) || (w != coming && !w->isVisible())) continue;
+        if (w->isModal()) modal.push_back(w);
+        else if ((lowered || ToldToStayOnTop(w)) && !OwnedByModal(w)) on_top.push_back(w);
+    }
+    if (modal.empty()) {
+        if (!lowered_any) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->property(kLoweredProperty).toBool()) {
+                w->setProperty(kLoweredProperty, QVariant());
+                TellStayOnTop(w, true);
+            }
+        return;
+    }
+    const bool modal_on_top =
+        std::any_of(modal.begin(), modal.end(), [](const QWidget* w) { return ToldToStayOnTop(w); });
+    if (on_top.empty() && !modal_on_top) return;
+    for (QWidget* w : modal)
+        if (!ToldToStayOnTop(w)) {
+            w->setProperty(kLiftedProperty, true);
+            TellStayOnTop(w, true);
+        }
+    for (QWidget* w : on_top)
+        if (!w->property(kLoweredProperty).toBool()) {
+            w->setProperty(kLoweredProperty, true);
+            TellStayOnTop(w, false);
+        }
+}
+
+QWidget* DialogOwner() { return OuterOwner(QApplication::activeWindow()); }
 
 bool GetsWindowManners(const QWidget* window) {
     // A window without a title is a bare piece shown on its own, not one of

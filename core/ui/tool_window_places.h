@@ -82,6 +82,23 @@ void StandAboveOpener(QWidget* window);
 // Whether `window` was told to stand on top (its flags or its native window's).
 bool ToldToStayOnTop(const QWidget* window);
 
+// Keeps every modal window that shows above every other window of the
+// program, whoever opened it: while a modal window shows beside a window that
+// stays on top (the log, an on-top form), the modal windows stay on top and
+// the on-top windows that are not modal stay on top no longer, so that none
+// of them, raised or shown later, comes over a box the user must answer. Once
+// no modal window shows, each such window stays on top again. Asked as any
+// top-level window shows (`coming`) or hides (`going`); the application
+// watches every window.
+void StackModalWindows(QWidget* coming, const QWidget* going);
+
+// The window a dialog opened now from the window the user is in belongs to:
+// the outermost owner of the active window. A floating panel's dialogs belong
+// to the main window and open over it, as those of the main window's own
+// buttons do (over the small panel, at the screen's top edge, they would
+// stand where the user does not look).
+QWidget* DialogOwner();
+
 // Moves `window` (a top-level window other than a main window, neither
 // maximized nor minimized) wholly onto the available area of its main
 // window's screen; one larger than that area stands at its top or left edge.

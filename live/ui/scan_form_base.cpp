@@ -26,8 +26,9 @@ TScanFormBase::TScanFormBase(QWidget* owner, const char* object_name, const char
 }
 
 void TScanFormBase::LetChartsComeInFront() {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    // The roll-up bar is its caption, with its own minimize button: the
+    // window manager's title bar would be a second one above it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
 QVBoxLayout* TScanFormBase::AddListColumn(const char* portfolios_name, const char* charts_label,

@@ -8,7 +8,9 @@
 // wholly on the screen, over or beside the main window (not at the screen's
 // corner unless the main window is there), at least as wide as its title,
 // and a message box it opens stands above it (transient for it, and on top
-// when it stays on top). With QV_LAYOUT_SHOTS set to a folder, each window is
+// when it stays on top). The log, brought up by a logged line, stays up on
+// top through the walk: every dialog and box stands above it and above every
+// other window in the window manager's stacking order. With QV_LAYOUT_SHOTS set to a folder, each window is
 // also saved there as a picture to look at; with QV_WALK_LIST set, the items
 // walked, the windows opened and the items left out are listed.
 #include "chart/ui/chart_box.h"
@@ -16,6 +18,8 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/global_options.h"
+#include "core/log.h"
+#include "core/ui/log_form.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/message_forms.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -102,6 +106,32 @@ bool Holds(const std::vector<QPointer<QWidget>>& list, const QWidget* w) {
     return std::any_of(list.begin(), list.end(), [&](const QPointer<QWidget>& p) { return p.data() == w; });
 }
 
+// Whether the window manager is told to keep `w` on top: its native window's flags.
+bool NativeOnTop(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// How `box`, a modal window up, fails to stand above every other window of
+// the program in the window manager's stacking order; empty when it stands
+// above them all. The manager keeps the windows told to stay on top above
+// all others: the box is told so, and no other window is but the modal
+// windows under it and what a modal window owns (each stands above its owner).
+std::string NotAboveEveryWindow(const QWidget* box) {
+    std::string how;
+    if (!NativeOnTop(box)) how += " not on top";
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == box || !top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip)
+            continue;
+        if (!NativeOnTop(top) || top->isModal()) continue;
+        bool owned_by_modal = false;
+        for (const QWidget* o = top->parentWidget(); o; o = o->parentWidget())
+            owned_by_modal = owned_by_modal || (o->isWindow() && o->isModal());
+        if (!owned_by_modal) how += " under \"" + top->windowTitle().toStdString() + "\", which stays on top";
+    }
+    return how;
+}
+
 // Opens windows as a user does and measures each one that opens: modal
 // dialogs while they are up, tool windows and chart-area windows after.
 // Each window is closed again once it is measured.
@@ -127,6 +157,8 @@ public:
             }
             handled.push_back(m);
             last_modal = m->windowTitle().toStdString();
+            if (const std::string how = NotAboveEveryWindow(m); !how.empty())
+                behind.push_back(path + " [" + last_modal + "]:" + how);
             if (!ToolkitDialog(m)) Check(m, path, depth);
             if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
             else m->close();
@@ -244,6 +276,8 @@ private:
                     if (!parent || parent != w->windowHandle()) behind.push_back(name + ": its box is not transient for it");
                     if (StaysOnTop(w) && !ToldToStayOnTop(box))
                         behind.push_back(name + ": its box is not on top as the window is");
+                    if (const std::string how = NotAboveEveryWindow(box); !how.empty())
+                        behind.push_back(name + ": its box is" + how);
                 }
                 box->done(0);
                 return;
@@ -484,9 +518,21 @@ TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
     const bool list_items = std::getenv("QV_WALK_LIST") != nullptr;
     const char* only = std::getenv("QV_WALK_ONLY");  // a part of the items to walk, for a person looking
     const QPointer<QMdiSubWindow> chart(window_);
+    // The log a logged line brings up is walked as a window of its own; then
+    // it is brought up again and kept up: every box and dialog the walk opens
+    // stands above it, which stays on top.
+    walk.Run("A logged line", [] { Log().LogInfo("The walk begins"); }, main_.get());
+    auto log_up = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<TLogForm*>(top) && top->isVisible()) return true;
+        Log().LogInfo("The walk goes on");
+        return false;
+    };
+    log_up();
     for (const auto& [item, action] : items) {
         main_->UpdateCommandStates();
         if (only && item.find(only) == std::string::npos) continue;
+        log_up();
         if (!action || !action->isEnabled() || WalkSkips(item)) {
             if (list_items) std::printf("left out %s\n", item.c_str());
             continue;
@@ -510,7 +556,9 @@ TEST_F(ClippedTexts, EveryWindowTheMenusAndTheChartPopupOpen) {
     }
     if (list_items)
         for (const std::string& w : walk.opened) std::printf("opened %s\n", w.c_str());
-    if (!only) EXPECT_GT(walk.opened.size(), 50u);
+    if (!only) {
+        EXPECT_GT(walk.opened.size(), 50u);
+    }
     EXPECT_EQ(Listed(walk.cut, 400), "");
     EXPECT_EQ(Listed(walk.misplaced, 400), "");
     EXPECT_EQ(Listed(walk.behind, 400), "");

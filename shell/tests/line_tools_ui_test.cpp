@@ -26,7 +26,9 @@
 #include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -192,6 +194,55 @@ TEST_F(LineToolsWindow, RightButtonOpensTheOptionsAndOnlyOkStartsTheTool) {
     EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
     EXPECT_EQ(window_->MouseMode(), kMouseNormal);
     for (const char* caption : {"Gann Angles Options", "Parallel line color"}) InstallToolOptionDialog(caption, {});
+}
+
+// A right click on a floating panel's button, the panel being the window the
+// user is in, opens the button's dialog over the main window, as the same
+// dialogs opened from the main window's buttons: the main window owns it,
+// not the small panel (over which it would open at the screen's top edge).
+TEST_F(LineToolsWindow, OptionDialogsOfTheFloatingPanelsOpenOverTheMainWindow) {
+    const struct {
+        TCommandId show, panel, button;
+        const char* title;
+    } kButtons[] = {
+        {TCommandId::ShowLineToolsButton, TCommandId::LineToolsPanel, TCommandId::xcmdGannAngles, "Gann Angles Options"},
+        {TCommandId::ShowLineToolsButton, TCommandId::LineToolsPanel, TCommandId::xcmdRetAngles, "Range  Angle Options"},
+        {TCommandId::ShowLineToolsButton, TCommandId::LineToolsPanel, TCommandId::xcmdPTSquares,
+         "Squaring Price and Time"},
+        {TCommandId::CombinedPriceAndTimeButton, TCommandId::CombinedTimeAndPricePanel,
+         TCommandId::CombinedTime2RetraceUpButton, "Price and Time"},
+        {TCommandId::WaveBandButton, TCommandId::WaveBandsPanel, TCommandId::W3BandButton, "Wave Band Options"},
+    };
+    // The main window in the middle of the screen, not filling it.
+    main_->showNormal();
+    const QRect screen = main_->screen()->availableGeometry();
+    main_->setGeometry(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4, screen.width() / 2,
+                       screen.height() / 2);
+    QApplication::processEvents();
+    for (const auto& b : kButtons) {
+        QWidget* panel = main_->CommandWidget(b.panel);
+        ASSERT_TRUE(panel) << b.title;
+        if (!panel->isVisible()) Button(b.show)->click();
+        ASSERT_TRUE(panel->isVisible()) << b.title;
+        panel->move(screen.topLeft());  // dragged to the screen's corner, away from the main window's middle
+        ASSERT_TRUE(ActivateForKeys(panel)) << b.title;
+        // The band buttons work while the pane has primary swings, as if it had them.
+        if (b.button == TCommandId::W3BandButton) main_->CommandAction(TCommandId::W3BandAction)->setEnabled(true);
+        bool seen = false;
+        WhenModalShown([&](QWidget* w) {
+            seen = true;
+            QApplication::processEvents();
+            EXPECT_EQ(w->windowTitle().toStdString(), b.title);
+            EXPECT_EQ(w->parentWidget() ? w->parentWidget()->window() : nullptr, main_.get())
+                << b.title << " belongs to the main window";
+            EXPECT_TRUE(w->frameGeometry().contains(main_->frameGeometry().center()))
+                << b.title << " stands over the main window's middle";
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        QTest::mouseClick(Button(b.button), Qt::RightButton);
+        EXPECT_TRUE(seen) << b.title;
+        LineToolSlot().CancelCurrentTool();
+    }
 }
 
 namespace {

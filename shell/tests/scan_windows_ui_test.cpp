@@ -24,6 +24,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
+#include "tools/ui/roll_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -279,6 +280,35 @@ void MinimizeAndRestore(QWidget* w) {
     QApplication::processEvents();
     w->setWindowState(Qt::WindowNoState);
     QApplication::processEvents();
+}
+
+// Each scan window shows one title bar: its roll-up bar with its caption,
+// and no window manager's title bar above it.
+TEST_F(ScanWindowsUi, EveryScanWindowShowsOneTitleBar) {
+    const struct {
+        const char* caption;
+        std::function<QWidget*()> open;
+    } kWindows[] = {
+        {"QV Dual Time Frame Momentum Reversal Scan",
+         [&] { return OpenFromMenu<TQVOscillatorWeeklytoDailyScanForm>(I::QVOscillatorWeeklytoDailyScanItem,
+                                                                       TScanWindow::kDualTimeFrame); }},
+        {"Roc And QV Oscillator Scan",
+         [&] { return OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator); }},
+        {"End of Wave Scan", [&] { return OpenFromMenu<TWaveScanForm>(I::QVEOWScanner1, TScanWindow::kEndOfWave); }},
+    };
+    for (const auto& w : kWindows) {
+        QWidget* form = w.open();
+        ASSERT_TRUE(form) << w.caption;
+        EXPECT_EQ(form->windowTitle().toStdString(), w.caption);
+        auto* bar = form->findChild<TRollBar*>("RollBar");
+        ASSERT_TRUE(bar) << w.caption;
+        EXPECT_TRUE(bar->isVisible()) << w.caption;
+        EXPECT_EQ(bar->Caption().toStdString(), w.caption);
+        EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint)) << w.caption << ": a second title bar";
+        ASSERT_TRUE(form->windowHandle()) << w.caption;
+        EXPECT_TRUE(form->windowHandle()->flags().testFlag(Qt::FramelessWindowHint)) << w.caption;
+        form->close();
+    }
 }
 
 TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimized) {

@@ -2,10 +2,10 @@
 
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "tools/ui/color_button.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,6 +106,6 @@ bool RunDailyPivotLevelsForm(QWidget* owner) {
 }
 
 void InstallDayLevelsForms() {
-    InstallSwitchDialogEntry("PdlAction", [](IShellHost&) { return RunPreviousDayLevelsForm(QApplication::activeWindow()); });
-    InstallSwitchDialogEntry("DplAction", [](IShellHost&) { return RunDailyPivotLevelsForm(QApplication::activeWindow()); });
+    InstallSwitchDialogEntry("PdlAction", [](IShellHost&) { return RunPreviousDayLevelsForm(DialogOwner()); });
+    InstallSwitchDialogEntry("DplAction", [](IShellHost&) { return RunDailyPivotLevelsForm(DialogOwner()); });
 }

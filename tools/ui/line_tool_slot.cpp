@@ -2,6 +2,7 @@
 
 #include "core/ui/control_helpers.h"
 
+#include "core/ui/tool_window_places.h"
 #include "tools/ui/time_tool_buttons.h"
 
 #include "chart/line_set.h"
@@ -107,7 +108,7 @@ void InstallToolButtons() {
         InstallRightButtonEntry(b.name, [kind, options, after, how, name](IShellHost& host) {
             TLineToolSlot& slot = LineToolSlot();
             if (after == TAfterOptions::kCancelFirst) slot.CancelCurrentTool();
-            const bool ok = RunToolOptionDialog(options, QApplication::activeWindow());
+            const bool ok = RunToolOptionDialog(options, DialogOwner());
             if (after == TAfterOptions::kCancelFirst) QCoreApplication::processEvents();
             if (ok && after != TAfterOptions::kCancel && slot.StartTool(kind, host.ActiveChartBox(), how)) {
                 slot.RaiseWhenToolEnds(name);

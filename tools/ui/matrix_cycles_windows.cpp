@@ -5,6 +5,7 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_services.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/main_tool_host.h"
 #include "shell/base/pending_forms.h"
@@ -114,6 +115,6 @@ void RegisterMatrixCycleWindows() {
         if (TQvChartBox* box = window.ChartBox()) BindMatrixCyclesWindow(box, box->GetIntervalCode());
     });
     InstallRightButtonEntry("xcmdDates", [](IShellHost& host) {
-        RunBarLabelOptions(host.ActiveChartBox(), QApplication::activeWindow());
+        RunBarLabelOptions(host.ActiveChartBox(), DialogOwner());
     });
 }

@@ -3,6 +3,7 @@
 
 #include "chart/line.h"
 #include "chart/ui/chart_box.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
 #include "tools/ui/line_option_forms.h"
@@ -12,8 +13,6 @@
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/square_options_form.h"
 #include "tools/ui/tool_option_dialogs.h"
-
-#include <QApplication>
 
 #include <functional>
 #include <initializer_list>
@@ -33,7 +32,7 @@ using TButtonDialog = std::function<bool(IShellHost& host, QWidget* owner)>;
 // button's own command, which starts the tool.
 void InstallDialogOnRightButton(const std::string& control, TButtonDialog dialog) {
     InstallRightButtonEntry(control, [control, dialog](IShellHost& host) {
-        if (dialog(host, QApplication::activeWindow())) {
+        if (dialog(host, DialogOwner())) {
             if (const auto* command = FindCommandEntry(control)) {
                 const std::function<void(IShellHost&)> run = *command;  // a copy: the entry may change
                 run(host);

@@ -4,10 +4,10 @@
 #include "chart/ui/chart_box_wave_bands.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ void InstallWaveBandOptions() {
                              "GartleyBandButton", "ButterflyBandButton"}) {
         InstallRightButtonEntry(name, [](IShellHost& host) {
             TQvChartBox* box = host.ActiveChartBox();
-            TWaveBandOptionsForm form(QApplication::activeWindow());
+            TWaveBandOptionsForm form(DialogOwner());
             if (form.Execute(box ? box->WaveBands() : nullptr) == QDialog::Accepted && box) box->Invalidate();
         });
     }
