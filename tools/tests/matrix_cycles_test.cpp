@@ -258,15 +258,19 @@ TEST_F(MatrixCycles, EditorColumnsLoadAndSave) {
          {"1,1,-89,91", "2,2,-88,92", "3,3,-87,93", "4,4,-86,94", "5,5,-85,95"},
          "\"Point 6\" of \"MC-4\" is blank, so the points end there: \"Point 7\" and the points after it are not "
          "saved."},
-        {{"x", "2"}, 1, {}, "\"Point 1\" of \"MC-1\" holds \"x\", which is no whole number a cell can hold, so the points end there: "
-                            "\"Point 2\" and the points after it are not saved."},
+        {{"x", "2"},
+         1,
+         {},
+         "\"Point 1\" of \"MC-1\" holds \"x\", which is no whole number a cell can hold, so the points end there: "
+         "\"Point 2\" and the points after it are not saved."},
         {{"10", "0,5", " ", ""}, 1, {"1,10"},
          "\"Point 2\" of \"MC-1\" holds \"0,5\", which is no whole number a cell can hold, so the points end there."},
         {{"10", "", "  ", "250"}, 2, {"1,10,-4,24"},
          "\"Point 2\" of \"MC-2\" is blank, so the points end there: \"Point 4\" and the points after it are not "
          "saved."},
         {{"10", "99999999999"}, 1, {"1,10"},
-         "\"Point 2\" of \"MC-1\" holds \"99999999999\", which is no whole number a cell can hold, so the points end there."},
+         "\"Point 2\" of \"MC-1\" holds \"99999999999\", which is no whole number a cell can hold, so the points "
+         "end there."},
     };
     for (const auto& c : cases) {
         TMatrixColumn column;
