@@ -82,6 +82,23 @@ std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int widt
     return lines;
 }
 
+std::string MatrixColumnEnd(const TMatrixColumn& column, int n) {
+    int stop = 1;
+    while (stop <= kMatrixEditorRows && ParseMatrixWholeNumber(column[stop])) ++stop;
+    if (stop > kMatrixEditorRows) return {};
+    int later = stop + 1;
+    while (later <= kMatrixEditorRows && Trim(column[later]).empty()) ++later;
+    const bool blank = Trim(column[stop]).empty();
+    if (blank && later > kMatrixEditorRows) return {};
+    const std::string cell = "\"Point " + std::to_string(stop) + "\" of \"MC-" + std::to_string(n) + "\"";
+    std::string text = blank ? cell + " is blank"
+                             : cell + " holds \"" + Trim(column[stop]) + "\", which is no whole number a cell can hold";
+    text += ", so the points end there";
+    if (later <= kMatrixEditorRows)
+        text += ": \"Point " + std::to_string(later) + "\" and the points after it are not saved";
+    return text + ".";
+}
+
 bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines, std::string* error) {
     const std::string folder = MatrixMarketFolder(market);
     if (folder.empty()) {

@@ -32,6 +32,11 @@ TMatrixColumn LoadMatrixColumn(const std::string& market, int n);
 // The lines of a column, up to the first cell that is not a whole number:
 // "row,d" with width 0, else "row,d,d-w,d+w".
 std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int width);
+// What the user is told about where the lines of column n ("MC-n") end and
+// why, when it is anything but the blank after the last point: a cell that
+// is no whole number, or a blank followed by cells that hold text, which are
+// then not saved. Empty when the list runs to its last point.
+std::string MatrixColumnEnd(const TMatrixColumn& column, int n);
 // Writes the lines as cycle n's file of the market, making its folder; the
 // file is replaced whole or left as it was. False (and why, in `error`) when
 // the name is refused or the file cannot be written.

@@ -55,10 +55,16 @@ QString ReadStrictly(const QString& caption, const QString& text, const TNumberR
     // A whole number holds no decimal mark: "1,000" may mean a thousand
     // written with a group separator, and is never taken as 1.
     const bool mark = text.contains('.') || text.contains(',');
+    // A whole-number field speaks of whole numbers only: no decimal point is
+    // offered where none is taken.
     if ((rule.decimals == 0 && mark) || !numtext::ReadTyped(text.toStdString(), v))
-        return QStringLiteral("\"%1\" is no number for %2: it takes %3, with \".\" or \",\" as the decimal point "
-                              "and no group separator.")
-            .arg(text.trimmed(), named, WhatItTakes(rule));
+        return rule.decimals == 0
+                   ? QStringLiteral("\"%1\" is no whole number for %2: it takes %3, written without a decimal point "
+                                    "or group separator.")
+                         .arg(text.trimmed(), named, WhatItTakes(rule))
+                   : QStringLiteral("\"%1\" is no number for %2: it takes %3, with \".\" or \",\" as the decimal "
+                                    "point and no group separator.")
+                         .arg(text.trimmed(), named, WhatItTakes(rule));
     const double scaled = v * std::pow(10.0, rule.decimals);
     const bool fits = std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
     if (!fits || v < rule.minimum || v > rule.maximum)
@@ -138,6 +144,12 @@ QString SpinNumberText(const QString& text, const QString& prefix, const QString
 }
 
 bool IsEnterKey(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+bool IsDeletingKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+}
+
+bool IsBackspaceKey(const QKeyEvent* event) { return event->key() == Qt::Key_Backspace; }
 
 void IgnoreKey(QKeyEvent* event) { event->ignore(); }
 

@@ -40,6 +40,8 @@ QString FieldNumberText(double value, int decimals);
 // A spin box's text without its prefix and suffix ("%").
 QString SpinNumberText(const QString& text, const QString& prefix, const QString& suffix);
 bool IsEnterKey(const QKeyEvent* event);
+bool IsDeletingKey(const QKeyEvent* event);  // Delete or Backspace
+bool IsBackspaceKey(const QKeyEvent* event);
 void IgnoreKey(QKeyEvent* event);
 
 // The name a field is reported by: the caption it was given, else the text
@@ -122,7 +124,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (IsEnterKey(event) && !this->hasAcceptableInput()) IgnoreKey(event);
-        else Spin::keyPressEvent(event);
+        else if (!(IsDeletingKey(event) && DeleteKeepingMarks(event))) Spin::keyPressEvent(event);
     }
     // A box on a tab page the user leaves, or comes back to, keeps a refused
     // text too: the toolkit would put its last number back in silence.
@@ -130,6 +132,24 @@ protected:
     void showEvent(QShowEvent* event) override { KeepingRefusedText([&] { Spin::showEvent(event); }); }
 
 private:
+    // Delete or Backspace in a box with a prefix or a suffix ("%") removes
+    // digits only: over the whole text the number goes and the marks stay,
+    // the cursor between them; on a mark alone it does nothing. (The toolkit
+    // would put a second suffix behind what is left of the first.) True when
+    // the key was dealt with here.
+    bool DeleteKeepingMarks(const QKeyEvent* event) {
+        QLineEdit* edit = this->lineEdit();
+        const qsizetype before = this->prefix().size(), after = this->suffix().size(), size = edit->text().size();
+        if (before == 0 && after == 0) return false;
+        if (edit->hasSelectedText()) {
+            if (edit->selectedText() != edit->text()) return false;
+            edit->setText(this->prefix() + this->suffix());
+            edit->setCursorPosition(static_cast<int>(before));
+            return true;
+        }
+        const qsizetype cut = edit->cursorPosition() - (IsBackspaceKey(event) ? 1 : 0);
+        return cut >= 0 && cut < size && (cut < before || cut >= size - after);
+    }
     template <class Act>
     void KeepingRefusedText(Act act) {
         if (this->hasAcceptableInput()) {

@@ -113,6 +113,13 @@ protected:
         box->lineEdit()->clear();
         QTest::keyClicks(box->lineEdit(), text);
     }
+    // As Type, with the keys sent to the box as the focus widget.
+    static void TypeFocused(QComboBox* box, const QString& text) {
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([box] { return box->hasFocus(); }));
+        box->lineEdit()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
 
     std::unique_ptr<TQuovaneMainForm> main_;
     TRecordingRoads roads_;
@@ -146,6 +153,26 @@ TEST_F(LivePanelUi, BoxRules) {
     ASSERT_EQ(roads_.requests.size(), 2u);
     EXPECT_EQ(roads_.requests[0].symbol, "ES-1");
     EXPECT_EQ(roads_.requests[0].interval, "1");
+    // The same keys into the widget that has the focus: an editable box keeps
+    // the focus itself and hands the keys to its line edit.
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    const Row focused[] = {{panel.SymbolBox(), "nq", "NQ"}, {panel.IntervalBox(), "d30", "30"},
+                           {panel.IntervalBox(), "Daily", ""}};
+    for (const Row& row : focused) {
+        row.box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return row.box->hasFocus(); })) << row.typed;
+        row.box->lineEdit()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), row.typed);
+        EXPECT_EQ(row.box->currentText().toStdString(), row.shown) << row.typed;
+    }
+    TypeFocused(panel.IntervalBox(), "15");
+    panel.SymbolBox()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return panel.SymbolBox()->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(roads_.requests.size(), 3u);
+    EXPECT_EQ(roads_.requests[2].symbol, "NQ");
+    EXPECT_EQ(roads_.requests[2].interval, "15");
 }
 
 TEST_F(LivePanelUi, LayoutPerFeed) {
@@ -209,14 +236,31 @@ TEST_F(LivePanelUi, RequestsPerFeed) {
     EXPECT_EQ(ReadMainIniInteger("Livedata", "BarCount", 0), 20);
     EXPECT_EQ(GlobalOptions().BarCount, 20);
     EXPECT_EQ(ReadIniString("QV.INI", "intervals", "last", ""), "5");
-    // A bar box that is no number: 500 bars stored, one bar asked for.
-    panel.BarsBox()->setText("abc");
-    panel.DaysOrBarsBox()->setCurrentIndex(0);
+    // A bar box that is no count of bars is refused naming the box: nothing
+    // is asked for and the stored count and choice stay.
+    {
+        TScriptedPrompt prompt;
+        panel.DaysOrBarsBox()->setCurrentIndex(0);
+        for (const char* typed : {"abc", "-3", "0", "1,5", "99999999999"}) {
+            panel.BarsBox()->setText(typed);
+            action->trigger();
+            ASSERT_EQ(roads_.requests.size(), 1u) << typed;
+            ASSERT_FALSE(prompt.messages.empty()) << typed;
+            EXPECT_NE(prompt.messages.back().find("\"Number of Bars or Days\""), std::string::npos)
+                << prompt.messages.back();
+            EXPECT_EQ(panel.BarsBox()->text(), typed);
+            EXPECT_EQ(ReadMainIniInteger("Livedata", "BarCount", 0), 20) << typed;
+            EXPECT_EQ(GlobalOptions().BarCount, 20) << typed;
+            EXPECT_TRUE(ReadMainIniBool("options", "RequestByDays", false)) << typed;
+        }
+        EXPECT_EQ(prompt.messages.size(), 5u);
+    }
+    panel.BarsBox()->setText("7");
     action->trigger();
     ASSERT_EQ(roads_.requests.size(), 2u);
     EXPECT_FALSE(roads_.requests[1].by_days);
-    EXPECT_EQ(roads_.requests[1].count, 1);
-    EXPECT_EQ(ReadMainIniInteger("Livedata", "BarCount", 0), 500);
+    EXPECT_EQ(roads_.requests[1].count, 7);
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "BarCount", 0), 7);
     EXPECT_FALSE(ReadMainIniBool("options", "RequestByDays", true));
     // An empty bar box disables the action.
     panel.BarsBox()->clear();

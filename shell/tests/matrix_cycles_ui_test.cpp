@@ -314,7 +314,9 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
         for (int r : {0, 1, 2, 3, 4, 6}) form->mcGrid->item(r, 3)->setText(QString::number(10 * (r + 1)));
         prompt.Answer(kMrYes);
         Child<QPushButton>(form, "SaveCycle4Button")->click();
-        EXPECT_EQ(prompt.questions.back().text, "5 valid points found. Do you want to save?");
+        EXPECT_EQ(prompt.questions.back().text,
+                  "\"Point 6\" of \"MC-4\" is blank, so the points end there: \"Point 7\" and the points after it "
+                  "are not saved.\n5 valid points found. Do you want to save?");
         std::ifstream four(demo2 / "Cycle4.mc");
         int lines = 0;
         for (std::string l; std::getline(four, l);) ++lines;

@@ -108,6 +108,10 @@ void TLivePanel::BuildControls() {
     for (QComboBox* box : {symbol_box_, interval_box_}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The keys of the box's rules: an editable combo box keeps the focus
+        // and hands typed keys to its line edit past the edit's filters, so
+        // the filter sits on both.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
     symbol_box_->setMaxVisibleItems(20);
@@ -120,11 +124,10 @@ void TLivePanel::BuildControls() {
     days_or_bars_box_ = AddLivePanelControl(row, new QComboBox(panel_), "RequestDaysOrBarsComboBox");
     days_or_bars_box_->addItems({"Bars", "Days"});
     bars_label_ = AddLivePanelControl(row, new QLabel("Bars", panel_), "BarsLabel");
-    // Read with the one number field's reading; what is no count there has the
-    // box's own fall-back.
+    // Read with the one number field's reading: a request refuses what is no count.
     bars_box_ = AddLivePanelControl(row, new TNumberField(panel_, {1, 2147483647.0, 0, std::nullopt, std::nullopt}),
-                                    "BarsToGetEdit", "Number of bars");
-    SetNumberFieldCaption(bars_box_, "Number of bars");
+                                    "BarsToGetEdit", "Number of Bars");
+    SetNumberFieldCaption(bars_box_, "Number of Bars");
     bars_box_->setText(QString::number(kLivePanelDefaultBars));
     bars_box_->setFixedWidth(40);
     bars_box_->installEventFilter(this);
@@ -193,6 +196,8 @@ void TLivePanel::ApplyFeedLayout(TLiveFeed feed) {
     all_sessions_box_->setVisible(quote_com);
     all_sessions_label_->setVisible(quote_com);
     bars_box_->setVisible(!broker);
+    // The box is named in a refusal by the hint the user reads on it.
+    SetNumberFieldCaption(bars_box_, esignal ? "Number of Bars or Days" : "Number of Bars");
     if (esignal) {
         bars_box_->setToolTip("Number of Bars or Days");
         symbol_box_->setFixedWidth(105);
@@ -278,6 +283,15 @@ void TLivePanel::RequestLiveChart() {
         WriteIniString("QV.INI", "intervals", "last", GetIntervalText());
         return;
     }
+    if (feed_ != TLiveFeed::kQuoteCom && feed_ != TLiveFeed::kESignal) return;
+    // A bar box that holds no count is refused naming the box: no request
+    // goes out and the stored bar count stays as it was.
+    const auto* bars = qobject_cast<const TNumberField*>(bars_box_);
+    double bar_count = 0;
+    if (const QString problem = bars->Problem(bar_count); !problem.isEmpty()) {
+        RefuseNumberField(bars_box_, problem);
+        return;
+    }
     int data_feed = 0;
     bool by_days = false;
     int count = 0;
@@ -286,12 +300,10 @@ void TLivePanel::RequestLiveChart() {
     } else if (feed_ == TLiveFeed::kESignal) {
         data_feed = kDataFeedESignal;
         by_days = GetRequestByDays();
-        count = GetBarsToGet();
+        count = static_cast<int>(bar_count);
         WriteMainIniBool("options", "RequestByDays", by_days);
-    } else {
-        return;
     }
-    SetLiveBarCount(LivePanelNumber(bars_box_, kLivePanelDefaultBars));
+    SetLiveBarCount(static_cast<int>(bar_count));
     Roads().OpenLiveChartFromEntry(data_feed, by_days, count);
     ReloadSymbolBox();
     AppendComboFromIni("Intervals", interval_box_);
@@ -365,14 +377,14 @@ void TLivePanel::AlertListOpened() {
 bool TLivePanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == interval_box_->lineEdit()) {
+    if (watched == interval_box_ || watched == interval_box_->lineEdit()) {
         // Digits and Backspace only; names such as "Daily" come from the list.
         if (key->key() == Qt::Key_Backspace) return false;
         const QString text = key->text();
-        if (text.isEmpty()) return false;  // moving keys
+        if (text.isEmpty() || !text[0].isPrint()) return false;  // moving keys, Tab, shortcuts
         return !(text.size() == 1 && text[0] >= '0' && text[0] <= '9');
     }
-    if ((watched == symbol_box_->lineEdit() || watched == bars_box_) && IsEnterKey(key)) {
+    if ((watched == symbol_box_ || watched == symbol_box_->lineEdit() || watched == bars_box_) && IsEnterKey(key)) {
         RequestLiveChart();
         return true;
     }

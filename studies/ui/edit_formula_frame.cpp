@@ -70,9 +70,6 @@ TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     real_ = new TNumberField(panel_, {-1e12, 1e12, 15, std::nullopt, std::nullopt});
     real_->setObjectName("RealEdit");
     real_->setText("0.000");
-    SetNumberFieldCaption(real_, "Number");
-    SetNumberFieldCaption(spin_, "Number");
-    SetNumberFieldCaption(price_, "Price");
 
     // A choice ends the edit at once; leaving any editor ends it too.
     connect(combo_, &QComboBox::activated, this, [this](int) { EndEdit(); });
@@ -232,6 +229,12 @@ void TEditFormulaFrame::LabelClicked(int index) {
             break;
         case TClauseEditorKind::kNone: break;
     }
+    // A refusal names the field by what the user reads: the clause's words
+    // with the number being edited left out.
+    QStringList words;
+    for (size_t i = 0; i < labels_.size(); ++i)
+        words << (static_cast<int>(i) == index ? QStringLiteral("...") : labels_[i]->text());
+    SetNumberFieldCaption(editor, words.join(' ').simplified());
     if (editor_info_.width > 0) editor->setFixedWidth(editor_info_.width);
     editor->adjustSize();
     editor->show();

@@ -242,22 +242,45 @@ TEST_F(MatrixCycles, EditorColumnsLoadAndSave) {
     EXPECT_EQ(loaded[3], "77");
     EXPECT_TRUE(LoadMatrixColumn("Gold", 4)[1].empty());
 
+    // The lines stop at the first cell that is no whole number; the user is
+    // told which cell that is and why unless it is the blank after the last point.
     const struct {
         std::vector<std::string> cells;
         int column;
         std::vector<std::string> lines;
+        std::string end;
     } cases[] = {
-        {{"40"}, 3, {"1,40,10,70"}},
-        {{"40"}, 1, {"1,40"}},
-        {{"40"}, 2, {"1,40,26,54"}},
-        {{"1", "2", "3", "4", "5", "", "7"}, 4, {"1,1,-89,91", "2,2,-88,92", "3,3,-87,93", "4,4,-86,94", "5,5,-85,95"}},
-        {{"x", "2"}, 1, {}},
+        {{"40"}, 3, {"1,40,10,70"}, ""},
+        {{"40"}, 1, {"1,40"}, ""},
+        {{"40"}, 2, {"1,40,26,54"}, ""},
+        {{"1", "2", "3", "4", "5", "", "7"},
+         4,
+         {"1,1,-89,91", "2,2,-88,92", "3,3,-87,93", "4,4,-86,94", "5,5,-85,95"},
+         "\"Point 6\" of \"MC-4\" is blank, so the points end there: \"Point 7\" and the points after it are not "
+         "saved."},
+        {{"x", "2"},
+         1,
+         {},
+         "\"Point 1\" of \"MC-1\" holds \"x\", which is no whole number a cell can hold, so the points end there: "
+         "\"Point 2\" and the points after it are not saved."},
+        {{"10", "0,5", " ", ""}, 1, {"1,10"},
+         "\"Point 2\" of \"MC-1\" holds \"0,5\", which is no whole number a cell can hold, so the points end there."},
+        {{"10", "", "  ", "250"}, 2, {"1,10,-4,24"},
+         "\"Point 2\" of \"MC-2\" is blank, so the points end there: \"Point 4\" and the points after it are not "
+         "saved."},
+        {{"10", "99999999999"}, 1, {"1,10"},
+         "\"Point 2\" of \"MC-1\" holds \"99999999999\", which is no whole number a cell can hold, so the points "
+         "end there."},
     };
     for (const auto& c : cases) {
         TMatrixColumn column;
         for (size_t i = 0; i < c.cells.size(); ++i) column[i + 1] = c.cells[i];
         EXPECT_EQ(MatrixColumnLines(column, kMatrixBandWidths[c.column]), c.lines) << "column " << c.column;
+        EXPECT_EQ(MatrixColumnEnd(column, c.column), c.end) << "column " << c.column;
     }
+    TMatrixColumn full;
+    for (int row = 1; row <= kMatrixEditorRows; ++row) full[row] = std::to_string(row);
+    EXPECT_EQ(MatrixColumnEnd(full, 1), "");
     ASSERT_TRUE(SaveMatrixColumn("Wheat", 2, {"1,40,26,54"}));
     std::ifstream in(root_ / "MatrixCycles" / "Markets" / "Wheat" / "Cycle2.mc");
     std::string line;

@@ -5,6 +5,7 @@
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
+#include "core/ui/number_field.h"
 #include "tools/matrix_cycle_editor.h"
 #include "tools/matrix_cycles.h"
 #include "core/ui/color_combo.h"
@@ -22,9 +23,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -42,6 +45,31 @@ TColorCombo* MatrixColorCombo(QWidget* parent, const QString& name) {
     combo->setObjectName(name);
     return combo;
 }
+
+// The cells of the cycle grid: a day offset is typed through the one number
+// field, named by its row and column as the grid shows them; a text that is
+// no whole number is told and the cell keeps what it held. A blank cell is
+// kept blank: it ends the points of its column.
+class TMatrixCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        auto* field = new TNumberField(parent, {double(INT32_MIN), double(INT32_MAX), 0, std::nullopt, std::nullopt});
+        field->setFrame(false);
+        SetNumberFieldCaption(field, QString("Point %1 of MC-%2").arg(index.row() + 1).arg(index.column() + 1));
+        return field;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* field = qobject_cast<TNumberField*>(editor);
+        if (!field) return;
+        if (field->text().trimmed().isEmpty()) {
+            model->setData(index, QString());
+            return;
+        }
+        if (RefuseNumberCell(editor)) return;
+        model->setData(index, FieldNumberText(field->Number(), 0));
+    }
+};
 
 }  // namespace
 
@@ -232,6 +260,7 @@ TEditMatrixCyclesForm::TEditMatrixCyclesForm(QWidget* parent) : QDialog(parent) 
     for (int r = 1; r <= kMatrixEditorRows; ++r) rows << QString("Point %1").arg(r);
     mcGrid->setHorizontalHeaderLabels(columns);
     mcGrid->setVerticalHeaderLabels(rows);
+    mcGrid->setItemDelegate(new TMatrixCellDelegate(mcGrid));
     for (int r = 0; r < kMatrixEditorRows; ++r)
         for (int c = 0; c < 4; ++c) mcGrid->setItem(r, c, new QTableWidgetItem);
     // The four cycles side by side without scrolling sideways.
@@ -366,7 +395,11 @@ void TEditMatrixCyclesForm::SaveCycle(int n) {
     TMatrixColumn column;
     for (int r = 1; r <= kMatrixEditorRows; ++r) column[r] = mcGrid->item(r - 1, n - 1)->text().toStdString();
     const std::vector<std::string> lines = MatrixColumnLines(column, kMatrixBandWidths[n]);
-    const std::string count = std::to_string(lines.size()) + " valid points found. Do you want to save?";
+    // Where the points stop and why, when a cell that is no blank after the
+    // last point ends them, before the count the user is asked about.
+    const std::string end = MatrixColumnEnd(column, n);
+    const std::string count =
+        (end.empty() ? "" : end + "\n") + std::to_string(lines.size()) + " valid points found. Do you want to save?";
     if (ShowMessageDialog(count, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) != kMrYes) return;
     std::string why;
     if (!SaveMatrixColumn(name, n, lines, &why))

@@ -5,7 +5,6 @@
 #include "core/ui/help.h"
 #include "core/ui/number_field.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,10 +20,12 @@ namespace {
 constexpr int kTamtickFormHelpContext = 10009;
 constexpr const char* kSection = "Tamtick";
 
-QSpinBox* TwoDigitField(QWidget* parent, const char* name) {
+// A two-digit field named in a refusal by `caption`, what the user reads beside it.
+QSpinBox* TwoDigitField(QWidget* parent, const char* name, int minimum, const char* caption) {
     auto* field = new TIntSpinBox(parent);
     field->setObjectName(name);
-    field->setRange(0, 99);
+    field->setRange(minimum, 99);
+    SetNumberFieldCaption(field, caption);
     return field;
 }
 
@@ -40,8 +41,9 @@ TfrmTamtick::TfrmTamtick(QWidget* parent) : QDialog(parent) {
     bars_per_day_->setObjectName("BarsPerDayRadio");
     minutes_per_bar_ = new QRadioButton(" Minutes per bar", convert);
     minutes_per_bar_->setObjectName("MinutesPerBarRadio");
-    bars_ = TwoDigitField(convert, "BarsPerDayEdit");
-    minutes_ = TwoDigitField(convert, "MinutesPerBarEdit");
+    // A bar size of 0 cannot build bars: the sizes start at 1.
+    bars_ = TwoDigitField(convert, "BarsPerDayEdit", 1, "Bars per day");
+    minutes_ = TwoDigitField(convert, "MinutesPerBarEdit", 1, "Minutes per bar");
     auto* convert_grid = new QGridLayout(convert);
     convert_grid->addWidget(bars_per_day_, 0, 0);
     convert_grid->addWidget(bars_, 0, 1);
@@ -53,7 +55,7 @@ TfrmTamtick::TfrmTamtick(QWidget* parent) : QDialog(parent) {
     merge_ = new QCheckBox("Merge last bar into previous", last);
     merge_->setObjectName("MergeLastBarCheckBox");
     percent_before_ = new QLabel("bar if last bar is LESS than", last);
-    percent_ = TwoDigitField(last, "ExtendPercentEdit");
+    percent_ = TwoDigitField(last, "ExtendPercentEdit", 0, "bar if last bar is LESS than");
     percent_->setSuffix(" %");
     percent_after_ = new QLabel("of the previous bar.", last);
     auto* percent_row = new QHBoxLayout;
@@ -100,17 +102,6 @@ void TfrmTamtick::ModeChanged() {
     bars_->setEnabled(false);
 }
 
-bool TfrmTamtick::ValidateFields() {
-    for (QSpinBox* field : {bars_, minutes_}) {
-        if (field->value() > 0) continue;
-        QApplication::beep();
-        field->setFocus();
-        field->selectAll();
-        return false;
-    }
-    return true;
-}
-
 TTickSetupAnswer TfrmTamtick::Answer() const {
     TTickSetupAnswer a;
     a.bars_per_day = bars_per_day_->isChecked();
@@ -121,7 +112,7 @@ TTickSetupAnswer TfrmTamtick::Answer() const {
 
 void TfrmTamtick::done(int result) {
     if (result == QDialog::Accepted) {
-        if (!ValidateFields()) return;
+        if (!CheckNumberFields(this)) return;
         const TQvDeskIni ini;
         ini.WriteBool(kSection, "Is Bars per day", bars_per_day_->isChecked());
         ini.WriteInteger(kSection, "Bars per day", bars_->value());

@@ -26,8 +26,6 @@ protected:
 
 private:
     void ModeChanged();
-    // A bar size of 0 cannot build bars: it is refused before anything is written.
-    bool ValidateFields();
 
     QRadioButton* bars_per_day_ = nullptr;
     QRadioButton* minutes_per_bar_ = nullptr;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace number_field_test {
 
 class NumberFieldReading : public NumbersUnderLocale {};
@@ -46,6 +48,33 @@ TEST_P(NumberFieldReading, TakesANumberOfTheRuleOrSaysWhyNot) {
         }
     }
     EXPECT_EQ(FieldNumberText(0.5, 3), "0.500") << "shown as the files hold it, under every locale";
+}
+
+// The message says what the field takes: a whole-number field offers no
+// decimal point, a decimal field both marks.
+TEST_P(NumberFieldReading, AWholeNumberFieldSpeaksOfWholeNumbersOnly) {
+    const TNumberRule whole{1, 99, 0, std::nullopt, std::nullopt};
+    const TNumberRule decimal{0, 100, 2, std::nullopt, std::nullopt};
+    const struct {
+        const TNumberRule* rule;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {&whole, "22,5",
+         "\"22,5\" is no whole number for \"Bars\": it takes a whole number from 1 to 99, written without a decimal "
+         "point or group separator."},
+        {&whole, "abc",
+         "\"abc\" is no whole number for \"Bars\": it takes a whole number from 1 to 99, written without a decimal "
+         "point or group separator."},
+        {&whole, "123", "\"123\" does not fit \"Bars\": it takes a whole number from 1 to 99."},
+        {&decimal, "abc",
+         "\"abc\" is no number for \"Bars\": it takes a number with at most 2 decimals from 0.00 to 100.00, with "
+         "\".\" or \",\" as the decimal point and no group separator."},
+    };
+    for (const auto& c : cases) {
+        double v = 0;
+        EXPECT_EQ(ReadFieldNumber("Bars", c.text, *c.rule, v).toStdString(), c.message) << "'" << c.text << "'";
+    }
 }
 
 // A dialog of one spin box, one decimal spin box and one line edit on a
@@ -173,6 +202,42 @@ TEST_P(NumberFieldDialog, ARefusedSpinTextOutlivesGoingToAnotherPageAndBack) {
         ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
         EXPECT_NE(prompt_.messages.back().find("\"Factor\""), std::string::npos) << prompt_.messages.back();
         EXPECT_EQ(QApplication::focusWidget(), factor_) << typed;
+    }
+}
+
+// A box with a suffix cleared with Delete or Backspace, as a user clears a
+// field before typing a new number: the suffix stays once, and the number
+// typed stands before it.
+TEST(NumberFieldMarks, ClearingKeepsTheSuffixOnce) {
+    TestApp();
+    const struct {
+        const char* how;
+        std::vector<Qt::Key> keys;  // each after the whole text is selected
+    } cases[] = {
+        {"Delete", {Qt::Key_Delete}},
+        {"Delete twice", {Qt::Key_Delete, Qt::Key_Delete}},
+        {"Backspace twice", {Qt::Key_Backspace, Qt::Key_Backspace}},
+    };
+    for (const auto& c : cases) {
+        QDialog dialog;
+        auto* box = new TIntSpinBox(&dialog);
+        box->setRange(0, 99);
+        box->setSuffix(" %");
+        box->setValue(10);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        box->setFocus();
+        ASSERT_TRUE(WaitFor([box] { return box->hasFocus(); }));
+        for (const Qt::Key key : c.keys) {
+            box->selectAll();
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        EXPECT_EQ(box->text(), " %") << c.how;
+        QTest::keyClicks(QApplication::focusWidget(), "25");
+        EXPECT_EQ(box->text(), "25 %") << c.how;
+        EXPECT_EQ(box->Problem(), "") << c.how;
+        EXPECT_EQ(box->value(), 25) << c.how;
     }
 }
 

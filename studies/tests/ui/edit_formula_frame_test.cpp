@@ -1,6 +1,7 @@
 // The clause editor frame offscreen: blue labels laid out in a row, a click
 // that puts the right editor over a label, an edit that changes all three
 // texts, and Enter in a number field moving on.
+#include "core/scripted_prompt.h"
 #include "core/ui/simple_price_edit.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "studies/formula_clauses.h"
@@ -122,6 +123,38 @@ TEST_F(EditFormulaFrameTest, EnterInANumberFieldMovesToTheNextControl) {
     EXPECT_FALSE(spin->isVisible());
 }
 
+// A number that is none is refused naming the field by the clause's words,
+// the number edited left out, and the clause stays as it was.
+TEST_F(EditFormulaFrameTest, ARefusalNamesTheFieldByItsClause) {
+    const std::string clause = clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
+                               clauses::EncodePriceClause(2, 100) + clauses::EncodeIntegerClause("3") +
+                               clauses::EncodeClause(clauses::kRealClause, "2.5", "0");
+    const struct {
+        size_t label;
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {2, "abc", "\"close > ... 3 2.5\""},
+        {3, "22,5", "\"close > 100.00 ... 2.5\""},
+        {4, "abc", "\"close > 100.00 3 ...\""},
+    };
+    for (const auto& c : cases) {
+        TScriptedPrompt prompt;
+        Show(clause);
+        const std::string formula = frame_->GetFormulaText();
+        QTest::mouseClick(LabelNo(c.label), Qt::LeftButton);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr) << c.label;
+        if (auto* spin = qobject_cast<QSpinBox*>(editor)) spin->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.label;
+        EXPECT_NE(prompt.messages[0].find(c.named), std::string::npos) << prompt.messages[0];
+        EXPECT_EQ(frame_->GetFormulaText(), formula) << c.label;
+        frame_->ClearClauses();
+    }
+}
 
 // A stored number clause opened in the editor and closed with OK: the same
 // formula and clause text come back, whether or not its number field was

@@ -4,6 +4,7 @@
 #include "chart/ui/chart_box_wave_bands.h"
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/pending_forms.h"
 #include "tools/tests/ui/shots.h"
@@ -13,6 +14,7 @@
 #include "tools/ui/tamtick_form.h"
 #include "tools/ui/wave_band_options_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -233,12 +235,18 @@ TEST_F(OptionDialogs, TamtickDefaultsSwitchesAndAnswers) {
     EXPECT_EQ(form.Answer().merge_percent, 30);
     EXPECT_FALSE(form.Answer().bars_per_day);
 
-    // A size of 0 keeps the dialog open and writes nothing.
+    // A size of 0 keeps the dialog open, is told naming the field and writes nothing.
+    TScriptedPrompt prompt;
     form.show();
-    minutes->setValue(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    minutes->setFocus();
+    minutes->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "0");
     form.findChild<QPushButton*>("OKButton")->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(DeskIni().find("[Tamtick]"), std::string::npos);
+    EXPECT_EQ(prompt.messages,
+              std::vector<std::string>{"\"0\" does not fit \"Minutes per bar\": it takes a whole number from 1 to 99."});
     minutes->setValue(15);
     form.findChild<QPushButton*>("OKButton")->click();
     EXPECT_FALSE(form.isVisible());

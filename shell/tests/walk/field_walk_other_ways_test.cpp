@@ -1,0 +1,314 @@
+// The number fields a user reaches other than through a dialog's OK, walked
+// with the same odd values as keys, under the C locale and a comma locale:
+// the live-data tool bar's bar box (Enter in it, Enter in the symbol box,
+// the new-live-chart button) and its interval box; the cells of "Edit Matrix
+// Cycles" (Enter, or a click on another cell) and the list its Save writes;
+// "Tamtick Setup", which opening a tick chart shows. And every number field
+// of every dialog the walk opens is named by what the user reads, never by
+// an object name. With QV_SWEEP_LIST set, what was reached is printed.
+#include "shell/tests/field_sweep_fixture.h"
+
+#include "core/chart_rec.h"
+#include "core/ini_access.h"
+#include "live/live_feeds.h"
+#include "shell/ui/live_panel.h"
+#include "tools/matrix_cycle_editor.h"
+#include "tools/ui/matrix_cycles_forms.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace field_sweep_ui_test {
+
+// The screen manager's side of the tool bar, recorded: what each request carried.
+struct TToolBarWalkRoads : ILivePanelRoads {
+    std::vector<int> counts;
+    void OpenLiveChartFromEntry(int, bool, int count) override { counts.push_back(count); }
+    void OpenIBChart(const TBrokerContract&) override {}
+    void ToggleQuotesWindow() override {}
+};
+
+class FieldWalkOtherWays : public FieldSweepBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* LocaleName() const override { return GetParam(); }
+
+    // Types `text` over what an editable box holds, as keys into the widget with the focus.
+    static void TypeIntoBox(QComboBox* box, const QString& text) {
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([box] { return box->hasFocus(); })) << box->objectName().toStdString();
+        box->lineEdit()->selectAll();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    // Types `text` into a cell as a user does: the cell chosen, F2, the text
+    // over what it holds, then Enter or a click on another cell.
+    static void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text, bool by_mouse) {
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        ASSERT_TRUE(WaitFor([grid] {
+            return qobject_cast<QLineEdit*>(QApplication::focusWidget()) && grid->isAncestorOf(QApplication::focusWidget());
+        })) << "no editor on the cell";
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        if (by_mouse) {
+            const QRect other = grid->visualRect(grid->model()->index(row, column == 0 ? 1 : 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+    }
+    // The way in the walk takes to an item of the menus, by a part of its path.
+    std::optional<TOpener> Way(const std::string& part) {
+        for (const TOpener& o : Openers())
+            if (o.path.find(part) != std::string::npos) return o;
+        return std::nullopt;
+    }
+    static std::vector<std::string> FileLines(const std::filesystem::path& path) {
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Locales, FieldWalkOtherWays, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+// The bar box asks for a count of bars: what is none is refused naming the
+// box by its hint, the box keeps the text, nothing is requested and the
+// stored count stays; a count is requested and stored as typed; a blank box
+// leaves the request disabled. The interval box takes digits only.
+TEST_P(FieldWalkOtherWays, LiveToolBarRefusesWhatIsNoCountOfBars) {
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    TLivePanel& panel = *main_->LivePanel();
+    TToolBarWalkRoads roads;
+    panel.SetRoads(&roads);
+    std::vector<const char*> values(std::begin(kValues), std::end(kValues));
+    values.push_back("12");
+    const struct {
+        int feed;
+        const char* caption;
+    } feeds[] = {{kDataFeedESignal, "Number of Bars or Days"}, {kDataFeedQuoteCom, "Number of Bars"}};
+    enum class TWay { kEnterInBars, kEnterInSymbol, kButton };
+    for (const auto& f : feeds) {
+        WriteIniInteger("QV.INI", "Livedata", "DataFeed", f.feed);
+        main_->HandleAppIdle();
+        ASSERT_EQ(static_cast<int>(panel.Feed()), f.feed);
+        QWidget* bars = panel.BarsBox();
+        auto* go = main_->findChild<QToolButton*>("NewLiveChartButton");
+        ASSERT_TRUE(bars && bars->isVisible() && go);
+        TypeIntoBox(panel.SymbolBox(), "es");
+        EXPECT_EQ(panel.SymbolBox()->currentText(), "ES");
+        // The interval box: the digits of what was typed, nothing else.
+        for (const char* value : values) {
+            TypeIntoBox(panel.IntervalBox(), value);
+            QString digits;
+            for (const QChar c : QString(value))
+                if (c >= '0' && c <= '9') digits += c;
+            EXPECT_EQ(panel.IntervalBox()->currentText(), digits) << f.feed << ", interval <- '" << value << "'";
+        }
+        TypeIntoBox(panel.IntervalBox(), "5");
+        for (const TWay way : {TWay::kEnterInBars, TWay::kEnterInSymbol, TWay::kButton})
+            for (const char* value : values) {
+                const std::string row = std::to_string(f.feed) + ", \"" + f.caption + "\" <- '" + value + "' by " +
+                                        (way == TWay::kEnterInBars     ? "Enter in the bar box"
+                                         : way == TWay::kEnterInSymbol ? "Enter in the symbol box"
+                                                                       : "the new-live-chart button");
+                TypeInto(bars, value);
+                const auto before = Stored();
+                const int stored_count = GlobalOptions().BarCount;
+                const size_t requests = roads.counts.size();
+                const size_t told = prompt_->messages.size();
+                if (way == TWay::kEnterInBars) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                } else if (way == TWay::kEnterInSymbol) {
+                    panel.SymbolBox()->setFocus(Qt::MouseFocusReason);
+                    ASSERT_TRUE(WaitFor([&] { return panel.SymbolBox()->hasFocus(); }));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                } else {
+                    QTest::mouseClick(go, Qt::LeftButton);
+                }
+                QApplication::processEvents();
+                double typed = 0;
+                if (QString(value).trimmed().isEmpty()) {
+                    EXPECT_FALSE(go->isEnabled()) << row;
+                    EXPECT_EQ(roads.counts.size(), requests) << row << ": a blank box asked for bars";
+                    EXPECT_EQ(prompt_->messages.size(), told) << row;
+                    EXPECT_EQ(Stored(), before) << row;
+                } else if (numtext::ReadTyped(value, typed) && Takes(bars, typed)) {
+                    ASSERT_EQ(roads.counts.size(), requests + 1) << row << ": a count asked for nothing";
+                    EXPECT_EQ(roads.counts.back(), f.feed == kDataFeedESignal ? int(typed) : 0) << row;
+                    EXPECT_EQ(GlobalOptions().BarCount, int(typed)) << row;
+                    EXPECT_EQ(ReadMainIniInteger("Livedata", "BarCount", 0), int(typed)) << row;
+                    EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+                } else {
+                    EXPECT_EQ(roads.counts.size(), requests) << row << ": what is no count was asked for";
+                    EXPECT_EQ(GlobalOptions().BarCount, stored_count) << row;
+                    EXPECT_EQ(Stored(), before) << row << ": a refusal wrote to a file";
+                    ASSERT_EQ(prompt_->messages.size(), told + 1) << row << ": refused without a word";
+                    const std::string& said = prompt_->messages.back();
+                    EXPECT_NE(said.find(std::string("\"") + f.caption + "\""), std::string::npos) << row << ": " << said;
+                    EXPECT_EQ(said.find(bars->objectName().toStdString()), std::string::npos) << row << ": " << said;
+                    EXPECT_EQ(FieldText(bars), QString(value)) << row << ": the text typed went";
+                    EXPECT_EQ(QApplication::focusWidget(), bars) << row;
+                }
+                if (list_) std::printf("%s\n", row.c_str());
+            }
+    }
+    panel.SetRoads(nullptr);
+}
+
+// A cell of the cycle grid takes a whole number or a blank; anything else is
+// told naming the cell, which keeps what it held, so Save stays as it was.
+// Save writes the points down to the first cell that holds none and says
+// which cell that is and why; once the gap is filled, the later points are
+// written too.
+TEST_P(FieldWalkOtherWays, MatrixCycleCellsRefuseWhatIsNoWholeNumber) {
+    const std::optional<TOpener> way = Way("Edit Matrix Cycles");
+    ASSERT_TRUE(way) << "no menu item opens the cycle editor";
+    bool worked = false;
+    ASSERT_TRUE(WithDialog(*way, [&](QDialog& d) {
+        auto* form = qobject_cast<TEditMatrixCyclesForm*>(&d);
+        ASSERT_TRUE(form) << d.windowTitle().toStdString();
+        QTableWidget* grid = form->mcGrid;
+        auto* save = form->findChild<QPushButton*>("SaveCycle1Button");
+        ASSERT_TRUE(save);
+        TypeInto(form->NameEdit, "Walk");
+        for (const bool by_mouse : {false, true})
+            for (const char* value : kValues) {
+                const std::string row = std::string("\"Point 1 of MC-1\" <- '") + value + "'" +
+                                        (by_mouse ? " (another cell clicked)" : " (Enter)");
+                TypeIntoCell(grid, 0, 0, "7", by_mouse);
+                ASSERT_EQ(grid->item(0, 0)->text(), "7") << row;
+                ASSERT_TRUE(save->isEnabled()) << row;
+                const size_t told = prompt_->messages.size();
+                TypeIntoCell(grid, 0, 0, value, by_mouse);
+                if (HasFatalFailure()) return;
+                double typed = 0;
+                const bool whole = numtext::ReadTyped(value, typed) && typed == std::floor(typed) &&
+                                   std::fabs(typed) < 2147483647.0 && !QString(value).contains(',') &&
+                                   !QString(value).contains('.');
+                if (QString(value).trimmed().isEmpty()) {
+                    EXPECT_EQ(grid->item(0, 0)->text(), "") << row;
+                    EXPECT_FALSE(save->isEnabled()) << row;
+                    EXPECT_EQ(prompt_->messages.size(), told) << row;
+                } else if (whole) {
+                    EXPECT_EQ(grid->item(0, 0)->text(), FieldNumberText(typed, 0)) << row;
+                    EXPECT_TRUE(save->isEnabled()) << row;
+                    EXPECT_EQ(prompt_->messages.size(), told) << row;
+                } else {
+                    EXPECT_EQ(grid->item(0, 0)->text(), "7") << row << ": the cell did not keep what it held";
+                    EXPECT_TRUE(save->isEnabled()) << row << ": Save went grey";
+                    ASSERT_EQ(prompt_->messages.size(), told + 1) << row << ": refused without a word";
+                    const std::string& said = prompt_->messages.back();
+                    EXPECT_NE(said.find("\"Point 1 of MC-1\""), std::string::npos) << row << ": " << said;
+                    EXPECT_EQ(said.find("mcGrid"), std::string::npos) << row << ": " << said;
+                }
+                if (list_) std::printf("%s -> '%s'\n", row.c_str(), grid->item(0, 0)->text().toStdString().c_str());
+            }
+        // A blank second point ends the list; the question says so before the count.
+        const std::filesystem::path file = MatrixCycleFilePath("Walk", 1);
+        TypeIntoCell(grid, 0, 0, "10", false);
+        TypeIntoCell(grid, 1, 0, "", false);
+        TypeIntoCell(grid, 2, 0, "250", false);
+        prompt_->Answer(kMrYes);
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_FALSE(prompt_->questions.empty());
+        EXPECT_EQ(prompt_->questions.back().text,
+                  "\"Point 2\" of \"MC-1\" is blank, so the points end there: \"Point 3\" and the points after it are "
+                  "not saved.\n1 valid points found. Do you want to save?");
+        EXPECT_EQ(FileLines(file), std::vector<std::string>{"1,10"});
+        // The gap filled, the 250 typed after it is written too.
+        TypeIntoCell(grid, 1, 0, "20", false);
+        prompt_->Answer(kMrYes);  // replace the file
+        prompt_->Answer(kMrYes);  // the count
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(prompt_->questions.back().text, "3 valid points found. Do you want to save?");
+        EXPECT_EQ(FileLines(file), (std::vector<std::string>{"1,10", "2,20", "3,250"}));
+        worked = true;
+    }));
+    EXPECT_TRUE(worked);
+}
+
+// "Tamtick Setup", shown when a tick chart is opened, swept as the dialogs
+// of the menus are: each value refused naming the field or kept.
+TEST_P(FieldWalkOtherWays, TamtickSetupRefusesOrKeepsWhatWasTyped) {
+    TChartRec rec;
+    rec.SetName("Ticks");
+    rec.Type = 'D';
+    rec.PortfolioNo = charts_->demo;
+    rec.Vendor = "XT";
+    rec.Dir = charts_->data.string();
+    rec.File = "TICKS";
+    rec.Insert(charts_->db);
+    const int32_t chart_no = rec.GetKey();
+    const TOpener opener{"New Chart of a tick file", [this, chart_no] {
+                             TChartOpenRequest request;
+                             request.chart_no = chart_no;
+                             request.vendor = "XT";
+                             if (TChartChildWindow* w = OpenChartWindow(*main_->ScreenManager(), request)) w->close();
+                         }};
+    std::vector<std::string> names;
+    ASSERT_TRUE(WithDialog(opener, [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Tamtick Setup");
+        for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
+    }));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bars per day", "Minutes per bar", "bar if last bar is LESS than"}));
+    for (const bool by_mouse : {true, false})
+        for (const char* value : kValues) {
+            SweepValue(opener, "Tamtick Setup", value, by_mouse);
+            if (HasFatalFailure()) return;
+        }
+    if (list_) std::printf("%s [Tamtick Setup]: %d refusals, %d kept rows\n", opener.path.c_str(), refusals_, kept_rows_);
+}
+
+// Every number field of every dialog the walk opens is named by what the
+// user reads beside it (its caption or its label), never by the object name
+// the code knows it by. Under the C locale only: names do not change with it.
+constexpr int kCaptionSlices = 4;
+class FieldCaptionWalk : public FieldSweepBase, public ::testing::WithParamInterface<int> {
+protected:
+    const char* LocaleName() const override { return "C"; }
+};
+INSTANTIATE_TEST_SUITE_P(Slices, FieldCaptionWalk, ::testing::Range(0, kCaptionSlices),
+                         [](const ::testing::TestParamInfo<int>& info) { return "slice" + std::to_string(info.param); });
+
+TEST_P(FieldCaptionWalk, EveryFieldIsNamedByWhatTheUserReads) {
+    const std::vector<TOpener> openers = Openers();
+    int fields = 0;
+    for (size_t n = 0; n < openers.size(); ++n) {
+        if (static_cast<int>(n % kCaptionSlices) != GetParam()) continue;
+        const TOpener& opener = openers[n];
+        if (opener.path.starts_with("Backtest > New")) continue;  // as in the walk
+        WithDialog(opener, [&](QDialog& d) {
+            std::string line;
+            for (QWidget* f : NumberFieldsOf(&d)) {
+                ++fields;
+                const QString caption = NumberFieldCaption(f);
+                if (caption.trimmed().isEmpty() || (!f->objectName().isEmpty() && caption == f->objectName()))
+                    ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the field "
+                                  << f->metaObject()->className() << " " << f->objectName().toStdString()
+                                  << " is named \"" << caption.toStdString() << "\"";
+                line += " \"" + caption.toStdString() + "\"";
+            }
+            if (list_ && !line.empty())
+                std::printf("%s [%s]:%s\n", opener.path.c_str(), d.windowTitle().toStdString().c_str(), line.c_str());
+        });
+    }
+    EXPECT_GT(fields, 0) << "the slice met no number field";
+}
+
+}  // namespace field_sweep_ui_test
