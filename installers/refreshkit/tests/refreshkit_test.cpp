@@ -232,7 +232,7 @@ TEST_F(RefreshkitTest, MissingFoldersAndTreeFailuresGiveTheErrorsStatus) {
     EXPECT_FALSE(CopyUserFolders(old_, base_, tree, messages));
     ASSERT_EQ(tree.errors.size(), 1u);
     EXPECT_NE(tree.errors[0].find("Week"), std::string::npos) << tree.errors[0];
-    EXPECT_NE(tree.errors[0].find(": File exists"), std::string::npos) << tree.errors[0];
+    EXPECT_NE(tree.errors[0].find(": Not a directory"), std::string::npos) << tree.errors[0];
     EXPECT_EQ(statuses.back(), "Copy Complete with errors. Not carried: 1 file or folder, listed below.");
 }
 
