@@ -305,7 +305,7 @@ TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptAndTheWindowStaysOpen) {
              fs::remove(p);
              fs::create_directories(p / "inside");
          },
-         [](const fs::path& p) { fs::remove_all(p); }, "Is a directory"},
+         [](const fs::path& p) { fs::remove_all(p); }, "it is not a file"},
     };
     for (const Case& c : cases) {
         TScriptedPrompt prompt;
