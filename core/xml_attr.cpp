@@ -5,7 +5,11 @@
 
 #include "platform/file_replace.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -101,4 +105,34 @@ std::string EscapeXmlAttribute(const std::string& text) {
         }
     }
     return out;
+}
+
+bool LoadXmlFile(pugi::xml_document& doc, const std::string& path, std::string* problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (problem) *problem = std::strerror(errno);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (problem) *problem = std::strerror(errno);
+        return false;
+    }
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (result) return true;
+    if (problem) {
+        // Where the reader stopped, as a person finds it in an editor.
+        const std::size_t at = std::min(text.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        *problem = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + result.description();
+    }
+    return false;
 }

@@ -31,6 +31,12 @@ std::unique_ptr<pugi::xml_document> NewXmlDocument();
 // failure, with the reason in `error` when given.
 bool SaveXmlDocument(const pugi::xml_document& doc, const std::string& path, std::string* error = nullptr);
 
+// Reads the XML file at `path` into `doc`. False when it cannot be read or
+// does not parse, with where and why in `problem`: "line 3, column 7: Error
+// parsing start element tag", or the system's reason for a file that does
+// not read.
+bool LoadXmlFile(pugi::xml_document& doc, const std::string& path, std::string* problem = nullptr);
+
 // The text with '&', '<', '>' and '"' as entities: for values pasted into
 // XML (or HTML) written as text rather than through a document.
 std::string EscapeXmlAttribute(const std::string& text);

@@ -5,17 +5,23 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "platform/file_lookup.h"
+#include "platform/private_profile.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +96,75 @@ std::string MailLines(const std::string& text) {
     return out;
 }
 
+bool IsSevenBitText(const std::string& text) {
+    std::size_t line = 0;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') return false;
+        line = c == '\n' ? 0 : line + 1;
+        if (line > 998) return false;  // longer than a mail line may be
+    }
+    return true;
+}
+
+std::string Base64Of(std::string_view in) {
+    static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 3 <= in.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
+                           static_cast<unsigned char>(in[i + 2]);
+        for (int sh : {18, 12, 6, 0}) out += k[(v >> sh) & 63];
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
+        out += k[(v >> 18) & 63];
+        out += k[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8;
+        for (int sh : {18, 12, 6}) out += k[(v >> sh) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+// A header text as mail carries it: as it is when plain ASCII, else as
+// UTF-8 encoded words of at most 75 characters each, never splitting a
+// character, separated by blanks (which a reader drops between words).
+std::string EncodedHeaderText(const std::string& text) {
+    bool plain = true;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) plain = false;
+    if (plain) return text;
+    constexpr std::size_t kWordBytes = 45;  // 60 characters of base64 and 12 of frame
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = std::min(text.size(), start + kWordBytes);
+        // Back to the start of a character: a continuation byte is 10xxxxxx.
+        while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (!out.empty()) out += ' ';
+        out += "=?UTF-8?B?" + Base64Of(std::string_view(text).substr(start, end - start)) + "?=";
+        start = end;
+    }
+    return out;
+}
+
+// "<random.time@sender's domain>", unique to this message.
+std::string NewMessageId(const std::string& from) {
+    std::string domain;
+    const auto at = from.rfind('@');
+    if (at != std::string::npos)
+        for (const char c : from.substr(at + 1))
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') domain += c;
+            else break;
+    if (domain.empty()) domain = "localhost";
+    std::random_device random;
+    char id[64];
+    std::snprintf(id, sizeof id, "%08x%08x.%lld", random(), random(), static_cast<long long>(std::time(nullptr)));
+    return "<" + std::string(id) + "@" + domain + ">";
+}
+
 bool ExistingFile(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
@@ -129,21 +204,37 @@ TEmailSettings TEmailSettings::Read(const std::string& ini_path) {
     return s;
 }
 
-bool TEmailSettings::Write(const std::string& ini_path) const {
+bool TEmailSettings::Write(const std::string& ini_path, std::string* message) const {
     const std::string path = IniPathOrMain(ini_path);
     const TIniFile ini(path);
-    bool ok = ini.WriteString(kFtpSection, "SMTPServer", smtp_server);
-    ok = ini.WriteString(kFtpSection, "emailAddress", sender) && ok;
-    ok = ini.WriteString(kFtpSection, "SMTPUserName", user_name) && ok;
-    ok = ini.WriteString(kFtpSection, "alertNotificationAddress", alert_recipients) && ok;
-    // The file exists now: it becomes owner-only before the password is in
-    // it, and every later rewrite keeps that mode.
-    const fs::path on_disk = platform::ResolvePathNoCase(fs::path(path));
-    if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) != 0) {
-        Log().LogError("The mail password was not stored: " + on_disk.string() + " could not be made private.");
+    const platform::TProfileWriteFailures failures;
+    const auto refused = [&](const std::string& text) {
+        if (message) *message = text;
+        Log().LogError(text);
         return false;
+    };
+    const auto not_written = [&] {
+        return refused("The e-mail settings could not be written to \"" +
+                       (failures.Any() ? failures.File() : path) + "\": " +
+                       (failures.Any() ? failures.Reason() : std::string("the settings file refused them")) + ".");
+    };
+    bool ok = ini.WriteString(kFtpSection, "SMTPServer", smtp_server);
+    ok = ok && ini.WriteString(kFtpSection, "emailAddress", sender);
+    ok = ok && ini.WriteString(kFtpSection, "SMTPUserName", user_name);
+    ok = ok && ini.WriteString(kFtpSection, "alertNotificationAddress", alert_recipients);
+    if (!ok) return not_written();
+    if (!password.empty()) {
+        // The file exists now: it becomes owner-only before the password is
+        // in it, and every later rewrite keeps that mode.
+        const fs::path on_disk = platform::ResolvePathNoCase(fs::path(path));
+        if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) != 0) {
+            const std::string why = std::strerror(errno);
+            return refused("The mail password was not stored: \"" + on_disk.string() +
+                           "\" could not be made private: " + why + ".");
+        }
     }
-    return ini.WriteString(kFtpSection, "SMTPPassword", password) && ok;
+    if (!ini.WriteString(kFtpSection, "SMTPPassword", password)) return not_written();
+    return true;
 }
 
 bool SendEmail(const std::string& host, const std::string& user, const std::string& password,
@@ -194,7 +285,8 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
     for (const std::string& a : to) to_header += (to_header.empty() ? "" : ", ") + a;
     curl_slist* headers_raw = nullptr;
     for (const std::string& h : {"Date: " + MailDate(), "From: " + HeaderValue(from), "To: " + to_header,
-                                 "Subject: " + HeaderValue(subject)})
+                                 "Subject: " + EncodedHeaderText(HeaderValue(subject)),
+                                 "Message-ID: " + NewMessageId(Trimmed(HeaderValue(from)))})
         headers_raw = curl_slist_append(headers_raw, h.c_str());
     std::unique_ptr<curl_slist, SlistDeleter> headers(headers_raw);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -204,6 +296,10 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
     const std::string lines = MailLines(body);
     curl_mime_data(text, lines.c_str(), lines.size());
     curl_mime_type(text, "text/plain; charset=utf-8");
+    // Eight-bit text, or a line too long for mail, goes out encoded, so the
+    // message is plain 7-bit whatever the server offers: nothing on the way
+    // may then cut or mangle it.
+    if (!IsSevenBitText(lines)) curl_mime_encoder(text, "quoted-printable");
     std::vector<std::string> files;
     if (ExistingFile(attachment_file)) files.push_back(attachment_file);
     if (attachment_files)

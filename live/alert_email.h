@@ -22,9 +22,10 @@ struct TEmailSettings {
 
     // From the ini file at `ini_path` (the base folder's QV.INI by default).
     static TEmailSettings Read(const std::string& ini_path = {});
-    // Writes the five keys; the file is made owner-only before the password
-    // goes in. False when a key could not be written.
-    bool Write(const std::string& ini_path = {}) const;
+    // Writes the five keys; the file is made owner-only before a password
+    // goes in. False when a key could not be written, with what the user is
+    // told (the file and the system's reason) in `message`; it is logged too.
+    bool Write(const std::string& ini_path = {}, std::string* message = nullptr) const;
 };
 
 // Where and how one message is sent. The program uses the standard port;

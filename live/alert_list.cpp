@@ -49,8 +49,9 @@ bool TAlertList::LoadFromFile(bool ask_to_connect) {
     if (!fs::exists(path_, ec)) return true;
     try {
         pugi::xml_document doc;
-        if (!doc.load_file(path_.c_str())) {
-            CurrentPrompt().ShowMessage("error in \"" + path_ + "\"", "");
+        std::string problem;
+        if (!LoadXmlFile(doc, path_, &problem)) {
+            CurrentPrompt().ShowMessage("error in \"" + path_ + "\": " + problem, "");
             keep_backup_before_save_ = true;
             return false;
         }

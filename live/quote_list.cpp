@@ -95,9 +95,12 @@ bool TQuoteRecordList::LoadFromFile() {
     std::error_code ec;
     if (!fs::exists(path_, ec)) return true;
     pugi::xml_document doc;
-    const pugi::xml_node quotes = doc.load_file(path_.c_str()) ? doc.child("QV6").child("quotes") : pugi::xml_node();
+    std::string problem;
+    const bool parsed = LoadXmlFile(doc, path_, &problem);
+    const pugi::xml_node quotes = parsed ? doc.child("QV6").child("quotes") : pugi::xml_node();
     if (!quotes) {
-        CurrentPrompt().ShowMessage("error in \"" + path_ + "\"", "");
+        if (parsed) problem = "there is no \"quotes\" element in a \"QV6\" root";
+        CurrentPrompt().ShowMessage("error in \"" + path_ + "\": " + problem, "");
         keep_backup_before_save_ = true;
         return false;
     }

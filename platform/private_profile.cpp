@@ -377,9 +377,18 @@ TToldFiles& ToldFiles() {
     return told;
 }
 
-// The user hears of the first failed write of a file; the log gets every one.
+thread_local TProfileWriteFailures* gathered_failures = nullptr;
+
+// The user hears of the first failed write of a file, unless a window that
+// tells its own is gathering them; the log gets every one.
 void ReportWriteFailure(const fs::path& path, const std::string& why) {
     IProfileWriteNotifier* const notifier = write_notifier.load();
+    if (gathered_failures) {
+        gathered_failures->Note(path.string(), why);
+        if (notifier)
+            notifier->Log("Unable to write the settings file \"" + path.string() + "\" (" + why + ").");
+        return;
+    }
     if (!notifier) return;
     bool first = false;
     {
@@ -422,6 +431,16 @@ bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change) 
 }
 
 }  // namespace
+
+TProfileWriteFailures::TProfileWriteFailures() : outer_(gathered_failures) { gathered_failures = this; }
+
+TProfileWriteFailures::~TProfileWriteFailures() { gathered_failures = outer_; }
+
+void TProfileWriteFailures::Note(const std::string& file, const std::string& reason) {
+    if (!reason_.empty()) return;
+    file_ = file;
+    reason_ = reason.empty() ? std::string("unknown reason") : reason;
+}
 
 IProfileWriteNotifier* SetProfileWriteNotifier(IProfileWriteNotifier* notifier) {
     TToldFiles& told = ToldFiles();

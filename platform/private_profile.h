@@ -55,6 +55,29 @@ public:
 // one it replaces. A newly installed notifier has told the user nothing yet.
 IProfileWriteNotifier* SetProfileWriteNotifier(IProfileWriteNotifier* notifier);
 
+// While one lives, the failed writes of its thread are gathered here instead
+// of being told to the user (the log still gets each): for a window that
+// tells the user itself, with the reason, and keeps what was chosen.
+class TProfileWriteFailures {
+public:
+    TProfileWriteFailures();
+    ~TProfileWriteFailures();
+    TProfileWriteFailures(const TProfileWriteFailures&) = delete;
+    TProfileWriteFailures& operator=(const TProfileWriteFailures&) = delete;
+
+    bool Any() const { return !reason_.empty(); }
+    // The first failure: the file and why, as the system says it.
+    const std::string& File() const { return file_; }
+    const std::string& Reason() const { return reason_; }
+    // Called by the writers.
+    void Note(const std::string& file, const std::string& reason);
+
+private:
+    TProfileWriteFailures* outer_;
+    std::string file_;
+    std::string reason_;
+};
+
 // The value of [section] key, or nothing when the file, section or key is
 // missing or the file cannot be read.
 std::optional<std::string> ReadProfileString(const std::filesystem::path& file, std::string_view section,

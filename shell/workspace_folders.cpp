@@ -6,7 +6,12 @@
 #include "platform/file_lookup.h"
 
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -40,7 +45,19 @@ bool IsValidEntryName(const std::string& name) {
     return true;
 }
 
+std::string WorkspaceFolderProblem(const std::string& folder) {
+    if (folder.empty()) return "there is no such folder";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 std::string WorkspaceSavePath(const std::string& folder, const std::string& name) {
+    // A workspace goes only where the user chose: never under a relative
+    // name, which would land in whatever folder the process stands in.
+    if (folder.empty() || !fs::path(folder).is_absolute()) return {};
     fs::path file(Trim(name));
     file.replace_extension(".qvw");
     std::string out = folder;

@@ -15,7 +15,12 @@ bool IsInsideFolder(const std::string& path, const std::string& root, bool allow
 // separator of either kind, not "." or "..", no control character.
 bool IsValidEntryName(const std::string& name);
 
-// `folder`, a separator and `name` with its extension changed to ".qvw".
+// Why a workspace cannot be written into `folder` (missing, not a folder,
+// not writable), as the system says it; empty when it can.
+std::string WorkspaceFolderProblem(const std::string& folder);
+
+// `folder`, a separator and `name` with its extension changed to ".qvw";
+// empty when `folder` is empty or not an absolute path.
 std::string WorkspaceSavePath(const std::string& folder, const std::string& name);
 
 // Names of the "*.qvw" files of `folder` (the extension in any case), sorted

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -39,17 +41,19 @@ fs::path PreviousFolderOf(const fs::path& base_folder) {
 
 void CopyOneFile(const fs::path& source, const fs::path& destination) {
     std::ifstream in(source, std::ios::binary);
-    if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\".");
+    if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\": " + std::strerror(errno) + ".");
     platform::TFileReplacement copy(destination);
-    if (!copy.IsOpen()) throw ECopyError("Cannot create file \"" + destination.string() + "\".");
+    if (!copy.IsOpen())
+        throw ECopyError("Cannot create file \"" + destination.string() + "\": " + copy.Error() + ".");
     char buffer[1 << 16];
     bool ok = true;
     while (ok && in) {
         in.read(buffer, sizeof buffer);
         ok = copy.Write(std::string_view(buffer, static_cast<size_t>(in.gcount())));
     }
-    ok = !in.bad() && ok && copy.Commit();
-    if (!ok) throw ECopyError("Cannot write file \"" + destination.string() + "\".");
+    if (ok && in.bad()) throw ECopyError("Cannot read file \"" + source.string() + "\": " + std::strerror(errno) + ".");
+    if (!ok || !copy.Commit())
+        throw ECopyError("Cannot write file \"" + destination.string() + "\": " + copy.Error() + ".");
 }
 
 bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const fs::path& destination_in,
@@ -74,11 +78,19 @@ bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const
         session.errors.push_back("No files found \"" + (source / mask).string() + "\".");
         return false;
     }
+    // A file that cannot be carried is listed with its reason; the others still go.
+    bool ok = true;
     for (const fs::path& f : files) {
         session.Status("Copying /" + f.filename().string());
-        CopyOneFile(f, destination / f.filename());
+        try {
+            CopyOneFile(f, destination / f.filename());
+        } catch (const ECopyError& e) {
+            session.errors.push_back(e.what());
+            session.not_carried.push_back(f.string());
+            ok = false;
+        }
     }
-    return true;
+    return ok;
 }
 
 bool CopyFolderTree(const fs::path& source_parent, const std::string& name, const fs::path& destination_parent,
@@ -89,21 +101,21 @@ bool CopyFolderTree(const fs::path& source_parent, const std::string& name, cons
     std::error_code ec;
     fs::create_directories(destination, ec);
     if (ec) {
-        session.errors.push_back(PathNotFound(destination));
-        return false;
-    }
-    try {
-        // A folder without files of its own (the groups folder holds only
-        // group folders) is no failure: its sub-folders are still carried.
-        if (!CopyMatchingFiles(source, "*.*", destination, session)) {
-            if (!fs::is_directory(source, ec)) return false;
-            session.errors.pop_back();
-        }
-    } catch (const ECopyError& e) {
-        session.errors.push_back(e.what());
+        session.errors.push_back("Cannot create folder \"" + destination.string() + "\": " + ec.message() + ".");
+        session.not_carried.push_back(source.string());
         return false;
     }
     bool ok = true;
+    // A folder without files of its own (the groups folder holds only
+    // group folders) is no failure: its sub-folders are still carried.
+    const size_t errors_before = session.errors.size();
+    if (!CopyMatchingFiles(source, "*.*", destination, session)) {
+        if (!fs::is_directory(source, ec)) return false;
+        const bool only_none_found =
+            session.errors.size() == errors_before + 1 && session.errors.back().rfind("No files found", 0) == 0;
+        if (only_none_found) session.errors.pop_back();
+        else ok = false;
+    }
     std::vector<fs::path> folders;
     for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory && it->path().filename().string()[0] != '.')
@@ -114,7 +126,7 @@ bool CopyFolderTree(const fs::path& source_parent, const std::string& name, cons
     return ok;
 }
 
-void RemoveStaleIniKeys(const fs::path& base_folder) {
+void RemoveStaleIniKeys(const fs::path& base_folder, TCopySession* session) {
     struct Key { const char* file; const char* section; const char* key; };
     static const Key kKeys[] = {
         {"QV.INI", "Open", "DefaultWorkspace"}, {"QV.INI", "Portfolio", "DefaultDir1"},
@@ -123,20 +135,33 @@ void RemoveStaleIniKeys(const fs::path& base_folder) {
     };
     for (const Key& k : kKeys) {
         const auto file = platform::FindInFolderNoCase(base_folder, k.file);
-        if (file) platform::DeleteProfileKey(*file, k.section, k.key);
+        if (!file) continue;
+        const platform::TProfileWriteFailures failures;
+        if (!platform::DeleteProfileKey(*file, k.section, k.key) && session)
+            session->errors.push_back("Cannot remove [" + std::string(k.section) + "] " + k.key + " from \"" +
+                                      file->string() + "\": " +
+                                      (failures.Any() ? failures.Reason() : std::string("the file refused it")) + ".");
     }
 }
 
 bool CopyUserFolders(const fs::path& previous, const fs::path& base_folder, TCopySession& session,
                      std::vector<std::string>& restructure_messages) {
     session.Status("Copying files...");
+    // Every step runs whatever the one before met.
     bool ok = CopyMatchingFiles(previous / "db", "*.cds", base_folder / "db", session);
-    ok = CopyFolderTree(previous, "Groups", base_folder, session) && ok;
+    const bool tree = CopyFolderTree(previous, "Groups", base_folder, session);
     for (const char* folder : {"Sets", "QVSets", "Dates", "Templates"})
         ok = CopyMatchingFiles(previous / folder, "*.*", base_folder / folder, session) && ok;
     ok = CopyMatchingFiles(previous, "*.ini", base_folder, session) && ok;
-    RemoveStaleIniKeys(base_folder);
-    session.Status(ok ? "Copy Complete !" : "Copy Complete with errors.");
+    RemoveStaleIniKeys(base_folder, &session);
+    std::string status = ok ? "Copy Complete !" : "Copy Complete with errors.";
+    if (!session.not_carried.empty()) {
+        status = "Copy Complete with errors. Not carried: " + std::to_string(session.not_carried.size()) +
+                 (session.not_carried.size() == 1 ? " file or folder" : " files or folders") + ", listed below.";
+        ok = false;
+    }
+    (void)tree;  // a failure in the groups' tree is listed, and counted by what it did not carry
+    session.Status(status);
     RestructureTables(copy_user_files::Existing(base_folder / "db"), restructure_messages);
     return ok;
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// A file that cannot be read or written: the copy stops.
+// A file that cannot be read or written, with the system's reason.
 class ECopyError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -23,7 +23,8 @@ public:
 std::filesystem::path PreviousFolderOf(const std::filesystem::path& base_folder);
 
 struct TCopySession {
-    std::vector<std::string> errors;                       // failed steps, in order
+    std::vector<std::string> errors;                       // failed steps, in order, each with its reason
+    std::vector<std::string> not_carried;                  // source files and folders left behind
     std::function<void(const std::string&)> status;        // each status text as it is shown
     void Status(const std::string& text) const {
         if (status) status(text);
@@ -32,7 +33,8 @@ struct TCopySession {
 
 // Copies `source`'s files matching `mask` ("*.cds", "*.*") into
 // `destination`; false (with the error listed) when a folder is missing or
-// nothing matches. Throws ECopyError when a file cannot be copied.
+// nothing matches. A file that cannot be copied is listed with its reason
+// (and in `not_carried`) and the other files still go; false then too.
 bool CopyMatchingFiles(const std::filesystem::path& source, const std::string& mask,
                        const std::filesystem::path& destination, TCopySession& session);
 // Copies the folder `name` of `source_parent` with all its sub-folders into
@@ -43,11 +45,14 @@ bool CopyFolderTree(const std::filesystem::path& source_parent, const std::strin
 // Copies one file whole; throws ECopyError.
 void CopyOneFile(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// Deletes the ini entries that point into the old installation.
-void RemoveStaleIniKeys(const std::filesystem::path& base_folder);
+// Deletes the ini entries that point into the old installation; one that
+// cannot be removed is listed in `session` with the reason.
+void RemoveStaleIniKeys(const std::filesystem::path& base_folder, TCopySession* session = nullptr);
 
-// The seven copy steps, the ini clean-up and the restructuring. The status
-// ends "Copy Complete !" when every step succeeded, else "Copy Complete with
-// errors."; true in the first case. Throws ECopyError as CopyOneFile does.
+// The seven copy steps, the ini clean-up and the restructuring; a step that
+// fails never stops the ones after it. The status ends "Copy Complete !"
+// when every step succeeded, else "Copy Complete with errors.", followed by
+// how many files or folders were not carried when some were; true in the
+// first case.
 bool CopyUserFolders(const std::filesystem::path& previous, const std::filesystem::path& base_folder,
                      TCopySession& session, std::vector<std::string>& restructure_messages);

@@ -203,6 +203,67 @@ TEST_F(AlertEmailTest, DataHasCrlfLinesAndDoubledLeadingDots) {
     EXPECT_NE(server.Events().find("first\\r\\n.\\r\\n.hidden\\r\\n"), std::string::npos) << server.Events();
 }
 
+// Text beyond ASCII travels 7-bit clean: the subject as UTF-8 encoded
+// words, the body quoted-printable; a plain message stays as written. Each
+// message carries a Message-ID of its own.
+TEST_F(AlertEmailTest, EightBitTextIsEncodedAndEachMessageHasItsOwnId) {
+    SmtpServer server(dir_, false);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server did not start (python3-aiosmtpd, scripts/install-deps.sh)";
+    TSmtpTarget target{"127.0.0.1", server.Port(), {}, 20};
+    struct Case {
+        std::string subject, body, subject_on_wire, body_on_wire;
+    };
+    const Case cases[] = {
+        {AlertEmailSubject("ES H7"), "plain text", "Subject: Quovane Alert triggered :ES H7\r\n", "\r\n\r\nplain text"},
+        {AlertEmailSubject("DAX \xC3\xA9t\xC3\xA9"), "Gain 5 \xE2\x82\xAC",
+         "Subject: =?UTF-8?B?" + Base64(AlertEmailSubject("DAX \xC3\xA9t\xC3\xA9")) + "?=\r\n", "Gain 5 =E2=82=AC"},
+    };
+    std::vector<std::string> ids;
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", "a@example.com", c.subject, c.body, {}, nullptr))
+            << (log_.lines.empty() ? "" : log_.lines.back());
+        const std::string data = server.WireData(++n);
+        ASSERT_FALSE(data.empty()) << server.Events();
+        for (const char ch : data) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "an 8-bit byte in:\n" << data;
+        EXPECT_NE(data.find("\r\n" + c.subject_on_wire), std::string::npos) << data;
+        EXPECT_NE(data.find(c.body_on_wire), std::string::npos) << data;
+        const auto id = data.find("\r\nMessage-ID: <");
+        ASSERT_NE(id, std::string::npos) << data;
+        const std::string value = data.substr(id + 14, data.find("\r\n", id + 2) - id - 14);
+        EXPECT_NE(value.find("@example.com>"), std::string::npos) << value;
+        ids.push_back(value);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    // A long subject is cut into encoded words between characters.
+    const std::string long_subject = AlertEmailSubject(std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(40, 'y'));
+    ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", "a@example.com", long_subject, "b", {}, nullptr));
+    const std::string data = server.WireData(++n);
+    const auto start = data.find("\r\nSubject: ") + 11;
+    const std::string words = data.substr(start, data.find("\r\n", start) - start);
+    std::string decoded;
+    for (std::size_t at = 0; (at = words.find("=?UTF-8?B?", at)) != std::string::npos;) {
+        const auto end = words.find("?=", at + 10);
+        ASSERT_NE(end, std::string::npos) << words;
+        EXPECT_LE(end + 2 - at, 75u) << words;
+        const std::string b64 = words.substr(at + 10, end - at - 10);
+        static const std::string k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        unsigned bits = 0;
+        int count = 0;
+        for (const char ch : b64) {
+            if (ch == '=') break;
+            bits = bits << 6 | static_cast<unsigned>(k.find(ch));
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                decoded += static_cast<char>((bits >> count) & 0xFF);
+            }
+        }
+        at = end + 2;
+    }
+    EXPECT_EQ(decoded, long_subject) << words;
+}
+
 TEST_F(AlertEmailTest, LoginComesOnlyAfterStartTls) {
     SmtpServer server(dir_, true);
     ASSERT_GT(server.Port(), 0) << "the test SMTP server with STARTTLS did not start (openssl, python3-aiosmtpd)";

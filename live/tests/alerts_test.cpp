@@ -310,13 +310,29 @@ TEST_F(AlertsTest, FileRoundTripDefaultsAndBadInput) {
               std::vector<int>({13, 8, 8, 5, 20, 80, 80, 60}));
     EXPECT_EQ(d->SlowChartType, 'D');
 
-    // Not XML: the message, an empty list.
-    std::ofstream(Path()) << "this is not xml <";
-    TScriptedPrompt prompt;
-    TAlertList broken(host_, Path());
-    EXPECT_FALSE(broken.LoadFromFile(false));
-    EXPECT_EQ(prompt.messages, std::vector<std::string>{"error in \"" + Path() + "\""});
-    EXPECT_EQ(broken.Count(), 0);
+    // A file that does not read: the message says where and why, the list is empty.
+    struct Damaged {
+        const char* name;
+        const char* text;
+        const char* where;
+    };
+    const Damaged damaged[] = {
+        {"not xml", "this is not xml <", ": line 1, column "},
+        {"cut on its third line", "<?xml version=\"1.0\"?>\n<QV6 version=\"6.01\">\n<alerts><barAlert symbol=\"A",
+         ": line 3, column "},
+        {"a bad attribute", "<QV6>\n<alerts>\n\n<barAlert symbol=A/>", ": line 4, column "},
+    };
+    for (const Damaged& c : damaged) {
+        std::ofstream(Path()) << c.text;
+        TScriptedPrompt prompt;
+        TAlertList broken(host_, Path());
+        EXPECT_FALSE(broken.LoadFromFile(false)) << c.name;
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
+        const std::string& told = prompt.messages[0];
+        EXPECT_EQ(told.rfind("error in \"" + Path() + "\"" + c.where, 0), 0u) << c.name << ": " << told;
+        EXPECT_GT(told.size(), told.find(": ", told.find("column")) + 3) << c.name << ": " << told << " says no why";
+        EXPECT_EQ(broken.Count(), 0) << c.name;
+    }
 }
 
 TEST_F(AlertsTest, ABadFormulaInTheMiddleKeepsEveryAlertAndABackup) {

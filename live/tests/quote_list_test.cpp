@@ -125,11 +125,14 @@ TEST_F(QuoteListTest, AListThatDoesNotReadIsShownAndKeptBeforeItIsWrittenOver) {
     struct Case {
         const char* name;
         const char* text;
+        const char* why;   // what the message says after the path
     };
     const Case cases[] = {
-        {"truncated", "<?xml version=\"1.0\"?>\n<QV6 version=\"6.01\"><quotes><quote symbol=\"ES\"/><quo"},
-        {"not xml", "ES\nNQ\n"},
-        {"another file", "<?xml version=\"1.0\"?>\n<quoteGrid><columns/></quoteGrid>"},
+        {"truncated", "<?xml version=\"1.0\"?>\n<QV6 version=\"6.01\"><quotes><quote symbol=\"ES\"/><quo",
+         ": line 2, column "},
+        {"not xml", "ES\nNQ\n", ": line "},
+        {"another file", "<?xml version=\"1.0\"?>\n<quoteGrid><columns/></quoteGrid>",
+         ": there is no \"quotes\" element in a \"QV6\" root"},
     };
     for (const Case& c : cases) {
         const fs::path path = dir_ / "quotes.qv";
@@ -140,7 +143,8 @@ TEST_F(QuoteListTest, AListThatDoesNotReadIsShownAndKeptBeforeItIsWrittenOver) {
         EXPECT_FALSE(list.LoadFromFile()) << c.name;
         EXPECT_EQ(list.Count(), 0) << c.name;
         ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
-        EXPECT_EQ(prompt.messages[0], "error in \"" + path.string() + "\"") << c.name;
+        EXPECT_EQ(prompt.messages[0].rfind("error in \"" + path.string() + "\"" + c.why, 0), 0u)
+            << c.name << ": " << prompt.messages[0];
         // Closing the window writes the list: the old file is kept first.
         list.AddSymbol("NQ", false);
         ASSERT_TRUE(list.SaveToFile()) << c.name;

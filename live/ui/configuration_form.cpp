@@ -4,7 +4,10 @@
 #include "core/ui/number_field.h"
 
 #include "core/global_options.h"
+#include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/message_dialogs.h"
+#include "platform/private_profile.h"
 #include "core/log.h"
 #include "core/prompt.h"
 #include "live/alert_email.h"
@@ -202,6 +205,7 @@ void TConfigurationForm::UpdateButtons() {
 void TConfigurationForm::SaveClick() {
     if (!save_->isEnabled()) return;
     bool written = true;
+    std::string not_written;
     if (pages_->currentIndex() == kLiveDataPage) {
         // A count that is none is refused by name rather than leaving Save dead without a word.
         if (!CheckNumberFields(this)) return;
@@ -209,10 +213,14 @@ void TConfigurationForm::SaveClick() {
         options.LimitLiveBarsOnLoad = limit_bars_->isChecked();
         options.MaxBars = cf::PositiveOrMinusOne(max_bars_);
         options.MaxDays = cf::PositiveOrMinusOne(max_days_);
-        // Each write that fails is told, with its reason, as it happens.
+        const platform::TProfileWriteFailures failures;
         written = WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", options.LimitLiveBarsOnLoad);
-        written = WriteMainIniInteger("Livedata", "MaxBars", options.MaxBars) && written;
-        written = WriteMainIniInteger("Livedata", "MaxDays", options.MaxDays) && written;
+        written = written && WriteMainIniInteger("Livedata", "MaxBars", options.MaxBars);
+        written = written && WriteMainIniInteger("Livedata", "MaxDays", options.MaxDays);
+        if (!written)
+            not_written = "The live data settings could not be written to \"" +
+                          (failures.Any() ? failures.File() : GetMainIniPath()) + "\": " +
+                          (failures.Any() ? failures.Reason() : std::string("the settings file refused them")) + ".";
     } else {
         TEmailSettings mail;
         mail.smtp_server = cf::Trimmed(server_);
@@ -221,11 +229,12 @@ void TConfigurationForm::SaveClick() {
         mail.user_name = cf::Trimmed(user_);
         // Kept only while the user asks for it; unticked, the stored one goes.
         mail.password = save_password_->isChecked() ? cf::Trimmed(password_) : std::string();
-        written = mail.Write();
-        if (!written) Log().LogError("The e-mail settings could not be written to QV.INI");
+        written = mail.Write({}, &not_written);
     }
-    // Changes that did not reach the file stay changes: Save stays offered.
+    // Changes that did not reach the file stay changes: Save stays offered,
+    // and the user hears why each time.
     if (written) SetModified(false);
+    else ShowMessageBox(not_written);
 }
 
 void TConfigurationForm::PageChanged(int index) {

@@ -224,6 +224,7 @@ void TQuoteListForm::AddSymbolAt(int row) {
     FillRow(row);
     grid_->setCurrentCell(row, std::max(0, grid_->currentColumn()));
     AddToIniList("Symbols", symbol);
+    SaveList();
 }
 
 void TQuoteListForm::AddSymbol() {
@@ -247,6 +248,7 @@ void TQuoteListForm::DeleteSymbol() {
     // The grid keeps its number of rows.
     rows_.push_back(nullptr);
     grid_->insertRow(grid_->rowCount());
+    SaveList();
 }
 
 void TQuoteListForm::DeleteAll() {
@@ -254,6 +256,7 @@ void TQuoteListForm::DeleteAll() {
     std::fill(rows_.begin(), rows_.end(), nullptr);
     FillAllRows();
     list_->Clear();
+    SaveList();
 }
 
 // ---- columns ----
@@ -403,6 +406,27 @@ void TQuoteListForm::SaveLayout() {
                        "application: " + why);
 }
 
+bool TQuoteListForm::SaveList() {
+    if (!list_ || list_alive_.expired()) return true;
+    std::string why;
+    if (list_->SaveToFile(&why)) {
+        list_unsaved_ = false;
+        return true;
+    }
+    // The symbols stay in the window; the next change or the close writes
+    // them again, and a close that cannot write them does not happen.
+    list_unsaved_ = true;
+    Log().LogError("Unable to save Quote list. \"quotes.qv\" may be Read Only, or open in another application: " + why);
+    ShowMessageBox("Unable to save the quote list \"" + list_->Path() + "\": " + why +
+                   ". The list is kept in the Quotes window and written with its next change or when the window "
+                   "closes.");
+    return false;
+}
+
+bool TQuoteListForm::SaveOwnFiles() { return !initialized_ || finished_ || !list_unsaved_ || SaveList(); }
+
+bool TQuoteListForm::CloseQuery() { return SaveOwnFiles(); }
+
 void TQuoteListForm::FinishClose() {
     // A window that never read the files writes none of them.
     if (finished_ || !initialized_) return;
@@ -410,8 +434,10 @@ void TQuoteListForm::FinishClose() {
     std::fill(rows_.begin(), rows_.end(), nullptr);
     if (list_ && !list_alive_.expired()) {
         list_->SetUpdateHandler(nullptr);
+        // Every change was written as it was made; only one the file refused
+        // is left, and a close the user could refuse has asked already.
         std::string why;
-        if (!list_->SaveToFile(&why))
+        if (list_unsaved_ && !list_->SaveToFile(&why))
             Log().LogError("Unable to save Quote list. \"quotes.qv\" may be Read Only, or open in another application: " +
                            why);
         list_->Clear();

@@ -33,6 +33,9 @@ public:
     std::string DefaultTitle() const override;
     int WindowType() const override { return 1; }
     std::string ElementName() const override { return "quoteList"; }
+    // Writes a change quotes.qv refused before; false (the user told why)
+    // keeps the window, and the workspace or program closing, open.
+    bool SaveOwnFiles() override;
     void SetTitleSuffix(const std::string& suffix) { title_suffix_ = suffix; }
 
     // ---- the controls ----
@@ -58,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool CloseQuery() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -79,6 +83,9 @@ private:
     void MoveRow(int from, int to);
     void OpenPopup(const QPoint& global, bool on_header);
     void SaveLayout();
+    // Writes the list after a change; false, the user told why, when the
+    // file refused it (the list stays as it is).
+    bool SaveList();
     void FinishClose();
     std::string LayoutPath() const;
 
@@ -97,4 +104,5 @@ private:
     std::string title_suffix_;
     bool initialized_ = false;
     bool finished_ = false;
+    bool list_unsaved_ = false;
 };

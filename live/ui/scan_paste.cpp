@@ -2,12 +2,12 @@
 #include "live/ui/scan_paste.h"
 
 #include "core/folders.h"
-#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "core/ui/desktop_open.h"
 #include "live/xlsx_sheet.h"
 #include "tools/string_table.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -20,9 +20,9 @@ TScanFileOpener& Opener() {
     return opener;
 }
 
-bool OpenWithDesktop(const std::string& path) {
-    if (Opener()) return Opener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+bool OpenFile(const std::string& path, std::string& why) {
+    if (Opener()) return Opener()(path, &why);
+    return OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(path)), &why);
 }
 
 }  // namespace scan_paste
@@ -37,6 +37,8 @@ std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& c
     FormatGridInSpreadsheet(sheet, grid, col_widths, color);
     const std::string path = (std::filesystem::path(GetExportFolder()) / (file_stem + ".xlsx")).string();
     sheet.SaveAs(path);
-    if (!scan_paste::OpenWithDesktop(path)) Log().LogWarning("No program opened " + path);
+    std::string why;
+    if (!scan_paste::OpenFile(path, why))
+        ShowMessageBox("The workbook is saved as \"" + path + "\"; it could not be opened: " + why + ".");
     return path;
 }

@@ -2,8 +2,9 @@
 // tab-separated text on the clipboard, then pasted and formatted into a
 // spreadsheet (live/xlsx_sheet.h) with the grid's column widths, colours,
 // bold text, centring and hairline borders, saved as an .xlsx workbook in the
-// export folder and opened with the desktop's default application. Tests put
-// an opener that opens nothing in place.
+// export folder and opened with the desktop's default application; when
+// nothing opens it the user is told where it is. Tests put an opener that
+// opens nothing in place.
 #pragma once
 #include "live/scan_utilities.h"
 
@@ -13,8 +14,9 @@
 
 class TStringTable;
 
-// Opens a file with the desktop's default application; false when none did.
-using TScanFileOpener = std::function<bool(const std::string& path)>;
+// Opens a file with the desktop's default application; false, with why,
+// when none did.
+using TScanFileOpener = std::function<bool(const std::string& path, std::string* why)>;
 // Empty brings the desktop back.
 void SetScanFileOpener(TScanFileOpener opener);
 

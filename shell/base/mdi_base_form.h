@@ -58,6 +58,10 @@ public:
     // its changes saved. Writing an element alone saves nothing, as the file
     // it went into may still fail.
     virtual void MarkSaved() {}
+    // Writes what the window keeps in files of its own and has not written
+    // yet, before the workspace or the program closes; false, the user told
+    // why, keeps the window and the workspace open.
+    virtual bool SaveOwnFiles() { return true; }
 
     // status: 0 normal, 1 minimized, 2 maximized; a width or height below 0 keeps the current one.
     void SetPlacement(int left, int width, const std::string& user_title, int status, int height, int top);

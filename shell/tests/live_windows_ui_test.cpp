@@ -6,6 +6,7 @@
 #include "chart/ui/chart_window_services.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/ini_controls.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/listeners.h"
@@ -36,6 +37,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace live_windows_ui_test {
@@ -165,6 +169,50 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     my_alerts->trigger();
     EXPECT_TRUE(shown);
     main.ScreenManager()->CloseWorkspace(false);
+}
+
+// Exit with a change of the quote list that quotes.qv refused: the program
+// stays open with the Quotes window and its list, as after a failed
+// workspace save, and ends once the file takes the list.
+TEST_F(LiveWindowsRoad, ExitWithAQuoteListItsFileRefusedKeepsTheProgramOpen) {
+    WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    ASSERT_TRUE(ShowWithTheTestBroker(main));
+    QApplication::processEvents();
+    main.ScreenManager()->ToggleQuotesWindow();
+    TQuoteListForm* quotes = FindWindow<TQuoteListForm>(main);
+    ASSERT_NE(quotes, nullptr);
+    const auto add = [&](const char* symbol) {
+        WhenModalShown([symbol](QWidget* w) {
+            auto* symbol_prompt = qobject_cast<TGetSymbolForm*>(w);
+            ASSERT_NE(symbol_prompt, nullptr);
+            symbol_prompt->SymbolCombo->setEditText(symbol);
+            symbol_prompt->OKButton->click();
+        });
+        quotes->AddSymbolAction->trigger();
+    };
+    add("ES");
+    const std::filesystem::path path = ProgramQuoteList()->Path();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    add("NQ");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+
+    main.close();
+    EXPECT_TRUE(main.isVisible()) << "the program ended with the list unwritten";
+    ASSERT_EQ(FindWindow<TQuoteListForm>(main), quotes);
+    EXPECT_EQ(ProgramQuoteList()->Count(), 2);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[1].rfind("Unable to save the quote list \"" + path.string() + "\": The file is read-only", 0),
+              0u)
+        << prompt.messages[1];
+
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    std::ifstream in(path);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("\"NQ\""), std::string::npos) << saved;
 }
 
 // A formula of My Alerts whose clauses cannot be read (a price clause written

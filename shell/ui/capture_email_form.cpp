@@ -248,10 +248,12 @@ void TSetupEmailForm::SendClick() {
     settings.sender = m.from;
     settings.user_name = m.user;
     settings.password = save_password_->isChecked() ? m.password : std::string();
-    settings.Write();
+    std::string not_kept;
+    settings.Write({}, &not_kept);
     WriteIniString(GetMainIniName(), kEmailSection, "ToAddressEditList", m.recipients);
 
     if (sent) ShowMessageBox("Your email has been sent.");
     else ShowMessageBox("An error occurred sending your email:  " + reason);
+    if (!not_kept.empty()) ShowMessageBox(not_kept);
     done(1);
 }

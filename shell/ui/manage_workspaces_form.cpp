@@ -158,6 +158,19 @@ void TManageWorkspacesForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     root_ = GetGroupsFolder();
     if (!save_mode_) FileList->setFocus();
+    // Empty lists alone would not say why: a groups folder that cannot be
+    // used is told as soon as the dialog is up.
+    if (Folder().empty()) QMetaObject::invokeMethod(this, [this] { FolderUsable(); }, Qt::QueuedConnection);
+}
+
+bool TManageWorkspacesForm::FolderUsable() const {
+    const std::string folder = Folder().empty() ? root_ : Folder();
+    const std::string problem = Folder().empty() && WorkspaceFolderProblem(folder).empty()
+                                    ? std::string("it could not be read")
+                                    : WorkspaceFolderProblem(folder);
+    if (problem.empty()) return true;
+    ShowMessageBox("The workspace folder \"" + folder + "\" cannot be used: " + problem + ".");
+    return false;
 }
 
 void TManageWorkspacesForm::DirectoryChanged(const QString& folder) {
@@ -195,6 +208,7 @@ void TManageWorkspacesForm::ActionClick() {
         ShowMessageBox("\"" + name + "\" is not a valid workspace name");
         return;
     }
+    if (!FolderUsable()) return;
     const std::string path = SavePath();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && !ConfirmReplace(path)) return;

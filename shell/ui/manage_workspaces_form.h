@@ -59,6 +59,9 @@ private:
     void DeleteGroupClick();
     void NewGroupClick();
     bool InsideRoot(const QString& path, bool allow_root) const;
+    // Whether the folder shown can take a workspace; when not, the user is
+    // told which folder and why.
+    bool FolderUsable() const;
 
     bool save_mode_ = false;
     bool delete_mode_ = false;

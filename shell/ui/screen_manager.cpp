@@ -79,6 +79,10 @@ void TScreenManager::ApplyLastBarDisplay() {
 }
 
 bool TScreenManager::QueryCloseWorkspace() {
+    // A window whose own file refused its changes keeps the workspace open,
+    // as a workspace save that fails does.
+    for (TQVMDIBaseForm* w : Windows())
+        if (!w->SaveOwnFiles()) return false;
     if (!HasModifiedCharts()) return true;
     const int answer = AskSaveWorkspace();
     if (answer == kMrCancel) return false;

@@ -78,6 +78,12 @@ const char* kUnsavedSwingsQuestion =
 // ---- writing ----
 
 bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
+    // A relative name would land in whatever folder the process stands in,
+    // and be stored as the workspace to open next time from anywhere.
+    if (!fs::path(path).is_absolute()) {
+        ShowMessageBox("Unable to save the workspace \"" + path + "\": it names no folder.");
+        return false;
+    }
     TWorkspaceHeader header;
     header.last_bars = last_bar_display_;
     header.pdl = main_form_->PdlAction()->isChecked();

@@ -1,7 +1,9 @@
 #include "tools/ui/chart_colors_form.h"
 
+#include "core/folders.h"
 #include "core/ini_access.h"
-#include "core/log.h"
+#include "core/message_dialogs.h"
+#include "platform/private_profile.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "shell/base/pending_forms.h"
@@ -136,10 +138,17 @@ void TChartColorsForm::SetDefaults() {
 void TChartColorsForm::done(int result) {
     if (result == QDialog::Accepted) {
         const std::vector<TChartColorKey>& keys = ChartColorKeys();
+        const platform::TProfileWriteFailures failures;
         bool written = true;
         for (size_t i = 0; i < keys.size(); ++i)
             written &= WriteMainIniInteger(keys[i].section, keys[i].key, combos_[i]->SelectedColor());
-        if (!written) Log().LogError("The chart colours could not all be written to " + GetMainIniName());
+        if (!written) {
+            // The dialog stays with what the user chose, to try again or cancel.
+            const std::string file = failures.Any() ? failures.File() : GetMainIniPath();
+            const std::string why = failures.Any() ? failures.Reason() : "the settings file refused them";
+            ShowMessageBox("The chart colours could not be written to \"" + file + "\": " + why + ".");
+            return;
+        }
     }
     QDialog::done(result);
 }

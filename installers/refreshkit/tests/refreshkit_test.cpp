@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -231,7 +232,47 @@ TEST_F(RefreshkitTest, MissingFoldersAndTreeFailuresGiveTheErrorsStatus) {
     EXPECT_FALSE(CopyUserFolders(old_, base_, tree, messages));
     ASSERT_EQ(tree.errors.size(), 1u);
     EXPECT_NE(tree.errors[0].find("Week"), std::string::npos) << tree.errors[0];
-    EXPECT_EQ(statuses.back(), "Copy Complete with errors.");
+    EXPECT_NE(tree.errors[0].find(": Not a directory"), std::string::npos) << tree.errors[0];
+    EXPECT_EQ(statuses.back(), "Copy Complete with errors. Not carried: 1 file or folder, listed below.");
+}
+
+// Files that cannot be carried are each listed with the system's reason and
+// the rest goes on: the later files of their folder, the later folders, the
+// ini files and their clean-up; the end says how many were not carried.
+// Made as root meets them: a target its owner made read-only, a target that
+// is a folder.
+TEST_F(RefreshkitTest, FilesThatCannotBeCarriedAreListedWithTheReasonAndTheRestGoesOn) {
+    Put(old_ / "db" / "a.cds", "a");
+    Put(old_ / "Groups" / "Week" / "w.qvw", "w");
+    Put(old_ / "Groups" / "Week" / "x.qvw", "x");
+    Put(old_ / "Groups" / "Year" / "y.qvw", "y");
+    Put(old_ / "Sets" / "a.set", "a");
+    Put(old_ / "Sets" / "b.set", "b");
+    for (const char* f : {"QVSets", "Dates", "Templates"}) Put(old_ / f / "x", "x");
+    Put(old_ / "QV.INI", "[Open]\nDefaultWorkspace=/old/w.qvw\nOpenLast=1\n");
+    Put(base_ / "Groups" / "Week" / "w.qvw", "mine");
+    fs::permissions(base_ / "Groups" / "Week" / "w.qvw", fs::perms::owner_read);
+    fs::create_directories(base_ / "Sets" / "a.set" / "in the way");
+
+    TCopySession session;
+    std::vector<std::string> statuses, messages;
+    session.status = [&](const std::string& s) { statuses.push_back(s); };
+    EXPECT_FALSE(CopyUserFolders(old_, base_, session, messages));
+    ASSERT_EQ(session.errors.size(), 2u);
+    EXPECT_EQ(session.errors[0], "Cannot create file \"" + (base_ / "Groups" / "Week" / "w.qvw").string() +
+                                     "\": The file is read-only.");
+    EXPECT_EQ(session.errors[1].rfind("Cannot create file \"" + (base_ / "Sets" / "a.set").string() + "\": ", 0), 0u)
+        << session.errors[1];
+    EXPECT_EQ(session.not_carried, (std::vector<std::string>{(old_ / "Groups" / "Week" / "w.qvw").string(),
+                                                             (old_ / "Sets" / "a.set").string()}));
+    EXPECT_EQ(statuses.back(), "Copy Complete with errors. Not carried: 2 files or folders, listed below.");
+    for (const char* f : {"db/a.cds", "Groups/Week/x.qvw", "Groups/Year/y.qvw", "Sets/b.set", "QVSets/x", "Dates/x",
+                          "Templates/x", "QV.INI"})
+        EXPECT_TRUE(fs::exists(base_ / f)) << f;
+    std::ifstream kept(base_ / "Groups" / "Week" / "w.qvw");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "mine");
+    EXPECT_EQ(platform::ReadProfileString(base_ / "QV.INI", "Open", "DefaultWorkspace").value_or("<gone>"), "<gone>");
+    fs::permissions(base_ / "Groups" / "Week" / "w.qvw", fs::perms::owner_all);
 }
 
 TEST_F(RefreshkitTest, WindowAsksToLocateAndAlwaysEndsWithTheNote) {

@@ -17,6 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace configuration_form_test {
 
 class ConfigurationFormTest : public ::testing::Test, public TTestBase {
@@ -127,27 +130,75 @@ TEST_F(ConfigurationFormTest, EmailPageSavesTrimmedAndThePasswordOnlyWhenAsked) 
     EXPECT_TRUE(Child<QCheckBox>(reopened, "SavePasswordCheckBox")->isChecked());
 }
 
-// Settings the file refused stay unsaved changes: Save stays offered and
-// the form does not close without the question. A file its owner made
-// read-only is refused whoever saves, root included.
-TEST_F(ConfigurationFormTest, ChangesTheSettingsFileRefusedStayUnsaved) {
+// Settings the file refused stay unsaved changes: Save stays offered, the
+// form does not close without the question, and each Save tells the user the
+// file and the system's reason (of privacy only where a password is kept).
+// A file its owner made read-only is refused whoever saves, root included.
+TEST_F(ConfigurationFormTest, ChangesTheSettingsFileRefusedStayUnsavedAndAreTold) {
+    struct Case {
+        const char* name;
+        int page;
+        const char* password;   // typed and kept; empty: none
+        const char* told;
+    };
+    const Case cases[] = {
+        {"e-mail without a password", TConfigurationForm::kEmailPage, "", "The e-mail settings could not be written"},
+        {"e-mail with a password", TConfigurationForm::kEmailPage, "secret", "The e-mail settings could not be written"},
+        {"live data", TConfigurationForm::kLiveDataPage, "", "The live data settings could not be written"},
+    };
     const std::string ini = GetMainIniPath();
-    WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", false);
-    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
-    TConfigurationForm form;
-    form.show();
-    Type(Child<QLineEdit>(form, "ServerEdit"), "smtp.example.com");
-    auto* save = Child<QPushButton>(form, "SaveButton");
-    save->click();
-    EXPECT_TRUE(form.Modified());
-    EXPECT_TRUE(save->isEnabled());
-    EXPECT_FALSE(Child<QPushButton>(form, "CloseButton")->isEnabled());
-    EXPECT_EQ(TEmailSettings::Read().smtp_server, "");
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", false);
+        WriteIniString(GetMainIniName(), "FTP", "SMTPServer", "");
+        const std::string before = [&] {
+            std::ifstream in(ini);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+        TConfigurationForm form;
+        form.show();
+        Child<QTabWidget>(form, "PageControl")->setCurrentIndex(c.page);
+        if (c.page == TConfigurationForm::kEmailPage) {
+            Type(Child<QLineEdit>(form, "ServerEdit"), "smtp.example.com");
+            if (*c.password) {
+                Type(Child<QLineEdit>(form, "PasswordEdit"), c.password);
+                Child<QCheckBox>(form, "SavePasswordCheckBox")->click();
+            }
+        } else {
+            Child<QCheckBox>(form, "LimitBarsCheckBox")->click();
+        }
+        auto* save = Child<QPushButton>(form, "SaveButton");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            save->click();
+            EXPECT_TRUE(form.Modified()) << c.name;
+            EXPECT_TRUE(save->isEnabled()) << c.name;
+            EXPECT_FALSE(Child<QPushButton>(form, "CloseButton")->isEnabled()) << c.name;
+            ASSERT_EQ(prompt.messages.size(), static_cast<size_t>(attempt)) << c.name << ": each Save is told";
+            const std::string& told = prompt.messages.back();
+            EXPECT_EQ(told.rfind(std::string(c.told) + " to \"" + ini + "\": The file is read-only", 0), 0u)
+                << c.name << ": " << told;
+            EXPECT_EQ(told.find("private"), std::string::npos) << c.name << ": " << told;
+        }
+        const std::string after = [&] {
+            std::ifstream in(ini);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        EXPECT_EQ(after, before) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u) << c.name << ": the refusal is the owner's to lift";
 
-    ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
-    save->click();
-    EXPECT_FALSE(form.Modified());
-    EXPECT_EQ(TEmailSettings::Read().smtp_server, "smtp.example.com");
+        ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+        save->click();
+        EXPECT_FALSE(form.Modified()) << c.name;
+        if (c.page == TConfigurationForm::kEmailPage) {
+            EXPECT_EQ(TEmailSettings::Read().smtp_server, "smtp.example.com") << c.name;
+            EXPECT_EQ(TEmailSettings::Read().password, c.password) << c.name;
+        } else {
+            EXPECT_TRUE(ReadMainIniBool("Livedata", "LimitLiveBarsOnLoad", false)) << c.name;
+        }
+    }
 }
 
 TEST_F(ConfigurationFormTest, PagesStayWhileSomethingIsUnsaved) {

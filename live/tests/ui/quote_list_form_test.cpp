@@ -23,7 +23,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -280,6 +282,67 @@ TEST_F(QuoteFormTest, AFullLayoutLeavesNoRoomAndALoadAsksToConnectOnce) {
     ChooseColumn(w, w->AddColumnAction, kQuoteVolume);
     EXPECT_EQ(prompt_.messages, std::vector<std::string>{"No Columns available"});
     EXPECT_EQ(Header(w, 5), "C5");
+}
+
+// A quotes.qv the system refuses: every change says so with the system's
+// reason and the list stays in the window; closing the window is refused
+// while the change is unwritten; with the fault gone the close writes the
+// whole list. Made as root would meet them: a file its owner made read-only,
+// a folder in the file's place.
+TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptAndTheWindowStaysOpen) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make_fault, remove_fault;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"read-only file", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::group_read); },
+         [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+         "The file is read-only"},
+        {"a folder in its place",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directories(p / "inside");
+         },
+         [](const fs::path& p) { fs::remove_all(p); }, "it is not a file"},
+    };
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        TQuoteListForm* w = Open();
+        TypeSymbolWhenAsked("ES");
+        RightClickCell(w, 5, 0);
+        w->AddSymbolAction->trigger();
+        const fs::path path = ProgramQuoteList()->Path();
+        ASSERT_NE(QuoteFormRead(path.string()).find("\"ES\""), std::string::npos) << c.name << ": written at once";
+        c.make_fault(path);
+
+        TypeSymbolWhenAsked("NQ");
+        RightClickCell(w, 5, 0);
+        w->AddSymbolAction->trigger();
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
+        EXPECT_EQ(prompt.messages[0].rfind("Unable to save the quote list \"" + path.string() + "\": " + c.why, 0), 0u)
+            << c.name << ": " << prompt.messages[0];
+        EXPECT_EQ(ProgramQuoteList()->Count(), 2) << c.name;
+        EXPECT_EQ(Cell(w, 1, 0), "NQ") << c.name;
+
+        // Closing cannot write it: the window stays, with its list.
+        w->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->IsClosed()) << c.name;
+        EXPECT_EQ(prompt.messages.size(), 2u) << c.name;
+        EXPECT_EQ(ProgramQuoteList()->Count(), 2) << c.name;
+
+        c.remove_fault(path);
+        w->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->IsClosed()) << c.name;
+        const std::string saved = QuoteFormRead(path.string());
+        EXPECT_NE(saved.find("\"ES\""), std::string::npos) << c.name << ": " << saved;
+        EXPECT_NE(saved.find("\"NQ\""), std::string::npos) << c.name << ": " << saved;
+        EXPECT_EQ(prompt.messages.size(), 2u) << c.name;
+        fs::remove(path);
+    }
 }
 
 TEST_F(QuoteFormTest, SymbolPromptAndSymbolHistoryEditor) {

@@ -27,9 +27,11 @@ namespace scan_windows_test {
 class ScanWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanFileOpener([this](const std::string& path) {
+        SetScanFileOpener([this](const std::string& path, std::string* why) {
             opened.push_back(path);
-            return true;
+            if (!opener_fails) return true;
+            *why = "no program for it is installed";
+            return false;
         });
     }
     void TearDown() override {
@@ -37,6 +39,7 @@ protected:
     }
     TTestBase base_;
     std::vector<std::string> opened;
+    bool opener_fails = false;
 };
 
 // The workbook read back without the writer: the zip's members through
@@ -141,6 +144,26 @@ TEST_F(ScanWindowsTest, PasteWritesAFormattedWorkbookAndOpensIt) {
         for (const char* side : {"left", "right", "top", "bottom"})
             EXPECT_STREQ(c.border.child(side).attribute("style").value(), "hair") << side;
         EXPECT_STREQ(c.xf.child("alignment").attribute("horizontal").value(), ref[0] == 'A' ? "" : "center");
+    }
+}
+
+// With no program for the workbook, the user is told where it is and why
+// it did not open; with one, nothing is said.
+TEST_F(ScanWindowsTest, AWorkbookNothingCanOpenIsToldWithItsPlace) {
+    TStringTable grid(2, 2);
+    grid.SetCell(0, 0, "Chart");
+    for (const bool fails : {false, true}) {
+        TScriptedPrompt prompt;
+        opener_fails = fails;
+        const std::string path = PasteGridToExcel(grid, {}, [](int, int) { return kScanWhite; }, "Nowhere");
+        EXPECT_TRUE(std::filesystem::exists(path));
+        if (!fails) {
+            EXPECT_TRUE(prompt.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0],
+                  "The workbook is saved as \"" + path + "\"; it could not be opened: no program for it is installed.");
     }
 }
 

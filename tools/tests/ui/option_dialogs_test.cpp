@@ -148,6 +148,37 @@ TEST_F(OptionDialogs, ChartColorsDefaultsAndKeys) {
     EXPECT_EQ(again.Combo("SwingDownColorCombo")->SelectedColor(), 16711680);
 }
 
+// A QV.INI that cannot be written keeps the dialog open with what the user
+// chose, says why, and changes nothing; once writable, OK writes and closes.
+// A file its owner made read-only is refused whoever writes, root included.
+TEST_F(OptionDialogs, ChartColorsStayOpenWithTheChoiceWhenTheFileRefusesIt) {
+    TScriptedPrompt prompt;
+    WriteMainIniInteger("Colors", "SwingDown", 255);
+    const std::string ini = GetMainIniPath();
+    const std::string before = MainIni();
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+    TChartColorsForm form;
+    form.show();
+    form.Combo("SwingDownColorCombo")->SetSelectedColor(16711680);
+    auto* ok = form.findChild<QPushButton*>("OKButton");
+    ok->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Combo("SwingDownColorCombo")->SelectedColor(), 16711680);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind("The chart colours could not be written to \"" + ini + "\": The file is read-only", 0),
+              0u)
+        << prompt.messages[0];
+    EXPECT_EQ(MainIni(), before);
+
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    ok->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadMainIniInteger("Colors", "SwingDown", -7), 16711680);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+}
+
 // Wave bands that keep only their range flags.
 class FlagBands : public TChartBoxWaveBands {
 public:
