@@ -233,7 +233,12 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
     main_form_->DplAction()->setChecked(header.dpl);
     if (header.selected_index >= 0 && header.selected_index < tab_bar_->count()) {
         tab_bar_->setCurrentIndex(header.selected_index);
-        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) BringWindowToFront(w->Handle());
+        // The selected window comes to the front as it was saved: a
+        // minimized one stays minimized.
+        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) {
+            main_form_->MdiArea()->setActiveSubWindow(w);
+            w->raise();
+        }
     }
     NotifyAlertsChanged();
     UpdateMainCommands();
