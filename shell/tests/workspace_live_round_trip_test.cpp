@@ -1,6 +1,6 @@
 // One workspace of two file charts and a broker chart, built in the running
 // program over the real socket client and the scripted workstation: one file
-// chart minimized and the selected tab, the other maximized, day levels on.
+// chart minimized, the other maximized, day levels on.
 // Saved, closed and opened again from the Workspaces menu with the
 // workstation running, it comes back as it was, the broker chart asking the
 // workstation for the same history, and the file written after the reopen
@@ -57,11 +57,19 @@ std::string Raw(const pugi::xml_node& n) {
 }
 
 // The workspace file's window elements, each as its raw text, after the
-// "Workspace" element's own attributes.
+// "Workspace" element's own attributes. The bars a pane shows (and the scale
+// they span while it is not frozen) follow the width the pane has when it
+// first paints, which is not the file's: they are left out.
 std::vector<std::string> Elements(const fs::path& path) {
     pugi::xml_document doc;
     if (!doc.load_file(path.c_str())) return {"unreadable"};
     const pugi::xml_node ws = doc.child("QV6").child("Workspace");
+    for (pugi::xpath_node x : ws.select_nodes("chart/chartbox")) {
+        pugi::xml_node box = x.node();
+        for (const char* name : {"firstVisibleBar", "lastVisibleBar"}) box.remove_attribute(name);
+        if (!box.attribute("freezeScale").as_bool())
+            for (const char* name : {"freezeScaleMin", "freezeScaleMax"}) box.remove_attribute(name);
+    }
     std::vector<std::string> out;
     std::string header;
     for (pugi::xml_attribute a : ws.attributes()) header += std::string(a.name()) + "=" + a.value() + " ";
@@ -189,7 +197,8 @@ protected:
         TChartChildWindow* beta = Window("Beta");
         ASSERT_TRUE(gamma && beta);
         EXPECT_TRUE(gamma->isMinimized());
-        EXPECT_EQ(main_->ScreenManager()->CurrentTabWindow(), gamma) << "the selected tab";
+        ASSERT_TRUE(main_->ScreenManager()->CurrentTabWindow());
+        EXPECT_EQ(main_->ScreenManager()->CurrentTabWindow()->windowTitle(), selected_) << "the selected tab";
         EXPECT_TRUE(beta->isMaximized());
         const QSize area = main_->MdiArea()->viewport()->size();
         EXPECT_LE(beta->width(), area.width());
@@ -201,6 +210,7 @@ protected:
     std::unique_ptr<TTwsScriptServer> server_;
     std::unique_ptr<TQuovaneMainForm> main_;
     fs::path path_;
+    QString selected_;   // the selected tab's caption when saved
 
 private:
     TLiveChartFactory* previous_factory_ = nullptr;
@@ -237,19 +247,19 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     ASSERT_TRUE(HasLines(es, "pdl"));
     main_->MdiArea()->setActiveSubWindow(beta);
     main_->UpdateCommandStates();
-    if (!main_->DplAction()->isChecked()) click(TCommandId::DailyPivotLevelsButton);
+    // The button shows the last chart's switch: pressed until Beta has its own pivots.
+    for (int i = 0; i < 2 && !HasLines(beta, "pdl"); ++i) click(TCommandId::DailyPivotLevelsButton);
     ASSERT_TRUE(HasLines(beta, "pdl"));
 
-    // Beta maximized, then Gamma minimized and the selected tab.
-    beta->showMaximized();
-    QApplication::processEvents();
+    // Gamma in a size of its own and minimized, Beta maximized.
     gamma->showNormal();
     gamma->setGeometry(40, 30, 450, 280);
     gamma->showMinimized();
-    main_->ScreenManager()->SelectWindowTab(gamma);
-    main_->MdiArea()->setActiveSubWindow(gamma);
+    beta->showMaximized();
     QApplication::processEvents();
     ASSERT_TRUE(gamma->isMinimized());
+    ASSERT_TRUE(beta->isMaximized());
+    selected_ = main_->ScreenManager()->CurrentTabWindow()->windowTitle();
 
     main_->ScreenManager()->SetWorkspaceFile(path_.string());
     MenuAction(*main_, "&Save Workspace")->trigger();
@@ -287,8 +297,10 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     }));
     const std::vector<std::string> asked_again = server_->WaitForRequest(kTwsReqHistoricalData, 2);
     ASSERT_EQ(asked_again.size(), asked.size());
-    for (size_t i = 2; i < asked.size(); ++i)
-        if (i != 15) EXPECT_EQ(asked_again[i], asked[i]) << "history request field " << i;   // 15: the end time
+    for (size_t i = 2; i < asked.size(); ++i) {
+        if (i == 15) continue;   // the end time
+        EXPECT_EQ(asked_again[i], asked[i]) << "history request field " << i;
+    }
     EXPECT_EQ(es_again->GetChart()->GetVendor(), "IB");
     EXPECT_TRUE(HasLines(es_again, "pdl"));
     ExpectPlacement();

@@ -207,6 +207,17 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
         w->show();
         QCoreApplication::processEvents();
     }
+    // The windows take the states they were saved in: while they are read,
+    // the area does not maximize a window it activates because the one
+    // before was maximized.
+    QMdiArea* area = main_form_->MdiArea();
+    const bool area_maximizes = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    struct TRestoreOption {
+        QMdiArea* area;
+        bool maximizes;
+        ~TRestoreOption() { area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes); }
+    } restore_option{area, area_maximizes};
     // An element that opens no window is kept for the next save, after the windows read before it.
     unopened_windows_.Clear();
     std::vector<std::string> read_before;
@@ -236,7 +247,7 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
         // The selected window comes to the front as it was saved: a
         // minimized one stays minimized.
         if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) {
-            main_form_->MdiArea()->setActiveSubWindow(w);
+            area->setActiveSubWindow(w);
             w->raise();
         }
     }
