@@ -3,6 +3,8 @@
 // for a feed the factory does not serve, the pane logs that the feed is not
 // available and opens nothing.
 #pragma once
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,15 @@ public:
     virtual std::unique_ptr<TChart> CreateBrokerChart(const TBrokerContract& contract, const std::string& request,
                                                       std::function<void()> attach, TLiveChartWindow* window,
                                                       int& result) = 0;
+    // Writes under a broker chart's "chartbox" element what it was asked for
+    // beyond its symbol and bar size, so that the element can ask again.
+    // Nothing by default.
+    virtual void WriteBrokerChart(TChart& chart, pugi::xml_node chartbox);
+    // A broker chart asked for again from such an element, its symbol and
+    // bar size given; as CreateBrokerChart otherwise. None by default.
+    virtual std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
+                                                       const std::string& bar_size, std::function<void()> attach,
+                                                       TLiveChartWindow* window, int& result);
 };
 
 // The factory in use (nullptr: none); the caller keeps ownership.

@@ -34,6 +34,14 @@ char IBBarSizeLetter(const std::string& bar_size) {
     return 'I';
 }
 
+char IBDurationLetter(const std::string& duration) {
+    const std::string upper = UpperCase(duration);
+    if (upper.find("DAY") != std::string::npos) return 'D';
+    if (upper.find("WEEK") != std::string::npos) return 'W';
+    if (upper.find("MONTH") != std::string::npos) return 'M';
+    return 'I';
+}
+
 // ---- the bar list ----
 
 TBarListLiveIB::TBarListLiveIB(const TBrokerContract& contract, int& result, std::function<void()> notification,
@@ -138,10 +146,13 @@ std::unique_ptr<TChartLiveIB> TChartLiveIB::Create(const TBrokerContract& contra
                                                    char letter) {
     std::unique_ptr<TChartLiveIB> chart(new TChartLiveIB(contract.symbol, contract.bar_size, false, letter));
     chart->window_ = window;
+    chart->contract_ = std::make_unique<TBrokerContract>(contract);
     chart->SetBarList(std::make_unique<TBarListLiveIB>(contract, result, std::move(notification), window));
     if (result == 0) chart->CreateRecord("IB");
     return chart;
 }
+
+TChartLiveIB::~TChartLiveIB() = default;
 
 int TChartLiveIB::GetDataFeed() { return kDataFeedIB; }
 

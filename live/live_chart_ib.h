@@ -48,10 +48,13 @@ private:
 
 class TChartLiveIB : public TChartLive {
 public:
+    ~TChartLiveIB() override;
     // `letter` is the chart's interval letter (from the contract's duration).
     static std::unique_ptr<TChartLiveIB> Create(const TBrokerContract& contract, int& result,
                                                 std::function<void()> notification, TLiveChartWindow* window,
                                                 char letter);
+    // The contract the chart was asked for: a workspace keeps it to ask again.
+    const TBrokerContract& Contract() const { return *contract_; }
 
     int GetDataFeed() override;
     bool MatchesRequest(const std::string& text) override;
@@ -62,6 +65,7 @@ public:
 
 private:
     using TChartLive::TChartLive;
+    std::unique_ptr<TBrokerContract> contract_;
 };
 
 // Minutes of a broker bar size: the number before the first blank (default
@@ -69,3 +73,7 @@ private:
 int IBBarSizeMinutes(const std::string& bar_size);
 // The list's letter of a bar size: 'D' for "day", 'W' "week", 'M' "month", else 'I'.
 char IBBarSizeLetter(const std::string& bar_size);
+// A broker chart's own letter, which names it, comes from how far back its
+// history goes: 'D', 'W' or 'M' when the duration says day, week or month
+// (in any case), else 'I'.
+char IBDurationLetter(const std::string& duration);

@@ -3,6 +3,8 @@
 
 #include "chart/live_chart_factory.h"
 #include "core/chart.h"
+#include "live/ib_connection.h"
+#include "live/ib_contract_element.h"
 #include "live/live_chart_esignal.h"
 #include "live/live_chart_ib.h"
 
@@ -27,6 +29,21 @@ public:
                                               int& result) override {
         const char letter = request.empty() ? 'I' : request.front();
         return TChartLiveIB::Create(contract, result, std::move(attach), window, letter);
+    }
+
+    void WriteBrokerChart(TChart& chart, pugi::xml_node chartbox) override {
+        if (auto* broker = dynamic_cast<TChartLiveIB*>(&chart)) WriteBrokerContract(broker->Contract(), chartbox);
+    }
+
+    std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
+                                               const std::string& bar_size, std::function<void()> attach,
+                                               TLiveChartWindow* window, int& result) override {
+        // Without the workstation the chart cannot come now; the workspace
+        // says so once, naming it, and keeps its element.
+        result = -1;
+        if (TInteractiveBrokerConnection* c = GlobalIBConnection(); !c || !c->IsConnected()) return nullptr;
+        const TBrokerContract contract = ReadBrokerContract(chartbox, symbol, bar_size);
+        return TChartLiveIB::Create(contract, result, std::move(attach), window, IBDurationLetter(contract.duration));
     }
 };
 

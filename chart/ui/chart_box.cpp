@@ -187,6 +187,7 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
 // A failed load leaves the pane without a chart, as a chart it could not
 // read would be one it cannot show either.
 int TQvChartBox::AfterLoad(std::unique_ptr<TChart> chart, bool loaded) {
+    awaited_element_.reset();
     if (swings_) swings_->AttachChart(nullptr);
     if (!chart || !loaded) {
         chart_.reset();
@@ -209,6 +210,7 @@ int TQvChartBox::OpenLiveChart(const TLiveChartRequest& request, const TSpreadRe
     Request.spread.factor2 = spread.factor2;
     Request.spread.factor3 = spread.factor3;
     Request.live = true;
+    Request.chart_type = request.chart_type;
     Request.request_by_days = request.request_by_days;
     Request.number_of_days = request.number_of_days;
     TWaitCursor wait;
@@ -257,18 +259,52 @@ int TQvChartBox::CreateBrokerChart(const TBrokerContract& contract, const std::s
     int result = -1;
     std::unique_ptr<TChart> chart;
     try {
-        chart = factory->CreateBrokerChart(contract, request, [this] {
-            AttachChart();
-            Invalidate();
-        }, live_window_, result);
+        chart = factory->CreateBrokerChart(contract, request, [this] { BrokerHistoryArrived(); }, live_window_,
+                                           result);
     } catch (const std::exception& e) {
         Log().LogError(e.what());
         result = -1;
     }
+    return TakeBrokerChart(std::move(chart), result);
+}
+
+int TQvChartBox::RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live) {
+    TLiveChartFactory* factory = LiveChartFactory();
+    if (!factory || !factory->ServesFeed(kFeedBroker)) {
+        Log().LogError("Live charts of data feed " + std::to_string(kFeedBroker) + " are not available: " +
+                       live.symbol + " was not opened");
+        return -1;
+    }
+    int result = -1;
+    std::unique_ptr<TChart> chart;
+    try {
+        chart = factory->RestoreBrokerChart(chartbox, live.symbol, live.interval, [this] { BrokerHistoryArrived(); },
+                                            live_window_, result);
+    } catch (const std::exception& e) {
+        Log().LogError(e.what());
+        result = -1;
+    }
+    return TakeBrokerChart(std::move(chart), result);
+}
+
+int TQvChartBox::TakeBrokerChart(std::unique_ptr<TChart> chart, int result) {
+    awaited_element_.reset();
     if (!chart || result != 0) return -1;
     if (swings_) swings_->AttachChart(nullptr);
     chart_ = std::move(chart);  // its bars arrive later; the feed attaches them then
+    // What the element says of the chart: the letter of its bars.
+    if (chart_->BarList()) Request.chart_type = chart_->BarList()->IntervalLetter();
     return 0;
+}
+
+void TQvChartBox::BrokerHistoryArrived() {
+    AttachChart();
+    if (awaited_element_) {
+        // The element's parts need the bars: read them now, once.
+        const std::unique_ptr<pugi::xml_document> element = std::move(awaited_element_);
+        ReadElementAfterLoad(element->first_child());
+    }
+    Invalidate();
 }
 
 void TQvChartBox::AttachChart() {
@@ -284,6 +320,7 @@ void TQvChartBox::AttachChart() {
 }
 
 void TQvChartBox::FreeChart() {
+    awaited_element_.reset();
     if (swings_) swings_->AttachChart(nullptr);
     chart_.reset();
 }

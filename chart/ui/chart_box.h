@@ -187,6 +187,12 @@ public:
     int CreateLiveChart(const TLiveChartRequest& request);
     int OpenBrokerChart(const TBrokerContract& contract, const std::string& request);
     int CreateBrokerChart(const TBrokerContract& contract, const std::string& request);
+    // A broker chart read from a workspace waits for its history: until it
+    // has come, the pane holds its element and writes it back as read, and
+    // the parts read after a load (drawn objects, swings, overlays...) are
+    // read only then, as with no bars every drawn object would be out of
+    // range. True while it waits.
+    bool AwaitsHistory() const { return awaited_element_ != nullptr; }
     // The window live charts of this pane hand their bars to (set by the
     // chart window that holds the pane; none: live bars are dropped).
     void SetLiveChartWindow(TLiveChartWindow* window) { live_window_ = window; }
@@ -488,6 +494,16 @@ public:
 private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
+    // A broker chart made (result 0) becomes the pane's, without bars yet.
+    int TakeBrokerChart(std::unique_ptr<TChart> chart, int result);
+    // The broker chart of a "chartbox" element asked for again.
+    int RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live);
+    // A broker's history has come: the bars become the pane's, and an
+    // awaited element's remaining parts are read.
+    void BrokerHistoryArrived();
+    // What an element gives once its chart has bars: visible range, overlays,
+    // swings, the parts read after a load, the marker.
+    void ReadElementAfterLoad(const pugi::xml_node& chartbox);
     void LowerTrainingLastBar();
     void AddLevels(int kind, const std::vector<TDayLevel>& levels, const TDayLevelSettings& settings);
 
@@ -539,6 +555,7 @@ private:
     bool crosshair_shown_ = false;
     bool crosshair_not_placed_ = true;
     TKeptElements unread_parts_;
+    std::unique_ptr<pugi::xml_document> awaited_element_;   // see AwaitsHistory
 };
 
 // The drawn objects' part of the chart pane at start-up: the reader and

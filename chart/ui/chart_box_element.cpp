@@ -48,6 +48,12 @@ double ReadLegacyFirstBar(const pugi::xml_node& n) {
 }  // namespace
 
 void TQvChartBox::WriteElement(pugi::xml_node parent) {
+    // A broker chart still waiting for its history has nothing of its own
+    // yet: its element goes back as it was read.
+    if (awaited_element_) {
+        parent.append_copy(awaited_element_->first_child());
+        return;
+    }
     pugi::xml_node n = parent.append_child("chartbox");
     n.append_attribute("firstVisibleBar") = view_.FirstVisibleBar;
     n.append_attribute("lastVisibleBar") = view_.LastVisibleBar;
@@ -70,6 +76,8 @@ void TQvChartBox::WriteElement(pugi::xml_node parent) {
         n.append_attribute("interval") = chart_ ? chart_->GetInterval().c_str() : "";
         WriteXmlBool(n, "allSessions", chart_ && chart_->GetAllSessions());
         n.append_attribute("dataFeed") = chart_ ? chart_->GetDataFeed() : kFeedESignal;
+        if (TLiveChartFactory* factory = LiveChartFactory(); chart_ && factory && chart_->GetDataFeed() == kFeedBroker)
+            factory->WriteBrokerChart(*chart_, n);
     }
     WriteXmlFloat(n, "firstBarF", chart_ ? chart_->GetFirstBarDate() : 0);
     n.append_attribute("barCount") = chart_ ? chart_->LastBarIndex() : 0;
@@ -94,8 +102,6 @@ void TQvChartBox::WriteElement(pugi::xml_node parent) {
 
 bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::string& chart_name) {
     view_.SetDefaultMargins();
-    const int first_visible = ReadXmlInt(n, "firstVisibleBar", 0);
-    const int last_visible = ReadXmlInt(n, "lastVisibleBar", 0);
     view_.TopMargin = ReadXmlInt(n, "topMargin", 7);
     view_.BottomMargin = ReadXmlInt(n, "bottomMargin", 4);
     grid_ = ReadXmlBool(n, "grid", false);
@@ -105,11 +111,14 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     Request.live = ReadXmlBool(n, "live", false);
     chart_name.clear();
 
+    awaited_element_.reset();
     TLiveChartRequest live;
     if (Request.live) {
         live.symbol = ReadXmlString(n, "symbol", "");
         live.interval = ReadXmlString(n, "interval", "");
         live.all_sessions = ReadXmlBool(n, "allSessions", false);
+        // Older elements name no feed: theirs is the data manager's.
+        live.data_feed = ReadXmlInt(n, "dataFeed", kFeedESignal);
         chart_name = live.symbol;
         if (!load_live) return false;
     }
@@ -155,14 +164,22 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     {
         TBusyScope busy(*this);
         if (Request.live) {
-            // Restored live charts always come from the data manager's feed.
             if (live.symbol.empty() || live.interval.empty()) return false;
-            live.data_feed = kFeedESignal;
             live.chart_type = Request.chart_type;
             live.bar_count = bar_count;
             live.number_of_days = Request.number_of_days;
             live.request_by_days = Request.request_by_days;
-            loaded = CreateLiveChart(live) == 0;
+            if (live.data_feed == kFeedBroker) {
+                if (RestoreBrokerChart(n, live) != 0) return false;
+                if (!chart_ || chart_->LastBarIndex() < 1) {
+                    awaited_element_ = std::make_unique<pugi::xml_document>();
+                    awaited_element_->append_copy(n);
+                    return true;
+                }
+                loaded = true;
+            } else {
+                loaded = CreateLiveChart(live) == 0;
+            }
         } else if (Request.training) {
             loaded = CreateChart(Request.chart_number, Request.chart_type, 0, Request.training_last_bar,
                                  NowSerial()) == 0;
@@ -171,7 +188,13 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
         }
     }
     if (!loaded) return false;
+    ReadElementAfterLoad(n);
+    return true;
+}
 
+void TQvChartBox::ReadElementAfterLoad(const pugi::xml_node& n) {
+    const int first_visible = ReadXmlInt(n, "firstVisibleBar", 0);
+    const int last_visible = ReadXmlInt(n, "lastVisibleBar", 0);
     if (first_visible < last_visible) view_.SetRange(first_visible, last_visible);
     overlays_->SetBaseChart(chart_.get());
     if (ReadXmlString(n, "swings", "atr") == "atr") UseAutoSwings();
@@ -180,5 +203,4 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     // The marker goes to the last pivot of the swings just read; it is not
     // drawn here, as the pane's figures belong to its next paint.
     if (HasPrimarySwings()) marker_->SetFromPivot(swings_->GetLastPrimaryPivot());
-    return true;
 }

@@ -386,6 +386,21 @@ void TChartChildWindow::AfterChartOpened() {
     if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }
 
+// A broker chart read from a workspace has its bars now and its pane has
+// read the rest of its element: it shows what it was saved with, neither
+// starting afresh nor counting as changed.
+void TChartChildWindow::AfterRestoredHistory() {
+    TChart* chart = GetChart();
+    if (!chart || chart->LastBarIndex() < 1) return;
+    const TChartView& view = chart_box_->View();
+    if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
+    else ShowLastBars();
+    ArrangePanes();
+    AfterBarsChanged();
+    IShellHost* host = Host();
+    if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
+}
+
 void TChartChildWindow::ShowLastBars() {
     TChart* chart = GetChart();
     if (!chart) return;
@@ -720,7 +735,8 @@ bool TChartChildWindow::event(QEvent* e) {
             }
             return true;
         case kBrokerHistoryEvent:
-            AfterChartOpened();
+            if (std::exchange(restoring_, false)) AfterRestoredHistory();
+            else AfterChartOpened();
             return true;
         default:
             return TQVMDIBaseForm::event(e);

@@ -137,6 +137,7 @@ public:
     bool OpenBrokerChart(const TBrokerContract& contract, const std::string& request,
                          const std::string& template_path);
     void AfterChartOpened();
+    void AfterRestoredHistory();
     void ShowLastBars();
     void AfterBarsChanged();
     void UpdateComputations();
@@ -467,6 +468,7 @@ private:
     std::unique_ptr<TChartElement> element_;
     std::string template_path_;
     bool live_ = false;
+    bool restoring_ = false;   // a broker chart read from a workspace waits for its history
     bool ready_ = false;
     bool changed_ = false;
     bool computations_pending_ = false;

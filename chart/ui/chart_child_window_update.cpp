@@ -223,6 +223,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
         }
     }
     live_ = chart_box_->Request.live;
+    restoring_ = chart_box_->AwaitsHistory();
     if (e.time_studies.Has()) time_studies_->RestoreXml(e.time_studies.Node(), chart_box_->View());
     element_->indicators = e.indicators;
     GivePaneIndicators(*chart_box_, element_->indicators);
@@ -241,7 +242,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     if (auto_update_.On) SetAutoUpdate(true);
     notes_label_->setVisible(!element_->notes.empty());
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
-    if (GetChart()) AfterBarsChanged();
+    if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsChanged();
     changed_ = false;
     TakeKeyboardFocus();
     return true;

@@ -5,6 +5,8 @@
 #include "core/xml_attr.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QMdiArea>
 
 #include <algorithm>
@@ -36,20 +38,33 @@ void TQVMDIBaseForm::WriteElement(pugi::xml_node parent) {
     }
 }
 
+QRect TQVMDIBaseForm::NormalBounds() const {
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    return normal || !normal_bounds_.isValid() ? geometry() : normal_bounds_;
+}
+
+// The window's state is set before the area gives it its minimized or
+// maximized bounds, so only bounds of the normal state are kept.
+void TQVMDIBaseForm::moveEvent(QMoveEvent* event) {
+    QMdiSubWindow::moveEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) normal_bounds_ = geometry();
+}
+
+void TQVMDIBaseForm::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) normal_bounds_ = geometry();
+}
+
 void TQVMDIBaseForm::WritePlacement(pugi::xml_node element) {
     const int status = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
-    // A minimized or maximized window keeps its normal bounds for the next start.
-    QRect r = (status == 0) ? geometry() : normalGeometry();
-    if (!r.isValid()) r = geometry();
-    int left = r.left(), top = r.top();
-    if (status == 1) {
-        left = geometry().left();
-        top = geometry().top();
-    }
+    // A minimized or maximized window keeps its normal size for the next
+    // start; a minimized one is placed where its icon is.
+    const QRect r = NormalBounds();
+    const QPoint at = status == 1 ? geometry().topLeft() : r.topLeft();
     element.append_attribute("windowType") = WindowType();
     element.append_attribute("windowStatus") = status;
-    element.append_attribute("left") = left;
-    element.append_attribute("top") = top;
+    element.append_attribute("left") = at.x();
+    element.append_attribute("top") = at.y();
     element.append_attribute("width") = r.width();
     element.append_attribute("height") = r.height();
     element.append_attribute("userTitle") = user_title_.c_str();
@@ -58,12 +73,14 @@ void TQVMDIBaseForm::WritePlacement(pugi::xml_node element) {
 void TQVMDIBaseForm::ReadPlacement(const pugi::xml_node& element) {
     // A stored file may say anything; a window far out of reach or of a size
     // no screen has (whose panes would each need an image that big) is
-    // brought within bounds.
-    constexpr int kFarthest = 10000, kLargest = 10000;
+    // brought within bounds. A width or height below 0 keeps the window's
+    // own, as SetPlacement does.
+    static constexpr int kFarthest = 10000, kLargest = 10000;
+    const auto size = [](int value) { return value < 0 ? -1 : std::min(value, kLargest); };
     const int left = std::clamp(ReadXmlInt(element, "left", 0), -kFarthest, kFarthest);
     const int top = std::clamp(ReadXmlInt(element, "top", 0), -kFarthest, kFarthest);
-    const int w = std::clamp(ReadXmlInt(element, "width", widget() ? widget()->width() : width()), 0, kLargest);
-    const int h = std::clamp(ReadXmlInt(element, "height", widget() ? widget()->height() : height()), 0, kLargest);
+    const int w = size(ReadXmlInt(element, "width", widget() ? widget()->width() : width()));
+    const int h = size(ReadXmlInt(element, "height", widget() ? widget()->height() : height()));
     const int status = ReadXmlInt(element, "windowStatus", 0);
     const std::string title = ReadXmlString(element, "userTitle", "");
     SetPlacement(left, w, title, status, h, top);
@@ -78,19 +95,24 @@ bool TQVMDIBaseForm::LoadFromElement(const pugi::xml_node& element) {
 void TQVMDIBaseForm::SetPlacement(int left, int width, const std::string& user_title, int status, int height,
                                   int top) {
     user_title_ = user_title;
-    QRect r = geometry();
+    QRect r = NormalBounds();
     r.moveTo(left, top);
     if (width >= 0) r.setWidth(width);
     if (height >= 0) r.setHeight(height);
     if (status == 1) {
+        // The normal bounds first, so that restoring the icon gives them back.
+        if (isMinimized() || isMaximized()) showNormal();
         setGeometry(r);
         showMinimized();
         move(left, top);
         return;
     }
+    // A window the area maximized already (it keeps its windows maximized
+    // as it switches between them) stays maximized, restoring to the bounds read.
+    const bool maximized = isMaximized();
+    if (isMinimized() || maximized) showNormal();
     setGeometry(r);
-    if (isMaximized()) return;
-    if (status == 2) showMaximized();
+    if (status == 2 || maximized) showMaximized();
 }
 
 void TQVMDIBaseForm::SaveUndoSnapshot() {

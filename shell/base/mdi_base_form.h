@@ -71,8 +71,14 @@ public:
     bool CanUndo() const { return undo_ && undo_->CanUndo(); }
     TUndoManager& UndoManager() { return *undo_; }
 
+    // The bounds the window has when it is neither minimized nor maximized:
+    // the area keeps none for its windows, so the form keeps them itself.
+    QRect NormalBounds() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Asked before the window closes by the user; false keeps it open.
     virtual bool CloseQuery() { return true; }
 
@@ -84,4 +90,5 @@ private:
     std::unique_ptr<TUndoManager> undo_;
     bool tab_removed_ = false;
     bool closed_ = false;
+    QRect normal_bounds_;
 };

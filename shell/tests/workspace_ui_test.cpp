@@ -267,6 +267,110 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
     EXPECT_EQ(Symbols(next), (std::vector<std::string>{"BONDS", "GOLD", "CORN"}));
 }
 
+// Windows' placements read from files and written again: a minimized window
+// keeps its normal size (not its icon's) and stays minimized, selected tab or
+// not; a maximized window that is not the selected tab stays within the area
+// and comes back to its normal bounds; a width or height below 0 keeps the
+// window's own.
+TEST_F(Workspaces, MinimizedAndMaximizedWindowsComeBackAsSavedWithTheirNormalSize) {
+    struct Case {
+        const char* what;
+        int selected;
+        std::vector<int> status;   // per window: 0 normal, 1 minimized, 2 maximized
+    };
+    const Case cases[] = {
+        {"minimized and selected, another maximized", 0, {1, 2, 0}},
+        {"maximized not selected", 1, {2, 0, 1}},
+        {"minimized not selected", 1, {1, 0, 0}},
+    };
+    const std::vector<std::string> symbols = {"GOLD", "CORN", "BONDS"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string t = "<?xml version=\"1.0\"?>\n<QV6 version=\"6.01\">\n  <Workspace selectedIndex=\"" +
+                        std::to_string(c.selected) + "\">\n";
+        for (size_t i = 0; i < symbols.size(); ++i)
+            t += "    <chart windowType=\"0\" windowStatus=\"" + std::to_string(c.status[i]) + "\" left=\"" +
+                 std::to_string(20 + 30 * i) + "\" top=\"" + std::to_string(10 + 20 * i) +
+                 "\" width=\"310\" height=\"210\" userTitle=\"\" notes=\"\" id=\"7\"><chartbox symbol=\"" + symbols[i] +
+                 "\"/></chart>\n";
+        const fs::path file = groups_ / "Placed" / "three.qvw";
+        Write(file, t + "  </Workspace>\n</QV6>\n");
+        TScriptedPrompt prompt;
+        TQuovaneMainForm main;
+        main.resize(900, 700);
+        main.show();
+        main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+        QApplication::processEvents();
+        const auto charts = Charts(main);
+        ASSERT_EQ(charts.size(), 3u);
+        EXPECT_EQ(main.ChartTabBar()->currentIndex(), c.selected);
+        const QSize area = main.MdiArea()->viewport()->size();
+        for (size_t i = 0; i < charts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(charts[i]->isMinimized(), c.status[i] == 1);
+            if (c.status[i] == 2) {
+                EXPECT_TRUE(charts[i]->isMaximized());
+            }
+            EXPECT_LE(charts[i]->width(), area.width());
+            EXPECT_LE(charts[i]->height(), area.height());
+        }
+        ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(file.string()));
+        pugi::xml_document saved;
+        ASSERT_TRUE(saved.load_file(file.c_str()));
+        std::vector<pugi::xml_node> elements;
+        for (pugi::xml_node e : saved.child("QV6").child("Workspace").children("chart")) elements.push_back(e);
+        ASSERT_EQ(elements.size(), c.status.size());
+        for (size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(i);
+            const pugi::xml_node e = elements[i];
+            const int status = e.attribute("windowStatus").as_int();
+            // A maximized window the area switched away from may come back normal; none is lost to an icon.
+            if (c.status[i] == 1) {
+                EXPECT_EQ(status, 1);
+            }
+            EXPECT_EQ(e.attribute("width").as_int(), 310);
+            EXPECT_EQ(e.attribute("height").as_int(), 210);
+            if (status != 1) {
+                EXPECT_EQ(e.attribute("left").as_int(), static_cast<int>(20 + 30 * i));
+                EXPECT_EQ(e.attribute("top").as_int(), static_cast<int>(10 + 20 * i));
+            }
+        }
+        // Restored, the icon takes its normal bounds again (beside a
+        // maximized window the area would maximize it).
+        const bool any_maximized = std::count(c.status.begin(), c.status.end(), 2) > 0;
+        for (size_t k = 0; k < charts.size(); ++k)
+            if (c.status[k] == 1 && !any_maximized) {
+                charts[k]->showNormal();
+                EXPECT_EQ(charts[k]->geometry(), QRect(static_cast<int>(20 + 30 * k), static_cast<int>(10 + 20 * k), 310, 210));
+            }
+        main.ScreenManager()->CloseWorkspace(false);
+    }
+
+    // A width or height below 0 keeps the window's own size; one too large is brought within bounds.
+    struct SizeCase {
+        const char* width;
+        const char* height;
+        QSize expected;
+    };
+    const SizeCase sizes[] = {
+        {"-5", "200", {kBaseFormWidth, 200}},
+        {"300", "-1", {300, kBaseFormHeight}},
+        {"-300", "-300", {kBaseFormWidth, kBaseFormHeight}},
+    };
+    for (const SizeCase& c : sizes) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        TTestChart w;
+        pugi::xml_document d;
+        pugi::xml_node e = d.append_child("chart");
+        e.append_attribute("left") = 5;
+        e.append_attribute("top") = 6;
+        e.append_attribute("width") = c.width;
+        e.append_attribute("height") = c.height;
+        w.ReadPlacement(e);
+        EXPECT_EQ(w.geometry(), QRect(QPoint(5, 6), c.expected));
+    }
+}
+
 TEST_F(Workspaces, AFailedSaveKeepsTheOldFileAndSaysSo) {
     TScriptedPrompt prompt;
     TQuovaneMainForm main;

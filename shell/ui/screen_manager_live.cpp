@@ -10,6 +10,7 @@
 #include "core/ini_access.h"
 #include "core/text_utils.h"
 #include "live/ib_connection.h"
+#include "live/live_chart_ib.h"
 #include "live/live_data_services.h"
 #include "shell/ui/live_panel.h"
 #include "shell/ui/main_form.h"
@@ -28,15 +29,6 @@ char LiveIntervalLetter(const std::string& interval) {
     if (interval == "Daily") return 'D';
     if (interval == "Weekly") return 'W';
     if (interval == "Monthly") return 'M';
-    return 'I';
-}
-
-// A broker chart's letter comes from how far back its history goes.
-char ContractIntervalLetter(const std::string& duration) {
-    const std::string upper = UpperCase(duration);
-    if (upper.find("DAY") != std::string::npos) return 'D';
-    if (upper.find("WEEK") != std::string::npos) return 'W';
-    if (upper.find("MONTH") != std::string::npos) return 'M';
     return 'I';
 }
 
@@ -88,7 +80,7 @@ bool TScreenManager::OpenLiveChartFromEntry(int data_feed, bool request_by_days,
 bool TScreenManager::OpenIBChart(const TBrokerContract& contract) {
     auto* window = new TChartChildWindow;
     AdoptWindow(window);
-    const std::string request = std::string(1, ContractIntervalLetter(contract.duration)) + " " + contract.bar_size;
+    const std::string request = std::string(1, IBDurationLetter(contract.duration)) + " " + contract.bar_size;
     if (!window->OpenBrokerChart(contract, request, LiveChartTemplatePath())) {
         CloseFailedWindow(window);
         return false;

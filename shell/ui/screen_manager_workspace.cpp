@@ -213,6 +213,17 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
         w->show();
         QCoreApplication::processEvents();
     }
+    // The windows take the states they were saved in: while they are read,
+    // the area does not maximize a window it activates because the one
+    // before was maximized.
+    QMdiArea* area = main_form_->MdiArea();
+    const bool area_maximizes = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    struct TRestoreOption {
+        QMdiArea* area;
+        bool maximizes;
+        ~TRestoreOption() { area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes); }
+    } restore_option{area, area_maximizes};
     // An element that opens no window is kept for the next save, after the windows read before it.
     unopened_windows_.Clear();
     std::vector<std::string> read_before;
@@ -239,7 +250,12 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
     main_form_->DplAction()->setChecked(header.dpl);
     if (header.selected_index >= 0 && header.selected_index < tab_bar_->count()) {
         tab_bar_->setCurrentIndex(header.selected_index);
-        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) BringWindowToFront(w->Handle());
+        // The selected window comes to the front as it was saved: a
+        // minimized one stays minimized.
+        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) {
+            area->setActiveSubWindow(w);
+            w->raise();
+        }
     }
     NotifyAlertsChanged();
     UpdateMainCommands();

@@ -37,7 +37,7 @@ class TRecordingFactory : public TLiveChartFactory {
 public:
     TRecordingFactory() : previous_(LiveChartFactory()) { SetLiveChartFactory(this); }
     ~TRecordingFactory() override { SetLiveChartFactory(previous_); }
-    bool ServesFeed(int feed) const override { return feed == kFeedESignal; }
+    bool ServesFeed(int feed) const override { return feed == kFeedESignal || feed == kFeedBroker; }
     std::unique_ptr<TChart> CreateLiveChart(const TLiveChartRequest& request, TLiveChartWindow*, int& result) override {
         asked.push_back(request);
         result = -1;
@@ -48,7 +48,15 @@ public:
         result = -1;
         return nullptr;
     }
+    std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node&, const std::string& symbol,
+                                               const std::string& bar_size, std::function<void()>, TLiveChartWindow*,
+                                               int& result) override {
+        broker_asked.push_back(symbol + " " + bar_size);
+        result = -1;
+        return nullptr;
+    }
     std::vector<TLiveChartRequest> asked;
+    std::vector<std::string> broker_asked;
 
 private:
     TLiveChartFactory* previous_;
@@ -190,7 +198,7 @@ TEST_F(ChartBoxElement, AnOlderElementLoadsFromItsDateTextInTheUsersOrder) {
 
 TEST_F(ChartBoxElement, LiveElementsNeedPermissionAndAreCappedByTheLivedataLimits) {
     TRecordingFactory factory;
-    const std::string live = R"(<chartbox live="1" symbol="ESZ6" interval="5" allSessions="1" dataFeed="3"
+    const std::string live = R"(<chartbox live="1" symbol="ESZ6" interval="5" allSessions="1" dataFeed="2"
         chartType="I" barCount="5000" requestByDays="1" numberOfDays="90"/>)";
     EXPECT_FALSE(Read(live, false));
     EXPECT_EQ(symbol_, "ESZ6") << "handed back for the failure's message";
@@ -210,7 +218,7 @@ TEST_F(ChartBoxElement, LiveElementsNeedPermissionAndAreCappedByTheLivedataLimit
     const TLiveChartRequest& capped = factory.asked[0];
     EXPECT_EQ(capped.symbol, "ESZ6");
     EXPECT_EQ(capped.interval, "5");
-    EXPECT_EQ(capped.data_feed, kFeedESignal) << "whatever dataFeed says";
+    EXPECT_EQ(capped.data_feed, kFeedESignal);
     EXPECT_EQ(capped.chart_type, 'I');
     EXPECT_TRUE(capped.all_sessions);
     EXPECT_TRUE(capped.request_by_days);
@@ -218,6 +226,28 @@ TEST_F(ChartBoxElement, LiveElementsNeedPermissionAndAreCappedByTheLivedataLimit
     EXPECT_EQ(capped.number_of_days, 20);
     EXPECT_EQ(factory.asked[1].bar_count, 5000);
     EXPECT_EQ(factory.asked[1].number_of_days, 90);
+    EXPECT_TRUE(factory.broker_asked.empty());
+}
+
+// The feed an element names opens its chart: the broker's charts from the
+// broker, an element naming none from the data manager's feed.
+TEST_F(ChartBoxElement, ALiveElementOpensFromTheFeedItNames) {
+    TRecordingFactory factory;
+    struct Case {
+        const char* feed;
+        bool broker;
+    };
+    const Case cases[] = {{R"(dataFeed="3")", true}, {R"(dataFeed="2")", false}, {"", false}};
+    for (const Case& c : cases) {
+        factory.asked.clear();
+        factory.broker_asked.clear();
+        const std::string element = std::string(R"(<chartbox live="1" symbol="ES" interval="5 mins" chartType="I" )") +
+                                    c.feed + "/>";
+        EXPECT_FALSE(Read(element, true)) << element;
+        EXPECT_EQ(factory.broker_asked, c.broker ? std::vector<std::string>{"ES 5 mins"} : std::vector<std::string>{})
+            << element;
+        EXPECT_EQ(factory.asked.size(), c.broker ? 0u : 1u) << element;
+    }
 }
 
 TEST_F(ChartBoxElement, AChartLostUnderItsNumberIsFoundByNameVendorAndFileOrTheUserIsTold) {

@@ -1,0 +1,340 @@
+// One workspace of two file charts and a broker chart, built in the running
+// program over the real socket client and the scripted workstation: one file
+// chart minimized, the other maximized, day levels on.
+// Saved, closed and opened again from the Workspaces menu with the
+// workstation running, it comes back as it was, the broker chart asking the
+// workstation for the same history, and the file written after the reopen
+// holds every element of the one before. Then the program starts with the
+// workstation gone: the file charts open, the broker chart is said once by
+// name, and the next save still writes its element exactly as read.
+#include "chart/line_set.h"
+#include "chart/ui/chart_box.h"
+#include "chart/ui/chart_child_window.h"
+#include "core/chart.h"
+#include "core/ini_access.h"
+#include "core/scripted_prompt.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/tests/recording_log.h"
+#include "core/tests/scoped_time_zone.h"
+#include "core/ui/file_list_boxes.h"
+#include "live/ib_connection.h"
+#include "live/live_data_services.h"
+#include "live/live_feeds.h"
+#include "live/tws_script_server.h"
+#include "live/tws_socket_client.h"
+#include "live/tws_wire.h"
+#include "live/ui/alert_service.h"
+#include "live/ui/ib_contract_form.h"
+#include "shell/tests/demo_chart_fixture.h"
+#include "shell/ui/live_services.h"
+#include "shell/ui/main_form.h"
+#include "shell/ui/manage_workspaces_form.h"
+#include "shell/ui/screen_manager.h"
+#include "tools/ui/tools_windows.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <fstream>
+#include <sstream>
+
+namespace workspace_live_round_trip_test {
+
+namespace fs = std::filesystem;
+
+std::string Raw(const pugi::xml_node& n) {
+    std::ostringstream s;
+    n.print(s, "", pugi::format_raw);
+    return s.str();
+}
+
+// The workspace file's window elements, each as its raw text, after the
+// "Workspace" element's own attributes. The bars a pane shows (and the scale
+// they span while it is not frozen) follow the width the pane has when it
+// first paints, which is not the file's: they are left out.
+std::vector<std::string> Elements(const fs::path& path) {
+    pugi::xml_document doc;
+    if (!doc.load_file(path.c_str())) return {"unreadable"};
+    const pugi::xml_node ws = doc.child("QV6").child("Workspace");
+    for (pugi::xpath_node x : ws.select_nodes("chart/chartbox")) {
+        pugi::xml_node box = x.node();
+        for (const char* name : {"firstVisibleBar", "lastVisibleBar"}) box.remove_attribute(name);
+        if (!box.attribute("freezeScale").as_bool())
+            for (const char* name : {"freezeScaleMin", "freezeScaleMax"}) box.remove_attribute(name);
+    }
+    std::vector<std::string> out;
+    std::string header;
+    for (pugi::xml_attribute a : ws.attributes()) header += std::string(a.name()) + "=" + a.value() + " ";
+    out.push_back(header);
+    for (pugi::xml_node n : ws.children())
+        if (n.type() == pugi::node_element) out.push_back(Raw(n));
+    return out;
+}
+
+QAction* MenuAction(TQuovaneMainForm& main, const QString& text) {
+    for (QAction* a : main.findChildren<QAction*>())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+class WorkspaceLiveRoundTrip : public TDemoChartFixture {
+protected:
+    void SetUp() override {
+        TDemoChartFixture::SetUp();
+        RegisterToolsWindows();
+        previous_factory_ = LiveChartFactory();
+        previous_broker_ = IBConnection();
+        FreeIBConnection();
+        SetTwsClientMaker(nullptr);   // the program's own socket client
+        // Ten five-minute bars on 4 January, ten on the 5th: a previous day.
+        std::vector<TScriptBar> history;
+        for (int i = 0; i < 20; ++i) {
+            char date[32];
+            const int day = i < 10 ? 4 : 5, minute = (i % 10) * 5;
+            std::snprintf(date, sizeof date, "202401%02d  %02d:%02d:00", day, 10 + minute / 60, minute % 60);
+            const double price = 4700 + (i % 7) * 1.5 - (i % 3);
+            history.push_back({date, price, price + 2, price - 1.5, price + 1, 100 + i});
+        }
+        server_ = std::make_unique<TTwsScriptServer>();
+        server_->SetHistory(history);
+        path_ = fs::path(GetGroupsFolder()) / "Live" / "three.qvw";
+        fs::create_directories(path_.parent_path());
+    }
+    void TearDown() override {
+        if (main_) main_->ScreenManager()->CloseWorkspace(false);
+        StopAlertService();
+        main_.reset();
+        FreeIBConnection();
+        server_.reset();
+        SetTwsMainThreadPoster(nullptr);
+        SetIBConnection(previous_broker_);
+        SetLiveChartFactory(previous_factory_);
+        LiveDataServices() = {};
+        MainFormServices() = {};
+        TDemoChartFixture::TearDown();
+    }
+    static bool Connected() { return GlobalIBConnection() && GlobalIBConnection()->IsConnected(); }
+
+    // The program starts with the broker as its live feed at `port`, the
+    // connect question answered Yes, and opens the last workspace when asked.
+    void Start(TScriptedPrompt& prompt, int port, bool open_last) {
+        WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
+        WriteIniInteger("QV.INI", "IB", "Port", port);
+        WriteMainIniBool("Open", "OpenLast", open_last);
+        prompt.Answer(kMrYes);
+        main_ = std::make_unique<TQuovaneMainForm>();
+        InstallLiveMainServices(*main_);
+        main_->resize(1200, 800);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        ASSERT_TRUE(WaitFor([&] { return !prompt.questions.empty(); }));
+        EXPECT_EQ(prompt.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
+    }
+
+    // "New live chart" on the live-data panel: ES in five-minute bars over two days.
+    TChartChildWindow* OpenBrokerChart() {
+        const auto before = main_->ScreenManager()->WindowsInTabOrder();
+        bool seen = false;
+        WhenModalShown([&seen](QWidget* w) {
+            auto* form = qobject_cast<TIBcontractForm*>(w);
+            if (!form) {
+                if (w) w->close();
+                return;
+            }
+            seen = true;
+            form->SymbolCombo->lineEdit()->clear();
+            QTest::keyClicks(form->SymbolCombo->lineEdit(), "ES");
+            form->BarIntervalCombo->setCurrentIndex(form->BarIntervalCombo->findText("5 mins"));
+            form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("2 days"));
+            form->SecurityPages->setCurrentIndex(TIBcontractForm::kStock);
+            form->OkButton->click();
+        });
+        main_->findChild<QToolButton*>("NewLiveChartButton")->click();
+        EXPECT_TRUE(seen);
+        for (TQVMDIBaseForm* w : main_->ScreenManager()->WindowsInTabOrder())
+            if (std::find(before.begin(), before.end(), w) == before.end()) return qobject_cast<TChartChildWindow*>(w);
+        return nullptr;
+    }
+
+    // "Open Workspace..." from the Workspaces menu, the file picked in the dialog.
+    void OpenThroughTheMenu() {
+        const fs::path file = path_;
+        WhenModalShown([file](QWidget* w) {
+            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+            ASSERT_NE(d, nullptr);
+            d->SetFolder(file.parent_path().string());
+            d->FileList->SelectName(QString::fromStdString(file.filename().string()));
+            QListWidgetItem* item = d->FileList->currentItem();
+            ASSERT_NE(item, nullptr);
+            emit d->FileList->itemDoubleClicked(item);
+        });
+        MenuAction(*main_, "&Open Workspace...")->trigger();
+        QApplication::processEvents();
+    }
+
+    // The window of the tab whose caption starts with `title`.
+    TChartChildWindow* Window(const std::string& title) const {
+        for (TQVMDIBaseForm* w : main_->ScreenManager()->WindowsInTabOrder())
+            if (w->windowTitle().toStdString().rfind(title, 0) == 0) return qobject_cast<TChartChildWindow*>(w);
+        return nullptr;
+    }
+    static bool HasLines(TChartChildWindow* w, const char* element) {
+        for (const auto& line : w->ChartBox()->Lines().Items())
+            if (std::string(line->ElementName()) == element) return true;
+        return false;
+    }
+    // The minimized, maximized and selected windows as the program shows them.
+    void ExpectPlacement() const {
+        TChartChildWindow* gamma = Window("Gamma");
+        TChartChildWindow* beta = Window("Beta");
+        ASSERT_TRUE(gamma && beta);
+        EXPECT_TRUE(gamma->isMinimized());
+        ASSERT_TRUE(main_->ScreenManager()->CurrentTabWindow());
+        EXPECT_EQ(main_->ScreenManager()->CurrentTabWindow()->windowTitle(), selected_) << "the selected tab";
+        EXPECT_TRUE(beta->isMaximized());
+        const QSize area = main_->MdiArea()->viewport()->size();
+        EXPECT_LE(beta->width(), area.width());
+        EXPECT_LE(beta->height(), area.height());
+        EXPECT_LT(gamma->height(), 100) << "an icon";
+    }
+
+    const TScopedTimeZone zone_{"America/New_York"};
+    std::unique_ptr<TTwsScriptServer> server_;
+    std::unique_ptr<TQuovaneMainForm> main_;
+    fs::path path_;
+    QString selected_;   // the selected tab's caption when saved
+
+private:
+    TLiveChartFactory* previous_factory_ = nullptr;
+    IIBConnection* previous_broker_ = nullptr;
+};
+
+TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKeepsItsElement) {
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+    ASSERT_TRUE(WaitFor([] { return Connected(); }));
+    GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
+
+    // Beta and Gamma from the data folder, then ES from the workstation.
+    TChartChildWindow* beta = OpenChartWithTab(*main_, 3);
+    TChartChildWindow* gamma = OpenChartWithTab(*main_, 1);
+    ASSERT_TRUE(beta && gamma);
+    TChartChildWindow* es = OpenBrokerChart();
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    const std::vector<std::string> asked = server_->WaitForRequest(kTwsReqHistoricalData, 1);
+    ASSERT_GT(asked.size(), 17u);
+
+    // Day levels on the broker chart (both kinds) and on Beta (its pivots).
+    auto click = [&](TCommandId id) {
+        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
+        ASSERT_TRUE(button);
+        button->click();
+    };
+    main_->MdiArea()->setActiveSubWindow(es);
+    main_->UpdateCommandStates();
+    click(TCommandId::PreviousDayProjectionButton);
+    click(TCommandId::DailyPivotLevelsButton);
+    ASSERT_TRUE(HasLines(es, "ldProjPrice"));
+    ASSERT_TRUE(HasLines(es, "pdl"));
+    main_->MdiArea()->setActiveSubWindow(beta);
+    main_->UpdateCommandStates();
+    // The button shows the last chart's switch: pressed until Beta has its own pivots.
+    for (int i = 0; i < 2 && !HasLines(beta, "pdl"); ++i) click(TCommandId::DailyPivotLevelsButton);
+    ASSERT_TRUE(HasLines(beta, "pdl"));
+
+    // Gamma in a size of its own and minimized, Beta maximized.
+    gamma->showNormal();
+    gamma->setGeometry(40, 30, 450, 280);
+    gamma->showMinimized();
+    beta->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(gamma->isMinimized());
+    ASSERT_TRUE(beta->isMaximized());
+    selected_ = main_->ScreenManager()->CurrentTabWindow()->windowTitle();
+
+    main_->ScreenManager()->SetWorkspaceFile(path_.string());
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    const std::vector<std::string> saved = Elements(path_);
+    ASSERT_EQ(saved.size(), 4u);
+    pugi::xml_document first;
+    ASSERT_TRUE(first.load_file(path_.c_str()));
+    const pugi::xml_node ws = first.child("QV6").child("Workspace");
+    // The icon keeps its window's normal size; the broker chart says its feed and letter.
+    pugi::xml_node gamma_element;
+    for (pugi::xml_node c : ws.children("chart"))
+        if (std::string(c.child("chartbox").attribute("name").value()) == "Gamma") gamma_element = c;
+    EXPECT_STREQ(gamma_element.attribute("windowStatus").value(), "1");
+    EXPECT_STREQ(gamma_element.attribute("width").value(), "450");
+    EXPECT_STREQ(gamma_element.attribute("height").value(), "280");
+    pugi::xml_node es_box;
+    for (pugi::xml_node c : ws.children("chart"))
+        if (c.child("chartbox").attribute("live").as_int() == 1) es_box = c.child("chartbox");
+    EXPECT_STREQ(es_box.attribute("dataFeed").value(), "3");
+    EXPECT_STREQ(es_box.attribute("chartType").value(), "I");
+    EXPECT_STREQ(es_box.attribute("interval").value(), "5 mins");
+
+    // Closed and opened again from the menu, the workstation running.
+    MenuAction(*main_, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main_->ScreenManager()->WindowsInTabOrder().empty());
+    prompt.questions.clear();
+    OpenThroughTheMenu();
+    ASSERT_EQ(main_->ScreenManager()->WindowsInTabOrder().size(), 3u);
+    EXPECT_TRUE(prompt.questions.empty()) << prompt.questions[0].text;
+    TChartChildWindow* es_again = Window("ES");
+    ASSERT_NE(es_again, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        return es_again->GetChart() && es_again->GetChart()->LastBarIndex() == 20 && !es_again->ChartBox()->AwaitsHistory();
+    }));
+    const std::vector<std::string> asked_again = server_->WaitForRequest(kTwsReqHistoricalData, 2);
+    ASSERT_EQ(asked_again.size(), asked.size());
+    for (size_t i = 2; i < asked.size(); ++i) {
+        if (i == 15) continue;   // the end time
+        EXPECT_EQ(asked_again[i], asked[i]) << "history request field " << i;
+    }
+    EXPECT_EQ(es_again->GetChart()->GetVendor(), "IB");
+    EXPECT_TRUE(HasLines(es_again, "pdl"));
+    ExpectPlacement();
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    const std::vector<std::string> reopened = Elements(path_);
+    ASSERT_EQ(reopened.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(reopened[i], saved[i]) << "element " << i;
+
+    // The program starts again with the workstation gone and opens the last workspace.
+    MenuAction(*main_, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    main_->close();
+    main_.reset();
+    StopAlertService();
+    FreeIBConnection();
+    server_.reset();
+    TRecordingLog log;
+    TScriptedPrompt away;
+    ASSERT_NO_FATAL_FAILURE(Start(away, ClosedTcpPort(), true));
+    ASSERT_TRUE(WaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 2u; }));
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(Window("ES"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlacement());
+    int said = 0;
+    for (const auto& [level, text] : log.lines)
+        if (level == kLogError && text.find("ES") != std::string::npos) {
+            ++said;
+            EXPECT_EQ(text, "Unable to open chart: ES");
+        }
+    EXPECT_EQ(said, 1) << "the chart that did not open is said once";
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    const std::vector<std::string> away_saved = Elements(path_);
+    ASSERT_EQ(away_saved.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(away_saved[i], saved[i]) << "element " << i;
+}
+
+}  // namespace workspace_live_round_trip_test
