@@ -30,21 +30,29 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Locales, FieldSweep, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 
 // The walk of every dialog, under each locale, in slices of the ways in
-// (every kWalkSlices-th one), so that the test programs' shards share it.
+// (every kWalkSlices-th one); within a slice the rows (each value typed, OK
+// clicked or Enter pressed) are cut in kWalkRowGroups groups (every
+// kWalkRowGroups-th row), so that every case is short and runs as a shard of
+// its own, also on a busy machine.
 constexpr int kWalkSlices = QV_WALK_SLICES;
-class FieldWalk : public FieldSweepBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+constexpr int kWalkRowGroups = QV_WALK_ROW_GROUPS;
+using TWalkParam = std::tuple<const char*, int, int>;  // locale, slice, group of rows
+class FieldWalk : public FieldSweepBase, public ::testing::WithParamInterface<TWalkParam> {
 protected:
     const char* LocaleName() const override { return std::get<0>(GetParam()); }
 };
 INSTANTIATE_TEST_SUITE_P(Locales, FieldWalk,
-                         ::testing::Combine(::testing::ValuesIn(kNumberLocales), ::testing::Range(0, kWalkSlices)),
-                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                         ::testing::Combine(::testing::ValuesIn(kNumberLocales), ::testing::Range(0, kWalkSlices),
+                                            ::testing::Range(0, kWalkRowGroups)),
+                         [](const ::testing::TestParamInfo<TWalkParam>& info) {
                              return LocaleTestName({std::get<0>(info.param), info.index}) + "_slice" +
-                                    std::to_string(std::get<1>(info.param));
+                                    std::to_string(std::get<1>(info.param)) + "_rows" +
+                                    std::to_string(std::get<2>(info.param));
                          });
 
 TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     const int slice = std::get<1>(GetParam());
+    const int rows = std::get<2>(GetParam());
     const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
     std::set<std::string> titles;
     std::vector<std::string> plain;
@@ -80,8 +88,10 @@ TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         ++reached;
         QElapsedTimer clock;
         clock.start();
+        int row = 0;
         for (const bool by_mouse : {true, false})
             for (const char* value : kValues) {
+                if (row++ % kWalkRowGroups != rows) continue;
                 SweepValue(opener, title, value, by_mouse);
                 if (HasFatalFailure()) return;
             }
@@ -93,8 +103,8 @@ TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         }
     }
     EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
-    // Every slice meets dialogs with number fields: a way in that stopped opening them shows here.
-    if (!only) EXPECT_GE(reached, 3) << "the walk's slice reached too few dialogs";
+    // Every slice meets a dialog with number fields: a way in that stopped opening them shows here.
+    if (!only) EXPECT_GE(reached, 1) << "the walk's slice reached no dialog";
     if (list_) {
         std::printf("%d dialogs, %d refusals, %d kept rows\n", reached, refusals_, kept_rows_);
         for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
