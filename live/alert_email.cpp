@@ -136,14 +136,9 @@ bool TEmailSettings::Write(const std::string& ini_path) const {
     ok = ini.WriteString(kFtpSection, "emailAddress", sender) && ok;
     ok = ini.WriteString(kFtpSection, "SMTPUserName", user_name) && ok;
     ok = ini.WriteString(kFtpSection, "alertNotificationAddress", alert_recipients) && ok;
-    // The file exists now: it becomes owner-only before the password is in
-    // it, and every later rewrite keeps that mode.
-    const fs::path on_disk = platform::ResolvePathNoCase(fs::path(path));
-    if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) != 0) {
-        Log().LogError("The mail password was not stored: " + on_disk.string() + " could not be made private.");
-        return false;
-    }
-    return ini.WriteString(kFtpSection, "SMTPPassword", password) && ok;
+    // The file becomes its owner's alone with the write that holds the
+    // password, and every later rewrite keeps that mode.
+    return ini.WritePrivateString(kFtpSection, "SMTPPassword", password) && ok;
 }
 
 bool SendEmail(const std::string& host, const std::string& user, const std::string& password,
