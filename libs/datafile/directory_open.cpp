@@ -510,7 +510,9 @@ int32_t LeaveDirectory(TDirectory& dir) {
     if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
     if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
     if (rc) return rc;
-    if (h.users > 1) return Unregister(fd, dir, h);
+    // Others listed whose records nobody holds locked ended without leaving:
+    // the last live user closes for them.
+    if (h.users > 1 && RangeLockedByOthers(fd, kUserRec, 0)) return Unregister(fd, dir, h);
     // The last user.
     h.users = 0;
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
