@@ -99,6 +99,11 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     return platform::WriteProfileString(path_, section, key, value);
 }
 
+bool TIniFile::WritePrivateString(std::string_view section, std::string_view key, std::string_view value) const {
+    return platform::WriteProfileStrings(path_, section, {{std::string(key), std::string(value)}},
+                                         platform::TFileAccess::kOwnerOnly);
+}
+
 bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) const {
     return WriteString(section, key, std::to_string(value));
 }

@@ -33,6 +33,9 @@ public:
     std::vector<platform::ProfileEntry> ReadSection(std::string_view section) const;
 
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    // For a secret (a password): the file becomes its owner's alone with
+    // this write, never open to others while the value is in it.
+    bool WritePrivateString(std::string_view section, std::string_view key, std::string_view value) const;
     bool WriteInteger(std::string_view section, std::string_view key, int value) const;
     bool WriteBool(std::string_view section, std::string_view key, bool value) const;
     bool EraseSection(std::string_view section) const;

@@ -358,7 +358,16 @@ std::string TSeaArchive::FirstBadMember(const std::function<bool(int)>& wanted) 
 
 void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesystem::path& zip_file,
                          const std::filesystem::path& target) {
+    platform::TFileReplacement out(target, platform::TFileAccess::kOwnerOnlyProgram);
+    WriteSelfExtracting(stub, zip_file, out);
+    if (!out.Commit()) sea_archive::Fail("The file " + target.string() + " cannot be written: " + out.Error() + ".");
+}
+
+void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesystem::path& zip_file,
+                         platform::TFileReplacement& out) {
     using namespace sea_archive;
+    const std::string target = out.TempPath();
+    if (!out.IsOpen()) Fail("The file cannot be created: " + out.Error() + ".");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(stub, ec)) Fail("The stub " + stub.string() + " cannot be found.");
     const uint64_t shift = std::filesystem::file_size(stub, ec);
@@ -390,22 +399,19 @@ void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesyste
     }
     patch32(layout.end_offset + 16);
 
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) Fail("The file " + target.string() + " cannot be created: " + std::strerror(errno ? errno : EIO) + ".");
-    std::filesystem::permissions(target, std::filesystem::perms::owner_all, ec);
-    if (ec) Fail("The file " + target.string() + " cannot be made private: " + ec.message() + ".");
+    auto write = [&](const char* p, size_t n) {
+        if (!out.Write(std::string_view(p, n))) Fail("The file " + target + " cannot be written: " + out.Error() + ".");
+    };
     auto copy = [&](const TSeaBytes& from, uint64_t n) {
         std::vector<char> buffer(1 << 16);
         for (uint64_t at = 0; at < n;) {
             const size_t piece = static_cast<size_t>(std::min<uint64_t>(buffer.size(), n - at));
             if (!from.ReadAt(at, buffer.data(), piece)) Fail("The file " + zip_file.string() + " cannot be read.");
-            out.write(buffer.data(), static_cast<std::streamsize>(piece));
+            write(buffer.data(), piece);
             at += piece;
         }
     };
     copy(*SeaFileBytes(stub), shift);
     copy(*zip_bytes, layout.cd_offset);
-    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-    out.close();
-    if (!out) Fail("The file " + target.string() + " cannot be written: " + std::strerror(errno ? errno : EIO) + ".");
+    write(reinterpret_cast<const char*>(tail.data()), tail.size());
 }

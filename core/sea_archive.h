@@ -12,6 +12,8 @@
 // ESeaArchiveError saying what is wrong. The writer appends a zip written with
 // offsets from 0 to the stub and shifts those offsets by the stub's length.
 #pragma once
+#include "platform/file_replace.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -113,8 +115,13 @@ uint32_t SeaCrc32(uint32_t crc, const void* data, size_t n);
 // Writes `target` as the stub's bytes followed by the zip `zip_file` (written
 // with offsets from 0), its offsets shifted by the stub's length. The result
 // carries the user's settings (QV.INI with the mail password among them), so
-// it is its owner's alone, and runnable by that owner (0700) before a byte of
-// it is written. Throws ESeaArchiveError; `target` may then be partly written
-// and is the caller's to remove.
+// it is its owner's alone, and runnable by that owner (0700) from its first
+// byte: it is written through the one file replacement, which makes its
+// temporary file with those rights. Throws ESeaArchiveError; `target` then
+// stays as it was.
 void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesystem::path& zip_file,
                          const std::filesystem::path& target);
+// The same into a replacement the caller opened (owner-only, as a program)
+// and commits once it has checked the result.
+void WriteSelfExtracting(const std::filesystem::path& stub, const std::filesystem::path& zip_file,
+                         platform::TFileReplacement& target);

@@ -208,32 +208,25 @@ bool TEmailSettings::Write(const std::string& ini_path, std::string* message) co
     const std::string path = IniPathOrMain(ini_path);
     const TIniFile ini(path);
     const platform::TProfileWriteFailures failures;
-    const auto refused = [&](const std::string& text) {
+    const auto not_written = [&] {
+        const std::string text = "The e-mail settings could not be written to \"" +
+                                 (failures.Any() ? failures.File() : path) + "\": " +
+                                 (failures.Any() ? failures.Reason() : std::string("the settings file refused them")) +
+                                 ".";
         if (message) *message = text;
         Log().LogError(text);
         return false;
-    };
-    const auto not_written = [&] {
-        return refused("The e-mail settings could not be written to \"" +
-                       (failures.Any() ? failures.File() : path) + "\": " +
-                       (failures.Any() ? failures.Reason() : std::string("the settings file refused them")) + ".");
     };
     bool ok = ini.WriteString(kFtpSection, "SMTPServer", smtp_server);
     ok = ok && ini.WriteString(kFtpSection, "emailAddress", sender);
     ok = ok && ini.WriteString(kFtpSection, "SMTPUserName", user_name);
     ok = ok && ini.WriteString(kFtpSection, "alertNotificationAddress", alert_recipients);
     if (!ok) return not_written();
-    if (!password.empty()) {
-        // The file exists now: it becomes owner-only before the password is
-        // in it, and every later rewrite keeps that mode.
-        const fs::path on_disk = platform::ResolvePathNoCase(fs::path(path));
-        if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) != 0) {
-            const std::string why = std::strerror(errno);
-            return refused("The mail password was not stored: \"" + on_disk.string() +
-                           "\" could not be made private: " + why + ".");
-        }
-    }
-    if (!ini.WriteString(kFtpSection, "SMTPPassword", password)) return not_written();
+    // A password makes the file its owner's alone from the write that holds
+    // it on, and every later rewrite keeps that mode.
+    const bool stored = password.empty() ? ini.WriteString(kFtpSection, "SMTPPassword", password)
+                                         : ini.WritePrivateString(kFtpSection, "SMTPPassword", password);
+    if (!stored) return not_written();
     return true;
 }
 

@@ -13,7 +13,9 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <atomic>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <set>
 
@@ -102,6 +104,26 @@ mode_t NewFileMode() {
         }
     }
     return 0644;
+}
+
+std::atomic<TPartFileWatch> part_file_watch{nullptr};
+
+// Creates the temporary file `name_template` names (its last six characters
+// "XXXXXX" replaced by a free choice of letters and digits) with `mode` from
+// its first byte, as mkstemp would with its fixed owner-only rights.
+int CreateTempFile(std::string& name_template, mode_t mode) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        static_cast<uint64_t>(::getpid()) << 32 ^
+                                        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const size_t at = name_template.size() - 6;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (size_t i = 0; i < 6; ++i) name_template[at + i] = kChars[random() % (sizeof kChars - 1)];
+        const int fd = ::open(name_template.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 struct TTempName {
@@ -199,7 +221,7 @@ void SweepFolderOnce(const fs::path& dir) {
 
 }  // namespace
 
-TFileReplacement::TFileReplacement(const fs::path& target_in) {
+TFileReplacement::TFileReplacement(const fs::path& target_in, TFileAccess access) {
     std::error_code ec;
     target_ = target_in;
     if (fs::is_symlink(fs::symlink_status(target_, ec))) {
@@ -219,21 +241,29 @@ TFileReplacement::TFileReplacement(const fs::path& target_in) {
         Fail("The file is read-only");
         return;
     }
-    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
+    const mode_t mode = ReplacementMode(access, exists ? static_cast<int>(st.st_mode & 07777) : -1);
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     SweepFolderOnce(dir);
     const std::string name = "." + NamePrefix(target_.filename().string(), kNameBytesKept) + std::string(kTempMark) +
                              HostTag() + "." + std::to_string(::getpid()) + ".XXXXXX";
     temp_ = (dir / name).string();
-    fd_ = ::mkstemp(temp_.data());
+    fd_ = CreateTempFile(temp_, mode);
     if (fd_ < 0) {
         const int error = errno;
         temp_.clear();
         Fail(SystemError(error));
         return;
     }
-    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-    if (::fchmod(fd_, mode) != 0) Fail(SystemError(errno));
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) {
+        Fail(SystemError(errno));
+        return;
+    }
+    if (const TPartFileWatch watch = part_file_watch.load()) watch(temp_, made.st_mode & 07777);
+    // The user's mask may have taken rights the old file had; they come back
+    // now, before anything is written. An owner-only file gets back at most
+    // its owner's own rights.
+    if ((made.st_mode & 07777) != mode && ::fchmod(fd_, mode) != 0) Fail(SystemError(errno));
 }
 
 TFileReplacement::~TFileReplacement() {
@@ -296,8 +326,8 @@ bool TFileReplacement::Finish(bool replace) {
     return true;
 }
 
-bool ReplaceFileContents(const fs::path& target, std::string_view data, std::string* error) {
-    TFileReplacement file(target);
+bool ReplaceFileContents(const fs::path& target, std::string_view data, std::string* error, TFileAccess access) {
+    TFileReplacement file(target, access);
     const bool ok = file.Write(data) && file.Commit();
     if (!ok && error) *error = file.Error();
     return ok;
@@ -312,17 +342,33 @@ fs::path KeepCopyBeside(const fs::path& file, std::string* error) {
     if (!in) return failed(SystemError(errno ? errno : ENOENT));
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return failed(SystemError(EIO));
+    // A copy of a file its owner keeps to himself (a settings file with a
+    // password) is his alone too.
+    struct stat st {};
+    const bool private_file = ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const TFileAccess access = private_file ? TFileAccess::kOwnerOnly : TFileAccess::kAsBefore;
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
         fs::path copy = file;
         copy += n == 1 ? std::string(".bak") : ".bak" + std::to_string(n);
         if (fs::exists(fs::symlink_status(copy, ec))) continue;
-        TFileReplacement made(copy);
+        TFileReplacement made(copy, access);
         if (made.Write(data) && made.CommitNew()) return copy;
         if (made.Error() != SystemError(EEXIST)) return failed(made.Error());
     }
     return failed("every name for a copy is taken");
 }
+
+mode_t ReplacementMode(TFileAccess access, int old_mode) {
+    switch (access) {
+    case TFileAccess::kOwnerOnly: return S_IRUSR | S_IWUSR;
+    case TFileAccess::kOwnerOnlyProgram: return S_IRWXU;
+    case TFileAccess::kAsBefore: break;
+    }
+    return old_mode >= 0 ? static_cast<mode_t>(old_mode) : NewFileMode();
+}
+
+TPartFileWatch SetPartFileWatch(TPartFileWatch watch) { return part_file_watch.exchange(watch); }
 
 bool IsReplacementTempName(std::string_view file_name) {
     TTempName parsed;

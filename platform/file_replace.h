@@ -7,6 +7,8 @@
 // naming the machine and process that made them, so that start-up can remove
 // those that a killed save left behind and never touch anything else.
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,14 +16,22 @@
 
 namespace platform {
 
+// Who may read the file a replacement makes. The temporary file is created
+// with these rights, so its content is never open to more people than the
+// finished file's is, not even while it is written.
+enum class TFileAccess {
+    kAsBefore,          // the old file's rights; a new file's those the user's mask gives
+    kOwnerOnly,         // a file that can hold a secret (a password): read and written by its owner alone
+    kOwnerOnlyProgram,  // the same for a program its owner runs
+};
+
 // One replacement of `target`. A symbolic link is followed, so the file it
-// names is the one replaced; the new file keeps the old one's rights (a new
-// file gets those the user's mask gives). A file its owner made read-only,
+// names is the one replaced; the new file has the rights `access` asks for. A file its owner made read-only,
 // or one this user may not write, is not replaced, whoever runs the program.
 // Left without Commit, the temporary file goes.
 class TFileReplacement {
 public:
-    explicit TFileReplacement(const std::filesystem::path& target);
+    explicit TFileReplacement(const std::filesystem::path& target, TFileAccess access = TFileAccess::kAsBefore);
     ~TFileReplacement();
     TFileReplacement(const TFileReplacement&) = delete;
     TFileReplacement& operator=(const TFileReplacement&) = delete;
@@ -58,7 +68,18 @@ private:
 
 // Replaces `target` with `data` as above. On failure `error` (when given)
 // receives the reason.
-bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data, std::string* error = nullptr);
+bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data, std::string* error = nullptr,
+                         TFileAccess access = TFileAccess::kAsBefore);
+
+// The rights a replacement with `access` gives a file whose rights are now
+// `old_mode` (-1: a new file), the user's mask applied where it decides.
+mode_t ReplacementMode(TFileAccess access, int old_mode);
+
+// For tests: told of every temporary file right after its creation, with the
+// rights the system gave it then (read from its descriptor), before anything
+// is written to it. Returns the watch it replaces.
+using TPartFileWatch = void (*)(const std::string& temp_path, mode_t mode_at_creation);
+TPartFileWatch SetPartFileWatch(TPartFileWatch watch);
 
 // Keeps a copy of `file` beside it, under the first free name of
 // "<name>.bak", "<name>.bak2", ... (an older copy is never replaced), on disk

@@ -407,7 +407,8 @@ void ReportWriteFailure(const fs::path& path, const std::string& why) {
 // Nothing is written without the file's write lock. A change that refuses
 // its text fails quietly; a file that cannot be read, locked or written is
 // reported.
-bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change) {
+bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change,
+            TFileAccess access = TFileAccess::kAsBefore) {
     const fs::path path = ResolvePathNoCase(file);
     const TWriteLock lock(path);
     if (!lock.Held()) {
@@ -423,9 +424,14 @@ bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change) 
     const std::string before = Serialize(profile);
     if (!change(profile)) return false;
     const std::string after = Serialize(profile);
-    if (loaded == LoadResult::kLoaded && after == before) return true;
+    // A file that must be its owner's alone and is not yet is written all
+    // the same, to narrow it.
+    struct stat st {};
+    const bool open_to_others = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+    const bool narrow = access != TFileAccess::kAsBefore && open_to_others;
+    if (loaded == LoadResult::kLoaded && after == before && !narrow) return true;
     std::string why;
-    if (ReplaceFileContents(path, after, &why)) return true;
+    if (ReplaceFileContents(path, after, &why, access)) return true;
     ReportWriteFailure(path, why);
     return false;
 }
@@ -496,9 +502,10 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
     return WriteProfileStrings(file, section, {{std::string(key), std::string(value)}});
 }
 
-bool WriteProfileStrings(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {
+bool WriteProfileStrings(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries,
+                         TFileAccess access) {
     if (!SafeSection(section) || !EntriesWritable(entries)) return false;
-    return Modify(file, [&](TProfile& profile) { return SetEntries(profile, Trim(section), entries); });
+    return Modify(file, [&](TProfile& profile) { return SetEntries(profile, Trim(section), entries); }, access);
 }
 
 bool ReplaceProfileSection(const fs::path& file, std::string_view section, const std::vector<ProfileEntry>& entries) {

@@ -18,6 +18,8 @@
 // other line still reads, and a write changes only the lines it is about,
 // leaving the rest byte for byte as stored.
 #pragma once
+#include "platform/file_replace.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -97,9 +99,13 @@ std::vector<std::string> ReadProfileSectionNames(const std::filesystem::path& fi
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// Writes several keys of one section in one access.
+// Writes several keys of one section in one access. With an owner-only
+// `access` (a password among the values) the file becomes its owner's alone
+// with this write, from the first byte of its new content; every later
+// write keeps that.
 bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
-                         const std::vector<ProfileEntry>& entries);
+                         const std::vector<ProfileEntry>& entries,
+                         TFileAccess access = TFileAccess::kAsBefore);
 
 // Erases [section] (every line under it, but for the blank lines that part it
 // from what follows) and writes it anew with the entries, in one access.

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -133,9 +134,94 @@ std::string WriteRestoreIni(const std::string& folder, const std::string& base_f
     fs::create_directories(folder, ec);
     const fs::path file = fs::path(folder) / backup_files::kRestoreIni;
     fs::remove(file, ec);
-    if (!platform::WriteProfileString(file, "restore", "path", base_folder)) return {};
+    // It goes into the archive beside QV.INI: its owner's alone, as the archive is.
+    if (!platform::WriteProfileStrings(file, "restore", {{"path", base_folder}}, platform::TFileAccess::kOwnerOnly))
+        return {};
     return file.string();
 }
+
+namespace {
+
+// The zip's work copy carries QV.INI with the mail and FTP passwords: the
+// zip library writes it through the one file replacement, which makes its
+// temporary file its owner's alone from the first byte and puts it in place
+// only whole. The archive starts empty; nothing is read back from it.
+struct TWorkCopySink {
+    explicit TWorkCopySink(fs::path target) : target(std::move(target)) { zip_error_init(&error); }
+    ~TWorkCopySink() { zip_error_fini(&error); }
+    fs::path target;
+    std::unique_ptr<platform::TFileReplacement> file;
+    std::string failure;  // the replacement's reason, when it refused
+    zip_error_t error;
+};
+
+zip_int64_t SinkFailed(TWorkCopySink& sink, int zip_code, const std::string& why) {
+    sink.failure = why;
+    zip_error_set(&sink.error, zip_code, 0);
+    return -1;
+}
+
+zip_int64_t WorkCopySink(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    TWorkCopySink& sink = *static_cast<TWorkCopySink*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK,
+                                              ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT:  // a new archive: there is nothing to read, as for a missing file
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+        zip_error_set(&sink.error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink.error, data, len);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        sink.file = std::make_unique<platform::TFileReplacement>(sink.target, platform::TFileAccess::kOwnerOnly);
+        if (!sink.file->IsOpen()) return SinkFailed(sink, ZIP_ER_TMPOPEN, sink.file->Error());
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        if (!sink.file || !sink.file->Write(std::string_view(static_cast<const char*>(data), len)))
+            return SinkFailed(sink, ZIP_ER_WRITE, sink.file ? sink.file->Error() : std::string());
+        return static_cast<zip_int64_t>(len);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &sink.error);
+        if (!args || !sink.file) return -1;
+        if (::lseek(sink.file->Descriptor(), args->offset, args->whence) < 0)
+            return SinkFailed(sink, ZIP_ER_SEEK, std::strerror(errno));
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = sink.file ? ::lseek(sink.file->Descriptor(), 0, SEEK_CUR) : -1;
+        if (at < 0) return SinkFailed(sink, ZIP_ER_TELL, std::strerror(errno));
+        return at;
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        if (!sink.file || !sink.file->Commit())
+            return SinkFailed(sink, ZIP_ER_WRITE, sink.file ? sink.file->Error() : std::string());
+        sink.file.reset();
+        return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        sink.file.reset();  // the temporary file goes
+        return 0;
+    case ZIP_SOURCE_REMOVE: {
+        std::error_code ec;
+        fs::remove(sink.target, ec);
+        return 0;
+    }
+    default:
+        zip_error_set(&sink.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+}  // namespace
 
 std::string FindBackupStub() {
     const std::string base = GetBaseFolder();
@@ -173,22 +259,16 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     progress.ShowStatus("Creating self-extracting archive: " + target);
     progress.ShowPercent(0);
 
-    // The work copy carries QV.INI, with the mail password, as the archive
-    // does: it is its owner's alone from its creation. The library writes the
-    // archive beside it and puts it in its place with the rights it had.
-    const int made = ::open(temp_zip.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (made < 0) {
-        outcome.failure = "The file " + temp_zip + " cannot be created: " + std::strerror(errno) + ".";
-        return outcome;
-    }
-    ::close(made);
-
     // The zip: every readable item, stored, then the restore information at the root.
-    int error = 0;
-    zip_t* z = zip_open(temp_zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    TWorkCopySink sink(temp_zip);
+    zip_error_t open_error;
+    zip_error_init(&open_error);
+    zip_source_t* sink_source = zip_source_function_create(&WorkCopySink, &sink, &open_error);
+    zip_t* z = sink_source ? zip_open_from_source(sink_source, ZIP_CREATE | ZIP_TRUNCATE, &open_error) : nullptr;
+    zip_error_fini(&open_error);
     if (!z) {
+        if (sink_source) zip_source_free(sink_source);
         outcome.failure = "The file " + temp_zip + " cannot be created.";
-        fs::remove(temp_zip, ec);
         return outcome;
     }
     std::vector<std::string> members;
@@ -222,7 +302,7 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     }
     zip_register_progress_callback_with_state(z, 0.01, &ReportZipProgress, nullptr, &progress);
     if (zip_close(z) != 0) {
-        outcome.failure = "The archive cannot be written: " + ZipError(z);
+        outcome.failure = "The archive cannot be written: " + (sink.failure.empty() ? ZipError(z) : sink.failure);
         zip_discard(z);
         fs::remove(temp_zip, ec);
         return outcome;
@@ -233,14 +313,14 @@ TBackupOutcome MakeBackup(const std::string& chosen, const std::vector<TBackupIt
     // Written beside the target, which is replaced only when the new backup is
     // whole. A backup killed there before left its part behind: the
     // replacement removes it as it starts.
-    platform::TFileReplacement part(target);
+    platform::TFileReplacement part(target, platform::TFileAccess::kOwnerOnlyProgram);
     if (!part.IsOpen()) {
         outcome.failure = "The file " + target + " cannot be written: " + part.Error();
         fs::remove(temp_zip, ec);
         return outcome;
     }
     try {
-        WriteSelfExtracting(stub, temp_zip, part.TempPath());
+        WriteSelfExtracting(stub, temp_zip, part);
     } catch (const ESeaArchiveError& e) {
         ShowMessageBox(SelfExtractingFailureText());
         outcome.failure = e.what();

@@ -143,7 +143,9 @@ TBackupRestore::TResult TBackupRestore::Restore(const fs::path& destination,
         fs::create_directories(target.parent_path(), ec);
         const bool folder_ready = !ec && !fs::is_directory(target, ec);
         std::optional<platform::TFileReplacement> file;
-        if (folder_ready) file.emplace(target);
+        // The archive is its owner's alone, with QV.INI and its passwords in
+        // it; what comes out of it is as private as it was inside.
+        if (folder_ready) file.emplace(target, platform::TFileAccess::kOwnerOnly);
         if (!file || !file->IsOpen()) {
             const std::string why = file ? file->Error() : ec ? ec.message() : std::string("a folder has its name");
             result.error = "The file \"" + target.string() + "\" cannot be written: " + why + ".";

@@ -42,7 +42,14 @@ fs::path PreviousFolderOf(const fs::path& base_folder) {
 void CopyOneFile(const fs::path& source, const fs::path& destination) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw ECopyError("Cannot open file \"" + source.string() + "\": " + std::strerror(errno) + ".");
-    platform::TFileReplacement copy(destination);
+    // The settings files carry the mail and FTP passwords, and a file its
+    // owner kept to himself stays his: such copies are owner-only from their
+    // first byte.
+    struct stat st {};
+    const bool private_source = ::stat(source.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const bool settings = platform::EqualsNoCase(source.extension().string(), ".ini");
+    platform::TFileReplacement copy(destination, private_source || settings ? platform::TFileAccess::kOwnerOnly
+                                                                            : platform::TFileAccess::kAsBefore);
     if (!copy.IsOpen())
         throw ECopyError("Cannot create file \"" + destination.string() + "\": " + copy.Error() + ".");
     char buffer[1 << 16];

@@ -23,6 +23,7 @@
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
 #include "libs/datafile/working_header.h"
+#include "platform/file_replace.h"
 
 namespace kxdb {
 namespace {
@@ -66,8 +67,11 @@ void RestoreMasterAttributes(TDirectory& dir) {
 }
 
 // Links the records in slot order, chains composites to their components
-// and writes the security file, the lock file's size check and the index.
-int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge) {
+// and writes the security file and the index. With `whole` (a caller alone
+// in the folder) each file is written beside the old one and takes its name
+// once complete, so that a program killed meanwhile leaves the old file or
+// the new one; otherwise the files shared with other programs are rewritten.
+int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge, bool whole) {
     const uint32_t n = static_cast<uint32_t>(records.size());
     if (merge) {
         // A plain security whose key repeats an earlier one's is merged into it.
@@ -154,10 +158,16 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     std::vector<TSecRecord> all(n + 1);
     std::memcpy(&all[0], &h, sizeof h);
     std::copy(records.begin(), records.end(), all.begin() + 1);
-    const int fd = OpenWorkingFile(dir, kKindSecurities, kOpenCreate | kOpenTruncate);
-    if (fd < 0) return fd;
-    if (int32_t rc = WriteAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
-    return WriteWholeIndex(dir, keys);
+    if (whole) {
+        std::string name;
+        if (int32_t rc = BuildFileName(dir, 0, kKindSecurities, name)) return rc;
+        if (int32_t rc = ReplaceWholeFile(name, all.data(), all.size() * sizeof(TSecRecord))) return rc;
+    } else {
+        const int fd = OpenWorkingFile(dir, kKindSecurities, kOpenCreate | kOpenTruncate);
+        if (fd < 0) return fd;
+        if (int32_t rc = WriteAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
+    }
+    return WriteWholeIndex(dir, keys, whole);
 }
 
 // Builds ~KXDB.SEC, ~KXDB.LCK and ~KXDB.INX from the master files.
@@ -169,7 +179,7 @@ int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
         SetReadOnlyAttribute(FileName(dir, kKindMaster), true);
         if (dir.flags & kDirEMaster) SetReadOnlyAttribute(FileName(dir, kKindEMaster), true);
     }
-    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0))) return rc;
+    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0, true))) return rc;
     return CreateLockFile(dir, static_cast<uint32_t>(records.size()));
 }
 
@@ -216,33 +226,104 @@ int32_t Unregister(int fd, TDirectory& dir, TUserHeader& h) {
     return rc;
 }
 
-// First user: makes the user file complete and locked under a private name,
-// then links it into place, so that no other program ever sees it half made.
+// Writes the user file `fd`, whose header lock the caller holds, anew with
+// this caller as its only user, in one write (a program killed here leaves
+// the old content or the new), and locks the caller's record.
+int32_t RegisterAlone(TDirectory& dir, int fd) {
+    const TUserHeader h = NewUserHeader(dir.folder_id);
+    const TUserRecord u = CallerRecord();
+    uint8_t both[2 * kUserRec];
+    std::memcpy(both, &h, sizeof h);
+    std::memcpy(both + kUserRec, &u, sizeof u);
+    int32_t rc = WriteAt(fd, 0, both, sizeof both);
+    if (!rc) rc = SetFileLength(fd, sizeof both);
+    if (!rc && LockRange(fd, kUserRec, kUserRec, 2) != 0) rc = kErrUserLock;
+    return rc;
+}
+
+// First user: makes the user file complete and locked under a name of the
+// file replacement's, then gives it its name, so that no other program ever
+// sees it half made; a part left by a killed program is removed by the next
+// replacement in the folder.
 int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     const std::string users = FileName(dir, kKindUsers);
-    const std::string tmp = users + "." + std::to_string(::getpid()) + ".new";
     dir.folder_id = NewFolderId();
-    const int fd = OpenCached(dir.number, tmp, kOpenCreate | kOpenTruncate);
+    platform::TFileReplacement made(users);
+    if (!made.IsOpen()) return kErrOpen;
+    const int fd = OpenCached(dir.number, made.TempPath(), 0);
     if (fd < 0) return fd;
     // Only a joined caller keeps the user file open; the header lock is
     // released on every way out, before the file is closed.
     TCachedFileGuard file(dir.number, fd);
     TRangeGuard header(fd, 0, sizeof(TUserHeader), 2);
-    if (header.status() != 0) {
-        DeleteFile(tmp);
-        return kErrUserLock;
-    }
-    const TUserHeader h = NewUserHeader(dir.folder_id);
-    const TUserRecord u = CallerRecord();
-    int32_t rc = WriteAt(fd, 0, &h, sizeof h);
-    if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
-    if (!rc && ::link(tmp.c_str(), users.c_str()) != 0) rc = errno == EEXIST ? kRetry : CodeFromErrno(errno, kErrFileOp);
-    DeleteFile(tmp);
+    if (header.status() != 0) return kErrUserLock;
+    int32_t rc = RegisterAlone(dir, fd);
+    if (!rc && !made.CommitNew()) rc = made.Error() == std::strerror(EEXIST) ? kRetry : kErrWrite;
     if (rc) return rc;
     RenameCachedEntry(fd, users);
-    rc = LockRange(fd, kUserRec, kUserRec, 2) == 0 ? BuildAsFirstUser(dir, options, fd) : kErrUserLock;
+    rc = BuildAsFirstUser(dir, options, fd);
     if (rc == 0) file.Keep();
     return rc;
+}
+
+// Joins as the only live user, over the locked user file `fd` whose header
+// `old` (nullptr when unreadable) may still list programs that ended without
+// leaving. The working files that are whole are kept: the security file holds
+// every change since the master files were last written. A security file
+// that is missing, short or unreadable is built anew from the master files
+// with the others; a missing, short or unreadable index is built anew from
+// the security file; the lock file always, as nobody holds a lock any more.
+// Each is written whole before it takes its name.
+int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* old) {
+    TSecHeader sh;
+    std::memset(&sh, 0, sizeof sh);
+    const int sfd = OpenWorkingFile(dir, kKindSecurities);
+    int32_t sec_rc = sfd < 0 ? sfd : ReadAt(sfd, 0, &sh, sizeof sh);
+    if (!sec_rc && sh.magic != kSecMagic) sec_rc = kErrSecMagic;
+    dir.folder_id = old ? old->folder_id : !sec_rc ? sh.folder_id : NewFolderId();
+    if (!sec_rc) sec_rc = CheckSecHeader(dir, sh);
+    if (sec_rc == kErrNewerVersion) return sec_rc;  // a newer library's files are not ours to rebuild
+    const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
+    const int64_t size = sec_rc ? 0 : FileLength(sfd);
+    if (!sec_rc && size < 2 * rec) sec_rc = kErrEndOfFile;
+    if (sec_rc) {
+        CloseCached(2, dir.number, fd);
+        DeleteWorkingFiles(dir, false);
+        dir.folder_id = NewFolderId();
+        if (int32_t rc = RegisterAlone(dir, fd)) return rc;
+        return BuildAsFirstUser(dir, options, fd);
+    }
+    if (int32_t rc = RegisterAlone(dir, fd)) return rc;
+    dir.user_slot = 1;
+    dir.flags |= kDirIndexed;
+    auto give_up = [&](int32_t code) {
+        // Nobody registered: the next program finds the files as they are.
+        TUserHeader h = NewUserHeader(dir.folder_id);
+        h.users = h.records = 0;
+        WriteAt(fd, 0, &h, sizeof h);
+        dir.flags &= ~kDirIndexed;
+        dir.user_slot = 0;
+        return code;
+    };
+    // A file cut short keeps the records it holds.
+    const uint32_t slots = static_cast<uint32_t>(std::min<int64_t>(sh.slots, size / rec - 1));
+    const bool cut = slots < sh.slots;
+    TIndexHeader ih;
+    bool index_ok = ReadIndexHeader(dir, ih, false) == 0 && ih.count == sh.live && !cut;
+    if (index_ok) {
+        const int ifd = OpenWorkingFile(dir, kKindIndex);
+        index_ok = ifd >= 0 && FileLength(ifd) >= (static_cast<int64_t>(ih.count) + 1) * static_cast<int64_t>(sizeof(TIndexEntry));
+    }
+    const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
+    if (!index_ok || !links_ok) {
+        std::vector<TSecRecord> all(slots + 1);
+        int32_t rc = ReadAt(OpenWorkingFile(dir, kKindSecurities), 0, all.data(), all.size() * sizeof(TSecRecord));
+        if (rc) return give_up(rc);
+        std::vector<TSecRecord> records(all.begin() + 1, all.end());
+        if ((rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true))) return give_up(rc);
+    }
+    if (int32_t rc = CreateLockFile(dir, slots)) return give_up(rc);
+    return 0;
 }
 
 // Registers this caller in the user file `fd`, whose header lock the caller
@@ -251,25 +332,16 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
 int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     TUserHeader h;
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
+    if (!rc && h.magic == kUserMagic && h.version > kFormatVersion) return kErrNewerVersion;
+    const bool header_ok = !rc && h.magic == kUserMagic && h.version >= 200;
+    // Every registered program keeps its record locked while it lives (the
+    // header lock, which this caller holds, guards registering): with no
+    // record locked, whoever the file lists ended without leaving.
+    if (!RangeLockedByOthers(fd, kUserRec, 0)) return JoinAlone(dir, options, fd, header_ok ? &h : nullptr);
     if (rc == kErrEndOfFile || rc == kErrShortRead) return kErrUserMagic;
     if (rc) return rc;
     if (h.magic != kUserMagic) return kErrUserMagic;
-    if (h.version < 200 || h.version > kFormatVersion) return kErrNewerVersion;
-    const bool alone = h.users == 0 || h.records == 0;
-    if (alone) {
-        h.users = h.records = 0;
-        if (!FileExists(FileName(dir, kKindSecurities))) {
-            // Nobody uses the folder: build afresh over this locked user file.
-            dir.folder_id = NewFolderId();
-            h = NewUserHeader(dir.folder_id);
-            const TUserRecord u = CallerRecord();
-            rc = SetFileLength(fd, 0);
-            if (!rc) rc = WriteAt(fd, 0, &h, sizeof h);
-            if (!rc) rc = WriteAt(fd, kUserRec, &u, sizeof u);
-            if (!rc && LockRange(fd, kUserRec, kUserRec, 2) != 0) rc = kErrUserLock;
-            return rc ? rc : BuildAsFirstUser(dir, options, fd);
-        }
-    }
+    if (h.version < 200) return kErrNewerVersion;
     if (h.users >= kMaxUsers) return kErrUsersFull;
     dir.flags |= kDirIndexed;
     dir.folder_id = h.folder_id;
@@ -356,7 +428,7 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         rc = ReadAt(sfd, 0, all.data(), all.size() * sizeof(TSecRecord));
         if (!rc) {
             std::vector<TSecRecord> records(all.begin() + 1, all.end());
-            rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0);
+            rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, false);
         }
         sec_header.Release();
         if (rc) return give_up(rc);
@@ -438,7 +510,9 @@ int32_t LeaveDirectory(TDirectory& dir) {
     if (!rc && h.magic != kUserMagic) rc = kErrUserMagic;
     if (!rc && h.folder_id != dir.folder_id) rc = kErrFolderId;
     if (rc) return rc;
-    if (h.users > 1) return Unregister(fd, dir, h);
+    // Others listed whose records nobody holds locked ended without leaving:
+    // the last live user closes for them.
+    if (h.users > 1 && RangeLockedByOthers(fd, kUserRec, 0)) return Unregister(fd, dir, h);
     // The last user.
     h.users = 0;
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
@@ -468,7 +542,7 @@ int32_t LeaveDirectory(TDirectory& dir) {
 }  // namespace
 
 int32_t WriteIndexedSecurities(TDirectory& dir, std::vector<TSecRecord>& records) {
-    return LinkAndIndex(dir, records, 400, false);
+    return LinkAndIndex(dir, records, 400, false, false);
 }
 
 int32_t OpenDirectory(const char* path, uint8_t* number, uint32_t options) {

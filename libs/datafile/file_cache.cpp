@@ -1,6 +1,8 @@
 // file_cache.cpp — cached descriptors, flush thread, byte-range locks, file operations.
 #include "libs/datafile/file_cache.h"
 
+#include "platform/file_replace.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -265,6 +267,38 @@ int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
     if (rc) return rc;
     *free_entry = TRangeLock{fd, 1, offset, length};
     return 0;
+}
+
+bool RangeLockedByOthers(int fd, int64_t offset, int64_t length) noexcept {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    // An answer the system cannot give counts as held: the safe side is to
+    // take another program for alive.
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+int32_t ReplaceWholeFile(const std::string& path, const void* data, size_t bytes) noexcept {
+    try {
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        for (size_t i = 0; i < C().cache.size();) {
+            if (::strcasecmp(C().cache[i].path.c_str(), path.c_str()) == 0) {
+                CloseEntry(C().cache[i]);
+                C().cache.erase(C().cache.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+        platform::TFileReplacement file(path);
+        const bool ok = file.Write(std::string_view(static_cast<const char*>(data), bytes)) && file.Commit();
+        return ok ? 0 : kErrWrite;
+    } catch (...) {
+        return kErrMemory;
+    }
 }
 
 int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept {

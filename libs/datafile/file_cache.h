@@ -32,6 +32,16 @@ int32_t CloseCached(int mode, uint8_t directory, int fd = -1, int file_number = 
 int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept;
 void SetLockWait(int milliseconds) noexcept;  // how long mode 1 waits (10000)
 
+// Whether another open file, of this program or another, holds a byte-range
+// lock over part of [offset, offset + length) (length 0: to the file's end).
+bool RangeLockedByOthers(int fd, int64_t offset, int64_t length) noexcept;
+
+// Writes `path` whole: the bytes go to a file beside it that then takes its
+// name, so that a program killed meanwhile leaves the old file or the new
+// one, never a part. Cached descriptors of the old file are closed first, so
+// only a caller that nobody else shares the file with may use it.
+int32_t ReplaceWholeFile(const std::string& path, const void* data, size_t bytes) noexcept;
+
 int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept;
 int32_t WriteAt(int fd, int64_t offset, const void* buffer, size_t bytes) noexcept;
 int64_t FileLength(int fd) noexcept;  // or a negative code

@@ -242,12 +242,13 @@ int32_t ReadLockHeader(TDirectory& dir, TLockHeader& h, bool keep_lock) {
 }
 
 int32_t CreateLockFile(TDirectory& dir, uint32_t count) {
-    const int fd = OpenWorkingFile(dir, kKindLock, kOpenCreate | kOpenTruncate);
-    if (fd < 0) return fd;
     TLockHeader h = NewWorkingHeader<TLockHeader>(kLockMagic, dir.folder_id);
     h.count = count;
-    if (int32_t rc = WriteAt(fd, 0, &h, sizeof h)) return rc;
-    return SetFileLength(fd, (static_cast<int64_t>(count) + 1) * kLockRecSize);
+    std::vector<uint8_t> all((static_cast<size_t>(count) + 1) * kLockRecSize, 0);
+    std::memcpy(all.data(), &h, sizeof h);
+    std::string name;
+    if (int32_t rc = BuildFileName(dir, 0, kKindLock, name)) return rc;
+    return ReplaceWholeFile(name, all.data(), all.size());
 }
 
 namespace {

@@ -66,7 +66,8 @@ int32_t CheckRegistration(TDirectory& dir);
 int32_t ReleaseDirectoryLocks(TDirectory& dir);
 // Clears this caller's bit in every lock record of the directory.
 int32_t ClearCallerLockBits(TDirectory& dir);
-// Creates ~KXDB.LCK for `count` security records, all free.
+// Creates ~KXDB.LCK for `count` security records, all free, whole before it
+// takes its name (only a caller alone in the folder makes it).
 int32_t CreateLockFile(TDirectory& dir, uint32_t count);
 int32_t ReadLockHeader(TDirectory& dir, TLockHeader& h, bool keep_lock);
 

@@ -139,18 +139,23 @@ int32_t RemoveIndexKey(TDirectory& dir, const TIndexEntry& key) {
     return WriteIndexHeader(dir, h);
 }
 
-int32_t WriteWholeIndex(TDirectory& dir, std::vector<TIndexEntry>& entries) {
+int32_t WriteWholeIndex(TDirectory& dir, std::vector<TIndexEntry>& entries, bool whole) {
     std::sort(entries.begin(), entries.end(),
               [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; });
     for (size_t i = 1; i < entries.size(); ++i)
         if (CompareIndexKeys(entries[i - 1], entries[i]) == 0) return kErrDuplicate;
-    const int fd = OpenWorkingFile(dir, kKindIndex, kOpenCreate | kOpenTruncate);
-    if (fd < 0) return fd;
     TIndexHeader h = NewWorkingHeader<TIndexHeader>(kIndexMagic, dir.folder_id);
     h.count = static_cast<uint32_t>(entries.size());
     std::vector<TIndexEntry> all(entries.size() + 1);
     std::memcpy(&all[0], &h, sizeof h);
     std::copy(entries.begin(), entries.end(), all.begin() + 1);
+    if (whole) {
+        std::string name;
+        if (int32_t rc = BuildFileName(dir, 0, kKindIndex, name)) return rc;
+        return ReplaceWholeFile(name, all.data(), all.size() * sizeof(TIndexEntry));
+    }
+    const int fd = OpenWorkingFile(dir, kKindIndex, kOpenCreate | kOpenTruncate);
+    if (fd < 0) return fd;
     return WriteAt(fd, 0, all.data(), all.size() * sizeof(TIndexEntry));
 }
 

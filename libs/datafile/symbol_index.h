@@ -24,7 +24,9 @@ int32_t SearchIndex(TDirectory& dir, const TIndexEntry& key, uint32_t count, uin
                     TIndexEntry* found);
 int32_t InsertIndexKey(TDirectory& dir, const TIndexEntry& key, bool allow_extra = false);
 int32_t RemoveIndexKey(TDirectory& dir, const TIndexEntry& key);
-// Writes the whole index from sorted entries; -199 on a duplicate key.
-int32_t WriteWholeIndex(TDirectory& dir, std::vector<TIndexEntry>& entries);
+// Writes the whole index from sorted entries; -199 on a duplicate key. With
+// `whole` (a caller alone in the folder) a new file takes the old one's name
+// once complete; otherwise the file shared with other programs is rewritten.
+int32_t WriteWholeIndex(TDirectory& dir, std::vector<TIndexEntry>& entries, bool whole);
 
 }  // namespace kxdb

@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "platform/tests/part_file_modes.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <spawn.h>
@@ -128,6 +130,17 @@ TEST_F(AlertEmailTest, AlertMessageTexts) {
 
 TEST_F(AlertEmailTest, SettingsRoundTripAndThePasswordFileIsPrivate) {
     TEmailSettings s{"mail.example.com", "me@example.com", "trader", "s3cret", "a@x.com, b@x.com"};
+    // The write that puts the password in makes its file owner-only at its
+    // creation, under the ordinary mask as under none.
+    for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+        part_file_modes::TWatch watch(mask);
+        s.password = "s3cret" + std::to_string(mask);
+        ASSERT_TRUE(s.Write());
+        const std::vector<mode_t> modes = watch.ModesOf("QV.INI");
+        ASSERT_FALSE(modes.empty());
+        EXPECT_EQ(modes.back(), 0600u) << "mask " << mask;
+    }
+    s.password = "s3cret";
     ASSERT_TRUE(s.Write());
     const TEmailSettings back = TEmailSettings::Read();
     EXPECT_EQ(back.smtp_server, s.smtp_server);

@@ -3,6 +3,7 @@
 #include "platform/file_replace.h"
 #include "platform/process_launch.h"
 #include "platform/tests/child_process_support.h"
+#include "platform/tests/part_file_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -219,3 +220,50 @@ TEST_F(FileReplace, TheFirstSaveIntoAFolderRemovesItsStaleTemporaryFiles) {
 }
 
 }  // namespace
+
+// The temporary file has the finished file's rights from its creation, read
+// from its descriptor before a byte is written, whatever the user's mask: a
+// file that can hold a secret is never open to others, not even while it is
+// written, and is never widened then narrowed.
+TEST_F(FileReplace, ATemporaryFileHasTheFinishedFilesRightsFromItsCreation) {
+    struct Case {
+        const char* what;
+        platform::TFileAccess access;
+        int old_mode;  // -1: a new file
+        mode_t mask;
+        mode_t at_creation, finished;
+    };
+    using A = platform::TFileAccess;
+    const Case cases[] = {
+        {"a secret, new, mask 022", A::kOwnerOnly, -1, 022, 0600, 0600},
+        {"a secret, new, mask 000", A::kOwnerOnly, -1, 0, 0600, 0600},
+        {"a secret over a file open to all, mask 000", A::kOwnerOnly, 0666, 0, 0600, 0600},
+        {"a program with a secret over 0755, mask 022", A::kOwnerOnlyProgram, 0755, 022, 0700, 0700},
+        {"a program with a secret, new, mask 000", A::kOwnerOnlyProgram, -1, 0, 0700, 0700},
+        {"an owner-only file kept so, mask 000", A::kAsBefore, 0600, 0, 0600, 0600},
+        {"an ordinary new file, mask 022", A::kAsBefore, -1, 022, 0644, 0644},
+        {"an ordinary file's rights kept, mask 027", A::kAsBefore, 0644, 027, 0640, 0644},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = dir_ / "QV.INI";
+        fs::remove(target);
+        if (c.old_mode >= 0) {
+            std::ofstream(target) << "old";
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.old_mode)), 0) << c.what;
+        }
+        std::vector<part_file_modes::TSeen> seen;
+        {
+            part_file_modes::TWatch watch(c.mask);
+            std::string why;
+            ASSERT_TRUE(platform::ReplaceFileContents(target, "[FTP]\nPassword=s3cret\n", &why, c.access))
+                << c.what << ": " << why;
+            seen = watch.Seen();
+        }
+        ASSERT_EQ(seen.size(), 1u) << c.what;
+        EXPECT_EQ(seen[0].target_name, "QV.INI") << c.what;
+        EXPECT_EQ(seen[0].mode, c.at_creation) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.finished) << c.what;
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/private_profile.h"
+#include "platform/tests/part_file_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -469,3 +470,27 @@ TEST(ProfileWriteFailures, AreToldOncePerFileAndLoggedEachTime) {
 }
 
 }  // namespace
+
+// A password goes into the settings file with a write that makes the file
+// its owner's alone from the first byte of the new content, also when the
+// value was there already in a file open to others; every later write keeps
+// it so, under either mask.
+TEST_F(PrivateProfile, APasswordMakesTheFileOwnerOnlyFromItsFirstByte) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+        ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+        std::vector<part_file_modes::TSeen> seen;
+        {
+            part_file_modes::TWatch watch(mask);
+            ASSERT_TRUE(platform::WriteProfileStrings(file_, "FTP", {{"SMTPPassword", "s3cret"}},
+                                                      platform::TFileAccess::kOwnerOnly));
+            ASSERT_TRUE(platform::WriteProfileString(file_, "FTP", "SMTPServer", "mail" + std::to_string(mask)));
+            seen = watch.Seen();
+        }
+        ASSERT_EQ(seen.size(), 2u) << "mask " << mask;
+        for (const auto& s : seen) EXPECT_EQ(s.mode, 0600u) << "mask " << mask;
+        struct stat st {};
+        ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "mask " << mask;
+        EXPECT_EQ(platform::ReadProfileString(file_, "FTP", "SMTPPassword").value_or(""), "s3cret");
+    }
+}

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "platform/tests/part_file_modes.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -198,7 +203,8 @@ TEST_F(BackupModelTest, ArchiveHoldsEveryFileAndZipToolsReadIt) {
 // owner's alone, also when it replaces an earlier backup open to everyone;
 // so is the work copy of it while the backup runs, whatever the user's mask.
 TEST_F(BackupModelTest, TheArchiveIsItsOwnersAlone) {
-    // Records the rights of every work copy of the archive each time the
+    // Records the rights of every work copy of the archive, its temporary
+    // file while it is written included, each time the
     // backup reports its progress.
     struct WorkCopyWatch final : IBackupProgress {
         explicit WorkCopyWatch(fs::path folder) : folder(std::move(folder)) {}
@@ -208,7 +214,8 @@ TEST_F(BackupModelTest, TheArchiveIsItsOwnersAlone) {
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(folder, ec)) {
                 struct stat st {};
-                if (e.path().filename().string().rfind("qvBackupTemp.zip", 0) == 0 && ::stat(e.path().c_str(), &st) == 0)
+                if (e.path().filename().string().find("qvBackupTemp.zip") != std::string::npos &&
+                    ::stat(e.path().c_str(), &st) == 0)
                     modes.emplace_back(e.path().filename().string(), st.st_mode & 07777);
             }
         }
@@ -226,8 +233,28 @@ TEST_F(BackupModelTest, TheArchiveIsItsOwnersAlone) {
         if (earlier) std::ofstream(root_ / "work" / "qvBackupTemp.zip") << "left";
         WorkCopyWatch watch(root_ / "work");
         TScriptedPrompt prompt;
-        const TBackupOutcome outcome = MakeBackup((root_ / "out" / "qv").string(), SelectBackupFiles(),
-                                                  GetBaseFolder(), stub_.string(), (root_ / "work").string(), watch);
+        // Each file the backup writes is its owner's from its creation,
+        // under the ordinary mask as under none.
+        std::vector<part_file_modes::TSeen> parts;
+        TBackupOutcome outcome;
+        {
+            part_file_modes::TWatch parts_watch(earlier ? 022 : 0);
+            outcome = MakeBackup((root_ / "out" / "qv").string(), SelectBackupFiles(), GetBaseFolder(),
+                                 stub_.string(), (root_ / "work").string(), watch);
+            parts = parts_watch.Seen();
+        }
+        ::umask(0);
+        const std::map<std::string, mode_t> expected = {
+            {"qvRestore.ini", 0600}, {"qvBackupTemp.zip", 0600}, {"qv.exe", 0700}};
+        std::set<std::string> made;
+        for (const auto& p : parts) {
+            made.insert(p.target_name);
+            const auto it = expected.find(p.target_name);
+            if (it != expected.end()) {
+                EXPECT_EQ(p.mode, it->second) << p.target_name << " at creation";
+            }
+        }
+        for (const auto& [name, mode] : expected) EXPECT_TRUE(made.count(name)) << name << " not written";
         if (!outcome.complete) {
             ::umask(mask);
             FAIL() << BackupOutcomeText(outcome);

@@ -32,15 +32,6 @@ std::function<std::unique_ptr<IFtpClient>()> g_ftp_client_maker;
 
 std::string FtpField(const QLineEdit* e) { return e->text().toStdString(); }
 
-// QV.INI (written already, so it exists) is made readable by its owner
-// alone before a password goes in; later rewrites keep the mode.
-bool MakeMainIniPrivate() {
-    const auto on_disk = platform::ResolvePathNoCase(GetMainIniPath());
-    if (::chmod(on_disk.c_str(), S_IRUSR | S_IWUSR) == 0) return true;
-    Log().LogError("The FTP password was not stored: " + on_disk.string() + " could not be made private.");
-    return false;
-}
-
 }  // namespace
 
 void SetFtpClientMaker(std::function<std::unique_ptr<IFtpClient>()> maker) { g_ftp_client_maker = std::move(maker); }
@@ -198,8 +189,8 @@ void TFTPForm::UploadClick() {
         WriteIniString(ini, kFtpSection, "HostSite", FtpField(host_));
         WriteIniString(ini, kFtpSection, "Directory", FtpField(folder_));
         WriteIniString(ini, kFtpSection, "UserName", FtpField(user_));
-        if (!save || MakeMainIniPrivate())
-            WriteIniString(ini, kFtpSection, "Password", save ? FtpField(password_) : std::string());
+        // QV.INI becomes its owner's alone with the write that holds the password.
+        TIniFile(GetMainIniPath()).WritePrivateString(kFtpSection, "Password", save ? FtpField(password_) : std::string());
         WriteIniBool(ini, kFtpSection, "SavePassword", save);
         RefreshList();
         QGuiApplication::restoreOverrideCursor();

@@ -2,9 +2,12 @@
 // registration in the user file, read and write locks seen in the lock file,
 // refusals with the holder's name, and the last close.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -544,3 +547,146 @@ TEST_F(Processes, ARegistrationLeftByAProgramThatDiedIsReused) {
 }
 
 }  // namespace
+
+// ---- programs killed while they open the folder ----
+
+namespace {
+
+// A program that opens the folder under the parent's eye: after its library
+// starts it stops, and the parent lets it run one system call at a time.
+// Killed at the `step`-th system call of its open (1 the first), before that
+// call runs; true when it was killed, false when its open ended first.
+bool KilledAtSystemCall(const fs::path& folder, int step) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(90);
+        if (KXDB1_Initialize("Killed", "kim", 9100) != 0) ::_exit(91);
+        ::raise(SIGSTOP);
+        uint8_t n = 0;
+        KXDB1_OpenDirectory(folder.c_str(), &n, 0);
+        ::_exit(0);  // registered, never leaving: as a program that dies after its open
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int entries = 0;
+    bool at_entry = true;
+    int signal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(signal))) != 0)
+            break;
+        signal = 0;
+        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return false;
+        if (!WIFSTOPPED(status)) continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);  // the program's own signal goes on to it
+            continue;
+        }
+        if (at_entry && ++entries == step) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return true;
+        }
+        at_entry = !at_entry;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+}  // namespace
+
+class KilledOpen : public Processes {
+protected:
+    // A program that opens the folder, takes the write lock of the security
+    // and keeps both until told to end.
+    auto LiveWriter() {
+        return [this](Child& self) {
+            if (KXDB1_Initialize("ProgA", "alice", 9100) != 0) return 1;
+            uint8_t n = 0;
+            int32_t rc = KXDB1_OpenDirectory(dir_.c_str(), &n, 0);
+            if (rc == 0) rc = KXDB1_LockSecurity(Handle(n), KXDB_LOCK_WRITE);
+            self.SendCode(rc);
+            if (self.Receive() != 'E') return 2;
+            if (KXDB1_UnlockSecurity(Handle(n)) != 0 || KXDB1_CloseDirectory(n) != 0) return 3;
+            KXDB1_Shutdown();
+            return 0;
+        };
+    }
+    // Another program beside the live writer: opens, is refused the write
+    // lock the writer holds, and leaves. 0 when it went so.
+    int FurtherProgramFindsTheLockHeld() {
+        Child c([this](Child&) {
+            if (KXDB1_Initialize("ProgC", "carol", 9100) != 0) return 1;
+            uint8_t m = 0;
+            if (KXDB1_OpenDirectory(dir_.c_str(), &m, 0) != 0) return 2;
+            if (KXDB1_LockSecurity(Handle(m), KXDB_LOCK_WRITE) == 0) return 3;
+            if (KXDB1_CloseDirectory(m) != 0) return 4;
+            KXDB1_Shutdown();
+            return 0;
+        });
+        return c.Wait();
+    }
+    // After the last program left, the folder is as it was: no working
+    // files, the security in the master files.
+    void ExpectTheFolderClean(int step) {
+        EXPECT_FALSE(HasWorkingFiles(dir_)) << "killed at system call " << step;
+        EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0)) << "killed at system call " << step;
+    }
+};
+
+// The system calls of an open walked in slices, each a test case of its
+// own; the last slice runs on until the open ends by itself.
+struct TStepSlice {
+    int first, last;  // last 0: to the end
+};
+const TStepSlice kStepSlices[] = {{1, 40}, {41, 80}, {81, 120}, {121, 160}, {161, 0}};
+
+class KilledOpenSlice : public KilledOpen, public ::testing::WithParamInterface<TStepSlice> {};
+
+// The first program of a folder killed at each system call of its open,
+// the making of the working files included: the next program opens the
+// folder alone, and a further one beside it, and both take the security's
+// write lock in turn.
+TEST_P(KilledOpenSlice, TheFirstUserKilledAnywhereInItsOpenLeavesTheFolderOpenable) {
+    for (int step = GetParam().first; GetParam().last == 0 || step <= GetParam().last; ++step) {
+        const bool killed = KilledAtSystemCall(dir_, step);
+        {
+            Child first(Opener("ProgA", "alice"));
+            ASSERT_EQ(0, first.ReceiveCode()) << "killed at system call " << step;
+            ASSERT_EQ(0, FurtherProgramOpensAndLocks()) << "killed at system call " << step;
+            first.Send('E');
+            ASSERT_EQ(0, first.Wait());
+        }
+        ExpectTheFolderClean(step);
+        if (!killed) {
+            if (GetParam().last == 0) std::printf("an open makes %d system calls\n", step - 1);
+            break;  // the open ran to its end: every step was walked
+        }
+    }
+}
+
+// A program killed at each system call of its open beside a live one that
+// holds the security's write lock: a further program opens the folder and is
+// refused the lock; nothing is rebuilt under the live program, whose lock
+// still holds, and the last to leave cleans up.
+TEST_P(KilledOpenSlice, AProgramKilledAnywhereInItsOpenBesideALiveOneLeavesTheFolderOpenable) {
+    for (int step = GetParam().first; GetParam().last == 0 || step <= GetParam().last; ++step) {
+        Child live(LiveWriter());
+        ASSERT_EQ(0, live.ReceiveCode()) << "before the kill at system call " << step;
+        const Bytes index = ReadAll(dir_ / "~KXDB.INX");
+        const bool killed = KilledAtSystemCall(dir_, step);
+        EXPECT_EQ(index, ReadAll(dir_ / "~KXDB.INX")) << "killed at system call " << step;
+        ASSERT_EQ(0, FurtherProgramFindsTheLockHeld()) << "killed at system call " << step;
+        live.Send('E');
+        ASSERT_EQ(0, live.Wait()) << "killed at system call " << step;
+        ExpectTheFolderClean(step);
+        if (!killed) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledOpenSlice, ::testing::ValuesIn(kStepSlices),
+                         [](const ::testing::TestParamInfo<TStepSlice>& info) {
+                             return "From" + std::to_string(info.param.first);
+                         });
