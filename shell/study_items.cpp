@@ -48,10 +48,11 @@ constexpr TStudyItem kStudies[] = {
 };
 
 constexpr TStudyHeading kHeadings[] = {
-    {"Trend Continuation or Short-Term Breakout Set-ups ", "mnuStudiesBOOM"},
-    {"Trend Reversal Set-ups ", "mnuStudiesGI"},
-    {"Trend Continuation Set--ups", "mnuStudiesGP"},
-    {"Candles", "CandleEveningStarMenuItem"},
+    {"Trend Continuation or Short-Term Breakout Set-ups ", "mnuStudiesBOOM", false},
+    {"Trend Reversal Set-ups ", "mnuStudiesWRR", false},
+    {"Trend Continuation Set--ups", "mnuStudiesGP", false},
+    // Its group is hidden, so is the heading.
+    {"Candles", "mnuStudiesPctHLR", true},
 };
 
 constexpr TOverlayItem kOverlays[] = {

@@ -16,10 +16,12 @@ struct TStudyItem {
 
 // The study items in menu order, the headings between them left out.
 std::span<const TStudyItem> StudyItems();
-// The submenu headings, which run no command, and the study item each comes before.
+// The submenu headings, which run no command, and the study item each comes
+// before; a hidden heading heads a group of hidden items.
 struct TStudyHeading {
     const char* caption;
     const char* before;
+    bool hidden;
 };
 std::span<const TStudyHeading> StudyHeadings();
 

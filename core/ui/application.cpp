@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMenu>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <clocale>
 #include <exception>
@@ -98,6 +100,12 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
 
 void TQvApplication::EndWith(QWidget* main_window) {
     setQuitOnLastWindowClosed(false);
+    // A dialog made the program's window is a window of its own to the window
+    // system: a dialog without an owner is taken for one of every window of
+    // the program, its own boxes included, and a click on it would raise it
+    // over the very box it opened.
+    if (main_window->isWindow() && !main_window->parentWidget() && main_window->windowType() == Qt::Dialog)
+        main_window->setWindowFlags((main_window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     main_window->installEventFilter(new TEndWithWindow(this));
     // A dialog its own buttons or Esc end is hidden without a close event
     // the filter could see: its result ends the program.
@@ -106,6 +114,23 @@ void TQvApplication::EndWith(QWidget* main_window) {
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {
+    // While a menu is open, every key is the menu's, before any key watcher
+    // of the program sees it. The window system sends a key to the window
+    // holding the focus, which a menu never takes: the toolkit first asks
+    // that window's focus widget whether a shortcut may have the key (the
+    // question on which the window's shortcuts fire), then hands the key to
+    // the window, which passes it on to the open menu. Both go to the menu
+    // here, so that no watcher takes a letter the menu shows.
+    if (auto* menu = qobject_cast<QMenu*>(activePopupWidget())) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWindowType() &&
+            receiver != static_cast<QObject*>(menu->windowHandle()) && !QWidget::keyboardGrabber())
+            receiver = menu->focusWidget() ? menu->focusWidget() : menu;
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

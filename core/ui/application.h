@@ -5,7 +5,8 @@
 // they show, instead of ending the user's session. No application name is
 // appended to window titles: a window's caption is what the window sets.
 // Every top-level window gets the same manners as it shows, whoever made it:
-// as wide as its title, and a dialog above the window that opened it.
+// as wide as its title, and a dialog above the window that opened it. While
+// a menu is open it takes every key: no key watcher and no shortcut does.
 #pragma once
 #include <QApplication>
 #include <QString>
@@ -19,5 +20,6 @@ public:
     // The program ends when `main_window` closes, whatever other windows
     // still show: Qt's own rule waits for the last visible window, and one
     // that was showing then (the log) and is later only hidden never sets it off.
+    // A dialog given becomes a window of its own, above which its boxes stand.
     void EndWith(QWidget* main_window);
 };

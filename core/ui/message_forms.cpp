@@ -6,10 +6,12 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -18,12 +20,50 @@
 
 namespace {
 
-constexpr int kClientWidth = 360;
+constexpr int kClientWidth = 360;   // the least width of a box
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 10;
-constexpr int kMaxTextWidth = kClientWidth - 2 * kMargin - 24;
+constexpr int kTextSpare = 2 * kMargin + 24;   // the client width around the message
+constexpr int kScreenSpare = 40;               // the screen's width beside a widest box (its frame)
+
+// The widest message a box may show: the box grows up to the screen's width.
+int MaxTextWidth() {
+    const QScreen* screen = nullptr;
+    if (const QWidget* active = QApplication::activeWindow()) screen = active->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - kScreenSpare - kTextSpare : 0;
+    return std::max(kClientWidth - kTextSpare, room);
+}
+
+// A run without a break point wider than the room (a long file name) is
+// let break anywhere, so that the whole of it is read rather than its middle.
+QString BreakableAnywhere(const QString& text, const QFontMetrics& metrics, int room) {
+    static const QChar kBreak(0x200B);   // zero width space: a break point that shows nothing
+    QString out;
+    QString run;
+    const auto flush = [&] {
+        if (metrics.horizontalAdvance(run) > room)
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                out += run[i];
+                if (i + 1 < run.size() && !run[i].isHighSurrogate()) out += kBreak;
+            }
+        else
+            out += run;
+        run.clear();
+    };
+    for (const QChar ch : text) {
+        if (ch.isSpace()) {
+            flush();
+            out += ch;
+        } else {
+            run += ch;
+        }
+    }
+    flush();
+    return out;
+}
 
 // The arrow cursor while a box is up; the cursor before it comes back even
 // when an exception passes through.
@@ -53,26 +93,34 @@ QLabel* MakeMessageLabel(const QString& message, QWidget* parent) {
     // label needs only the line feed.
     QString text = message;
     text.replace("\n\r", "\n").remove('\r');
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setObjectName("MessageLabel");
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet("color: navy;");
     label->setTextFormat(Qt::PlainText);
     // As wide as its longest line (a wrapping label's own hint is narrower
-    // and would leave a lone word on a line of its own), at most the box's room.
+    // and would leave a lone word on a line of its own), at most the
+    // screen's room; the box widens with it.
+    const QFontMetrics metrics = label->fontMetrics();
+    const int room = MaxTextWidth();
     int natural = 0;
-    for (const QString& line : text.split('\n')) natural = std::max(natural, label->fontMetrics().horizontalAdvance(line));
-    const int width = std::min(natural + 4, kMaxTextWidth);
+    for (const QString& line : text.split('\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
+    const int width = std::min(natural + 4, room);
+    label->setText(natural + 4 > room ? BreakableAnywhere(text, metrics, room - 4) : text);
     label->resize(width, label->heightForWidth(width) > 0 ? label->heightForWidth(width) : label->sizeHint().height());
     return label;
 }
+
+// The client width of a box: 360 pixels, wider for a wider message.
+int ClientWidthFor(const QLabel* label) { return std::max(kClientWidth, label->width() + kTextSpare); }
 
 QFrame* MakeBevel(QWidget* parent, const QLabel* label, int extra_height) {
     auto* bevel = new QFrame(parent);
     bevel->setObjectName("Bevel1");
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    bevel->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin, std::max(64, label->height() + 24 + extra_height));
+    bevel->setGeometry(kMargin, kMargin, ClientWidthFor(label) - 2 * kMargin,
+                       std::max(64, label->height() + 24 + extra_height));
     bevel->lower();
     return bevel;
 }
@@ -129,16 +177,17 @@ TQVMessageBox::TQVMessageBox(const QString& message, const QString& link, QWidge
     URLLabel->setVisible(!link.isEmpty());
     URLLabel->installEventFilter(this);
     Bevel1 = MakeBevel(this, MessageLabel, 0);
+    const int client_width = ClientWidthFor(MessageLabel);
     int y = Bevel1->geometry().bottom() + 1 + kMargin;
     if (!link.isEmpty()) {
-        URLLabel->setGeometry(kMargin, y, kClientWidth - 2 * kMargin, URLLabel->sizeHint().height());
+        URLLabel->setGeometry(kMargin, y, client_width - 2 * kMargin, URLLabel->sizeHint().height());
         y += URLLabel->height() + kMargin;
     }
     cmdOK = MakeButton(this, "cmdOK", "Ok", "black");
     cmdOK->setDefault(true);
-    cmdOK->move((kClientWidth - kButtonWidth) / 2, y);
+    cmdOK->move((client_width - kButtonWidth) / 2, y);
     connect(cmdOK, &QPushButton::clicked, this, [this] { done(kMrOk); });
-    setFixedSize(kClientWidth, y + kButtonHeight + kMargin);
+    setFixedSize(client_width, y + kButtonHeight + kMargin);
 }
 
 void TQVMessageBox::showEvent(QShowEvent* event) {
@@ -189,7 +238,14 @@ TQVMessageDialogForm::TQVMessageDialogForm(const QString& message, uint16_t butt
         const int result = b.result;
         connect(b.button, &QPushButton::clicked, this, [this, result] { done(result); });
     }
-    setFixedSize(kClientWidth, y + kButtonHeight + kMargin);
+    // Return gives the safe answer, the one that changes nothing, and the
+    // keyboard starts on it.
+    for (const auto& b : all)
+        if (b.result == SafeAnswer()) {
+            b.button->setDefault(true);
+            b.button->setFocus(Qt::OtherFocusReason);
+        }
+    setFixedSize(ClientWidthFor(MessageLabel), y + kButtonHeight + kMargin);
 }
 
 void TQVMessageDialogForm::showEvent(QShowEvent* event) {

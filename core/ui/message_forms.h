@@ -1,6 +1,7 @@
 // message_forms.h — the program's own modal message box (caption "Ostrand",
 // a message, an optional link, "Ok") and its question dialog (caption
-// "Quovane", up to four buttons Ok, Yes, No, Cancel in one centred row), and
+// "Quovane", up to four buttons Ok, Yes, No, Cancel in one centred row), both
+// 360 pixels wide or wider for a longer message, up to the screen's width, and
 // the prompt that puts model code's messages and questions on them.
 #pragma once
 #include "core/prompt.h"
@@ -60,7 +61,8 @@ protected:
     // The window's close box gives the safe answer, the one that changes
     // nothing: Cancel, else No, else Ok.
     void closeEvent(QCloseEvent* event) override;
-    // Y, N and C press Yes, No and Cancel while they are shown.
+    // Y, N and C press Yes, No and Cancel while they are shown; Return
+    // presses the button of the safe answer.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QWidget>
 #include <QVariant>
 #include <QWindow>
@@ -87,6 +88,10 @@ protected:
             FallenBack(watched);
             return false;
         }
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            NoteClicked(watched);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -96,6 +101,11 @@ protected:
             // Sent before the window is mapped: the keyboard is still where it was.
             QWidget* holder = QApplication::focusWidget();
             if (!holder) holder = QApplication::activeWindow();
+            // Opened by a click in a window whose activation has not come
+            // yet (clicked as soon as it showed): the keyboard goes back
+            // there, as it would had the activation come first.
+            if (clicked_ && clicked_ != window && clicked_->isVisible() && (!holder || holder->window() != clicked_))
+                holder = clicked_->focusWidget() ? clicked_->focusWidget() : clicked_.data();
             if (holder && holder->window() == window) holder = nullptr;
             // Opened as another window closes (a manager that closes as it
             // opens its report): the keyboard is on its way back to the holder.
@@ -132,7 +142,24 @@ private:
             GiveKeyboardBack(holder);
     }
 
+    // The window a click being handled now went to; forgotten once the
+    // event loop turns (a window the click opens shows while it is handled).
+    void NoteClicked(QObject* watched) {
+        if (!watched->isWidgetType()) return;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (TakesNoKeyboard(window)) return;
+        clicked_ = window;
+        if (forget_posted_) return;
+        forget_posted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            clicked_ = nullptr;
+            forget_posted_ = false;
+        });
+    }
+
     static constexpr qint64 kWindowManagerAnswerMs = 500;
+    QPointer<QWidget> clicked_;
+    bool forget_posted_ = false;
     QPointer<QWidget> returning_;
     QElapsedTimer since_;
 };

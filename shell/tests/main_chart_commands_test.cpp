@@ -136,6 +136,29 @@ TEST_F(TMainChartCommandsTest, StudyItemsReplaceThePanesStudy) {
     EXPECT_EQ(erased, before + 1);
 }
 
+// The Setups menu as the user sees it: the trade scanner and Erase first,
+// then My Alerts and the studies under their headings; the hidden candle
+// group shows neither its items nor its heading.
+TEST_F(TMainChartCommandsTest, SetupsMenuShowsItsOrder) {
+    QStringList shown;
+    for (QAction* a : Setups()->actions())
+        if (a->isVisible()) shown << (a->isSeparator() ? QString("-") : a->text());
+    const QStringList head = {"QV Trade Scanner...", "Erase current item", "-", "My Alerts...",
+                              "Trend Continuation or Short-Term Breakout Set-ups ", "   BOOM - Zovevid (tm)..."};
+    EXPECT_EQ(shown.mid(0, head.size()), head) << shown.join('|').toStdString();
+    const qsizetype reversal = shown.indexOf("Trend Reversal Set-ups ");
+    ASSERT_GT(reversal, 0);
+    EXPECT_EQ(shown.value(reversal - 1), "   NR - Narrow Range...");
+    EXPECT_EQ(shown.value(reversal + 1), "   WRR - Wide Range Reversal...");
+    const qsizetype continuation = shown.indexOf("Trend Continuation Set--ups");
+    ASSERT_GT(continuation, reversal);
+    EXPECT_EQ(shown.value(continuation + 1), "   GP - Gann Pullback...");
+    EXPECT_EQ(shown.back(), "   HVR/TBO - Historical volatility ratio with Trend Breakout...");
+    EXPECT_FALSE(shown.contains("Candles"));
+    for (QAction* a : Setups()->actions())
+        if (a->text() == "Candles" || a->text().startsWith("Trend ")) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
 // Opening the Indicators menu checks the overlays with a visible line: Bollinger
 // bands whose lines are all hidden stay unchecked.
 TEST_F(TMainChartCommandsTest, IndicatorsMenuChecksOverlaysWithVisibleLines) {

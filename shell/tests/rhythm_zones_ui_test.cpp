@@ -435,6 +435,31 @@ TEST_F(RhythmZonesFromMainWindow, ClosedDetailsGiveTheKeyboardBackToTheirOpener)
     EXPECT_EQ(QApplication::focusWidget(), box_) << "the chart has the keys again";
 }
 
+// "Details..." clicked as soon as the time rhythm-zone window shows, before
+// the window system's activation of it came (the main window still holds the
+// keyboard): the closed detail gives the keyboard to the rhythm-zone window
+// all the same, and Esc there closes it.
+TEST_F(RhythmZonesFromMainWindow, DetailsClickedBeforeTheWindowWasActivatedGiveItTheKeyboard) {
+    OpenTrzPane();
+    auto* form = window_->findChild<TfrmTimeRhythmZones*>();
+    ASSERT_TRUE(form && form->isVisible());
+    ASSERT_TRUE(ActivateForKeys(main_.get()));
+    box_->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box_);
+    auto* details = form->findChild<QPushButton*>("cmdDetails");
+    ASSERT_TRUE(details);
+    bool closed = false;
+    CloseWithEscWhenShown<TTimeRhythmZoneDetailForm>(closed);
+    QTest::mouseClick(details, Qt::LeftButton);
+    ASSERT_TRUE(closed) << "Esc closed the time detail";
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }))
+        << "the keyboard went to "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    ASSERT_TRUE(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "Esc reached the time rhythm-zone window";
+}
+
 // In a small window the time-study pane shares the height with the price
 // pane instead of keeping its own while the price pane shrinks to a strip;
 // in a large one it has its set height.

@@ -21,23 +21,28 @@
 
 void TQuovaneMainForm::CreateStudyMenus() {
     QMenu* setups = CommandMenu(TCommandId::StudiesMenuItem);
+    // The two commands first, then the studies under their group headings.
+    // The trade scanner of the portfolio manager, as the Scans menu starts it.
+    QAction* scanner = setups->addAction("QV Trade Scanner...");
+    scanner->setObjectName("mnuStudiesGotoStudyScanner");
+    connect(scanner, &QAction::triggered, this, [this] { RunCommand(TCommandId::QVSetupScannerItem); });
+    QAction* erase = setups->addAction("Erase current item");
+    erase->setObjectName("mnuStudiesErase");
+    connect(erase, &QAction::triggered, this, [this] { mnuStudiesEraseClick(); });
+    setups->addSeparator();
     for (const TStudyItem& item : StudyItems()) {
         for (const TStudyHeading& heading : StudyHeadings())
-            if (std::string_view(heading.before) == item.name) setups->addAction(heading.caption)->setEnabled(false);
+            if (std::string_view(heading.before) == item.name) {
+                QAction* h = setups->addAction(heading.caption);
+                h->setEnabled(false);
+                h->setVisible(!heading.hidden);
+            }
         QAction* a = setups->addAction(QString::fromUtf8(item.caption));
         a->setObjectName(item.name);
         a->setProperty("tag", item.tag);
         a->setVisible(!item.hidden);
         connect(a, &QAction::triggered, this, [this, a] { mnuAllStudiesClick(a); });
     }
-    setups->addSeparator();
-    QAction* erase = setups->addAction("Erase current item");
-    erase->setObjectName("mnuStudiesErase");
-    connect(erase, &QAction::triggered, this, [this] { mnuStudiesEraseClick(); });
-    // The trade scanner of the portfolio manager, as the Scans menu starts it.
-    QAction* scanner = setups->addAction("QV Trade Scanner...");
-    scanner->setObjectName("mnuStudiesGotoStudyScanner");
-    connect(scanner, &QAction::triggered, this, [this] { RunCommand(TCommandId::QVSetupScannerItem); });
 
     QMenu* indicators = CommandMenu(TCommandId::Indicators1);
     const auto overlays = OverlayItems();

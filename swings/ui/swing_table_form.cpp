@@ -161,6 +161,7 @@ QWidget* TfrmSwingTable::BuildGraphPage() {
     series->append(series_);
     graph_->addSeries(series);
     auto* x_axis = new QBarCategoryAxis;
+    x_axis->setTruncateLabels(false);  // a bin's range is read whole (see FitBinLabels)
     auto* y_axis = new QValueAxis;
     y_axis->setTruncateLabels(false);  // the axis makes room for its numbers whole
     graph_->addAxis(x_axis, Qt::AlignBottom);
@@ -171,7 +172,10 @@ QWidget* TfrmSwingTable::BuildGraphPage() {
     graph_view_->setObjectName("grfSwings");
     graph_view_->setRenderHint(QPainter::Antialiasing);
     connect(series_, &QBarSet::clicked, this, &TfrmSwingTable::GraphBarClicked);
-    connect(graph_, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+    connect(graph_, &QChart::plotAreaChanged, this, [this] {
+        FitBinLabels();
+        PlaceMarks();
+    });
     layout->addWidget(graph_view_, 1);
 
     auto* side = new QVBoxLayout;
@@ -428,7 +432,22 @@ void TfrmSwingTable::ShowGraph() {
     graph_sorted_by_->setText(SwingTableQ(SwingSortedByText(sort_column_)));
     for (QWidget* w : std::initializer_list<QWidget*>{bin_count_label_, bin_count_, advances_, declines_})
         w->setVisible(!date_mode);
+    FitBinLabels();
     PlaceMarks();
+}
+
+void TfrmSwingTable::FitBinLabels() {
+    const auto x_axes = graph_->axes(Qt::Horizontal);
+    if (x_axes.isEmpty()) return;
+    auto* x = static_cast<QBarCategoryAxis*>(x_axes.front());
+    if (x->count() == 0) return;
+    // Side by side while the widest range fits its bar's width, else upright.
+    const QFontMetrics metrics(x->labelsFont());
+    int widest = 0;
+    for (const QString& label : x->categories()) widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal per_bin = graph_->plotArea().width() / x->count();
+    const int angle = widest + metrics.averageCharWidth() <= per_bin ? 0 : -90;
+    if (x->labelsAngle() != angle) x->setLabelsAngle(angle);
 }
 
 void TfrmSwingTable::PlaceMarks() {

@@ -77,6 +77,8 @@ private:
     void PageChanging(int index);
     void SwingsChoiceClicked();
     void AsciiSaveClick();
+    // The bins' ranges under their bars, upright when they do not fit side by side.
+    void FitBinLabels();
     void PlaceMarks();
     std::string FormatPrice(float value) const;
     std::string SwingsUsedText(int counted, bool with_kind) const;

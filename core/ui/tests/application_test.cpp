@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,41 @@ TEST(QvApplication, AProgramWhoseWindowIsADialogEndsWhenTheDialogEnds) {
         EXPECT_EQ(app.exec(), 0) << c.how;
         EXPECT_FALSE(dialog.isVisible()) << c.how;
     }
+    QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+}
+
+// A program whose window is a dialog: the window is one of its own, and the
+// box it opens stands over it (tied to it, modal), however the user clicks
+// the window.
+TEST(QvApplication, AProgramWhoseWindowIsADialogKeepsItsBoxesAboveIt) {
+    auto& app = dynamic_cast<TQvApplication&>(TestApp());
+    const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+    QDialog dialog;
+    dialog.setWindowTitle("Program");
+    app.EndWith(&dialog);
+    EXPECT_EQ(dialog.windowType(), Qt::Window);
+    dialog.show();
+    bool seen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        WhenModalShown([&](QWidget* box) {
+            seen = true;
+            ASSERT_TRUE(box->windowHandle());
+            EXPECT_EQ(box->windowHandle()->transientParent(), dialog.windowHandle());
+            EXPECT_TRUE(box->isModal());
+            EXPECT_EQ(dialog.windowHandle()->transientParent(), nullptr) << "the window is no one's";
+            QTest::mouseClick(&dialog, Qt::LeftButton);
+            EXPECT_TRUE(box->isVisible());
+            static_cast<QDialog*>(box)->accept();
+        });
+        QMessageBox::warning(&dialog, dialog.windowTitle(), "Not a valid file.");
+        dialog.reject();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(kTestWaitMs);
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(seen);
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
@@ -78,6 +79,12 @@ TEST_F(MessageForms, EscapePressesCancelOnlyWhileItIsShown) {
     EXPECT_TRUE(still_open);
 }
 
+// Return where the keyboard is once the dialog is up.
+void PressReturn(QWidget* dialog) {
+    ASSERT_TRUE(ActivateForKeys(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing) {
     const struct {
         uint16_t buttons;
@@ -92,6 +99,10 @@ TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing
         {kBtnYes | kBtnNo | kBtnCancel, [](QWidget* d) { d->close(); }, kMrCancel, "close box, Yes, No and Cancel"},
         {kBtnOk | kBtnCancel, [](QWidget* d) { d->close(); }, kMrCancel, "close box, Ok and Cancel"},
         {kBtnOk, [](QWidget* d) { d->close(); }, kMrOk, "close box, Ok"},
+        {kBtnYes | kBtnNo, PressReturn, kMrNo, "Return, Yes and No"},
+        {kBtnYes | kBtnNo | kBtnCancel, PressReturn, kMrCancel, "Return, Yes, No and Cancel"},
+        {kBtnOk | kBtnCancel, PressReturn, kMrCancel, "Return, Ok and Cancel"},
+        {kBtnOk, PressReturn, kMrOk, "Return, Ok"},
     };
     for (const auto& c : cases) {
         WhenModalShown([&](QWidget* dialog) {
@@ -178,6 +189,49 @@ TEST_F(MessageForms, ALineThatFitsTheBoxIsNotBroken) {
                       kBtnYes | kBtnNo);
     EXPECT_GT(label_width, advance);
     EXPECT_EQ(lines_wide, 2);
+}
+
+// A long name without break points is read whole: the box widens up to the
+// screen's width, and a name wider still breaks anywhere; every line fits
+// the message's room and the box stands on the screen.
+TEST_F(MessageForms, ALongNameIsReadWhole) {
+    const QString folder = "/home/user/QV/Data/Futures/Currencies/EuroFxContinuousBackAdjusted";
+    const struct {
+        QString message;
+        bool wider;   // than the least box
+    } cases[] = {
+        {"Settings exceeds number of bars.", false},
+        {"Cannot open " + folder + "/EURO.CSV", true},
+        {"\"" + folder + folder + folder + "/EURO.CSV\" alread exists.\n\rDo you want to replace it?", true},
+        {folder.repeated(6), true},
+    };
+    for (const auto& c : cases) {
+        for (const bool question : {false, true}) {
+            const std::string what = c.message.left(40).toStdString() + (question ? ", question" : ", box");
+            bool seen = false;
+            WhenModalShown([&](QWidget* box) {
+                seen = true;
+                auto* label = box->findChild<QLabel*>("MessageLabel");
+                ASSERT_TRUE(label) << what;
+                QString shown = label->text();
+                shown.remove(QChar(0x200B));
+                EXPECT_EQ(shown, QString(c.message).replace("\n\r", "\n")) << what;
+                const QRect needed = label->fontMetrics().boundingRect(
+                    QRect(0, 0, label->width(), 100000), Qt::TextWordWrap | Qt::AlignCenter, label->text());
+                EXPECT_LE(needed.width(), label->width()) << what;
+                EXPECT_LE(needed.height(), label->height()) << what;
+                EXPECT_TRUE(box->rect().contains(label->geometry())) << what;
+                EXPECT_EQ(box->width() > 360, c.wider) << what << ": " << box->width();
+                const QRect screen = box->screen()->availableGeometry();
+                EXPECT_LE(box->frameGeometry().width(), screen.width()) << what;
+                EXPECT_TRUE(screen.contains(box->geometry())) << what;
+                static_cast<QDialog*>(box)->done(kMrOk);
+            });
+            if (question) ShowMessageDialog(c.message.toStdString(), TMsgDlgType::mtConfirmation, kBtnOk);
+            else ShowMessageBox(c.message.toStdString());
+            EXPECT_TRUE(seen) << what;
+        }
+    }
 }
 
 TEST_F(MessageForms, ConfirmDeleteShowsTwoLines) {

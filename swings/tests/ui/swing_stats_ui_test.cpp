@@ -10,7 +10,11 @@
 #include "swings/ui/stats_printing.h"
 #include "swings/ui/swing_table_form.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPrinter>
@@ -87,6 +91,33 @@ protected:
     int printed_ = 0;
 };
 
+// Every bin's range under the graph is drawn whole, and no two overlap.
+void ExpectBinLabelsWhole(TfrmSwingTable& form, const char* what) {
+    auto* view = form.findChild<QChartView*>("grfSwings");
+    ASSERT_TRUE(view) << what;
+    QApplication::processEvents();
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    ASSERT_FALSE(axes.isEmpty()) << what;
+    const QStringList categories = static_cast<QBarCategoryAxis*>(axes.front())->categories();
+    std::vector<QRectF> drawn;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty()) continue;
+        // The drawn text runs its blanks together.
+        const QString shown = text->toPlainText().simplified();
+        if (std::any_of(categories.begin(), categories.end(), [&](const QString& c) { return c.simplified() == shown; }))
+            drawn.push_back(text->sceneBoundingRect());
+    }
+    int labelled = 0;
+    for (const QString& c : categories) labelled += c.trimmed().isEmpty() ? 0 : 1;
+    EXPECT_GT(labelled, 0) << what;
+    EXPECT_EQ(static_cast<int>(drawn.size()), labelled) << what << ": some ranges are drawn cut";
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_FALSE(drawn[i].adjusted(1, 1, -1, -1).intersects(drawn[j].adjusted(1, 1, -1, -1)))
+                << what << ": labels " << i << " and " << j << " overlap";
+}
+
 }  // namespace swing_stats_ui_test
 
 using swing_stats_ui_test::SwingStatsWindows;
@@ -131,8 +162,10 @@ TEST_F(SwingStatsWindows, SwingTablePagesClicksSaveAndPrintouts) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
     EXPECT_NE(message.find("\nMin value = "), std::string::npos);
     EXPECT_NE(message.find("\n% of total = "), std::string::npos);
+    swing_stats_ui_test::ExpectBinLabelsWhole(*form, "8 bins");
     form->findChild<QSpinBox*>("txtBinCount")->setValue(20);
     EXPECT_EQ(form->Series()->count(), 20);
+    swing_stats_ui_test::ExpectBinLabelsWhole(*form, "20 bins");
     ASSERT_TRUE(form->PrintGraph());
     ExpectPrinted("graph");
 

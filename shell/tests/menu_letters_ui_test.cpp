@@ -1,0 +1,232 @@
+// The main window's menus take their underlined letters while a chart window
+// is open and holds the keyboard: each menu of the menu bar opened by a
+// mouse click and by Alt with its letter, then each enabled item's letter
+// pressed. The keys go where the window system sends them: to the window
+// that holds the keyboard focus (an open menu takes no focus of its own),
+// from where the toolkit hands them to the open menu. The items' commands are
+// held back while the letters are pressed (their signals blocked), so that
+// the walk checks which item the letter picked without running every command.
+#include "chart/ui/chart_box.h"
+#include "shell/tests/demo_chart_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace menu_letters_ui_test {
+
+enum class TOpening { kClick, kAltLetter };
+
+struct TMenuCase {
+    const char* menu;   // the menu's caption without its "&"
+    TOpening opening;
+};
+
+std::string Plain(const QString& caption) {
+    QString plain = caption;
+    plain.remove('&');
+    return plain.toStdString();
+}
+
+// The underlined letter of a caption as a key, 0 when it has none.
+int MnemonicKey(const QString& caption) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    return mnemonic.isEmpty() ? 0 : (mnemonic[0].toCombined() & ~Qt::KeyboardModifierMask);
+}
+
+// The items a letter can pick: shown, not separators.
+std::vector<QAction*> Pickable(const QMenu& menu) {
+    std::vector<QAction*> items;
+    for (QAction* a : menu.actions())
+        if (a->isVisible() && !a->isSeparator()) items.push_back(a);
+    return items;
+}
+
+// The keys that reached `menu` itself.
+class TKeysReaching : public QObject, public QList<int> {
+public:
+    explicit TKeysReaching(QMenu* menu) { menu->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) append(static_cast<QKeyEvent*>(e)->key());
+        return false;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const TMenuCase& c) {
+    return out << c.menu << (c.opening == TOpening::kClick ? " clicked" : " by Alt");
+}
+
+class MenuLetters : public TMainWindowChartFixture, public ::testing::WithParamInterface<TMenuCase> {
+protected:
+    void SetUp() override {
+        TMainWindowChartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ActivateForKeys(main_.get()));
+        GiveChartTheKeyboard();
+    }
+    void TearDown() override {
+        CloseModalWindows();
+        for (const QPointer<QAction>& a : blocked_)
+            if (a) a->blockSignals(false);
+        TMainWindowChartFixture::TearDown();
+    }
+
+    void GiveChartTheKeyboard() {
+        ASSERT_TRUE(ActivateForKeys(main_.get()));
+        box_->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WaitFor([this] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && window_->isAncestorOf(focus);
+        })) << "the chart window holds the keyboard";
+    }
+
+    // Where the window system sends a key: the window holding the focus.
+    QWindow* KeyWindow() const {
+        QWidget* focus = QApplication::focusWidget();
+        return (focus ? focus->window() : main_.get())->windowHandle();
+    }
+
+    QAction* MenuAction(const char* caption) const {
+        for (QAction* a : main_->menuBar()->actions())
+            if (a->menu() && Plain(a->text()) == caption) return a;
+        return nullptr;
+    }
+
+    // Opens the menu as the case says; true once it is the open popup.
+    bool Open(QAction* menu_action, TOpening opening) {
+        if (opening == TOpening::kClick) {
+            QTest::mouseClick(main_->menuBar(), Qt::LeftButton, {},
+                              main_->menuBar()->actionGeometry(menu_action).center());
+        } else {
+            QTest::keyClick(KeyWindow(), static_cast<Qt::Key>(MnemonicKey(menu_action->text())), Qt::AltModifier);
+        }
+        return WaitFor([menu_action] { return QApplication::activePopupWidget() == menu_action->menu(); });
+    }
+
+    void CloseMenus() {
+        CloseModalWindows();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        GiveChartTheKeyboard();
+    }
+
+    std::vector<QPointer<QAction>> blocked_;
+};
+
+TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
+    const TMenuCase c = GetParam();
+    QAction* menu_action = MenuAction(c.menu);
+    ASSERT_TRUE(menu_action) << c.menu;
+    if (c.opening == TOpening::kAltLetter) ASSERT_NE(MnemonicKey(menu_action->text()), 0) << c.menu;
+    QMenu* menu = menu_action->menu();
+    QSignalSpy picked(main_->menuBar(), &QMenuBar::triggered);
+
+    ASSERT_TRUE(Open(menu_action, c.opening)) << c;
+    // What the menu shows once open: the states it set as it opened.
+    struct TItem {
+        QPointer<QAction> action;
+        int key;
+        bool alone;  // no other shown item bears the letter, enabled or not
+    };
+    std::vector<TItem> items;
+    const std::vector<QAction*> pickable = Pickable(*menu);
+    for (QAction* a : pickable) {
+        const int key = MnemonicKey(a->text());
+        if (!key || !a->isEnabled()) continue;
+        int bearing = 0;
+        for (QAction* other : pickable) bearing += MnemonicKey(other->text()) == key ? 1 : 0;
+        items.push_back({a, key, bearing == 1});
+    }
+    ASSERT_FALSE(items.empty()) << c << ": no item with an underlined letter";
+    for (QAction* a : pickable) {
+        if (a->menu()) continue;
+        a->blockSignals(true);
+        blocked_.emplace_back(a);
+    }
+    CloseMenus();
+
+    TKeysReaching reached(menu);
+    for (const TItem& item : items) {
+        ASSERT_TRUE(item.action);
+        reached.clear();
+        const std::string what = Plain(item.action->text());
+        picked.clear();
+        ASSERT_TRUE(Open(menu_action, c.opening)) << c << ", for " << what;
+        QTest::keyClick(KeyWindow(), static_cast<Qt::Key>(item.key));
+        if (item.action->menu()) {
+            ASSERT_TRUE(WaitFor([&item] { return QApplication::activePopupWidget() == item.action->menu(); }))
+                << c << ": the letter of " << what << " opens its submenu";
+        } else if (item.alone) {
+            ASSERT_TRUE(WaitFor([&picked] { return !picked.isEmpty(); }))
+                << c << ": " << what << " was not picked; the open menu is "
+                << (QApplication::activePopupWidget() ? Plain(QApplication::activePopupWidget()->windowTitle()) +
+                                                            QApplication::activePopupWidget()->objectName().toStdString()
+                                                      : std::string("none"));
+            auto* got = picked.front().front().value<QAction*>();
+            EXPECT_EQ(got, item.action.data()) << c << ", " << what << " picked " << (got ? Plain(got->text()) : "none");
+            EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << c << ": " << what;
+        } else {
+            // A letter several items bear only moves the selection: the menu
+            // had it, stays open, and nothing ran.
+            ASSERT_TRUE(WaitFor([&reached, &item] { return reached.contains(item.key); }))
+                << c << ": the letter of " << what << " never reached the menu";
+            EXPECT_TRUE(picked.isEmpty()) << c << ": " << what;
+            EXPECT_EQ(QApplication::activePopupWidget(), menu) << c << ": " << what;
+        }
+        CloseMenus();
+        if (HasFatalFailure()) return;
+    }
+}
+
+
+constexpr TMenuCase kCases[] = {
+    {"File", TOpening::kClick},        {"File", TOpening::kAltLetter},
+    {"Workspaces", TOpening::kClick},  {"Workspaces", TOpening::kAltLetter},
+    {"Chart", TOpening::kClick},       {"Chart", TOpening::kAltLetter},
+    {"Indicators", TOpening::kClick},  {"Indicators", TOpening::kAltLetter},
+    {"Tools", TOpening::kClick},       {"Tools", TOpening::kAltLetter},
+    {"Help", TOpening::kClick},        {"Help", TOpening::kAltLetter},
+};
+
+// Every menu of the menu bar with an enabled item that shows a letter (with
+// the chart open) is walked, by Alt too when the menu itself has a letter.
+using MenuBarLetters = MenuLetters;
+
+TEST_F(MenuBarLetters, EveryMenuWithLettersIsWalked) {
+    const auto walked = [](const std::string& menu, TOpening opening) {
+        return std::any_of(std::begin(kCases), std::end(kCases),
+                           [&](const TMenuCase& c) { return menu == c.menu && c.opening == opening; });
+    };
+    for (QAction* top : main_->menuBar()->actions()) {
+        if (!top->menu() || !top->isVisible()) continue;
+        const std::string menu = Plain(top->text());
+        ASSERT_TRUE(Open(top, TOpening::kClick)) << menu;
+        const std::vector<QAction*> items = Pickable(*top->menu());
+        const bool letters = std::any_of(items.begin(), items.end(),
+                                         [](QAction* a) { return a->isEnabled() && MnemonicKey(a->text()) != 0; });
+        CloseMenus();
+        if (!letters) continue;
+        EXPECT_TRUE(walked(menu, TOpening::kClick)) << menu;
+        if (MnemonicKey(top->text())) EXPECT_TRUE(walked(menu, TOpening::kAltLetter)) << menu;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenus, MenuLetters, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.menu))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    return name + (info.param.opening == TOpening::kClick ? "Clicked" : "ByAlt");
+});
+
+}  // namespace menu_letters_ui_test
