@@ -196,7 +196,7 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
         if (r->Width() > 0) columns_right = r->right;
     painter.save();
     painter.setClipping(false);
-    painter.setPen(QPen(Qt::black, context.Scaled(1), Qt::SolidLine));
+    painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
     painter.drawPolyline(QPolygon({QPoint(columns_right, chart.bottom), QPoint(chart.left, chart.bottom),
                                    QPoint(chart.left, chart.top), QPoint(columns_right, chart.top)}));
     painter.restore();

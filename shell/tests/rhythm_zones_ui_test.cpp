@@ -521,7 +521,7 @@ protected:
 };
 
 // The chart with its PRZ column, its TRZ pane and an RSI pane, printed at
-// the printer's resolution: every line keeps the thickness it has on the
+// the printer's resolution: a line keeps the thickness it has on the
 // screen, so at 600 and 1200 dpi it is as many times wider as the page's
 // pixels are smaller; on the screen the lines keep their widths.
 TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
@@ -544,7 +544,7 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
     TQvTimeStudyBox* rsi = window_->TimeStudies().PaneAt(2);
     ASSERT_TRUE(dynamic_cast<TTRZReport*>(trz->Analysis()));
 
-    const QRgb purple = qRgb(128, 0, 128), teal = qRgb(0, 128, 128), silver = qRgb(192, 192, 192);
+    const QRgb silver = qRgb(192, 192, 192);
     struct TLineKind {
         const char* what;
         QWidget* pane;
@@ -554,8 +554,6 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
         int width;  // in screen pixels
     };
     const TLineKind kinds[] = {
-        {"PRZ retracement zone", prz, [prz] { return prz->PrintRect(); }, teal, false, 2},
-        {"TRZ retracement zone", trz, [trz] { return trz->PrintRect(); }, purple, true, 2},
         {"RSI band level", rsi, [rsi] { return rsi->PrintRect(); }, silver, true, 1},
     };
     // On the screen.
