@@ -21,6 +21,7 @@ public:
     virtual int Scaled(int n) const = 0;
 
     // The pen; PushPen keeps the whole pen (colour, style, width) for PopPen.
+    // Its width is in screen pixels; the target draws it at its own resolution.
     virtual void PushPen() = 0;
     virtual void PopPen() = 0;
     virtual void SetPenColor(int32_t color) = 0;

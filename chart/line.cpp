@@ -73,7 +73,7 @@ void TLine::Paint(TDrawSurface& surface) {
         surface.SetPenColor(Color);
         surface.SetPenStyle(PenStyle);
         EffectiveWidth = Selected ? 3 : Width;
-        surface.SetPenWidth(ScaledEffectiveWidth(surface));
+        surface.SetPenWidth(EffectiveWidth);
         Draw(surface);
     } catch (const std::exception& e) {
         // A painter never raises; the picture keeps what was drawn.
@@ -291,7 +291,6 @@ void TLine::CopyShape(const TLine& model, const TChartPoint& point) {
     Point2.Price = static_cast<float>(p2);
 }
 
-int TLine::ScaledEffectiveWidth(const TDrawSurface& surface) const { return surface.Scaled(EffectiveWidth); }
 
 int TLine::DrawRight() const {
     const TGraphScale& scale = View().Host().Scale();

@@ -178,8 +178,6 @@ protected:
         blank->ReadElement(element);
         return blank;
     }
-    // The pen width of a paint, scaled to the target.
-    int ScaledEffectiveWidth(const TDrawSurface& surface) const;
     // x pixel of the drawing area's right edge and the pane's height.
     int DrawRight() const;
     int PaneHeight() const;

@@ -413,7 +413,7 @@ void TPTSqrLineSet::Paint(TDrawSurface& surface) {
     TFontColorScope font_color(surface);
     surface.SetFontColor(0x808080);
     surface.SetPenColor(Color);
-    surface.SetPenWidth(ScaledEffectiveWidth(surface));
+    surface.SetPenWidth(EffectiveWidth);
     surface.SetPenStyle(kPenSolid);
     if (DrawBorder || IsEmpty()) {
         surface.MoveTo(x1, ya);

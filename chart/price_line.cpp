@@ -54,7 +54,7 @@ void TPrice::DrawPriceLabel(TDrawSurface& surface, int left, int /*top*/) {
     TPenScope pen(surface);
     surface.SetPenColor(Color);
     surface.SetFontColor(Color);
-    surface.SetPenWidth(ScaledEffectiveWidth(surface));
+    surface.SetPenWidth(EffectiveWidth);
     surface.MoveTo(left, y);
     surface.LineTo(left + 4, y);
     const int h = surface.TextHeight("X");

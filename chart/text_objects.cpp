@@ -191,7 +191,7 @@ void TBarLabel::DrawLabel(TDrawSurface& surface) {
         wing = y + b;
     }
     ArrowY = y;
-    surface.SetPenWidth(ScaledEffectiveWidth(surface));
+    surface.SetPenWidth(EffectiveWidth);
     surface.SetPenColor(Color);
     surface.MoveTo(x, y);
     surface.LineTo(x, tip);

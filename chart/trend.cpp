@@ -80,7 +80,7 @@ void TTrend::Draw(TDrawSurface& surface) {
         surface.Rectangle(p.x1, p.y1, p.x2, p.y2);
         return;
     }
-    surface.SetPenWidth(ScaledEffectiveWidth(surface));
+    surface.SetPenWidth(EffectiveWidth);
     int sx = p.x1, sy = p.y1, ex = p.x2, ey = p.y2;
     if (p.fx2 - p.fx1 != 0) {
         if (p.fy2 - p.fy1 != 0) {

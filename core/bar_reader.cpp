@@ -143,12 +143,9 @@ int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, con
         result = GetMarketSource().Open(vendor, folder, file, info);
     }
     g_unopened_file.clear();
-    if (result == -2) {
-        g_unopened_file = GetMarketSource().UnopenedFile();
-        if (g_unopened_file.empty())
-            g_unopened_file = platform::NativeSeparators(
-                folder.empty() ? file : (std::filesystem::path(folder) / file).string());
-    }
+    // Only the file the library names: the folder joined to the item's name
+    // is no file, and a line naming it would send the user looking for it.
+    if (result == -2) g_unopened_file = GetMarketSource().UnopenedFile();
     if (info.PriceType == -10) info.PriceType = 32;
     if (result < 0) info.Periodicity = 0;
     if (info.Periodicity == 'T') info.Periodicity = 'I';

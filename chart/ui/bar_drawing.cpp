@@ -88,7 +88,7 @@ void TQvChartBox::ApplyLastBarColor(QPen& pen, int bar) const {
 void TQvChartBox::OHLCAt(TCanvas& canvas, const TBarPixels& p, int number) {
     const QPen saved = canvas.pen;
     canvas.pen.setStyle(Qt::SolidLine);
-    if (state_.IsThickBars()) canvas.pen.setWidth(Px(canvas, 2));
+    if (state_.IsThickBars()) canvas.pen.setWidth(2);
     ApplyLastBarColor(canvas.pen, number);
     const int tick = Px(canvas, 3);
     Line(canvas, p.x, p.high, p.x, p.low);
@@ -118,7 +118,7 @@ void TQvChartBox::CandleAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar
 void TQvChartBox::ColorBarAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar) {
     const QPen saved = canvas.pen;
     canvas.pen.setStyle(Qt::SolidLine);
-    canvas.pen.setWidth(Px(canvas, 2));
+    canvas.pen.setWidth(2);
     TakeColor(canvas.pen, ColorFromWindows(colors_.ColorBarBackground));
     ApplyLastBarColor(canvas.pen, bar.Number);
     Line(canvas, p.x, p.high, p.x, p.low);
@@ -136,7 +136,7 @@ void TQvChartBox::ColorBarAt(TCanvas& canvas, const TBarPixels& p, const TBar& b
 void TQvChartBox::PeriodBarAt(TCanvas& canvas, const TBarPixels& p, const TBar& bar, char interval) {
     const QPen saved = canvas.pen;
     canvas.pen.setStyle(Qt::SolidLine);
-    if (state_.IsThickBars()) canvas.pen.setWidth(Px(canvas, 2));
+    if (state_.IsThickBars()) canvas.pen.setWidth(2);
     // Odd weeks (daily charts) or odd days (intraday charts) in the first colour.
     int parity = -1;
     if (interval == 'D')
@@ -240,7 +240,7 @@ void TQvChartBox::DrawBarInStyle(TCanvas& canvas, int n) {
 void TQvChartBox::DrawBar(int n) {
     if (!chart_ || n < 1 || n > chart_->LastBarIndex()) return;
     DrawOnImage([&](TCanvas& canvas) {
-        canvas.pen = QPen(ForegroundColor(), Px(canvas, 1));
+        canvas.pen = QPen(ForegroundColor(), 1);
         DrawBarInStyle(canvas, n);
     });
 }
@@ -248,7 +248,7 @@ void TQvChartBox::DrawBar(int n) {
 // ---- all visible bars ----
 
 void TQvChartBox::DrawBars(TCanvas& canvas, const TChart& chart) {
-    canvas.pen = QPen(ForegroundColor(), Px(canvas, 1));
+    canvas.pen = QPen(ForegroundColor(), 1);
     CurrentPeriodColor = ColorFromWindows(colors_.Period1);
     const int last_real = chart.LastBarIndex();
     const int first = std::max(view_.FirstVisibleBar, 1);
@@ -399,7 +399,7 @@ void TQvChartBox::InitOverlayScale(TChartScaleContext& scale, float high, float 
 
 void TQvChartBox::DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay) {
     if (!overlay.chart || !overlay.scale || !chart_) return;
-    canvas.pen = QPen(ForegroundColor(), Px(canvas, 1));
+    canvas.pen = QPen(ForegroundColor(), 1);
     CurrentPeriodColor = ColorFromWindows(colors_.Period1);
     const int main_last = chart_->LastBarIndex();
     const char interval = chart_->GetIntervalCode();

@@ -1,16 +1,38 @@
 // canvas.cpp — the drawing calls of a pane over QPainter.
 #include "chart/ui/canvas.h"
 
+#include "chart/graph_scale.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+
+int ScaleResolution(int n, int to_dpi, int from_dpi) {
+    if (to_dpi <= 0 || from_dpi <= 0 || to_dpi == from_dpi) return n;
+    return RoundOr0(static_cast<double>(n) * to_dpi / from_dpi);
+}
 
 TCanvas::TCanvas(QPainter& painter, const TPaintContext& context) : painter_(painter), context_(context) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
+void TCanvas::UsePen() {
+    // A width of 0 is one screen pixel, as wide as a width of 1.
+    const int width = std::max(pen.width(), 1);
+    const int target = context_.Scaled(width);
+    if (target == width) {
+        painter_.setPen(pen);
+        return;
+    }
+    QPen scaled = pen;
+    scaled.setWidth(std::max(target, 1));
+    painter_.setPen(scaled);
+}
+
 void TCanvas::LineTo(int x, int y) {
-    painter_.setPen(pen);
+    UsePen();
     painter_.drawLine(pen_pos_, QPoint(x, y));
     pen_pos_ = {x, y};
 }
@@ -43,7 +65,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
     if (brush.style() != Qt::NoBrush) painter_.fillRect(QRect(left, top, right - left, bottom - top), brush);
     if (pen.style() != Qt::NoPen) {
-        painter_.setPen(pen);
+        UsePen();
         painter_.setBrush(Qt::NoBrush);
         painter_.drawRect(left, top, right - left - 1, bottom - top - 1);
     }

@@ -15,12 +15,20 @@
 
 class QPainter;
 
+// n pixels at `from_dpi` in pixels at `to_dpi`, rounded; n itself when
+// either resolution cannot be read.
+int ScaleResolution(int n, int to_dpi, int from_dpi);
+
 struct TPaintContext {
     enum Target { kScreen, kPrinter };
     Target target = kScreen;
     int dpi_x = 96;
     int dpi_y = 96;
+    // The resolution the panes are laid out in on the screen: sizes given in
+    // screen pixels become Scaled(n) target pixels.
+    int screen_dpi = 96;
     bool IsPrinter() const { return target == kPrinter; }
+    int Scaled(int n) const { return ScaleResolution(n, dpi_x, screen_dpi); }
 };
 
 class TCanvas {
@@ -31,6 +39,8 @@ public:
     const TPaintContext& Context() const { return context_; }
 
     // The drawing state; a brush of style Qt::NoBrush is the clear brush.
+    // The pen's width is in screen pixels: it is drawn Scaled on the target,
+    // so a printed line keeps the thickness it has on the screen.
     QPen pen{Qt::black, 1};
     QBrush brush{Qt::NoBrush};
     QFont font;
@@ -41,6 +51,9 @@ public:
     // A line in the pen from the pen's position, both ends drawn; the pen moves there.
     void LineTo(int x, int y);
     void SetPixel(int x, int y, const QColor& color);
+    // The pen, at the target's width, made the painter's for a figure drawn
+    // on the painter itself.
+    void UsePen();
     // Text with its top-left corner at (x, y), on the brush unless it is clear.
     void TextOut(int x, int y, const QString& text);
     // Measured in the target's pixels, with the target's font metrics.

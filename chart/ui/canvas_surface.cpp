@@ -34,16 +34,9 @@ Qt::PenStyle PenStyleFromStored(int style) {
 
 QColor ColorFromBgr(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
-TCanvasSurface::TCanvasSurface(TCanvas& canvas, const TQvChartBox& box)
-    : canvas_(canvas), scale_([&box, &canvas](int n) { return box.ScaleToCanvas(canvas, n); }) {}
+TCanvasSurface::TCanvasSurface(TCanvas& canvas) : canvas_(canvas) {}
 
-TCanvasSurface::TCanvasSurface(TCanvas& canvas, int screen_dpi)
-    : canvas_(canvas), scale_([&canvas, screen_dpi](int n) {
-          if (screen_dpi <= 0 || canvas.Context().dpi_x <= 0) return n;
-          return RoundOr0(static_cast<double>(n) * canvas.Context().dpi_x / screen_dpi);
-      }) {}
-
-int TCanvasSurface::Scaled(int n) const { return scale_(n); }
+int TCanvasSurface::Scaled(int n) const { return canvas_.Context().Scaled(n); }
 void TCanvasSurface::PushPen() { pens_.push_back(canvas_.pen); }
 void TCanvasSurface::PopPen() {
     if (pens_.empty()) return;
@@ -96,12 +89,12 @@ int TCanvasSurface::TextHeight(const std::string& text) const {
     return canvas_.TextHeight(QString::fromStdString(text));
 }
 
-void PaintLine(TLine& line, TCanvas& canvas, const TQvChartBox& box) {
-    TCanvasSurface surface(canvas, box);
+void PaintLine(TLine& line, TCanvas& canvas, const TQvChartBox&) {
+    TCanvasSurface surface(canvas);
     line.Paint(surface);
 }
 
-void PaintPriceLabel(TLine& line, TCanvas& canvas, const TQvChartBox& box, int left, int top) {
-    TCanvasSurface surface(canvas, box);
+void PaintPriceLabel(TLine& line, TCanvas& canvas, const TQvChartBox&, int left, int top) {
+    TCanvasSurface surface(canvas);
     line.DrawPriceLabel(surface, left, top);
 }

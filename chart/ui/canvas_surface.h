@@ -10,7 +10,6 @@
 #include <QColor>
 #include <QPen>
 
-#include <functional>
 #include <vector>
 
 class TLine;
@@ -18,10 +17,8 @@ class TQvChartBox;
 
 class TCanvasSurface : public TDrawSurface {
 public:
-    // Screen pixels scale by the chart pane's own resolution to the canvas's.
-    TCanvasSurface(TCanvas& canvas, const TQvChartBox& box);
-    // The same with a given screen resolution (dots per inch).
-    TCanvasSurface(TCanvas& canvas, int screen_dpi);
+    // Screen pixels scale by the canvas's paint context to the target's.
+    explicit TCanvasSurface(TCanvas& canvas);
 
     int Scaled(int n) const override;
     void PushPen() override;
@@ -42,7 +39,6 @@ public:
 
 private:
     TCanvas& canvas_;
-    std::function<int(int)> scale_;
     std::vector<QPen> pens_;
     std::vector<QColor> font_colors_;
     bool pen_placed_ = true;  // false after a move that could not be drawn

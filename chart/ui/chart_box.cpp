@@ -609,7 +609,7 @@ int TQvChartBox::ScaleToCanvas(const TCanvas& canvas, int n) const {
         Log().LogDebug(" ScaleToGivenCanvas " + (chart_ ? chart_->GetName() : std::string()));
         return n;
     }
-    return RoundOr0(static_cast<double>(n) * canvas.Context().dpi_x / own);
+    return ScaleResolution(n, canvas.Context().dpi_x, own);
 }
 
 void TQvChartBox::GetPriceRange(int first, int last, float& low, float& high) {

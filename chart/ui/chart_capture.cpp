@@ -159,6 +159,7 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
     context.target = TPaintContext::kPrinter;
     context.dpi_x = painter.device() ? painter.device()->logicalDpiX() : 96;
     context.dpi_y = painter.device() ? painter.device()->logicalDpiY() : 96;
+    context.screen_dpi = logicalDpiX();
 
     TChartPrintInput in;
     in.page = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};

@@ -25,6 +25,7 @@ TPaintContext TQVGraphBox::ScreenContext() const {
     c.target = TPaintContext::kScreen;
     c.dpi_x = logicalDpiX();
     c.dpi_y = logicalDpiY();
+    c.screen_dpi = c.dpi_x;
     return c;
 }
 

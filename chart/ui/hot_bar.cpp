@@ -43,7 +43,7 @@ void THotBar::Track(int x, int y, bool snap) {
         QPainter p(&part);
         p.translate(-region_.topLeft());
         TCanvas canvas(p, pane_.ScreenContext());
-        canvas.pen = QPen(color, pane_.ScaleToCanvas(canvas, 1));
+        canvas.pen = QPen(color, 1);
         pane_.DrawBarInStyle(canvas, n);
         p.end();
         return part;

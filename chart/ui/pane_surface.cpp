@@ -10,7 +10,7 @@ void SetFontPoints(QFont& font, double points, int dpi) {
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::fabs(points) * dpi / 72.0))));
 }
 
-TPaneSurface::TPaneSurface(TCanvas& canvas, const TQvChartBox& box) : TCanvasSurface(canvas, box), canvas_(canvas), box_(box) {}
+TPaneSurface::TPaneSurface(TCanvas& canvas, const TQvChartBox& box) : TCanvasSurface(canvas), canvas_(canvas), box_(box) {}
 
 void TPaneSurface::PushFont() { fonts_.push_back(canvas_.font); }
 

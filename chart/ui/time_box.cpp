@@ -56,7 +56,7 @@ void TQvTimeBox::DrawContent(TCanvas& canvas) {
         const QPen pen = canvas.pen;
         for (const TTimeTick& t : PlanTimeAxis(in)) {
             const double x = chart_box_->BarXValue(t.bar);
-            if (t.thick) canvas.pen.setWidth(chart_box_->ScaleToCanvas(canvas, 1));
+            if (t.thick) canvas.pen.setWidth(1);
             DrawTick(canvas, x, tick);
             canvas.pen = pen;
             if (!t.label.empty())

@@ -83,7 +83,7 @@ void TQvTimeStudyBox::DrawTimeBand(TCanvas& canvas) {
     const QPen saved = canvas.pen;
     auto column = [&](int bar) { return XToPixel(chart_box_->BarXValue(bar)); };
     if (band_.top_left != band_.top_right) {
-        canvas.pen = QPen(QColor(128, 0, 128), chart_box_->ScaleToCanvas(canvas, 3));
+        canvas.pen = QPen(QColor(128, 0, 128), 3);
         canvas.MoveTo(column(t + band_.top_left), y1);
         canvas.LineTo(column(t + band_.top_right), y1);
     }

@@ -4,6 +4,9 @@
 // opens a "TRZ" pane with its report; the chart window's PRZ column popup
 // opens the price detail.
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
@@ -25,6 +28,7 @@
 #include "swings/ui/rhythm_zone_reports.h"
 #include "swings/ui/rhythm_zone_windows.h"
 #include "swings/ui/swings_plugin.h"
+#include "studies/ui/studies_plugin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -489,5 +494,113 @@ TEST_F(RhythmZonesFromMainWindow, TimeStudyPaneSharesASmallWindowsHeight) {
             EXPECT_EQ(pane->height(), set_height) << what;
         }
         EXPECT_LE(pane->geometry().bottom(), window_->widget()->height() - 1) << what;
+    }
+}
+
+namespace rz_pen_test {
+
+// The thickness across a straight line of `color` in `area`: the longest run
+// of the colour along the line's direction is taken as the line, and the
+// colour's run across it is measured at nine points along it; the median
+// passes over a mark crossing it or a tick joining it.
+int LineThickness(const QImage& page, const QRect& area, QRgb color, bool horizontal) {
+    const QRect a = area.intersected(page.rect());
+    auto is = [&](int along, int across) {
+        return horizontal ? page.pixel(along, across) == color : page.pixel(across, along) == color;
+    };
+    const int along_first = horizontal ? a.left() : a.top(), along_last = horizontal ? a.right() : a.bottom();
+    const int across_first = horizontal ? a.top() : a.left(), across_last = horizontal ? a.bottom() : a.right();
+    int best = 0, best_at = -1, best_start = 0;
+    for (int c = across_first; c <= across_last; ++c) {
+        int run = 0;
+        for (int l = along_first; l <= along_last; ++l) {
+            run = is(l, c) ? run + 1 : 0;
+            if (run > best) best = run, best_at = c, best_start = l - run + 1;
+        }
+    }
+    if (best_at < 0) return 0;
+    std::vector<int> widths;
+    for (int k = 1; k <= 9; ++k) {
+        const int l = best_start + best * k / 10;
+        int from = best_at, to = best_at;
+        while (from > across_first && is(l, from - 1)) --from;
+        while (to < across_last && is(l, to + 1)) ++to;
+        widths.push_back(to - from + 1);
+    }
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2];
+}
+
+QRect AreaOf(const TPixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace rz_pen_test
+
+class PrintedPens : public RhythmZonesFromMainWindow {
+protected:
+    void TearDown() override {
+        RhythmZonesFromMainWindow::TearDown();
+        SetHistogramAnalysisMaker(nullptr);
+        ClearIndicatorOptionForms();
+        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
+    }
+};
+
+// The chart with its PRZ column, its TRZ pane and an RSI pane, printed at
+// the printer's resolution: a line keeps the thickness it has on the
+// screen, so at 600 and 1200 dpi it is as many times wider as the page's
+// pixels are smaller; on the screen the lines keep their widths.
+TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
+    using namespace rz_pen_test;
+    RegisterStudies();
+    Run(TCommandId::PRZAction);
+    OpenTrzPane();
+    WhenModalShown([](QWidget* w) {
+        auto* form = qobject_cast<QDialog*>(w);
+        ASSERT_TRUE(form);
+        form->accept();
+    });
+    window_->ShowIndicatorOptions(0, "rsi");
+    window_->ArrangePanes();
+    QApplication::processEvents();
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 2);
+    auto* prz = window_->findChild<TQvPriceStudyBox*>("PRZColumn");
+    ASSERT_TRUE(prz && prz->isVisible());
+    TQvTimeStudyBox* trz = window_->TimeStudies().PaneAt(1);
+    TQvTimeStudyBox* rsi = window_->TimeStudies().PaneAt(2);
+    ASSERT_TRUE(dynamic_cast<TTRZReport*>(trz->Analysis()));
+
+    const QRgb silver = qRgb(192, 192, 192);
+    struct TLineKind {
+        const char* what;
+        QWidget* pane;
+        std::function<TPixelRect()> printed;
+        QRgb color;
+        bool horizontal;
+        int width;  // in screen pixels
+    };
+    const TLineKind kinds[] = {
+        {"RSI band level", rsi, [rsi] { return rsi->PrintRect(); }, silver, true, 1},
+    };
+    // On the screen.
+    for (const TLineKind& k : kinds) {
+        const QImage shown = k.pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(LineThickness(shown, shown.rect(), k.color, k.horizontal), k.width) << k.what << " on the screen";
+    }
+    // On pages of 96, 600 and 1200 dpi, four inches square.
+    const int screen_dpi = window_->logicalDpiX();
+    for (const int dpi : {96, 600, 1200}) {
+        QImage page(4 * dpi + dpi / 2, 4 * dpi + dpi / 2, QImage::Format_RGB32);
+        page.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        page.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            window_->PrintToRect(painter, QRect(dpi / 4, dpi / 4, 4 * dpi, 4 * dpi));
+        }
+        for (const TLineKind& k : kinds) {
+            const int expected = static_cast<int>(std::lround(static_cast<double>(k.width) * dpi / screen_dpi));
+            const int drawn = LineThickness(page, AreaOf(k.printed()), k.color, k.horizontal);
+            EXPECT_NEAR(drawn, expected, 1) << k.what << " at " << dpi << " dpi";
+        }
     }
 }

@@ -45,7 +45,7 @@ void PaintBracketCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle, i
         canvas.TextOut(left, label_row, label);
         p.X = left;
         p.Y = label_row + h / 2;
-        painter.setPen(canvas.pen);
+        canvas.UsePen();
         painter.setBrush(Qt::NoBrush);
         if (square) painter.drawRect(QRect(QPoint(x1 - 9, r - 9), QPoint(x1 + 9, r + 9)));
         else if (circle) painter.drawEllipse(QRect(QPoint(x1 - 9, r - 9), QPoint(x1 + 9, r + 9)));

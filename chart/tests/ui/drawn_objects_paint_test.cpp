@@ -66,7 +66,7 @@ protected:
         image.fill(Qt::white);
         QPainter painter(&image);
         TCanvas canvas(painter, context);
-        TCanvasSurface surface(canvas, 96);
+        TCanvasSurface surface(canvas);
         draw(surface);
         return image;
     }
