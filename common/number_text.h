@@ -51,6 +51,10 @@ inline std::string General(double value, int precision = 6) {
 // The shortest text that reads back to the same double ("0.1", "1e+20").
 inline std::string Shortest(double value) { return detail::Chars(value, std::chars_format::general, -1); }
 
+// The shortest text in plain decimals, no exponent, that reads back to the
+// same double ("0.1", "100000000000"): what a number field shows.
+inline std::string ShortestFixed(double value) { return detail::Chars(value, std::chars_format::fixed, -1); }
+
 namespace detail {
 
 // The number at the start of `text`: leading blanks, an optional sign, then

@@ -154,9 +154,9 @@ std::vector<TTrendBar> BoomerBars(const TChart& chart, const TTrendRule& rule, b
                                   int32_t last) {
     std::vector<TTrendBar> bars;
     if (last < first) return bars;
-    // Bar 1 has no bar before it to lie inside (the chart would compare it
-    // with itself).
-    int32_t start = std::max(first, 2);
+    // Both bars must lie inside a bar before them: bar 1 has none (the chart
+    // would compare it with itself), so the first bar that can be marked is 3.
+    int32_t start = std::max(first, 3);
     TScanTrend scan(chart, rule, first, use_trend_rule ? last : 0);
     if (use_trend_rule) {
         if (!scan.built) return bars;
@@ -389,7 +389,8 @@ void TBOOMERSStudy::LoadOptions() {
 
 std::unique_ptr<TStudyResult> TBOOMERSStudy::Evaluate(const TChart& chart, int32_t bar, int32_t, int32_t) {
     PrepareEvaluation();
-    if (trend_.adx_length <= 0 || bar <= 1) return nullptr;
+    // Bar 1 has no bar before it to lie inside, so bar 2 cannot be the second inside bar.
+    if (trend_.adx_length <= 0 || bar <= 2) return nullptr;
     if (!IsInsideBar(chart, bar) || !IsInsideBar(chart, bar - 1)) return nullptr;
     if (use_trend_rule_) {
         const uint8_t state = trend_.StateAt(chart, bar);

@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <filesystem>
@@ -104,26 +105,46 @@ QImage TChartChildWindow::CaptureBitmap() {
 void TChartChildWindow::CaptureOrPrint() {
     const int c = GetCaptionHeight();
     const int width_now = client_->width(), height_now = client_->height() + c + kCreditLineHeight;
-    const std::optional<TCaptureChoice> choice = CaptureDialogs().Setup(this, width_now, height_now);
+    // The largest picture: the client at a size that keeps the program's
+    // window, frames and all, on the screen (never below the size it has).
+    QSize largest(width_now, height_now);
+    if (const QScreen* s = screen()) {
+        const QSize around = window()->frameGeometry().size() - client_->size();
+        const QSize room = s->availableGeometry().size() - around;
+        largest = largest.expandedTo(QSize(room.width(), room.height() + c + kCreditLineHeight));
+    }
+    const std::optional<TCaptureChoice> choice =
+        CaptureDialogs().Setup(this, width_now, height_now, largest.width(), largest.height());
     if (!choice) return;
+    const QSize size_before = size();
     if (choice->width != width_now || choice->height != height_now) {
-        // The client takes the new size; the frame grows or shrinks with it.
-        const QSize client(std::max(choice->width, 1), std::max(choice->height - c - kCreditLineHeight, 1));
+        // The client takes the new size for the picture; the frame grows or shrinks with it.
+        const QSize client(std::clamp(choice->width, 1, largest.width()),
+                           std::clamp(choice->height - c - kCreditLineHeight, 1,
+                                      std::max(largest.height() - c - kCreditLineHeight, 1)));
         resize(size() + (client - client_->size()));
         ArrangePanes();
         RepaintChart();
     }
+    CaptureAtChosenSize(*choice);
+    // Whatever became of the picture, the window goes back to its own size.
+    if (size() != size_before) {
+        resize(size_before);
+        ArrangePanes();
+    }
+    RepaintChart();
+}
 
-    if (choice->format == kCapturePrint) {
+void TChartChildWindow::CaptureAtChosenSize(const TCaptureChoice& choice) {
+    if (choice.format == kCapturePrint) {
         CaptureDialogs().Print(this, CaptureBitmap());
-        RepaintChart();
         return;
     }
 
-    const bool gif = choice->format == kCaptureGif;
+    const bool gif = choice.format == kCaptureGif;
     const std::string extension = gif ? "gif" : "bmp";
     std::string path;
-    if (!choice->ftp) {
+    if (!choice.ftp) {
         std::string folder = ReadIniPath("Capture");
         if (folder.empty()) folder = GetBaseFolder();
         path = BrowseSaveFile(this, folder, gif ? "GIF Files|*.gif" : "BMP Files|*.bmp", extension, "",
@@ -137,7 +158,7 @@ void TChartChildWindow::CaptureOrPrint() {
     }
 
     const QImage picture = CaptureBitmap();
-    if (!choice->ftp) {
+    if (!choice.ftp) {
         SaveCaptureFile(picture, path, gif);
         return;
     }

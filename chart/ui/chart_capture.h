@@ -25,8 +25,11 @@ struct TCaptureChoice {
 };
 
 struct TCaptureDialogs {
-    // "Capture or Print" given the current size; none when cancelled.
-    TPendingCall<std::optional<TCaptureChoice>(QWidget* owner, int width, int height)> Setup{"Capture or Print"};
+    // "Capture or Print" given the current size and the largest the screen
+    // can show the window at; none when cancelled.
+    TPendingCall<std::optional<TCaptureChoice>(QWidget* owner, int width, int height, int largest_width,
+                                               int largest_height)>
+        Setup{"Capture or Print"};
     // "Upload File" with the file's bytes and its name on the server.
     TPendingCall<void(QWidget* owner, const QByteArray& data, const std::string& name)> Upload{"Upload File"};
     // "Email" with the picture and the attachment's name.

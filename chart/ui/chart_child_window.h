@@ -28,6 +28,7 @@
 #include <string>
 
 class QImage;
+struct TCaptureChoice;
 class QLabel;
 class TChartElement;
 class QMenu;
@@ -271,6 +272,7 @@ public:
     QImage CaptureBitmap();
     // "Capture or Print": the picture printed, or saved as a GIF or bitmap
     // file or uploaded, after the dialog and the file's name.
+    // The window goes back to its own size afterwards.
     void CaptureOrPrint();
     // The picture handed to the "Email" dialog.
     void EmailCapture();
@@ -347,6 +349,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The picture at the size chosen, printed, saved or uploaded.
+    void CaptureAtChosenSize(const TCaptureChoice& choice);
     // The pane takes the keyboard focus while this window is the active one,
     // unless a control of the window already holds it.
     void TakeKeyboardFocus();

@@ -230,3 +230,33 @@ bool RefuseNumberCell(QWidget* editor) {
     CurrentPrompt().ShowMessage(problem.toStdString(), "");
     return true;
 }
+
+namespace {
+
+// Enter in a field of TakeNumberWhenGiven: the number given, or the refusal told.
+class TEnterTells : public QObject {
+public:
+    explicit TEnterTells(QAbstractSpinBox* field) : QObject(field), field_(field) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_ || event->type() != QEvent::KeyPress) return false;
+        if (!IsEnterKey(static_cast<QKeyEvent*>(event))) return false;
+        // Enter gives the number to the window; it presses no button.
+        if (const QString problem = NumberFieldProblem(field_); !problem.isEmpty())
+            RefuseNumberField(field_, problem);
+        else
+            field_->interpretText();
+        return true;
+    }
+
+private:
+    QAbstractSpinBox* field_;
+};
+
+}  // namespace
+
+void TakeNumberWhenGiven(QAbstractSpinBox* field) {
+    field->setKeyboardTracking(false);
+    field->installEventFilter(new TEnterTells(field));
+}

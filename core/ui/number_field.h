@@ -195,6 +195,13 @@ void RefuseNumberField(QWidget* field, const QString& problem);
 // OK's work for a dialog read after it closes: accepts it when
 // CheckNumberFields passes, else it stays open on the refused field.
 void AcceptWhenNumbersRead(QDialog* dialog);
+// For a field whose window acts on its number at once, with no OK to press
+// (statistics, a grid's bin size): the number is taken when the user gives
+// it (Enter, leaving the field, the arrows), never halfway through typing a
+// longer one. Enter gives the number and presses no button; on a text the
+// field refuses it says why, naming the field, which keeps the text and the
+// focus. The window's own Close checks the field as OK does.
+void TakeNumberWhenGiven(QAbstractSpinBox* field);
 // For a grid cell's editor as its delegate writes it back: a text that is no
 // number of the field is told (naming the field) and true returned, and the
 // cell keeps what it held.

@@ -141,6 +141,7 @@ protected:
     }
 };
 
+// (Sizes the offscreen screen can show the chart window at.)
 TEST_F(CaptureForms, SizesUsedBeforeAreKeptOnce) {
     capture_dialogs_test::WriteIni("[CaptureSize]\n1=800 x 600\n");
     const std::string ini = GetMainIniName();
@@ -152,19 +153,19 @@ TEST_F(CaptureForms, SizesUsedBeforeAreKeptOnce) {
             list->setCurrentRow(0);
             EXPECT_EQ(form->EnteredWidth(), 800);
             EXPECT_EQ(form->EnteredHeight(), 600);
-            TypeSize(form, "1024", "768");
+            TypeSize(form, "600", "400");
             QTest::mouseClick(form->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
-        EXPECT_EQ(setup->CaptureWidth(), 1024);
+        EXPECT_EQ(setup->CaptureWidth(), 600);
         EXPECT_EQ(setup->findChild<QLabel*>("MessageLabel")->text(),
-                  "Window size change to 1024 x 768. Do you want to proceed with capture?");
+                  "Window size change to 600 x 400. Do you want to proceed with capture?");
     });
-    EXPECT_EQ(ReadIniString(ini, "CaptureSize", "2", ""), "1024 x 768");
+    EXPECT_EQ(ReadIniString(ini, "CaptureSize", "2", ""), "600 x 400");
 
     WithSetupForm([](TsnapshotSetupForm* setup) {
         WithSizeForm(setup, [](TGetWindowSizeForm* form) {
             EXPECT_EQ(form->findChild<QListWidget*>("SizeList")->count(), 2);
-            TypeSize(form, "1024", "768");
+            TypeSize(form, "600", "400");
             QTest::mouseClick(form->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
     });

@@ -240,6 +240,63 @@ TEST_F(CaptureUi, F7SavesAGifAfterCorrectingTheExtensionAndABitmap) {
     EXPECT_EQ(prompt.messages.size(), 1u);
 }
 
+// "Window Size" refuses, naming the field, a size larger than the screen can
+// show the window at, by OK and by Enter alike; the capture takes the size
+// chosen and the window then goes back to its own size.
+TEST_F(CaptureUi, WindowSizeRefusesWhatTheScreenCannotHoldAndTheWindowGoesBack) {
+    window_->showNormal();
+    window_->resize(640, 420);
+    QApplication::processEvents();
+    const QSize before = window_->size();
+    TScriptedPrompt prompt;
+    capture_ui_test::AnswerSaveDialog("sized.gif");
+    WhenShown<TsnapshotSetupForm>([&prompt](TsnapshotSetupForm* setup) {
+        ASSERT_TRUE(setup);
+        WhenShown<TGetWindowSizeForm>([&prompt](TGetWindowSizeForm* form) {
+            ASSERT_TRUE(form);
+            auto type = [form](const char* name, const char* text) {
+                auto* field = form->findChild<QLineEdit*>(name);
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                QTest::keyClicks(QApplication::focusWidget(), text);
+            };
+            struct Case {
+                const char* field;
+                const char* typed;
+                bool by_enter;
+                const char* named;
+            };
+            const Case kCases[] = {{"WidthEdit", "99999", false, "\"Width\""},
+                                   {"WidthEdit", "99999", true, "\"Width\""},
+                                   {"HeightEdit", "99999", false, "\"Height\""},
+                                   {"WidthEdit", "abc", true, "\"Width\""},
+                                   {"WidthEdit", "abc", false, "\"Width\""}};
+            for (const Case& c : kCases) {
+                type("WidthEdit", "500");
+                type("HeightEdit", "300");
+                type(c.field, c.typed);
+                const size_t told = prompt.messages.size();
+                if (c.by_enter) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                else QTest::mouseClick(form->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+                EXPECT_TRUE(form->isVisible()) << c.typed;
+                ASSERT_EQ(prompt.messages.size(), told + 1) << c.field << " <- " << c.typed;
+                EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
+            }
+            type("WidthEdit", "500");
+            type("HeightEdit", "300");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::mouseClick(setup->findChild<QPushButton*>("WindowSizeButton"), Qt::LeftButton);
+        EXPECT_EQ(setup->CaptureWidth(), 500);
+        QTest::mouseClick(setup->findChild<QPushButton*>("CaptureButton"), Qt::LeftButton);
+    });
+    main_->CommandAction(TCommandId::CaptureasGIF1)->trigger();
+    const QImage gif = DecodeCaptureGif((base_ / "sized.gif").string());
+    EXPECT_EQ(gif.size(), QSize(500, 300));
+    EXPECT_EQ(window_->size(), before) << "the window keeps the capture's size";
+}
+
 // A capture the system refuses to write says the reason the system gave, and
 // a file already there stays as it was.
 TEST_F(CaptureUi, ACaptureTheSystemRefusesSaysWhy) {

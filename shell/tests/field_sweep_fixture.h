@@ -317,6 +317,8 @@ protected:
             if (QWidget* top = QApplication::activeModalWidget(); top && top->isVisible() && !before.count(top)) m = top;
             if (!m) return;
             auto* d = qobject_cast<QDialog*>(m);
+            // A dialog the way in passes through on its way to the one walked.
+            if (d && !acted && step_ && step_(*d)) return;
             if (!d || acted) {
                 // A second box the way in opens after the first is closed unworked.
                 if (d) CancelDialog(*d);
@@ -339,6 +341,7 @@ protected:
             guard.start();
             d->activateWindow();
             QTest::qWaitForWindowActive(d, 2000);
+            if (prepare_) prepare_(*d);
             act(*d);
             if (d->isVisible()) CancelDialog(*d);
             guard.stop();
@@ -617,6 +620,11 @@ protected:
     std::unique_ptr<TQuovaneMainForm> main_;
     TChartChildWindow* window_ = nullptr;
     std::set<std::string> enter_ignored_;  // dialogs in which Enter presses no button
+    // For a way in through a dialog of its own (a form whose button opens the
+    // dialog walked): takes that dialog a step on and gives true, leaving it up.
+    std::function<bool(QDialog&)> step_;
+    // What a user does in the dialog walked before typing (a box unticked, a column chosen).
+    std::function<void(QDialog&)> prepare_;
     bool list_ = std::getenv("QV_SWEEP_LIST") != nullptr;
     int refusals_ = 0;
     int kept_rows_ = 0;

@@ -29,8 +29,10 @@ TChartChildWindow* ActiveChartWindow(IShellHost& host) {
     return dynamic_cast<TChartChildWindow*>(host.GetActiveChild());
 }
 
-std::optional<TCaptureChoice> RunCaptureSetup(QWidget* owner, int width, int height) {
+std::optional<TCaptureChoice> RunCaptureSetup(QWidget* owner, int width, int height, int largest_width,
+                                              int largest_height) {
     TsnapshotSetupForm form(owner);
+    form.SetLargestSize(largest_width, largest_height);
     if (form.Execute(width, height) != 1) return std::nullopt;
     return TCaptureChoice{form.Format(), form.IsFTPSelected(), form.CaptureWidth(), form.CaptureHeight()};
 }

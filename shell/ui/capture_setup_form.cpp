@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -134,6 +135,7 @@ int TsnapshotSetupForm::Execute(int width, int height) {
 
 void TsnapshotSetupForm::WindowSizeClick() {
     TGetWindowSizeForm form(this);
+    form.SetLargestSize(largest_width_, largest_height_);
     if (form.Execute(width_, height_) != 1) return;
     width_ = form.EnteredWidth();
     height_ = form.EnteredHeight();
@@ -147,14 +149,15 @@ TGetWindowSizeForm::TGetWindowSizeForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Window Size");
     sizes_ = new QListWidget(this);
     sizes_->setObjectName("SizeList");
-    // Sizes in pixels, whole and above 0.
-    width_edit_ = new TNumberField(this, {1, 99999, 0, std::nullopt, std::nullopt});
+    // Sizes in pixels, whole, above 0 and no larger than the screen can show.
+    width_edit_ = new TNumberField(this, {1, kLargestCaptureSide, 0, std::nullopt, std::nullopt});
     width_edit_->setObjectName("WidthEdit");
     SetNumberFieldCaption(width_edit_, "Width");
-    height_edit_ = new TNumberField(this, {1, 99999, 0, std::nullopt, std::nullopt});
+    height_edit_ = new TNumberField(this, {1, kLargestCaptureSide, 0, std::nullopt, std::nullopt});
     height_edit_->setObjectName("HeightEdit");
     SetNumberFieldCaption(height_edit_, "Height");
     ok_ = MakeDialogButton(this, "Ok", "OkButton");
+    ok_->setDefault(true);  // Enter asks the fields as the button does
     auto* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
 
     auto* fields = new QGridLayout;
@@ -177,6 +180,11 @@ TGetWindowSizeForm::TGetWindowSizeForm(QWidget* owner) : QDialog(owner) {
     connect(height_edit_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void TGetWindowSizeForm::SetLargestSize(int width, int height) {
+    width_edit_->SetRange(1, std::max(width, 1));
+    height_edit_->SetRange(1, std::max(height, 1));
 }
 
 int TGetWindowSizeForm::Execute(int width, int height) {

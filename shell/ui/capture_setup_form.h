@@ -17,10 +17,18 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+// The largest side of a picture when the screen's is not known.
+inline constexpr int kLargestCaptureSide = 99999;
+
 class TsnapshotSetupForm : public QDialog {
 public:
     explicit TsnapshotSetupForm(QWidget* owner = nullptr);
 
+    // The largest size "Window Size" takes (what the screen can show).
+    void SetLargestSize(int width, int height) {
+        largest_width_ = width;
+        largest_height_ = height;
+    }
     // Shows the form modally with the current size: 1 capture, 2 cancel.
     int Execute(int width, int height);
     int Format() const { return format_; }       // 0 print, 1 GIF, 2 bitmap
@@ -42,12 +50,16 @@ private:
     int format_ = 1;
     int width_ = 0;
     int height_ = 0;
+    int largest_width_ = kLargestCaptureSide;
+    int largest_height_ = kLargestCaptureSide;
 };
 
 class TGetWindowSizeForm : public QDialog {
 public:
     explicit TGetWindowSizeForm(QWidget* owner = nullptr);
 
+    // Width and height above these are refused, naming the field.
+    void SetLargestSize(int width, int height);
     // Shows the form modally with the size in its fields: 1 OK, 2 cancel.
     int Execute(int width, int height);
     // The fields' texts as whole numbers; -1 for a text that is no number.

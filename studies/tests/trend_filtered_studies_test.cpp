@@ -319,6 +319,40 @@ TEST_F(TrendStudyStore, EdgesThroughTheStore) {
     }
 }
 
+// BOOM without its trend rule marks the second of two inside bars, each
+// inside the bar before it; bar 1 has no bar before it, so neither bar 1 nor
+// bar 2 is ever marked. Scan and the one-bar test agree row by row.
+TEST_F(TrendStudyStore, BoomWithoutTheTrendRuleOnShortCharts) {
+    using trend_studies_test::HL;
+    struct Case {
+        const char* name;
+        std::vector<HL> bars;
+        std::vector<int32_t> marked;
+    };
+    const Case kCases[] = {
+        {"bar 2 inside bar 1, bar 3 outside bar 2", {{10, 5}, {9, 6}, {11, 4}}, {}},
+        {"bar 2 inside bar 1 on a two-bar chart", {{10, 5}, {9, 6}}, {}},
+        {"bars 2 and 3 inside the bar before", {{10, 5}, {9, 6}, {8, 7}}, {3}},
+        {"bars 3 and 4 inside, bar 2 outside", {{10, 5}, {11, 4}, {10, 5}, {9, 6}}, {4}},
+        {"bars 2 to 4 inside", {{10, 5}, {9, 6}, {8.5f, 6.5f}, {8, 7}}, {3, 4}},
+    };
+    Set("BOOMUseTrendRule", "0");
+    TBOOMERSStudy boom(store_.get());
+    for (const Case& c : kCases) {
+        std::vector<series_fixtures::THLC> prices;
+        for (const HL& p : c.bars) prices.push_back({p.high, p.low, (p.high + p.low) / 2});
+        auto chart = series_fixtures::HLCChart(prices);
+        const auto last = static_cast<int32_t>(c.bars.size());
+        THits hits;
+        boom.Scan(*chart, 1, last, hits);
+        EXPECT_EQ(trend_studies_test::HitBars(hits), c.marked) << c.name;
+        std::vector<int32_t> evaluated;
+        for (int32_t bar = 1; bar <= last; ++bar)
+            if (boom.Evaluate(*chart, bar)) evaluated.push_back(bar);
+        EXPECT_EQ(evaluated, c.marked) << c.name;
+    }
+}
+
 // A GP pullback in an up trend whose chosen line is above the upper band
 // is reported as bearish.
 TEST_F(TrendStudyStore, StochRsiTurnsAnUpTrendPullbackBearish) {

@@ -125,14 +125,25 @@ QLineEdit* TfrmTIatr::InvalidBandBox() const {
 bool TfrmTIatr::ValidateSettings() { return InvalidBandBox() == nullptr; }
 
 bool TfrmTIatr::ValidateForOk() {
-    QLineEdit* box = InvalidBandBox();
-    if (!box) return true;
-    // A band the analysis cannot draw would become every later pane's default.
-    const char* what = box == ma_length_ ? "MA Length: enter a whole number above 0."
-                       : box == upper_   ? "Upper: enter a whole percent of 0 or more."
-                                         : "Lower: enter a whole percent of 0 or more.";
-    ReportField(box, what);
-    return false;
+    if (QLineEdit* box = InvalidBandBox()) {
+        // A band the analysis cannot draw would become every later pane's default.
+        const char* what = box == ma_length_ ? "MA Length: enter a whole number above 0."
+                           : box == upper_   ? "Upper: enter a whole percent of 0 or more."
+                                             : "Lower: enter a whole percent of 0 or more.";
+        ReportField(box, what);
+        return false;
+    }
+    // With the band off as well, OK keeps only what the boxes hold: a text
+    // that is no whole number of its box (blank, "12,5") would be stored as
+    // -1 and shown as "-1" next time.
+    for (TNumberField* field : {ma_length_, upper_, lower_}) {
+        double value = 0;
+        if (const QString problem = field->StrictProblem(value); !problem.isEmpty()) {
+            ReportField(field, problem);
+            return false;
+        }
+    }
+    return true;
 }
 
 TfrmTIvol::TfrmTIvol(QWidget* parent) : TIndicatorPanel(parent, {"frmTIvol", "Volume", 1140, "OpInt"}) {

@@ -11,6 +11,7 @@
 #include "studies/volatility_analyses.h"
 
 class QLineEdit;
+class TNumberField;
 
 class TfrmTIroc : public TIndicatorPanel<TTiRocAnalysis> {
 public:
@@ -40,7 +41,9 @@ public:
 // The band's three values are plain text boxes read as integers (-1 for a
 // text that is not one). While "MA Band" is checked, a change that leaves
 // the MA length at 0 or less or a percent below 0 builds nothing and says
-// nothing; OK refuses them, naming the box, and writes nothing.
+// nothing; OK refuses them, naming the box, and writes nothing. OK also
+// refuses a text that is no whole number of its box while the band is off,
+// so that nothing typed is stored as -1.
 class TfrmTIatr : public TIndicatorPanel<TTIATRAnalysis> {
 public:
     explicit TfrmTIatr(QWidget* parent = nullptr);
@@ -53,9 +56,9 @@ private:
     // The first box whose value the band cannot take; none when it can.
     QLineEdit* InvalidBandBox() const;
     QCheckBox* draw_ma_ = nullptr;
-    QLineEdit* ma_length_ = nullptr;
-    QLineEdit* upper_ = nullptr;
-    QLineEdit* lower_ = nullptr;
+    TNumberField* ma_length_ = nullptr;
+    TNumberField* upper_ = nullptr;
+    TNumberField* lower_ = nullptr;
 };
 
 class TfrmTIvol : public TIndicatorPanel<TTiVOLAnalysis> {

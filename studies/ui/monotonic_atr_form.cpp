@@ -212,6 +212,7 @@ void TfrmTIMonotonicATR::BuildControls() {
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     QPushButton* ok = MakeDialogButton(this, "OK", "btnOK");
+    ok->setDefault(true);  // Enter presses OK
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "btnCancel");
     QPushButton* help = MakeDialogButton(this, "Help", "btnHelp");
     QPushButton* remove = MakeDialogButton(this, "Remove", "btnRemove");
@@ -220,7 +221,9 @@ void TfrmTIMonotonicATR::BuildControls() {
     QPushButton* show_chart = MakeDialogButton(this, "Show Chart", "btnShowChart");
     for (QPushButton* b : {ok, cancel, help, remove, reset_, show_chart}) buttons->addWidget(b);
 
-    connect(length_, &QLineEdit::textChanged, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
+    // The stop takes a length the user has given (Enter, leaving the field,
+    // OK), never "100" on the way to a "1000" that OK then refuses.
+    connect(length_, &QLineEdit::editingFinished, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
     connect(factor_, &QLineEdit::textChanged, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
     connect(bull_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) ApplyAndShowFormula();
@@ -354,7 +357,8 @@ void TfrmTIMonotonicATR::ShowAnalysisSettings(const TTIMonotonicATRAnalysis& sto
     comment_->setText(QString::fromStdString(stop.AlertSettings.Comment));
     const TMonotonicATRSettings& s = stop.Settings();
     length_->SetValue(s.Length);
-    factor_->setText(QString::fromStdString(numtext::Shortest(s.Factor)));
+    // Plain decimals: the field reads an exponent as no number, and so as 1.0.
+    factor_->setText(QString::fromStdString(numtext::ShortestFixed(s.Factor)));
     (s.IsBull ? bull_ : bear_)->setChecked(true);
     if (TChart* chart = pane_ ? pane_->GetChart() : nullptr) begin_bar_ = chart->FindBarIndex(s.StartBar);
     ShowBeginDate();
@@ -439,6 +443,7 @@ void TfrmTIMonotonicATR::OkClick() {
     // An invalid length built nothing: OK says so and the form stays, rather
     // than closing on settings the user did not give.
     if (!CheckNumberFields(this)) return;
+    ApplyAndShowFormula();  // the length as given, when the field was not left
     if (TTIMonotonicATRAnalysis* stop = Stop()) stop->ApplyAlertSettings();
     accept();
 }

@@ -196,6 +196,8 @@ QWidget* TfrmSwingTable::BuildGraphPage() {
     bin_count_->setObjectName("txtBinCount");
     bin_count_->setRange(1, 99);
     bin_count_->setValue(8);
+    bin_count_label_->setBuddy(bin_count_);
+    TakeNumberWhenGiven(bin_count_);  // the graph follows only a bin count the user has given
     side->addWidget(bin_count_label_);
     side->addWidget(bin_count_);
     advances_ = new QRadioButton("Use swing advances", page);
@@ -228,11 +230,14 @@ QWidget* TfrmSwingTable::BuildStatsPage() {
     }
     layout->addLayout(top);
     auto* lower_row = new QHBoxLayout;
-    lower_row->addWidget(new QLabel("Lower percent:", page));
+    auto* lower_label = new QLabel("Lower percent:", page);
+    lower_row->addWidget(lower_label);
     lower_pct_ = new TIntSpinBox(page);
     lower_pct_->setObjectName("txtLowerPct");
     lower_pct_->setRange(1, 50);
     lower_pct_->setValue(10);
+    lower_label->setBuddy(lower_pct_);
+    TakeNumberWhenGiven(lower_pct_);  // the statistics follow only a percent the user has given
     lower_row->addWidget(lower_pct_);
     lower_row->addStretch();
     layout->addLayout(lower_row);

@@ -139,6 +139,9 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool) {
     bin_size_->setRange(0.001, 9.999);
     bin_size_->setSingleStep(0.1);
     bin_size_->setValue(kDefaultCppBinSize);
+    bin_label_->setBuddy(bin_size_);
+    // The grid takes a bin size the user has given, never "1" on the way to "12".
+    TakeNumberWhenGiven(bin_size_);
     bins->addWidget(bin_label_);
     bins->addWidget(bin_size_);
     outer->addLayout(bins);
@@ -284,6 +287,12 @@ void TfrmFibPrice::EmptyCustomPriceLines() {
 
 void TfrmFibPrice::CloseClick() {
     if (custom_) {
+        // A bin size the field refuses is told, and neither kept nor swapped for the last one.
+        if (const QString problem = NumberFieldProblem(bin_size_); !problem.isEmpty()) {
+            RefuseNumberField(bin_size_, problem);
+            return;
+        }
+        bin_size_->interpretText();
         WriteDeskFloat("CPP", "BinSize", bin_size_->value());
         if (TCPPGridForm* grid = ReportGrid()) {
             if (grid->Changed()) {

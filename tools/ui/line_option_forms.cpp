@@ -245,7 +245,7 @@ TfrmPctPrice::TfrmPctPrice(QWidget* parent)
     panel_ = new TQVRatiosWithSetsSetup(this);
     panel_->setObjectName("RatiosPanel");
     ShapeSetsPanel(*panel_,
-                   {.section = "PricePctRatios", .rows = 12, .columns = 2, .decimals = 1, .defaults = RowsOf(list_, 1)},
+                   {.section = "PricePctRatios", .rows = 12, .columns = 2, .defaults = RowsOf(list_, 3)},
                    "PPR", "");  // the name is not kept
     Body()->addWidget(panel_);
 }

@@ -385,6 +385,22 @@ TEST_F(IndicatorPanelEdges, AtrBandValues) {
     ASSERT_TRUE(atr);
     EXPECT_FALSE(atr->GetSettings().drawMA);
     EXPECT_EQ(atr->GetSettings().upperBand, -1);
+    // With the band off OK still keeps only whole numbers of the boxes: a
+    // blank or a decimal length is refused by name, never stored as -1.
+    Control<QLineEdit>(*panel, "UpperEdit")->setText("10");
+    for (const char* typed : {"", "12,5", "0"}) {
+        Control<QLineEdit>(*panel, "MALengthEdit")->setText(typed);
+        const size_t told = prompt_.messages.size();
+        Control<QPushButton>(*panel, "OKButton")->click();
+        EXPECT_TRUE(panel->isVisible()) << typed;
+        EXPECT_EQ(file_text(), before) << typed;
+        ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
+        EXPECT_NE(prompt_.messages.back().find("\"MA Length\""), std::string::npos) << prompt_.messages.back();
+    }
+    Control<QLineEdit>(*panel, "MALengthEdit")->setText("12");
+    Control<QPushButton>(*panel, "OKButton")->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(TQvDeskIni().ReadString("ATR", "maLength", ""), "12");
 }
 
 TEST_F(IndicatorPanelEdges, RsiOnTenBars) {

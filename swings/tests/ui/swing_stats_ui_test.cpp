@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace swing_stats_ui_test {
@@ -191,6 +192,63 @@ TEST_F(SwingStatsWindows, SwingTablePagesClicksSaveAndPrintouts) {
     EXPECT_EQ(swing_stats_ui_test::ReadStatsFile(saved), SwingTableAsciiText(rows));
     ASSERT_TRUE(form->PrintTable());
     ExpectPrinted("table");
+}
+
+// Typed as keys, a bin count or lower percent is taken only when given
+// (Enter): the graph and the statistics never follow a number halfway
+// typed, and one out of range is refused naming the field's label.
+TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
+    TScriptedPrompt prompt;
+    auto form = Make<TfrmSwingTable>(PendingForms().SwingTable);
+    ASSERT_TRUE(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    form->SortByHeader(kSwColPercent);
+    struct Case {
+        int page;
+        const char* field;
+        const char* typed;
+        const char* named;  // none: taken
+        std::function<QString()> shown;
+        const char* before;
+        const char* after;
+    };
+    auto bins = [&form] { return QString::number(form->Series()->count()); };
+    auto lower = [&form, this] { return Label(*form, "lblAdvLower")->text(); };
+    const Case kCases[] = {
+        {1, "txtBinCount", "150", "\"Bins\"", bins, "8", "8"},
+        {1, "txtBinCount", "0", "\"Bins\"", bins, "8", "8"},
+        {1, "txtBinCount", "12", nullptr, bins, "8", "12"},
+        {2, "txtLowerPct", "60", "\"Lower percent\"", lower, "10%", "10%"},
+        {2, "txtLowerPct", "25", nullptr, lower, "10%", "25%"},
+    };
+    for (const Case& c : kCases) {
+        form->Notebook()->setCurrentIndex(c.page);
+        auto* field = form->findChild<QSpinBox*>(c.field);
+        field->setValue(c.page == 1 ? 8 : 10);
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); })) << c.field;
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(c.shown(), c.before) << c.field << " <- " << c.typed << ": followed before it was given";
+        const size_t told = prompt.messages.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(c.shown(), c.after) << c.field << " <- " << c.typed;
+        EXPECT_TRUE(form->isVisible()) << "Enter closes nothing";
+        if (!c.named) {
+            EXPECT_EQ(prompt.messages.size(), told) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(prompt.messages.size(), told + 1) << c.field << " <- " << c.typed;
+        EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
+        EXPECT_EQ(field->text(), c.typed) << "the text typed stays to be mended";
+        // Close refuses it as well, naming the field.
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(prompt.messages.size(), told + 2);
+        EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
+    }
 }
 
 TEST_F(SwingStatsWindows, SwingTableWithoutReferenceOrPivots) {

@@ -549,6 +549,37 @@ TEST_F(ToolOptionForms, CountFieldsTakeOnlyCountsTheRowsReadBack) {
     QLocale::setDefault(saved);
 }
 
+// The rows of "% of Price" take three decimals, as every ratio row does.
+TEST_F(ToolOptionForms, PercentOfPriceRowsTakeThreeDecimals) {
+    TScriptedPrompt prompt;
+    struct Case {
+        const char* typed;
+        const char* stored;  // none: refused
+    };
+    const Case kCases[] = {{"12.25", "12.25"}, {"0,786", "0.786"}, {"0.7865", nullptr}, {"12.5", "12.5"}};
+    for (const Case& c : kCases) {
+        fs::remove(root_ / "QvDesk.Ini");
+        TfrmPctPrice form;
+        QLineEdit* field = Child<QLineEdit>(form, "value1_0");
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        const size_t told = prompt.messages.size();
+        form.OkClick();
+        if (c.stored) {
+            EXPECT_EQ(form.result(), QDialog::Accepted) << c.typed;
+            const std::string row = Key("PricePctRatios", "R1");
+            EXPECT_EQ(row.substr(row.find(',') + 1), c.stored) << c.typed;
+        } else {
+            EXPECT_NE(form.result(), QDialog::Accepted) << c.typed;
+            ASSERT_EQ(prompt.messages.size(), told + 1) << c.typed;
+            EXPECT_NE(prompt.messages.back().find("3 decimals"), std::string::npos) << prompt.messages.back();
+            EXPECT_FALSE(fs::exists(root_ / "QvDesk.Ini")) << c.typed;
+        }
+    }
+}
+
 TEST_F(ToolOptionForms, FastFibTimeSetIsThreeFilesOfOneStem) {
     TFastFibTProjectionsForm form;
     EXPECT_EQ(form.CancelButton()->text(), "Close");

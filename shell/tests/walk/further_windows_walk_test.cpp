@@ -1,0 +1,253 @@
+// The field walk through windows its way in by the menus does not open as
+// they are meant: the ATR indicator panel with "MA Band" unticked, "Window
+// Size" behind "Capture or Print", the rows of "% of Price", the ATR Alert
+// form closed by Enter, the swing table's graph and statistics fields on a
+// chart with reference swings, and the Fib price window's "Bar width" in its
+// custom price projection layout, which is no dialog and acts as its number
+// is given. The same values as the whole walk, under the C locale and a
+// comma locale, typed as keys into the widget that has the keyboard. With
+// QV_SWEEP_LIST set, the windows and the fields reached are printed.
+#include "core/ini_access.h"
+#include "shell/tests/demo_swings.h"
+#include "shell/tests/field_sweep_fixture.h"
+#include "shell/ui/capture_setup_form.h"
+#include "swings/ui/swing_table_form.h"
+#include "tools/ui/cpp_grid_form.h"
+#include "tools/ui/report_manager_form.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace field_sweep_ui_test {
+
+enum class TFurtherWindow { kAtrPanelBandOff, kCaptureSize, kPercentOfPrice, kAtrAlert, kSwingTable, kFibPriceBarWidth };
+
+struct TFurtherRow {
+    TFurtherWindow window;
+    const char* name;
+};
+
+const TFurtherRow kFurtherRows[] = {
+    {TFurtherWindow::kAtrPanelBandOff, "AtrPanelBandOff"}, {TFurtherWindow::kCaptureSize, "CaptureSize"},
+    {TFurtherWindow::kPercentOfPrice, "PercentOfPrice"},   {TFurtherWindow::kAtrAlert, "AtrAlert"},
+    {TFurtherWindow::kSwingTable, "SwingTable"},           {TFurtherWindow::kFibPriceBarWidth, "FibPriceBarWidth"},
+};
+
+class FurtherFieldWalk : public FieldSweepBase,
+                         public ::testing::WithParamInterface<std::tuple<const char*, TFurtherRow>> {
+protected:
+    const char* LocaleName() const override { return std::get<0>(GetParam()); }
+
+    // The way in whose path ends with `ending`, of all a user has.
+    TOpener OpenerEndingWith(const std::string& ending) {
+        for (const TOpener& o : Openers())
+            if (o.path.size() >= ending.size() && o.path.compare(o.path.size() - ending.size(), ending.size(), ending) == 0)
+                return o;
+        ADD_FAILURE() << "no way in ends with \"" << ending << "\"";
+        return {ending, [] {}};
+    }
+
+    // Every value, OK clicked and Enter, through the dialog `opener` opens;
+    // its number fields are those named `fields`.
+    void WalkDialog(const TOpener& opener, const std::vector<std::string>& fields, bool enter_presses_ok) {
+        std::string title;
+        std::vector<std::string> names;
+        WithDialog(opener, [&](QDialog& d) {
+            title = d.windowTitle().toStdString();
+            for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
+            EXPECT_EQ(PlainNumberControlsOf(&d), std::vector<std::string>{}) << title;
+        });
+        ASSERT_EQ(names, fields) << opener.path << " [" << title << "]: the number fields reached";
+        for (const bool by_mouse : {true, false})
+            for (const char* value : kValues) {
+                SweepValue(opener, title, value, by_mouse);
+                if (HasFatalFailure()) return;
+            }
+        if (enter_presses_ok) {
+            EXPECT_EQ(enter_ignored_, std::set<std::string>{}) << "Enter presses no OK";
+        }
+        List(opener.path + " [" + title + "]", names);
+    }
+
+    void List(const std::string& window, const std::vector<std::string>& names) const {
+        if (!list_) return;
+        std::printf("%s:", window.c_str());
+        for (const std::string& name : names) std::printf(" \"%s\"", name.c_str());
+        std::printf(" (%d refusals, %d kept rows)\n", refusals_, kept_rows_);
+        std::fflush(stdout);
+    }
+
+    // Reports > "Custom Price Projection (CPP)", the price projections, "Make a New Report".
+    TfrmFibPrice* NewProjection() {
+        main_->UpdateCommandStates();
+        QAction* cpp = main_->CommandAction(TCommandId::CPPAction);
+        if (!cpp || !cpp->isEnabled()) return nullptr;
+        cpp->trigger();
+        QApplication::processEvents();
+        TfrmReportManager* manager = ReportManagerWindow();
+        if (!manager || !manager->isVisible()) return nullptr;
+        manager->TypeButton(3)->click();
+        manager->NewButton()->click();
+        QApplication::processEvents();
+        TfrmFibPrice* fib = FibPriceWindow();
+        return fib && fib->isVisible() && fib->CustomPriceMode() ? fib : nullptr;
+    }
+
+    // "Bar width": the grid takes a bin size only when it is given (Enter or
+    // Close), a refused one is told naming the field and nothing is kept;
+    // one it takes is in [CPP] BinSize after Close.
+    void WalkBarWidth() {
+        int reached = 0;
+        for (const bool by_enter : {false, true})
+            for (const char* value : kValues) {
+                const std::string row = std::string("Bar width <- '") + value + "'" + (by_enter ? " (Enter)" : " (Close)");
+                TfrmFibPrice* fib = NewProjection();
+                ASSERT_TRUE(fib) << row << ": no custom price projection window";
+                TCPPGridForm* grid = fib->ReportGrid();
+                ASSERT_TRUE(grid) << row;
+                QWidget* field = fib->BinSizeField();
+                ASSERT_EQ(NumberFieldsOf(fib), std::vector<QWidget*>{field}) << row;
+                ASSERT_EQ(NumberFieldCaption(field), "Bar width");
+                ++reached;
+                const QString was = TypedText(field);
+                const double size_before = grid->BinSize();
+                const auto stored_before = Stored();
+                TypeInto(field, value);
+                EXPECT_DOUBLE_EQ(grid->BinSize(), size_before) << row << ": the grid took a number still being typed";
+                double typed = 0;
+                const bool takes = numtext::ReadTyped(value, typed) && Takes(field, typed);
+                const size_t told = prompt_->messages.size();
+                QPushButton* close = fib->findChild<QPushButton*>("CloseButton");
+                ASSERT_TRUE(close);
+                if (by_enter) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                else QTest::mouseClick(close, Qt::LeftButton);
+                QApplication::processEvents();
+                if (takes) {
+                    EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+                    if (by_enter) {
+                        EXPECT_DOUBLE_EQ(grid->BinSize(), typed) << row;
+                        QTest::mouseClick(close, Qt::LeftButton);
+                        QApplication::processEvents();
+                    }
+                    EXPECT_FALSE(fib->isVisible()) << row;
+                    EXPECT_TRUE(SameNumber(ReadDeskFloat("CPP", "BinSize", -1), typed)) << row;
+                    ++kept_rows_;
+                    continue;
+                }
+                ASSERT_GT(prompt_->messages.size(), told) << row << ": refused without a word";
+                EXPECT_NE(prompt_->messages.back().find("\"Bar width\""), std::string::npos)
+                    << row << ": " << prompt_->messages.back();
+                EXPECT_TRUE(fib->isVisible()) << row;
+                EXPECT_EQ(FieldText(field).trimmed(), QString(value).trimmed()) << row << ": the text typed went";
+                EXPECT_DOUBLE_EQ(grid->BinSize(), size_before) << row;
+                EXPECT_EQ(Stored(), stored_before) << row << ": a refusal wrote to a file";
+                ++refusals_;
+                TypeInto(field, was);
+                QTest::mouseClick(close, Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_FALSE(fib->isVisible()) << row << ": closed with its own bin size typed back";
+                EXPECT_EQ(prompt_->messages.size(), told + 1) << row;
+            }
+        EXPECT_GT(reached, 0);
+        List("Fib Price (Cust Price Proj.)", {"Bar width"});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, FurtherFieldWalk,
+                         ::testing::Combine(::testing::ValuesIn(kNumberLocales), ::testing::ValuesIn(kFurtherRows)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, TFurtherRow>>& info) {
+                             return LocaleTestName({std::get<0>(info.param), info.index}) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+TEST_P(FurtherFieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
+    switch (std::get<1>(GetParam()).window) {
+        case TFurtherWindow::kAtrPanelBandOff: {
+            // Unticked, the band's boxes are passed as they are: OK still keeps only numbers.
+            prepare_ = [](QDialog& d) {
+                if (auto* band = d.findChild<QCheckBox*>("MABandCheckBox"); band && band->isChecked())
+                    QTest::mouseClick(band, Qt::LeftButton, {}, QPoint(4, band->height() / 2));
+            };
+            TOpener opener = OpenerEndingWith("ATR...");
+            WalkDialog(opener, {"ATR Length", "MA Length", "Upper", "Lower"}, false);
+            break;
+        }
+        case TFurtherWindow::kCaptureSize: {
+            // F7, then "Window Size..." on "Capture or Print".
+            step_ = [](QDialog& d) {
+                auto* setup = dynamic_cast<TsnapshotSetupForm*>(&d);
+                if (!setup) return false;
+                if (!setup->property("walkStepped").toBool()) {
+                    setup->setProperty("walkStepped", true);
+                    if (auto* size = setup->findChild<QPushButton*>("WindowSizeButton"))
+                        QTimer::singleShot(0, size, [size] { QTest::mouseClick(size, Qt::LeftButton); });
+                }
+                return true;
+            };
+            // Opened over "Capture or Print", it takes the keyboard as a user's click gives it.
+            prepare_ = [](QDialog& d) { EXPECT_TRUE(ActivateForKeys(&d)) << "the dialog never took the keyboard"; };
+            const TOpener opener{"Capture or Print Image... > Window Size...", [this] {
+                                     main_->UpdateCommandStates();
+                                     main_->CommandAction(TCommandId::CaptureasGIF1)->trigger();
+                                 }};
+            WalkDialog(opener, {"Width", "Height"}, true);
+            break;
+        }
+        case TFurtherWindow::kPercentOfPrice: {
+            std::vector<std::string> rows;
+            for (int i = 1; i <= 12; ++i) rows.push_back("Row " + std::to_string(i));
+            WalkDialog(OpenerEndingWith("Right click on xcmdPctPrice"), rows, false);
+            break;
+        }
+        case TFurtherWindow::kAtrAlert: {
+            // The chart popup's item is ticked while the chart has a stop: the
+            // menu walk leaves such items alone, a user opens the form by it.
+            const TOpener opener{"Chart popup > Alerts > Trailing ATR Alert", [this] {
+                                     QMenu* popup = window_->CurrentChartPopup();
+                                     QAction* item = popup ? popup->findChild<QAction*>("TrailingATRAlertItem") : nullptr;
+                                     if (!item) return;
+                                     if (QMenu* alerts = qobject_cast<QMenu*>(item->parent())) emit alerts->aboutToShow();
+                                     item->trigger();
+                                 }};
+            // Made without an owner, the form takes the keyboard as a user's click gives it.
+            prepare_ = [](QDialog& d) { EXPECT_TRUE(ActivateForKeys(&d)) << "the form never took the keyboard"; };
+            WalkDialog(opener, {"Length", "Factor"}, true);
+            break;
+        }
+        case TFurtherWindow::kSwingTable: {
+            // Reference swings give the graph and statistics pages; sorted by
+            // "Swing%", the graph counts swings in bins.
+            InstallDemoSwings(*window_->ChartBox());
+            prepare_ = [](QDialog& d) {
+                auto* table = d.findChild<QTableView*>("grdSwTable");
+                if (!table) return;
+                QHeaderView* header = table->horizontalHeader();
+                const int x = header->sectionViewportPosition(6) + header->sectionSize(6) / 2;
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            };
+            const TOpener opener{"Statistics > Swing Table, Graph, and Statistics...", [this] {
+                                     main_->UpdateCommandStates();
+                                     main_->CommandAction(TCommandId::SwingTableGraphandStatistics1)->trigger();
+                                 }};
+            WalkDialog(opener, {"Lower percent", "Bins"}, false);
+            break;
+        }
+        case TFurtherWindow::kFibPriceBarWidth:
+            WalkBarWidth();
+            break;
+    }
+}
+
+}  // namespace field_sweep_ui_test
