@@ -104,7 +104,9 @@ TEST_P(FieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
     }
     EXPECT_EQ(plain, std::vector<std::string>{}) << "number controls outside the one number field";
     // Every slice meets a dialog with number fields: a way in that stopped opening them shows here.
-    if (!only) EXPECT_GE(reached, 1) << "the walk's slice reached no dialog";
+    if (!only) {
+        EXPECT_GE(reached, 1) << "the walk's slice reached no dialog";
+    }
     if (list_) {
         std::printf("%d dialogs, %d refusals, %d kept rows\n", reached, refusals_, kept_rows_);
         for (const std::string& d : enter_ignored_) std::printf("Enter presses no button in %s\n", d.c_str());
