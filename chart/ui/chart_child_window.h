@@ -142,6 +142,9 @@ public:
     void UpdateComputations();
     void RepaintChart() override;
     void ArrangePanes() override;
+    // Lays the panes out again when the price-label column no longer matches
+    // the drawn objects' need of it.
+    void FollowPriceLabels();
 
     // ---- the panes ----
     TQvChartBox* ChartBox() const { return chart_box_; }
@@ -469,6 +472,7 @@ private:
     bool live_ = false;
     bool ready_ = false;
     bool changed_ = false;
+    bool labels_relayout_queued_ = false;
     bool computations_pending_ = false;
     bool cross_hair_ = false;
     bool training_ = false;

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -153,13 +156,29 @@ void TRollBar::SetMaxHeight(int v) {
 }
 
 // The window system asks the form for its limits: the bar's where they are
-// above 0, the form's own elsewhere.
-void TRollBar::ApplyLimits(const TSizeLimits& l) {
+// above 0, the form's own elsewhere. A window that is down is never held by
+// a floor below what its layout needs (the rolled-up floor it keeps after a
+// roll-down): such a floor is left to the layout, else the layout would
+// squeeze the controls into whatever smaller size the window is given.
+void TRollBar::ApplyLimits(const TSizeLimits& l, bool floor_at_layout) {
     if (!form_) return;
-    form_->setMinimumSize(l.min_width > 0 ? l.min_width : form_min_.width(),
-                          l.min_height > 0 ? l.min_height : form_min_.height());
+    int min_width = l.min_width > 0 ? l.min_width : form_min_.width();
+    int min_height = l.min_height > 0 ? l.min_height : form_min_.height();
+    QLayout* layout = form_->layout();
+    const bool layout_floor = floor_at_layout && layout && !state_.IsRolledUp();
+    if (layout_floor) {
+        const QSize needed = layout->totalMinimumSize();
+        if (min_width <= needed.width()) min_width = 0;
+        if (min_height <= needed.height()) min_height = 0;
+    }
+    form_->setMinimumSize(min_width, min_height);
     form_->setMaximumSize(l.max_width > 0 ? l.max_width : form_max_.width(),
                           l.max_height > 0 ? l.max_height : form_max_.height());
+    if (layout_floor) {
+        // What is left to the layout takes its need now, not at its next turn.
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 void TRollBar::SetClientHeight(int h) {
@@ -187,7 +206,7 @@ void TRollBar::ToggleRollUp() {
         during.min_height = before.min_height;  // lets go of its floor only once it is down
     }
     if (heights.empty()) return;
-    ApplyLimits(during);
+    ApplyLimits(during, false);
     for (size_t i = 0; i + 1 < heights.size(); ++i) {
         SetClientHeight(heights[i]);
         form_->repaint();

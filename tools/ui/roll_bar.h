@@ -74,7 +74,7 @@ protected:
 
 private:
     enum class TPart { None, Minimize, RollUp, Close };
-    void ApplyLimits(const TSizeLimits& limits);
+    void ApplyLimits(const TSizeLimits& limits, bool floor_at_layout = true);
     void SetClientHeight(int height);
     void Place();
 
