@@ -557,6 +557,8 @@ TEST_F(ReportWindows, ReportGoesWithItsWorkspaceAndPanesComeBackNamed) {
     // histogram loaded into a second pane, which is selected.
     Press(r->SaveShowButton());
     ASSERT_EQ(Panes().PaneCount(), 1);
+    Press(r->CloseButton());
+    ASSERT_FALSE(r->isVisible());
     m = OpenManager(TCommandId::DTPAction);
     ASSERT_TRUE(m);
     m->List()->selectRow(0);
@@ -569,7 +571,11 @@ TEST_F(ReportWindows, ReportGoesWithItsWorkspaceAndPanesComeBackNamed) {
     const QStringList named{tabs->tabText(0), tabs->tabText(1)};
     for (const QString& text : named) ASSERT_NE(text, "No Data");
 
-    // Close Workspace: the report goes with its chart.
+    // A new report open, then Close Workspace: the report goes with its chart.
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    ASSERT_TRUE(r->isVisible());
     const std::string path = (base_ / "report.qvw").string();
     ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path));
     ASSERT_TRUE(main_->ScreenManager()->CloseWorkspace(false));
@@ -587,5 +593,6 @@ TEST_F(ReportWindows, ReportGoesWithItsWorkspaceAndPanesComeBackNamed) {
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1)}), named);
-    EXPECT_EQ(prompt.messages, std::vector<std::string>{});
+    for (const std::string& message : prompt.messages)
+        EXPECT_EQ(message, "Switching to Calendar Day mode.") << "only the report's own notice";
 }
