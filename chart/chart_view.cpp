@@ -25,8 +25,8 @@ int TChartView::ControlWidth() const { return host_.Scale().ControlWidth(); }
 int TChartView::ControlHeight() const { return host_.Scale().ControlHeight(); }
 
 void TakePriceRange(const TChart& chart, int first, int last, bool freeze, float& frozen_low, float& frozen_high,
-                    float& low, float& high) {
-    if (freeze && frozen_low > -1 && frozen_high > -1) {
+                    bool& taken, float& low, float& high) {
+    if (freeze && taken) {
         low = frozen_low;
         high = frozen_high;
     } else {
@@ -34,6 +34,7 @@ void TakePriceRange(const TChart& chart, int first, int last, bool freeze, float
     }
     frozen_low = low;
     frozen_high = high;
+    taken = true;
 }
 
 // ---- range and scale ----

@@ -39,11 +39,13 @@ public:
 };
 
 // The price range the scale spans for bars first..last: the frozen range when
-// the scale is frozen and both frozen values are above -1, else the lowest low
-// and highest high of the bars. Either way the result becomes the frozen
-// range, so that freezing keeps the range last shown.
+// the scale is frozen and a range has been taken, else the lowest low and
+// highest high of the bars. Either way the result becomes the frozen range
+// and counts as taken, so that freezing keeps the range last shown. Whether a
+// range was taken is kept apart from its prices: a spread's range may lie
+// anywhere, -1 and below included.
 void TakePriceRange(const TChart& chart, int first, int last, bool freeze, float& frozen_low, float& frozen_high,
-                    float& low, float& high);
+                    bool& taken, float& low, float& high);
 
 class TChartView {
 public:

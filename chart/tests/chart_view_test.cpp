@@ -203,13 +203,32 @@ TEST(ChartView, FrozenScaleKeepsTheRangeWhileScrolling) {
     p->frozen = false;  // unfrozen: the bars' own range
     p->view.ScrollTo(302);
     EXPECT_GT(p->view.TopPrice, top + 150);
-    // A frozen range of -1 takes the bars' range and keeps it from then on.
+    // A range not taken yet takes the bars' range and keeps it from then on.
     float fl = -1, fh = -1, low = 0, high = 0;
-    TakePriceRange(*p->chart, 1, 10, true, fl, fh, low, high);
+    bool taken = false;
+    TakePriceRange(*p->chart, 1, 10, true, fl, fh, taken, low, high);
     EXPECT_FLOAT_EQ(low, 99);
     EXPECT_FLOAT_EQ(high, 110);
-    TakePriceRange(*p->chart, 400, 410, true, fl, fh, low, high);
+    EXPECT_TRUE(taken);
+    TakePriceRange(*p->chart, 400, 410, true, fl, fh, taken, low, high);
     EXPECT_FLOAT_EQ(high, 110);
+}
+
+// Bars whose prices lie at -1 and below (a spread's) freeze like any others:
+// the range taken is held whatever its prices.
+TEST(ChartView, FrozenRangeBelowMinusOneIsHeld) {
+    struct Case { const char* name; float base; };   // bar i closes at base + i
+    const Case cases[] = {{"all below -1", -90}, {"lowest low at -1", 0}, {"across zero", -30}};
+    for (const Case& c : cases) {
+        auto chart = TChart::CreateFromBars('D', 2, MakeBars(60, kMonday, 1, c.base));
+        float fl = -1, fh = -1, low = 0, high = 0;
+        bool taken = false;
+        TakePriceRange(*chart, 1, 7, false, fl, fh, taken, low, high);
+        const float shown_low = low, shown_high = high;
+        TakePriceRange(*chart, 50, 52, true, fl, fh, taken, low, high);
+        EXPECT_FLOAT_EQ(low, shown_low) << c.name;
+        EXPECT_FLOAT_EQ(high, shown_high) << c.name;
+    }
 }
 
 TEST(ChartView, MarginCommands) {

@@ -32,7 +32,7 @@ public:
     TQvState& GetState() override { return state; }
     TGraphScale& Scale() override { return *this; }
     void GetPriceRange(int first, int last, float& low, float& high) override {
-        TakePriceRange(*chart, first, last, frozen, frozen_low, frozen_high, low, high);
+        TakePriceRange(*chart, first, last, frozen, frozen_low, frozen_high, frozen_taken, low, high);
     }
     int HotBarNumber() const override { return hot_bar; }
     int MarkerBarNumber() const override { return marker_bar; }
@@ -57,6 +57,7 @@ public:
     bool log_scale = false;
     bool frozen = false;
     float frozen_low = -1, frozen_high = -1;
+    bool frozen_taken = false;
     int hot_bar = 0, marker_bar = 0;
     TChartBoxSwings* swings = nullptr;  // not owned
     int invalidations = 0, beeps = 0;

@@ -617,7 +617,14 @@ void TQvChartBox::GetPriceRange(int first, int last, float& low, float& high) {
         low = high = 0;
         return;
     }
-    TakePriceRange(*chart_, first, last, FreezeScale, FrozenLow, FrozenHigh, low, high);
+    TakePriceRange(*chart_, first, last, FreezeScale, FrozenLow, FrozenHigh, FrozenRangeTaken, low, high);
+}
+
+void TQvChartBox::FreezeAt(float low, float high) {
+    FreezeScale = true;
+    FrozenLow = low;
+    FrozenHigh = high;
+    FrozenRangeTaken = true;
 }
 
 void TQvChartBox::Beep() { QApplication::beep(); }

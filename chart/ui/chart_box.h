@@ -245,6 +245,12 @@ public:
     bool FreezeScale = false;
     float FrozenLow = -1;
     float FrozenHigh = -1;
+    // Whether FrozenLow and FrozenHigh hold a range the pane has shown or was
+    // given; until then a frozen scale takes the bars' range first. Files
+    // write -1 and -1 for a range not taken.
+    bool FrozenRangeTaken = false;
+    // Freezes the scale at the given range.
+    void FreezeAt(float low, float high);
     // Busy while the chart window loads or updates the chart: repaints and
     // recomputations wait and live bars are parked. Held by a scope, so
     // every way out of the work (a failure, an exception) clears it again.
@@ -484,6 +490,11 @@ public:
     // R1, S1, R2 and S2 of the previous day, on any interval.
     void AddDailyPivotLevels();
     void ClearDailyPivotLevels();
+    // The display state's previous-day-lines and daily-pivot-levels elements
+    // follow the lines the object set holds. A workspace keeps the lines but
+    // not the elements; with them the lines are built again after new bars,
+    // as they were before the workspace was saved.
+    void DayLevelStateFollowsLines();
 
     // ---- chart overlays (chart_box_overlays.cpp) ----
     // The pane's overlays over its chart, painted at TPaintStage::kOverlays

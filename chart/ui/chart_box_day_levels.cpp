@@ -49,6 +49,18 @@ void TQvChartBox::AddDailyPivotLevels() {
 
 void TQvChartBox::ClearDailyPivotLevels() { lines_->RemovePreviousDayLevels(); }
 
+void TQvChartBox::DayLevelStateFollowsLines() {
+    bool last_day = false, pivots = false;
+    for (const auto& line : lines_->Items()) {
+        last_day = last_day || dynamic_cast<const TLastDayProjectionPrice*>(line.get());
+        pivots = pivots || dynamic_cast<const TPreviousDayLevelsPrice*>(line.get());
+    }
+    if (last_day) state_.ShowPreviousDayLines();
+    else state_.HidePreviousDayLines();
+    if (pivots) state_.ShowDailyPivotLevels();
+    else state_.HideDailyPivotLevels();
+}
+
 namespace {
 
 // Each switch takes its own kind of lines away, and builds them again while it is down.

@@ -20,7 +20,9 @@
 #include "core/xml_attr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -61,8 +63,9 @@ void TQvChartBox::WriteElement(pugi::xml_node parent) {
     n.append_attribute("bottomMargin") = view_.BottomMargin;
     WriteXmlBool(n, "grid", grid_);
     WriteXmlBool(n, "freezeScale", FreezeScale);
-    WriteFixed3(n, "freezeScaleMin", FrozenLow);
-    WriteFixed3(n, "freezeScaleMax", FrozenHigh);
+    // A range not taken yet is written as -1 and -1.
+    WriteFixed3(n, "freezeScaleMin", FrozenRangeTaken ? FrozenLow : -1.0f);
+    WriteFixed3(n, "freezeScaleMax", FrozenRangeTaken ? FrozenHigh : -1.0f);
     WriteXmlBool(n, "live", Request.live);
     n.append_attribute("chartNumber") = Request.chart_number;
     n.append_attribute("chartType") = OneChar(Request.chart_type).c_str();
@@ -106,8 +109,16 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     view_.BottomMargin = ReadXmlInt(n, "bottomMargin", 4);
     grid_ = ReadXmlBool(n, "grid", false);
     FreezeScale = ReadXmlBool(n, "freezeScale", false);
-    FrozenLow = static_cast<float>(ReadXmlFloat(n, "freezeScaleMin", 0));
-    FrozenHigh = static_cast<float>(ReadXmlFloat(n, "freezeScaleMax", 0));
+    {
+        // -1 and -1 is a range never taken, and so is one that cannot be
+        // read: the pane takes the bars' range on its first paint. Any other
+        // pair is a range, below -1 too (a spread's).
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const double low = ReadXmlFloat(n, "freezeScaleMin", none), high = ReadXmlFloat(n, "freezeScaleMax", none);
+        FrozenLow = std::isnan(low) ? 0.0f : static_cast<float>(low);
+        FrozenHigh = std::isnan(high) ? 0.0f : static_cast<float>(high);
+        FrozenRangeTaken = !std::isnan(low) && !std::isnan(high) && !(low == -1 && high == -1);
+    }
     Request.live = ReadXmlBool(n, "live", false);
     chart_name.clear();
 

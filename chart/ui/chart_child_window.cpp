@@ -175,6 +175,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     });
     chart_box_->OnAfterPaint = [this] {
         if (time_studies_) time_studies_->PaintShown();
+        FollowPriceLabels();
     };
     // The main window's swing panels and commands follow the pane's swings.
     chart_box_->SetSwingsChangedStep(TSwingsChangedStep::kChartWindow, [this] { SwingsChanged(); });
@@ -379,6 +380,7 @@ void TChartChildWindow::AfterChartOpened() {
     changed_ = true;
     TakeKeyboardFocus();
     chart_box_->ResetState();
+    chart_box_->DayLevelStateFollowsLines();   // a broker chart's lines came with its workspace
     if (!template_path_.empty()) ApplyTemplate(template_path_);
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
@@ -481,6 +483,27 @@ void TChartChildWindow::ArrangePanes() {
     price_box_->setGeometry(x, top, price_box_->width(), h);
     chart_box_->View().AdjustToWidth();
     FitLastBarLabels(top_panel_, last_labels_);
+}
+
+// Whatever adds or takes away drawn objects (a tool, the day levels, undo,
+// a template) ends with a paint; the price-label column follows the objects
+// from there, laid out once the paint is over.
+void TChartChildWindow::FollowPriceLabels() {
+    const auto matches = [this] {
+        const bool shown = !price_label_box_->isHidden();
+        return shown == chart_box_->Lines().NeedsPriceLabel();
+    };
+    if (labels_relayout_queued_ || matches()) return;
+    labels_relayout_queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, matches] {
+            labels_relayout_queued_ = false;
+            if (matches()) return;
+            ArrangePanes();
+            RepaintChart();
+        },
+        Qt::QueuedConnection);
 }
 
 void TChartChildWindow::ShowTopPanel(bool on) {
@@ -746,6 +769,7 @@ bool TChartChildWindow::event(QEvent* e) {
 void TChartChildWindow::showEvent(QShowEvent* e) {
     TQVMDIBaseForm::showEvent(e);
     ArrangePanes();
+    time_studies_->NameTabs();
 }
 
 bool TChartChildWindow::CloseQuery() {

@@ -144,6 +144,9 @@ public:
     void UpdateComputations();
     void RepaintChart() override;
     void ArrangePanes() override;
+    // Lays the panes out again when the price-label column no longer matches
+    // the drawn objects' need of it.
+    void FollowPriceLabels();
 
     // ---- the panes ----
     TQvChartBox* ChartBox() const { return chart_box_; }
@@ -475,6 +478,7 @@ private:
     bool restoring_ = false;   // a broker chart read from a workspace waits for its history
     bool ready_ = false;
     bool changed_ = false;
+    bool labels_relayout_queued_ = false;
     bool computations_pending_ = false;
     bool cross_hair_ = false;
     bool training_ = false;

@@ -234,6 +234,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     auto_update_.Frequency = std::clamp(e.update.frequency, 1, 9999);
     auto_update_.Interval = e.update.interval;
     chart_box_->GetState() = e.state;
+    chart_box_->DayLevelStateFollowsLines();
     if (e.state.IndicatorsTabbed()) time_studies_->SetTabbed();
     else time_studies_->SetStacked();
     TChartView& view = chart_box_->View();
@@ -243,6 +244,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     notes_label_->setVisible(!element_->notes.empty());
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsChanged();
+    time_studies_->NameTabs();
     changed_ = false;
     TakeKeyboardFocus();
     return true;

@@ -27,6 +27,9 @@ std::map<std::string, TTimeStudyAnalysisMaker>& Makers() {
 
 int g_screen_height = 0;
 
+// A new pane's tab until its analysis names it.
+const QString kNoDataCaption = QStringLiteral("No Data");
+
 int ScreenHeight() {
     if (g_screen_height > 0) return g_screen_height;
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -100,7 +103,7 @@ TQvTimeStudyBox* TTimeStudyManager::AddPane() {
     panes_.push_back(pane);
     if (tabs_) {
         const QSignalBlocker block(tabs_);
-        tabs_->addTab("No Data");
+        tabs_->addTab(kNoDataCaption);
         tabs_->setCurrentIndex(tabs_->count() - 1);
     }
     if (tabbed_)
@@ -217,6 +220,19 @@ void TTimeStudyManager::TabChanged() {
     BringSelectedToFront();
     Recompute();
     PaintShown();
+}
+
+void TTimeStudyManager::NameTabs() {
+    if (!tabs_ || !tabbed_ || all_hidden_ || !window_ || !window_->isVisible()) return;
+    const int selected = tabs_->currentIndex();
+    bool moved = false;
+    for (int i = 0; i < PaneCount() && i < tabs_->count(); ++i) {
+        if (i == selected || !panes_[static_cast<size_t>(i)]->Analysis() || tabs_->tabText(i) != kNoDataCaption)
+            continue;
+        tabs_->setCurrentIndex(i);   // shown, recomputed and painted: it names its tab
+        moved = true;
+    }
+    if (moved) tabs_->setCurrentIndex(selected);
 }
 
 void TTimeStudyManager::Layout(int& chart_height, int width, int client_height) {

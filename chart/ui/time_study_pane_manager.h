@@ -62,6 +62,10 @@ public:
     void HideAll();
     void ShowAll();
     void TabChanged();
+    // An analysis names its tab as it paints, and a pane behind the selected
+    // tab has not painted (a workspace just read): each such pane is brought
+    // forward once, then the selected one again. Only in a shown window.
+    void NameTabs();
     void Layout(int& chart_height, int width, int client_height);
     void Recompute();
     void PaintShown();

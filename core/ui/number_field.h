@@ -129,7 +129,13 @@ protected:
     // A box on a tab page the user leaves, or comes back to, keeps a refused
     // text too: the toolkit would put its last number back in silence.
     void hideEvent(QHideEvent* event) override { KeepingRefusedText([&] { Spin::hideEvent(event); }); }
-    void showEvent(QShowEvent* event) override { KeepingRefusedText([&] { Spin::showEvent(event); }); }
+    void showEvent(QShowEvent* event) override {
+        // A box whose value was never set has no text until the toolkit
+        // writes it on the first show: nobody typed that empty text.
+        if (!shown_ && this->lineEdit()->text().isEmpty()) Spin::showEvent(event);
+        else KeepingRefusedText([&] { Spin::showEvent(event); });
+        shown_ = true;
+    }
 
 private:
     // Delete or Backspace in a box with a prefix or a suffix ("%") removes
@@ -167,6 +173,7 @@ private:
     QString Typed(const QString& text) const { return SpinNumberText(text, this->prefix(), this->suffix()); }
 
     std::optional<double> no_number_;
+    bool shown_ = false;
 };
 
 class TIntSpinBox : public TNumberSpin<QSpinBox, int> {

@@ -27,6 +27,7 @@
 #include "tools/demo_ratio_sets.h"
 #include "tools/fib_price_tools.h"
 #include "tools/histogram_store.h"
+#include "tools/ui/color_button.h"
 #include "tools/ui/cpp_grid_form.h"
 #include "tools/ui/roll_bar.h"
 #include "tools/ui/fib_price_form.h"
@@ -42,6 +43,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -52,6 +54,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace cpp_projection_ui_test {
@@ -264,6 +267,57 @@ TEST_F(CppProjectionWindow, RetracementAndAlternateBinnedSavedAndBackWithTheWork
     Column()->RepaintNow();
     EXPECT_EQ(CountPixels(Column()->Image(), qRgb(128, 0, 0)), 0);
     EXPECT_EQ(CountPixels(Column()->Image(), qRgb(192, 192, 192)), 0);
+}
+
+// Rolled up and down with its caption bar's button, closed and opened again,
+// the window comes back as tall as it opened, every control whole: in both
+// of its layouts.
+TEST_F(CppProjectionWindow, RolledUpAndDownTheFibPriceWindowComesBackWhole) {
+    struct Mode { const char* name; std::function<TfrmFibPrice*()> open; };
+    const Mode modes[] = {
+        {"end of wave", [this] {
+             Click(TCommandId::xcmdFibPrice);
+             return FibPriceWindow();
+         }},
+        {"custom price projection", [this] { return NewProjection(); }},
+    };
+    TScriptedPrompt prompt;   // no question is expected
+    for (const Mode& mode : modes) {
+        TfrmFibPrice* fib = mode.open();
+        ASSERT_TRUE(fib && fib->isVisible()) << mode.name;
+        // Each control's height while it stands as it opened.
+        const auto heights = [fib] {
+            std::vector<int> h;
+            for (QWidget* w : fib->findChildren<QWidget*>())
+                if (w->isVisible() && w->parentWidget() == fib) h.push_back(w->height());
+            return h;
+        };
+        const int opened = fib->height();
+        const std::vector<int> controls = heights();
+        ASSERT_GE(opened, fib->layout()->totalMinimumSize().height()) << mode.name;
+
+        TRollBar* bar = fib->RollBar();
+        const TPixelRect r = bar->ButtonRects().roll_up;
+        const QPoint roll((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, roll);
+        ASSERT_TRUE(bar->IsRolledUp()) << mode.name;
+        EXPECT_LT(fib->height(), opened / 4) << mode.name;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, roll);
+        ASSERT_FALSE(bar->IsRolledUp()) << mode.name;
+        EXPECT_EQ(fib->height(), opened) << mode.name << ": rolled down";
+
+        Press(fib->findChild<QPushButton*>("CloseButton"));
+        ASSERT_FALSE(fib->isVisible()) << mode.name;
+        fib = mode.open();
+        ASSERT_TRUE(fib && fib->isVisible()) << mode.name;
+        EXPECT_EQ(fib->height(), opened) << mode.name << ": opened again";
+        EXPECT_EQ(heights(), controls) << mode.name << ": a control squeezed";
+        for (TWin95ColorButton* colour : fib->findChildren<TWin95ColorButton*>())
+            if (colour->isVisible())
+                EXPECT_GE(colour->height(), colour->minimumSizeHint().height()) << mode.name;
+        Press(fib->findChild<QPushButton*>("CloseButton"));
+    }
+    EXPECT_TRUE(prompt.questions.empty());
 }
 
 TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {

@@ -4,8 +4,10 @@
 // opens the button's settings first: OK writes them and puts the button down,
 // Cancel writes nothing and leaves it up.
 #include "chart/line_set.h"
+#include "chart/price_line.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/price_box.h"
 #include "core/chart.h"
 #include "core/qv_desk_ini.h"
 #include "core/tests/chart_fixtures.h"
@@ -18,6 +20,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -49,9 +53,11 @@ protected:
         }
         return std::to_string(ld) + " " + std::to_string(pdl);
     }
-    void UseTwoDaysOfHourlyBars() {
+    void UseTwoDaysOfHourlyBars() { UseHourlyBars(4, 5); }
+    // Four hourly bars a day from 10:00, days first..last of March 2024.
+    void UseHourlyBars(int first, int last) {
         std::vector<TBar> bars;
-        for (int d = 4; d <= 5; ++d)
+        for (int d = first; d <= last; ++d)
             for (int h = 10; h <= 13; ++h)
                 bars.push_back(fixtures::Bar(fixtures::At(2024, 3, d, h, 0), 50, 52, 48, 51));
         box_->SetChart(TChart::CreateFromBars('I', 2, bars));
@@ -130,4 +136,63 @@ TEST_F(DayLevelButtons, RightClickSettingsOkDrawsWithThemAndCancelLeavesTheButto
     EXPECT_FALSE(main_->PdlAction()->isChecked());
     EXPECT_FALSE(box_->GetState().PreviousDayLinesShown());
     EXPECT_EQ(Groups(), "0 3");
+}
+
+// The price-label column comes with the first labelled level and goes with
+// the last, at once: the chart pane gives it the room, and no resize is needed.
+TEST_F(DayLevelButtons, LabelColumnFollowsTheLevelsAtOnce) {
+    UseTwoDaysOfHourlyBars();
+    window_->RepaintChart();
+    auto* labels = window_->findChild<TQvPriceLabelBox*>("PriceLabelBox");
+    ASSERT_TRUE(labels);
+    ASSERT_TRUE(labels->isHidden());
+    const int wide = box_->width();
+    const int column = QFontMetrics(labels->PaneFont).horizontalAdvance("999 123/256 HHexp 2.000");
+    struct Step { TCommandId button; bool shown; };
+    const Step steps[] = {{TCommandId::PreviousDayProjectionButton, true},
+                          {TCommandId::DailyPivotLevelsButton, true},
+                          {TCommandId::PreviousDayProjectionButton, true},
+                          {TCommandId::DailyPivotLevelsButton, false}};
+    for (const Step& step : steps) {
+        Click(step.button);
+        ASSERT_TRUE(WaitFor([&] { return labels->isVisible() == step.shown; })) << Groups();
+        if (step.shown) {
+            EXPECT_EQ(labels->width(), column);
+            EXPECT_EQ(box_->width(), wide - column) << "the pane makes room for the column";
+            EXPECT_EQ(labels->x(), box_->geometry().right() + 1);
+            EXPECT_EQ(labels->height(), box_->height());
+        } else {
+            EXPECT_EQ(box_->width(), wide);
+        }
+    }
+}
+
+// Levels read back with their workspace are built again when a new day
+// arrives, as the levels drawn in the session are.
+TEST_F(DayLevelButtons, LevelsReadWithTheWorkspaceFollowTheNewDay) {
+    // A previous-day line on the file chart (what "PDL" builds on an
+    // intraday chart), saved with the workspace.
+    box_->AddDayLevel(0, box_->GetChart()->LastBarIndex(), 100, true, 26, 0xC0C0C0, false);
+    ASSERT_EQ(Groups(), "1 0");
+    const std::string path = (base_ / "levels.qvw").string();
+    SaveCloseAndReopen(*main_->ScreenManager(), path);
+    TChartChildWindow* window = nullptr;
+    for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+        if (auto* chart = qobject_cast<TChartChildWindow*>(w); chart && !chart->IsClosed()) window = chart;
+    ASSERT_TRUE(window);
+    box_ = window->ChartBox();
+    window_ = window;
+    ASSERT_EQ(Groups(), "1 0") << "the line comes back with the workspace";
+    EXPECT_TRUE(box_->GetState().PreviousDayLinesShown());
+
+    // New bars, the last of them of a new day: the lines are those of the day before.
+    UseHourlyBars(4, 6);
+    window->AfterBarsChanged();
+    ASSERT_EQ(Groups(), "4 0");
+    for (const auto& line : box_->Lines().Items()) {
+        const auto* price = dynamic_cast<const TPrice*>(line.get());
+        ASSERT_TRUE(price);
+        EXPECT_EQ(static_cast<int>(price->Point1.Date), static_cast<int>(fixtures::At(2024, 3, 5, 10, 0)))
+            << "a line of the day before the new one";
+    }
 }

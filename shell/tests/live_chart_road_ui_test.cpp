@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -148,6 +149,11 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     EXPECT_TRUE(window->ChartBox()->GetState().IsThickBars()) << "the default template";
     EXPECT_NEAR(chart->GetLastBar().Date, At(2024, 1, 5, 14, 35), 1e-7);
     EXPECT_EQ(chart->GetName(), "ES-5") << "named by the letter of its one-day duration";
+    // Its tab, added while the history was on its way, reads the name it has now.
+    QTabBar* tabs = main_->ChartTabBar();
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), window->windowTitle());
+    EXPECT_TRUE(tabs->tabText(0).contains("ES-5")) << tabs->tabText(0).toStdString();
     EXPECT_EQ(chart->GetIntervalCode(), 'I');
     EXPECT_EQ(chart->GetVendor(), "IB");
     auto* count = window->findChild<QLabel*>("BarCountLabel");

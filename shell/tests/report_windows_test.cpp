@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -535,3 +536,63 @@ TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
 }
 
 }  // namespace
+
+// The report goes when Close Workspace takes its chart away; the panes of
+// the workspace read back name their tabs, the one behind the selected tab
+// too; the report's "Start  projection" opens at 0.
+TEST_F(ReportWindows, ReportGoesWithItsWorkspaceAndPanesComeBackNamed) {
+    TScriptedPrompt prompt;
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    EXPECT_EQ(r->StartBox()->text(), "0");
+    EXPECT_EQ(r->StartBox()->value(), 0);
+    r->Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(r->Pages()->currentIndex(), 1);
+
+    // Two panes: the report's histogram, saved and shown, and the same
+    // histogram loaded into a second pane, which is selected.
+    Press(r->SaveShowButton());
+    ASSERT_EQ(Panes().PaneCount(), 1);
+    Press(r->CloseButton());
+    ASSERT_FALSE(r->isVisible());
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    m->List()->selectRow(0);
+    Press(m->LoadButton());
+    ASSERT_EQ(Panes().PaneCount(), 2);
+    auto* tabs = Window()->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(Panes().IsTabbed());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    const QStringList named{tabs->tabText(0), tabs->tabText(1)};
+    for (const QString& text : named) ASSERT_NE(text, "No Data");
+
+    // A new report open, then Close Workspace: the report goes with its chart.
+    m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    ASSERT_TRUE(r->isVisible());
+    const std::string path = (base_ / "report.qvw").string();
+    ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path));
+    ASSERT_TRUE(main_->ScreenManager()->CloseWorkspace(false));
+    EXPECT_TRUE(WaitFor([r] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !r->isVisible();
+    })) << "the report stayed open without its chart";
+
+    // Opened again: both tabs read their histograms, the one behind too.
+    main_->ScreenManager()->ReadWorkspaceFile(path, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window());
+    tabs = Window()->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1)}), named);
+    for (const std::string& message : prompt.messages)
+        EXPECT_EQ(message, "Switching to Calendar Day mode.") << "only the report's own notice";
+}

@@ -363,9 +363,7 @@ TEST_F(WorkspaceRoundTrip, AChartWindowComesBackWithItsBarsObjectsAndOverlay) {
     const TChart& chart = *box->GetChart();
     float high = 0, low = 0;
     chart.GetHighLowBetween(300, 400, high, low);
-    box->FreezeScale = true;   // room for the trend above the bars
-    box->FrozenLow = low - 5;
-    box->FrozenHigh = high + 10;
+    box->FreezeAt(low - 5, high + 10);   // room for the trend above the bars
     auto trend = std::make_unique<TTrend>(box->View(), TChartPoint{chart.GetBar(310).Date, chart.GetHigh(310) + 3});
     trend->Point2 = {chart.GetBar(390).Date, chart.GetHigh(390) + 3};
     trend->Color = 0x0000FF;   // red

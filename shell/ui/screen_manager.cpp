@@ -134,6 +134,11 @@ void TScreenManager::AddWindowTab(TQVMDIBaseForm* window) {
     const QSignalBlocker block(tab_bar_);
     const int index = tab_bar_->addTab(window->windowTitle());
     tab_bar_->setTabData(index, QVariant::fromValue<qulonglong>(window->Handle()));
+    // A tab reads its window's title as it is now: a live chart is named
+    // only once its first bars have come, after its tab was added.
+    connect(window, &QWidget::windowTitleChanged, tab_bar_, [this, window](const QString& title) {
+        if (const int at = TabOf(window); at >= 0) tab_bar_->setTabText(at, title);
+    });
     tab_bar_->setCurrentIndex(index);
     UpdateTabBarVisibility();
     // The tab bar, shown with the second tab, takes its height from the area

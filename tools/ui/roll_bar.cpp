@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
@@ -144,6 +145,7 @@ void TRollBar::SetMaxWidth(int v) {
 
 void TRollBar::SetMinHeight(int v) {
     limits_.min_height = v;
+    floor_from_roll_up_ = false;
     ApplyLimits(limits_);
 }
 
@@ -153,13 +155,24 @@ void TRollBar::SetMaxHeight(int v) {
 }
 
 // The window system asks the form for its limits: the bar's where they are
-// above 0, the form's own elsewhere.
-void TRollBar::ApplyLimits(const TSizeLimits& l) {
+// above 0, the form's own elsewhere. The rolled-up floor a window keeps after
+// a roll-down is no floor its controls can live with: that height is left to
+// the form's layout, else the layout would squeeze the controls into
+// whatever smaller height the window is given next.
+void TRollBar::ApplyLimits(const TSizeLimits& l, bool floor_at_layout) {
     if (!form_) return;
-    form_->setMinimumSize(l.min_width > 0 ? l.min_width : form_min_.width(),
-                          l.min_height > 0 ? l.min_height : form_min_.height());
+    int min_height = l.min_height > 0 ? l.min_height : form_min_.height();
+    QLayout* layout = form_->layout();
+    const bool layout_floor = floor_at_layout && floor_from_roll_up_ && layout && !state_.IsRolledUp();
+    if (layout_floor) min_height = 0;
+    form_->setMinimumSize(l.min_width > 0 ? l.min_width : form_min_.width(), min_height);
     form_->setMaximumSize(l.max_width > 0 ? l.max_width : form_max_.width(),
                           l.max_height > 0 ? l.max_height : form_max_.height());
+    if (layout_floor) {
+        // The layout's need holds now, not at its next turn.
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 void TRollBar::SetClientHeight(int h) {
@@ -183,11 +196,13 @@ void TRollBar::ToggleRollUp() {
         during.max_height = before.max_height;  // capped only once it is up
     } else {
         heights = state_.RollDown(limits_, height(), animate, animate_steps_);
+        // A window that had no floor of its own keeps the rolled-up one.
+        floor_from_roll_up_ = !heights.empty() && limits_.min_height > 0 && limits_.min_height == before.min_height;
         during = limits_;
         during.min_height = before.min_height;  // lets go of its floor only once it is down
     }
     if (heights.empty()) return;
-    ApplyLimits(during);
+    ApplyLimits(during, false);
     for (size_t i = 0; i + 1 < heights.size(); ++i) {
         SetClientHeight(heights[i]);
         form_->repaint();

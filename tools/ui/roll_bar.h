@@ -74,7 +74,7 @@ protected:
 
 private:
     enum class TPart { None, Minimize, RollUp, Close };
-    void ApplyLimits(const TSizeLimits& limits);
+    void ApplyLimits(const TSizeLimits& limits, bool floor_at_layout = true);
     void SetClientHeight(int height);
     void Place();
 
@@ -87,6 +87,7 @@ private:
     bool allow_roll_up_ = true;
     TSizeLimits limits_;
     TRollUpState state_;
+    bool floor_from_roll_up_ = false;   // the height floor is the one a roll-up left
     TPart pressed_ = TPart::None;
     // The form's own limits and margins, given back when the bar goes.
     QSize form_min_, form_max_;

@@ -488,6 +488,12 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
         marker_bar_ = box->MarkerBarNumber();
         listener_ = box->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     }
+    // The report is of its chart: when the chart's window goes (the
+    // workspace closed) there is nothing left to project from or to save
+    // the histogram for, and the report goes with it.
+    disconnect(chart_gone_);
+    if (TChartChildWindow* w = host_.ActiveChartWindow())
+        chart_gone_ = connect(w, &QObject::destroyed, this, [this] { ChartGone(); });
     UpdateProjectionRange();
     std::string swings;
     if (TChartChildWindow* w = host_.ActiveChartWindow())
@@ -510,6 +516,13 @@ void TfrmRunReport::RemoveListener() {
     }
     listener_ = -1;
     listened_ = nullptr;
+}
+
+void TfrmRunReport::ChartGone() {
+    disconnect(chart_gone_);
+    if (!isVisible()) return;
+    unsaved_ = false;   // its chart is gone: nothing to save it for
+    close();
 }
 
 void TfrmRunReport::hideEvent(QHideEvent* event) {
@@ -774,7 +787,10 @@ std::vector<THistogramScore> TfrmRunReport::Scores() const {
 
 std::pair<int, std::string> TfrmRunReport::AskNameAndSaveHistogram() {
     TQvChartBox* box = ActiveBox();
-    if (!box || !box->GetChart()) return {-1, {}};
+    if (!box || !box->GetChart()) {
+        CurrentPrompt().ShowMessage("The histogram cannot be saved: no chart is open.", "");
+        return {-1, {}};
+    }
     const int chart_no = box->GetChart()->ChartNumber();
     const std::optional<std::string> name = PendingForms().NewHistogramName(this, chart_no, type_);
     if (!name) return {-1, {}};

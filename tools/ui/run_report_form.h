@@ -157,12 +157,14 @@ private:
     TQvChartBox* ActiveBox() const;
     TReportDateFormats Formats() const;
     void RemoveListener();
+    void ChartGone();
 
     IReportHost& host_;
     int type_ = kReportDTP;
     QPointer<TQvTimeStudyBox> pane_;
     int listener_ = -1;
     QPointer<TQvChartBox> listened_;
+    QMetaObject::Connection chart_gone_;   // the shown chart window's end
     int marker_bar_ = 0;
     TReportChart chart_;
     TReportEngine engine_;

@@ -120,9 +120,7 @@ TEST_F(ChartBoxElement, APaneWrittenAndReadIsTheSameAndWritesTheSameBytes) {
     from_->View().BottomMargin = 5;
     from_->SetGrid(true);
     from_->SetLogScale(true);
-    from_->FreezeScale = true;
-    from_->FrozenLow = 12.125f;
-    from_->FrozenHigh = 99.5f;
+    from_->FreezeAt(12.125f, 99.5f);
     from_->Request.tick_bars = {false, true, true, 7, 55};
     const TChart& chart = *from_->GetChart();
     auto trend = std::make_unique<TTrend>(from_->View(), TChartPoint{chart.GetBar(120).Date, 30.5f, 0, 0});
@@ -320,4 +318,29 @@ TEST_F(ChartBoxElement, GarbledAttributesTakeTheirDefaults) {
     EXPECT_EQ(to_->Request.tick_bars.bars, 1);
     EXPECT_EQ(to_->Request.tick_bars.extend_percent, 90);
     EXPECT_EQ(to_->GetChart()->LastBarIndex(), 400) << "no first bar: the last bars";
+}
+
+// The frozen range as files carry it: -1 and -1 (or values that cannot be
+// read) is a range not taken yet, which the pane takes from the bars it
+// shows; any other pair, a spread's below -1 too, is held. A range not taken
+// is written back as -1 and -1.
+TEST_F(ChartBoxElement, FrozenRangeTakenOrNot) {
+    struct Case { const char* attributes; bool taken; float low; const char* written_low; };
+    const Case cases[] = {
+        {R"(freezeScaleMin="-1.000" freezeScaleMax="-1.000")", false, 0, "-1.000"},
+        {R"(freezeScaleMin="-7.250" freezeScaleMax="-1.000")", true, -7.25f, "-7.250"},
+        {R"(freezeScaleMin="-30.000" freezeScaleMax="-12.500")", true, -30, "-30.000"},
+        {R"(freezeScaleMin="x" freezeScaleMax="5")", false, 0, "-1.000"},
+        {"", false, 0, "-1.000"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Read(std::string(R"(<chartbox freezeScale="1" chartNumber="1" chartType="D" )") + c.attributes +
+                         "/>"))
+            << c.attributes;
+        EXPECT_EQ(to_->FrozenRangeTaken, c.taken) << c.attributes;
+        if (c.taken) EXPECT_FLOAT_EQ(to_->FrozenLow, c.low) << c.attributes;
+        pugi::xml_document written;
+        to_->WriteElement(written);
+        EXPECT_STREQ(written.child("chartbox").attribute("freezeScaleMin").value(), c.written_low) << c.attributes;
+    }
 }

@@ -103,9 +103,7 @@ protected:
     // The fixture chart opened from its record, bars 1..last shown between the frozen prices 100 and 160.
     void Open(int first = 1, int last = 40) {
         ASSERT_EQ(box->OpenChart(chart_no, 'D', {}), 0);
-        box->FreezeScale = true;
-        box->FrozenLow = 100;
-        box->FrozenHigh = 160;
+        box->FreezeAt(100, 160);
         box->View().SetRange(first, last);
         box->RepaintNow();
     }
@@ -183,9 +181,7 @@ TEST_F(ChartBoxTest, CandleWithOpenAtTheCloseIsALineSixPixelsWide) {
     bars[9].Open = bars[9].Close;
     box->SetChart(TChart::CreateFromBars('D', 2, bars));
     box->GetState().SetBarType(kBarCandles);
-    box->FreezeScale = true;
-    box->FrozenLow = 100;
-    box->FrozenHigh = 160;
+    box->FreezeAt(100, 160);
     box->View().SetRange(1, 40);
     box->RepaintNow();
     const TPixels p = PixelsOf(10);

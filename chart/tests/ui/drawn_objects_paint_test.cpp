@@ -199,9 +199,7 @@ protected:
         box->setGeometry(0, 0, 400, 300);
         window.show();
         box->SetChart(TChart::CreateFromBars('D', 2, fixtures::Weekdays(kMonday, 60)));
-        box->FreezeScale = true;
-        box->FrozenLow = 100;
-        box->FrozenHigh = 170;
+        box->FreezeAt(100, 170);
         box->View().SetRange(1, 40);
         box->RepaintNow();
     }

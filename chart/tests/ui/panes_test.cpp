@@ -58,9 +58,7 @@ protected:
     // Daily bars from 1 Jan 2024 with prices between the frozen 100 and 160.
     void Load(int bars, int first, int last) {
         chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(bars, kPanesMonday, 1, 110)));
-        chart_box->FreezeScale = true;
-        chart_box->FrozenLow = 100;
-        chart_box->FrozenHigh = 160;
+        chart_box->FreezeAt(100, 160);
         chart_box->View().SetRange(first, last);
         chart_box->RepaintNow();
     }
@@ -99,9 +97,7 @@ TEST_F(PanesTest, PriceAxisTicksTextsAndAxisLine) {
 
 TEST_F(PanesTest, NegativeGridPricesAreRed) {
     chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(40, kPanesMonday, 1, -20)));
-    chart_box->FreezeScale = true;
-    chart_box->FrozenLow = -30;
-    chart_box->FrozenHigh = 30;
+    chart_box->FreezeAt(-30, 30);
     GlobalOptions().LastPrice = false;
     chart_box->View().SetRange(1, 40);
     chart_box->RepaintNow();

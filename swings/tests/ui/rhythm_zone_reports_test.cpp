@@ -48,9 +48,7 @@ protected:
         for (int i = 1; i <= 60; ++i) bars.push_back({110.0f + (i % 9), 100.0f + (i % 9), 105.0f});
         box->SetChart(swing_fixtures::ChartOf(bars));
         box->AttachChart();
-        box->FreezeScale = true;
-        box->FrozenLow = 90;
-        box->FrozenHigh = 140;
+        box->FreezeAt(90, 140);
         box->View().SetRange(1, 60);
         auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box), &box->GetState());
         m->lists[1] = swing_fixtures::PivotsAt(*box->GetChart(), {5, 10, 18, 22, 30, 35, 45}, true);

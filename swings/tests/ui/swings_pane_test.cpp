@@ -45,9 +45,7 @@ TEST_F(SwingsPaneTest, SwingLinesAtTheirPivots) {
     for (int i = 1; i <= 40; ++i) bars.push_back({110.0f + (i % 20), 100.0f + (i % 20), 105.0f + (i % 20)});
     box->SetChart(ChartOf(bars));
     box->AttachChart();
-    box->FreezeScale = true;
-    box->FrozenLow = 90;
-    box->FrozenHigh = 140;
+    box->FreezeAt(90, 140);
     box->View().SetRange(1, 40);
     box->GetState().ShowSwings();
     box->GetState().SetBarsMode(TQvState::kBarsHidden);  // nothing but the swings

@@ -49,9 +49,7 @@ protected:
         }
         box_->SetChart(ChartOf(bars));
         box_->AttachChart();
-        box_->FreezeScale = true;
-        box_->FrozenLow = 20;
-        box_->FrozenHigh = 150;
+        box_->FreezeAt(20, 150);
         box_->View().SetRange(1, 45);
         box_->GetState().SetBarsMode(TQvState::kBarsHidden);
     }
