@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace freeze_scale_ui_test {
 
 class FreezeScale : public TDemoChartFixture {
 protected:
@@ -53,7 +53,9 @@ protected:
     std::unique_ptr<TQuovaneMainForm> main_;
 };
 
-}  // namespace
+}  // namespace freeze_scale_ui_test
+
+using freeze_scale_ui_test::FreezeScale;
 
 TEST_F(FreezeScale, HeldOnASpreadWhileKeypadMinusShowsFewerBars) {
     struct Case { const char* name; std::vector<std::pair<int, float>> a, b; };
