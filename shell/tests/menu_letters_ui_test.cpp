@@ -218,7 +218,9 @@ TEST_F(MenuBarLetters, EveryMenuWithLettersIsWalked) {
         CloseMenus();
         if (!letters) continue;
         EXPECT_TRUE(walked(menu, TOpening::kClick)) << menu;
-        if (MnemonicKey(top->text())) EXPECT_TRUE(walked(menu, TOpening::kAltLetter)) << menu;
+        if (MnemonicKey(top->text())) {
+            EXPECT_TRUE(walked(menu, TOpening::kAltLetter)) << menu;
+        }
     }
 }
 
