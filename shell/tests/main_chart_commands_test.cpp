@@ -156,7 +156,9 @@ TEST_F(TMainChartCommandsTest, SetupsMenuShowsItsOrder) {
     EXPECT_EQ(shown.back(), "   HVR/TBO - Historical volatility ratio with Trend Breakout...");
     EXPECT_FALSE(shown.contains("Candles"));
     for (QAction* a : Setups()->actions())
-        if (a->text() == "Candles" || a->text().startsWith("Trend ")) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        if (a->text() == "Candles" || a->text().startsWith("Trend ")) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
 }
 
 // Opening the Indicators menu checks the overlays with a visible line: Bollinger

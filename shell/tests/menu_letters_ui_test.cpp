@@ -128,7 +128,9 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
     const TMenuCase c = GetParam();
     QAction* menu_action = MenuAction(c.menu);
     ASSERT_TRUE(menu_action) << c.menu;
-    if (c.opening == TOpening::kAltLetter) ASSERT_NE(MnemonicKey(menu_action->text()), 0) << c.menu;
+    if (c.opening == TOpening::kAltLetter) {
+        ASSERT_NE(MnemonicKey(menu_action->text()), 0) << c.menu;
+    }
     QMenu* menu = menu_action->menu();
     QSignalSpy picked(main_->menuBar(), &QMenuBar::triggered);
 

@@ -338,7 +338,9 @@ TEST_F(ChartBoxElement, FrozenRangeTakenOrNot) {
                          "/>"))
             << c.attributes;
         EXPECT_EQ(to_->FrozenRangeTaken, c.taken) << c.attributes;
-        if (c.taken) EXPECT_FLOAT_EQ(to_->FrozenLow, c.low) << c.attributes;
+        if (c.taken) {
+            EXPECT_FLOAT_EQ(to_->FrozenLow, c.low) << c.attributes;
+        }
         pugi::xml_document written;
         to_->WriteElement(written);
         EXPECT_STREQ(written.child("chartbox").attribute("freezeScaleMin").value(), c.written_low) << c.attributes;
