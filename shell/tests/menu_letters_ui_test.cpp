@@ -198,6 +198,7 @@ constexpr TMenuCase kCases[] = {
     {"Chart", TOpening::kClick},       {"Chart", TOpening::kAltLetter},
     {"Indicators", TOpening::kClick},  {"Indicators", TOpening::kAltLetter},
     {"Tools", TOpening::kClick},       {"Tools", TOpening::kAltLetter},
+    {"Statistics", TOpening::kClick},  {"Statistics", TOpening::kAltLetter},
     {"Help", TOpening::kClick},        {"Help", TOpening::kAltLetter},
 };
 
