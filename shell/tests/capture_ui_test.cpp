@@ -256,7 +256,12 @@ TEST_F(CaptureUi, WindowSizeRefusesWhatTheScreenCannotHoldAndTheWindowGoesBack) 
             ASSERT_TRUE(form);
             auto type = [form](const char* name, const char* text) {
                 auto* field = form->findChild<QLineEdit*>(name);
+                // The keys go where the keyboard is: the box is made the active window first,
+                // as a window a test before left behind may still hold it.
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form));
                 field->setFocus();
+                ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
                 field->selectAll();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
                 QTest::keyClicks(QApplication::focusWidget(), text);
