@@ -19,9 +19,21 @@ std::string OpenerFailure(int code) {
         default: return "the desktop's opener failed (code " + std::to_string(code) + ")";
     }
 }
+TDesktopOpener& Replacement() {
+    static TDesktopOpener opener;
+    return opener;
+}
 }  // namespace
 
+void SetDesktopOpener(TDesktopOpener opener) { Replacement() = std::move(opener); }
+
 bool OpenWithDesktop(const QUrl& url, std::string* why) {
+    if (Replacement()) {
+        std::string reason;
+        const bool opened = Replacement()(url, &reason);
+        if (!opened && why) *why = reason;
+        return opened;
+    }
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty()) {
         // A desktop without the common opener: Qt's own way, whose answer is all there is.

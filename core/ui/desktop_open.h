@@ -5,8 +5,14 @@
 #pragma once
 #include <QUrl>
 
+#include <functional>
 #include <string>
 
 // Opens `url` (a local file or an address) with the desktop's program for
 // it. False, with why in `why` (when given), when nothing opened it.
 bool OpenWithDesktop(const QUrl& url, std::string* why = nullptr);
+
+// What opens instead of the desktop (tests put one in place so that nothing
+// real is launched); empty brings the desktop back.
+using TDesktopOpener = std::function<bool(const QUrl& url, std::string* why)>;
+void SetDesktopOpener(TDesktopOpener opener);

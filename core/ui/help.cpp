@@ -4,10 +4,10 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/message_dialogs.h"
+#include "core/ui/desktop_open.h"
 #include "core/ui/message_forms.h"
 #include "platform/file_lookup.h"
 
-#include <QDesktopServices>
 #include <QString>
 #include <QUrl>
 
@@ -29,8 +29,10 @@ bool ShowHelp(int context) {
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (context > 0) url.setFragment(QString::number(context));
-    if (!QDesktopServices::openUrl(url)) {
-        ShowMessageBox("No viewer could be started for the help file \"" + path + "\".");
+    // The opener's start is no answer: only a viewer that took the file is.
+    std::string why;
+    if (!OpenWithDesktop(url, &why)) {
+        ShowMessageBox("No viewer could be started for the help file \"" + path + "\": " + why + ".");
         return false;
     }
     return true;

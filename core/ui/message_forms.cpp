@@ -1,10 +1,11 @@
 // message_forms.cpp — see message_forms.h.
 #include "core/ui/message_forms.h"
 
+#include "core/ui/desktop_open.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -319,8 +320,8 @@ void OpenUrl(const QString& target) {
         error = 2;  // nothing to open: file not found
     } else if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
         error = 2;  // the document is missing
-    } else if (!QDesktopServices::openUrl(url)) {
-        error = 31;  // no program is associated with it
+    } else if (!OpenWithDesktop(url)) {
+        error = 31;  // no program is associated with it, or none could open it
     }
     if (error) TQVMessageBox::Execute(QString("Unabled to launch browser. Error code #%1").arg(error), QString());
 }

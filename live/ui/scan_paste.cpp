@@ -13,22 +13,6 @@
 
 #include <filesystem>
 
-namespace scan_paste {
-
-TScanFileOpener& Opener() {
-    static TScanFileOpener opener;
-    return opener;
-}
-
-bool OpenFile(const std::string& path, std::string& why) {
-    if (Opener()) return Opener()(path, &why);
-    return OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(path)), &why);
-}
-
-}  // namespace scan_paste
-
-void SetScanFileOpener(TScanFileOpener opener) { scan_paste::Opener() = std::move(opener); }
-
 std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& col_widths,
                              const TScanCellColor& color, const std::string& file_stem) {
     const std::string text = GridClipboardText(grid);
@@ -38,7 +22,7 @@ std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& c
     const std::string path = (std::filesystem::path(GetExportFolder()) / (file_stem + ".xlsx")).string();
     sheet.SaveAs(path);
     std::string why;
-    if (!scan_paste::OpenFile(path, why))
+    if (!OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(path)), &why))
         ShowMessageBox("The workbook is saved as \"" + path + "\"; it could not be opened: " + why + ".");
     return path;
 }

@@ -3,22 +3,14 @@
 // spreadsheet (live/xlsx_sheet.h) with the grid's column widths, colours,
 // bold text, centring and hairline borders, saved as an .xlsx workbook in the
 // export folder and opened with the desktop's default application; when
-// nothing opens it the user is told where it is. Tests put an opener that
-// opens nothing in place.
+// nothing opens it the user is told where it is.
 #pragma once
 #include "live/scan_utilities.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 class TStringTable;
-
-// Opens a file with the desktop's default application; false, with why,
-// when none did.
-using TScanFileOpener = std::function<bool(const std::string& path, std::string* why)>;
-// Empty brings the desktop back.
-void SetScanFileOpener(TScanFileOpener opener);
 
 // The paste of a result grid. The workbook is the export folder's
 // `file_stem` + ".xlsx"; returns its path. A file that cannot be written

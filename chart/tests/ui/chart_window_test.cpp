@@ -25,9 +25,9 @@
 #include "core/prompt.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/recording_viewer.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -238,25 +238,13 @@ TEST_F(ChartWindow, DialogRules) {
     EXPECT_TRUE(r.template_path.empty());
 }
 
-// Stands in for the desktop's viewer: records the files it is handed.
-class TRecordingViewer : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-
-public:
-    std::vector<QUrl> opened;
-};
-
 TEST_F(ChartWindow, DialogHelpHandsTheHelpFileToTheDesktop) {
     fs::create_directories(root_ / "Help");
     std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
-    TRecordingViewer viewer;
-    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    TRecordingViewer viewer{"file"};
     TfrmOpenChart dialog;
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdHelp"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(viewer.opened.size(), 1u);
     EXPECT_EQ(viewer.opened[0].toLocalFile().toStdString(), (root_ / "Help" / "QV Help.hlp").string());
 }
@@ -724,7 +712,6 @@ TEST_F(ChartWindow, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChart) {
     host.CloseAll();
 }
 
-#include "chart_window_test.moc"
 
 TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
     TFakeShellHost host;

@@ -1,6 +1,7 @@
 #include "core/ui/help.h"
 
 #include "core/scripted_prompt.h"
+#include "core/ui/desktop_open.h"
 #include "qt_test_support.h"
 #include "recording_viewer.h"
 
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +89,49 @@ TEST_F(Help, ABrowserThatDoesNotStartShowsTheErrorCode) {
     });
     OpenGettingStarted();
     EXPECT_TRUE(shown.startsWith("Unabled to launch browser. Error code #")) << shown.toStdString();
+}
+
+// The desktop's own opener starts whether or not any program takes the file:
+// its answer (the exit code of a shell stand-in on PATH, as the real one
+// answers) is what tells the user, for the help file and for a web page.
+TEST_F(Help, AnOpenerThatStartsButFindsNoProgramIsToldWithItsReason) {
+    SetDesktopOpener(nullptr);  // the real way, through the opener on PATH
+    const std::filesystem::path bin = root_ / "opener";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path opener = bin / "xdg-open";
+    const char* was = std::getenv("PATH");
+    const std::string old_path = was ? was : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    struct TRestore {
+        std::string path;
+        ~TRestore() { ::setenv("PATH", path.c_str(), 1); }
+    } restore{old_path};
+    const auto answer = [&](int code) {
+        std::ofstream(opener) << "#!/bin/sh\nexit " << code << "\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    };
+    std::filesystem::create_directories(root_ / "Help");
+    std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
+
+    answer(3);
+    EXPECT_FALSE(ShowHelp(100));
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_NE(prompt_.messages[0].find("No viewer could be started"), std::string::npos) << prompt_.messages[0];
+    EXPECT_NE(prompt_.messages[0].find("no program for it is installed"), std::string::npos) << prompt_.messages[0];
+
+    WriteIni("[Help]\nGettingStarted=http://quovane.example/start\n");
+    QString shown;
+    WhenModalShown([&](QWidget* box) {
+        ASSERT_NE(box, nullptr);
+        shown = box->findChild<QLabel*>("MessageLabel")->text();
+        QTest::mouseClick(box->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    OpenGettingStarted();
+    EXPECT_EQ(shown, "Unabled to launch browser. Error code #31");
+
+    answer(0);
+    EXPECT_TRUE(ShowHelp(100));
+    EXPECT_EQ(prompt_.messages.size(), 1u) << "a program took the file: nothing to tell";
 }
 
 }  // namespace

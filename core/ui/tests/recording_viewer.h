@@ -1,34 +1,42 @@
 // recording_viewer.h — stands in for the desktop's viewers in the window
-// tests: registered as the handler of a scheme, it records every address the
-// program hands over, so nothing real is launched.
+// tests: put in place of the desktop's opener, it records every address the
+// program hands over for its schemes, so nothing real is launched. An
+// address of another scheme finds no program, as on a desktop without one.
 #pragma once
-#include <QDesktopServices>
-#include <QObject>
+#include "core/ui/desktop_open.h"
+
+#include <QString>
 #include <QUrl>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
-class TRecordingViewer : public QObject {
-    Q_OBJECT
+class TRecordingViewer {
 public:
-    // Handles the schemes for the viewer's lifetime.
+    // Opens the schemes for the viewer's lifetime.
     explicit TRecordingViewer(std::initializer_list<const char*> schemes) : schemes_(schemes) {
-        for (const char* s : schemes_) QDesktopServices::setUrlHandler(s, this, "open");
+        SetDesktopOpener([this](const QUrl& url, std::string* why) {
+            if (!failing_)
+                for (const char* s : schemes_)
+                    if (url.scheme() == QLatin1String(s)) {
+                        opened.push_back(url);
+                        return true;
+                    }
+            if (why) *why = "no program for it is installed";
+            return false;
+        });
     }
-    ~TRecordingViewer() override {
-        for (const char* s : schemes_) QDesktopServices::unsetUrlHandler(s);
-    }
-    // From now on the desktop fails to start a viewer for these schemes.
-    void Fail() {
-        for (const char* s : schemes_) QDesktopServices::setUrlHandler(s, this, "noSuchSlot");
-    }
+    ~TRecordingViewer() { SetDesktopOpener(nullptr); }
+    TRecordingViewer(const TRecordingViewer&) = delete;
+    TRecordingViewer& operator=(const TRecordingViewer&) = delete;
+
+    // From now on no program opens these schemes.
+    void Fail() { failing_ = true; }
 
     std::vector<QUrl> opened;
 
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-
 private:
     std::vector<const char*> schemes_;
+    bool failing_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/desktop_open.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/ui/qv_osc_scan_form.h"
 #include "live/ui/roc_scan_form.h"
@@ -27,15 +28,15 @@ namespace scan_windows_test {
 class ScanWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanFileOpener([this](const std::string& path, std::string* why) {
-            opened.push_back(path);
+        SetDesktopOpener([this](const QUrl& url, std::string* why) {
+            opened.push_back(url.toLocalFile().toStdString());
             if (!opener_fails) return true;
             *why = "no program for it is installed";
             return false;
         });
     }
     void TearDown() override {
-        SetScanFileOpener(nullptr);
+        SetDesktopOpener(nullptr);
     }
     TTestBase base_;
     std::vector<std::string> opened;
