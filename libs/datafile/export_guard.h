@@ -7,6 +7,7 @@
 
 #include "libs/datafile/api_lock.h"
 #include "libs/datafile/error_codes.h"
+#include "libs/datafile/file_cache.h"
 
 namespace kxdb {
 
@@ -17,6 +18,7 @@ int32_t Guarded(F body) noexcept {
     TApiLockGuard lock;
     try {
         if (!IsReady()) return LibraryState();
+        ForgetFailedFile();
         return body();
     } catch (const std::bad_alloc&) {
         return kErrMemory;

@@ -54,10 +54,23 @@ struct TCacheState {
     std::condition_variable_any flush_event;
     bool stop_flusher = false;
     int lock_wait_ms = 10000;
+    std::string failed_file;  // of the last open, lock or read refused
 };
 TCacheState& C() {
     static auto* s = new TCacheState;
     return *s;
+}
+
+void NoteFailedDescriptor(int fd) noexcept {
+    try {
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        for (const auto& e : C().cache)
+            if (e.fd == fd) {
+                C().failed_file = e.path;
+                return;
+            }
+    } catch (...) {
+    }
 }
 
 bool HoldsRange(int fd) {
@@ -158,7 +171,26 @@ void StopFileCache() noexcept {
 
 void SetLockWait(int milliseconds) noexcept { C().lock_wait_ms = milliseconds; }
 
-int OpenCached(uint8_t directory, const std::string& path, int flags, int file_number) noexcept {
+void NoteFailedFile(const std::string& path) noexcept {
+    try {
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        C().failed_file = path;
+    } catch (...) {
+    }
+}
+
+void ForgetFailedFile() noexcept {
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
+    C().failed_file.clear();
+}
+
+std::string LastFailedFile() {
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
+    return C().failed_file;
+}
+
+namespace {
+int OpenCachedFile(uint8_t directory, const std::string& path, int flags, int file_number) noexcept {
     try {
         std::lock_guard<std::recursive_mutex> g(C().mutex);
         for (size_t i = 0; i < C().cache.size(); ++i) {
@@ -218,6 +250,14 @@ int OpenCached(uint8_t directory, const std::string& path, int flags, int file_n
     }
 }
 
+}  // namespace
+
+int OpenCached(uint8_t directory, const std::string& path, int flags, int file_number) noexcept {
+    const int fd = OpenCachedFile(directory, path, flags, file_number);
+    if (fd < 0) NoteFailedFile(path);
+    return fd;
+}
+
 int32_t CloseCached(int mode, uint8_t directory, int fd, int file_number) noexcept {
     std::lock_guard<std::recursive_mutex> g(C().mutex);
     int32_t result = 0;
@@ -237,7 +277,8 @@ int32_t CloseCached(int mode, uint8_t directory, int fd, int file_number) noexce
     return result;
 }
 
-int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
+namespace {
+int32_t LockFileRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
     if (mode < 0 || mode > 2) return kErrLockType;
     std::lock_guard<std::recursive_mutex> g(C().mutex);
     if (!InCache(fd)) return kErrBadHandle;
@@ -267,6 +308,14 @@ int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
     if (rc) return rc;
     *free_entry = TRangeLock{fd, 1, offset, length};
     return 0;
+}
+
+}  // namespace
+
+int32_t LockRange(int fd, int64_t offset, int64_t length, int mode) noexcept {
+    const int32_t rc = LockFileRange(fd, offset, length, mode);
+    if (rc && mode != 0) NoteFailedDescriptor(fd);
+    return rc;
 }
 
 bool RangeLockedByOthers(int fd, int64_t offset, int64_t length) noexcept {
@@ -309,9 +358,13 @@ int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept {
         const ssize_t r = ::pread(fd, p + done, n, offset + static_cast<int64_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
+            NoteFailedDescriptor(fd);
             return CodeFromErrno(errno, kErrRead);
         }
-        if (r == 0) return done == 0 ? kErrEndOfFile : kErrShortRead;
+        if (r == 0) {
+            NoteFailedDescriptor(fd);
+            return done == 0 ? kErrEndOfFile : kErrShortRead;
+        }
         done += static_cast<size_t>(r);
     }
     return 0;

@@ -22,6 +22,13 @@ void StopFileCache() noexcept;       // stops the thread, closes every cached fi
 // Opens `path` through the cache; returns the descriptor (>= 0) or a code.
 int OpenCached(uint8_t directory, const std::string& path, int flags, int file_number = 0) noexcept;
 
+// The file of the last open, byte-range lock or read that failed (a
+// security's data file refused to this caller is noted by its lock rule),
+// for the message a caller shows; each export starts with none.
+void NoteFailedFile(const std::string& path) noexcept;
+void ForgetFailedFile() noexcept;
+std::string LastFailedFile();
+
 // Closes cached files: mode 1 all, 2 those of a directory, 3 those of a
 // directory's data-file number, 4 the one descriptor. With mode 2 a given
 // descriptor is kept open (the user file whose lock is still needed).

@@ -204,6 +204,11 @@ int32_t KXDB1_LockSecurity(KXDBSecurityHandle handle, int32_t lock_type);
 int32_t KXDB1_UnlockSecurity(KXDBSecurityHandle handle);
 int32_t KXDB1_GetSecurityLockedStatus(KXDBSecurityHandle handle, int32_t* status, int32_t* lock_type);
 int32_t KXDB1_GetLastFailedLockInfo(char* application, char* user, int32_t* user_count, int32_t* lock_type);
+/* The file the last call could not open, lock or read (a security's data
+ * file another program holds, the lock file, a short data file), until the
+ * next call: its length, 0 when none was named, or -1 when it does not fit
+ * in buffer_size bytes with its ending zero. */
+int32_t KXDB2_GetLastFailedFile(char* buffer, int32_t buffer_size);
 
 /* Field masks, number codec and text helpers. */
 int32_t KXDB2_CountFieldBits(uint32_t value);

@@ -392,6 +392,21 @@ int32_t KXDB1_GetSecurityLockedStatus(KXDBSecurityHandle handle, int32_t* status
     });
 }
 
+// Not guarded: the guard forgets the file as each call starts.
+int32_t KXDB2_GetLastFailedFile(char* buffer, int32_t buffer_size) {
+    if (!buffer || buffer_size <= 0) return -1;
+    TApiLockGuard lock;
+    try {
+        buffer[0] = '\0';
+        const std::string file = LastFailedFile();
+        if (file.size() >= static_cast<size_t>(buffer_size)) return -1;
+        std::memcpy(buffer, file.c_str(), file.size() + 1);
+        return static_cast<int32_t>(file.size());
+    } catch (...) {
+        return -1;
+    }
+}
+
 int32_t KXDB1_GetLastFailedLockInfo(char* application, char* user, int32_t* user_count, int32_t* lock_type) {
     return Guarded([&]() -> int32_t {
         auto& c = Caller();

@@ -62,6 +62,14 @@ void SetFailedLock(uint8_t dir, int type, int holders, int slot) {
     c.failed_lock_slot = slot;
 }
 
+// A refused lock leaves the security's data file unopened: it is the file
+// the caller's message names.
+void NoteRefusedDataFile(TDirectory& dir, uint32_t slot) {
+    TSecRecord r;
+    if (ReadSecRecord(dir, slot, r, false) == 0 && !r.composite && r.file_number)
+        NoteFailedFile(DataFileName(dir, r.file_number));
+}
+
 // Reads, changes and writes lock record `slot` under its byte-range lock.
 template <typename F>
 int32_t WithLockRecord(TDirectory& dir, uint32_t slot, F change) {
@@ -164,8 +172,10 @@ int32_t LockOne(TDirectory& dir, KXDBSecurityHandle handle, int type, TLockEntry
     });
     // A refusal may mean this caller's registration is gone; the user file is
     // asked only after the lock record is released, never while holding it.
-    if (rc == kErrLockedByOther)
+    if (rc == kErrLockedByOther) {
         if (int32_t rr = CheckRegistration(dir)) return rr;
+        NoteRefusedDataFile(dir, slot);
+    }
     return rc;
 }
 
@@ -352,6 +362,7 @@ int32_t LockSecurity(KXDBSecurityHandle handle, int type) {
             return 0;
         }
         SetFailedLock(dir->number, e->type, 1, dir->user_slot);
+        NoteRefusedDataFile(*dir, HandleSlot(handle));
         return kErrLockedByOther;
     }
     TLockEntry* free_entry = nullptr;

@@ -65,6 +65,7 @@ thread_local std::string unopened_file;
 
 const std::string& LastUnopenedFile() noexcept { return unopened_file; }
 void ForgetUnopenedFile() noexcept { unopened_file.clear(); }
+void NoteUnopenedFile(const std::string& path) { unopened_file = platform::NativeSeparators(path); }
 
 int32_t File::OpenStream() {
     if (stream_) return -3;

@@ -40,6 +40,9 @@ bool IsSeparator(char c) noexcept;
 // empty after ForgetUnopenedFile. One per thread.
 const std::string& LastUnopenedFile() noexcept;
 void ForgetUnopenedFile() noexcept;
+// Notes a file a reader could not open by other means than a File (a
+// library that read it for the reader).
+void NoteUnopenedFile(const std::string& path);
 
 // A file opened for reading on the path of its DiskItem. Reads go through a
 // buffer of its own: the readers take records of a few bytes at a time.

@@ -88,7 +88,12 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     const std::string sought(name);
     if (!OpenFolder(folder) || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
     // A security that cannot be locked for reading is not read.
-    if (KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ) != 0) return MKT_ERR_OPEN;
+    if (KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ) != 0) {
+        // The library names the file it could not open, lock or read.
+        char failed[1024];
+        if (KXDB2_GetLastFailedFile(failed, sizeof failed) > 0) NoteUnopenedFile(failed);
+        return MKT_ERR_OPEN;
+    }
     opened_ = true;
     jy_ = StartsWithNoCase(sought, "jy");
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,8 +164,56 @@ TEST_F(KxdbReader, ASecurityLockedByAWriterIsNotRead) {
     info.size = sizeof info;
     ASSERT_EQ(KXDB1_GetFirstSecurityInfo(n, &info), 0);
     ASSERT_EQ(KXDB1_LockSecurity(info.handle, KXDB_LOCK_EXCLUSIVE), 0);
+    char data_file[300];
+    ASSERT_EQ(KXDB2_GetSecurityFileName(info.handle, data_file, 3), 0);
     EXPECT_EQ(fixture::ReadItem("KXDB", folder, "IBM D").result, MKT_ERR_OPEN);
+    char unopened[300];
+    EXPECT_GT(MktUnopenedFile(unopened, sizeof unopened), 0);
+    EXPECT_STREQ(unopened, data_file) << "the refused security's data file is named";
     KXDB1_Shutdown();
+}
+
+// Another program writing the security: the reader's refusal names the
+// security's data file, which the writer (a child process) reports.
+TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
+    int locked[2], done[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(locked[0]);
+        ::close(done[1]);
+        char name[300] = "";
+        uint8_t n = 0;
+        KXDBSecurityInfo info{};
+        info.size = sizeof info;
+        if (KXDB1_Initialize("Writer", "child", KXDB_INTERFACE_VERSION) == 0 &&
+            KXDB1_OpenDirectory(folder.c_str(), &n, 0) >= 0 && KXDB1_GetFirstSecurityInfo(n, &info) == 0 &&
+            KXDB1_LockSecurity(info.handle, KXDB_LOCK_EXCLUSIVE) == 0)
+            KXDB2_GetSecurityFileName(info.handle, name, 3);
+        [[maybe_unused]] const ssize_t w = ::write(locked[1], name, std::strlen(name) + 1);
+        char byte;
+        [[maybe_unused]] const ssize_t r = ::read(done[0], &byte, 1);
+        KXDB1_Shutdown();
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(done[0]);
+    std::string data_file;
+    char c;
+    while (::read(locked[0], &c, 1) == 1 && c) data_file += c;
+    ::close(locked[0]);
+    const auto item = fixture::ReadItem("KXDB", folder, "IBM D");
+    char unopened[300] = "";
+    const int32_t length = MktUnopenedFile(unopened, sizeof unopened);
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(data_file.empty()) << "the writer could not lock the security";
+    EXPECT_EQ(item.result, MKT_ERR_OPEN);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(std::string(unopened), data_file);
 }
 
 }  // namespace
