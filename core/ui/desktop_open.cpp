@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 // The opener answers once it has handed the file on; one still busy after
 // this long has found its program, which is what it is waited for.
@@ -25,7 +27,7 @@ TDesktopOpener& Replacement() {
 }
 }  // namespace
 
-void SetDesktopOpener(TDesktopOpener opener) { Replacement() = std::move(opener); }
+TDesktopOpener SetDesktopOpener(TDesktopOpener opener) { return std::exchange(Replacement(), std::move(opener)); }
 
 bool OpenWithDesktop(const QUrl& url, std::string* why) {
     if (Replacement()) {

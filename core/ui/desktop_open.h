@@ -13,6 +13,6 @@
 bool OpenWithDesktop(const QUrl& url, std::string* why = nullptr);
 
 // What opens instead of the desktop (tests put one in place so that nothing
-// real is launched); empty brings the desktop back.
+// real is launched); empty brings the desktop back. Returns the one before.
 using TDesktopOpener = std::function<bool(const QUrl& url, std::string* why)>;
-void SetDesktopOpener(TDesktopOpener opener);
+TDesktopOpener SetDesktopOpener(TDesktopOpener opener);

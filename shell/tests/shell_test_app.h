@@ -2,6 +2,7 @@
 // shared by every test file of the program (a second one must never be made).
 #pragma once
 #include "core/ui/application.h"
+#include "core/ui/tests/recording_viewer.h"
 
 inline TQvApplication& ShellTestApp() {
     static int argc = 1;
@@ -9,7 +10,10 @@ inline TQvApplication& ShellTestApp() {
     static char* argv[] = {name, nullptr};
     // Made once and never destroyed: tearing it down among the library's own
     // static objects at exit crashes.
-    static TQvApplication* app = new TQvApplication(argc, argv);
+    static TQvApplication* app = [] {
+        OpenNothingOnTheDesktop();
+        return new TQvApplication(argc, argv);
+    }();
     return *app;
 }
 

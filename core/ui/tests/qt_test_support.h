@@ -6,6 +6,7 @@
 #pragma once
 #include "core/folders.h"
 #include "core/ui/application.h"
+#include "core/ui/tests/recording_viewer.h"
 #include "platform/tests/test_wait.h"
 
 #include <QApplication>
@@ -265,7 +266,10 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     // Made once and never destroyed: tearing it down among the library's own
     // static objects at exit crashes.
-    static TQvApplication* app = new TQvApplication(argc, argv);
+    static TQvApplication* app = [] {
+        OpenNothingOnTheDesktop();
+        return new TQvApplication(argc, argv);
+    }();
     qv_test_detail::TFailureCloser::Get();
     return *app;
 }

@@ -10,13 +10,14 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TRecordingViewer {
 public:
     // Opens the schemes for the viewer's lifetime.
     explicit TRecordingViewer(std::initializer_list<const char*> schemes) : schemes_(schemes) {
-        SetDesktopOpener([this](const QUrl& url, std::string* why) {
+        before_ = SetDesktopOpener([this](const QUrl& url, std::string* why) {
             if (!failing_)
                 for (const char* s : schemes_)
                     if (url.scheme() == QLatin1String(s)) {
@@ -27,7 +28,7 @@ public:
             return false;
         });
     }
-    ~TRecordingViewer() { SetDesktopOpener(nullptr); }
+    ~TRecordingViewer() { SetDesktopOpener(std::move(before_)); }
     TRecordingViewer(const TRecordingViewer&) = delete;
     TRecordingViewer& operator=(const TRecordingViewer&) = delete;
 
@@ -39,4 +40,15 @@ public:
 private:
     std::vector<const char*> schemes_;
     bool failing_ = false;
+    TDesktopOpener before_;
 };
+
+// The window tests' desktop has no programs: nothing a test makes open
+// (help, a link, a workbook) launches anything real. A test that wants the
+// real opener puts it back for its own span.
+inline void OpenNothingOnTheDesktop() {
+    SetDesktopOpener([](const QUrl&, std::string* why) {
+        if (why) *why = "no program for it is installed";
+        return false;
+    });
+}

@@ -28,7 +28,7 @@ namespace scan_windows_test {
 class ScanWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDesktopOpener([this](const QUrl& url, std::string* why) {
+        before_ = SetDesktopOpener([this](const QUrl& url, std::string* why) {
             opened.push_back(url.toLocalFile().toStdString());
             if (!opener_fails) return true;
             *why = "no program for it is installed";
@@ -36,11 +36,12 @@ protected:
         });
     }
     void TearDown() override {
-        SetDesktopOpener(nullptr);
+        SetDesktopOpener(std::move(before_));
     }
     TTestBase base_;
     std::vector<std::string> opened;
     bool opener_fails = false;
+    TDesktopOpener before_;
 };
 
 // The workbook read back without the writer: the zip's members through
