@@ -23,6 +23,18 @@ class Help : public ::testing::Test, protected TTestBase {
 protected:
     void NoViewer() { viewer_.Fail(); }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "QV.INI") << text; }
+    // Opens the Getting Started page; the text of the box that tells of a
+    // failure, closed by its OK.
+    QString GettingStartedBoxText() {
+        QString shown;
+        WhenModalShown([&](QWidget* box) {
+            ASSERT_NE(box, nullptr);
+            shown = box->findChild<QLabel*>("MessageLabel")->text();
+            QTest::mouseClick(box->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        OpenGettingStarted();
+        return shown;
+    }
 
     TRecordingViewer viewer_{"file", "http", "https"};
     TScriptedPrompt prompt_;
@@ -81,13 +93,7 @@ TEST_F(Help, TheWebPagesComeFromTheSettingsAndOnlyWebAddressesOpen) {
 TEST_F(Help, ABrowserThatDoesNotStartShowsTheErrorCode) {
     WriteIni("[Help]\nGettingStarted=http://quovane.example/start\n");
     NoViewer();
-    QString shown;
-    WhenModalShown([&](QWidget* box) {
-        ASSERT_NE(box, nullptr);
-        shown = box->findChild<QLabel*>("MessageLabel")->text();
-        QTest::mouseClick(box->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-    });
-    OpenGettingStarted();
+    const QString shown = GettingStartedBoxText();
     EXPECT_TRUE(shown.startsWith("Unabled to launch browser. Error code #")) << shown.toStdString();
 }
 
@@ -120,13 +126,7 @@ TEST_F(Help, AnOpenerThatStartsButFindsNoProgramIsToldWithItsReason) {
     EXPECT_NE(prompt_.messages[0].find("no program for it is installed"), std::string::npos) << prompt_.messages[0];
 
     WriteIni("[Help]\nGettingStarted=http://quovane.example/start\n");
-    QString shown;
-    WhenModalShown([&](QWidget* box) {
-        ASSERT_NE(box, nullptr);
-        shown = box->findChild<QLabel*>("MessageLabel")->text();
-        QTest::mouseClick(box->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-    });
-    OpenGettingStarted();
+    const QString shown = GettingStartedBoxText();
     EXPECT_EQ(shown, "Unabled to launch browser. Error code #31");
 
     answer(0);
