@@ -128,16 +128,8 @@ TEST_F(OptionDialogsInMainWindow, WaveBandOptionsFromABandButton) {
 }
 
 TEST_F(OptionDialogsInMainWindow, TamtickSetupWhenATickChartOpens) {
-    TChartRec rec;
-    rec.SetName("Ticks");
-    rec.Type = 'D';
-    rec.PortfolioNo = charts_->demo;
-    rec.Vendor = "XT";
-    rec.Dir = charts_->data.string();
-    rec.File = "TICKS";
-    rec.Insert(charts_->db);
     TChartOpenRequest request;
-    request.chart_no = 4;
+    request.chart_no = charts_->AddTickChart(charts_->demo, "TICKS");
     request.vendor = "XT";
 
     // Cancel: the current tool goes and no tick chart opens.

@@ -19,6 +19,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/window_kinds.h"
 #include "shell/tests/shell_test_app.h"
+#include "shell/tests/workspace_menu_steps.h"
 #include "core/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -82,12 +83,6 @@ std::string Raw(const pugi::xml_node& n) {
     return s.str();
 }
 
-QAction* MenuAction(TQuovaneMainForm& main, const QString& text) {
-    for (QAction* a : main.findChildren<QAction*>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
 // The second owner's pane: keeps its element and writes it back.
 class TOtherOwnersPane : public TTimeStudyAnalysis {
 public:
@@ -146,19 +141,7 @@ protected:
         UseExeFolder("");
         fs::remove_all(base_);
     }
-    void OpenThroughTheMenu(TQuovaneMainForm& main, const fs::path& file) {
-        WhenModalShown([file](QWidget* w) {
-            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
-            ASSERT_NE(d, nullptr);
-            d->SetFolder(file.parent_path().string());
-            d->FileList->SelectName(QString::fromStdString(file.filename().string()));
-            QListWidgetItem* item = d->FileList->currentItem();
-            ASSERT_NE(item, nullptr);
-            emit d->FileList->itemDoubleClicked(item);
-        });
-        MenuAction(main, "&Open Workspace...")->trigger();
-        QApplication::processEvents();
-    }
+    void OpenThroughTheMenu(TQuovaneMainForm& main, const fs::path& file) { OpenWorkspaceThroughTheMenu(main, file); }
     // Writes a workspace of the chart as `name` and opens it in `main`
     // through its menu; the chart window it opened.
     TChartChildWindow* OpenWorkspaceFile(TQuovaneMainForm& main, const char* name, bool with_studies) {

@@ -26,6 +26,7 @@
 #include "live/ui/alert_service.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/workspace_menu_steps.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -77,12 +78,6 @@ std::vector<std::string> Elements(const fs::path& path) {
     for (pugi::xml_node n : ws.children())
         if (n.type() == pugi::node_element) out.push_back(Raw(n));
     return out;
-}
-
-QAction* MenuAction(TQuovaneMainForm& main, const QString& text) {
-    for (QAction* a : main.findChildren<QAction*>())
-        if (a->text() == text) return a;
-    return nullptr;
 }
 
 class WorkspaceLiveRoundTrip : public TDemoChartFixture {
@@ -165,20 +160,7 @@ protected:
     }
 
     // "Open Workspace..." from the Workspaces menu, the file picked in the dialog.
-    void OpenThroughTheMenu() {
-        const fs::path file = path_;
-        WhenModalShown([file](QWidget* w) {
-            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
-            ASSERT_NE(d, nullptr);
-            d->SetFolder(file.parent_path().string());
-            d->FileList->SelectName(QString::fromStdString(file.filename().string()));
-            QListWidgetItem* item = d->FileList->currentItem();
-            ASSERT_NE(item, nullptr);
-            emit d->FileList->itemDoubleClicked(item);
-        });
-        MenuAction(*main_, "&Open Workspace...")->trigger();
-        QApplication::processEvents();
-    }
+    void OpenThroughTheMenu() { OpenWorkspaceThroughTheMenu(*main_, path_); }
 
     // The window of the tab whose caption starts with `title`.
     TChartChildWindow* Window(const std::string& title) const {

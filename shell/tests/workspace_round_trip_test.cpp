@@ -25,6 +25,7 @@
 #include "core/tests/csi_fixture.h"
 #include "core/ui/tests/qt_test_support.h"   // WhenModalShown only: the shell has its own application
 #include "shell/tests/shell_test_app.h"
+#include "shell/tests/workspace_menu_steps.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "core/ui/file_list_boxes.h"
@@ -138,12 +139,6 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
-QAction* MenuAction(TQuovaneMainForm& main, const QString& text) {
-    for (QAction* a : main.findChildren<QAction*>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
 class WorkspaceRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -184,19 +179,7 @@ protected:
         fs::remove_all(base_);
     }
     // "Open Workspace..." from the menu, the file picked in the dialog.
-    void OpenThroughTheMenu(TQuovaneMainForm& main, const fs::path& file) {
-        WhenModalShown([file](QWidget* w) {
-            auto* d = qobject_cast<TManageWorkspacesForm*>(w);
-            ASSERT_NE(d, nullptr);
-            d->SetFolder(file.parent_path().string());
-            d->FileList->SelectName(QString::fromStdString(file.filename().string()));
-            QListWidgetItem* item = d->FileList->currentItem();
-            ASSERT_NE(item, nullptr);
-            emit d->FileList->itemDoubleClicked(item);
-        });
-        MenuAction(main, "&Open Workspace...")->trigger();
-        QApplication::processEvents();
-    }
+    void OpenThroughTheMenu(TQuovaneMainForm& main, const fs::path& file) { OpenWorkspaceThroughTheMenu(main, file); }
     // Beta in a chart window with its tab, as "New Chart..." opens it.
     TChartChildWindow* OpenBeta(TQuovaneMainForm& main) const {
         TChartOpenRequest request;

@@ -38,14 +38,7 @@ protected:
     DayLevelsAndOverlays() : charts_(root_) {
         RegisterChartWindowKind();
         // A tick chart in the second portfolio, which overlays refuse.
-        TChartRec rec;
-        rec.SetName("Ticks");
-        rec.Type = 'D';
-        rec.PortfolioNo = charts_.empty;
-        rec.Vendor = "XT";
-        rec.Dir = charts_.data.string();
-        rec.File = "GAMMA CO";
-        rec.Insert(charts_.db);
+        charts_.AddTickChart(charts_.empty, "GAMMA CO");
     }
     ~DayLevelsAndOverlays() override {
         WindowKinds().new_chart = nullptr;

@@ -38,6 +38,20 @@ struct TDemoCharts {
         rec.Insert(db);
     }
 
+    // A tick chart "Ticks" of `file` (a tick file's name) in `portfolio`;
+    // returns its chart number.
+    int32_t AddTickChart(int32_t portfolio, const std::string& file) const {
+        TChartRec rec;
+        rec.SetName("Ticks");
+        rec.Type = 'D';
+        rec.PortfolioNo = portfolio;
+        rec.Vendor = "XT";
+        rec.Dir = data.string();
+        rec.File = file;
+        rec.Insert(db);
+        return rec.GetKey();
+    }
+
     std::filesystem::path db, data;
     int32_t demo = 0, empty = 0;
 };

@@ -246,15 +246,7 @@ TEST_P(FieldWalkOtherWays, MatrixCycleCellsRefuseWhatIsNoWholeNumber) {
 // "Tamtick Setup", shown when a tick chart is opened, swept as the dialogs
 // of the menus are: each value refused naming the field or kept.
 TEST_P(FieldWalkOtherWays, TamtickSetupRefusesOrKeepsWhatWasTyped) {
-    TChartRec rec;
-    rec.SetName("Ticks");
-    rec.Type = 'D';
-    rec.PortfolioNo = charts_->demo;
-    rec.Vendor = "XT";
-    rec.Dir = charts_->data.string();
-    rec.File = "TICKS";
-    rec.Insert(charts_->db);
-    const int32_t chart_no = rec.GetKey();
+    const int32_t chart_no = charts_->AddTickChart(charts_->demo, "TICKS");
     const TOpener opener{"New Chart of a tick file", [this, chart_no] {
                              TChartOpenRequest request;
                              request.chart_no = chart_no;
