@@ -64,9 +64,18 @@ int TCanvas::TextHeight(const QString&) const { return Metrics().height(); }
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
     if (brush.style() != Qt::NoBrush) painter_.fillRect(QRect(left, top, right - left, bottom - top), brush);
-    if (pen.style() != Qt::NoPen) {
-        UsePen();
-        painter_.setBrush(Qt::NoBrush);
+    if (pen.style() == Qt::NoPen) return;
+    UsePen();
+    painter_.setBrush(Qt::NoBrush);
+    const int width = painter_.pen().width();
+    if (width <= 1) {
         painter_.drawRect(left, top, right - left - 1, bottom - top - 1);
+        return;
     }
+    // A wider pen is centred on its path: the path runs half the width
+    // inside the edges, so the outline lies inside the rectangle as a
+    // screen pixel's does, and a pane clipped to its rectangle keeps all of it.
+    const double half = width / 2.0;
+    const QRectF path(left + half, top + half, std::max(right - left - width, 0), std::max(bottom - top - width, 0));
+    painter_.drawRect(path);
 }

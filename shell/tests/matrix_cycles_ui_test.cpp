@@ -19,6 +19,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/printed_lines.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -38,6 +39,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +52,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -195,6 +200,64 @@ TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace
     std::stringstream text;
     text << saved.rdbuf();
     EXPECT_NE(text.str().find("<Inversion Date=\""), std::string::npos);
+}
+
+// The cycles' marks printed at the printer's resolution keep the thickness
+// they have on the screen: at 600 and 1200 dpi the ranges of the mid-term
+// (circles) and long-term (squares) cycles are as many times wider as the
+// page's pixels are smaller.
+TEST_F(MatrixCyclesWindows, PrintedMarksKeepTheirScreenThickness) {
+    // One point 20 days after each anchor, its range 20 days to either side:
+    // lines much longer than the marks, clear of the next anchor's.
+    for (const char* file : {"Cycle2.mc", "Cycle3.mc"})
+        std::ofstream(base_ / "MatrixCycles" / "Markets" / "Demo" / file) << "1,20,0,40\n";
+    box_->View().SetRange(270, 400);
+    RunMenu(TCommandId::MatrixCyclesAction);
+    TMatrixCyclesForm* form = MatrixCyclesWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    auto* folders = Child<QComboBox>(form, "FoldersComboBox");
+    ASSERT_GE(folders->findText("Demo"), 0);
+    folders->setCurrentIndex(folders->findText("Demo"));
+    // Colours nothing else on the chart is drawn in.
+    const int32_t fuchsia = 0xFF00FF, blue = 0xFF0000;
+    const auto& basic = TColorCombo::BasicColors();
+    auto basic_index = [&](int32_t c) { return static_cast<int>(std::find(basic.begin(), basic.end(), c) - basic.begin()); };
+    Child<QCheckBox>(form, "MidTermSelectedCheckBox")->setChecked(true);
+    Child<TColorCombo>(form, "MidTermColorComboBox")->setCurrentIndex(basic_index(fuchsia));
+    Child<QCheckBox>(form, "LongTermSelectedCheckBox")->setChecked(true);
+    Child<TColorCombo>(form, "LongTermColorComboBox")->setCurrentIndex(basic_index(blue));
+    Child<QPushButton>(form, "cmdOK")->click();
+    QApplication::processEvents();
+    window_->RepaintChart();
+    ASSERT_TRUE(Manager().MidTerm->Selected && Manager().LongTerm->Selected);
+
+    struct TMarkKind {
+        const char* what;
+        QRgb color;
+        int width;  // in screen pixels
+    };
+    const TMarkKind kinds[] = {{"mid-term range", qRgb(255, 0, 255), 2}, {"long-term range", qRgb(0, 0, 255), 2}};
+    const QImage shown = box_->Image().convertToFormat(QImage::Format_RGB32);
+    for (const TMarkKind& k : kinds)
+        EXPECT_EQ(printed_lines::LineThickness(shown, shown.rect(), k.color, true), k.width) << k.what << " on the screen";
+    const int screen_dpi = window_->logicalDpiX();
+    for (const int dpi : {96, 600, 1200}) {
+        QImage page(4 * dpi + dpi / 2, 4 * dpi + dpi / 2, QImage::Format_RGB32);
+        page.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        page.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            window_->PrintToRect(painter, QRect(dpi / 4, dpi / 4, 4 * dpi, 4 * dpi));
+        }
+        const TPixelRect& r = box_->PrintRect();
+        const QRect chart_area(r.left, r.top, r.Width(), r.Height());
+        for (const TMarkKind& k : kinds) {
+            const int expected = static_cast<int>(std::lround(static_cast<double>(k.width) * dpi / screen_dpi));
+            EXPECT_NEAR(printed_lines::LineThickness(page, chart_area, k.color, true), expected, 1)
+                << k.what << " at " << dpi << " dpi";
+        }
+    }
 }
 
 TEST_F(MatrixCyclesWindows, FontColourAndEffectsKeptThroughAWorkspace) {

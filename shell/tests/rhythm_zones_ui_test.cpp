@@ -18,6 +18,7 @@
 #include "core/ui/tests/text_recorder.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
+#include "shell/tests/printed_lines.h"
 #include "shell/tests/run_command.h"
 #include "shell/print_layout.h"
 #include "shell/tests/window_place_checks.h"
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -499,49 +501,43 @@ TEST_F(RhythmZonesFromMainWindow, TimeStudyPaneSharesASmallWindowsHeight) {
 
 namespace rz_pen_test {
 
-// The thickness across a straight line of `color` in `area`: the longest run
-// of the colour along the line's direction is taken as the line, and the
-// colour's run across it is measured at nine points along it; the median
-// passes over a mark crossing it or a tick joining it.
-int LineThickness(const QImage& page, const QRect& area, QRgb color, bool horizontal) {
-    const QRect a = area.intersected(page.rect());
-    auto is = [&](int along, int across) {
-        return horizontal ? page.pixel(along, across) == color : page.pixel(across, along) == color;
-    };
-    const int along_first = horizontal ? a.left() : a.top(), along_last = horizontal ? a.right() : a.bottom();
-    const int across_first = horizontal ? a.top() : a.left(), across_last = horizontal ? a.bottom() : a.right();
-    int best = 0, best_at = -1, best_start = 0;
-    for (int c = across_first; c <= across_last; ++c) {
-        int run = 0;
-        for (int l = along_first; l <= along_last; ++l) {
-            run = is(l, c) ? run + 1 : 0;
-            if (run > best) best = run, best_at = c, best_start = l - run + 1;
-        }
-    }
-    if (best_at < 0) return 0;
-    std::vector<int> widths;
-    for (int k = 1; k <= 9; ++k) {
-        const int l = best_start + best * k / 10;
-        int from = best_at, to = best_at;
-        while (from > across_first && is(l, from - 1)) --from;
-        while (to < across_last && is(l, to + 1)) ++to;
-        widths.push_back(to - from + 1);
-    }
-    std::sort(widths.begin(), widths.end());
-    return widths[widths.size() / 2];
-}
-
 QRect AreaOf(const TPixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 }  // namespace rz_pen_test
 
 class PrintedPens : public RhythmZonesFromMainWindow {
 protected:
+    void SetUp() override {
+        RhythmZonesFromMainWindow::SetUp();
+        // Swings of unequal lengths in bars and price, so that both zones
+        // have a width to draw: the demo's even swings give zones of one
+        // date and one price. The reference pivots and the marker's pivots
+        // stay at 300, 350 and 380.
+        auto m = std::make_unique<swing_fixtures::TListManager>(MakeSwingsPane(*box_), &box_->GetState());
+        const TChart& chart = *box_->GetChart();
+        m->lists[1] = swing_fixtures::PivotsAt(chart, {300, 306, 321, 329, 344, 350, 357, 371, 380, 390}, true);
+        m->lists[2] = swing_fixtures::PivotsAt(chart, {300, 350, 380}, true);
+        InstallSwingsManager(*box_, std::move(m));
+        box_->View().SetRange(280, 400);
+    }
     void TearDown() override {
         RhythmZonesFromMainWindow::TearDown();
         SetHistogramAnalysisMaker(nullptr);
         ClearIndicatorOptionForms();
         for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
+    }
+    // The pane's tab clicked, as the user brings a pane to the front: the
+    // page shows the front pane of tabbed panes.
+    void BringToFront(TQvTimeStudyBox* pane) {
+        auto* tabs = window_->findChild<QTabBar*>();
+        ASSERT_TRUE(tabs);
+        int index = -1;
+        for (int i = 1; i <= window_->TimeStudies().PaneCount(); ++i)
+            if (window_->TimeStudies().PaneAt(i) == pane) index = i - 1;
+        ASSERT_GE(index, 0);
+        if (tabs->currentIndex() != index) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tabs->currentIndex(), index);
     }
 };
 
@@ -551,9 +547,10 @@ protected:
 // pixels are smaller; on the screen the lines keep their widths.
 TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
     using namespace rz_pen_test;
+    using printed_lines::LineThickness;
     RegisterStudies();
-    Run(TCommandId::PRZAction);
     OpenTrzPane();
+    Run(TCommandId::PRZAction);   // projected from the marker's pivot too
     WhenModalShown([](QWidget* w) {
         auto* form = qobject_cast<QDialog*>(w);
         ASSERT_TRUE(form);
@@ -568,18 +565,28 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
     TQvTimeStudyBox* trz = window_->TimeStudies().PaneAt(1);
     TQvTimeStudyBox* rsi = window_->TimeStudies().PaneAt(2);
     ASSERT_TRUE(dynamic_cast<TTRZReport*>(trz->Analysis()));
+    ASSERT_TRUE(dynamic_cast<TPRZReport*>(prz->Analysis()));
 
-    const QRgb silver = qRgb(192, 192, 192);
+    const QRgb purple = qRgb(128, 0, 128), teal = qRgb(0, 128, 128), silver = qRgb(192, 192, 192), black = qRgb(0, 0, 0);
     struct TLineKind {
         const char* what;
         QWidget* pane;
+        TQvTimeStudyBox* front;  // the tabbed pane the page shows
         std::function<TPixelRect()> printed;
         QRgb color;
         bool horizontal;
         int width;  // in screen pixels
     };
+    // The PRZ column's zones stand upright, retracements in teal left of the
+    // middle, alternates in purple right of it; the TRZ pane's lie across,
+    // retracements in purple above the middle, alternates in teal below.
     const TLineKind kinds[] = {
-        {"RSI band level", rsi, [rsi] { return rsi->PrintRect(); }, silver, true, 1},
+        {"PRZ retracement zone", prz, trz, [prz] { return prz->PrintRect(); }, teal, false, 2},
+        {"PRZ alternate zone", prz, trz, [prz] { return prz->PrintRect(); }, purple, false, 2},
+        {"TRZ retracement zone", trz, trz, [trz] { return trz->PrintRect(); }, purple, true, 2},
+        {"TRZ alternate zone", trz, trz, [trz] { return trz->PrintRect(); }, teal, true, 2},
+        {"TRZ pane's frame", trz, trz, [trz] { return trz->PrintRect(); }, black, false, 1},
+        {"RSI band level", rsi, rsi, [rsi] { return rsi->PrintRect(); }, silver, true, 1},
     };
     // On the screen.
     for (const TLineKind& k : kinds) {
@@ -592,12 +599,15 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
         QImage page(4 * dpi + dpi / 2, 4 * dpi + dpi / 2, QImage::Format_RGB32);
         page.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
         page.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-        page.fill(Qt::white);
-        {
-            QPainter painter(&page);
-            window_->PrintToRect(painter, QRect(dpi / 4, dpi / 4, 4 * dpi, 4 * dpi));
-        }
+        TQvTimeStudyBox* printed_front = nullptr;
         for (const TLineKind& k : kinds) {
+            if (k.front != printed_front) {
+                BringToFront(k.front);
+                page.fill(Qt::white);
+                QPainter painter(&page);
+                window_->PrintToRect(painter, QRect(dpi / 4, dpi / 4, 4 * dpi, 4 * dpi));
+                printed_front = k.front;
+            }
             const int expected = static_cast<int>(std::lround(static_cast<double>(k.width) * dpi / screen_dpi));
             const int drawn = LineThickness(page, AreaOf(k.printed()), k.color, k.horizontal);
             EXPECT_NEAR(drawn, expected, 1) << k.what << " at " << dpi << " dpi";

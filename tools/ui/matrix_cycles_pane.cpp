@@ -34,6 +34,8 @@ void PaintBracketCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle, i
     const int h = canvas.TextHeight("99");
     const bool square = dynamic_cast<TLongTermMatrixCycle*>(&cycle) != nullptr;
     const bool circle = dynamic_cast<TMidTermMatrixCycle*>(&cycle) != nullptr;
+    // The marker's size in screen pixels, at the target's resolution as its pen and its number are.
+    const int m = canvas.Context().Scaled(9), d = canvas.Context().Scaled(11);
     for (TMatrixDataPoint& p : cycle.Points) {
         const int x1 = view.DateToX(p.Date1), x2 = view.DateToX(p.Date2), x3 = view.DateToX(p.Date3);
         if (!MatrixPixelUsable(x1) || !MatrixPixelUsable(x2) || !MatrixPixelUsable(x3)) continue;
@@ -47,15 +49,15 @@ void PaintBracketCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle, i
         p.Y = label_row + h / 2;
         canvas.UsePen();
         painter.setBrush(Qt::NoBrush);
-        if (square) painter.drawRect(QRect(QPoint(x1 - 9, r - 9), QPoint(x1 + 9, r + 9)));
-        else if (circle) painter.drawEllipse(QRect(QPoint(x1 - 9, r - 9), QPoint(x1 + 9, r + 9)));
-        else painter.drawPolyline(QPolygon({QPoint(x1 - 11, r), QPoint(x1, r - 9), QPoint(x1 + 11, r),
-                                            QPoint(x1, r + 9), QPoint(x1 - 11, r)}));
-        const int tick = up ? 9 : -9;
-        canvas.MoveTo(x1 - 9, r);
+        if (square) painter.drawRect(QRect(QPoint(x1 - m, r - m), QPoint(x1 + m, r + m)));
+        else if (circle) painter.drawEllipse(QRect(QPoint(x1 - m, r - m), QPoint(x1 + m, r + m)));
+        else painter.drawPolyline(QPolygon({QPoint(x1 - d, r), QPoint(x1, r - m), QPoint(x1 + d, r),
+                                            QPoint(x1, r + m), QPoint(x1 - d, r)}));
+        const int tick = up ? m : -m;
+        canvas.MoveTo(x1 - m, r);
         canvas.LineTo(x2, r);
         canvas.LineTo(x2, r + tick);
-        canvas.MoveTo(x1 + 9, r);
+        canvas.MoveTo(x1 + m, r);
         canvas.LineTo(x3, r);
         canvas.LineTo(x3, r + tick);
     }
@@ -117,8 +119,11 @@ void PaintMatrixCycles(TCanvas& canvas, TQvChartBox& box, TMatrixCycleManager& m
     const QPen pen = canvas.pen;
     const QColor font_color = canvas.font_color;
     const int draw_top = box.Scale().GetDrawTop();
-    int top = view.SumTopRequests(1) + draw_top + 3;
-    int bottom = draw_top + box.Scale().GetDrawHeight() - view.SumBottomRequests(1) - 3;
+    // The bands' heights are screen pixels, laid out at the target's
+    // resolution as the numbers written in them are.
+    const TPaintContext& target = canvas.Context();
+    int top = view.SumTopRequests(1) + draw_top + target.Scaled(3);
+    int bottom = draw_top + box.Scale().GetDrawHeight() - view.SumBottomRequests(1) - target.Scaled(3);
     const bool calendar = box.GetState().IsCalendarDays();
     if (view.GetChart()) {
         for (const auto& cycle : manager.Cycles) {
@@ -129,8 +134,8 @@ void PaintMatrixCycles(TCanvas& canvas, TQvChartBox& box, TMatrixCycleManager& m
                 PaintShortTermCycle(canvas, view, *cycle, top, bottom, calendar);
             else
                 PaintBracketCycle(canvas, view, *cycle, top, bottom);
-            top += cycle->BandHeight();
-            bottom -= cycle->BandHeight();
+            top += target.Scaled(cycle->BandHeight());
+            bottom -= target.Scaled(cycle->BandHeight());
         }
     }
     canvas.pen = pen;
