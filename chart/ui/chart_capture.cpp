@@ -215,11 +215,23 @@ void TChartChildWindow::PrintToRect(QPainter& painter, const QRect& rect) {
     int columns_right = chart.right;
     for (const TCaptureRect* r : {&layout.price_label, &layout.prz, &layout.cpp})
         if (r->Width() > 0) columns_right = r->right;
+    // A screen pixel wide at the page's resolution, its ink wholly inside the
+    // frame's edges (the pen's path runs half its width in), so none falls
+    // outside the page's rectangle.
     painter.save();
     painter.setClipping(false);
-    painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
-    painter.drawPolyline(QPolygon({QPoint(columns_right, chart.bottom), QPoint(chart.left, chart.bottom),
-                                   QPoint(chart.left, chart.top), QPoint(columns_right, chart.top)}));
+    const int frame = context.Scaled(1);
+    if (frame <= 1) {
+        painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
+        painter.drawPolyline(QPolygon({QPoint(columns_right, chart.bottom), QPoint(chart.left, chart.bottom),
+                                       QPoint(chart.left, chart.top), QPoint(columns_right, chart.top)}));
+    } else {
+        painter.setPen(QPen(Qt::black, frame, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const double half = frame / 2.0, right = columns_right + 1.0;
+        const double left = chart.left + half, top = chart.top + half, bottom = chart.bottom + 1.0 - half;
+        painter.drawPolyline(QPolygonF({QPointF(right, bottom), QPointF(left, bottom), QPointF(left, top),
+                                        QPointF(right, top)}));
+    }
     painter.restore();
 
     print_pane(price_box_, layout.price_axis);

@@ -612,5 +612,11 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
             const int drawn = LineThickness(page, AreaOf(k.printed()), k.color, k.horizontal);
             EXPECT_NEAR(drawn, expected, 1) << k.what << " at " << dpi << " dpi";
         }
+        // The chart area's frame: a screen pixel wide, inside the chart's edge.
+        const int frame = static_cast<int>(std::lround(static_cast<double>(dpi) / screen_dpi));
+        const QRect chart = AreaOf(window_->ChartBox()->PrintRect());
+        const QRect left_edge(chart.left(), chart.top(), 3 * frame + 2, chart.height());
+        EXPECT_NEAR(LineThickness(page, left_edge, black, false), std::max(frame, 1), 1)
+            << "the chart area's frame at " << dpi << " dpi";
     }
 }
