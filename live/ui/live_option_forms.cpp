@@ -41,11 +41,14 @@ QSpinBox* NamedSpin(const char* name, int low, int high, const char* caption) {
     return spin;
 }
 
-// "OK" and "Cancel" at the bottom right; OK runs `save` and closes.
+// "OK" and "Cancel" at the bottom right; OK runs `save` and closes. OK is
+// the dialog's default button: Enter in a field presses it, as in every
+// other dialog of the program.
 void AddOkCancel(QDialog* dialog, QBoxLayout* layout, std::function<void()> save) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     QPushButton* ok = MakeDialogButton(dialog, "OK", "OKButton");
+    ok->setDefault(true);
     QPushButton* cancel = MakeDialogButton(dialog, "Cancel", "CancelButton");
     row->addWidget(ok);
     row->addWidget(cancel);
