@@ -464,8 +464,20 @@ protected:
         QTest::keyClick(target, Qt::Key_Delete);
         QTest::keyClicks(target, text);
     }
+    // The button that takes what was typed: the one named `ok_name_`, else the dialog's OK.
+    QPushButton* TakingButton(QDialog& d) const {
+        if (ok_name_.empty()) return OkButtonOf(d);
+        auto* b = d.findChild<QPushButton*>(QString::fromStdString(ok_name_));
+        return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+    }
+    // Whether the button that takes what was typed is there but grey.
+    bool TakingButtonGrey(QDialog& d) const {
+        if (ok_name_.empty()) return false;
+        auto* b = d.findChild<QPushButton*>(QString::fromStdString(ok_name_));
+        return b && b->isVisible() && !b->isEnabled();
+    }
     void PressOk(QDialog& d, bool by_mouse) {
-        QPushButton* ok = OkButtonOf(d);
+        QPushButton* ok = TakingButton(d);
         if (!ok) return;
         if (by_mouse) {
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -526,7 +538,30 @@ protected:
             bool mouse = by_mouse;
             for (size_t round = 0; round <= fields.size() + 1 && d.isVisible(); ++round) {
                 const size_t told = prompt_->messages.size();
+                if (TakingButtonGrey(d)) {
+                    // A button that takes the fields only while they hold
+                    // numbers stays grey: what was typed is no number of a
+                    // field, stays shown, and nothing is written.
+                    const std::string row = opener.path + " [" + d.windowTitle().toStdString() + "] <- '" + value + "'" + how;
+                    for (QWidget* f : typed_into) {
+                        double typed = 0;
+                        if (numtext::ReadTyped(value, typed) && Takes(f, typed))
+                            ADD_FAILURE() << row << ", " << NumberFieldCaption(f).toStdString() << ": "
+                                          << ok_name_ << " went grey on " << typed << ", a number of its range";
+                        EXPECT_EQ(FieldText(f), QString(value)) << row << ": the text typed went";
+                    }
+                    EXPECT_EQ(Stored(), before) << row << ": a grey " << ok_name_ << " wrote to a file";
+                    for (QWidget* f : typed_into) {
+                        refused.insert(f);
+                        TypeInto(f, was[f]);
+                    }
+                    ++refusals_;
+                    continue;
+                }
                 PressOk(d, mouse);
+                // A dialog whose button keeps it open once it has taken the fields is closed as a user then does.
+                if (d.isVisible() && finish_ && prompt_->messages.size() == told) finish_(d);
+                QApplication::processEvents();
                 if (!d.isVisible()) break;
                 if (!mouse && prompt_->messages.size() == told) {
                     // Enter presses no button here: noted, and OK is clicked instead.
@@ -625,6 +660,11 @@ protected:
     std::function<bool(QDialog&)> step_;
     // What a user does in the dialog walked before typing (a box unticked, a column chosen).
     std::function<void(QDialog&)> prepare_;
+    // For a dialog whose button that takes the fields is no OK (a "Save"): its object name.
+    std::string ok_name_;
+    // For a dialog that stays open once that button has taken the fields:
+    // closes it as a user does (its Close, enabled only once nothing is left unsaved).
+    std::function<void(QDialog&)> finish_;
     bool list_ = std::getenv("QV_SWEEP_LIST") != nullptr;
     int refusals_ = 0;
     int kept_rows_ = 0;

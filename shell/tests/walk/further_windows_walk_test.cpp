@@ -8,6 +8,7 @@
 // comma locale, typed as keys into the widget that has the keyboard. With
 // QV_SWEEP_LIST set, the windows and the fields reached are printed.
 #include "core/ini_access.h"
+#include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/field_sweep_fixture.h"
 #include "shell/ui/capture_setup_form.h"
@@ -20,6 +21,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -32,7 +36,19 @@
 
 namespace field_sweep_ui_test {
 
-enum class TFurtherWindow { kAtrPanelBandOff, kCaptureSize, kPercentOfPrice, kAtrAlert, kSwingTable, kFibPriceBarWidth };
+enum class TFurtherWindow {
+    kAtrPanelBandOff,
+    kCaptureSize,
+    kPercentOfPrice,
+    kAtrAlert,
+    kSwingTable,
+    kFibPriceBarWidth,
+    kAutoUpdateOptions,
+    kESignalSettings,
+    kQuoteComSettings,
+    kAutoFlipInterval,
+    kConfiguration,
+};
 
 struct TFurtherRow {
     TFurtherWindow window;
@@ -43,6 +59,11 @@ const TFurtherRow kFurtherRows[] = {
     {TFurtherWindow::kAtrPanelBandOff, "AtrPanelBandOff"}, {TFurtherWindow::kCaptureSize, "CaptureSize"},
     {TFurtherWindow::kPercentOfPrice, "PercentOfPrice"},   {TFurtherWindow::kAtrAlert, "AtrAlert"},
     {TFurtherWindow::kSwingTable, "SwingTable"},           {TFurtherWindow::kFibPriceBarWidth, "FibPriceBarWidth"},
+    {TFurtherWindow::kAutoUpdateOptions, "AutoUpdateOptions"},
+    {TFurtherWindow::kESignalSettings, "ESignalSettings"},
+    {TFurtherWindow::kQuoteComSettings, "QuoteComSettings"},
+    {TFurtherWindow::kAutoFlipInterval, "AutoFlipInterval"},
+    {TFurtherWindow::kConfiguration, "Configuration"},
 };
 
 class FurtherFieldWalk : public FieldSweepBase,
@@ -57,6 +78,15 @@ protected:
                 return o;
         ADD_FAILURE() << "no way in ends with \"" << ending << "\"";
         return {ending, [] {}};
+    }
+
+    // The live-data feed of the installation, as its settings name it; the
+    // running program has no command that chooses it.
+    void ChooseFeed(int feed) {
+        WriteIniInteger("QV.INI", "Livedata", "DataFeed", feed);
+        main_->HandleAppIdle();
+        main_->UpdateCommandStates();
+        ASSERT_EQ(SelectedDataFeed(), feed);
     }
 
     // Every value, OK clicked and Enter, through the dialog `opener` opens;
@@ -247,6 +277,64 @@ TEST_P(FurtherFieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
         case TFurtherWindow::kFibPriceBarWidth:
             WalkBarWidth();
             break;
+        case TFurtherWindow::kAutoUpdateOptions: {
+            // The chart window's auto-update button, right-clicked.
+            const TOpener opener{"Right click on the chart window's AutoUpdateButton", [this] {
+                                     auto* button = window_->findChild<QToolButton*>("AutoUpdateButton");
+                                                                          if (!button || !button->isVisible()) return;
+                                     // Through the window, as the system gives a right click, so that
+                                     // the button hears it as a request for its context menu.
+                                     QWidget* top = button->window();
+                                     QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                                                       button->mapTo(top, QPoint(3, 3)));
+                                 }};
+            WalkDialog(opener, {"Update bars every"}, true);
+            break;
+        }
+        case TFurtherWindow::kESignalSettings:
+            // The menu of a feed shows while that feed is the installation's own.
+            ChooseFeed(kDataFeedESignal);
+            WalkDialog(OpenerEndingWith("eSignal > eSignal Settings..."), {"Time-out (seconds)", "CPU", "Time Slice"},
+                       true);
+            break;
+        case TFurtherWindow::kQuoteComSettings:
+            ChooseFeed(kDataFeedQuoteCom);
+            WalkDialog(OpenerEndingWith("quote.com > Settings..."),
+                       {"% of requested bars", "Try up to (times)", "Pause (miliseconds)",
+                        "Try up to (times for server acknowledgement)"},
+                       true);
+            break;
+        case TFurtherWindow::kAutoFlipInterval: {
+            // The prompt for one number: the menu walk leaves the Workspaces
+            // menu alone, as its items open and close workspaces.
+            const TOpener opener{"Workspaces > Set Auto Flip Interval...", [this] {
+                                     main_->UpdateCommandStates();
+                                     QAction* item = main_->CommandAction(TCommandId::SetAutoFlipIntervalItem);
+                                     if (item && item->isEnabled()) item->trigger();
+                                 }};
+            WalkDialog(opener, {"Interval (seconds)"}, true);
+            break;
+        }
+        case TFurtherWindow::kConfiguration: {
+            // "Live Data" chosen and "Limit bars when loading workspaces"
+            // ticked, as a user does to reach the two counts; "Save" takes
+            // them and keeps the dialog, "Close" then ends it.
+            prepare_ = [](QDialog& d) {
+                if (auto* pages = d.findChild<QTabWidget*>("PageControl")) {
+                    QTabBar* bar = pages->tabBar();
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+                }
+                if (auto* limit = d.findChild<QCheckBox*>("LimitBarsCheckBox"); limit && !limit->isChecked())
+                    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(4, limit->height() / 2));
+            };
+            ok_name_ = "SaveButton";
+            finish_ = [](QDialog& d) {
+                if (auto* close = d.findChild<QPushButton*>("CloseButton"); close && close->isEnabled())
+                    QTest::mouseClick(close, Qt::LeftButton);
+            };
+            WalkDialog(OpenerEndingWith("Tools > Configure..."), {"Bars", "Days"}, false);
+            break;
+        }
     }
 }
 
