@@ -15,7 +15,11 @@
 #include "tools/matrix_cycle_editor.h"
 #include "tools/ui/matrix_cycles_forms.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -265,6 +269,70 @@ TEST_P(FieldWalkOtherWays, TamtickSetupRefusesOrKeepsWhatWasTyped) {
             if (HasFatalFailure()) return;
         }
     if (list_) std::printf("%s [Tamtick Setup]: %d refusals, %d kept rows\n", opener.path.c_str(), refusals_, kept_rows_);
+}
+
+// "Date Count Editor", reached by the "DC" button's "Date Counts" and its
+// "New File": "Add Line" takes the line's "Thickness" as typed; what is no
+// thickness is refused naming the field, which keeps the text, and no line
+// is added.
+TEST_P(FieldWalkOtherWays, DateCountEditorThicknessRefusesOrAddsWhatWasTyped) {
+    const TOpener opener{"DC > Date Counts > New File", [this] {
+                             if (auto* dc = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::cmdDateFileCounts)))
+                                 QTest::mouseClick(dc, Qt::LeftButton);
+                         }};
+    step_ = [](QDialog& d) {
+        if (d.windowTitle() != "Date Counts") return false;
+        if (!d.property("walkStepped").toBool()) {
+            d.setProperty("walkStepped", true);
+            if (auto* add = d.findChild<QPushButton*>("NewFileBtn"))
+                QTimer::singleShot(0, add, [add] { QTest::mouseClick(add, Qt::LeftButton); });
+        }
+        return true;
+    };
+    prepare_ = [](QDialog& d) { EXPECT_TRUE(ActivateForKeys(&d)) << "the editor never took the keyboard"; };
+    int rows = 0;
+    ASSERT_TRUE(WithDialog(opener, [&](QDialog& d) {
+        ASSERT_EQ(d.windowTitle(), "Date Count Editor");
+        const std::vector<QWidget*> fields = NumberFieldsOf(&d);
+        ASSERT_EQ(fields.size(), 1u);
+        QWidget* thickness = fields.front();
+        ASSERT_EQ(NumberFieldCaption(thickness), "Thickness");
+        EXPECT_EQ(PlainNumberControlsOf(&d), std::vector<std::string>{});
+        auto* lines = d.findChild<QListWidget*>();
+        auto* add = d.findChild<QPushButton*>("AddLineBtn");
+        ASSERT_TRUE(lines && add);
+        const QString was = TypedText(thickness);
+        // The table's values and a thickness of the field's range, which none of them is.
+        std::vector<const char*> values(std::begin(kValues), std::end(kValues));
+        values.push_back("3");
+        for (const char* value : values) {
+            const std::string row = std::string("\"Thickness\" <- '") + value + "' (Add Line)";
+            TypeInto(thickness, value);
+            const int count = lines->count();
+            const size_t told = prompt_->messages.size();
+            QTest::mouseClick(add, Qt::LeftButton);
+            QApplication::processEvents();
+            double typed = 0;
+            if (numtext::ReadTyped(value, typed) && Takes(thickness, typed)) {
+                ASSERT_EQ(lines->count(), count + 1) << row << ": no line added";
+                EXPECT_TRUE(lines->item(count)->text().endsWith("," + QString::number(int(typed)))) << row << ": "
+                    << lines->item(count)->text().toStdString();
+                EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+            } else {
+                EXPECT_EQ(lines->count(), count) << row << ": a line was added";
+                ASSERT_EQ(prompt_->messages.size(), told + 1) << row << ": refused without a word";
+                const std::string& said = prompt_->messages.back();
+                EXPECT_NE(said.find("\"Thickness\""), std::string::npos) << row << ": " << said;
+                EXPECT_EQ(said.find("ThicknessSpin"), std::string::npos) << row << ": " << said;
+                EXPECT_EQ(FieldText(thickness), QString(value)) << row << ": the text typed went";
+                EXPECT_TRUE(d.isVisible()) << row;
+                TypeInto(thickness, was);
+            }
+            ++rows;
+            if (list_) std::printf("%s -> %d lines\n", row.c_str(), lines->count());
+        }
+    }));
+    EXPECT_EQ(rows, static_cast<int>(std::size(kValues)) + 1);
 }
 
 // Every number field of every dialog the walk opens is named by what the
