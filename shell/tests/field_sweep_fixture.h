@@ -60,6 +60,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -648,6 +649,65 @@ protected:
         while (window_->TimeStudies().PaneCount() > panes)
             window_->TimeStudies().ClosePane(window_->TimeStudies().PaneAt(window_->TimeStudies().PaneCount()));
         QApplication::processEvents();
+    }
+
+    // A number field of a window that acts on its number once the user gives
+    // it (Enter, or the window's own button), with no dialog's OK to wait for.
+    struct TGivenField {
+        std::string window;                            // as the rows name it
+        std::function<QWidget*()> open;                // the window opened as a user does, keys on it: its field
+        std::function<std::optional<double>()> taken;  // the number the window acts on now
+        std::function<void()> press;                   // the window's own button that takes what was typed
+    };
+    // `value` typed into the field as keys and given by Enter or by the
+    // window's button. Nothing is taken halfway through the typing. A number
+    // of the field: no word, and the window acts on it. Anything else: told,
+    // naming the field as the user reads it; the field keeps the text and the
+    // keyboard, the window stays up acting on what it had, no file changes;
+    // the field's own text typed back is given without a word.
+    void GiveValue(const TGivenField& given, const char* value, bool by_button) {
+        QWidget* field = given.open();
+        ASSERT_TRUE(field) << given.window << " <- '" << value << "': not opened, or no keys for it";
+        const std::string name = NumberFieldCaption(field).toStdString();
+        const std::string row = given.window + ", \"" + name + "\" <- '" + value + "'" +
+                                (by_button ? " (its button)" : " (Enter)");
+        const QString was = TypedText(field);
+        const std::optional<double> acted = given.taken();
+        const auto before = Stored();
+        TypeInto(field, value);
+        EXPECT_EQ(given.taken(), acted) << row << ": taken while it was being typed";
+        const size_t told = prompt_->messages.size();
+        if (by_button) given.press();
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        double typed = 0;
+        std::optional<double> expect = OwnRuleNumber(field, value);
+        if (!expect && numtext::ReadTyped(value, typed) && Takes(field, typed)) expect = typed;
+        if (list_) std::printf("%s\n", row.c_str());
+        if (expect) {
+            EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+            const std::optional<double> now = given.taken();
+            EXPECT_TRUE(now && SameNumber(*now, *expect))
+                << row << ": the window acts on " << (now ? numtext::Shortest(*now) : std::string("nothing"));
+            ++kept_rows_;
+            return;
+        }
+        ASSERT_GT(prompt_->messages.size(), told) << row << ": refused without a word";
+        const std::string& said = prompt_->messages.back();
+        EXPECT_NE(said.find("\"" + name + "\""), std::string::npos) << row << ": " << said;
+        if (!field->objectName().isEmpty())
+            EXPECT_EQ(said.find(field->objectName().toStdString()), std::string::npos) << row << ": " << said;
+        EXPECT_TRUE(field->isVisible()) << row << ": the window went";
+        EXPECT_EQ(TypedText(field).trimmed(), QString(value).trimmed()) << row << ": the text typed went";
+        EXPECT_TRUE(field == QApplication::focusWidget() || field->isAncestorOf(QApplication::focusWidget()))
+            << row << ": the keys went elsewhere";
+        EXPECT_EQ(given.taken(), acted) << row;
+        EXPECT_EQ(Stored(), before) << row << ": a refusal wrote to a file";
+        ++refusals_;
+        TypeInto(field, was);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(prompt_->messages.size(), told + 1) << row << ": its own '" << was.toStdString() << "' was refused";
     }
 
     std::unique_ptr<TNumericLocale> locale_;

@@ -168,7 +168,11 @@ void TfrmAnnDates::BuildControls() {
     interval_label_ = new QLabel("Interval", group);
     bin_minutes_ = new TIntSpinBox(group);
     bin_minutes_->setObjectName("BinMinutesEdit");
-    bin_minutes_->setRange(0, 1440);
+    // A bin of no minutes counts nothing: refused as out of range, never taken in silence.
+    bin_minutes_->setRange(1, 1440);
+    interval_label_->setBuddy(bin_minutes_);
+    // The graph follows a bin size the user has given, never "1" on the way to "15".
+    TakeNumberWhenGiven(bin_minutes_);
     minutes_label_ = new QLabel("minutes", group);
     closing_bars_ = new QCheckBox("Closing Bars", group);
     for (QWidget* w : std::initializer_list<QWidget*>{month_, weekday_, time_of_day_, interval_label_, bin_minutes_,

@@ -159,6 +159,9 @@ TfrmFuturePastDates::TfrmFuturePastDates(QWidget* parent)
     units_->setRange(0, 100000);
     units_label_ = new QLabel("Bars", this);
     units_label_->setObjectName("LabelTimeUnits");
+    units_label_->setBuddy(units_);
+    // The dates follow a count the user has given, never "1" on the way to "15".
+    TakeNumberWhenGiven(units_);
     auto* form = new QFormLayout;
     form->addRow("Reference date", reference_);
     form->addRow(units_label_, units_);
@@ -168,7 +171,10 @@ TfrmFuturePastDates::TfrmFuturePastDates(QWidget* parent)
     help->setObjectName("HelpButton");
     auto* close = new QPushButton("Close", this);
     close->setObjectName("CloseButton");
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // A count that is no number of the field is told and the window stays with it.
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (CheckNumberFields(this)) QWidget::close();
+    });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

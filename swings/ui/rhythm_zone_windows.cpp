@@ -83,12 +83,16 @@ TRhythmZoneWindow::TRhythmZoneWindow(QWidget* parent, const QString& caption, co
     project_from_date_ = new QLabel(this);
     project_from_date_->setObjectName("lblProjectFromDate");
     dates->addWidget(project_from_date_, 1, 1);
-    dates->addWidget(new QLabel("High-Low discard:", this), 2, 0);
+    auto* discard_label = new QLabel("High-Low discard:", this);
+    dates->addWidget(discard_label, 2, 0);
     discard_ = new TIntSpinBox(this);
     discard_->setObjectName("txtHighLowDiscard");
     discard_->setRange(0, 49);
     discard_->setSuffix("%");
     discard_->setValue(10);
+    discard_label->setBuddy(discard_);
+    // The report follows a percent the user has given, never "1" on the way to "15".
+    TakeNumberWhenGiven(discard_);
     dates->addWidget(discard_, 2, 1);
     layout->addLayout(dates);
     extra_ = new QWidget(this);
@@ -106,6 +110,13 @@ TRhythmZoneWindow::TRhythmZoneWindow(QWidget* parent, const QString& caption, co
 TRhythmZoneWindow::~TRhythmZoneWindow() {
     // The chart pane may have gone first (both are children of the chart window).
     if (ListenerId >= 0 && box_alive_) box_alive_->Marker().RemoveListener(ListenerId);
+}
+
+void TRhythmZoneWindow::TakeChoicesAndHide() {
+    // A discard that is no percent of the field is told and the window stays with it.
+    if (!CheckNumberFields(this)) return;
+    ReadChoicesAndRedraw();
+    hide();
 }
 
 void TRhythmZoneWindow::AddButton(QPushButton* button) { buttons_->layout()->addWidget(button); }
@@ -224,10 +235,7 @@ TfrmPriceRhythmZones::TfrmPriceRhythmZones(QWidget* parent)
     AddButton(close_prz);
     AddButton(ok);
     AddButton(help);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        ReadChoicesAndRedraw();
-        hide();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { TakeChoicesAndHide(); });
     connect(close_prz, &QPushButton::clicked, this, [this] {
         if (TQvPriceStudyBox* column = Column()) column->hide();
         if (ChartWindow) ChartWindow->ArrangePanes();
@@ -274,10 +282,7 @@ TfrmTimeRhythmZones::TfrmTimeRhythmZones(QWidget* parent)
     QPushButton* help = rz_windows::Button(this, "Help", "cmdHelp");
     QPushButton* details = rz_windows::Button(this, "Details...", "cmdDetails");
     for (QPushButton* b : {ok, cancel, help, details}) AddButton(b);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        ReadChoicesAndRedraw();
-        hide();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { TakeChoicesAndHide(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (ChartWindow && Pane) ChartWindow->TimeStudies().ClosePane(Pane);
         Pane = nullptr;

@@ -66,6 +66,8 @@ protected:
     virtual void Showing() {}
     void AddButton(QPushButton* button);
     void ChoiceChanged();
+    // Ok: the report from the controls, the window hidden; a refused discard keeps it up.
+    void TakeChoicesAndHide();
 
     QWidget* roll_bar_ = nullptr;
     QRadioButton* opt_all_ = nullptr;

@@ -9,9 +9,15 @@
 #include "shell/tests/field_sweep_fixture.h"
 
 #include "core/chart_rec.h"
+#include "chart/ui/markee.h"
+#include "chart/ui/price_box.h"
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
+#include "shell/tests/demo_swings.h"
 #include "shell/ui/live_panel.h"
+#include "swings/ui/date_tool_forms.h"
+#include "swings/ui/rhythm_zone_reports.h"
+#include "swings/ui/rhythm_zone_windows.h"
 #include "tools/matrix_cycle_editor.h"
 #include "tools/ui/matrix_cycles_forms.h"
 
@@ -80,6 +86,46 @@ protected:
         for (const TOpener& o : Openers())
             if (o.path.find(part) != std::string::npos) return o;
         return std::nullopt;
+    }
+    // Every value of the walk and a sound one, given by Enter and by the window's button.
+    void WalkGivenField(const TGivenField& given, const std::function<void()>& after_row = {}) {
+        std::vector<const char*> values(std::begin(kValues), std::end(kValues));
+        values.push_back("12");
+        for (const bool by_button : {false, true})
+            for (const char* value : values) {
+                GiveValue(given, value, by_button);
+                if (after_row) after_row();
+                if (HasFatalFailure()) return;
+            }
+        EXPECT_GT(refusals_, 0);
+        EXPECT_GT(kept_rows_, 0);
+        if (list_) std::printf("%s: %d refusals, %d kept rows\n", given.window.c_str(), refusals_, kept_rows_);
+    }
+    // The chart's reference swings, and the marker on its last primary pivot
+    // but one, as End and Shift+Left put it.
+    void MarkerOnAPivotOfReferenceSwings() {
+        TQvChartBox* box = window_->ChartBox();
+        InstallDemoSwings(*box);
+        box->GetState().ShowSwings();
+        box->Marker().ShowMarker();
+        box->Marker().HandleKey(kKeyEnd, {});
+        box->Marker().HandleKey(kKeyLeft, {});
+        box->View().SetRange(280, 400);
+        main_->UpdateCommandStates();
+    }
+    // The menu item taken as a user does: the main window, whose menu it is, active first.
+    void OpenFromTheMenu(const TOpener& way) {
+        EXPECT_TRUE(ActivateForKeys(main_.get()));
+        way.open();
+        QApplication::processEvents();
+    }
+    // The one number field of the tool window `form`, the window given the keys.
+    static QWidget* KeysOnTheField(QWidget* form) {
+        if (!form || !form->isVisible() || !ActivateForKeys(form)) return nullptr;
+        const std::vector<QWidget*> fields = NumberFieldsOf(form);
+        EXPECT_EQ(fields.size(), 1u) << form->windowTitle().toStdString();
+        EXPECT_EQ(PlainNumberControlsOf(form), std::vector<std::string>{}) << form->windowTitle().toStdString();
+        return fields.size() == 1 ? fields[0] : nullptr;
     }
     static std::vector<std::string> FileLines(const std::filesystem::path& path) {
         std::vector<std::string> lines;
@@ -333,6 +379,89 @@ TEST_P(FieldWalkOtherWays, DateCountEditorThicknessRefusesOrAddsWhatWasTyped) {
         }
     }));
     EXPECT_EQ(rows, static_cast<int>(std::size(kValues)) + 1);
+}
+
+// The high-low discard of "Price Rhythm Zones" (Reports menu): the report in
+// the PRZ column follows a percent once it is given (Enter, or Ok, which
+// hides the window); anything else is told naming the field, which keeps it.
+TEST_P(FieldWalkOtherWays, PriceRhythmZonesTakeADiscardWhenGiven) {
+    MarkerOnAPivotOfReferenceSwings();
+    const std::optional<TOpener> way = Way("Price Rhythm Zones (PRZ)");
+    ASSERT_TRUE(way) << "no menu item opens the price rhythm zones";
+    TfrmPriceRhythmZones* form = nullptr;
+    const TGivenField given{"Reports > Price Rhythm Zones (PRZ)",
+                            [&]() -> QWidget* {
+                                OpenFromTheMenu(*way);
+                                form = window_->findChild<TfrmPriceRhythmZones*>();
+                                return KeysOnTheField(form);
+                            },
+                            [&]() -> std::optional<double> {
+                                auto* column = window_->findChild<TQvPriceStudyBox*>("PRZColumn");
+                                auto* report = column ? dynamic_cast<TPRZReport*>(column->Analysis()) : nullptr;
+                                if (!report) return std::nullopt;
+                                return report->DiscardPercent;
+                            },
+                            [&] { QTest::mouseClick(form->findChild<QPushButton*>("cmdOk"), Qt::LeftButton); }};
+    WalkGivenField(given);
+}
+
+// The same discard of "Time Rhythm Zones", whose report stands in a pane of
+// its own; "Cancel TRZ" closes the pane after each row, as a user does.
+TEST_P(FieldWalkOtherWays, TimeRhythmZonesTakeADiscardWhenGiven) {
+    MarkerOnAPivotOfReferenceSwings();
+    const std::optional<TOpener> way = Way("Time Rhythm Zone (TRZ)");
+    ASSERT_TRUE(way) << "no menu item opens the time rhythm zones";
+    const int panes = window_->TimeStudies().PaneCount();
+    TfrmTimeRhythmZones* form = nullptr;
+    const TGivenField given{"Reports > Time Rhythm Zone (TRZ)",
+                            [&]() -> QWidget* {
+                                OpenFromTheMenu(*way);
+                                form = window_->findChild<TfrmTimeRhythmZones*>();
+                                return KeysOnTheField(form);
+                            },
+                            [&]() -> std::optional<double> {
+                                auto* report = form && form->Pane ? dynamic_cast<TTRZReport*>(form->Pane->Analysis())
+                                                                  : nullptr;
+                                if (!report) return std::nullopt;
+                                return report->DiscardPercent;
+                            },
+                            [&] { QTest::mouseClick(form->findChild<QPushButton*>("cmdOk"), Qt::LeftButton); }};
+    WalkGivenField(given, [&] {
+        if (!form) return;
+        form->show();  // Ok hid it; its Cancel is where the user closes the pane
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdCancelTRZ"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(window_->TimeStudies().PaneCount(), panes) << "Cancel TRZ left its pane";
+    });
+}
+
+// The count of "Future and Past Dates" (Tools menu), after a click on a bar
+// of the chart: the dates follow a count once it is given (Enter, or Close);
+// anything else is told naming the field by its label ("Bars"), which keeps it.
+TEST_P(FieldWalkOtherWays, FuturePastDatesTakeACountWhenGiven) {
+    const std::optional<TOpener> way = Way("Future and Past Dates...");
+    ASSERT_TRUE(way) << "no menu item opens the future and past dates";
+    TQvChartBox* box = window_->ChartBox();
+    TfrmFuturePastDates* form = nullptr;
+    const TGivenField given{"Tools > Future and Past Dates...",
+                            [&]() -> QWidget* {
+                                OpenFromTheMenu(*way);
+                                form = qobject_cast<TfrmFuturePastDates*>(PendingForms().FuturePastDates());
+                                if (!form) return nullptr;
+                                const int bar = box->View().LastVisibleBar - 10;
+                                const QPoint at(box->BarToX(bar), box->PriceToPixel(box->GetChart()->GetClose(bar)));
+                                QTest::mouseClick(box, Qt::LeftButton, {}, at);
+                                QApplication::processEvents();
+                                EXPECT_FALSE(form->DateAfter()->text().isEmpty()) << "the bar clicked gave no dates";
+                                return KeysOnTheField(form);
+                            },
+                            [&]() -> std::optional<double> {
+                                // The dates shown are those of the count taken.
+                                if (!form || form->DateAfter()->text().isEmpty()) return std::nullopt;
+                                return form->TimeUnits()->value();
+                            },
+                            [&] { QTest::mouseClick(form->findChild<QPushButton*>("CloseButton"), Qt::LeftButton); }};
+    WalkGivenField(given);
 }
 
 // Every number field of every dialog the walk opens is named by what the

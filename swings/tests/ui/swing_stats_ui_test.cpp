@@ -411,7 +411,24 @@ TEST_F(SwingStatsWindows, AnniversaryOfAnIntradayChart) {
     EXPECT_EQ(form.Counter().BinCount(), 13);
     EXPECT_EQ(form.Highs()->count(), 13);
     EXPECT_EQ(form.Counter().Label(1, true), "9:26\r9:55");
-    minutes->setValue(7);
+    // Typed as keys, the minutes are taken once given (Enter); a bin of no
+    // minutes is refused naming the field's label, which keeps the text.
+    TScriptedPrompt prompt;
+    form.activateWindow();
+    minutes->setFocus();
+    ASSERT_TRUE(WaitFor([minutes] { return minutes->hasFocus(); }));
+    for (const char* typed : {"0", "7"}) {
+        minutes->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        EXPECT_EQ(form.Counter().BinCount(), 13) << typed << ": followed before it was given";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (std::string(typed) == "7") break;
+        ASSERT_EQ(prompt.messages.size(), 1u) << typed;
+        EXPECT_NE(prompt.messages.back().find("\"Interval\""), std::string::npos) << prompt.messages.back();
+        EXPECT_EQ(minutes->text(), typed) << "the text typed stays to be mended";
+        EXPECT_EQ(form.Counter().BinMinutes, 30);
+    }
+    EXPECT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(form.Counter().BinCount(), 56);
     closing->click();
     EXPECT_FALSE(ReadIniBool("QV.INI", "Ann Dates", "Closing Bars", true)) << "written back";
