@@ -54,27 +54,6 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClicks(QApplication::focusWidget(), text);
     }
-    // Types `text` into a cell as a user does: the cell chosen, F2, the text
-    // over what it holds, then Enter or a click on another cell.
-    static void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text, bool by_mouse) {
-        grid->setFocus(Qt::MouseFocusReason);
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        ASSERT_TRUE(WaitFor([grid] {
-            return qobject_cast<QLineEdit*>(QApplication::focusWidget()) && grid->isAncestorOf(QApplication::focusWidget());
-        })) << "no editor on the cell";
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, text);
-        if (by_mouse) {
-            const QRect other = grid->visualRect(grid->model()->index(row, column == 0 ? 1 : 0));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
-        } else {
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
-        QApplication::processEvents();
-    }
     // The way in the walk takes to an item of the menus, by a part of its path.
     std::optional<TOpener> Way(const std::string& part) {
         for (const TOpener& o : Openers())
