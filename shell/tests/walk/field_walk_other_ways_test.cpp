@@ -3,7 +3,9 @@
 // the live-data tool bar's bar box (Enter in it, Enter in the symbol box,
 // the new-live-chart button) and its interval box; the cells of "Edit Matrix
 // Cycles" (Enter, or a click on another cell) and the list its Save writes;
-// "Tamtick Setup", which opening a tick chart shows. And every number field
+// "Tamtick Setup", which opening a tick chart shows; the "Year" cells of
+// "Daylight Savings Crossovers"; the report window's boxes, read when its
+// table page is opened. And every number field
 // of every dialog the walk opens is named by what the user reads, never by
 // an object name. With QV_SWEEP_LIST set, what was reached is printed.
 #include "shell/tests/field_sweep_fixture.h"

@@ -4,9 +4,11 @@
 // form closed by Enter, the swing table's graph and statistics fields on a
 // chart with reference swings, and the Fib price window's "Bar width" in its
 // custom price projection layout, which is no dialog and acts as its number
-// is given. The same values as the whole walk, under the C locale and a
-// comma locale, typed as keys into the widget that has the keyboard. With
-// QV_SWEEP_LIST set, the windows and the fields reached are printed.
+// is given; the settings of a feed the installation is set to (eSignal,
+// Quote.Com) and eSignal's Exchanges, whose "Save" keeps the dialog. The
+// same values as the whole walk, under the C locale and a comma locale,
+// typed as keys into the widget that has the keyboard. With QV_SWEEP_LIST
+// set, the windows and the fields reached are printed.
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
