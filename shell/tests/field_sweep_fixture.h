@@ -38,6 +38,7 @@
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/tools_windows.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -307,6 +308,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) before.insert(w);
         bool acted = false;
+        std::set<QWidget*> passed;  // the dialogs of the way in, left open under the one walked
         QTimer watch;
         watch.setInterval(10);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -319,7 +321,10 @@ protected:
             if (!m) return;
             auto* d = qobject_cast<QDialog*>(m);
             // A dialog the way in passes through on its way to the one walked.
-            if (d && !acted && step_ && step_(*d)) return;
+            if (d && !acted && step_ && step_(*d)) {
+                passed.insert(d);
+                return;
+            }
             if (!d || acted) {
                 // A second box the way in opens after the first is closed unworked.
                 if (d) CancelDialog(*d);
@@ -334,7 +339,9 @@ protected:
             QObject::connect(&guard, &QTimer::timeout, [&] {
                 if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 for (QWidget* other : QApplication::topLevelWidgets()) {
-                    if (other == d || !other->isVisible() || !other->isModal() || before.count(other)) continue;
+                    if (other == d || !other->isVisible() || !other->isModal() || before.count(other) ||
+                        passed.count(other))
+                        continue;
                     if (auto* box = qobject_cast<QDialog*>(other)) CancelDialog(*box);
                     else other->close();
                 }
@@ -464,6 +471,50 @@ protected:
         if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
         QTest::keyClick(target, Qt::Key_Delete);
         QTest::keyClicks(target, text);
+    }
+    // Types `text` into a cell as a user does: the cell chosen, F2, the text
+    // over what it holds in the cell's editor (a line edit or a number box),
+    // then Enter or a click on the next cell of its row (or the one before).
+    static void TypeIntoCell(QAbstractItemView* grid, int row, int column, const QString& text, bool by_mouse) {
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        // The editor, or its line edit, has the keyboard.
+        auto editing = [grid] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus != grid && grid->viewport()->isAncestorOf(focus) ? focus : nullptr;
+        };
+        ASSERT_TRUE(WaitFor([&] { return editing() != nullptr; })) << "no editor on the cell";
+        QWidget* editor = editing();
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) s->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        if (by_mouse) {
+            const int other = column + 1 < grid->model()->columnCount() ? column + 1 : column - 1;
+            const QRect at = grid->visualRect(grid->model()->index(row, other));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+    }
+    // A way in through dialogs of their own (`step_`): in each dialog titled
+    // as a pair's first, the button named its second is clicked once, as a
+    // user does to open the next one.
+    static std::function<bool(QDialog&)> ThroughDialogs(std::vector<std::pair<QString, QString>> buttons) {
+        return [buttons](QDialog& d) {
+            for (const auto& [title, name] : buttons) {
+                if (d.windowTitle() != title) continue;
+                if (!d.property("walkStepped").toBool()) {
+                    d.setProperty("walkStepped", true);
+                    if (auto* b = d.findChild<QPushButton*>(name))
+                        QTimer::singleShot(0, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+                }
+                return true;
+            }
+            return false;
+        };
     }
     // The button that takes what was typed: the one named `ok_name_`, else the dialog's OK.
     QPushButton* TakingButton(QDialog& d) const {

@@ -273,10 +273,15 @@ void TfrmRunReport::BuildSetupPage(QWidget* page) {
     length_->setObjectName("LengthBox");
     begin_label_ = new QLabel;
     end_label_ = new QLabel;
-    g1->addWidget(new QLabel("Start  projection"), 0, 0);
+    // The labels name their boxes, as a refused number is reported by them.
+    auto* start_label = new QLabel("Start  projection");
+    start_label->setBuddy(start_);
+    auto* length_label = new QLabel("Length of projection range in bars:");
+    length_label->setBuddy(length_);
+    g1->addWidget(start_label, 0, 0);
     g1->addWidget(start_, 0, 1);
     g1->addWidget(new QLabel("bars past the marker"), 0, 2);
-    g1->addWidget(new QLabel("Length of projection range in bars:"), 1, 0);
+    g1->addWidget(length_label, 1, 0);
     g1->addWidget(length_, 1, 1);
     g1->addWidget(new QLabel("Begin date:"), 2, 0);
     g1->addWidget(begin_label_, 2, 1, 1, 2);
@@ -337,7 +342,9 @@ void TfrmRunReport::BuildTablePage(QWidget* page) {
     threshold_->setObjectName("ThresholdBox");
     auto* ok = new QPushButton("OK");
     ok->setObjectName("ThresholdOk");
-    info->addWidget(new QLabel("Show scores above:"), 0, 2);
+    auto* threshold_label = new QLabel("Show scores above:");
+    threshold_label->setBuddy(threshold_);
+    info->addWidget(threshold_label, 0, 2);
     info->addWidget(threshold_, 0, 3);
     info->addWidget(ok, 0, 4);
     v->addLayout(info);
@@ -762,6 +769,10 @@ void TfrmRunReport::ScoreBarClicked(int index) {
 
 void TfrmRunReport::PageChanged(int index) {
     if (index == 1) {
+        // The report is built from what the boxes show: a text that is no
+        // number of its box is refused naming the box, whose page comes
+        // forward, and nothing is built from the box's last number.
+        if (!CheckNumberFields(this)) return;
         if (!BuildReport()) {
             pages_->blockSignals(true);
             pages_->setCurrentIndex(0);

@@ -3,15 +3,22 @@
 // the live-data tool bar's bar box (Enter in it, Enter in the symbol box,
 // the new-live-chart button) and its interval box; the cells of "Edit Matrix
 // Cycles" (Enter, or a click on another cell) and the list its Save writes;
-// "Tamtick Setup", which opening a tick chart shows. And every number field
-// of every dialog the walk opens is named by what the user reads, never by
-// an object name. With QV_SWEEP_LIST set, what was reached is printed.
+// "Tamtick Setup", which opening a tick chart shows; Date Count Editor's
+// Thickness, taken by Add Line; the tool windows that act once a number is
+// given (the rhythm zone windows' discard, Future and Past Dates' count); the
+// "Year" cells of "Daylight Savings Crossovers"; the report window's boxes,
+// read when its table page is opened. And every number field of every
+// dialog the walk opens is named by what the user reads, never by an object
+// name. With QV_SWEEP_LIST set, what was reached is printed.
 #include "shell/tests/field_sweep_fixture.h"
 
-#include "core/chart_rec.h"
 #include "chart/ui/markee.h"
 #include "chart/ui/price_box.h"
+#include "core/chart_rec.h"
+#include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/table_copy.h"
+#include "core/ui/daylight_savings_crossover_form.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/ui/live_panel.h"
@@ -19,10 +26,17 @@
 #include "swings/ui/rhythm_zone_reports.h"
 #include "swings/ui/rhythm_zone_windows.h"
 #include "tools/matrix_cycle_editor.h"
+#include "tools/report_engine.h"
 #include "tools/ui/matrix_cycles_forms.h"
+#include "tools/ui/report_manager_form.h"
+#include "tools/ui/run_report_form.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -59,27 +73,6 @@ protected:
         box->lineEdit()->selectAll();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClicks(QApplication::focusWidget(), text);
-    }
-    // Types `text` into a cell as a user does: the cell chosen, F2, the text
-    // over what it holds, then Enter or a click on another cell.
-    static void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text, bool by_mouse) {
-        grid->setFocus(Qt::MouseFocusReason);
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        ASSERT_TRUE(WaitFor([grid] {
-            return qobject_cast<QLineEdit*>(QApplication::focusWidget()) && grid->isAncestorOf(QApplication::focusWidget());
-        })) << "no editor on the cell";
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, text);
-        if (by_mouse) {
-            const QRect other = grid->visualRect(grid->model()->index(row, column == 0 ? 1 : 0));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
-        } else {
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
-        QApplication::processEvents();
     }
     // The way in the walk takes to an item of the menus, by a part of its path.
     std::optional<TOpener> Way(const std::string& part) {
@@ -462,6 +455,202 @@ TEST_P(FieldWalkOtherWays, FuturePastDatesTakeACountWhenGiven) {
                             },
                             [&] { QTest::mouseClick(form->findChild<QPushButton*>("CloseButton"), Qt::LeftButton); }};
     WalkGivenField(given);
+}
+
+// "Daylight Savings Crossovers", reached by eSignal > "Symbol Defaults...",
+// "Edit / New Symbol Type" and "Edit List": a rule made as a user does, its
+// "Year" cells take a year of 1 to 9999 as typed; anything else is told
+// naming "Year", the cell keeps what it held and the blank line adds no
+// row. Closing the dialog writes the year the cell shows.
+TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
+    WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedESignal);
+    main_->HandleAppIdle();
+    const std::optional<TOpener> way = Way("eSignal > Symbol Defaults...");
+    ASSERT_TRUE(way) << "no menu item opens the symbol settings";
+    step_ = ThroughDialogs({{"Symbol Settings", "EditExchangeButton"}, {"Exchanges", "EditListButton"}});
+    prepare_ = [](QDialog& d) { EXPECT_TRUE(ActivateForKeys(&d)) << "the dialog never took the keyboard"; };
+    std::vector<const char*> values(std::begin(kValues), std::end(kValues));
+    values.push_back("2031");
+    int rows = 0;
+    ASSERT_TRUE(WithDialog(*way, [&](QDialog& d) {
+        auto* form = qobject_cast<TDaylightSavingsCrossoverForm*>(&d);
+        ASSERT_TRUE(form) << d.windowTitle().toStdString();
+        // A rule of its own first: "New", its name, "Save".
+        ASSERT_EQ(form->RuleGrid->count(), 0);
+        QTest::mouseClick(form->NewButton, Qt::LeftButton);
+        TypeInto(form->NameEdit, "Walk");
+        ASSERT_TRUE(form->SaveButton->isEnabled());
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QTableView* grid = form->DatesGrid;
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_EQ(grid->model()->rowCount(), 1) << "no blank line for a year";
+        TypeIntoCell(grid, 0, 0, "2027", false);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(grid->model()->rowCount(), 2) << "a year on the blank line added no row";
+        auto year = [grid](int row) { return grid->model()->index(row, 0).data(Qt::EditRole).toInt(); };
+        for (const bool by_mouse : {false, true})
+            for (const char* value : values) {
+                const std::string how = by_mouse ? " (another cell clicked)" : " (Enter)";
+                const std::string row = std::string("\"Year\" <- '") + value + "'" + how;
+                TypeIntoCell(grid, 0, 0, "2027", by_mouse);
+                if (HasFatalFailure()) return;
+                ASSERT_EQ(year(0), 2027) << row;
+                double typed = 0;
+                const bool taken = numtext::ReadTyped(value, typed) && typed == std::floor(typed) && typed >= 1 &&
+                                   typed <= 9999 && !QString(value).contains(',') && !QString(value).contains('.');
+                // On the row, then on the blank line, where a year refused adds no row.
+                for (const int at : taken ? std::vector<int>{0} : std::vector<int>{0, 1}) {
+                    const std::string where = row + (at == 0 ? " on 2027" : " on the blank line");
+                    const size_t told = prompt_->messages.size();
+                    TypeIntoCell(grid, at, 0, value, by_mouse);
+                    if (HasFatalFailure()) return;
+                    ++rows;
+                    EXPECT_EQ(grid->model()->rowCount(), 2) << where;
+                    if (taken) {
+                        EXPECT_EQ(year(0), int(typed)) << where;
+                        EXPECT_EQ(prompt_->messages.size(), told) << where << ": " << prompt_->messages.back();
+                        continue;
+                    }
+                    if (at == 0) EXPECT_EQ(year(0), 2027) << where << ": the cell did not keep what it held";
+                    ASSERT_EQ(prompt_->messages.size(), told + 1) << where << ": refused without a word";
+                    const std::string& said = prompt_->messages.back();
+                    EXPECT_NE(said.find("\"Year\""), std::string::npos) << where << ": " << said;
+                    EXPECT_EQ(said.find("DatesGrid"), std::string::npos) << where << ": " << said;
+                    EXPECT_TRUE(d.isVisible()) << where;
+                }
+                if (list_) std::printf("%s -> %d\n", row.c_str(), year(0));
+            }
+        ASSERT_TRUE(form->CloseButton->isEnabled());
+        QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+        ASSERT_FALSE(d.isVisible());
+    }));
+    EXPECT_EQ(rows, 2 * (2 * static_cast<int>(std::size(kValues)) + 1)) << "not every value reached the cells";
+    // The year the cell showed last is the one the table holds.
+    TTableCopy crossovers;
+    crossovers.Load(GetDbFolder(), "Crossovers");
+    ASSERT_EQ(crossovers.RowCount(), 1);
+    EXPECT_EQ(crossovers.Int(0, "Year"), 2031);
+}
+
+// The report window, opened by Reports > "Dynamic Time Projection (DTP)"
+// and "Make a New Report", reads its boxes when its table page is opened (a
+// click on its tab, or Ctrl+Tab): "Start  projection" and "Length of
+// projection range in bars" on the setup page, "Show scores above" on the
+// table page (also read by its OK). A text that is no number of its box is
+// refused naming the box, which keeps it, its page shown and no report
+// built from it; a number is what the report is built from.
+TEST_P(FieldWalkOtherWays, ReportFormRefusesOrBuildsFromWhatWasTyped) {
+    // Sets of the report's kinds, and swings on the chart to project from.
+    std::filesystem::create_directories(base_ / "sets");
+    {
+        std::ofstream tcr(base_ / "sets" / "default.tcr");
+        tcr << ",Ratio,Dist,TR.1,TR.3,TR.5,ATP1,ATP2,C:C,C,C:DC,DC:C\n";
+        for (const char* r : {"0.382", "0.5", "0.618", "1", "1.272", "1.618", "2"}) tcr << "," << r << ",3,3,2,1,2,1,2,1,1,1\n";
+        std::ofstream td(base_ / "sets" / "default.td");
+        td << ",Count,Dist,7,6,5,4,3,2,1\n";
+        for (int n : {5, 8, 13, 21, 34}) td << "," << n << ",2,1,1,1,1,1,2,3\n";
+        std::ofstream cd(base_ / "sets" / "default.cd");
+        cd << ",Count,Dist,7,6,5,4,3,2,1\n";
+        for (int n : {7, 14, 30, 45}) cd << "," << n << ",1,1,1,1,1,1,2,3\n";
+    }
+    InstallDemoSwings(*window_->ChartBox());
+    main_->UpdateCommandStates();
+    QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
+    ASSERT_TRUE(dtp && dtp->isEnabled());
+    dtp->trigger();
+    QApplication::processEvents();
+    TfrmReportManager* manager = ReportManagerWindow();
+    ASSERT_TRUE(manager && manager->isVisible());
+    QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    TfrmRunReport* report = RunReportWindow();
+    ASSERT_TRUE(report && report->isVisible());
+    // The report is hidden before the main window goes, as the program does, whatever the test meets.
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> hide_at_end(report, [](QWidget* w) { w->hide(); });
+    ASSERT_TRUE(ActivateForKeys(report));
+    QTabWidget* pages = report->Pages();
+    QSpinBox* start = report->StartBox();
+    QSpinBox* length = report->LengthBox();
+    QSpinBox* threshold = report->ThresholdBox();
+    const std::vector<QWidget*> fields = NumberFieldsOf(report);
+    ASSERT_EQ(std::set<QWidget*>(fields.begin(), fields.end()), (std::set<QWidget*>{start, length, threshold}));
+    EXPECT_EQ(PlainNumberControlsOf(report), std::vector<std::string>{});
+    // The page a user opens: a click on its tab, or Ctrl+Tab from the page before.
+    auto open_page = [&](int page, bool by_mouse) {
+        if (by_mouse || page == 0) {
+            QTabBar* bar = pages->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        }
+        QApplication::processEvents();
+    };
+    open_page(1, true);
+    ASSERT_EQ(pages->currentIndex(), 1) << "no report from the boxes as they open: "
+                                        << (prompt_->messages.empty() ? "" : prompt_->messages.back());
+    const struct {
+        QSpinBox* box;
+        const char* caption;
+        int page;
+        int TReportRequest::*read;
+    } boxes[] = {{start, "Start  projection", 0, &TReportRequest::Start},
+                 {length, "Length of projection range in bars", 0, &TReportRequest::Length},
+                 {threshold, "Show scores above", 1, &TReportRequest::Threshold}};
+    int rows = 0;
+    for (const auto& b : boxes) {
+        ASSERT_EQ(NumberFieldCaption(b.box), b.caption);
+        const QString was = TypedText(b.box);
+        for (const bool by_mouse : {true, false})
+            for (const char* value : kValues) {
+                const std::string row = std::string("\"") + b.caption + "\" <- '" + value + "'" +
+                                        (by_mouse ? " (tab clicked)" : " (Ctrl+Tab)");
+                open_page(0, true);
+                ASSERT_EQ(pages->currentIndex(), 0) << row;
+                if (b.page == 1) {
+                    // Typed on the table page, then the page opened again.
+                    open_page(1, true);
+                    ASSERT_EQ(pages->currentIndex(), 1) << row;
+                    TypeInto(b.box, value);
+                    open_page(0, true);
+                    ASSERT_EQ(pages->currentIndex(), 0) << row;
+                    start->setFocus(Qt::MouseFocusReason);  // the user clicks into the setup page
+                } else {
+                    TypeInto(b.box, value);
+                }
+                const int request_before = report->Request().*b.read;
+                const size_t told = prompt_->messages.size();
+                open_page(1, by_mouse);
+                ++rows;
+                double typed = 0;
+                if (numtext::ReadTyped(value, typed) && Takes(b.box, typed)) {
+                    EXPECT_EQ(report->Request().*b.read, int(typed)) << row << ": the report was not built from it";
+                    // Too short a range holds no target: said so, and the setup page stays.
+                    if (prompt_->messages.size() > told)
+                        EXPECT_EQ(prompt_->messages.back(), "No hits within projection range.") << row;
+                    else
+                        EXPECT_EQ(pages->currentIndex(), 1) << row;
+                } else {
+                    ASSERT_EQ(prompt_->messages.size(), told + 1) << row << ": refused without a word";
+                    const std::string& said = prompt_->messages.back();
+                    EXPECT_NE(said.find(std::string("\"") + b.caption + "\""), std::string::npos) << row << ": " << said;
+                    EXPECT_EQ(said.find(b.box->objectName().toStdString()), std::string::npos) << row << ": " << said;
+                    EXPECT_EQ(pages->currentIndex(), b.page) << row << ": the refused box's page is not shown";
+                    EXPECT_EQ(FieldText(b.box), QString(value)) << row << ": the text typed went";
+                    EXPECT_EQ(report->Request().*b.read, request_before) << row << ": a report was built";
+                    if (b.page == 1) {
+                        // The table page's OK reads it alike.
+                        const size_t again = prompt_->messages.size();
+                        QTest::mouseClick(report->findChild<QPushButton*>("ThresholdOk"), Qt::LeftButton);
+                        EXPECT_EQ(prompt_->messages.size(), again + 1) << row << ": OK took it";
+                        EXPECT_EQ(report->Request().*b.read, request_before) << row << ": OK built a report";
+                    }
+                }
+                if (list_) std::printf("%s -> page %d\n", row.c_str(), pages->currentIndex());
+                open_page(b.page, true);
+                TypeInto(b.box, was);
+            }
+    }
+    EXPECT_EQ(rows, 3 * 2 * static_cast<int>(std::size(kValues)));
 }
 
 // Every number field of every dialog the walk opens is named by what the

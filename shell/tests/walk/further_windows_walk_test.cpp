@@ -4,9 +4,11 @@
 // form closed by Enter, the swing table's graph and statistics fields on a
 // chart with reference swings, and the Fib price window's "Bar width" in its
 // custom price projection layout, which is no dialog and acts as its number
-// is given. The same values as the whole walk, under the C locale and a
-// comma locale, typed as keys into the widget that has the keyboard. With
-// QV_SWEEP_LIST set, the windows and the fields reached are printed.
+// is given; the settings of a feed the installation is set to (eSignal,
+// Quote.Com) and eSignal's Exchanges, whose "Save" keeps the dialog. The
+// same values as the whole walk, under the C locale and a comma locale,
+// typed as keys into the widget that has the keyboard. With QV_SWEEP_LIST
+// set, the windows and the fields reached are printed.
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
@@ -19,6 +21,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -48,6 +52,7 @@ enum class TFurtherWindow {
     kQuoteComSettings,
     kAutoFlipInterval,
     kConfiguration,
+    kExchanges,
 };
 
 struct TFurtherRow {
@@ -64,6 +69,7 @@ const TFurtherRow kFurtherRows[] = {
     {TFurtherWindow::kQuoteComSettings, "QuoteComSettings"},
     {TFurtherWindow::kAutoFlipInterval, "AutoFlipInterval"},
     {TFurtherWindow::kConfiguration, "Configuration"},
+    {TFurtherWindow::kExchanges, "Exchanges"},
 };
 
 class FurtherFieldWalk : public FieldSweepBase,
@@ -333,6 +339,41 @@ TEST_P(FurtherFieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
                     QTest::mouseClick(close, Qt::LeftButton);
             };
             WalkDialog(OpenerEndingWith("Tools > Configure..."), {"Bars", "Days"}, false);
+            break;
+        }
+        case TFurtherWindow::kExchanges: {
+            // eSignal > "Symbol Defaults...", its "Edit / New Symbol Type";
+            // the first time, the user makes a symbol type to edit ("New
+            // 24-Hour", a name and an offset, DST unticked, "Save"). "Save"
+            // takes the fields and keeps the dialog, "Close" then ends it and
+            // writes the table, which the dialog opened again reads back.
+            ChooseFeed(kDataFeedESignal);
+            step_ = ThroughDialogs({{"Symbol Settings", "EditExchangeButton"}});
+            prepare_ = [](QDialog& d) {
+                EXPECT_TRUE(ActivateForKeys(&d)) << "the dialog never took the keyboard";
+                auto* types = d.findChild<QListWidget*>("GroupGrid");
+                if (!types || types->count() > 0) return;
+                auto click = [](QDialog& in, const char* name) {
+                    auto* b = in.findChild<QPushButton*>(name);
+                    ASSERT_TRUE(b && b->isEnabled()) << name;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                };
+                click(d, "New24Button");
+                TypeInto(d.findChild<QLineEdit*>("NameEdit"), "Walk");
+                TypeInto(d.findChild<QLineEdit*>("TimeZoneEdit"), "-5");
+                TypeInto(d.findChild<QLineEdit*>("DstOffsetEdit"), "60");
+                if (auto* dst = d.findChild<QCheckBox*>("ObserveDstCheck"); dst && dst->isChecked())
+                    QTest::mouseClick(dst, Qt::LeftButton, {}, QPoint(4, dst->height() / 2));
+                click(d, "SaveButton");
+                EXPECT_EQ(types->count(), 1) << "no symbol type made";
+            };
+            ok_name_ = "SaveButton";
+            finish_ = [](QDialog& d) {
+                if (auto* close = d.findChild<QPushButton*>("CloseButton"); close && close->isEnabled())
+                    QTest::mouseClick(close, Qt::LeftButton);
+            };
+            WalkDialog(OpenerEndingWith("eSignal > Symbol Defaults..."), {"Time Zone Offset", "Daylight Saving Offset"},
+                       false);
             break;
         }
     }
