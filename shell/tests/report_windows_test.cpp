@@ -24,6 +24,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/report_sets_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -120,19 +121,7 @@ protected:
         TDemoChartFixture::TearDown();
     }
     // Default sets of the three DTP kinds in the sets folder.
-    void WriteSets() {
-        std::filesystem::create_directories(base_ / "sets");
-        std::ofstream tcr(base_ / "sets" / "default.tcr");
-        tcr << ",Ratio,Dist,TR.1,TR.3,TR.5,ATP1,ATP2,C:C,C,C:DC,DC:C\n";
-        for (const char* r : {"0.382", "0.5", "0.618", "1", "1.272", "1.618", "2"})
-            tcr << "," << r << ",3,3,2,1,2,1,2,1,1,1\n";
-        std::ofstream td(base_ / "sets" / "default.td");
-        td << ",Count,Dist,7,6,5,4,3,2,1\n";
-        for (int n : {5, 8, 13, 21, 34}) td << "," << n << ",2,1,1,1,1,1,2,3\n";
-        std::ofstream cd(base_ / "sets" / "default.cd");
-        cd << ",Count,Dist,7,6,5,4,3,2,1\n";
-        for (int n : {7, 14, 30, 45}) cd << "," << n << ",1,1,1,1,1,1,2,3\n";
-    }
+    void WriteSets() { WriteDefaultReportSets(base_); }
     // A daily chart whose closes run straight between turning points.
     int32_t AddZigzagChart() {
         return AddTurningChart("Zigzag", {{1, 25}, {21, 120}, {41, 100}, {61, 130}, {81, 110}, {101, 140},

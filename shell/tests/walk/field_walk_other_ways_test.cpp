@@ -21,6 +21,7 @@
 #include "core/ui/daylight_savings_crossover_form.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
+#include "shell/tests/report_sets_fixture.h"
 #include "shell/ui/live_panel.h"
 #include "swings/ui/date_tool_forms.h"
 #include "swings/ui/rhythm_zone_reports.h"
@@ -541,18 +542,7 @@ TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
 // built from it; a number is what the report is built from.
 TEST_P(FieldWalkOtherWays, ReportFormRefusesOrBuildsFromWhatWasTyped) {
     // Sets of the report's kinds, and swings on the chart to project from.
-    std::filesystem::create_directories(base_ / "sets");
-    {
-        std::ofstream tcr(base_ / "sets" / "default.tcr");
-        tcr << ",Ratio,Dist,TR.1,TR.3,TR.5,ATP1,ATP2,C:C,C,C:DC,DC:C\n";
-        for (const char* r : {"0.382", "0.5", "0.618", "1", "1.272", "1.618", "2"}) tcr << "," << r << ",3,3,2,1,2,1,2,1,1,1\n";
-        std::ofstream td(base_ / "sets" / "default.td");
-        td << ",Count,Dist,7,6,5,4,3,2,1\n";
-        for (int n : {5, 8, 13, 21, 34}) td << "," << n << ",2,1,1,1,1,1,2,3\n";
-        std::ofstream cd(base_ / "sets" / "default.cd");
-        cd << ",Count,Dist,7,6,5,4,3,2,1\n";
-        for (int n : {7, 14, 30, 45}) cd << "," << n << ",1,1,1,1,1,1,2,3\n";
-    }
+    WriteDefaultReportSets(base_);
     InstallDemoSwings(*window_->ChartBox());
     main_->UpdateCommandStates();
     QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
