@@ -702,6 +702,26 @@ protected:
         QApplication::processEvents();
     }
 
+    // A refusal of `value` typed into `field`: told (since `told` messages)
+    // naming the field as the user reads it, never by its object name; the
+    // window up, the field keeping the text and the keyboard; no file changed.
+    void ExpectRefused(QWidget* field, const std::string& row, const char* value, size_t told,
+                       const std::map<std::string, std::string>& before) {
+        ASSERT_GT(prompt_->messages.size(), told) << row << ": refused without a word";
+        EXPECT_EQ(prompt_->messages.size(), told + 1) << row << ": told " << prompt_->messages.size() - told << " times";
+        const std::string& said = prompt_->messages.back();
+        EXPECT_NE(said.find("\"" + NumberFieldCaption(field).toStdString() + "\""), std::string::npos)
+            << row << ": " << said;
+        if (!field->objectName().isEmpty()) {
+            EXPECT_EQ(said.find(field->objectName().toStdString()), std::string::npos) << row << ": " << said;
+        }
+        EXPECT_TRUE(field->isVisible()) << row << ": the window went";
+        EXPECT_EQ(TypedText(field).trimmed(), QString(value).trimmed()) << row << ": the text typed went";
+        EXPECT_TRUE(field == QApplication::focusWidget() || field->isAncestorOf(QApplication::focusWidget()))
+            << row << ": the keys went elsewhere";
+        EXPECT_EQ(Stored(), before) << row << ": a refusal wrote to a file";
+    }
+
     // A number field of a window that acts on its number once the user gives
     // it (Enter, or the window's own button), with no dialog's OK to wait for.
     struct TGivenField {
@@ -743,22 +763,72 @@ protected:
             ++kept_rows_;
             return;
         }
-        ASSERT_GT(prompt_->messages.size(), told) << row << ": refused without a word";
-        const std::string& said = prompt_->messages.back();
-        EXPECT_NE(said.find("\"" + name + "\""), std::string::npos) << row << ": " << said;
-        if (!field->objectName().isEmpty())
-            EXPECT_EQ(said.find(field->objectName().toStdString()), std::string::npos) << row << ": " << said;
-        EXPECT_TRUE(field->isVisible()) << row << ": the window went";
-        EXPECT_EQ(TypedText(field).trimmed(), QString(value).trimmed()) << row << ": the text typed went";
-        EXPECT_TRUE(field == QApplication::focusWidget() || field->isAncestorOf(QApplication::focusWidget()))
-            << row << ": the keys went elsewhere";
+        ExpectRefused(field, row, value, told, before);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(given.taken(), acted) << row;
-        EXPECT_EQ(Stored(), before) << row << ": a refusal wrote to a file";
         ++refusals_;
         TypeInto(field, was);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(prompt_->messages.size(), told + 1) << row << ": its own '" << was.toStdString() << "' was refused";
+    }
+
+    // A number field of a modal dialog whose OK acts on the number once (it
+    // opens a window with it) and keeps nothing for the dialog to show again.
+    struct TDialogGivenField {
+        TOpener opener;                                 // the way in; prepare_ readies the dialog
+        std::string title;                              // the dialog's, as the rows name it
+        std::function<QWidget*(QDialog&)> field;        // the field walked
+        std::function<std::optional<double>()> opened;  // the number the window OK opened acts on; none without one
+    };
+    // `value` typed as keys into the field, OK clicked or Enter pressed. A
+    // number of the field: no word, the dialog closes and what it opened acts
+    // on the number. Anything else: refused as ExpectRefused tells, the
+    // dialog up and nothing opened; the field's own text typed back is then
+    // taken without a word and what is opened acts on it.
+    void GiveInDialog(const TDialogGivenField& given, const char* value, bool by_mouse) {
+        std::string row = given.title + " <- '" + value + "'";
+        std::optional<double> expect;
+        bool closed = false;
+        const bool shown = WithDialog(given.opener, [&](QDialog& d) {
+            ASSERT_EQ(d.windowTitle().toStdString(), given.title) << given.opener.path;
+            QWidget* field = given.field(d);
+            ASSERT_TRUE(field && field->isEnabled()) << row << ": no field to type into";
+            row = given.title + ", \"" + NumberFieldCaption(field).toStdString() + "\" <- '" + value + "'" +
+                  (by_mouse ? " (OK clicked)" : " (Enter)");
+            if (list_) std::printf("%s\n", row.c_str());
+            const QString was = TypedText(field);
+            const auto before = Stored();
+            TypeInto(field, value);
+            double typed = 0;
+            expect = OwnRuleNumber(field, value);
+            if (!expect && numtext::ReadTyped(value, typed) && Takes(field, typed)) expect = typed;
+            const size_t told = prompt_->messages.size();
+            PressOk(d, by_mouse);
+            if (expect) {
+                EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+                closed = !d.isVisible();
+                EXPECT_TRUE(closed) << row << ": OK left the dialog up";
+                ++kept_rows_;
+                return;
+            }
+            ExpectRefused(field, row, value, told, before);
+            if (HasFatalFailure()) return;
+            ++refusals_;
+            TypeInto(field, was);
+            double own = 0;
+            if (numtext::ReadTyped(was.toStdString(), own)) expect = own;
+            PressOk(d, false);
+            EXPECT_EQ(prompt_->messages.size(), told + 1) << row << ": its own '" << was.toStdString() << "' was refused";
+            closed = !d.isVisible();
+            EXPECT_TRUE(closed) << row << ": its own '" << was.toStdString() << "' left the dialog up";
+        });
+        ASSERT_TRUE(shown) << row << ": the way in opened no dialog";
+        if (!closed) return;
+        const std::optional<double> now = given.opened();
+        EXPECT_TRUE(now && expect && SameNumber(*now, *expect))
+            << row << ": what OK opened acts on " << (now ? numtext::Shortest(*now) : std::string("nothing"))
+            << ", not " << (expect ? numtext::Shortest(*expect) : std::string("nothing"));
     }
 
     std::unique_ptr<TNumericLocale> locale_;

@@ -5,10 +5,13 @@
 // chart with reference swings, and the Fib price window's "Bar width" in its
 // custom price projection layout, which is no dialog and acts as its number
 // is given; the settings of a feed the installation is set to (eSignal,
-// Quote.Com) and eSignal's Exchanges, whose "Save" keeps the dialog. The
+// Quote.Com) and eSignal's Exchanges, whose "Save" keeps the dialog; the
+// three spread factors of "Load a Data File" (Ctrl+N), whose OK opens the
+// spread chart and keeps nothing for the dialog to show again. The
 // same values as the whole walk, under the C locale and a comma locale,
 // typed as keys into the widget that has the keyboard. With QV_SWEEP_LIST
 // set, the windows and the fields reached are printed.
+#include "chart/ui/chart_box.h"
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
@@ -29,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -53,6 +57,9 @@ enum class TFurtherWindow {
     kAutoFlipInterval,
     kConfiguration,
     kExchanges,
+    kSpreadFactor1,
+    kSpreadFactor2,
+    kSpreadFactor3,
 };
 
 struct TFurtherRow {
@@ -70,6 +77,9 @@ const TFurtherRow kFurtherRows[] = {
     {TFurtherWindow::kAutoFlipInterval, "AutoFlipInterval"},
     {TFurtherWindow::kConfiguration, "Configuration"},
     {TFurtherWindow::kExchanges, "Exchanges"},
+    {TFurtherWindow::kSpreadFactor1, "SpreadFactor1"},
+    {TFurtherWindow::kSpreadFactor2, "SpreadFactor2"},
+    {TFurtherWindow::kSpreadFactor3, "SpreadFactor3"},
 };
 
 class FurtherFieldWalk : public FieldSweepBase,
@@ -198,6 +208,74 @@ protected:
             }
         EXPECT_GT(reached, 0);
         List("Fib Price (Cust Price Proj.)", {"Bar width"});
+    }
+
+    // The spread chart asked for by the last OK of "Load a Data File"; closed once read.
+    std::optional<TSpreadRequest> TakeOpenedSpread() {
+        std::optional<TSpreadRequest> spread;
+        for (TChartChildWindow* w : main_->findChildren<TChartChildWindow*>())
+            if (w != window_ && w->isVisible() && w->ChartBox() && w->ChartBox()->Request.spread.is_spread) {
+                spread = w->ChartBox()->Request.spread;
+                w->close();
+            }
+        QApplication::processEvents();
+        return spread;
+    }
+
+    // File > "New Chart..." by Ctrl+N, "Spreads, Ratios, and Products"
+    // ticked, Beta chosen as both charts ("1" and "2"): the factor of place
+    // `i` (the three read "Factor", each named with its place) takes every
+    // value; OK opens the spread chart with the factor typed, or refuses it
+    // naming the factor and opens nothing.
+    void WalkSpreadFactor(int i) {
+        const TOpener opener{"Ctrl+N (File > New Chart...)", [this] {
+                                 main_->activateWindow();
+                                 QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : main_.get();
+                                 QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
+                             }};
+        prepare_ = [](QDialog& d) {
+            EXPECT_TRUE(ActivateForKeys(&d)) << "the dialog never took the keyboard";
+            auto click_row = [](QTableWidget* grid, const char* name) {
+                ASSERT_TRUE(grid);
+                const QList<QTableWidgetItem*> found = grid->findItems(name, Qt::MatchExactly);
+                ASSERT_FALSE(found.isEmpty()) << "no " << name << " to choose";
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(found.front()).center());
+            };
+            click_row(d.findChild<QTableWidget*>("grdPortfolios"), "Demo");
+            click_row(d.findChild<QTableWidget*>("grdCharts"), "Beta");
+            auto* spread = d.findChild<QCheckBox*>("chkMakeSpread");
+            ASSERT_TRUE(spread);
+            if (!spread->isChecked()) QTest::mouseClick(spread, Qt::LeftButton, {}, QPoint(4, spread->height() / 2));
+            for (const char* name : {"cmdSelectDataFile1", "cmdSelectDataFile2"}) {
+                auto* b = d.findChild<QPushButton*>(name);
+                ASSERT_TRUE(b && b->isEnabled()) << name;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        };
+        std::vector<std::string> names;
+        WithDialog(opener, [&](QDialog& d) {
+            for (QWidget* f : NumberFieldsOf(&d)) names.push_back(NumberFieldCaption(f).toStdString());
+            EXPECT_EQ(PlainNumberControlsOf(&d), std::vector<std::string>{});
+        });
+        ASSERT_EQ(names, (std::vector<std::string>{"Factor 1", "Factor 2", "Factor 3"})) << "the number fields reached";
+        ASSERT_FALSE(TakeOpenedSpread()) << "Cancel opened a chart";
+        {
+            const TDialogGivenField given{opener, "Load a Data File",
+                                          [i](QDialog& d) -> QWidget* {
+                                              return d.findChild<QWidget*>(QString("Factor%1Edit").arg(i + 1));
+                                          },
+                                          [this, i]() -> std::optional<double> {
+                                              const auto spread = TakeOpenedSpread();
+                                              if (!spread) return std::nullopt;
+                                              return i == 0 ? spread->factor1 : i == 1 ? spread->factor2 : spread->factor3;
+                                          }};
+            for (const bool by_mouse : {true, false})
+                for (const char* value : kValues) {
+                    GiveInDialog(given, value, by_mouse);
+                    if (HasFatalFailure()) return;
+                }
+        }
+        List("Load a Data File", {names[i]});
     }
 };
 
@@ -376,6 +454,15 @@ TEST_P(FurtherFieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
                        false);
             break;
         }
+        case TFurtherWindow::kSpreadFactor1:
+            WalkSpreadFactor(0);
+            break;
+        case TFurtherWindow::kSpreadFactor2:
+            WalkSpreadFactor(1);
+            break;
+        case TFurtherWindow::kSpreadFactor3:
+            WalkSpreadFactor(2);
+            break;
     }
 }
 
