@@ -200,6 +200,12 @@ void TBuildQuoteComWorkspacesForm::AddSymbol(int row) {
 }
 
 void TBuildQuoteComWorkspacesForm::AddAll() {
+    // A count that is none is told once, not once for each symbol.
+    double bars = 0;
+    if (const QString problem = bars_->Problem(bars); !problem.isEmpty()) {
+        RefuseNumberField(bars_, problem);
+        return;
+    }
     for (int i = 0; i < symbols_->count(); ++i) AddSymbol(i);
 }
 

@@ -6,7 +6,8 @@
 // "Tamtick Setup", which opening a tick chart shows; Date Count Editor's
 // Thickness, taken by Add Line; the tool windows that act once a number is
 // given (the rhythm zone windows' discard, Future and Past Dates' count); the
-// "Year" cells of "Daylight Savings Crossovers"; the report window's boxes,
+// "Year" cells of "Daylight Savings Crossovers"; Build Workspaces' count of
+// bars, taken by its arrows; the report window's boxes,
 // read when its table page is opened. And every number field of every
 // dialog the walk opens is named by what the user reads, never by an object
 // name. With QV_SWEEP_LIST set, what was reached is printed.
@@ -20,6 +21,7 @@
 #include "core/table_copy.h"
 #include "core/ui/daylight_savings_crossover_form.h"
 #include "live/live_feeds.h"
+#include "live/ui/build_quotecom_workspaces_form.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/report_sets_fixture.h"
 #include "shell/ui/live_panel.h"
@@ -463,6 +465,74 @@ TEST_P(FieldWalkOtherWays, FuturePastDatesTakeACountWhenGiven) {
 // "Year" cells take a year of 1 to 9999 as typed; anything else is told
 // naming "Year", the cell keeps what it held and the blank line adds no
 // row. Closing the dialog writes the year the cell shows.
+// Workspaces > "Build Workspaces from QuoteCom Symbol List..." (shown while
+// that feed is the installation's), a symbol file chosen by "Browse...":
+// "Number of bars" is taken by ">" (the chosen symbol) and ">>" (every
+// symbol), each row added with the count typed; a text that is no count is
+// refused once, naming the field, and adds no row. Enter in the field
+// presses no button of this dialog. ("Build workspaces from portfolio" has
+// no number field.)
+TEST_P(FieldWalkOtherWays, BuildWorkspacesTakesACountOfBarsWhenGiven) {
+    WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedQuoteCom);
+    main_->HandleAppIdle();
+    main_->UpdateCommandStates();
+    const std::filesystem::path symbols = base_ / "walk_symbols.txt";
+    std::ofstream(symbols, std::ios::binary) << "ES\r\nNQ\r\n";
+    const TOpener opener{"Workspaces > Build Workspaces from QuoteCom Symbol List...", [this] {
+                             main_->UpdateCommandStates();
+                             QAction* item = main_->CommandAction(TCommandId::GroupofWorkspacesfromQuoteComSymbolListItem);
+                             if (item && item->isVisible() && item->isEnabled()) item->trigger();
+                         }};
+    prepare_ = [&symbols](QDialog& d) {
+        EXPECT_TRUE(ActivateForKeys(&d)) << "the dialog never took the keyboard";
+        auto* form = qobject_cast<TBuildQuoteComWorkspacesForm*>(&d);
+        ASSERT_TRUE(form);
+        // The file chooser answers with the symbol file, as a user's choice in it does.
+        form->browse_file = [&symbols](QWidget*, const std::string&) { return symbols.string(); };
+        auto* browse = d.findChild<QPushButton*>("BrowseButton");
+        ASSERT_TRUE(browse);
+        QTest::mouseClick(browse, Qt::LeftButton);
+    };
+    std::vector<const char*> values(std::begin(kValues), std::end(kValues));
+    values.push_back("12");
+    ASSERT_TRUE(WithDialog(opener, [&](QDialog& d) {
+        ASSERT_EQ(d.windowTitle(), "Build Workspaces");
+        const std::vector<QWidget*> fields = NumberFieldsOf(&d);
+        ASSERT_EQ(fields.size(), 1u);
+        QWidget* bars = fields.front();
+        ASSERT_EQ(NumberFieldCaption(bars), "Number of bars");
+        EXPECT_EQ(PlainNumberControlsOf(&d), std::vector<std::string>{});
+        auto* grid = d.findChild<QTableWidget*>("SymbolGrid");
+        auto* list = d.findChild<QListWidget*>("SymbolList");
+        ASSERT_TRUE(grid && list);
+        ASSERT_EQ(list->count(), 2) << "the symbol file was not read";
+        for (const auto& [name, adds] : {std::pair<const char*, int>{"AddButton", 1}, {"AddAllButton", 2}}) {
+            auto* press = d.findChild<QPushButton*>(name);
+            ASSERT_TRUE(press && press->isEnabled()) << name;
+            const TGivenField given{"Build Workspaces (" + press->text().toStdString() + ")", [bars] { return bars; },
+                                    [grid]() -> std::optional<double> {
+                                        const int last = grid->rowCount() - 1;
+                                        double v = 0;
+                                        if (last < 0 || !numtext::ReadTyped(grid->item(last, 1)->text().toStdString(), v))
+                                            return std::nullopt;
+                                        return v;
+                                    },
+                                    [press] { QTest::mouseClick(press, Qt::LeftButton); }};
+            for (const char* value : values) {
+                const int rows = grid->rowCount();
+                GiveValue(given, value, true);
+                if (HasFatalFailure()) return;
+                double typed = 0;
+                const bool count = numtext::ReadTyped(value, typed) && Takes(bars, typed);
+                EXPECT_EQ(grid->rowCount(), rows + (count ? adds : 0)) << given.window << " <- '" << value << "'";
+            }
+        }
+    }));
+    EXPECT_GT(refusals_, 0);
+    EXPECT_GT(kept_rows_, 0);
+    if (list_) std::printf("Build Workspaces, \"Number of bars\": %d refusals, %d kept rows\n", refusals_, kept_rows_);
+}
+
 TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
     WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedESignal);
     main_->HandleAppIdle();
