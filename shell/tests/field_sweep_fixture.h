@@ -348,7 +348,8 @@ protected:
             });
             guard.start();
             d->activateWindow();
-            QTest::qWaitForWindowActive(d, 2000);
+            // Keys are typed into the focused widget: the dialog must have the keyboard.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d, kTestWaitMs)) << d->windowTitle().toStdString();
             if (prepare_) prepare_(*d);
             act(*d);
             if (d->isVisible()) CancelDialog(*d);
@@ -640,9 +641,10 @@ protected:
                 }
                 const std::string name = NumberFieldCaption(field).toStdString();
                 EXPECT_GT(prompt_->messages.size(), told) << row << ", " << name << ": refused without a word";
-                if (prompt_->messages.size() > told)
+                if (prompt_->messages.size() > told) {
                     EXPECT_NE(prompt_->messages.back().find(name), std::string::npos)
                         << row << ": the message does not name \"" << name << "\": " << prompt_->messages.back();
+                }
                 EXPECT_EQ(Stored(), before) << row << ", " << name << ": a refusal wrote to a file";
                 double typed = 0;
                 if (numtext::ReadTyped(value, typed) && Takes(field, typed))

@@ -582,7 +582,9 @@ TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
                         EXPECT_EQ(prompt_->messages.size(), told) << where << ": " << prompt_->messages.back();
                         continue;
                     }
-                    if (at == 0) EXPECT_EQ(year(0), 2027) << where << ": the cell did not keep what it held";
+                    if (at == 0) {
+                        EXPECT_EQ(year(0), 2027) << where << ": the cell did not keep what it held";
+                    }
                     ASSERT_EQ(prompt_->messages.size(), told + 1) << where << ": refused without a word";
                     const std::string& said = prompt_->messages.back();
                     EXPECT_NE(said.find("\"Year\""), std::string::npos) << where << ": " << said;
