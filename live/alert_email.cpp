@@ -154,10 +154,12 @@ std::string EncodedHeaderText(const std::string& text) {
 std::string NewMessageId(const std::string& from) {
     std::string domain;
     const auto at = from.rfind('@');
-    if (at != std::string::npos)
-        for (const char c : from.substr(at + 1))
-            if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') domain += c;
-            else break;
+    if (at != std::string::npos) {
+        for (const char c : from.substr(at + 1)) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') break;
+            domain += c;
+        }
+    }
     if (domain.empty()) domain = "localhost";
     std::random_device random;
     char id[64];

@@ -312,9 +312,11 @@ TEST_F(CppProjectionWindow, RolledUpAndDownTheFibPriceWindowComesBackWhole) {
         ASSERT_TRUE(fib && fib->isVisible()) << mode.name;
         EXPECT_EQ(fib->height(), opened) << mode.name << ": opened again";
         EXPECT_EQ(heights(), controls) << mode.name << ": a control squeezed";
-        for (TWin95ColorButton* colour : fib->findChildren<TWin95ColorButton*>())
-            if (colour->isVisible())
+        for (TWin95ColorButton* colour : fib->findChildren<TWin95ColorButton*>()) {
+            if (colour->isVisible()) {
                 EXPECT_GE(colour->height(), colour->minimumSizeHint().height()) << mode.name;
+            }
+        }
         Press(fib->findChild<QPushButton*>("CloseButton"));
     }
     EXPECT_TRUE(prompt.questions.empty());
