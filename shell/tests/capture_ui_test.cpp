@@ -87,17 +87,6 @@ protected:
         ClearIndicatorOptionForms();
         for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
     }
-    void AddRsiPane() {
-        WhenModalShown([](QWidget* w) {
-            auto* form = qobject_cast<QDialog*>(w);
-            ASSERT_TRUE(form);
-            form->accept();
-        });
-        window_->ShowIndicatorOptions(0, "rsi");
-        window_->ArrangePanes();
-        QApplication::processEvents();
-        ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
-    }
     // Presses F7's item and answers "Capture or Print" with the format (by
     // its list index) and target; `more` then acts on what follows.
     void CaptureThroughF7(int format, bool ftp) {
@@ -128,7 +117,7 @@ TEST_F(CaptureUi, ThePopupExportsEveryRealBarToTheChosenFile) {
 // chart pane that has the keyboard: Ctrl+E exports, Ctrl+T hides the
 // indicator windows and shows them again.
 TEST_F(CaptureUi, ThePopupsKeysWorkFromTheFocusedChartPane) {
-    AddRsiPane();
+    AddRsiPane(1);
     // The chart pane takes the keyboard, as a click on it gives it.
     auto focus_pane = [this] {
         window_->activateWindow();
@@ -213,7 +202,7 @@ TEST_F(CaptureUi, AMaximizedWindowShowsItsCaptionAndANormalOneItsTitleBar) {
 }
 
 TEST_F(CaptureUi, F7SavesAGifAfterCorrectingTheExtensionAndABitmap) {
-    AddRsiPane();
+    AddRsiPane(1);
     TScriptedPrompt prompt;
     std::string folder;
     capture_ui_test::AnswerSaveDialog("shot.jpg", &folder);
@@ -353,7 +342,7 @@ TEST_F(CaptureUi, TheCaptureGoesToTheUploadAndTheMailDialogsUnderItsNames) {
 }
 
 TEST_F(CaptureUi, ThePrintHoldsTheAxesPanesHeaderAndFooterOnOnePage) {
-    AddRsiPane();
+    AddRsiPane(1);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(300);

@@ -6,6 +6,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "common/civil_date.h"
 #include "core/chart_rec.h"
 #include "core/folders.h"
@@ -149,6 +150,19 @@ protected:
         window_ = OpenChartWithTab(*main_, chart_no, true);
         ASSERT_TRUE(window_);
         box_ = window_->ChartBox();
+    }
+    // An RSI pane added to the chart through its options dialog, OK
+    // pressed; the chart then has `panes` panes.
+    void AddRsiPane(int panes) {
+        WhenModalShown([](QWidget* w) {
+            auto* form = qobject_cast<QDialog*>(w);
+            ASSERT_TRUE(form);
+            form->accept();
+        });
+        window_->ShowIndicatorOptions(0, "rsi");
+        window_->ArrangePanes();
+        QApplication::processEvents();
+        ASSERT_EQ(window_->TimeStudies().PaneCount(), panes);
     }
     void TearDown() override {
         main_->ScreenManager()->CloseWorkspace(false);

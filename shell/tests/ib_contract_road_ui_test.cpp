@@ -12,6 +12,7 @@
 #include "live/tws_script_server.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/ib_contract_steps.h"
 #include "shell/ui/live_bar_services.h"
 #include "shell/ui/live_panel.h"
 #include "shell/ui/main_form.h"
@@ -57,18 +58,7 @@ protected:
     }
     // Fills the dialog once it is up and presses "Ok"; records that it was seen.
     void FillContractWhenShown(bool& seen) {
-        WhenModalShown([&seen](QWidget* w) {
-            auto* form = qobject_cast<TIBcontractForm*>(w);
-            if (!form) {
-                if (w) w->close();
-                return;
-            }
-            seen = true;
-            QTest::keyClicks(form->SymbolCombo->lineEdit(), "EUR");
-            form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("1 Day"));
-            form->SecurityPages->setCurrentIndex(TIBcontractForm::kCash);
-            form->OkButton->click();
-        });
+        FillIbContractWhenShown(seen, {"EUR", nullptr, "1 Day", TIBcontractForm::kCash, false});
     }
     std::unique_ptr<TQuovaneMainForm> main_;
     int port_ = 0;

@@ -23,6 +23,7 @@
 #include "live/ui/alert_service.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/ib_contract_steps.h"
 #include "shell/ui/live_panel.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
@@ -109,19 +110,7 @@ TEST_F(LiveChartRoad, BrokerChartFillsFollowsTicksAndOutlivesTheConnection) {
     // "New live chart" with the broker selected shows "IB Contract": ES in
     // five-minute bars over one day, a stock.
     bool seen = false;
-    WhenModalShown([&seen](QWidget* w) {
-        auto* form = qobject_cast<TIBcontractForm*>(w);
-        if (!form) {
-            if (w) w->close();
-            return;
-        }
-        seen = true;
-        QTest::keyClicks(form->SymbolCombo->lineEdit(), "ES");
-        form->BarIntervalCombo->setCurrentIndex(form->BarIntervalCombo->findText("5 mins"));
-        form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("1 day"));
-        form->SecurityPages->setCurrentIndex(TIBcontractForm::kStock);
-        form->OkButton->click();
-    });
+    FillIbContractWhenShown(seen, {"ES", "5 mins", "1 day", TIBcontractForm::kStock, false});
     main_->CommandAction(TCommandId::NewLiveChartAction)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(seen);

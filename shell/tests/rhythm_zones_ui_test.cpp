@@ -551,15 +551,7 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
     RegisterStudies();
     OpenTrzPane();
     Run(TCommandId::PRZAction);   // projected from the marker's pivot too
-    WhenModalShown([](QWidget* w) {
-        auto* form = qobject_cast<QDialog*>(w);
-        ASSERT_TRUE(form);
-        form->accept();
-    });
-    window_->ShowIndicatorOptions(0, "rsi");
-    window_->ArrangePanes();
-    QApplication::processEvents();
-    ASSERT_EQ(window_->TimeStudies().PaneCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(AddRsiPane(2));
     auto* prz = window_->findChild<TQvPriceStudyBox*>("PRZColumn");
     ASSERT_TRUE(prz && prz->isVisible());
     TQvTimeStudyBox* trz = window_->TimeStudies().PaneAt(1);

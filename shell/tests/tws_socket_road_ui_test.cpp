@@ -29,6 +29,7 @@
 #include "live/ui/alert_service.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/ib_contract_steps.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -121,20 +122,7 @@ protected:
         for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
             if (auto* chart = qobject_cast<TChartChildWindow*>(w)) before.push_back(chart);
         bool seen = false;
-        WhenModalShown([&seen, symbol, page](QWidget* w) {
-            auto* form = qobject_cast<TIBcontractForm*>(w);
-            if (!form) {
-                if (w) w->close();
-                return;
-            }
-            seen = true;
-            form->SymbolCombo->lineEdit()->clear();   // the last symbol may be offered
-            QTest::keyClicks(form->SymbolCombo->lineEdit(), symbol);
-            form->BarIntervalCombo->setCurrentIndex(form->BarIntervalCombo->findText("5 mins"));
-            form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("1 day"));
-            form->SecurityPages->setCurrentIndex(page);
-            form->OkButton->click();
-        });
+        FillIbContractWhenShown(seen, {std::string(symbol), "5 mins", "1 day", page});
         main_->findChild<QToolButton*>("NewLiveChartButton")->click();
         EXPECT_TRUE(seen);
         for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())

@@ -26,6 +26,7 @@
 #include "live/ui/alert_service.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/ib_contract_steps.h"
 #include "shell/tests/workspace_menu_steps.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
@@ -138,20 +139,7 @@ protected:
     TChartChildWindow* OpenBrokerChart() {
         const auto before = main_->ScreenManager()->WindowsInTabOrder();
         bool seen = false;
-        WhenModalShown([&seen](QWidget* w) {
-            auto* form = qobject_cast<TIBcontractForm*>(w);
-            if (!form) {
-                if (w) w->close();
-                return;
-            }
-            seen = true;
-            form->SymbolCombo->lineEdit()->clear();
-            QTest::keyClicks(form->SymbolCombo->lineEdit(), "ES");
-            form->BarIntervalCombo->setCurrentIndex(form->BarIntervalCombo->findText("5 mins"));
-            form->TimePeriodCombo->setCurrentIndex(form->TimePeriodCombo->findText("2 days"));
-            form->SecurityPages->setCurrentIndex(TIBcontractForm::kStock);
-            form->OkButton->click();
-        });
+        FillIbContractWhenShown(seen, {"ES", "5 mins", "2 days", TIBcontractForm::kStock});
         main_->findChild<QToolButton*>("NewLiveChartButton")->click();
         EXPECT_TRUE(seen);
         for (TQVMDIBaseForm* w : main_->ScreenManager()->WindowsInTabOrder())
