@@ -3,7 +3,7 @@
 // library switches the C library to the user's locale at start-up. A machine
 // without that locale (or another a test names) gets it generated once with
 // localedef (the `locales` package) into a folder of the temp folder that
-// LOCPATH then names; when that fails too the test fails and says why, rather
+// LOCPATH then names (one folder for each locale); when that fails too the test fails and says why, rather
 // than passing under "C".
 #pragma once
 #include <gtest/gtest.h>
@@ -36,7 +36,11 @@ inline bool MakeLocaleAvailable(const std::string& name, std::string& why) {
     const std::string input = name.substr(0, dot);
     const std::string charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
     std::error_code ec;
-    const fs::path dir = fs::temp_directory_path(ec) / "qv-test-locales";
+    // Each locale has a folder of its own that LOCPATH gains: the C library
+    // remembers a locale it once failed to find under the folders it was
+    // given, so a second locale made into a folder already searched would
+    // never be found by this process.
+    const fs::path dir = fs::temp_directory_path(ec) / "qv-test-locale-folders" / name;
     const fs::path made = dir / name;
     if (!fs::exists(made / "LC_NUMERIC", ec)) {
         // Built beside the final folder and renamed into place, so that test
@@ -53,7 +57,10 @@ inline bool MakeLocaleAvailable(const std::string& name, std::string& why) {
         fs::rename(part, made, ec);
         if (ec) fs::remove_all(part, ec);  // another program put it there first
     }
-    ::setenv("LOCPATH", dir.c_str(), 1);
+    const char* path = std::getenv("LOCPATH");
+    const std::string old_path = path ? path : "";
+    if (old_path.find(dir.string()) == std::string::npos)
+        ::setenv("LOCPATH", (old_path.empty() ? dir.string() : dir.string() + ":" + old_path).c_str(), 1);
     if (usable()) return true;
     why = "the generated locale in " + made.string() + " cannot be set";
     return false;

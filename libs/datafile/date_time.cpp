@@ -2,23 +2,36 @@
 // build, split, format and parse dates and times.
 #include "libs/datafile/date_time.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cctype>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "common/civil_date.h"
 #include "libs/datafile/api_lock.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/kxdb91.h"
+#include "platform/user_keys.h"
 
 namespace kxdb {
 namespace {
 
 struct TSettingsStore {
     std::mutex mutex;
-    TRegionalSettings settings;
+    std::optional<TRegionalSettings> set;  // given outright, in place of the user's
+    // The user's, as last read, and what they were read from.
+    TRegionalSettings user;
+    std::string user_locale;
+    std::optional<std::filesystem::file_time_type> user_keys_time;
+    bool user_read = false;
 };
 TSettingsStore& Store() {
     static auto* s = new TSettingsStore;  // never destroyed, see api_lock.cpp
@@ -72,21 +85,155 @@ void SkipAfterField(const std::string& fmt, size_t& i, char letter, const std::s
     if (StartsWithNoCase(p, sep)) p += sep.size();
 }
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kIntlKey = "Control Panel\\International";
+constexpr const char* kYearWindowKey = "Control Panel\\International\\Calendars\\TwoDigitYearMax";
+
+// The separator of a pattern: the first character after its first field
+// that is neither a letter nor a quote; `fallback` when there is none.
+std::string PatternSeparator(const std::string& pattern, const std::string& fallback) {
+    bool quoted = false, after_field = false;
+    for (const char c : pattern) {
+        if (c == '\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted) continue;
+        if (std::isalpha(static_cast<unsigned char>(c))) after_field = true;
+        else if (after_field && c != ' ') return std::string(1, c);
+    }
+    return fallback;
+}
+
+bool IsFirstFormatsLocale(const std::string& name) {
+    return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
+// The user's settings: the locale's, then the user's own values.
+TRegionalSettings ReadUserSettings(const std::string& locale) {
+    TRegionalSettings rs = LocaleRegionalSettings(locale);
+    auto own = [](const char* name, std::string& value) {
+        if (auto v = platform::ReadUserKey(kIntlKey, name); v && !v->empty()) value = *v;
+    };
+    own("sShortDate", rs.short_date);
+    own("sDate", rs.date_separator);
+    own("sTimeFormat", rs.time_format);
+    own("sTime", rs.time_separator);
+    own("s1159", rs.am);
+    own("s2359", rs.pm);
+    if (auto v = platform::ReadUserKey(kYearWindowKey, "1")) {
+        char* end = nullptr;
+        const long year = std::strtol(v->c_str(), &end, 10);
+        if (end != v->c_str() && *end == '\0' && year >= 2000 && year <= 2099) rs.two_digit_year_max = static_cast<int>(year);
+    }
+    return rs;
+}
 
 }  // namespace
 
+std::string PatternFromStrftime(const std::string& format) {
+    std::string out;
+    auto literal = [&](char c) {
+        // Letters of the text are quoted, so that none reads as a field.
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') out += std::string("'") + c + "'";
+        else out += c;
+    };
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            literal(format[i]);
+            continue;
+        }
+        char c = format[++i];
+        while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0' || c == '^' || c == '#') && i + 1 < format.size())
+            c = format[++i];
+        switch (c) {
+            case 'd': out += "dd"; break;
+            case 'e': out += "d"; break;
+            case 'm': out += "MM"; break;
+            case 'b': case 'h': out += "MMM"; break;
+            case 'B': out += "MMMM"; break;
+            case 'a': out += "ddd"; break;
+            case 'A': out += "dddd"; break;
+            case 'y': out += "yy"; break;
+            case 'Y': out += "yyyy"; break;
+            case 'D': out += "MM/dd/yy"; break;
+            case 'F': out += "yyyy-MM-dd"; break;
+            case 'H': out += "HH"; break;
+            case 'k': out += "H"; break;
+            case 'I': out += "hh"; break;
+            case 'l': out += "h"; break;
+            case 'M': out += "mm"; break;
+            case 'S': out += "ss"; break;
+            case 'p': case 'P': out += "tt"; break;
+            case 'T': out += "HH:mm:ss"; break;
+            case 'R': out += "HH:mm"; break;
+            case 'r': out += "hh:mm:ss tt"; break;
+            case 'n': case 't': out += ' '; break;
+            case '%': out += '%'; break;
+            default: break;  // nothing a short date or a time of day shows
+        }
+    }
+    return out;
+}
+
+TRegionalSettings LocaleRegionalSettings(const std::string& locale) {
+    TRegionalSettings rs;
+    if (IsFirstFormatsLocale(locale)) return rs;
+    locale_t loc = ::newlocale(LC_TIME_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
+    if (!loc) return rs;
+    auto info = [&](nl_item item) {
+        const char* v = ::nl_langinfo_l(item, loc);
+        return std::string(v ? v : "");
+    };
+    if (std::string d = PatternFromStrftime(info(D_FMT)); !d.empty()) rs.short_date = d;
+    // A locale whose time of day is "%r" keeps its own 12-hour form.
+    std::string t = info(T_FMT);
+    if (t == "%r" && !info(T_FMT_AMPM).empty()) t = info(T_FMT_AMPM);
+    if (std::string p = PatternFromStrftime(t); !p.empty()) rs.time_format = p;
+    rs.date_separator = PatternSeparator(rs.short_date, rs.date_separator);
+    rs.time_separator = PatternSeparator(rs.time_format, rs.time_separator);
+    rs.am = info(AM_STR);
+    rs.pm = info(PM_STR);
+    for (int k = 0; k < 12; ++k) {
+        if (std::string v = info(ABMON_1 + k); !v.empty()) rs.month_abbreviations[static_cast<size_t>(k)] = v;
+        if (std::string v = info(MON_1 + k); !v.empty()) rs.month_names[static_cast<size_t>(k)] = v;
+    }
+    for (int k = 0; k < 7; ++k) {
+        if (std::string v = info(ABDAY_1 + k); !v.empty()) rs.day_abbreviations[static_cast<size_t>(k)] = v;
+        if (std::string v = info(DAY_1 + k); !v.empty()) rs.day_names[static_cast<size_t>(k)] = v;
+    }
+    ::freelocale(loc);
+    return rs;
+}
+
 TRegionalSettings RegionalSettings() {
-    std::lock_guard<std::mutex> g(Store().mutex);
-    return Store().settings;
+    TSettingsStore& store = Store();
+    std::lock_guard<std::mutex> g(store.mutex);
+    if (store.set) return *store.set;
+    // Read again when the locale or the user's keys changed since.
+    const char* current = std::setlocale(LC_TIME, nullptr);
+    const std::string locale = current ? current : "C";
+    std::optional<std::filesystem::file_time_type> keys_time;
+    if (const auto file = platform::UserKeysFile(); !file.empty()) {
+        std::error_code ec;
+        const auto time = std::filesystem::last_write_time(file, ec);
+        if (!ec) keys_time = time;
+    }
+    if (!store.user_read || locale != store.user_locale || keys_time != store.user_keys_time) {
+        store.user = ReadUserSettings(locale);
+        store.user_locale = locale;
+        store.user_keys_time = keys_time;
+        store.user_read = true;
+    }
+    return store.user;
 }
 void SetRegionalSettings(const TRegionalSettings& settings) {
     std::lock_guard<std::mutex> g(Store().mutex);
-    Store().settings = settings;
+    Store().set = settings;
 }
-void ResetRegionalSettings() { SetRegionalSettings(TRegionalSettings{}); }
+void ResetRegionalSettings() {
+    std::lock_guard<std::mutex> g(Store().mutex);
+    Store().set.reset();
+}
 
 bool IsValidDate(int32_t date) noexcept {
     if (date < 18000101 || date > 22001231) return false;
@@ -156,14 +303,14 @@ bool FormatPattern(const std::string& fmt, int y, int mo, int d, int dow, int h,
             case 'd':
                 if (n == 1) std::snprintf(buf, sizeof buf, "%d", d), out += buf;
                 else if (n == 2) std::snprintf(buf, sizeof buf, "%02d", d), out += buf;
-                else if (n == 3) out += std::string(kDayNames[dow]).substr(0, 3);
-                else out += kDayNames[dow];
+                else if (n == 3) out += rs.day_abbreviations[static_cast<size_t>(dow)];
+                else out += rs.day_names[static_cast<size_t>(dow)];
                 break;
             case 'M':
                 if (n == 1) std::snprintf(buf, sizeof buf, "%d", mo), out += buf;
                 else if (n == 2) std::snprintf(buf, sizeof buf, "%02d", mo), out += buf;
                 else if (n == 3) out += rs.month_abbreviations[static_cast<size_t>(mo - 1)];
-                else out += kMonthNames[mo - 1];
+                else out += rs.month_names[static_cast<size_t>(mo - 1)];
                 break;
             case 'y':
                 if (n <= 2) std::snprintf(buf, sizeof buf, "%02d", y % 100), out += buf;

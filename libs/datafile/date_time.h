@@ -1,8 +1,12 @@
 // date_time.h — the library's dates (YYYYMMDD) and times (HHMMTTT): checks,
 // day numbers, arithmetic, and formatting and parsing by the user's regional
-// settings. The regional settings come from a small provider that programs
-// and tests can set; the defaults read two-digit years 30..99 as 1930..1999
-// and 00..29 as 2000..2029.
+// settings. The regional settings are the user's: the formats, separators,
+// AM/PM designators and names of the locale the process runs under (LC_TIME),
+// each replaced by the user's own value where the user key "Control Panel\International"
+// holds one (sShortDate, sDate, sTimeFormat, sTime, s1159, s2359), and the
+// two-digit year window of "...\Calendars\TwoDigitYearMax" (value "1").
+// The "C" locale gives the library's first formats ("M/d/yyyy", "h:mm:ss tt").
+// Programs and tests may set the settings outright.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,10 +23,22 @@ struct TRegionalSettings {
     std::string pm = "PM";
     std::array<std::string, 12> month_abbreviations{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> month_names{"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    std::array<std::string, 7> day_abbreviations{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};  // Sunday first
+    std::array<std::string, 7> day_names{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     int two_digit_year_max = 2029;          // the window ends here when 2000..2099
 };
 
-// The settings in use (process-wide); Set replaces them, Reset restores the defaults.
+// The settings of the C library's locale `locale` ("de_DE.UTF-8") for
+// LC_TIME, before the user's own values; the first formats for "C", "POSIX"
+// and a locale the system does not have.
+TRegionalSettings LocaleRegionalSettings(const std::string& locale);
+// A strftime pattern ("%d.%m.%Y") in the letters of the settings ("dd.MM.yyyy").
+std::string PatternFromStrftime(const std::string& format);
+
+// The settings in use (process-wide): the user's (above) until Set replaces
+// them; Reset goes back to the user's.
 TRegionalSettings RegionalSettings();
 void SetRegionalSettings(const TRegionalSettings& settings);
 void ResetRegionalSettings();

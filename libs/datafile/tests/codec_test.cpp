@@ -2,11 +2,17 @@
 // helpers and the date and time exports.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
-#include <cmath>
-#include <cstring>
-
+#include "common/tests/comma_locale.h"
 #include "libs/datafile/date_time.h"
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/kxdb91.h"
@@ -147,7 +153,25 @@ TEST(Dates, ValidityAndArithmetic) {
     EXPECT_EQ(0, t);
 }
 
+// While alive, LC_TIME is `name` (made available first when the system
+// lacks it); the locale before is restored after.
+class TTimeLocale {
+public:
+    explicit TTimeLocale(const char* name) : before_(std::setlocale(LC_TIME, nullptr)) {
+        std::string why;
+        if (!MakeLocaleAvailable(name, why)) ADD_FAILURE() << why;
+        else if (!std::setlocale(LC_TIME, name)) ADD_FAILURE() << "LC_TIME cannot be set to " << name;
+    }
+    ~TTimeLocale() { std::setlocale(LC_TIME, before_.c_str()); }
+    TTimeLocale(const TTimeLocale&) = delete;
+    TTimeLocale& operator=(const TTimeLocale&) = delete;
+
+private:
+    std::string before_;
+};
+
 TEST(Dates, TwoDigitYearsFollowTheWindow) {
+    TTimeLocale c("C");
     kxdb::ResetRegionalSettings();
     int32_t d = 0;
     EXPECT_EQ(0, KXDB1_MakeKXDBDate(&d, 4, 4, 30));
@@ -165,6 +189,7 @@ TEST(Dates, TwoDigitYearsFollowTheWindow) {
 }
 
 TEST(Dates, ParseAndFormatByRegionalSettings) {
+    TTimeLocale c("C");
     kxdb::ResetRegionalSettings();
     auto s = kxdb::RegionalSettings();
     s.time_format = "h:mm tt";
@@ -201,6 +226,7 @@ struct DigitRunCase {
 };
 
 TEST(Dates, DigitRunsAreReadWholeAndRefusedWhenTooLargeForTheirField) {
+    TTimeLocale c("C");
     kxdb::ResetRegionalSettings();
     const std::string twenty(20, '9');
     const std::string twelve_in_twenty = std::string(18, '0') + "12";
@@ -244,6 +270,97 @@ TEST(Dates, DigitRunsAreReadWholeAndRefusedWhenTooLargeForTheirField) {
         EXPECT_EQ(c.result, KXDB1_ParseDateString(&d, c.text.c_str())) << c.text;
         EXPECT_EQ(c.value, d) << c.text;
     }
+}
+
+// The user's formats are those of the locale the program runs under: a date
+// and a time are written as it writes them and read back.
+struct LocaleFormatCase {
+    const char* locale;
+    const char* date;        // 20050404
+    const char* time;        // 1415000, without ticks
+    const char* ticks_time;  // 1030045, with ticks
+};
+const LocaleFormatCase kLocaleFormats[] = {
+    {"C", "4/4/2005", "2:15 PM", "10:30:045 AM"},
+    {"en_US.UTF-8", "04/04/2005", "02:15 PM", "10:30:045 AM"},
+    {"de_DE.UTF-8", "04.04.2005", "14:15", "10:30:045"},
+};
+
+TEST(Dates, FormatAndParseInTheUsersLocale) {
+    kxdb::ResetRegionalSettings();
+    for (const LocaleFormatCase& c : kLocaleFormats) {
+        TTimeLocale locale(c.locale);
+        char buf[64];
+        ASSERT_EQ(0, KXDB1_FormatDate(buf, sizeof buf, 20050404)) << c.locale;
+        EXPECT_STREQ(c.date, buf) << c.locale;
+        int32_t d = -1;
+        EXPECT_EQ(0, KXDB1_ParseDateString(&d, buf)) << c.locale;
+        EXPECT_EQ(20050404, d) << c.locale;
+        ASSERT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1415000, 0)) << c.locale;
+        EXPECT_STREQ(c.time, buf) << c.locale;
+        int32_t t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, buf)) << c.locale;
+        EXPECT_EQ(1415000, t) << c.locale;
+        ASSERT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1030045, 1)) << c.locale;
+        EXPECT_STREQ(c.ticks_time, buf) << c.locale;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, buf)) << c.locale;
+        EXPECT_EQ(1030045, t) << c.locale;
+    }
+}
+
+TEST(Dates, MonthNamesAreTheLocales) {
+    kxdb::ResetRegionalSettings();
+    TTimeLocale locale("de_DE.UTF-8");
+    auto s = kxdb::RegionalSettings();
+    EXPECT_EQ("M\xC3\xA4r", s.month_abbreviations[2]);
+    EXPECT_EQ("Dezember", s.month_names[11]);
+    s.short_date = "d. MMMM yyyy";
+    s.date_separator = ".";
+    kxdb::SetRegionalSettings(s);
+    char buf[64];
+    ASSERT_EQ(0, KXDB1_FormatDate(buf, sizeof buf, 20051224));
+    EXPECT_STREQ("24. Dezember 2005", buf);
+    s.short_date = "dd-MMM-yy";
+    s.date_separator = "-";
+    kxdb::SetRegionalSettings(s);
+    int32_t d = -1;
+    EXPECT_EQ(0, KXDB1_ParseDateString(&d, "14-M\xC3\xA4r-27"));
+    EXPECT_EQ(20270314, d);
+    kxdb::ResetRegionalSettings();
+}
+
+// The user's own values of the regional settings come before the locale's.
+TEST(Dates, TheUsersOwnSettingsComeBeforeTheLocales) {
+    namespace fs = std::filesystem;
+    const fs::path config = fs::temp_directory_path() / ("qv_intl_" + std::to_string(::getpid()));
+    fs::create_directories(config / "qvsuite");
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    {
+        std::ofstream keys(config / "qvsuite" / "userkeys.ini");
+        keys << "[Control Panel\\International]\nsShortDate=yyyy-MM-dd\nsDate=-\nsTimeFormat=HH.mm\nsTime=.\n"
+             << "[Control Panel\\International\\Calendars\\TwoDigitYearMax]\n1=2049\n";
+    }
+    kxdb::ResetRegionalSettings();
+    {
+        TTimeLocale locale("de_DE.UTF-8");
+        char buf[64];
+        ASSERT_EQ(0, KXDB1_FormatDate(buf, sizeof buf, 20050404));
+        EXPECT_STREQ("2005-04-04", buf);
+        int32_t d = -1;
+        EXPECT_EQ(0, KXDB1_ParseDateString(&d, "30-4-4"));
+        EXPECT_EQ(20300404, d);
+        ASSERT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 1415000, 0));
+        EXPECT_STREQ("14.15", buf);
+        int32_t t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, "14.15"));
+        EXPECT_EQ(1415000, t);
+    }
+    if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(config);
+    kxdb::ResetRegionalSettings();
 }
 
 TEST(Messages, CodesHaveTextsAndBuffersAreCut) {
