@@ -6,11 +6,11 @@
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/date_field.h"
 #include "core/ui/guarded_action.h"
 #include "core/ui/serial_time_text.h"
 
 #include <QAbstractTableModel>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kDateFormat = "yyyy-MM-dd hh:mm";
 
-// Editors of the dates grid: a year box and date-time boxes in the grid's format.
+// Editors of the dates grid: a year box and date fields in the grid's format.
 class TCrossoverDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -39,17 +39,23 @@ public:
             SetNumberFieldCaption(box, "Year");
             return box;
         }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
-            edit->setDisplayFormat(kDateFormat);
-            edit->setCalendarPopup(true);
+        if (index.column() == 1 || index.column() == 2) {
+            auto* field = new TDateField(kDateFormat, parent);
+            field->setFrame(false);
+            SetNumberFieldCaption(field, index.model()->headerData(index.column(), Qt::Horizontal).toString());
+            return field;
         }
-        return editor;
+        return QStyledItemDelegate::createEditor(parent, option, index);
     }
-    // A year that is none is told, and the cell keeps what it held.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* field = qobject_cast<TDateField*>(editor)) field->SetDateTime(index.data(Qt::EditRole).toDateTime());
+        else QStyledItemDelegate::setEditorData(editor, index);
+    }
+    // A year or a date that is none is told, and the cell keeps what it held.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (RefuseNumberCell(editor)) return;
-        QStyledItemDelegate::setModelData(editor, model, index);
+        if (auto* field = qobject_cast<TDateField*>(editor)) model->setData(index, field->DateTime(), Qt::EditRole);
+        else QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
 
@@ -104,7 +110,12 @@ public:
             return static_cast<int>(table_.Int(r, "Year"));
         }
         const char* column = index.column() == 1 ? "Daylight_DateTime" : "Standard_DateTime";
-        if (table_.IsNull(r, column) && role == Qt::DisplayRole) return {};
+        if (table_.IsNull(r, column)) {
+            if (role == Qt::DisplayRole) return {};
+            // A date not given yet is edited from the start of the row's year.
+            const int year = table_.IsNull(r, "Year") ? QDate::currentDate().year() : static_cast<int>(table_.Int(r, "Year"));
+            return QDateTime(QDate(year >= 1800 && year <= 2200 ? year : QDate::currentDate().year(), 1, 1), QTime(0, 0));
+        }
         const QDateTime when = SerialToDateTime(table_.Float(r, column));
         if (role == Qt::DisplayRole) return when.toString(kDateFormat);
         return when;

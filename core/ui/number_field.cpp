@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "core/prompt.h"
+#include "core/ui/date_field.h"
 #include "core/ui/simple_price_edit.h"
 
 #include <QApplication>
@@ -161,14 +162,14 @@ QString NumberFieldProblem(QWidget* field) {
     if (auto* spin = qobject_cast<TIntSpinBox*>(field)) return spin->Problem();
     if (auto* spin = qobject_cast<TRealSpinBox*>(field)) return spin->Problem();
     if (auto* price = qobject_cast<TSimplePriceEdit*>(field)) return price->Problem();
-    return {};
+    return DateFieldProblem(field);  // a date is checked with the numbers
 }
 
 namespace {
 
 bool IsNumberField(QWidget* w) {
     return qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
-           qobject_cast<TSimplePriceEdit*>(w);
+           qobject_cast<TSimplePriceEdit*>(w) || qobject_cast<TDateField*>(w);
 }
 
 // A field the user can reach: enabled and not hidden, a page of a tab widget

@@ -188,8 +188,8 @@ public:
     explicit TRealSpinBox(QWidget* parent = nullptr) : TNumberSpin(parent) {}
 };
 
-// The problem of one number field of any of the kinds above or a price edit
-// (empty for a number it takes, and for any other widget).
+// The problem of one number field of any of the kinds above, a price edit or
+// a date field (empty for a value it takes, and for any other widget).
 QString NumberFieldProblem(QWidget* field);
 // Every number field on `form` that can be reached (shown on its page and
 // enabled), in the order of the focus chain: the first whose text is refused

@@ -7,6 +7,8 @@
 #include "core/ui/symbol_settings_form.h"
 
 #include "common/civil_date.h"
+#include "common/tests/comma_locale.h"
+#include "core/ui/date_field.h"
 #include "core/exchange_sessions.h"
 #include "core/scripted_prompt.h"
 #include "core/symbol_info_service.h"
@@ -27,6 +29,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <clocale>
 #include <fstream>
 #include <map>
 
@@ -131,6 +134,23 @@ void TypeLines(QPlainTextEdit* memo, const QStringList& lines) {
         QTest::keyClicks(memo, line);
         QTest::keyClick(memo, Qt::Key_Return);
     }
+}
+
+// The user's way into a cell of a grid: the cell chosen, F2, the text typed
+// key by key over what the editor shows, Enter.
+void TypeCell(QTableView* grid, int row, int column, const QString& text) {
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    ASSERT_TRUE(WaitFor([grid] { return grid->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(WaitFor([grid] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f != grid && grid->isAncestorOf(f);
+    })) << "no editor for the cell";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the grid takes the value on its next turn
 }
 
 QStringList Items(const QListWidget* list) {
@@ -445,9 +465,10 @@ TEST_F(SessionDialogs, ANewRuleAndItsYearsAreWrittenWhenTheDialogCloses) {
     QTest::keyClick(year, Qt::Key_Return);
     QCoreApplication::processEvents();  // the grid takes the value on its next turn
     EXPECT_EQ(grid->model()->rowCount(), 2);
-    // The dates as the grid's editors hand them over.
-    grid->model()->setData(grid->model()->index(0, 1), QDateTime(QDate(2027, 3, 28), QTime(1, 0)));
-    grid->model()->setData(grid->model()->index(0, 2), QDateTime(QDate(2027, 10, 31), QTime(1, 0)));
+    // The dates typed into their cells.
+    ASSERT_TRUE(ActivateForKeys(&form));
+    TypeCell(grid, 0, 1, "2027-03-28 01:00");
+    TypeCell(grid, 0, 2, "2027-10-31 01:00");
     EXPECT_EQ(grid->model()->index(0, 0).data().toInt(), 2027);
     Click(form.CloseButton);
 
@@ -461,6 +482,100 @@ TEST_F(SessionDialogs, ANewRuleAndItsYearsAreWrittenWhenTheDialogCloses) {
     EXPECT_EQ(dates.Int(2, "Year"), 2027);
     EXPECT_NEAR(dates.Float(2, "Daylight_DateTime"), civil::SerialFromYmd(2027, 3, 28) + At(1, 0), 1e-6);
     EXPECT_NEAR(dates.Float(2, "Standard_DateTime"), civil::SerialFromYmd(2027, 10, 31) + At(1, 0), 1e-6);
+}
+
+// The dates grid under each locale, typed key by key as it shows its dates.
+class CrossoverTyping : public SessionDialogs, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
+        before_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_ALL, before_.c_str());
+    }
+    double Stored(const char* column) const {
+        const TTableCopy dates = Read("Crossovers");
+        return dates.Float(0, column);  // the US rule's 2026 row
+    }
+
+private:
+    std::string before_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, CrossoverTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(CrossoverTyping, ADateTypedIntoTheGridIsStoredAsTyped) {
+    const struct {
+        int column;
+        const char* typed;
+        int y, m, d, h;
+        const char* shown;
+    } cases[] = {
+        {1, "2027-03-14 02:00", 2027, 3, 14, 2, "2027-03-14 02:00"},
+        {2, "2026-11-01 02:00", 2026, 11, 1, 2, "2026-11-01 02:00"},
+        {1, "202603080300", 2026, 3, 8, 3, "2026-03-08 03:00"},
+        {2, "2026-11-1 1:00", 2026, 11, 1, 1, "2026-11-01 01:00"},
+    };
+    for (const auto& c : cases) {
+        TDaylightSavingsCrossoverForm form;
+        form.show();
+        ASSERT_TRUE(ActivateForKeys(&form));
+        TypeCell(form.DatesGrid, 0, c.column, c.typed);
+        EXPECT_TRUE(prompt_.messages.empty()) << c.typed << ": " << prompt_.messages.front();
+        EXPECT_EQ(form.DatesGrid->model()->index(0, c.column).data().toString().toStdString(), c.shown) << c.typed;
+        Click(form.CloseButton);
+        const char* column = c.column == 1 ? "Daylight_DateTime" : "Standard_DateTime";
+        EXPECT_NEAR(Stored(column), civil::SerialFromYmd(c.y, c.m, c.d) + At(c.h, 0), 1e-6) << c.typed;
+    }
+}
+
+TEST_P(CrossoverTyping, AnImpossibleDateIsToldNamingItsColumnAndNothingIsStored) {
+    TDaylightSavingsCrossoverForm form;
+    form.show();
+    ASSERT_TRUE(ActivateForKeys(&form));
+    for (const char* typed : {"2027-02-30 02:00", "202702300200", "2027-03"}) {
+        const size_t told = prompt_.messages.size();
+        TypeCell(form.DatesGrid, 0, 1, typed);
+        ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
+        EXPECT_NE(prompt_.messages.back().find("\"Start of Daylight Saving Time\""), std::string::npos)
+            << prompt_.messages.back();
+        EXPECT_EQ(form.DatesGrid->model()->index(0, 1).data().toString(), "2026-03-08 00:00") << typed;
+        EXPECT_TRUE(form.isVisible());
+    }
+    Click(form.CloseButton);
+    EXPECT_NEAR(Stored("Daylight_DateTime"), 46089.0, 1e-9);
+}
+
+// A year added without its dates: its date cells open in that year, not at
+// the start of the serial days.
+TEST_P(CrossoverTyping, ARowWithoutADateOpensItsEditorInItsYear) {
+    TDaylightSavingsCrossoverForm form;
+    form.show();
+    ASSERT_TRUE(ActivateForKeys(&form));
+    QTableView* grid = form.DatesGrid;
+    TypeCell(grid, 1, 0, "2031");
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<TDateField*>(QApplication::focusWidget()) != nullptr; }));
+    auto* editor = qobject_cast<TDateField*>(QApplication::focusWidget());
+    EXPECT_EQ(editor->text(), "2031-01-01 00:00");
+    // Only the month and day typed over the editor's date, by the arrows.
+    editor->setCursorPosition(6);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "2031-10-01 00:00");
+    Click(form.CloseButton);
+    const TTableCopy dates = Read("Crossovers");
+    ASSERT_EQ(dates.RowCount(), 3);
+    EXPECT_EQ(dates.Int(2, "Year"), 2031);
+    EXPECT_NEAR(dates.Float(2, "Standard_DateTime"), civil::SerialFromYmd(2031, 10, 1), 1e-6);
 }
 
 TEST_F(SessionDialogs, DeletingARuleTakesItsYearsAlong) {
