@@ -3,12 +3,12 @@
 
 #include "core/date_locale.h"
 #include "core/text_utils.h"
+#include "core/ui/date_field.h"
 #include "core/ui/serial_time_text.h"
 #include "core/ui/simple_price_edit.h"
 #include "core/ui/number_field.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,9 +64,8 @@ TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     spin_->setObjectName("SpinEdit1");
     price_ = new TSimplePriceEdit(panel_);
     price_->setObjectName("SimplePriceEdit1");
-    date_ = new QDateTimeEdit(panel_);
+    date_ = new TDateField(EditorDateFormat(false), panel_);
     date_->setObjectName("DateTimePicker1");
-    date_->setCalendarPopup(true);
     real_ = new TNumberField(panel_, {-1e12, 1e12, 15, std::nullopt, std::nullopt});
     real_->setObjectName("RealEdit");
     real_->setText("0.000");
@@ -221,8 +220,8 @@ void TEditFormulaFrame::LabelClicked(int index) {
             price_->SetPrice(editor_info_.price_format, editor_info_.number);
             break;
         case TClauseEditorKind::kDate:
-            date_->setDisplayFormat(EditorDateFormat(editor_info_.with_time));
-            date_->setDateTime(SerialToDateTime(editor_info_.number));
+            date_->SetFormat(EditorDateFormat(editor_info_.with_time));
+            date_->SetDateTime(SerialToDateTime(editor_info_.number));
             break;
         case TClauseEditorKind::kReal:
             real_->setText(QString::fromStdString(clauses::ClauseNumberText(editor_info_.number)));
@@ -247,8 +246,8 @@ void TEditFormulaFrame::EndEdit(bool next) {
     if (editing_ < 0) return;
     const int index = editing_;
     QWidget* editor = EditorOf(editor_info_.kind);
-    // A number that is none is refused where it was typed: the edit goes on.
-    if (editor == spin_ || editor == real_ || editor == price_) {
+    // A number or a date that is none is refused where it was typed: the edit goes on.
+    if (editor == spin_ || editor == real_ || editor == price_ || editor == date_) {
         if (const QString problem = NumberFieldProblem(editor); !problem.isEmpty()) {
             RefuseNumberField(editor, problem);
             return;
@@ -268,7 +267,7 @@ void TEditFormulaFrame::EndEdit(bool next) {
                 result.number = spin_->value();
                 break;
             case TClauseEditorKind::kPrice: result.number = price_->GetPrice(); break;
-            case TClauseEditorKind::kDate: result.number = DateTimeToSerial(date_->dateTime()); break;
+            case TClauseEditorKind::kDate: result.number = DateTimeToSerial(date_->DateTime()); break;
             case TClauseEditorKind::kReal:
                 result.number = real_->Number();
                 break;
@@ -304,7 +303,7 @@ bool TEditFormulaFrame::eventFilter(QObject* watched, QEvent* event) {
                 LabelClicked(static_cast<int>(i));
                 return true;
             }
-    } else if (event->type() == QEvent::KeyPress && (watched == spin_ || watched == price_ || watched == real_)) {
+    } else if (event->type() == QEvent::KeyPress && (watched == spin_ || watched == price_ || watched == real_ || watched == date_)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EndEdit(true);

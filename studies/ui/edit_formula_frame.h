@@ -14,7 +14,7 @@
 #include <vector>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -80,7 +80,7 @@ private:
     QLineEdit* edit_;
     QSpinBox* spin_;
     TSimplePriceEdit* price_;
-    QDateTimeEdit* date_;
+    TDateField* date_;
     TNumberField* real_;
     std::string clause_text_;
     clauses::TClauseList clauses_;

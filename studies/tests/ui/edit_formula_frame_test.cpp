@@ -1,8 +1,12 @@
 // The clause editor frame offscreen: blue labels laid out in a row, a click
 // that puts the right editor over a label, an edit that changes all three
 // texts, and Enter in a number field moving on.
+#include "common/civil_date.h"
+#include "common/tests/comma_locale.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/date_field.h"
 #include "core/ui/simple_price_edit.h"
+#include "core/ui/system_date_locale.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "studies/formula_clauses.h"
 #include "studies/ui/edit_formula_frame.h"
@@ -15,6 +19,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace edit_formula_frame_test {
 
@@ -208,6 +214,78 @@ TEST_F(EditFormulaFrameTest, AStoredNumberComesBackAsItWasOrIsRefused) {
     QTest::keyClick(real, Qt::Key_Return);
     EXPECT_EQ(frame_->GetFormulaText(), "-0.25");
     EXPECT_EQ(frame_->GetClauseText(), clauses::EncodeClause(clauses::kRealClause, "-0.25", "0"));
+}
+
+// The date of a time clause typed key by key under each locale, in the
+// locale's short date as the clause shows it: with its separators, as digits
+// alone, and an impossible date refused by the clause's words.
+class FormulaFrameDates : public EditFormulaFrameTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
+        before_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        saved_ = CurrentDateLocale();
+        german_ = std::string(GetParam()) != "C";
+        SetDateLocale(DateLocaleFrom(german_ ? QLocale(QLocale::German, QLocale::Germany)
+                                             : QLocale(QLocale::English, QLocale::UnitedStates)));
+    }
+    void TearDown() override {
+        SetDateLocale(saved_);
+        std::setlocale(LC_ALL, before_.c_str());
+    }
+    // Opens the date of a "time > date" clause and types `text` over it.
+    TDateField* TypeDate(const char* text) {
+        Show(clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+             clauses::EncodeTimeClause(false, civil::SerialFromYmd(2026, 1, 2)));
+        if (!ActivateForKeys(&window_)) return nullptr;
+        QTest::mouseClick(LabelNo(2), Qt::LeftButton);
+        auto* field = qobject_cast<TDateField*>(QApplication::focusWidget());
+        if (!field) return nullptr;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return field;
+    }
+
+    bool german_ = false;
+
+private:
+    std::string before_;
+    TDateLocale saved_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, FormulaFrameDates, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(FormulaFrameDates, ADateTypedKeyByKeyIsTheClausesDate) {
+    const char* const typed_us[] = {"3/14/2027", "03142027"};
+    const char* const typed_de[] = {"14.03.2027", "14032027"};
+    for (int i = 0; i < 2; ++i) {
+        TScriptedPrompt prompt;
+        const char* typed = german_ ? typed_de[i] : typed_us[i];
+        TDateField* field = TypeDate(typed);
+        ASSERT_NE(field, nullptr) << typed;
+        EXPECT_TRUE(prompt.messages.empty()) << typed << ": " << prompt.messages.front();
+        EXPECT_FALSE(field->isVisible()) << typed;
+        EXPECT_EQ(LabelNo(2)->text().toStdString(), german_ ? "14.03.2027" : "3/14/2027") << typed;
+        EXPECT_EQ(frame_->GetClauseText(), clauses::EncodeFixedTimeTypeClause(false) +
+                                               clauses::EncodeCompareClause(">") +
+                                               clauses::EncodeTimeClause(false, civil::SerialFromYmd(2027, 3, 14)))
+            << typed;
+        frame_->ClearClauses();
+    }
+}
+
+TEST_P(FormulaFrameDates, AnImpossibleDateIsRefusedByTheClausesWords) {
+    TScriptedPrompt prompt;
+    const char* typed = german_ ? "30.02.2027" : "2/30/2027";
+    TDateField* field = TypeDate(typed);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("\"time > ...\""), std::string::npos) << prompt.messages[0];
+    EXPECT_TRUE(field->isVisible()) << "the edit goes on";
+    EXPECT_EQ(field->text().toStdString(), typed);
+    EXPECT_EQ(LabelNo(2)->text().toStdString(), german_ ? "02.01.2026" : "1/2/2026");
 }
 
 }  // namespace edit_formula_frame_test
