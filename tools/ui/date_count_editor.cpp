@@ -6,13 +6,13 @@
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "tools/date_list.h"
+#include "core/ui/date_field.h"
 #include "core/ui/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,7 +23,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -68,13 +67,13 @@ TDateCountEditor::TDateCountEditor(QWidget* parent) : QDialog(parent) {
     lines_->setObjectName("LinesList");
     lines_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    date_ = new QDateEdit(QDate::currentDate(), this);
+    date_ = new TDateField("M/d/yyyy", this);
     date_->setObjectName("DatePicker");
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat("M/d/yyyy");
-    time_ = new QTimeEdit(QTime(0, 0), this);
+    date_->SetDate(QDate::currentDate());
+    time_ = new TDateField("h:mm AP", this);
     time_->setObjectName("TimePicker");
-    time_->setDisplayFormat("h:mm AP");
+    time_->SetTime(QTime(0, 0));
+    SetNumberFieldCaption(time_, "Time");
     date_only_ = new QCheckBox("Date Only", this);
     date_only_->setObjectName("DateOnlyCheck");
     label_ = new QLineEdit(this);
@@ -233,9 +232,9 @@ void TDateCountEditor::LineClicked() {
         label_->clear();
         return;
     }
-    date_->setDate(DateOfSerial(entry->DateTime));
+    date_->SetDate(DateOfSerial(entry->DateTime));
     const double fraction = entry->DateTime - std::floor(entry->DateTime);
-    time_->setTime(QTime(0, 0).addSecs(static_cast<int>(std::lround(fraction * 86400)) % 86400));
+    time_->SetTime(QTime(0, 0).addSecs(static_cast<int>(std::lround(fraction * 86400)) % 86400));
     label_->setText(QString::fromStdString(entry->Label));
     const int color = entry->Color ? color_->findData(*entry->Color) : -1;
     color_->setCurrentIndex(color >= 0 ? color : color_->findText("Black"));
@@ -245,8 +244,8 @@ void TDateCountEditor::LineClicked() {
 std::string TDateCountEditor::EntryFromControls() const {
     TDateListEntry entry;
     const bool date_only = date_only_->isChecked();
-    entry.DateTime = SerialOfDate(date_->date());
-    if (!date_only) entry.DateTime += time_->time().msecsSinceStartOfDay() / 86400000.0;
+    entry.DateTime = SerialOfDate(date_->Date());
+    if (!date_only) entry.DateTime += time_->Time().msecsSinceStartOfDay() / 86400000.0;
     // Commas and tabs cut fields, so a label keeps neither.
     std::string label = label_->text().toStdString();
     for (char& c : label)

@@ -9,14 +9,13 @@
 #include <vector>
 
 class QCheckBox;
+class TDateField;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class QTimeEdit;
 class QWidget;
 
 class TDateCountEditor : public QDialog {
@@ -56,8 +55,8 @@ private:
     bool changed_ = false;
     QLabel* name_ = nullptr;
     QListWidget* lines_ = nullptr;
-    QDateEdit* date_ = nullptr;
-    QTimeEdit* time_ = nullptr;
+    TDateField* date_ = nullptr;
+    TDateField* time_ = nullptr;
     QCheckBox* date_only_ = nullptr;
     QLineEdit* label_ = nullptr;
     QComboBox* color_ = nullptr;

@@ -7,7 +7,9 @@
 
 #include "core/folders.h"
 #include "core/qv_desk_ini.h"
+#include "common/tests/comma_locale.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/date_field.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "tools/tests/ui/shots.h"
 
@@ -17,15 +19,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimeEdit>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,8 +176,8 @@ TEST_F(DateLists, NewFileFromDateCountsBuildsAndSavesAList) {
             EXPECT_EQ(Find<QLabel>(w, "FileNameLabel")->text(), "Untitled");
             EXPECT_EQ(Find<QComboBox>(w, "ExtensionCombo")->currentText(), "geo (.geo)");  // from the filter
             auto* lines = Find<QListWidget>(w, "LinesList");
-            Find<QDateEdit>(w, "DatePicker")->setDate(QDate(2004, 3, 15));
-            Find<QTimeEdit>(w, "TimePicker")->setTime(QTime(14, 30));
+            Find<TDateField>(w, "DatePicker")->SetDate(QDate(2004, 3, 15));
+            Find<TDateField>(w, "TimePicker")->SetTime(QTime(14, 30));
             Type(Find<QLineEdit>(w, "LabelEdit"), "Equinox");
             auto* color = Find<QComboBox>(w, "ColorCombo");
             EXPECT_EQ(color->currentText(), "Blue");
@@ -212,7 +213,7 @@ TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
     WhenModalShown([&](QWidget* w) {
         auto* lines = Find<QListWidget>(w, "LinesList");
         auto* label = Find<QLineEdit>(w, "LabelEdit");
-        auto* time = Find<QTimeEdit>(w, "TimePicker");
+        auto* time = Find<TDateField>(w, "TimePicker");
         if (!lines || !label || !time) return;
         EXPECT_EQ(Find<QLabel>(w, "FileNameLabel")->text().toStdString(), path);
         EXPECT_EQ(lines->count(), 3);
@@ -222,7 +223,7 @@ TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
         EXPECT_TRUE(label->text().isEmpty());
         EXPECT_FALSE(editor.Changed());
 
-        Find<QDateEdit>(w, "DatePicker")->setDate(QDate(2008, 12, 25));
+        Find<TDateField>(w, "DatePicker")->SetDate(QDate(2008, 12, 25));
         Type(label, "Xmas");
         QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
         EXPECT_FALSE(time->isEnabled());
@@ -233,9 +234,9 @@ TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
         EXPECT_FALSE(editor.Changed());
 
         // Clicking a date-only line sets the time to midnight and fills the rest.
-        time->setTime(QTime(9, 45));
+        time->SetTime(QTime(9, 45));
         ClickItem(lines, "12/25/2008,Xmas,Blue,1");
-        EXPECT_EQ(time->time(), QTime(0, 0));
+        EXPECT_EQ(time->Time(), QTime(0, 0));
         EXPECT_EQ(label->text(), "Xmas");
         Type(label, "Christmas, day");  // a comma would cut the label
         Click(w, "ReplaceBtn");
@@ -314,6 +315,78 @@ TEST_F(DateLists, EditorSaveAsAndUnreadableFilesLoseNothing) {
     editor.Execute(false, 0, missing);
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(Read(existing).substr(Read(existing).find(',')), ",,Blue,1\n");
+}
+
+// "Choose Date" and "Time" typed key by key under each locale: with their
+// separators or as digits alone, each line added as typed; an impossible
+// date is refused naming its field and adds nothing.
+class DateCountTyping : public DateLists, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
+        before_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+    }
+    void TearDown() override { std::setlocale(LC_ALL, before_.c_str()); }
+    static void TypeInto(QWidget* field, const char* text) {
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
+private:
+    std::string before_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, DateCountTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(DateCountTyping, TypedDatesAndTimesMakeTheirLines) {
+    TScriptedPrompt prompt;
+    const std::string path = WriteList("typed.txt", "");
+    TDateCountEditor editor;
+    WhenModalShown([&](QWidget* w) {
+        auto* date = Find<TDateField>(w, "DatePicker");
+        auto* time = Find<TDateField>(w, "TimePicker");
+        auto* lines = Find<QListWidget>(w, "LinesList");
+        if (!date || !time || !lines) return;
+        ASSERT_TRUE(ActivateForKeys(w));
+        Type(Find<QLineEdit>(w, "LabelEdit"), "Equinox");
+        const struct { const char* date; const char* time; const char* line; } cases[] = {
+            {"3/15/2004", "2:30 PM", "3/15/2004 14:30,Equinox,Blue,1"},
+            {"03152004", "0230PM", "3/15/2004 14:30,Equinox,Blue,1"},
+            {"12/1/2029", "9:05 AM", "12/1/2029 9:05,Equinox,Blue,1"},
+            {"2/29/2028", "1745", "2/29/2028 17:45,Equinox,Blue,1"},
+        };
+        for (const auto& c : cases) {
+            TypeInto(date, c.date);
+            TypeInto(time, c.time);
+            Click(w, "AddLineBtn");
+            EXPECT_TRUE(prompt.messages.empty()) << c.date << ": " << prompt.messages.front();
+            ASSERT_GT(lines->count(), 0);
+            EXPECT_EQ(lines->item(lines->count() - 1)->text().toStdString(), c.line) << c.date << " " << c.time;
+        }
+        const int count = lines->count();
+        const struct { QWidget* field; const char* typed; const char* named; } refused[] = {
+            {date, "2/30/2004", "\"Choose Date\""},
+            {date, "02302004", "\"Choose Date\""},
+            {time, "13:00 PM", "\"Time\""},
+        };
+        for (const auto& r : refused) {
+            TypeInto(date, "3/15/2004");
+            TypeInto(time, "2:30 PM");
+            TypeInto(r.field, r.typed);
+            const size_t told = prompt.messages.size();
+            Click(w, "AddLineBtn");
+            ASSERT_EQ(prompt.messages.size(), told + 1) << r.typed;
+            EXPECT_NE(prompt.messages.back().find(r.named), std::string::npos) << prompt.messages.back();
+            EXPECT_EQ(lines->count(), count) << r.typed;
+            EXPECT_EQ(QApplication::focusWidget(), r.field) << r.typed;
+        }
+        prompt.Answer(kMrYes);
+        Click(w, "CloseBtn");
+    });
+    editor.Execute(false, 0, path);
 }
 
 }  // namespace
