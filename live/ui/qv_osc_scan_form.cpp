@@ -1,5 +1,6 @@
 // qv_osc_scan_form.cpp — see qv_osc_scan_form.h.
 #include "live/ui/qv_osc_scan_form.h"
+#include "core/ui/date_field.h"
 
 #include "core/ui/number_field.h"
 
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,11 +69,11 @@ void TQVOscillatorWeeklytoDailyScanForm::BuildControls() {
     settings->addWidget(QVOscGroup(this, "Weekly QVOscillator", "", weekly_));
     settings->addWidget(QVOscGroup(this, "Daily\nCrossover", "CrossOver", crossover_));
     auto* date_row = new QHBoxLayout;
-    date_ = new QDateEdit(this);
+    date_ = new TDateField("M/d/yyyy", this);
     date_->setObjectName("scanDateCalendar");
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat("M/d/yyyy");
-    date_row->addWidget(new QLabel("Scan date", this));
+    auto* date_label = new QLabel("Scan date", this);
+    date_label->setBuddy(date_);
+    date_row->addWidget(date_label);
     date_row->addWidget(date_);
     assume_weekly_ = new QCheckBox("Assume last weekly bar is complete", this);
     assume_weekly_->setObjectName("LastWeeklyBarIsCompleteCheckBox");
@@ -123,7 +123,7 @@ void TQVOscillatorWeeklytoDailyScanForm::showEvent(QShowEvent* event) {
         return;
     }
     paste_->show();
-    date_->setDate(QDate::currentDate());
+    date_->SetDate(QDate::currentDate());
     grid_.Clear(1);
     row_charts_.assign(1, 0);
     const TQVOscScanSettings s = ReadQVOscScanSettings();
@@ -176,7 +176,7 @@ void TQVOscillatorWeeklytoDailyScanForm::Scan() {
     row_charts_.assign(1, 0);
     RefreshGrid();
     const TQVOscScanSettings s = Settings();
-    const double date = ScanDateSerial(date_->date());
+    const double date = ScanDateSerial(date_->Date());
     ScanPortfolioCharts('D', [&](const TChartRow& c, TChart& daily) {
         auto weekly = LoadScanChart(c.chart_no, 'W', GetDbFolder());
         if (auto row = ScanChart(daily, weekly.get(), date, s)) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
+class TDateField;
 class QPushButton;
 class QSpinBox;
 
@@ -43,7 +43,7 @@ private:
 
     std::array<QSpinBox*, 6> weekly_{};
     std::array<QSpinBox*, 6> crossover_{};
-    QDateEdit* date_ = nullptr;
+    TDateField* date_ = nullptr;
     QCheckBox* assume_weekly_ = nullptr;
     QPushButton *export_ = nullptr, *print_ = nullptr, *paste_ = nullptr;
 

@@ -1,5 +1,6 @@
 // roc_scan_form.cpp — see roc_scan_form.h.
 #include "live/ui/roc_scan_form.h"
+#include "core/ui/date_field.h"
 
 #include "core/ui/number_field.h"
 
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,11 +92,11 @@ void TRocAndQVOscScanForm::BuildControls() {
     settings->addWidget(oscs);
 
     auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel("Scan date", this));
-    date_ = new QDateEdit(this);
+    auto* date_label = new QLabel("Scan date", this);
+    dates->addWidget(date_label);
+    date_ = new TDateField("M/d/yyyy", this);
     date_->setObjectName("ScanDate");
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat("M/d/yyyy");
+    date_label->setBuddy(date_);
     dates->addWidget(date_);
     assume_weekly_ = new QCheckBox("Assume last weekly bar is complete", this);
     assume_weekly_->setObjectName("AssumeWeeklyComplete");
@@ -207,7 +207,7 @@ void TRocAndQVOscScanForm::showEvent(QShowEvent* event) {
     ApplySettings(ReadRocScanSettings());
     settings_read_ = true;
     if (portfolios_->currentRow() < 0 && portfolios_->count() > 0) portfolios_->setCurrentRow(0);
-    date_->setDate(QDate::currentDate());
+    date_->SetDate(QDate::currentDate());
     grid_.Clear(1);
     WriteHeaders();
     UpdateButtons();
@@ -265,7 +265,7 @@ void TRocAndQVOscScanForm::Scan() {
     grid_.Clear(1);
     WriteHeaders();
     const TRocScanSettings s = Settings();
-    const double date = ScanDateSerial(date_->date());
+    const double date = ScanDateSerial(date_->Date());
     const bool weekly_wanted = s.oscillators[kRocWeekly].wanted;
     const bool monthly_wanted = s.oscillators[kRocMonthly].wanted;
     const std::filesystem::path db = GetDbFolder();

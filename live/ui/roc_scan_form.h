@@ -14,7 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -57,7 +57,7 @@ private:
     std::array<TOscRow, 3> osc_{};
     QCheckBox* assume_weekly_ = nullptr;
     QCheckBox* assume_monthly_ = nullptr;
-    QDateEdit* date_ = nullptr;
+    TDateField* date_ = nullptr;
     QLineEdit* standard_name_ = nullptr;
     QPushButton *select_standard_ = nullptr, *clear_standard_ = nullptr, *print_ = nullptr, *export_csv_ = nullptr,
                 *export_html_ = nullptr, *paste_ = nullptr;

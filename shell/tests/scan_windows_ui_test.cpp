@@ -8,7 +8,9 @@
 #include "core/chart_rec.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
+#include "common/tests/comma_locale.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/date_field.h"
 #include "live/scan_qv_osc.h"
 #include "live/scan_roc.h"
 #include "live/scan_tables.h"
@@ -29,7 +31,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -37,6 +38,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <clocale>
 #include <set>
 
 namespace scan_windows_ui_test {
@@ -100,6 +102,16 @@ protected:
         return beta->GetLastBar().Date;
     }
     static QDate SerialToQDate(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(serial)); }
+    // Types `text` key by key over the date field's text, as the user does.
+    static void TypeDate(QWidget* form, const QString& text) {
+        auto* date = form->findChild<TDateField*>();
+        ASSERT_TRUE(date);
+        ASSERT_TRUE(ActivateForKeys(form));
+        date->setFocus();
+        ASSERT_TRUE(WaitFor([date] { return date->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
 
     std::unique_ptr<TQuovaneMainForm> main_;
     int32_t delta_ = 0;
@@ -110,7 +122,7 @@ TEST_F(ScanWindowsUi, RocScanListsTheDailyChartsOfThePortfolio) {
     ASSERT_TRUE(form);
     ChoosePortfolio(form, "PortfolioGrid", charts_->demo);
     const double date = LastDemoDate();
-    form->findChild<QDateEdit*>("ScanDate")->setDate(SerialToQDate(date));
+    TypeDate(form, SerialToQDate(date).toString("M/d/yyyy"));
     form->findChild<QCheckBox*>("Daily")->setChecked(true);
     Press(form, "ScanButton");
     const TStringTable& grid = form->Grid();
@@ -136,7 +148,7 @@ TEST_F(ScanWindowsUi, DualTimeFrameScanRowsAndTheirClick) {
     // The Wednesday before the demo's last bar.
     double date = LastDemoDate();
     while (civil::DayOfWeek(date) != 4) date -= 1;
-    form->findChild<QDateEdit*>("scanDateCalendar")->setDate(SerialToQDate(date));
+    TypeDate(form, SerialToQDate(date).toString("MMddyyyy"));  // digits alone
     Press(form, "ScanButton");
     std::vector<std::string> expected;
     for (int32_t number : {3, delta_, 1}) {
@@ -345,9 +357,9 @@ TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimiz
             ASSERT_EQ(typed->value(), 21) << w.caption;
         }
         if (w.check) form->findChild<QCheckBox*>(w.check)->setChecked(true);
-        auto* date = form->findChild<QDateEdit*>();
-        if (date) date->setDate(SerialToQDate(LastDemoDate()));
-        const QDate date_set = date ? date->date() : QDate();
+        auto* date = form->findChild<TDateField*>();
+        if (date) TypeDate(form, SerialToQDate(LastDemoDate()).toString("M/d/yyyy"));
+        const QDate date_set = date ? date->Date() : QDate();
         Press(form, "ScanButton");
         auto* grid = form->findChild<QTableWidget*>(w.grid);
         ASSERT_TRUE(grid) << w.caption;
@@ -358,10 +370,78 @@ TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimiz
         MinimizeAndRestore(form);
         ASSERT_TRUE(form->isVisible()) << w.caption;
         if (typed) { EXPECT_EQ(typed->value(), 21) << w.caption << ": the typed length stays"; }
-        if (date) { EXPECT_EQ(date->date(), date_set) << w.caption << ": the date stays"; }
+        if (date) { EXPECT_EQ(date->Date(), date_set) << w.caption << ": the date stays"; }
         EXPECT_EQ(grid->rowCount(), rows) << w.caption << ": the results stay";
         if (portfolios) { EXPECT_EQ(portfolios->currentRow(), portfolio_row) << w.caption; }
         form->close();
+    }
+}
+
+// The scan date of both date scans typed under each locale: an impossible
+// date is refused naming "Scan date", the window stays and nothing is
+// scanned; the same date typed right scans.
+class ScanDateTyping : public ScanWindowsUi, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
+        before_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        ScanWindowsUi::SetUp();
+    }
+    void TearDown() override {
+        ScanWindowsUi::TearDown();
+        std::setlocale(LC_ALL, before_.c_str());
+    }
+
+private:
+    std::string before_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, ScanDateTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
+
+TEST_P(ScanDateTyping, AnImpossibleScanDateIsRefusedAndARightOneScans) {
+    struct Window {
+        const char* caption;
+        std::function<QWidget*()> open;
+        const char* list;
+        std::function<int()> rows;
+    };
+    TRocAndQVOscScanForm* roc = nullptr;
+    TQVOscillatorWeeklytoDailyScanForm* dual = nullptr;
+    const Window kWindows[] = {
+        {"rate of change",
+         [&] { return roc = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator); },
+         "PortfolioGrid", [&] { return roc->Grid().RowCount(); }},
+        {"dual time frame",
+         [&] {
+             return dual = OpenFromMenu<TQVOscillatorWeeklytoDailyScanForm>(I::QVOscillatorWeeklytoDailyScanItem,
+                                                                           TScanWindow::kDualTimeFrame);
+         },
+         "PortfolioDBGrid", [&] { return dual->Grid().RowCount(); }},
+    };
+    for (const Window& w : kWindows) {
+        TScriptedPrompt prompt;
+        QWidget* form = w.open();
+        ASSERT_TRUE(form) << w.caption;
+        ChoosePortfolio(form, w.list, charts_->demo);
+        if (roc) roc->findChild<QCheckBox*>("Daily")->setChecked(true);
+        for (const char* typed : {"2/30/2026", "02302026", "13/1/2026"}) {
+            TypeDate(form, typed);
+            Press(form, "ScanButton");
+            ASSERT_EQ(prompt.messages.size(), 1u) << w.caption << " " << typed;
+            EXPECT_NE(prompt.messages[0].find("\"Scan date\""), std::string::npos) << prompt.messages[0];
+            EXPECT_TRUE(form->isVisible()) << w.caption;
+            EXPECT_LE(w.rows(), 1) << w.caption << " " << typed << ": scanned with another date";
+            prompt.messages.clear();
+        }
+        const QDate last = SerialToQDate(LastDemoDate());
+        TypeDate(form, last.toString("MMddyyyy"));
+        Press(form, "ScanButton");
+        EXPECT_TRUE(prompt.messages.empty()) << w.caption << ": " << prompt.messages.front();
+        EXPECT_EQ(form->findChild<TDateField*>()->Date(), last) << w.caption;
+        EXPECT_EQ(form->findChild<TDateField*>()->text(), last.toString("M/d/yyyy")) << w.caption;
+        form->close();
+        roc = nullptr;
     }
 }
 
