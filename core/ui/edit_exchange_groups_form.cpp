@@ -141,24 +141,36 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveGroup(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelGroup(); });
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteGroup(); });
+    // A rule made or renamed in the list can be chosen at once.
     connect(EditListButton, &QPushButton::clicked, this, [this] {
-        TDaylightSavingsCrossoverForm form(this);
-        form.exec();
+        {
+            TDaylightSavingsCrossoverForm form(this);
+            form.exec();
+        }
+        LoadRules();
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowESignalSettingsHelp(); });
 
-    RunGuarded([this] {
-        groups_.Load(GetDbFolder(), "SymbolGroups");
-        rules_.Load(GetDbFolder(), "DayLightSavings");
-    });
-    loading_ = true;
-    for (int r : rules_.SortedBy("Name"))
-        RuleCombo->addItem(QString::fromStdString(rules_.Text(r, "Name")),
-                           QVariant::fromValue<qlonglong>(rules_.Int(r, "Record_Number")));
-    loading_ = false;
+    RunGuarded([this] { groups_.Load(GetDbFolder(), "SymbolGroups"); });
+    LoadRules();
     const int at = exchange_code >= 0 ? groups_.Find("Exchange_Code", exchange_code) : -1;
     FillGroups(at >= 0 ? at : (groups_.RowCount() ? groups_.SortedBy("Name").front() : -1));
+}
+
+void TEditExchangeGroupsForm::LoadRules() {
+    const QVariant chosen = RuleCombo->currentData();
+    RunGuarded([this] { rules_.Load(GetDbFolder(), "DayLightSavings"); });
+    const bool was_loading = loading_;
+    loading_ = true;  // the group's rule is what the user chose, not a change
+    RuleCombo->clear();
+    if (rules_.Loaded())
+        for (int r : rules_.SortedBy("Name"))
+            RuleCombo->addItem(QString::fromStdString(rules_.Text(r, "Name")),
+                               QVariant::fromValue<qlonglong>(rules_.Int(r, "Record_Number")));
+    RuleCombo->setCurrentIndex(chosen.isValid() ? RuleCombo->findData(chosen) : -1);
+    loading_ = was_loading;
+    UpdateControls();
 }
 
 void TEditExchangeGroupsForm::FillGroups(int select_row) {

@@ -51,6 +51,8 @@ public:
 
 private:
     void FillGroups(int select_row);
+    // The rule list from its file, the rule chosen kept when it is still there.
+    void LoadRules();
     int CurrentRow() const;
     void ShowCurrent();
     void ShowAllDay(bool all_day);

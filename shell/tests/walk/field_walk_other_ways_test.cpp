@@ -19,7 +19,11 @@
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/table_copy.h"
+#include "core/ui/date_field.h"
 #include "core/ui/daylight_savings_crossover_form.h"
+#include "core/ui/edit_exchange_groups_form.h"
+#include "core/ui/serial_time_text.h"
+#include "core/ui/symbol_settings_form.h"
 #include "live/live_feeds.h"
 #include "live/ui/build_quotecom_workspaces_form.h"
 #include "shell/tests/demo_swings.h"
@@ -603,6 +607,96 @@ TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
     crossovers.Load(GetDbFolder(), "Crossovers");
     ASSERT_EQ(crossovers.RowCount(), 1);
     EXPECT_EQ(crossovers.Int(0, "Year"), 2031);
+}
+
+// eSignal > "Symbol Defaults...", "Edit / New Symbol Type", "Edit List": a
+// rule made there with its dates typed key by key into the grid (with their
+// separators and as digits alone) is in "Exchanges"' rule list the moment
+// the list closes, so a new symbol type that observes daylight saving is
+// saved with it; the dates are stored as typed.
+TEST_P(FieldWalkOtherWays, ARuleMadeByEditListServesExchangesAtOnce) {
+    WriteIniInteger("QV.INI", "Livedata", "DataFeed", kDataFeedESignal);
+    main_->HandleAppIdle();
+    const std::optional<TOpener> way = Way("eSignal > Symbol Defaults...");
+    ASSERT_TRUE(way) << "no menu item opens the symbol settings";
+    auto click = [](QWidget* in, const char* name) {
+        auto* b = in->findChild<QPushButton*>(name);
+        ASSERT_TRUE(b && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    bool rule_made = false, saved = false;
+    WhenShown<TSymbolSettingsForm>([&](TSymbolSettingsForm* settings) {
+        WhenShown<TEditExchangeGroupsForm>([&](TEditExchangeGroupsForm* exchanges) {
+            ASSERT_TRUE(ActivateForKeys(exchanges));
+            auto* rules = exchanges->findChild<QComboBox*>("RuleCombo");
+            ASSERT_TRUE(rules);
+            ASSERT_EQ(rules->findText("Walk Rule"), -1);
+            WhenShown<TDaylightSavingsCrossoverForm>([&](TDaylightSavingsCrossoverForm* form) {
+                ASSERT_TRUE(ActivateForKeys(form));
+                QTest::mouseClick(form->NewButton, Qt::LeftButton);
+                TypeInto(form->NameEdit, "Walk Rule");
+                QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+                QTableView* grid = form->DatesGrid;
+                ASSERT_TRUE(grid->isVisible());
+                TypeIntoCell(grid, 0, 0, "2027", false);
+                if (HasFatalFailure()) return;
+                TypeIntoCell(grid, 0, 1, "2027-03-14 02:00", false);
+                TypeIntoCell(grid, 0, 2, "202711070200", true);
+                EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "2027-03-14 02:00");
+                EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "2027-11-07 02:00");
+                const size_t told = prompt_->messages.size();
+                TypeIntoCell(grid, 0, 1, "2027-02-30 02:00", false);
+                ASSERT_EQ(prompt_->messages.size(), told + 1) << "an impossible date taken without a word";
+                EXPECT_NE(prompt_->messages.back().find("\"Start of Daylight Saving Time\""), std::string::npos)
+                    << prompt_->messages.back();
+                EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "2027-03-14 02:00");
+                QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+                rule_made = true;
+            });
+            click(exchanges, "EditListButton");
+            ASSERT_TRUE(rule_made);
+            ASSERT_NE(rules->findText("Walk Rule"), -1) << "the rule made is not in the list";
+            click(exchanges, "NewButton");
+            TypeInto(exchanges->findChild<QLineEdit*>("NameEdit"), "Walk Exchange");
+            TypeInto(exchanges->findChild<QLineEdit*>("OpenEdit"), "9:30");
+            TypeInto(exchanges->findChild<QLineEdit*>("CloseEdit"), "16:00");
+            TypeInto(exchanges->findChild<QLineEdit*>("TimeZoneEdit"), "-5");
+            TypeInto(exchanges->findChild<QLineEdit*>("DstOffsetEdit"), "60");
+            // The rule chosen from the list as a user does: the box, then the keys.
+            rules->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(WaitFor([rules] { return rules->hasFocus(); }));
+            while (rules->currentText() != "Walk Rule" && rules->currentIndex() + 1 < rules->count())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            ASSERT_EQ(rules->currentText(), "Walk Rule");
+            click(exchanges, "SaveButton");
+            saved = true;
+            click(exchanges, "CloseButton");
+        });
+        click(settings, "EditExchangeButton");
+        if (auto* ok = settings->findChild<QPushButton*>("OKButton")) QTest::mouseClick(ok, Qt::LeftButton);
+        else settings->accept();
+    });
+    OpenFromTheMenu(*way);
+    ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(saved);
+    TTableCopy rules, groups, crossovers;
+    rules.Load(GetDbFolder(), "DayLightSavings");
+    groups.Load(GetDbFolder(), "SymbolGroups");
+    crossovers.Load(GetDbFolder(), "Crossovers");
+    auto named = [](const TTableCopy& t, const std::string& name) {
+        for (int r = 0; r < t.RowCount(); ++r)
+            if (t.Text(r, "Name") == name) return r;
+        return -1;
+    };
+    const int rule = named(rules, "Walk Rule");
+    ASSERT_GE(rule, 0);
+    const int group = named(groups, "Walk Exchange");
+    ASSERT_GE(group, 0) << "the symbol type was not saved";
+    EXPECT_EQ(groups.Int(group, "DaylightSavings_Number"), rules.Int(rule, "Record_Number"));
+    EXPECT_TRUE(groups.Bool(group, "ObserveDST"));
+    ASSERT_EQ(crossovers.RowCount(), 1);
+    EXPECT_EQ(SerialToDateTime(crossovers.Float(0, "Daylight_DateTime")), QDateTime(QDate(2027, 3, 14), QTime(2, 0)));
+    EXPECT_EQ(SerialToDateTime(crossovers.Float(0, "Standard_DateTime")), QDateTime(QDate(2027, 11, 7), QTime(2, 0)));
 }
 
 // The report window, opened by Reports > "Dynamic Time Projection (DTP)"
