@@ -171,10 +171,11 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
         }
         i = j;
     }
-    const bool twelve_format = HasPart(tokens, TPart::kAmPm);
+    // AM or PM after the hours reads them on the 12-hour clock, whichever
+    // clock the field shows.
     std::optional<bool> pm;
     if (!mark.isEmpty()) {
-        if (!twelve_format) return refused;
+        if (!HasPart(tokens, TPart::kHour)) return refused;
         if (mark == u"AM" || mark == u"A") pm = false;
         else if (mark == u"PM" || mark == u"P") pm = true;
         else return refused;

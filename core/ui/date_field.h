@@ -21,7 +21,8 @@ class QCalendarWidget;
 // text is a date (and time) of the field between `first` and `last` (then in
 // `value`; a time-only format gives its time on 30 December 1899), else the
 // message saying why not. The text may leave the format's separators out,
-// and the time of a date-and-time format out (midnight).
+// and the time of a date-and-time format out (midnight); hours followed by
+// AM or PM are read on the 12-hour clock.
 QString ReadFieldDateTime(const QString& caption, const QString& text, const QString& format, QDate first,
                           QDate last, QDateTime& value);
 // `value` as a field of `format` shows it.

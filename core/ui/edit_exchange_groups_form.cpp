@@ -1,6 +1,8 @@
 // edit_exchange_groups_form.cpp — the exchange groups dialog.
 #include "core/ui/edit_exchange_groups_form.h"
 
+#include "common/civil_date.h"
+
 #include "core/ui/number_field.h"
 
 #include "core/base_codes.h"
@@ -36,10 +38,18 @@ TNumberField* WholeField(QWidget* parent, const char* name, int minimum, int max
     return e;
 }
 
-double FieldTime(const QLineEdit* e) {
-    double t = 0;
-    if (!ParseTimeOfDay(e->text(), t)) throw std::runtime_error("'" + e->text().toStdString() + "' is not a valid time");
-    return t;
+// A session time as the tables keep it: the fraction of its day.
+double FieldTime(const TDateField* e) {
+    const QTime t = e->Time();
+    return civil::SerialTime(t.hour(), t.minute(), t.second());
+}
+
+TDateField* TimeField(QWidget* parent, const char* name, const char* caption) {
+    auto* e = new TDateField("H:mm", parent);
+    e->setObjectName(name);
+    e->clear();
+    SetNumberFieldCaption(e, caption);
+    return e;
 }
 
 }  // namespace
@@ -57,8 +67,8 @@ TEditExchangeGroupsForm::TEditExchangeGroupsForm(int exchange_code, QWidget* par
         return e;
     };
     NameEdit = edit("NameEdit", 30);
-    OpenEdit = edit("OpenEdit", 11);
-    CloseEdit = edit("CloseEdit", 11);
+    OpenEdit = TimeField(this, "OpenEdit", "Exchange Open");
+    CloseEdit = TimeField(this, "CloseEdit", "Exchange Close");
     TimeZoneEdit = WholeField(this, "TimeZoneEdit", -24, 24, "Time Zone Offset");
     DstOffsetEdit = WholeField(this, "DstOffsetEdit", -1440, 1440, "Daylight Saving Offset");
     OpenLabel = new QLabel("Exchange Open", this);
@@ -252,7 +262,17 @@ void TEditExchangeGroupsForm::StartInsert(bool all_day, int from) {
 
 bool TEditExchangeGroupsForm::SaveGroup() {
     if (state_ == TState::Browse || !SaveButton->isEnabled()) return false;
-    // A blank daylight saving offset is none; any other text must be a number.
+    // The session times must be times of day, but for a 24-hour group left
+    // blank; a blank daylight saving offset is none; any other text must be
+    // a number.
+    for (TDateField* e : {OpenEdit, CloseEdit}) {
+        if (all_day_ && Blank(e)) continue;
+        QDateTime v;
+        if (const QString problem = e->Problem(v); !problem.isEmpty()) {
+            RefuseNumberField(e, problem);
+            return false;
+        }
+    }
     for (TNumberField* e : {TimeZoneEdit, DstOffsetEdit}) {
         if (e == DstOffsetEdit && Blank(e)) continue;
         double v = 0;

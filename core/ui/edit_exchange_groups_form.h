@@ -6,6 +6,7 @@
 #pragma once
 #include "core/table_copy.h"
 
+#include "core/ui/date_field.h"
 #include "core/ui/number_field.h"
 
 #include <QDialog>
@@ -29,9 +30,9 @@ public:
     QListWidget* GroupGrid;
     QLineEdit* NameEdit;
     QLabel* OpenLabel;
-    QLineEdit* OpenEdit;
+    TDateField* OpenEdit;
     QLabel* CloseLabel;
-    QLineEdit* CloseEdit;
+    TDateField* CloseEdit;
     TNumberField* TimeZoneEdit;
     QCheckBox* ObserveDstCheck;
     TNumberField* DstOffsetEdit;

@@ -65,7 +65,8 @@ const ReadCase kReadCases[] = {
     {"yyyy-MM-dd hh:mm", "2027-03-14 02:60", nullptr},
     {"yyyy-MM-dd hh:mm", "2027-03", nullptr},
     {"yyyy-MM-dd hh:mm", "2027-03-14 02:00:07", nullptr},
-    {"yyyy-MM-dd hh:mm", "2027-03-14 2 PM", nullptr},
+    {"yyyy-MM-dd hh:mm", "2027-03-14 2 PM", "2027-03-14 14:00:00"},
+    {"yyyy-MM-dd", "2027-03-14 2 PM", nullptr},
     {"yyyy-MM-dd hh:mm", "1700-01-01 00:00", nullptr},
     {"yyyy-MM-dd hh:mm", "abc", nullptr},
     {"yyyy-MM-dd hh:mm", "", nullptr},
@@ -86,6 +87,11 @@ const ReadCase kReadCases[] = {
     {"h:mm AP", "14:15", "1899-12-30 14:15:00"},
     {"h:mm AP", "13:00 PM", nullptr},
     {"h:mm AP", "2:15 XM", nullptr},
+    {"H:mm", "9:30", "1899-12-30 09:30:00"},
+    {"H:mm", "1:15 pm", "1899-12-30 13:15:00"},
+    {"H:mm", "0930", "1899-12-30 09:30:00"},
+    {"H:mm", "24:00", nullptr},
+    {"H:mm", "9:30:00", nullptr},
 };
 
 TEST_P(DateFieldReading, TakesADateOfTheFieldOrSaysWhyNaming) {

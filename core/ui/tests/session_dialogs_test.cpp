@@ -356,6 +356,63 @@ TEST_F(SessionDialogs, NewGroupsAreSavedWithFreshCodesWhenTheDialogCloses) {
     EXPECT_FALSE(g.Bool(grains, "ALL_DAY"));
 }
 
+// The session times are typed as times of day: on the 24-hour clock, with
+// AM or PM, or as digits alone; a time that is none is refused naming its
+// field, and the group stays in its edit, unsaved.
+TEST_F(SessionDialogs, ExchangeTimesAreTimesOfDayOrRefusedByName) {
+    TEditExchangeGroupsForm form(-1);
+    form.show();
+    ASSERT_TRUE(ActivateForKeys(&form));
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* named;  // nullptr: taken
+        double stored;
+    } cases[] = {
+        {form.OpenEdit, "25:00", "\"Exchange Open\"", 0},
+        {form.CloseEdit, "4:75 pm", "\"Exchange Close\"", 0},
+        {form.OpenEdit, "0830", nullptr, At(8, 30)},
+        {form.CloseEdit, "3:15 PM", nullptr, At(15, 15)},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("Softs %1").arg(made);
+        Click(form.NewButton);
+        Type(form.NameEdit, name);
+        Type(form.OpenEdit, "9:30");
+        Type(form.CloseEdit, "16:00");
+        Type(form.TimeZoneEdit, "-5");
+        Type(form.DstOffsetEdit, "60");
+        form.RuleCombo->setCurrentIndex(form.RuleCombo->findText("US"));
+        c.field->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        const size_t told = prompt_.messages.size();
+        Click(form.SaveButton);
+        if (c.named) {
+            ASSERT_EQ(prompt_.messages.size(), told + 1) << c.typed;
+            EXPECT_NE(prompt_.messages.back().find(c.named), std::string::npos) << prompt_.messages.back();
+            EXPECT_EQ(form.State(), TEditExchangeGroupsForm::TState::Insert) << c.typed;
+            EXPECT_EQ(QApplication::focusWidget(), c.field) << c.typed;
+            Click(form.CancelButton);
+            continue;
+        }
+        EXPECT_EQ(prompt_.messages.size(), told) << c.typed << ": " << prompt_.messages.back();
+        EXPECT_EQ(form.State(), TEditExchangeGroupsForm::TState::Browse) << c.typed;
+        ++made;
+    }
+    Click(form.CloseButton);
+    const TTableCopy g = Read("SymbolGroups");
+    int row = 0;
+    for (const auto& c : cases) {
+        if (c.named) continue;
+        const int r = g.FindText("Name", QStringLiteral("Softs %1").arg(row++).toStdString());
+        ASSERT_GE(r, 0) << c.typed;
+        EXPECT_NEAR(g.Float(r, c.field == form.OpenEdit ? "OpenTime" : "CloseTime"), c.stored, 1e-9) << c.typed;
+    }
+    EXPECT_EQ(row, 2);
+}
+
 TEST_F(SessionDialogs, CancelDropsTheEditAndClosingStoresNothingElse) {
     const std::string before = FileBytes("SymbolGroups.cds");
     TEditExchangeGroupsForm form(3);
