@@ -66,6 +66,25 @@ inline bool MakeLocaleAvailable(const std::string& name, std::string& why) {
     return false;
 }
 
+// While alive, the C library's locale of `category` (LC_TIME, LC_ALL) is
+// `name`, made available first; the locale before is restored after. A
+// locale that cannot be had fails the test that asked for it.
+class TScopedLocale {
+public:
+    TScopedLocale(int category, const char* name) : category_(category), before_(std::setlocale(category, nullptr)) {
+        std::string why;
+        if (!MakeLocaleAvailable(name, why)) ADD_FAILURE() << why;
+        else if (!std::setlocale(category, name)) ADD_FAILURE() << "the locale cannot be set to " << name;
+    }
+    ~TScopedLocale() { std::setlocale(category_, before_.c_str()); }
+    TScopedLocale(const TScopedLocale&) = delete;
+    TScopedLocale& operator=(const TScopedLocale&) = delete;
+
+private:
+    int category_;
+    std::string before_;
+};
+
 // True when LC_NUMERIC can be set to the comma locale and its decimal mark
 // is a comma; `why` says what failed otherwise.
 inline bool MakeCommaLocaleAvailable(std::string& why) {

@@ -39,6 +39,7 @@
 #include <QTableWidget>
 
 #include <clocale>
+#include <memory>
 #include <set>
 
 namespace scan_windows_ui_test {
@@ -383,19 +384,16 @@ TEST_F(ScanWindowsUi, TypedValuesAndResultsStayWhenTheWindowsComeBackFromMinimiz
 class ScanDateTyping : public ScanWindowsUi, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
-        before_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        locale_ = std::make_unique<TScopedLocale>(LC_ALL, GetParam());
         ScanWindowsUi::SetUp();
     }
     void TearDown() override {
         ScanWindowsUi::TearDown();
-        std::setlocale(LC_ALL, before_.c_str());
+        locale_.reset();
     }
 
 private:
-    std::string before_;
+    std::unique_ptr<TScopedLocale> locale_;
 };
 INSTANTIATE_TEST_SUITE_P(Locales, ScanDateTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 

@@ -29,18 +29,17 @@ class DateFieldLocale : public NumbersUnderLocale {
 protected:
     void SetUp() override {
         NumbersUnderLocale::SetUp();
-        before_ = std::setlocale(LC_TIME, nullptr);
-        std::setlocale(LC_TIME, GetParam());
+        time_ = std::make_unique<TScopedLocale>(LC_TIME, GetParam());
         if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_TIME, before_.c_str());
+        time_.reset();
         NumbersUnderLocale::TearDown();
     }
 
 private:
-    std::string before_;
+    std::unique_ptr<TScopedLocale> time_;
 };
 
 class DateFieldReading : public DateFieldLocale {};

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 #include <fstream>
 #include <map>
 
@@ -545,15 +546,12 @@ TEST_F(SessionDialogs, ANewRuleAndItsYearsAreWrittenWhenTheDialogCloses) {
 class CrossoverTyping : public SessionDialogs, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
-        before_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        locale_ = std::make_unique<TScopedLocale>(LC_ALL, GetParam());
         if (std::string(GetParam()) != "C") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, before_.c_str());
+        locale_.reset();
     }
     double Stored(const char* column) const {
         const TTableCopy dates = Read("Crossovers");
@@ -561,7 +559,7 @@ protected:
     }
 
 private:
-    std::string before_;
+    std::unique_ptr<TScopedLocale> locale_;
 };
 INSTANTIATE_TEST_SUITE_P(Locales, CrossoverTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 

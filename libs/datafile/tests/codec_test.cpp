@@ -153,21 +153,10 @@ TEST(Dates, ValidityAndArithmetic) {
     EXPECT_EQ(0, t);
 }
 
-// While alive, LC_TIME is `name` (made available first when the system
-// lacks it); the locale before is restored after.
-class TTimeLocale {
+// LC_TIME as the user's locale, made available first.
+class TTimeLocale : public TScopedLocale {
 public:
-    explicit TTimeLocale(const char* name) : before_(std::setlocale(LC_TIME, nullptr)) {
-        std::string why;
-        if (!MakeLocaleAvailable(name, why)) ADD_FAILURE() << why;
-        else if (!std::setlocale(LC_TIME, name)) ADD_FAILURE() << "LC_TIME cannot be set to " << name;
-    }
-    ~TTimeLocale() { std::setlocale(LC_TIME, before_.c_str()); }
-    TTimeLocale(const TTimeLocale&) = delete;
-    TTimeLocale& operator=(const TTimeLocale&) = delete;
-
-private:
-    std::string before_;
+    explicit TTimeLocale(const char* name) : TScopedLocale(LC_TIME, name) {}
 };
 
 TEST(Dates, TwoDigitYearsFollowTheWindow) {

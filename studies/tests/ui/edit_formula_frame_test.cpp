@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <memory>
 
 namespace edit_formula_frame_test {
 
@@ -222,10 +223,7 @@ TEST_F(EditFormulaFrameTest, AStoredNumberComesBackAsItWasOrIsRefused) {
 class FormulaFrameDates : public EditFormulaFrameTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
-        before_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        locale_ = std::make_unique<TScopedLocale>(LC_ALL, GetParam());
         saved_ = CurrentDateLocale();
         german_ = std::string(GetParam()) != "C";
         SetDateLocale(DateLocaleFrom(german_ ? QLocale(QLocale::German, QLocale::Germany)
@@ -233,7 +231,7 @@ protected:
     }
     void TearDown() override {
         SetDateLocale(saved_);
-        std::setlocale(LC_ALL, before_.c_str());
+        locale_.reset();
     }
     // Opens the date of a "time > date" clause and types `text` over it.
     TDateField* TypeDate(const char* text) {
@@ -252,7 +250,7 @@ protected:
     bool german_ = false;
 
 private:
-    std::string before_;
+    std::unique_ptr<TScopedLocale> locale_;
     TDateLocale saved_;
 };
 INSTANTIATE_TEST_SUITE_P(Locales, FormulaFrameDates, ::testing::ValuesIn(kNumberLocales), LocaleTestName);

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -322,13 +323,8 @@ TEST_F(DateLists, EditorSaveAsAndUnreadableFilesLoseNothing) {
 // date is refused naming its field and adds nothing.
 class DateCountTyping : public DateLists, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(MakeLocaleAvailable(GetParam(), why)) << why;
-        before_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
-    }
-    void TearDown() override { std::setlocale(LC_ALL, before_.c_str()); }
+    void SetUp() override { locale_ = std::make_unique<TScopedLocale>(LC_ALL, GetParam()); }
+    void TearDown() override { locale_.reset(); }
     static void TypeInto(QWidget* field, const char* text) {
         field->setFocus();
         ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
@@ -337,7 +333,7 @@ protected:
     }
 
 private:
-    std::string before_;
+    std::unique_ptr<TScopedLocale> locale_;
 };
 INSTANTIATE_TEST_SUITE_P(Locales, DateCountTyping, ::testing::ValuesIn(kNumberLocales), LocaleTestName);
 
