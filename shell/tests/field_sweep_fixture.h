@@ -14,6 +14,7 @@
 #include "core/global_options.h"
 #include "core/price_format.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/date_field.h"
 #include "core/ui/number_field.h"
 #include "core/ui/simple_price_edit.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -79,15 +80,11 @@ struct TOpener {
 };
 
 // The number fields of a dialog, in the order of the focus chain.
-inline std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
+// The fields of `dialog` that `wanted` picks and the user can reach.
+inline std::vector<QWidget*> ReachableFieldsOf(QWidget* dialog, const std::function<bool(QWidget*)>& wanted) {
     std::vector<QWidget*> out;
-    auto wanted = [](QWidget* w) {
-        return (qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
-                qobject_cast<TSimplePriceEdit*>(w)) &&
-               w->isEnabled();
-    };
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (wanted(w) && std::find(out.begin(), out.end(), w) == out.end()) {
+        if (wanted(w) && w->isEnabled() && std::find(out.begin(), out.end(), w) == out.end()) {
             // Hidden itself (not only behind another tab page): not a field the user can reach.
             bool hidden = false;
             for (QWidget* p = w; p && p != dialog; p = p->parentWidget())
@@ -95,6 +92,17 @@ inline std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
             if (!hidden) out.push_back(w);
         }
     return out;
+}
+
+inline std::vector<QWidget*> NumberFieldsOf(QWidget* dialog) {
+    return ReachableFieldsOf(dialog, [](QWidget* w) {
+        return qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) || qobject_cast<TRealSpinBox*>(w) ||
+               qobject_cast<TSimplePriceEdit*>(w);
+    });
+}
+
+inline std::vector<QWidget*> DateFieldsOf(QWidget* dialog) {
+    return ReachableFieldsOf(dialog, [](QWidget* w) { return qobject_cast<TDateField*>(w) != nullptr; });
 }
 
 // Plain Qt number controls left outside the one number field.

@@ -40,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -811,7 +812,8 @@ TEST_P(FieldWalkOtherWays, ReportFormRefusesOrBuildsFromWhatWasTyped) {
 
 // Every number field of every dialog the walk opens is named by what the
 // user reads beside it (its caption or its label), never by the object name
-// the code knows it by. Under the C locale only: names do not change with it.
+// the code knows it by; a date field too, and no date box of the toolkit's
+// reads a typed date its own way. Under the C locale only: names do not change with it.
 constexpr int kCaptionSlices = 4;
 class FieldCaptionWalk : public FieldSweepBase, public ::testing::WithParamInterface<int> {
 protected:
@@ -838,6 +840,18 @@ TEST_P(FieldCaptionWalk, EveryFieldIsNamedByWhatTheUserReads) {
                                   << " is named \"" << caption.toStdString() << "\"";
                 line += " \"" + caption.toStdString() + "\"";
             }
+            // A date or a time is typed into the one date field, named alike;
+            // the toolkit's own date boxes read a typed date their own way.
+            for (QWidget* f : DateFieldsOf(&d)) {
+                const QString caption = NumberFieldCaption(f);
+                if (caption.trimmed().isEmpty() || (!f->objectName().isEmpty() && caption == f->objectName()))
+                    ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the date field "
+                                  << f->objectName().toStdString() << " is named \"" << caption.toStdString() << "\"";
+                line += " \"" + caption.toStdString() + "\" (date)";
+            }
+            for (QDateTimeEdit* box : d.findChildren<QDateTimeEdit*>())
+                ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the date box "
+                              << box->objectName().toStdString() << " is not the one date field";
             if (list_ && !line.empty())
                 std::printf("%s [%s]:%s\n", opener.path.c_str(), d.windowTitle().toStdString().c_str(), line.c_str());
         });
