@@ -22,6 +22,10 @@ TCalendarGrid::TCalendarGrid(QWidget* parent) : QCalendarWidget(parent) {
     setObjectName("Calendar");
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // A day is picked by click or arrows; a date typed is typed into a date
+    // field, never into the toolkit's own editor of the calendar, which
+    // moves on by itself while the user types.
+    setDateEditEnabled(false);
     QTextCharFormat names;
     names.setForeground(kDayNames);
     setHeaderTextFormat(names);

@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QCalendarWidget>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -167,6 +168,33 @@ TEST_F(TradeScannerUi, TheCalendarTitleIsTheMonthAndTheYearAlone) {
                              std::abs(c.blue() - face.blue()) > 60;
             }
         EXPECT_EQ(marks, 0) << "nothing drawn after \"" << month->text().toStdString() << "\"";
+        looked = true;
+        Press(form, "CancelButton");
+    });
+    ShowTradeScanner("SCAN", nullptr);
+    EXPECT_TRUE(looked);
+}
+
+// The scan date is picked on the calendar by the arrows; digits typed on it
+// pick no other day behind the user's back.
+TEST_F(TradeScannerUi, TheScanDateIsPickedNotTypedOnTheCalendar) {
+    bool looked = false;
+    WhenModalShown([&looked](QWidget* w) {
+        auto* form = qobject_cast<TfrmSetStudies*>(w);
+        ASSERT_TRUE(form);
+        auto* calendar = form->findChild<QCalendarWidget*>("ScanCalendar");
+        ASSERT_TRUE(calendar);
+        ASSERT_TRUE(ActivateForKeys(form));
+        form->SetScanDate(QDate(2027, 3, 14));
+        calendar->setFocus();
+        ASSERT_TRUE(WaitFor([calendar] {
+            return QApplication::focusWidget() == calendar || calendar->isAncestorOf(QApplication::focusWidget());
+        }));
+        QTest::keyClicks(QApplication::focusWidget(), "20270230");
+        QApplication::processEvents();
+        EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 14));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 13));
         looked = true;
         Press(form, "CancelButton");
     });

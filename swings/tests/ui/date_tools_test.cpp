@@ -22,6 +22,8 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -171,4 +173,18 @@ TEST_F(DateToolsTest, TheCalendarHasItsRollBar) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form->Calendar()->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
     EXPECT_EQ(window_->MouseMode(), kMouseNormal) << "the calendar takes no clicks";
+    // Digits typed on the calendar pick no other day behind the user's back;
+    // the arrows move the day.
+    QCalendarWidget* calendar = form->Calendar();
+    ASSERT_TRUE(ActivateForKeys(form));
+    calendar->setSelectedDate(QDate(2027, 3, 14));
+    calendar->setFocus();
+    ASSERT_TRUE(WaitFor([calendar] { return calendar->isAncestorOf(QApplication::focusWidget()) ||
+                                            QApplication::focusWidget() == calendar; }));
+    QTest::keyClicks(QApplication::focusWidget(), "20270230");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 14));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 15));
 }
