@@ -287,6 +287,10 @@ void TDateField::SetRange(QDate first, QDate last) {
 }
 
 void TDateField::SetDateTime(const QDateTime& value) {
+    if (!value.isValid() && !(value.time().isValid() && !HasDate())) {
+        clear();  // no date: nothing shown rather than a day that is none
+        return;
+    }
     QDateTime v = value;
     if (!HasDate()) v.setDate(kTimeOnlyDate);
     const QString text = FieldDateTimeText(v, format_);
