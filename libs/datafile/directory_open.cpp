@@ -170,6 +170,25 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     return WriteWholeIndex(dir, keys, whole);
 }
 
+// Appends to the records of a damaged security file every security of the
+// master files whose data file none of them names; the master files are
+// only read.
+int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+    std::vector<TSecRecord> listed;
+    const int32_t rc = ReadMasterFiles(dir, listed, false);
+    if (rc < 0) return rc;
+    std::vector<bool> named(kMaxSecurities + 256, false);
+    for (const auto& r : records)
+        if (r.in_use && r.file_number < named.size()) named[r.file_number] = true;
+    for (const auto& m : listed) {
+        if (m.deleted || m.file_number >= named.size() || named[m.file_number]) continue;
+        if (records.size() >= static_cast<size_t>(kMaxSecurities)) return kErrDirectoryFull;
+        named[m.file_number] = true;
+        records.push_back(m);
+    }
+    return 0;
+}
+
 // Builds ~KXDB.SEC, ~KXDB.LCK and ~KXDB.INX from the master files.
 int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
     std::vector<TSecRecord> records;
@@ -305,11 +324,25 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         dir.user_slot = 0;
         return code;
     };
-    // A file cut short keeps the records it holds.
-    const uint32_t slots = static_cast<uint32_t>(std::min<int64_t>(sh.slots, size / rec - 1));
-    const bool cut = slots < sh.slots;
+    // A file that does not hold the slots its header claims (cut short by a
+    // full disk or a crash, or a count gone wrong) keeps the records it
+    // holds, and the securities the master files list that none of them
+    // holds are taken back from there: the last close writes the master
+    // files from this file, and must not lose what they list.
+    const uint32_t held = static_cast<uint32_t>(std::min<int64_t>(size / rec - 1, kMaxSecurities));
+    if (size % rec != 0 || held != sh.slots) {
+        std::vector<TSecRecord> records(held);
+        int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord));
+        for (auto& r : records)
+            if (r.in_use != 1 || r.file_number == 0) r.deleted = 1;
+        if (!rc) rc = TakeBackFromMasterFiles(dir, records);
+        if (!rc) rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true);
+        if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(records.size()));
+        return rc ? give_up(rc) : 0;
+    }
+    const uint32_t slots = sh.slots;
     TIndexHeader ih;
-    bool index_ok = ReadIndexHeader(dir, ih, false) == 0 && ih.count == sh.live && !cut;
+    bool index_ok = ReadIndexHeader(dir, ih, false) == 0 && ih.count == sh.live;
     if (index_ok) {
         const int ifd = OpenWorkingFile(dir, kKindIndex);
         index_ok = ifd >= 0 && FileLength(ifd) >= (static_cast<int64_t>(ih.count) + 1) * static_cast<int64_t>(sizeof(TIndexEntry));
@@ -342,42 +375,49 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if (rc) return rc;
     if (h.magic != kUserMagic) return kErrUserMagic;
     if (h.version < 200) return kErrNewerVersion;
-    if (h.users >= kMaxUsers) return kErrUsersFull;
     dir.flags |= kDirIndexed;
     dir.folder_id = h.folder_id;
-    // Register.
-    std::vector<TUserRecord> recs(h.records);
-    if (h.records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
+    // Register. The records are read as far as the file holds them, at most
+    // the file's capacity, whatever the header claims.
+    const int64_t held = FileLength(fd) / kUserRec - 1;
+    const uint16_t records = static_cast<uint16_t>(std::clamp<int64_t>(held, 0, kMaxUsers));
+    std::vector<TUserRecord> recs(records);
+    if (records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
         return rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc;
-    uint16_t slot = 0;
-    for (uint16_t s = 1; s <= h.records; ++s) {
-        const auto& u = recs[s - 1];
-        if (u.in_use == 1 && std::strncmp(u.caller_id, Caller().id.c_str(), sizeof u.caller_id) == 0) {
-            if (!(options & 0x04)) {
-                Caller().last_failed_open = Caller().id;
-                return kErrAlreadyRegistered;
-            }
-            // The same name may be reused only when the program that left it is gone:
-            // a live program keeps its record locked. Otherwise this is another user.
-            if (LockRange(fd, static_cast<int64_t>(s) * kUserRec, kUserRec, 2) == 0) {
-                slot = s;
-                break;
-            }
+    // Every registered program keeps its record locked while it lives: a
+    // record nobody holds is left by a program that ended without leaving,
+    // and its place is free for the next one.
+    std::vector<bool> alive(records + 1u, false);
+    uint16_t live = 0;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (recs[s - 1].in_use == 1 && RangeLockedByOthers(fd, static_cast<int64_t>(s) * kUserRec, kUserRec)) {
+            alive[s] = true;
+            ++live;
         }
-    }
-    const bool reused = slot != 0;
-    if (!slot)
-        for (uint16_t s = 1; s <= h.records; ++s)
-            if (recs[s - 1].in_use != 1) {
-                slot = s;
-                break;
-            }
-    if (!slot) slot = static_cast<uint16_t>(h.records + 1);
-    if (!reused && LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
+    if (live >= kMaxUsers) return kErrUsersFull;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (alive[s] && std::strncmp(recs[s - 1].caller_id, Caller().id.c_str(), sizeof recs[s - 1].caller_id) == 0 &&
+            !(options & 0x04)) {
+            Caller().last_failed_open = Caller().id;
+            return kErrAlreadyRegistered;
+        }
+    // The record a program of this name left behind, else the first free one,
+    // else a new one at the end.
+    uint16_t slot = 0;
+    for (uint16_t s = 1; s <= records && !slot; ++s)
+        if (!alive[s] && recs[s - 1].in_use == 1 &&
+            std::strncmp(recs[s - 1].caller_id, Caller().id.c_str(), sizeof recs[s - 1].caller_id) == 0)
+            slot = s;
+    for (uint16_t s = 1; s <= records && !slot; ++s)
+        if (!alive[s]) slot = s;
+    if (!slot) slot = static_cast<uint16_t>(records + 1);
+    // A record taken over from a program that died may still mark locks of its.
+    const bool left_behind = slot <= records && recs[slot - 1].in_use == 1;
+    if (LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
     const TUserRecord u = CallerRecord();
     if ((rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u))) return rc;
-    if (!reused) ++h.users;
-    h.records = MaxOf<uint16_t>(h.records, slot);
+    h.users = static_cast<uint16_t>(live + 1);
+    h.records = MaxOf<uint16_t>(records, slot);
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
     dir.user_slot = slot;
     const uint16_t others = static_cast<uint16_t>(h.users - 1);
@@ -409,17 +449,16 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         return BuildOrAbandon(dir, options, fd);
     }
     if (rc) return give_up(rc);
-    const int64_t records_in_file = size / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
-    if (records_in_file < static_cast<int64_t>(sh.slots)) {
-        sh.slots = static_cast<uint32_t>(records_in_file);
-        if (sh.live > sh.slots) sh.live = sh.slots;
-        if ((rc = WriteAt(sfd, 0, &sh, sizeof sh))) return give_up(rc);
-    }
+    // A file that does not hold the slots its header claims is damaged: while
+    // others hold it, it is left as it is, for the last of them to leave and
+    // the next one alone to mend from the master files. (A record past them
+    // is one being added.)
+    if (size / rec - 1 < static_cast<int64_t>(sh.slots)) return give_up(kErrSecMagic);
     TIndexHeader ih;
     if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
     TLockHeader lh;
     if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
-    if (options & 0x04) ClearCallerLockBits(dir);
+    if ((options & 0x04) || left_behind) ClearCallerLockBits(dir);
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);

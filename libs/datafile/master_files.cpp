@@ -193,6 +193,14 @@ int32_t ReplaceWholeFiles(std::initializer_list<TWholeFile> files) {
     return 0;
 }
 
+// The number of whole entries after a header of one entry's size, or
+// kNotWhole when the file ends inside its header or an entry.
+constexpr size_t kNotWhole = static_cast<size_t>(-1);
+size_t WholeEntries(size_t file_size, size_t entry_size) {
+    if (file_size < entry_size || file_size % entry_size != 0) return kNotWhole;
+    return file_size / entry_size - 1;
+}
+
 bool BadBuildError(int32_t rc) {
     return rc == kErrMemory || rc == kErrDamaged || rc == kErrDiskFormat || (rc <= kErrSector && rc >= kErrNotReady);
 }
@@ -284,9 +292,9 @@ void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) 
     if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
 }
 
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool write_back) {
     records.clear();
-    const bool read_only = (dir.flags & kDirReadOnly) != 0;
+    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !write_back;
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
     std::vector<uint8_t> mbytes;
@@ -295,18 +303,24 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
     if (mbytes.size() < sizeof(TMasterHeader)) return kErrDirNotOpen;
     TMasterHeader mh;
     std::memcpy(&mh, mbytes.data(), sizeof mh);
-    int declared = static_cast<int16_t>(mh.count);
-    declared = std::clamp(declared, 0, 255);
-    if (mbytes.size() < (static_cast<size_t>(declared) + 1) * sizeof(TMasterEntry)) return kErrDirNotOpen;
-    std::vector<TMasterEntry> masters(static_cast<size_t>(declared));
-    if (declared) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
+    // The entries the file holds decide, never the count word alone: a word
+    // that reads fewer (0, or a negative one) is taken from the file, as a
+    // data file's count is; a file that holds fewer than its word claims, or
+    // more than 255, or part of an entry, is damaged and left as it is.
+    const int declared = std::clamp<int>(static_cast<int16_t>(mh.count), 0, 255);
+    const size_t held = WholeEntries(mbytes.size(), sizeof(TMasterEntry));
+    if (held == kNotWhole || held > 255 || static_cast<size_t>(declared) > held) return kErrDirNotOpen;
+    std::vector<TMasterEntry> masters(held);
+    if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
+    // Empty entries after the last security are no securities; an empty one
+    // among them is damage, whose followers must not be lost.
+    auto blank = [](const TMasterEntry& m) { return !m.file_number && !m.width && !m.name[0]; };
     size_t count = 0;
+    while (count < masters.size() && !blank(masters[count])) ++count;
+    for (size_t k = count; k < masters.size(); ++k)
+        if (!blank(masters[k])) return kErrDirNotOpen;
     uint16_t highest = 0;
-    while (count < masters.size() &&
-           (masters[count].file_number || masters[count].width || masters[count].name[0])) {
-        highest = MaxOf<uint16_t>(highest, masters[count].file_number);
-        ++count;
-    }
+    for (size_t k = 0; k < count; ++k) highest = MaxOf<uint16_t>(highest, masters[k].file_number);
     masters.resize(count);
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
@@ -382,9 +396,15 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
         std::memcpy(&xh, xbytes.data(), sizeof xh);
         if (xh.magic != kXMasterMagic) return kErrMasterDamaged;
         if (xh.version > kFormatVersion) return kErrNewerVersion;
-        if (xh.count_again != 0) {
-            const size_t available = xbytes.size() / sizeof(TXMasterEntry) - 1;
-            const size_t n = std::min<size_t>({available, xh.count, static_cast<size_t>(kMaxSecurities) - count});
+        // Both counts must agree with the entries the file holds: a count of
+        // fewer is taken from the file, one of more (a file cut short), part
+        // of an entry or more securities than a folder holds is damage.
+        const size_t held = WholeEntries(xbytes.size(), sizeof(TXMasterEntry));
+        if (held == kNotWhole || xh.count > held || xh.count_again > held ||
+            held > static_cast<size_t>(kMaxSecurities) - count)
+            return kErrMasterDamaged;
+        {
+            const size_t n = held;
             for (size_t k = 0; k < n; ++k) {
                 TXMasterEntry xe;
                 std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
@@ -547,15 +567,24 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
         const int fd = OpenWorkingFile(dir, kKindSecurities);
         if (fd < 0) return fd;
+        // The master files are written only from a security file that holds
+        // every slot its header claims; a damaged one stays for the next
+        // program alone in the folder to mend.
+        const int64_t size = FileLength(fd);
+        if (size < 0) return static_cast<int32_t>(size);
+        if (size < (static_cast<int64_t>(h.slots) + 1) * static_cast<int64_t>(sizeof(TSecRecord))) return kErrSecMagic;
         std::vector<TSecRecord> all(h.slots + 1);
         if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
-        // Walk the list, skipping deleted slots.
+        // Walk the list, skipping deleted slots; a live slot the links no
+        // longer reach follows in slot order rather than being lost.
         std::vector<TSecRecord> list;
         std::vector<bool> seen(all.size(), false);
         for (uint32_t s = h.first; s >= 1 && s <= h.slots && !seen[s]; s = all[s].next) {
             seen[s] = true;
             if (!all[s].deleted && all[s].in_use) list.push_back(all[s]);
         }
+        for (uint32_t s = 1; s <= h.slots; ++s)
+            if (!seen[s] && !all[s].deleted && all[s].in_use) list.push_back(all[s]);
         const size_t n = list.size();
         std::bitset<6256> used;
         for (const auto& r : list)

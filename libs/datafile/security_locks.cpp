@@ -234,6 +234,12 @@ TLockEntry* FindLockEntry(KXDBSecurityHandle handle) noexcept {
     return nullptr;
 }
 
+bool LockTableHasRoom() noexcept {
+    for (auto& e : Table())
+        if (!(e.flags & kEntryInUse)) return true;
+    return false;
+}
+
 int32_t RequireLock(KXDBSecurityHandle handle, int level, TLockEntry*& entry) noexcept {
     entry = nullptr;
     TDirectory* dir = FindDirectory(HandleDirectory(handle));

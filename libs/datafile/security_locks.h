@@ -45,6 +45,8 @@ inline constexpr int kLockTableSize = 24;
 
 void ClearLockTable() noexcept;
 TLockEntry* FindLockEntry(KXDBSecurityHandle handle) noexcept;
+// Whether this caller can take one more lock.
+bool LockTableHasRoom() noexcept;
 // The caller's entry of at least `level`: -320 not locked, -319 lower, -363 evicted.
 int32_t RequireLock(KXDBSecurityHandle handle, int level, TLockEntry*& entry) noexcept;
 
