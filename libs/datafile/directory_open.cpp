@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "libs/datafile/data_file.h"
 #include "libs/datafile/data_transfer.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
@@ -170,6 +173,21 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     return WriteWholeIndex(dir, keys, whole);
 }
 
+constexpr uint32_t kMaxFileNumber = 6255;
+
+// Whether a record of the security file can stand as it is: in use, and,
+// unless deleted, naming a data file and fields its periodicity allows.
+bool SoundSecRecord(const TSecRecord& r) {
+    if (r.in_use != 1 || r.deleted > 1 || r.composite > 1) return false;
+    if (r.deleted) return true;
+    const char p = r.periodicity;
+    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
+    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
+    const int fields = CountBits(r.mask);
+    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && fields >= 4 &&
+           r.mask == StandardMask(fields, p == 'I');
+}
+
 // Appends to the records of a damaged security file every security of the
 // master files whose data file none of them names; the master files are
 // only read.
@@ -177,15 +195,31 @@ int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& record
     std::vector<TSecRecord> listed;
     const int32_t rc = ReadMasterFiles(dir, listed, false);
     if (rc < 0) return rc;
-    std::vector<bool> named(kMaxSecurities + 256, false);
+    std::vector<bool> named(kMaxFileNumber + 1, false);
     for (const auto& r : records)
-        if (r.in_use && r.file_number < named.size()) named[r.file_number] = true;
-    for (const auto& m : listed) {
-        if (m.deleted || m.file_number >= named.size() || named[m.file_number]) continue;
-        if (records.size() >= static_cast<size_t>(kMaxSecurities)) return kErrDirectoryFull;
+        if (r.file_number < named.size()) named[r.file_number] = true;
+    // Where each file number stands in the master files: the securities
+    // taken back go in among the others by that order.
+    std::vector<size_t> place(kMaxFileNumber + 1, SIZE_MAX);
+    std::vector<TSecRecord> back;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const TSecRecord& m = listed[i];
+        if (m.file_number >= named.size()) continue;
+        place[m.file_number] = i;
+        if (m.deleted || named[m.file_number]) continue;
         named[m.file_number] = true;
-        records.push_back(m);
+        back.push_back(m);
     }
+    if (records.size() + back.size() > static_cast<size_t>(kMaxSecurities)) return kErrDirectoryFull;
+    std::vector<TSecRecord> merged;
+    merged.reserve(records.size() + back.size());
+    auto at = [&place](const TSecRecord& r) { return r.file_number < place.size() ? place[r.file_number] : SIZE_MAX; };
+    size_t i = 0, j = 0;
+    while (i < records.size() || j < back.size()) {
+        if (j < back.size() && (i == records.size() || at(back[j]) < at(records[i]))) merged.push_back(back[j++]);
+        else merged.push_back(records[i++]);
+    }
+    records = std::move(merged);
     return 0;
 }
 
@@ -325,19 +359,32 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         return code;
     };
     // A file that does not hold the slots its header claims (cut short by a
-    // full disk or a crash, or a count gone wrong) keeps the records it
-    // holds, and the securities the master files list that none of them
-    // holds are taken back from there: the last close writes the master
-    // files from this file, and must not lose what they list.
+    // full disk or a crash, or a count gone wrong), or holds a record that
+    // cannot stand, keeps the records that can, and the securities the
+    // master files list that none of them holds are taken back from there:
+    // the last close writes the master files from this file, and must not
+    // lose what they list.
     const uint32_t held = static_cast<uint32_t>(std::min<int64_t>(size / rec - 1, kMaxSecurities));
-    if (size % rec != 0 || held != sh.slots) {
-        std::vector<TSecRecord> records(held);
-        int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord));
-        for (auto& r : records)
-            if (r.in_use != 1 || r.file_number == 0) r.deleted = 1;
-        if (!rc) rc = TakeBackFromMasterFiles(dir, records);
-        if (!rc) rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true);
-        if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(records.size()));
+    std::vector<TSecRecord> records(held);
+    if (int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord))) return give_up(rc);
+    std::vector<bool> sound(held, true);
+    std::vector<bool> named(kMaxFileNumber + 1, false);
+    bool damaged = size % rec != 0 || held != sh.slots;
+    for (uint32_t k = 0; k < held; ++k) {
+        const TSecRecord& r = records[k];
+        sound[k] = SoundSecRecord(r) &&
+                   (r.deleted || (!named[r.file_number] &&
+                                  (r.composite || FileExists(DataFileName(dir, r.file_number)))));
+        if (sound[k] && !records[k].deleted) named[records[k].file_number] = true;
+        damaged |= !sound[k];
+    }
+    if (damaged) {
+        std::vector<TSecRecord> kept;
+        for (uint32_t k = 0; k < held; ++k)
+            if (sound[k]) kept.push_back(records[k]);
+        int32_t rc = TakeBackFromMasterFiles(dir, kept);
+        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true);
+        if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(kept.size()));
         return rc ? give_up(rc) : 0;
     }
     const uint32_t slots = sh.slots;
@@ -347,14 +394,10 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         const int ifd = OpenWorkingFile(dir, kKindIndex);
         index_ok = ifd >= 0 && FileLength(ifd) >= (static_cast<int64_t>(ih.count) + 1) * static_cast<int64_t>(sizeof(TIndexEntry));
     }
-    const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
-    if (!index_ok || !links_ok) {
-        std::vector<TSecRecord> all(slots + 1);
-        int32_t rc = ReadAt(OpenWorkingFile(dir, kKindSecurities), 0, all.data(), all.size() * sizeof(TSecRecord));
-        if (rc) return give_up(rc);
-        std::vector<TSecRecord> records(all.begin() + 1, all.end());
-        if ((rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true))) return give_up(rc);
-    }
+    const auto live = static_cast<uint32_t>(std::count_if(records.begin(), records.end(), [](const TSecRecord& r) { return !r.deleted; }));
+    const bool links_ok = sh.live == live && (live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots));
+    if (!index_ok || !links_ok)
+        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true)) return give_up(rc);
     if (int32_t rc = CreateLockFile(dir, slots)) return give_up(rc);
     return 0;
 }

@@ -56,6 +56,7 @@ struct TMasterView {
     uint32_t file_number = 0;
     float first_date = 0, last_date = 0;
     char star = ' ';
+    bool composite = false;
 };
 
 TMasterView ViewOf(const TMasterEntry& m) {
@@ -63,6 +64,7 @@ TMasterView ViewOf(const TMasterEntry& m) {
     v.symbol = NormalizedSymbol(BlankField(m.symbol, 14));
     v.name = BlankField(m.name, 16);
     v.periodicity = m.periodicity;
+    v.composite = std::islower(static_cast<unsigned char>(m.periodicity)) != 0;
     v.interval = m.interval;
     v.fields = m.fields;
     v.file_number = m.file_number;
@@ -77,6 +79,7 @@ TMasterView ViewOf(const TEMasterEntry& e) {
     v.symbol = TrimmedField(e.symbol, 14);
     v.name = TrimmedField(e.name, 16);
     v.periodicity = e.periodicity;
+    v.composite = e.composite != 0;
     v.interval = e.interval;
     v.fields = e.fields;
     v.file_number = e.file_number;
@@ -89,7 +92,7 @@ TMasterView ViewOf(const TEMasterEntry& e) {
 int Difference(const TMasterView& m, const TMasterView& e) {
     int d = 0;
     if (m.symbol != e.symbol) d |= 0x10;
-    if (m.periodicity != e.periodicity) d |= 0x80;
+    if (m.periodicity != e.periodicity || m.composite != e.composite) d |= 0x80;
     if (m.interval != e.interval) d |= 0x40;
     if (m.fields != e.fields) d |= 0x20;
     if (m.name != e.name) d |= 0x08;
@@ -191,6 +194,36 @@ int32_t ReplaceWholeFiles(std::initializer_list<TWholeFile> files) {
         if (!file->Commit()) return FailedStep(kErrWrite);
     }
     return 0;
+}
+
+bool KnownPeriodicity(char p) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(p)));
+    return u == 'I' || u == 'D' || u == 'W' || u == 'M';
+}
+
+// Whether a field count and a mask can describe a security's data file:
+// anything else would read its records at the wrong width.
+bool SoundFields(int fields, uint16_t mask, char periodicity) {
+    const bool intraday = IsIntraday(periodicity);
+    if (fields < 4 || fields > (intraday ? 8 : 7)) return false;
+    return mask == StandardMask(fields, intraday);
+}
+
+// A MASTER entry that lists a security: a data file, a record width that
+// its field count gives, a known periodicity.
+bool SoundMasterEntry(const TMasterEntry& m) {
+    return m.file_number != 0 && KnownPeriodicity(m.periodicity) && m.width == 4 * m.fields &&
+           SoundFields(m.fields, StandardMask(m.fields, IsIntraday(m.periodicity)), m.periodicity);
+}
+
+// An XMASTER entry likewise; a composite names its operator and two
+// components (a plain security's flag gone wrong would drop it).
+bool SoundXMasterEntry(const TXMasterEntry& x) {
+    if (x.composite > 1 ||
+        (x.composite && (std::strchr("+-*/", x.op) == nullptr || x.op == 0 || !x.component1_file || !x.component2_file)))
+        return false;
+    return x.file_number != 0 && x.file_number <= 6255 && KnownPeriodicity(x.periodicity) &&
+           SoundFields(CountBits(x.mask), x.mask, x.periodicity);
 }
 
 // The number of whole entries after a header of one entry's size, or
@@ -320,8 +353,21 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
     for (size_t k = count; k < masters.size(); ++k)
         if (!blank(masters[k])) return kErrDirNotOpen;
     uint16_t highest = 0;
-    for (size_t k = 0; k < count; ++k) highest = MaxOf<uint16_t>(highest, masters[k].file_number);
+    for (size_t k = 0; k < count; ++k) {
+        if (!SoundMasterEntry(masters[k])) return kErrDirNotOpen;
+        highest = MaxOf<uint16_t>(highest, masters[k].file_number);
+    }
     masters.resize(count);
+    // Two securities naming one data file would share its bars, and moving
+    // one's file at the last close would take the other's.
+    std::vector<bool> named(kMaxSecurities + 256, false);
+    auto name_once = [&named](uint32_t file) {
+        if (file >= named.size() || named[file]) return false;
+        named[file] = true;
+        return true;
+    };
+    for (const auto& m : masters)
+        if (!name_once(m.file_number)) return kErrDirNotOpen;
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
 
@@ -408,6 +454,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
             for (size_t k = 0; k < n; ++k) {
                 TXMasterEntry xe;
                 std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
+                if (!SoundXMasterEntry(xe) || !name_once(xe.file_number)) return kErrMasterDamaged;
                 TSecRecord r;
                 SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
                 records.push_back(r);
