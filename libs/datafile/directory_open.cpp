@@ -133,10 +133,10 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
             continue;
         }
         for (int k = 0; k < 2; ++k) {
-            uint32_t t = k == 0 ? c.component1_slot : c.component2_slot;
+            uint32_t t = FieldOf<uint32_t>(k == 0, c.component1_slot, c.component2_slot);
             for (uint32_t guard = 0; guard <= n; ++guard) {
                 TSecRecord& p = records[t - 1];
-                const uint32_t link = k == 0 ? p.next_of_first : p.next_of_second;
+                const uint32_t link = FieldOf<uint32_t>(k == 0, p.next_of_first, p.next_of_second);
                 if (!link) {
                     if (k == 0) p.next_of_first = s;
                     else p.next_of_second = s;

@@ -266,7 +266,7 @@ int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& 
     r.star = e.star == '*' ? 1 : 0;
     r.first_date = DiskDateToDate(e.first_date);
     r.last_date = DiskDateToDate(e.last_date);
-    r.base_date = (e.base_date < 18000101 || e.base_date > r.first_date) ? r.first_date : e.base_date;
+    r.base_date = FieldOf<int32_t>(e.base_date < 18000101 || e.base_date > r.first_date, r.first_date, e.base_date);
     if (e.additional_date != 0 && IsValidDate(e.additional_date)) {
         r.additional_date = e.additional_date;
         r.additional_value = e.additional_value;
