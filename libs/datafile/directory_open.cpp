@@ -454,11 +454,20 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     for (uint16_t s = 1; s <= records && !slot; ++s)
         if (!alive[s]) slot = s;
     if (!slot) slot = static_cast<uint16_t>(records + 1);
-    // A record taken over from a program that died may still mark locks of its.
-    const bool left_behind = slot <= records && recs[slot - 1].in_use == 1;
     if (LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
     const TUserRecord u = CallerRecord();
     if ((rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u))) return rc;
+    // The records of programs that died are freed, and the locks they still
+    // mark (this caller's new record among them) are released below, once
+    // the lock file is known to be the folder's.
+    std::vector<uint16_t> gone;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (!alive[s] && recs[s - 1].in_use == 1) gone.push_back(s);
+    TUserRecord zero;
+    std::memset(&zero, 0, sizeof zero);
+    for (uint16_t s : gone)
+        if (s != slot && (rc = WriteAt(fd, static_cast<int64_t>(s) * kUserRec, &zero, sizeof zero))) return rc;
+    if (options & 0x04) gone.push_back(slot);
     h.users = static_cast<uint16_t>(live + 1);
     h.records = MaxOf<uint16_t>(records, slot);
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
@@ -501,7 +510,7 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
     TLockHeader lh;
     if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
-    if ((options & 0x04) || left_behind) ClearCallerLockBits(dir);
+    ClearUserLockBits(dir, gone);
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);

@@ -68,6 +68,8 @@ int32_t CheckRegistration(TDirectory& dir);
 int32_t ReleaseDirectoryLocks(TDirectory& dir);
 // Clears this caller's bit in every lock record of the directory.
 int32_t ClearCallerLockBits(TDirectory& dir);
+// Clears the bits of the given user records in every lock record.
+int32_t ClearUserLockBits(TDirectory& dir, const std::vector<uint16_t>& users);
 // Creates ~KXDB.LCK for `count` security records, all free, whole before it
 // takes its name (only a caller alone in the folder makes it).
 int32_t CreateLockFile(TDirectory& dir, uint32_t count);

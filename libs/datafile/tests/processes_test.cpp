@@ -571,28 +571,38 @@ TEST_F(Processes, ARegistrationLeftByAProgramThatDiedIsReused) {
     EXPECT_FALSE(HasWorkingFiles(dir_));
 }
 
-// Beside one program that stays, 300 programs each register and are killed,
-// more than the user file has room for: the record of each is free again for
-// the next, and a new program opens the folder and locks.
+// Beside one program that stays, 300 programs each register, take a read
+// lock of the security and are killed, five at a time, more than the user
+// file has room for: the record of each is free again for the next, the lock
+// it marked is released, and a new program opens the folder and takes the
+// write lock.
 TEST_F(Processes, ProgramsKilledBesideALiveOneLeaveRoomForNewOnes) {
     Child live(Opener("ProgA", "alice"));
     ASSERT_EQ(0, live.ReceiveCode());
-    for (int k = 0; k < 300; ++k) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (KXDB1_Initialize("Killed", ("k" + std::to_string(k % 7)).c_str(), 9100) != 0) ::_exit(1);
-            uint8_t n = 0;
-            if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) ::_exit(2);
-            ::raise(SIGKILL);
-            ::_exit(3);
+    constexpr int kAtOnce = 5;
+    for (int round = 0; round < 300 / kAtOnce; ++round) {
+        pid_t pids[kAtOnce];
+        for (int i = 0; i < kAtOnce; ++i) {
+            pids[i] = ::fork();
+            ASSERT_GE(pids[i], 0);
+            if (pids[i] == 0) {
+                const std::string user = "k" + std::to_string(i);
+                if (KXDB1_Initialize("Killed", user.c_str(), 9100) != 0) ::_exit(1);
+                uint8_t n = 0;
+                if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) ::_exit(2);
+                if (KXDB1_LockSecurity(Handle(n), KXDB_LOCK_READ) != 0) ::_exit(3);
+                ::raise(SIGKILL);
+                ::_exit(4);
+            }
         }
-        int status = 0;
-        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-        ASSERT_TRUE(WIFSIGNALED(status)) << "program " << k << " ended with " << WEXITSTATUS(status);
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": a program ended with " << WEXITSTATUS(status);
+        }
     }
-    // The killed programs' records were taken over one after the other.
-    EXPECT_GE(3 * kUserRec, ReadAll(dir_ / "~KXDB.USR").size());
+    // The killed programs' records were taken over round after round.
+    EXPECT_GE((2 + kAtOnce) * kUserRec, ReadAll(dir_ / "~KXDB.USR").size());
     EXPECT_EQ(0, FurtherProgramOpensAndLocks());
     live.Send('E');
     EXPECT_EQ(0, live.Wait());
