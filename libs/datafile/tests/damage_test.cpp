@@ -368,6 +368,7 @@ const TLayout kLayouts[] = {
      {{"in use", 0, 1}, {"interval", 63, 2}, {"file number", 65, 4}, {"fields mask", 70, 2},
       {"first component", 96, 4}, {"second component", 100, 4}, {"composite", 140, 1}}},
     {"F1.DAT", 20, false, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
+    {"F256.MWD", 20, false, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
     {"~KXDB.SEC", kSecRec, true,
      {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"slots", 10, 4}, {"live", 14, 4},
       {"first slot", 18, 4}, {"last slot", 22, 4}, {"next file number", 26, 4}, {"needed version", 75, 2}},
@@ -435,8 +436,8 @@ class DamageWalk : public Damage, public ::testing::WithParamInterface<TLayout> 
 // it are as they were before, or as the whole folder's.
 TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     const TLayout& layout = GetParam();
-    const bool wide = std::string(layout.file) == "XMASTER";
-    // XMASTER lists the securities after the first 255.
+    // XMASTER lists the securities after the first 255, whose data files are .MWD.
+    const bool wide = std::string(layout.file) == "XMASTER" || std::string(layout.file) == "F256.MWD";
     MakeFolder(wide ? 255 : 6);
     std::vector<std::string> all = Symbols(wide ? 255 : 6);
     if (wide) {
