@@ -345,41 +345,46 @@ struct TField {
 
 // A file as the library lays it out: a header and records of one size each
 // (the header is a record too), and the fields of both worth damaging.
+// What a file is to the folder: a master file; a data file, whose cut keeps
+// the bars before it; a working file, which lives only while the folder is
+// open and is walked as a program that died left it.
+enum class TRole { kMaster, kData, kWorking };
+
 struct TLayout {
     const char* file;
     size_t record;
-    bool working;  // lives only while the folder is open: walked as a program that died left it
+    TRole role;
     std::vector<TField> header;
     std::vector<TField> entry;
 };
 
 const TLayout kLayouts[] = {
-    {"MASTER", kMasterRec, false,
+    {"MASTER", kMasterRec, TRole::kMaster,
      {{"count", 0, 2}, {"highest file number", 2, 2}, {"folder id", 49, 4}},
      {{"file number", 0, 1}, {"kind", 1, 2}, {"record width", 3, 1}, {"field count", 4, 1}, {"interval", 34, 2}}},
-    {"EMASTER", kEMasterRec, false,
+    {"EMASTER", kEMasterRec, TRole::kMaster,
      {{"count", 0, 2}, {"highest file number", 2, 2}, {"folder id", 49, 4}},
      {{"format mark", 0, 2}, {"file number", 2, 2}, {"field count", 6, 1}, {"fields mask", 7, 2},
       {"interval", 62, 2}, {"composite", 88, 2}, {"first component", 122, 2}, {"second component", 124, 2},
       {"price fraction", 130, 1}}},
-    {"XMASTER", kXMasterRec, false,
+    {"XMASTER", kXMasterRec, TRole::kMaster,
      {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}, {"second count", 14, 4},
       {"next file number", 18, 4}},
      {{"in use", 0, 1}, {"interval", 63, 2}, {"file number", 65, 4}, {"fields mask", 70, 2},
       {"first component", 96, 4}, {"second component", 100, 4}, {"composite", 140, 1}}},
-    {"F1.DAT", 20, false, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
-    {"F256.MWD", 20, false, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
-    {"~KXDB.SEC", kSecRec, true,
+    {"F1.DAT", 20, TRole::kData, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
+    {"F256.MWD", 20, TRole::kData, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
+    {"~KXDB.SEC", kSecRec, TRole::kWorking,
      {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"slots", 10, 4}, {"live", 14, 4},
       {"first slot", 18, 4}, {"last slot", 22, 4}, {"next file number", 26, 4}, {"needed version", 75, 2}},
      {{"in use", 0, 1}, {"slot", 1, 4}, {"interval", 67, 2}, {"file number", 69, 4}, {"fields mask", 74, 2},
       {"first component slot", 154, 4}, {"second component slot", 158, 4}, {"previous slot", 162, 4},
       {"next slot", 166, 4}, {"first chain", 170, 4}, {"second chain", 174, 4}}},
-    {"~KXDB.INX", 38, true, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
+    {"~KXDB.INX", 38, TRole::kWorking, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
      {{"interval", 32, 2}, {"slot", 34, 4}}},
-    {"~KXDB.LCK", 37, true, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
+    {"~KXDB.LCK", 37, TRole::kWorking, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
      {{"type", 0, 1}, {"holders", 1, 4}}},
-    {"~KXDB.USR", 71, true,
+    {"~KXDB.USR", 71, TRole::kWorking,
      {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"users", 10, 2}, {"records", 12, 2},
       {"capacity", 15, 2}},
      {{"in use", 0, 1}, {"instance", 1, 4}}},
@@ -393,6 +398,7 @@ void PutField(Bytes& b, size_t at, int width, uint64_t value) {
 struct TCase {
     std::string what;
     std::function<void(Bytes&)> damage;
+    int whole_records = -1;  // of a cut: the records after the header it keeps
 };
 
 std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size) {
@@ -416,11 +422,12 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size) {
     }
     for (size_t k = 0; k <= records; ++k) {
         const size_t at = k * layout.record;
+        const int kept = k == 0 ? 0 : static_cast<int>(k) - 1;
         if (at < file_size)
-            cases.push_back({"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }});
+            cases.push_back({"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }, kept});
         if (at + layout.record / 2 < file_size)
             cases.push_back({"cut inside record " + std::to_string(k),
-                             [at = at + layout.record / 2](Bytes& b) { b.resize(at); }});
+                             [at = at + layout.record / 2](Bytes& b) { b.resize(at); }, kept});
     }
     return cases;
 }
@@ -453,8 +460,11 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     ASSERT_EQ(0, o.open_rc) << o.message;
     ASSERT_EQ(all, o.symbols);
     const Files whole_masters = Masters(dir_);
-    ASSERT_EQ(whole_masters, Masters(dir_));
-    if (layout.working) DieInside(dir_);
+    // Of a wide folder, the bars of MASTER's last security and XMASTER's are read.
+    const size_t read_from = wide ? 254 : 0;
+    const size_t other_bars = OpenListReadClose(dir_, read_from).bars - kDates.size();
+    const bool working = layout.role == TRole::kWorking;
+    if (working) DieInside(dir_);
     const Files start = Snapshot(dir_);
     ASSERT_EQ(1u, start.count(layout.file)) << layout.file;
     const Bytes& file = start.at(layout.file);
@@ -464,12 +474,14 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         c.damage(damaged[layout.file]);
         Restore(dir_, damaged);
         const Files before = Masters(dir_);
-        // Of a wide folder, the bars of MASTER's last security and XMASTER's are read.
-        o = OpenListReadClose(dir_, wide ? 254 : 0);
+        o = OpenListReadClose(dir_, read_from);
         if (o.open_rc < 0) {
             EXPECT_FALSE(o.message.empty()) << o.open_rc;
         }
         EXPECT_EQ("", o.bad_bar);
+        if (layout.role == TRole::kData && c.whole_records >= 0) {
+            EXPECT_EQ(other_bars + static_cast<size_t>(c.whole_records), o.bars) << "bars up to the cut";
+        }
         const Files after = Masters(dir_);
         // A refusal writes nothing; a folder opened keeps every security its
         // master files listed, in their order, with its data file.
@@ -477,7 +489,7 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             EXPECT_TRUE(after == before) << "a refused folder's master files changed";
         }
         EXPECT_EQ(Listed(before), Listed(after));
-        if (layout.working) {
+        if (working) {
             EXPECT_EQ(Listed(whole_masters), Listed(after));
         }
     }
