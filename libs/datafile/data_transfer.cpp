@@ -57,10 +57,14 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     if (se->rec.composite) return kErrComposite;
     KXDBSecurityInfo info;
     InfoFromRecord(se->rec, sdir->number, info);
+    // The destination is locked right after it is added: a caller who could
+    // not take that lock would leave it half made and unremovable.
+    if (!LockTableHasRoom()) return kErrLockTableFull;
     KXDBSecurityInfo added = info;
     int32_t rc = AddSecurity(directory, added, 0);
     if (rc == kErrExists && !overwrite) return rc;
     if (rc && rc != kErrExists) return rc;
+    const bool made_here = rc == 0;
     KXDBSecurityID id;
     std::memset(&id, 0, sizeof id);
     id.size = sizeof id;
@@ -68,10 +72,14 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     std::memcpy(id.symbol, info.symbol, 14);
     id.periodicity = info.periodicity;
     id.interval = info.interval;
-    KXDBSecurityHandle dh = 0;
-    if ((rc = GetSecurityHandle(id, dh))) return rc;
+    KXDBSecurityHandle dh = made_here ? added.handle : 0;
+    if (!made_here && (rc = GetSecurityHandle(id, dh))) return rc;
     if (dh == source) return kErrSameSecurity;
-    if ((rc = LockSecurity(dh, 128))) return rc;
+    if ((rc = LockSecurity(dh, 128))) {
+        // One this copy made goes again; one that was there stays whole.
+        if (made_here) DeleteSecurity(dh, false);
+        return rc;
+    }
     TLockEntry* de = FindLockEntry(dh);
     de->ForgetReadAhead();
     TSecRecord r = de->rec;

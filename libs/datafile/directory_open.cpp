@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "libs/datafile/data_file.h"
 #include "libs/datafile/data_transfer.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
@@ -130,10 +133,10 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
             continue;
         }
         for (int k = 0; k < 2; ++k) {
-            uint32_t t = k == 0 ? c.component1_slot : c.component2_slot;
+            uint32_t t = FieldOf<uint32_t>(k == 0, c.component1_slot, c.component2_slot);
             for (uint32_t guard = 0; guard <= n; ++guard) {
                 TSecRecord& p = records[t - 1];
-                const uint32_t link = k == 0 ? p.next_of_first : p.next_of_second;
+                const uint32_t link = FieldOf<uint32_t>(k == 0, p.next_of_first, p.next_of_second);
                 if (!link) {
                     if (k == 0) p.next_of_first = s;
                     else p.next_of_second = s;
@@ -168,6 +171,56 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
         if (int32_t rc = WriteAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
     }
     return WriteWholeIndex(dir, keys, whole);
+}
+
+constexpr uint32_t kMaxFileNumber = 6255;
+
+// Whether a record of the security file can stand as it is: in use, and,
+// unless deleted, naming a data file and fields its periodicity allows.
+bool SoundSecRecord(const TSecRecord& r) {
+    if (r.in_use != 1 || r.deleted > 1 || r.composite > 1) return false;
+    if (r.deleted) return true;
+    const char p = r.periodicity;
+    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
+    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
+    const int fields = CountBits(r.mask);
+    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && fields >= 4 &&
+           r.mask == StandardMask(fields, p == 'I');
+}
+
+// Appends to the records of a damaged security file every security of the
+// master files whose data file none of them names; the master files are
+// only read.
+int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+    std::vector<TSecRecord> listed;
+    const int32_t rc = ReadMasterFiles(dir, listed, false);
+    if (rc < 0) return rc;
+    std::vector<bool> named(kMaxFileNumber + 1, false);
+    for (const auto& r : records)
+        if (r.file_number < named.size()) named[r.file_number] = true;
+    // Where each file number stands in the master files: the securities
+    // taken back go in among the others by that order.
+    std::vector<size_t> place(kMaxFileNumber + 1, SIZE_MAX);
+    std::vector<TSecRecord> back;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const TSecRecord& m = listed[i];
+        if (m.file_number >= named.size()) continue;
+        place[m.file_number] = i;
+        if (m.deleted || named[m.file_number]) continue;
+        named[m.file_number] = true;
+        back.push_back(m);
+    }
+    if (records.size() + back.size() > static_cast<size_t>(kMaxSecurities)) return kErrDirectoryFull;
+    std::vector<TSecRecord> merged;
+    merged.reserve(records.size() + back.size());
+    auto at = [&place](const TSecRecord& r) { return r.file_number < place.size() ? place[r.file_number] : SIZE_MAX; };
+    size_t i = 0, j = 0;
+    while (i < records.size() || j < back.size()) {
+        if (j < back.size() && (i == records.size() || at(back[j]) < at(records[i]))) merged.push_back(back[j++]);
+        else merged.push_back(records[i++]);
+    }
+    records = std::move(merged);
+    return 0;
 }
 
 // Builds ~KXDB.SEC, ~KXDB.LCK and ~KXDB.INX from the master files.
@@ -305,23 +358,46 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         dir.user_slot = 0;
         return code;
     };
-    // A file cut short keeps the records it holds.
-    const uint32_t slots = static_cast<uint32_t>(std::min<int64_t>(sh.slots, size / rec - 1));
-    const bool cut = slots < sh.slots;
+    // A file that does not hold the slots its header claims (cut short by a
+    // full disk or a crash, or a count gone wrong), or holds a record that
+    // cannot stand, keeps the records that can, and the securities the
+    // master files list that none of them holds are taken back from there:
+    // the last close writes the master files from this file, and must not
+    // lose what they list.
+    const uint32_t held = static_cast<uint32_t>(std::min<int64_t>(size / rec - 1, kMaxSecurities));
+    std::vector<TSecRecord> records(held);
+    if (int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord))) return give_up(rc);
+    std::vector<bool> sound(held, true);
+    std::vector<bool> named(kMaxFileNumber + 1, false);
+    bool damaged = size % rec != 0 || held != sh.slots;
+    for (uint32_t k = 0; k < held; ++k) {
+        const TSecRecord& r = records[k];
+        sound[k] = SoundSecRecord(r) &&
+                   (r.deleted || (!named[r.file_number] &&
+                                  (r.composite || FileExists(DataFileName(dir, r.file_number)))));
+        if (sound[k] && !records[k].deleted) named[records[k].file_number] = true;
+        damaged |= !sound[k];
+    }
+    if (damaged) {
+        std::vector<TSecRecord> kept;
+        for (uint32_t k = 0; k < held; ++k)
+            if (sound[k]) kept.push_back(records[k]);
+        int32_t rc = TakeBackFromMasterFiles(dir, kept);
+        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true);
+        if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(kept.size()));
+        return rc ? give_up(rc) : 0;
+    }
+    const uint32_t slots = sh.slots;
     TIndexHeader ih;
-    bool index_ok = ReadIndexHeader(dir, ih, false) == 0 && ih.count == sh.live && !cut;
+    bool index_ok = ReadIndexHeader(dir, ih, false) == 0 && ih.count == sh.live;
     if (index_ok) {
         const int ifd = OpenWorkingFile(dir, kKindIndex);
         index_ok = ifd >= 0 && FileLength(ifd) >= (static_cast<int64_t>(ih.count) + 1) * static_cast<int64_t>(sizeof(TIndexEntry));
     }
-    const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
-    if (!index_ok || !links_ok) {
-        std::vector<TSecRecord> all(slots + 1);
-        int32_t rc = ReadAt(OpenWorkingFile(dir, kKindSecurities), 0, all.data(), all.size() * sizeof(TSecRecord));
-        if (rc) return give_up(rc);
-        std::vector<TSecRecord> records(all.begin() + 1, all.end());
-        if ((rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true))) return give_up(rc);
-    }
+    const auto live = static_cast<uint32_t>(std::count_if(records.begin(), records.end(), [](const TSecRecord& r) { return !r.deleted; }));
+    const bool links_ok = sh.live == live && (live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots));
+    if (!index_ok || !links_ok)
+        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true)) return give_up(rc);
     if (int32_t rc = CreateLockFile(dir, slots)) return give_up(rc);
     return 0;
 }
@@ -342,42 +418,58 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if (rc) return rc;
     if (h.magic != kUserMagic) return kErrUserMagic;
     if (h.version < 200) return kErrNewerVersion;
-    if (h.users >= kMaxUsers) return kErrUsersFull;
     dir.flags |= kDirIndexed;
     dir.folder_id = h.folder_id;
-    // Register.
-    std::vector<TUserRecord> recs(h.records);
-    if (h.records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
+    // Register. The records are read as far as the file holds them, at most
+    // the file's capacity, whatever the header claims.
+    const int64_t held = FileLength(fd) / kUserRec - 1;
+    const uint16_t records = static_cast<uint16_t>(std::clamp<int64_t>(held, 0, kMaxUsers));
+    std::vector<TUserRecord> recs(records);
+    if (records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
         return rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc;
-    uint16_t slot = 0;
-    for (uint16_t s = 1; s <= h.records; ++s) {
-        const auto& u = recs[s - 1];
-        if (u.in_use == 1 && std::strncmp(u.caller_id, Caller().id.c_str(), sizeof u.caller_id) == 0) {
-            if (!(options & 0x04)) {
-                Caller().last_failed_open = Caller().id;
-                return kErrAlreadyRegistered;
-            }
-            // The same name may be reused only when the program that left it is gone:
-            // a live program keeps its record locked. Otherwise this is another user.
-            if (LockRange(fd, static_cast<int64_t>(s) * kUserRec, kUserRec, 2) == 0) {
-                slot = s;
-                break;
-            }
+    // Every registered program keeps its record locked while it lives: a
+    // record nobody holds is left by a program that ended without leaving,
+    // and its place is free for the next one.
+    std::vector<bool> alive(records + 1u, false);
+    uint16_t live = 0;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (recs[s - 1].in_use == 1 && RangeLockedByOthers(fd, static_cast<int64_t>(s) * kUserRec, kUserRec)) {
+            alive[s] = true;
+            ++live;
         }
-    }
-    const bool reused = slot != 0;
-    if (!slot)
-        for (uint16_t s = 1; s <= h.records; ++s)
-            if (recs[s - 1].in_use != 1) {
-                slot = s;
-                break;
-            }
-    if (!slot) slot = static_cast<uint16_t>(h.records + 1);
-    if (!reused && LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
+    if (live >= kMaxUsers) return kErrUsersFull;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (alive[s] && std::strncmp(recs[s - 1].caller_id, Caller().id.c_str(), sizeof recs[s - 1].caller_id) == 0 &&
+            !(options & 0x04)) {
+            Caller().last_failed_open = Caller().id;
+            return kErrAlreadyRegistered;
+        }
+    // The record a program of this name left behind, else the first free one,
+    // else a new one at the end.
+    uint16_t slot = 0;
+    for (uint16_t s = 1; s <= records && !slot; ++s)
+        if (!alive[s] && recs[s - 1].in_use == 1 &&
+            std::strncmp(recs[s - 1].caller_id, Caller().id.c_str(), sizeof recs[s - 1].caller_id) == 0)
+            slot = s;
+    for (uint16_t s = 1; s <= records && !slot; ++s)
+        if (!alive[s]) slot = s;
+    if (!slot) slot = static_cast<uint16_t>(records + 1);
+    if (LockRange(fd, static_cast<int64_t>(slot) * kUserRec, kUserRec, 2) != 0) return kErrUserLock;
     const TUserRecord u = CallerRecord();
     if ((rc = WriteAt(fd, static_cast<int64_t>(slot) * kUserRec, &u, sizeof u))) return rc;
-    if (!reused) ++h.users;
-    h.records = MaxOf<uint16_t>(h.records, slot);
+    // The records of programs that died are freed, and the locks they still
+    // mark (this caller's new record among them) are released below, once
+    // the lock file is known to be the folder's.
+    std::vector<uint16_t> gone;
+    for (uint16_t s = 1; s <= records; ++s)
+        if (!alive[s] && recs[s - 1].in_use == 1) gone.push_back(s);
+    TUserRecord zero;
+    std::memset(&zero, 0, sizeof zero);
+    for (uint16_t s : gone)
+        if (s != slot && (rc = WriteAt(fd, static_cast<int64_t>(s) * kUserRec, &zero, sizeof zero))) return rc;
+    if (options & 0x04) gone.push_back(slot);
+    h.users = static_cast<uint16_t>(live + 1);
+    h.records = MaxOf<uint16_t>(records, slot);
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
     dir.user_slot = slot;
     const uint16_t others = static_cast<uint16_t>(h.users - 1);
@@ -409,17 +501,16 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         return BuildOrAbandon(dir, options, fd);
     }
     if (rc) return give_up(rc);
-    const int64_t records_in_file = size / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
-    if (records_in_file < static_cast<int64_t>(sh.slots)) {
-        sh.slots = static_cast<uint32_t>(records_in_file);
-        if (sh.live > sh.slots) sh.live = sh.slots;
-        if ((rc = WriteAt(sfd, 0, &sh, sizeof sh))) return give_up(rc);
-    }
+    // A file that does not hold the slots its header claims is damaged: while
+    // others hold it, it is left as it is, for the last of them to leave and
+    // the next one alone to mend from the master files. (A record past them
+    // is one being added.)
+    if (size / rec - 1 < static_cast<int64_t>(sh.slots)) return give_up(kErrSecMagic);
     TIndexHeader ih;
     if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
     TLockHeader lh;
     if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
-    if (options & 0x04) ClearCallerLockBits(dir);
+    ClearUserLockBits(dir, gone);
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);

@@ -18,6 +18,13 @@ inline constexpr uint32_t kUserMagic = 0x4D01FE5D;
 inline constexpr uint32_t kXMasterMagic = 0x4D58FE5D;
 inline constexpr uint16_t kFormatVersion = 800;
 inline constexpr int kMaxSecurities = 6000;
+
+// One of two fields of a packed record, by value: a choice between the
+// fields themselves would bind a reference to a field that is not aligned.
+template <typename T>
+constexpr T FieldOf(bool first, T a, T b) noexcept {
+    return first ? a : b;
+}
 inline constexpr int kMaxUsers = 256;
 inline constexpr int kMaxRecords = 65500;
 

@@ -56,6 +56,7 @@ struct TMasterView {
     uint32_t file_number = 0;
     float first_date = 0, last_date = 0;
     char star = ' ';
+    bool composite = false;
 };
 
 TMasterView ViewOf(const TMasterEntry& m) {
@@ -63,6 +64,7 @@ TMasterView ViewOf(const TMasterEntry& m) {
     v.symbol = NormalizedSymbol(BlankField(m.symbol, 14));
     v.name = BlankField(m.name, 16);
     v.periodicity = m.periodicity;
+    v.composite = std::islower(static_cast<unsigned char>(m.periodicity)) != 0;
     v.interval = m.interval;
     v.fields = m.fields;
     v.file_number = m.file_number;
@@ -77,6 +79,7 @@ TMasterView ViewOf(const TEMasterEntry& e) {
     v.symbol = TrimmedField(e.symbol, 14);
     v.name = TrimmedField(e.name, 16);
     v.periodicity = e.periodicity;
+    v.composite = e.composite != 0;
     v.interval = e.interval;
     v.fields = e.fields;
     v.file_number = e.file_number;
@@ -89,7 +92,7 @@ TMasterView ViewOf(const TEMasterEntry& e) {
 int Difference(const TMasterView& m, const TMasterView& e) {
     int d = 0;
     if (m.symbol != e.symbol) d |= 0x10;
-    if (m.periodicity != e.periodicity) d |= 0x80;
+    if (m.periodicity != e.periodicity || m.composite != e.composite) d |= 0x80;
     if (m.interval != e.interval) d |= 0x40;
     if (m.fields != e.fields) d |= 0x20;
     if (m.name != e.name) d |= 0x08;
@@ -193,6 +196,44 @@ int32_t ReplaceWholeFiles(std::initializer_list<TWholeFile> files) {
     return 0;
 }
 
+bool KnownPeriodicity(char p) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(p)));
+    return u == 'I' || u == 'D' || u == 'W' || u == 'M';
+}
+
+// Whether a field count and a mask can describe a security's data file:
+// anything else would read its records at the wrong width.
+bool SoundFields(int fields, uint16_t mask, char periodicity) {
+    const bool intraday = IsIntraday(periodicity);
+    if (fields < 4 || fields > (intraday ? 8 : 7)) return false;
+    return mask == StandardMask(fields, intraday);
+}
+
+// A MASTER entry that lists a security: a data file, a record width that
+// its field count gives, a known periodicity.
+bool SoundMasterEntry(const TMasterEntry& m) {
+    return m.file_number != 0 && KnownPeriodicity(m.periodicity) && m.width == 4 * m.fields &&
+           SoundFields(m.fields, StandardMask(m.fields, IsIntraday(m.periodicity)), m.periodicity);
+}
+
+// An XMASTER entry likewise; a composite names its operator and two
+// components (a plain security's flag gone wrong would drop it).
+bool SoundXMasterEntry(const TXMasterEntry& x) {
+    if (x.composite > 1 ||
+        (x.composite && (std::strchr("+-*/", x.op) == nullptr || x.op == 0 || !x.component1_file || !x.component2_file)))
+        return false;
+    return x.file_number != 0 && x.file_number <= 6255 && KnownPeriodicity(x.periodicity) &&
+           SoundFields(CountBits(x.mask), x.mask, x.periodicity);
+}
+
+// The number of whole entries after a header of one entry's size, or
+// kNotWhole when the file ends inside its header or an entry.
+constexpr size_t kNotWhole = static_cast<size_t>(-1);
+size_t WholeEntries(size_t file_size, size_t entry_size) {
+    if (file_size < entry_size || file_size % entry_size != 0) return kNotWhole;
+    return file_size / entry_size - 1;
+}
+
 bool BadBuildError(int32_t rc) {
     return rc == kErrMemory || rc == kErrDamaged || rc == kErrDiskFormat || (rc <= kErrSector && rc >= kErrNotReady);
 }
@@ -225,7 +266,7 @@ int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& 
     r.star = e.star == '*' ? 1 : 0;
     r.first_date = DiskDateToDate(e.first_date);
     r.last_date = DiskDateToDate(e.last_date);
-    r.base_date = (e.base_date < 18000101 || e.base_date > r.first_date) ? r.first_date : e.base_date;
+    r.base_date = FieldOf<int32_t>(e.base_date < 18000101 || e.base_date > r.first_date, r.first_date, e.base_date);
     if (e.additional_date != 0 && IsValidDate(e.additional_date)) {
         r.additional_date = e.additional_date;
         r.additional_value = e.additional_value;
@@ -284,9 +325,9 @@ void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) 
     if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
 }
 
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool write_back) {
     records.clear();
-    const bool read_only = (dir.flags & kDirReadOnly) != 0;
+    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !write_back;
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
     std::vector<uint8_t> mbytes;
@@ -295,19 +336,38 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
     if (mbytes.size() < sizeof(TMasterHeader)) return kErrDirNotOpen;
     TMasterHeader mh;
     std::memcpy(&mh, mbytes.data(), sizeof mh);
-    int declared = static_cast<int16_t>(mh.count);
-    declared = std::clamp(declared, 0, 255);
-    if (mbytes.size() < (static_cast<size_t>(declared) + 1) * sizeof(TMasterEntry)) return kErrDirNotOpen;
-    std::vector<TMasterEntry> masters(static_cast<size_t>(declared));
-    if (declared) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
+    // The entries the file holds decide, never the count word alone: a word
+    // that reads fewer (0, or a negative one) is taken from the file, as a
+    // data file's count is; a file that holds fewer than its word claims, or
+    // more than 255, or part of an entry, is damaged and left as it is.
+    const int declared = std::clamp<int>(static_cast<int16_t>(mh.count), 0, 255);
+    const size_t held = WholeEntries(mbytes.size(), sizeof(TMasterEntry));
+    if (held == kNotWhole || held > 255 || static_cast<size_t>(declared) > held) return kErrDirNotOpen;
+    std::vector<TMasterEntry> masters(held);
+    if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
+    // Empty entries after the last security are no securities; an empty one
+    // among them is damage, whose followers must not be lost.
+    auto blank = [](const TMasterEntry& m) { return !m.file_number && !m.width && !m.name[0]; };
     size_t count = 0;
+    while (count < masters.size() && !blank(masters[count])) ++count;
+    for (size_t k = count; k < masters.size(); ++k)
+        if (!blank(masters[k])) return kErrDirNotOpen;
     uint16_t highest = 0;
-    while (count < masters.size() &&
-           (masters[count].file_number || masters[count].width || masters[count].name[0])) {
-        highest = MaxOf<uint16_t>(highest, masters[count].file_number);
-        ++count;
+    for (size_t k = 0; k < count; ++k) {
+        if (!SoundMasterEntry(masters[k])) return kErrDirNotOpen;
+        highest = MaxOf<uint16_t>(highest, masters[k].file_number);
     }
     masters.resize(count);
+    // Two securities naming one data file would share its bars, and moving
+    // one's file at the last close would take the other's.
+    std::vector<bool> named(kMaxSecurities + 256, false);
+    auto name_once = [&named](uint32_t file) {
+        if (file >= named.size() || named[file]) return false;
+        named[file] = true;
+        return true;
+    };
+    for (const auto& m : masters)
+        if (!name_once(m.file_number)) return kErrDirNotOpen;
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
 
@@ -382,12 +442,19 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
         std::memcpy(&xh, xbytes.data(), sizeof xh);
         if (xh.magic != kXMasterMagic) return kErrMasterDamaged;
         if (xh.version > kFormatVersion) return kErrNewerVersion;
-        if (xh.count_again != 0) {
-            const size_t available = xbytes.size() / sizeof(TXMasterEntry) - 1;
-            const size_t n = std::min<size_t>({available, xh.count, static_cast<size_t>(kMaxSecurities) - count});
+        // Both counts must agree with the entries the file holds: a count of
+        // fewer is taken from the file, one of more (a file cut short), part
+        // of an entry or more securities than a folder holds is damage.
+        const size_t held = WholeEntries(xbytes.size(), sizeof(TXMasterEntry));
+        if (held == kNotWhole || xh.count > held || xh.count_again > held ||
+            held > static_cast<size_t>(kMaxSecurities) - count)
+            return kErrMasterDamaged;
+        {
+            const size_t n = held;
             for (size_t k = 0; k < n; ++k) {
                 TXMasterEntry xe;
                 std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
+                if (!SoundXMasterEntry(xe) || !name_once(xe.file_number)) return kErrMasterDamaged;
                 TSecRecord r;
                 SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
                 records.push_back(r);
@@ -547,15 +614,24 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
         const int fd = OpenWorkingFile(dir, kKindSecurities);
         if (fd < 0) return fd;
+        // The master files are written only from a security file that holds
+        // every slot its header claims; a damaged one stays for the next
+        // program alone in the folder to mend.
+        const int64_t size = FileLength(fd);
+        if (size < 0) return static_cast<int32_t>(size);
+        if (size < (static_cast<int64_t>(h.slots) + 1) * static_cast<int64_t>(sizeof(TSecRecord))) return kErrSecMagic;
         std::vector<TSecRecord> all(h.slots + 1);
         if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
-        // Walk the list, skipping deleted slots.
+        // Walk the list, skipping deleted slots; a live slot the links no
+        // longer reach follows in slot order rather than being lost.
         std::vector<TSecRecord> list;
         std::vector<bool> seen(all.size(), false);
         for (uint32_t s = h.first; s >= 1 && s <= h.slots && !seen[s]; s = all[s].next) {
             seen[s] = true;
             if (!all[s].deleted && all[s].in_use) list.push_back(all[s]);
         }
+        for (uint32_t s = 1; s <= h.slots; ++s)
+            if (!seen[s] && !all[s].deleted && all[s].in_use) list.push_back(all[s]);
         const size_t n = list.size();
         std::bitset<6256> used;
         for (const auto& r : list)

@@ -16,8 +16,8 @@ struct TDirectory;
 
 // Reads MASTER (and EMASTER, XMASTER) into security records in slot order.
 // Reconciles EMASTER with MASTER and rewrites both unless the directory is
-// read-only. Returns 1 when MASTER cannot be opened.
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records);
+// read-only or `write_back` is false. Returns 1 when MASTER cannot be opened.
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool write_back = true);
 
 // Writes MASTER, EMASTER and XMASTER from the security file's list, renumbering
 // data files whose numbers do not fit their master file. The real files are

@@ -243,12 +243,12 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     uint32_t slot = 0;
     TSecRecord r;
     if (direction <= 1) {
-        slot = direction == 0 ? h.first : h.last;
+        slot = FieldOf<uint32_t>(direction == 0, h.first, h.last);
     } else {
         if (HandleSlot(handle) == 0) return kErrNotFound;
         if (HandleSlot(handle) > h.slots) return kErrNotFound;
         if (int32_t rc = ReadSecRecord(*dir, HandleSlot(handle), r, false)) return rc;
-        slot = forward ? r.next : r.prev;
+        slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
     uint32_t guard = 0;
     for (;;) {
@@ -256,7 +256,7 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         // The header was checked above; the slots are read without checking it again.
         if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
         if (!r.deleted && r.in_use) break;
-        slot = forward ? r.next : r.prev;
+        slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
     InfoFromRecord(r, dir->number, info);
     Caller().current_security = info.handle;
@@ -264,7 +264,7 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     auto live_beyond = [&](uint32_t s, bool fwd) {
         TSecRecord x = r;
         uint32_t g = 0;
-        for (s = fwd ? x.next : x.prev; s && s <= h.slots && ++g <= h.slots; s = fwd ? x.next : x.prev) {
+        for (s = FieldOf<uint32_t>(fwd, x.next, x.prev); s && s <= h.slots && ++g <= h.slots; s = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
             if (ReadSecRecord(*dir, s, x, false) != 0) return false;
             if (!x.deleted && x.in_use) return true;
         }
@@ -379,7 +379,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (before && HandleDirectory(before) == dir->number && HandleSlot(before) >= 1 && HandleSlot(before) <= h.slots &&
         HandleSlot(before) != slot && !all[HandleSlot(before)].deleted)
         next = HandleSlot(before);
-    const uint32_t prev = next ? all[next].prev : h.last;
+    const uint32_t prev = next ? uint32_t{all[next].prev} : uint32_t{h.last};
     r.prev = prev;
     r.next = next;
     if (prev) { all[prev].next = slot; touched.push_back(prev); }
@@ -388,10 +388,10 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     else h.last = slot;
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
-            uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
+            uint32_t s = FieldOf<uint32_t>(k == 0, r.component1_slot, r.component2_slot);
             for (uint32_t guard = 0; s && guard <= h.slots; ++guard) {
                 TSecRecord& c = all[s];
-                const uint32_t link = k == 0 ? c.next_of_first : c.next_of_second;
+                const uint32_t link = FieldOf<uint32_t>(k == 0, c.next_of_first, c.next_of_second);
                 if (link) {
                     s = link;
                     continue;
@@ -443,7 +443,7 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     if (!r.composite && (r.next_of_first || r.next_of_second)) {
         if (!delete_composites) return kErrIsComponent;
         while (r.next_of_first || r.next_of_second) {
-            const uint32_t c = r.next_of_first ? r.next_of_first : r.next_of_second;
+            const uint32_t c = FieldOf<uint32_t>(r.next_of_first != 0, r.next_of_first, r.next_of_second);
             if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
             if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
         }
@@ -457,10 +457,10 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
-            uint32_t s = k == 0 ? r.component1_slot : r.component2_slot;
+            uint32_t s = FieldOf<uint32_t>(k == 0, r.component1_slot, r.component2_slot);
             TSecRecord x;
             while (s && ReadSecRecord(*dir, s, x, false) == 0) {
-                const uint32_t link = k == 0 ? x.next_of_first : x.next_of_second;
+                const uint32_t link = FieldOf<uint32_t>(k == 0, x.next_of_first, x.next_of_second);
                 if (link == slot) {
                     if (k == 0) x.next_of_first = r.next_of_first;
                     else x.next_of_second = r.next_of_second;

@@ -1,6 +1,7 @@
 // security_locks.cpp — the caller's lock table, the lock file and the registration check.
 #include "libs/datafile/security_locks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -234,6 +235,12 @@ TLockEntry* FindLockEntry(KXDBSecurityHandle handle) noexcept {
     return nullptr;
 }
 
+bool LockTableHasRoom() noexcept {
+    for (auto& e : Table())
+        if (!(e.flags & kEntryInUse)) return true;
+    return false;
+}
+
 int32_t RequireLock(KXDBSecurityHandle handle, int level, TLockEntry*& entry) noexcept {
     entry = nullptr;
     TDirectory* dir = FindDirectory(HandleDirectory(handle));
@@ -312,25 +319,31 @@ int32_t CheckRegistration(TDirectory& dir) {
     return 0;
 }
 
-int32_t ClearCallerLockBits(TDirectory& dir) {
+int32_t ClearUserLockBits(TDirectory& dir, const std::vector<uint16_t>& named) {
+    std::vector<uint16_t> users;
+    for (uint16_t u : named)
+        if (u >= 1 && u <= kMaxUsers) users.push_back(u);
+    if (users.empty()) return 0;
     TLockHeader h;
     if (int32_t rc = ReadLockHeader(dir, h, false)) return rc;
     const int fd = OpenWorkingFile(dir, kKindLock);
     if (fd < 0) return fd;
-    const int me = dir.user_slot;
-    // Find the records that carry this caller's bit in one read, then clear each under its lock.
+    // Find the records that carry one of the bits in one read, then clear each under its lock.
     std::vector<TLockRecord> all(h.count);
     if (h.count && ReadAt(fd, kLockRecSize, all.data(), all.size() * sizeof(TLockRecord)) != 0) all.clear();
     for (uint32_t s = 1; s <= all.size(); ++s) {
-        if (!HasBit(all[s - 1], me)) continue;
+        if (std::none_of(users.begin(), users.end(), [&](uint16_t u) { return HasBit(all[s - 1], u); })) continue;
         WithLockRecord(dir, s, [&](TLockRecord& rec, bool& write) -> int32_t {
-            DropHolder(rec, me);
+            for (uint16_t u : users)
+                if (HasBit(rec, u)) DropHolder(rec, u);
             write = true;
             return 0;
         });
     }
     return 0;
 }
+
+int32_t ClearCallerLockBits(TDirectory& dir) { return ClearUserLockBits(dir, {dir.user_slot}); }
 
 int32_t ReleaseDirectoryLocks(TDirectory& dir) {
     bool any = false;

@@ -45,6 +45,8 @@ inline constexpr int kLockTableSize = 24;
 
 void ClearLockTable() noexcept;
 TLockEntry* FindLockEntry(KXDBSecurityHandle handle) noexcept;
+// Whether this caller can take one more lock.
+bool LockTableHasRoom() noexcept;
 // The caller's entry of at least `level`: -320 not locked, -319 lower, -363 evicted.
 int32_t RequireLock(KXDBSecurityHandle handle, int level, TLockEntry*& entry) noexcept;
 
@@ -66,6 +68,8 @@ int32_t CheckRegistration(TDirectory& dir);
 int32_t ReleaseDirectoryLocks(TDirectory& dir);
 // Clears this caller's bit in every lock record of the directory.
 int32_t ClearCallerLockBits(TDirectory& dir);
+// Clears the bits of the given user records in every lock record.
+int32_t ClearUserLockBits(TDirectory& dir, const std::vector<uint16_t>& users);
 // Creates ~KXDB.LCK for `count` security records, all free, whole before it
 // takes its name (only a caller alone in the folder makes it).
 int32_t CreateLockFile(TDirectory& dir, uint32_t count);

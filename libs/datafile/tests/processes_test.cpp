@@ -1,6 +1,7 @@
 // processes_test.cpp — several programs on one folder, as separate processes:
 // registration in the user file, read and write locks seen in the lock file,
 // refusals with the holder's name, and the last close.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -126,11 +127,31 @@ protected:
         });
         return c.Wait();
     }
-    void PutUsersField(size_t offset, uint16_t value) const {
-        Bytes users = ReadAll(dir_ / "~KXDB.USR");
-        users[offset] = value & 0xFF;
-        users[offset + 1] = value >> 8;
-        WriteAll(dir_ / "~KXDB.USR", users);
+    // A process that registers `count` more users after the first, each
+    // record locked as a live program keeps its own, until it is ended.
+    std::unique_ptr<Child> HoldUsers(int count) const {
+        auto holder = std::make_unique<Child>([this, count](Child& self) {
+            const int fd = ::open((dir_ / "~KXDB.USR").c_str(), O_RDWR);
+            if (fd < 0) return 1;
+            for (int k = 0; k < count; ++k) {
+                Bytes rec(kUserRec, 0);
+                rec[0] = 1;
+                const std::string id = "Held:" + std::to_string(k);
+                std::memcpy(&rec[5], id.data(), id.size());
+                if (::pwrite(fd, rec.data(), rec.size(), static_cast<off_t>((2 + k) * kUserRec)) != kUserRec) return 2;
+            }
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(2 * kUserRec);
+            fl.l_len = static_cast<off_t>(count * kUserRec);
+            if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) return 3;
+            self.Send('H');
+            self.Receive();  // until the parent ends it
+            return 0;
+        });
+        EXPECT_EQ('H', holder->Receive());
+        return holder;
     }
     fs::path dir_;
     KXDBSecurityHandle handle_ = 0;
@@ -147,10 +168,14 @@ TEST_F(Processes, ARefusedOpenLeavesTheFolderOpenableForOthers) {
         std::function<void()> spoil, mend;
     };
     Bytes index;
+    std::unique_ptr<Child> held_users;
     const Refusal cases[] = {
         {"the same application and user", true, "ProgA", -365, [] {}, [] {}},
-        {"the user file full", true, "ProgB", -364, [this] { PutUsersField(10, 256); },
-         [this] { PutUsersField(10, 1); }},
+        {"the user file full", true, "ProgB", -364, [&] { held_users = HoldUsers(255); },
+         [&] {
+             held_users->Send('E');
+             EXPECT_EQ(0, held_users->Wait());
+         }},
         {"an index of another build", true, "ProgB", -354,
          [&] {
              index = ReadAll(dir_ / "~KXDB.INX");
@@ -544,6 +569,45 @@ TEST_F(Processes, ARegistrationLeftByAProgramThatDiedIsReused) {
     EXPECT_EQ(1, U16(ReadAll(dir_ / "~KXDB.USR"), 10));  // still one user: the record was reused
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
     EXPECT_FALSE(HasWorkingFiles(dir_));
+}
+
+// Beside one program that stays, 300 programs each register, take a read
+// lock of the security and are killed, five at a time, more than the user
+// file has room for: the record of each is free again for the next, the lock
+// it marked is released, and a new program opens the folder and takes the
+// write lock.
+TEST_F(Processes, ProgramsKilledBesideALiveOneLeaveRoomForNewOnes) {
+    Child live(Opener("ProgA", "alice"));
+    ASSERT_EQ(0, live.ReceiveCode());
+    constexpr int kAtOnce = 5;
+    for (int round = 0; round < 300 / kAtOnce; ++round) {
+        pid_t pids[kAtOnce];
+        for (int i = 0; i < kAtOnce; ++i) {
+            pids[i] = ::fork();
+            ASSERT_GE(pids[i], 0);
+            if (pids[i] == 0) {
+                const std::string user = "k" + std::to_string(i);
+                if (KXDB1_Initialize("Killed", user.c_str(), 9100) != 0) ::_exit(1);
+                uint8_t n = 0;
+                if (KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0) ::_exit(2);
+                if (KXDB1_LockSecurity(Handle(n), KXDB_LOCK_READ) != 0) ::_exit(3);
+                ::raise(SIGKILL);
+                ::_exit(4);
+            }
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": a program ended with " << WEXITSTATUS(status);
+        }
+    }
+    // The killed programs' records were taken over round after round.
+    EXPECT_GE((2 + kAtOnce) * kUserRec, ReadAll(dir_ / "~KXDB.USR").size());
+    EXPECT_EQ(0, FurtherProgramOpensAndLocks());
+    live.Send('E');
+    EXPECT_EQ(0, live.Wait());
+    EXPECT_FALSE(HasWorkingFiles(dir_));
+    EXPECT_EQ(1, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
 }  // namespace
