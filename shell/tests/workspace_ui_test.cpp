@@ -10,6 +10,7 @@
 #include "shell/window_tiling.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
+#include "shell/tests/workspace_menu_steps.h"
 #include "platform/tests/child_process_support.h"
 #include "core/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
@@ -790,17 +791,42 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0], "\"../../escape\" is not a valid workspace name");
 
-    save_as("Gold.txt");
-    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "Gold.qvw").string());
-    EXPECT_TRUE(fs::exists(groups_ / "Metals" / "Gold.qvw"));
-    EXPECT_FALSE(fs::exists(groups_ / "Metals" / "Gold.txt"));
+    // Only ".qvw" is the extension of a workspace's name: every other dot stays in it.
+    const std::pair<const char*, const char*> names[] = {
+        {"Gold.txt", "Gold.txt.qvw"}, {"plan 1.5", "plan 1.5.qvw"}, {"x.qvw", "x.qvw"}, {" v2.QVW ", "v2.QVW"}};
+    for (const auto& [typed, file] : names) {
+        main.ScreenManager()->ForgetWorkspaceFile();
+        save_as(typed);
+        EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / file).string()) << typed;
+    }
+    EXPECT_EQ(ListWorkspaceFiles((groups_ / "Metals").string()),
+              (std::vector<std::string>{"Gold.txt.qvw", "plan 1.5.qvw", "v2.QVW", "x.qvw"}));
 
     // Replacing asks first; No keeps the dialog open (and the test cancels it).
     main.ScreenManager()->ForgetWorkspaceFile();
     prompt.Answer(kMrNo);
-    save_as("Gold");
+    save_as("plan 1.5");
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+
+    // The workspace with a dot in its name opens through the menu, is saved
+    // to the same file, and flipping steps from it to the next name.
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace());
+    const fs::path plan = groups_ / "Metals" / "plan 1.5.qvw";
+    OpenWorkspaceThroughTheMenu(main, plan);
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
+    EXPECT_EQ(Symbols(main), std::vector<std::string>{"GOLD"});
+    OpenChart(main, "CORN");
+    MenuAction(main, "&Save Workspace")->trigger();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
+    EXPECT_FALSE(fs::exists(groups_ / "Metals" / "plan 1.qvw"));
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace());
+    OpenWorkspaceThroughTheMenu(main, plan);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "CORN"}));
+    main.ScreenManager()->FlipNext();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "v2.QVW").string());
+    main.ScreenManager()->FlipPrevious();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
 }
 
 TEST_F(Workspaces, SaveQuestionsDecideWhetherTheWorkspaceCloses) {
