@@ -380,12 +380,10 @@ void TChartChildWindow::AfterChartOpened() {
     changed_ = true;
     TakeKeyboardFocus();
     chart_box_->ResetState();
-    chart_box_->DayLevelStateFollowsLines();   // a broker chart's lines came with its workspace
     if (!template_path_.empty()) ApplyTemplate(template_path_);
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
-    AfterBarsChanged();
-    if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
+    AfterBarsArrived();
 }
 
 // A broker chart read from a workspace has its bars now and its pane has
@@ -394,11 +392,22 @@ void TChartChildWindow::AfterChartOpened() {
 void TChartChildWindow::AfterRestoredHistory() {
     TChart* chart = GetChart();
     if (!chart || chart->LastBarIndex() < 1) return;
+    RestoreTimeStudies();
     const TChartView& view = chart_box_->View();
     if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
     else ShowLastBars();
+    AfterBarsArrived();
+}
+
+void TChartChildWindow::AfterBarsArrived() {
+    // The lines came with the bars (or with the template or workspace read
+    // before them): the switches that rebuild them after new bars follow them.
+    chart_box_->DayLevelStateFollowsLines();
     ArrangePanes();
     AfterBarsChanged();
+    UpdateOverlaysButton();
+    // Each tab shown once names itself; a tab named while there were no bars said "No Data".
+    time_studies_->NameTabs();
     IShellHost* host = Host();
     if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }

@@ -354,6 +354,90 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(away_saved[i], saved[i]) << "element " << i;
 }
 
+// A broker chart reopened from a workspace shows what a chart opened in the
+// session shows once its history is in: its time-study tabs named without
+// a click, and its previous day's lines moving on when a new day begins.
+TEST_F(WorkspaceLiveRoundTrip, AReopenedBrokerChartNamesItsTabsAndItsDayLevelsFollowANewDay) {
+    UseStudies();
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+    ASSERT_TRUE(WaitFor([] { return Connected(); }));
+    double now = fixtures::At(2024, 1, 5, 11, 0);
+    GlobalIBConnection()->SetClock([&now] { return now; });
+    TChartChildWindow* es = OpenBrokerChart();
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    main_->MdiArea()->setActiveSubWindow(es);
+    main_->UpdateCommandStates();
+    Click(TCommandId::PreviousDayProjectionButton);
+    ASSERT_TRUE(HasLines(es, "ldProjPrice"));
+    ASSERT_NO_FATAL_FAILURE(AddRsiPane(*es, 1));
+    ASSERT_NO_FATAL_FAILURE(AddRsiPane(*es, 2));
+    auto* tabs = es->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    const QString named = tabs->tabText(0);
+    ASSERT_NE(named, "No Data");
+    main_->ScreenManager()->SetWorkspaceFile(path_.string());
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    MenuAction(*main_, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    // A time band on the first study, as the file holds a band drawn there.
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path_.c_str()));
+        pugi::xml_node study = doc.select_node("//chart/timeStudies/*").node();
+        ASSERT_TRUE(study);
+        pugi::xml_node band = study.prepend_child("timeBand");
+        band.append_attribute("timeF") = "45296.4375";       // 5 January 2024, 10:30
+        band.append_attribute("prevTimeF") = "45295.43055";  // 4 January, 10:20
+        band.append_attribute("isHigh") = "1";
+        band.append_attribute("topRight") = "5";
+        band.append_attribute("name") = "tb";
+        ASSERT_TRUE(doc.save_file(path_.c_str()));
+    }
+    OpenThroughTheMenu();
+    TChartChildWindow* again = BrokerChartWithHistory();
+    ASSERT_NE(again, nullptr);
+    tabs = again->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(WaitFor([&] { return tabs->count() == 2; })) << tabs->count();
+    const int shown = tabs->currentIndex();
+    EXPECT_TRUE(WaitFor([&] { return tabs->tabText(0) == named && tabs->tabText(1) == named; }))
+        << tabs->tabText(0).toStdString() << " / " << tabs->tabText(1).toStdString();
+    EXPECT_EQ(tabs->currentIndex(), shown) << "naming the tabs leaves the shown one shown";
+    // The band came back with the bars its pane needs: the next save keeps it.
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path_.c_str()));
+        EXPECT_STREQ(doc.select_node("//chart/timeStudies/*/timeBand").node().attribute("name").value(), "tb");
+    }
+
+    // A tick of 8 January, the next trading day: the previous day is now the 5th.
+    const std::vector<std::string> market = server_->WaitForRequest(kTwsReqMktData, 2);
+    ASSERT_GT(market.size(), 2u);
+    now = fixtures::At(2024, 1, 8, 9, 31);
+    ASSERT_TRUE(server_->SendTickPrice(std::stoi(market[2]), 4, 4712.5));
+    TChart* chart = again->GetChart();
+    ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 21; })) << chart->LastBarIndex();
+    ASSERT_EQ(static_cast<int>(chart->GetLastBar().Date), static_cast<int>(fixtures::Day(2024, 1, 8)));
+    const TBar& first = chart->GetBar(11);
+    const TBar& last = chart->GetBar(20);
+    float high = first.High, low = first.Low;
+    for (int i = 11; i <= 20; ++i) {
+        high = std::max(high, chart->GetBar(i).High);
+        low = std::min(low, chart->GetBar(i).Low);
+    }
+    std::map<int, float> levels;   // label type -> price
+    for (const auto& line : again->ChartBox()->Lines().Items()) {
+        if (std::string(line->ElementName()) != "ldProjPrice") continue;
+        EXPECT_EQ(static_cast<int>(line->GetDate1()), static_cast<int>(fixtures::Day(2024, 1, 5)));
+        levels[line->LabelType] = line->GetPrice1();
+    }
+    EXPECT_EQ(levels, (std::map<int, float>{{26, high}, {27, low}, {28, first.Open}, {29, last.Close}}));
+}
+
 // A save while a chart cannot load keeps the selected window selected: the
 // chart's kept element stands before it in the file, and the file names the
 // selected window by its own element's place.
