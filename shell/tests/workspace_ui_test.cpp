@@ -8,6 +8,7 @@
 #include "chart/chart_element.h"
 #include "core/text_utils.h"
 #include "shell/window_tiling.h"
+#include "shell/workspace_file.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/tests/workspace_menu_steps.h"
@@ -546,6 +547,33 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     // A missing file does nothing at all.
     main.ScreenManager()->ReadWorkspaceFile((groups_ / "none.qvw").string(), true);
     EXPECT_EQ(prompt.messages.size(), 2u);
+}
+
+// The selected window is named by its element's place in the file: a chart
+// that does not open neither moves the selection to the window after it nor
+// shifts it when its kept element is written back.
+TEST_F(Workspaces, TheSelectedWindowIsTheOneItsElementOpened) {
+    TRecordingLog log;
+    TQuovaneMainForm main;
+    main.show();
+    g_existing_charts.erase("CORN");
+    std::string text = WorkspaceText({"GOLD", "CORN", "BONDS", "SILVER"});
+    text.replace(text.find("selectedIndex=\"-1\""), 18, "selectedIndex=\"2\"");
+    const fs::path file = groups_ / "Metals" / "four.qvw";
+    Write(file, text);
+    main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+    ASSERT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS", "SILVER"}));
+    ASSERT_TRUE(main.ScreenManager()->CurrentTabWindow());
+    EXPECT_EQ(dynamic_cast<TTestChart*>(main.ScreenManager()->CurrentTabWindow())->Symbol(), "BONDS");
+    // SILVER's tab clicked, then saved: its element is the fourth.
+    QTabBar* tabs = main.ChartTabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(dynamic_cast<TTestChart*>(main.ScreenManager()->CurrentTabWindow())->Symbol(), "SILVER");
+    MenuAction(main, "&Save Workspace")->trigger();
+    const auto saved = LoadWorkspaceFile(file.string());
+    ASSERT_EQ(saved->windows.size(), 4u);
+    EXPECT_STREQ(saved->windows[1].child("chartbox").attribute("symbol").value(), "CORN");
+    EXPECT_EQ(saved->header.selected_index, 3);
 }
 
 // Twelve windows, damaged inside the sixth: the five before it open; saving
