@@ -390,9 +390,10 @@ void TChartChildWindow::AfterChartOpened() {
 // read the rest of its element: it shows what it was saved with, neither
 // starting afresh nor counting as changed.
 void TChartChildWindow::AfterRestoredHistory() {
+    // Read now even when no bar came, so that the next save still holds them.
+    RestoreTimeStudies();
     TChart* chart = GetChart();
     if (!chart || chart->LastBarIndex() < 1) return;
-    RestoreTimeStudies();
     const TChartView& view = chart_box_->View();
     if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
     else ShowLastBars();
