@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -86,6 +87,17 @@ std::string GetDatesFolder() { return Forced(GetBaseFolder(), kDates); }
 std::string GetAlertsFolder() { return Forced(GetBaseFolder(), kAlerts); }
 std::string GetExportFolder() { return Forced(GetBaseFolder(), kExport); }
 std::string GetMainIniPath() { return Sub(GetBaseFolder(), "QV.INI"); }
+
+bool HasWorkspaceExtension(const std::string& file_name) {
+    constexpr std::string_view kExtension = ".qvw";
+    return file_name.size() > kExtension.size() &&
+           platform::EqualsNoCase(std::string_view(file_name).substr(file_name.size() - kExtension.size()),
+                                  kExtension);
+}
+
+std::string WorkspaceFileName(const std::string& name) {
+    return HasWorkspaceExtension(name) ? name : name + ".qvw";
+}
 
 std::string GetMatrixCyclesFolder() {
     const std::string base = GetBaseFolder();

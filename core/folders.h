@@ -35,6 +35,14 @@ std::string GetExportFolder();        // base + "Export", created when missing
 std::string GetFormulasFolder();      // base + "Formulas6/", created; empty without a base folder
 std::string GetMainIniPath();         // base + "QV.INI"
 
+// Workspaces are the "*.qvw" files of the groups folder's tree. Only ".qvw"
+// (in any case) is a workspace name's extension: any other dot belongs to
+// the name ("plan 1.5" is "plan 1.5.qvw"). Every road that makes a workspace
+// file from a name goes through WorkspaceFileName.
+bool HasWorkspaceExtension(const std::string& file_name);
+// `name` with ".qvw" after it, unless it has that extension already.
+std::string WorkspaceFileName(const std::string& name);
+
 // The system's temporary folder ending in "/", at most 254 characters.
 std::string GetTempFolder();
 

@@ -1,6 +1,7 @@
 // live_workspace_files.cpp — see live_workspace_files.h.
 #include "live/live_workspace_files.h"
 
+#include "core/folders.h"
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
 #include "platform/file_replace.h"
@@ -63,7 +64,7 @@ bool WriteWorkspaceFile(const std::string& folder, const std::string& name, cons
     std::string out;
     for (const std::string& line : lwf::SplitLines(text)) out += line + "\n";
     std::string why;
-    fs::path target = fs::path(folder) / (name + ".qvw");
+    fs::path target = fs::path(folder) / WorkspaceFileName(name);
     try {
         target = platform::ResolvePathNoCase(target);
         std::error_code ec;

@@ -9,7 +9,7 @@
 #include <string>
 
 // Writes `chart_elements` framed by the root and "Workspace" elements to
-// folder + name + ".qvw" ("\r" ends a line of the text; lines are written
+// folder + WorkspaceFileName(name) ("\r" ends a line of the text; lines are written
 // with this system's line end), through a file beside it that then replaces
 // it. False on any error, with the file and the system's reason in `error`;
 // a file already there is then left as it was.

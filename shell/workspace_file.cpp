@@ -20,6 +20,21 @@ std::unique_ptr<pugi::xml_document> NewWorkspaceDocument(const TWorkspaceHeader&
     return doc;
 }
 
+void SetSelectedElement(pugi::xml_node workspace, const pugi::xml_node& selected) {
+    int index = -1, i = 0;
+    for (pugi::xml_node n : workspace.children()) {
+        if (n.type() != pugi::node_element) continue;
+        if (n == selected) {
+            index = i;
+            break;
+        }
+        ++i;
+    }
+    pugi::xml_attribute a = workspace.attribute("selectedIndex");
+    if (!a) a = workspace.append_attribute("selectedIndex");
+    a.set_value(index);
+}
+
 pugi::xml_node FindFirstElement(const pugi::xml_node& node, const char* name) {
     return node.find_node([name](const pugi::xml_node& n) {
         return n.type() == pugi::node_element && std::string_view(n.name()) == name;

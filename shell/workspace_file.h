@@ -41,6 +41,12 @@ std::unique_ptr<TLoadedWorkspace> LoadWorkspaceFile(const std::string& path);
 // The same from the file's bytes.
 std::unique_ptr<TLoadedWorkspace> LoadWorkspaceText(const std::string& text);
 
+// The "Workspace" element's `selectedIndex` names the selected window by the
+// place of its element among the element children, counting the elements of
+// windows that did not open and were kept; -1 when `selected` is null or no
+// child of `workspace`.
+void SetSelectedElement(pugi::xml_node workspace, const pugi::xml_node& selected);
+
 // The first element named `name` below `node`, depth-first.
 pugi::xml_node FindFirstElement(const pugi::xml_node& node, const char* name);
 

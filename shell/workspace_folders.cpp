@@ -58,11 +58,9 @@ std::string WorkspaceSavePath(const std::string& folder, const std::string& name
     // A workspace goes only where the user chose: never under a relative
     // name, which would land in whatever folder the process stands in.
     if (folder.empty() || !fs::path(folder).is_absolute()) return {};
-    fs::path file(Trim(name));
-    file.replace_extension(".qvw");
     std::string out = folder;
     if (!out.empty() && out.back() != '/') out += '/';
-    return out + file.string();
+    return out + WorkspaceFileName(Trim(name));
 }
 
 std::vector<std::string> ListWorkspaceFiles(const std::string& folder) {
@@ -72,7 +70,7 @@ std::vector<std::string> ListWorkspaceFiles(const std::string& folder) {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
         const std::string name = it->path().filename().string();
-        if (UpperCase(it->path().extension().string()) == ".QVW") names.push_back(name);
+        if (HasWorkspaceExtension(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string ua = UpperCase(a), ub = UpperCase(b);

@@ -19,8 +19,9 @@ bool IsValidEntryName(const std::string& name);
 // not writable), as the system says it; empty when it can.
 std::string WorkspaceFolderProblem(const std::string& folder);
 
-// `folder`, a separator and `name` with its extension changed to ".qvw";
-// empty when `folder` is empty or not an absolute path.
+// `folder`, a separator and the workspace file of the trimmed `name`
+// (WorkspaceFileName: a dot in the name stays in it); empty when `folder` is
+// empty or not an absolute path.
 std::string WorkspaceSavePath(const std::string& folder, const std::string& name);
 
 // Names of the "*.qvw" files of `folder` (the extension in any case), sorted

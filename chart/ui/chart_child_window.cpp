@@ -380,25 +380,35 @@ void TChartChildWindow::AfterChartOpened() {
     changed_ = true;
     TakeKeyboardFocus();
     chart_box_->ResetState();
-    chart_box_->DayLevelStateFollowsLines();   // a broker chart's lines came with its workspace
     if (!template_path_.empty()) ApplyTemplate(template_path_);
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
-    AfterBarsChanged();
-    if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
+    AfterBarsArrived();
 }
 
 // A broker chart read from a workspace has its bars now and its pane has
 // read the rest of its element: it shows what it was saved with, neither
 // starting afresh nor counting as changed.
 void TChartChildWindow::AfterRestoredHistory() {
+    // Read now even when no bar came, so that the next save still holds them.
+    RestoreTimeStudies();
     TChart* chart = GetChart();
     if (!chart || chart->LastBarIndex() < 1) return;
     const TChartView& view = chart_box_->View();
     if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
     else ShowLastBars();
+    AfterBarsArrived();
+}
+
+void TChartChildWindow::AfterBarsArrived() {
+    // The lines came with the bars (or with the template or workspace read
+    // before them): the switches that rebuild them after new bars follow them.
+    chart_box_->DayLevelStateFollowsLines();
     ArrangePanes();
     AfterBarsChanged();
+    UpdateOverlaysButton();
+    // Each tab shown once names itself; a tab named while there were no bars said "No Data".
+    time_studies_->NameTabs();
     IShellHost* host = Host();
     if (host && IsActiveChart()) host->ShowBarInfo(chart_box_->HotBarNumber());
 }

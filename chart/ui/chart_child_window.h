@@ -139,6 +139,13 @@ public:
                          const std::string& template_path);
     void AfterChartOpened();
     void AfterRestoredHistory();
+    // The chart's bars are there (a file chart's at once, a broker chart's
+    // when its history has come) with the parts its pane reads with them:
+    // whatever the window derives from them is derived now, on every road a
+    // chart opens by. The day-level switches follow the lines, the panes are
+    // laid out, the computations run, the overlays button shows whether there
+    // are overlays, and the time-study tabs take their studies' names.
+    void AfterBarsArrived();
     void ShowLastBars();
     void AfterBarsChanged();
     void UpdateComputations();
@@ -352,6 +359,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The time studies of the element read, then laid out as tabs or stacked
+    // as the chart's state says.
+    void RestoreTimeStudies();
+    void LayOutTimeStudies();
     // The picture at the size chosen, printed, saved or uploaded.
     void CaptureAtChosenSize(const TCaptureChoice& choice);
     // The pane takes the keyboard focus while this window is the active one,

@@ -191,8 +191,11 @@ void TChartChildWindow::WriteContent(pugi::xml_node element) {
     pugi::xml_document parts;
     chart_box_->WriteElement(parts);
     element_->chartbox.Set(parts.child("chartbox"));
-    time_studies_->WriteXml(parts);
-    element_->time_studies.Set(parts.child("timeStudies"));
+    // Time studies still waiting for a broker chart's history go back as read.
+    if (!restoring_) {
+        time_studies_->WriteXml(parts);
+        element_->time_studies.Set(parts.child("timeStudies"));
+    }
     element_->update = {auto_update_.On, auto_update_.Frequency, auto_update_.Interval};
     element_->state = chart_box_->GetState();
     if (const TPriceStudyAnalysis* cpp = cpp_column_->Analysis()) {
@@ -224,7 +227,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     }
     live_ = chart_box_->Request.live;
     restoring_ = chart_box_->AwaitsHistory();
-    if (e.time_studies.Has()) time_studies_->RestoreXml(e.time_studies.Node(), chart_box_->View());
+    element_->time_studies = e.time_studies;
     element_->indicators = e.indicators;
     GivePaneIndicators(*chart_box_, element_->indicators);
     element_->cpp = e.cpp;
@@ -234,20 +237,31 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     auto_update_.Frequency = std::clamp(e.update.frequency, 1, 9999);
     auto_update_.Interval = e.update.interval;
     chart_box_->GetState() = e.state;
-    chart_box_->DayLevelStateFollowsLines();
-    if (e.state.IndicatorsTabbed()) time_studies_->SetTabbed();
-    else time_studies_->SetStacked();
+    // A time band needs the chart's swings: a broker chart's time studies
+    // wait for its history (AfterRestoredHistory).
+    if (restoring_) LayOutTimeStudies();
+    else RestoreTimeStudies();
     TChartView& view = chart_box_->View();
     if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
     else ShowLastBars();
     if (auto_update_.On) SetAutoUpdate(true);
     notes_label_->setVisible(!element_->notes.empty());
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
-    if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsChanged();
-    time_studies_->NameTabs();
+    // A broker chart's bars are still to come: AfterRestoredHistory derives then.
+    if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsArrived();
     changed_ = false;
     TakeKeyboardFocus();
     return true;
+}
+
+void TChartChildWindow::RestoreTimeStudies() {
+    if (element_->time_studies.Has()) time_studies_->RestoreXml(element_->time_studies.Node(), chart_box_->View());
+    LayOutTimeStudies();
+}
+
+void TChartChildWindow::LayOutTimeStudies() {
+    if (chart_box_->GetState().IndicatorsTabbed()) time_studies_->SetTabbed();
+    else time_studies_->SetStacked();
 }
 
 void TChartChildWindow::ApplyTemplate(const std::string& path) { LoadTemplate(path); }
@@ -258,8 +272,9 @@ void TChartChildWindow::LoadTemplate(const std::string& path) {
     if (t.time_studies.Has()) time_studies_->RestoreXml(t.time_studies.Node(), chart_box_->View());
     if (t.has_state) {
         chart_box_->GetState() = t.state;
-        if (t.state.IndicatorsTabbed()) time_studies_->SetTabbed();
-        else time_studies_->SetStacked();
+        // A template's state says nothing of the day levels: the chart's own lines do.
+        chart_box_->DayLevelStateFollowsLines();
+        LayOutTimeStudies();
     }
     // The template's indicators replace those of their kinds the pane shows.
     TakePaneIndicators(*chart_box_, element_->indicators);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace live_workspace_files_test {
 
@@ -79,6 +80,13 @@ TEST_F(LiveWorkspaceFiles, FileNames) {
               "<?xml version=\"1.0\"?> \n<QV6 version=\"6.1\"> \n  <Workspace lastBars=\"1\" pdl=\"0\" dpl=\"0\"> \n"
               "    <chart windowType=\"0\" windowStatus=\"2\" > \n      <chartbox live=\"0\" chartNumber=\"7\" > \n"
               "      </chartbox> \n      \n    </chart> \n  </Workspace> \n</QV6>\n");
+    // A dot stays in the name; a name ending in ".qvw" has its extension already.
+    for (const auto& [chart, file] : {std::pair{"Gold 1.5", "Gold 1.5.qvw"}, std::pair{"Plan.QVW", "Plan.QVW"}}) {
+        ASSERT_TRUE(WriteStoredChartWorkspace(dir_.string(), chart, 7, "")) << chart;
+        EXPECT_TRUE(fs::is_regular_file(dir_ / file)) << chart;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "Gold 1.qvw"));
+    EXPECT_FALSE(fs::exists(dir_ / "Plan.QVW.qvw"));
 }
 
 TEST_F(LiveWorkspaceFiles, ChartTypes) {

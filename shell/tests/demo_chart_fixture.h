@@ -132,6 +132,20 @@ inline TChartChildWindow* OpenChartWithTab(TQuovaneMainForm& main, int32_t chart
     return window;
 }
 
+// An RSI pane added to the chart window through its options dialog, OK
+// pressed; the window then has `panes` panes.
+inline void AddRsiPane(TChartChildWindow& window, int panes) {
+    WhenModalShown([](QWidget* w) {
+        auto* form = qobject_cast<QDialog*>(w);
+        ASSERT_TRUE(form);
+        form->accept();
+    });
+    window.ShowIndicatorOptions(0, "rsi");
+    window.ArrangePanes();
+    QApplication::processEvents();
+    ASSERT_EQ(window.TimeStudies().PaneCount(), panes);
+}
+
 // The real main window shown with Beta (400 daily bars) opened maximized in
 // it as the active chart.
 class TMainWindowChartFixture : public TDemoChartFixture {
@@ -151,19 +165,7 @@ protected:
         ASSERT_TRUE(window_);
         box_ = window_->ChartBox();
     }
-    // An RSI pane added to the chart through its options dialog, OK
-    // pressed; the chart then has `panes` panes.
-    void AddRsiPane(int panes) {
-        WhenModalShown([](QWidget* w) {
-            auto* form = qobject_cast<QDialog*>(w);
-            ASSERT_TRUE(form);
-            form->accept();
-        });
-        window_->ShowIndicatorOptions(0, "rsi");
-        window_->ArrangePanes();
-        QApplication::processEvents();
-        ASSERT_EQ(window_->TimeStudies().PaneCount(), panes);
-    }
+    void AddRsiPane(int panes) { ::AddRsiPane(*window_, panes); }
     void TearDown() override {
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();

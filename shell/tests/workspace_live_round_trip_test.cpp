@@ -9,7 +9,12 @@
 // name, and the next save still writes its element exactly as read.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
+#include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
@@ -32,6 +37,8 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
+#include "studies/ui/studies_plugin.h"
+#include "swings/ui/swings_plugin.h"
 #include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
@@ -45,7 +52,9 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace workspace_live_round_trip_test {
@@ -81,6 +90,13 @@ std::vector<std::string> Elements(const fs::path& path) {
     return out;
 }
 
+// The "Workspace" element's selectedIndex as the file has it.
+std::string SelectedIndex(const fs::path& path) {
+    pugi::xml_document doc;
+    if (!doc.load_file(path.c_str())) return "unreadable";
+    return doc.child("QV6").child("Workspace").attribute("selectedIndex").value();
+}
+
 class WorkspaceLiveRoundTrip : public TDemoChartFixture {
 protected:
     void SetUp() override {
@@ -91,16 +107,15 @@ protected:
         FreeIBConnection();
         SetTwsClientMaker(nullptr);   // the program's own socket client
         // Ten five-minute bars on 4 January, ten on the 5th: a previous day.
-        std::vector<TScriptBar> history;
         for (int i = 0; i < 20; ++i) {
             char date[32];
             const int day = i < 10 ? 4 : 5, minute = (i % 10) * 5;
             std::snprintf(date, sizeof date, "202401%02d  %02d:%02d:00", day, 10 + minute / 60, minute % 60);
             const double price = 4700 + (i % 7) * 1.5 - (i % 3);
-            history.push_back({date, price, price + 2, price - 1.5, price + 1, 100 + i});
+            history_.push_back({date, price, price + 2, price - 1.5, price + 1, 100 + i});
         }
         server_ = std::make_unique<TTwsScriptServer>();
-        server_->SetHistory(history);
+        server_->SetHistory(history_);
         path_ = fs::path(GetGroupsFolder()) / "Live" / "three.qvw";
         fs::create_directories(path_.parent_path());
     }
@@ -115,7 +130,22 @@ protected:
         SetLiveChartFactory(previous_factory_);
         LiveDataServices() = {};
         MainFormServices() = {};
+        if (studies_) {
+            ClearTimeStudyAnalysisMakers();
+            SetHistogramAnalysisMaker(nullptr);
+            ClearIndicatorOptionForms();
+            for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
+            ChartBoxSwingsKinds() = {};
+        }
         TDemoChartFixture::TearDown();
+    }
+    // The studies' panes and option forms and the swings (a time band
+    // stands on them), as the program registers them.
+    void UseStudies() {
+        studies_ = true;
+        ClearTimeStudyAnalysisMakers();
+        RegisterStudies();
+        RegisterSwings();
     }
     static bool Connected() { return GlobalIBConnection() && GlobalIBConnection()->IsConnected(); }
 
@@ -133,6 +163,36 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         ASSERT_TRUE(WaitFor([&] { return !prompt.questions.empty(); }));
         EXPECT_EQ(prompt.questions[0].text, "Connect to Interactive Brokers?\n\r(Trader Workstation must be running)");
+    }
+
+    // The program ends and starts again with the workstation at `port`
+    // (a new one when `workstation`), opening the last workspace.
+    void Restart(TScriptedPrompt& prompt, bool workstation) {
+        MenuAction(*main_, "&Close Workspace")->trigger();
+        QApplication::processEvents();
+        main_->close();
+        main_.reset();
+        StopAlertService();
+        FreeIBConnection();
+        server_.reset();
+        if (workstation) {
+            server_ = std::make_unique<TTwsScriptServer>();
+            server_->SetHistory(history_);
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(prompt, workstation ? server_->Port() : ClosedTcpPort(), true));
+    }
+    void Click(TCommandId id) {
+        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    // The broker chart's window, its history in.
+    TChartChildWindow* BrokerChartWithHistory() {
+        TChartChildWindow* es = Window("ES");
+        const bool in = es && WaitFor([&] {
+            return es->GetChart() && es->GetChart()->LastBarIndex() == 20 && !es->ChartBox()->AwaitsHistory();
+        });
+        return in ? es : nullptr;
     }
 
     // "New live chart" on the live-data panel: ES in five-minute bars over two days.
@@ -177,10 +237,12 @@ protected:
     }
 
     const TScopedTimeZone zone_{"America/New_York"};
+    std::vector<TScriptBar> history_;   // ten five-minute bars on 4 January, ten on the 5th
     std::unique_ptr<TTwsScriptServer> server_;
     std::unique_ptr<TQuovaneMainForm> main_;
     fs::path path_;
     QString selected_;   // the selected tab's caption when saved
+    bool studies_ = false;
 
 private:
     TLiveChartFactory* previous_factory_ = nullptr;
@@ -204,21 +266,16 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     ASSERT_GT(asked.size(), 17u);
 
     // Day levels on the broker chart (both kinds) and on Beta (its pivots).
-    auto click = [&](TCommandId id) {
-        auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(id));
-        ASSERT_TRUE(button);
-        button->click();
-    };
     main_->MdiArea()->setActiveSubWindow(es);
     main_->UpdateCommandStates();
-    click(TCommandId::PreviousDayProjectionButton);
-    click(TCommandId::DailyPivotLevelsButton);
+    Click(TCommandId::PreviousDayProjectionButton);
+    Click(TCommandId::DailyPivotLevelsButton);
     ASSERT_TRUE(HasLines(es, "ldProjPrice"));
     ASSERT_TRUE(HasLines(es, "pdl"));
     main_->MdiArea()->setActiveSubWindow(beta);
     main_->UpdateCommandStates();
     // The button shows the last chart's switch: pressed until Beta has its own pivots.
-    for (int i = 0; i < 2 && !HasLines(beta, "pdl"); ++i) click(TCommandId::DailyPivotLevelsButton);
+    for (int i = 0; i < 2 && !HasLines(beta, "pdl"); ++i) Click(TCommandId::DailyPivotLevelsButton);
     ASSERT_TRUE(HasLines(beta, "pdl"));
 
     // Gamma in a size of its own and minimized, Beta maximized.
@@ -260,11 +317,8 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     OpenThroughTheMenu();
     ASSERT_EQ(main_->ScreenManager()->WindowsInTabOrder().size(), 3u);
     EXPECT_TRUE(prompt.questions.empty()) << prompt.questions[0].text;
-    TChartChildWindow* es_again = Window("ES");
+    TChartChildWindow* es_again = BrokerChartWithHistory();
     ASSERT_NE(es_again, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        return es_again->GetChart() && es_again->GetChart()->LastBarIndex() == 20 && !es_again->ChartBox()->AwaitsHistory();
-    }));
     const std::vector<std::string> asked_again = server_->WaitForRequest(kTwsReqHistoricalData, 2);
     ASSERT_EQ(asked_again.size(), asked.size());
     for (size_t i = 2; i < asked.size(); ++i) {
@@ -280,16 +334,9 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(reopened[i], saved[i]) << "element " << i;
 
     // The program starts again with the workstation gone and opens the last workspace.
-    MenuAction(*main_, "&Close Workspace")->trigger();
-    QApplication::processEvents();
-    main_->close();
-    main_.reset();
-    StopAlertService();
-    FreeIBConnection();
-    server_.reset();
     TRecordingLog log;
     TScriptedPrompt away;
-    ASSERT_NO_FATAL_FAILURE(Start(away, ClosedTcpPort(), true));
+    ASSERT_NO_FATAL_FAILURE(Restart(away, false));
     ASSERT_TRUE(WaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 2u; }));
     EXPECT_FALSE(Connected());
     EXPECT_EQ(Window("ES"), nullptr);
@@ -305,6 +352,132 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     const std::vector<std::string> away_saved = Elements(path_);
     ASSERT_EQ(away_saved.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(away_saved[i], saved[i]) << "element " << i;
+}
+
+// A broker chart reopened from a workspace shows what a chart opened in the
+// session shows once its history is in: its time-study tabs named without
+// a click, and its previous day's lines moving on when a new day begins.
+TEST_F(WorkspaceLiveRoundTrip, AReopenedBrokerChartNamesItsTabsAndItsDayLevelsFollowANewDay) {
+    UseStudies();
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+    ASSERT_TRUE(WaitFor([] { return Connected(); }));
+    double now = fixtures::At(2024, 1, 5, 11, 0);
+    GlobalIBConnection()->SetClock([&now] { return now; });
+    TChartChildWindow* es = OpenBrokerChart();
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    main_->MdiArea()->setActiveSubWindow(es);
+    main_->UpdateCommandStates();
+    Click(TCommandId::PreviousDayProjectionButton);
+    ASSERT_TRUE(HasLines(es, "ldProjPrice"));
+    ASSERT_NO_FATAL_FAILURE(AddRsiPane(*es, 1));
+    ASSERT_NO_FATAL_FAILURE(AddRsiPane(*es, 2));
+    auto* tabs = es->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    const QString named = tabs->tabText(0);
+    ASSERT_NE(named, "No Data");
+    main_->ScreenManager()->SetWorkspaceFile(path_.string());
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    MenuAction(*main_, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    // A time band on the first study, as the file holds a band drawn there.
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path_.c_str()));
+        pugi::xml_node study = doc.select_node("//chart/timeStudies/*").node();
+        ASSERT_TRUE(study);
+        pugi::xml_node band = study.prepend_child("timeBand");
+        band.append_attribute("timeF") = "45296.4375";       // 5 January 2024, 10:30
+        band.append_attribute("prevTimeF") = "45295.43055";  // 4 January, 10:20
+        band.append_attribute("isHigh") = "1";
+        band.append_attribute("topRight") = "5";
+        band.append_attribute("name") = "tb";
+        ASSERT_TRUE(doc.save_file(path_.c_str()));
+    }
+    OpenThroughTheMenu();
+    TChartChildWindow* again = BrokerChartWithHistory();
+    ASSERT_NE(again, nullptr);
+    tabs = again->findChild<QTabBar*>("IndicatorTabControl");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(WaitFor([&] { return tabs->count() == 2; })) << tabs->count();
+    const int shown = tabs->currentIndex();
+    EXPECT_TRUE(WaitFor([&] { return tabs->tabText(0) == named && tabs->tabText(1) == named; }))
+        << tabs->tabText(0).toStdString() << " / " << tabs->tabText(1).toStdString();
+    EXPECT_EQ(tabs->currentIndex(), shown) << "naming the tabs leaves the shown one shown";
+    // The band came back with the bars its pane needs: the next save keeps it.
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path_.c_str()));
+        EXPECT_STREQ(doc.select_node("//chart/timeStudies/*/timeBand").node().attribute("name").value(), "tb");
+    }
+
+    // A tick of 8 January, the next trading day: the previous day is now the 5th.
+    const std::vector<std::string> market = server_->WaitForRequest(kTwsReqMktData, 2);
+    ASSERT_GT(market.size(), 2u);
+    now = fixtures::At(2024, 1, 8, 9, 31);
+    ASSERT_TRUE(server_->SendTickPrice(std::stoi(market[2]), 4, 4712.5));
+    TChart* chart = again->GetChart();
+    ASSERT_TRUE(WaitFor([&] { return chart->LastBarIndex() == 21; })) << chart->LastBarIndex();
+    ASSERT_EQ(static_cast<int>(chart->GetLastBar().Date), static_cast<int>(fixtures::Day(2024, 1, 8)));
+    const TBar& first = chart->GetBar(11);
+    const TBar& last = chart->GetBar(20);
+    float high = first.High, low = first.Low;
+    for (int i = 11; i <= 20; ++i) {
+        high = std::max(high, chart->GetBar(i).High);
+        low = std::min(low, chart->GetBar(i).Low);
+    }
+    std::map<int, float> levels;   // label type -> price
+    for (const auto& line : again->ChartBox()->Lines().Items()) {
+        if (std::string(line->ElementName()) != "ldProjPrice") continue;
+        EXPECT_EQ(static_cast<int>(line->GetDate1()), static_cast<int>(fixtures::Day(2024, 1, 5)));
+        levels[line->LabelType] = line->GetPrice1();
+    }
+    EXPECT_EQ(levels, (std::map<int, float>{{26, high}, {27, low}, {28, first.Open}, {29, last.Close}}));
+}
+
+// A save while a chart cannot load keeps the selected window selected: the
+// chart's kept element stands before it in the file, and the file names the
+// selected window by its own element's place.
+TEST_F(WorkspaceLiveRoundTrip, ASaveWhileAChartCannotLoadKeepsTheSelectedWindow) {
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+    ASSERT_TRUE(WaitFor([] { return Connected(); }));
+    GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
+    // ES from the workstation first, then Beta and Gamma; Gamma selected.
+    TChartChildWindow* es = OpenBrokerChart();
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    ASSERT_TRUE(OpenChartWithTab(*main_, 3));
+    TChartChildWindow* gamma = OpenChartWithTab(*main_, 1);
+    ASSERT_TRUE(gamma);
+    main_->ScreenManager()->SelectWindowTab(gamma);
+    QApplication::processEvents();
+    ASSERT_EQ(main_->ScreenManager()->CurrentTabWindow(), gamma);
+    main_->ScreenManager()->SetWorkspaceFile(path_.string());
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    ASSERT_EQ(SelectedIndex(path_), "2");
+
+    // The workstation gone: ES does not open, Gamma is still the one selected.
+    TScriptedPrompt away;
+    ASSERT_NO_FATAL_FAILURE(Restart(away, false));
+    ASSERT_TRUE(WaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 2u; }));
+    ASSERT_EQ(Window("ES"), nullptr);
+    ASSERT_TRUE(main_->ScreenManager()->CurrentTabWindow());
+    EXPECT_TRUE(main_->ScreenManager()->CurrentTabWindow()->windowTitle().startsWith("Gamma"));
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    EXPECT_EQ(SelectedIndex(path_), "2");
+
+    // The workstation back: the whole workspace opens with Gamma selected.
+    TScriptedPrompt back;
+    ASSERT_NO_FATAL_FAILURE(Restart(back, true));
+    ASSERT_TRUE(WaitFor([&] { return main_->ScreenManager()->WindowsInTabOrder().size() == 3u; }));
+    ASSERT_NE(BrokerChartWithHistory(), nullptr);
+    ASSERT_TRUE(main_->ScreenManager()->CurrentTabWindow());
+    EXPECT_TRUE(main_->ScreenManager()->CurrentTabWindow()->windowTitle().startsWith("Gamma"));
+    EXPECT_EQ(main_->ScreenManager()->WindowsInTabOrder()[0], Window("ES")) << "the file's order";
 }
 
 }  // namespace workspace_live_round_trip_test

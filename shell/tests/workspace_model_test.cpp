@@ -77,10 +77,14 @@ TEST_F(WorkspaceModel, InsideMeansBelowByWholeComponents) {
         EXPECT_EQ(IsInsideFolder(c.path.string(), groups.string(), c.allow_root), c.inside) << c.path;
 }
 
+// Only ".qvw" is a workspace name's extension: every other dot stays in the name.
 TEST_F(WorkspaceModel, SavePathTakesTheWorkspaceExtension) {
     EXPECT_EQ(WorkspaceSavePath("/g/Metals", "Gold"), "/g/Metals/Gold.qvw");
-    EXPECT_EQ(WorkspaceSavePath("/g/Metals/", " Gold.txt "), "/g/Metals/Gold.qvw");
+    EXPECT_EQ(WorkspaceSavePath("/g/Metals/", " Gold.txt "), "/g/Metals/Gold.txt.qvw");
     EXPECT_EQ(WorkspaceSavePath("/g", "v1.2.qvw"), "/g/v1.2.qvw");
+    EXPECT_EQ(WorkspaceSavePath("/g", "plan 1.5"), "/g/plan 1.5.qvw");
+    EXPECT_EQ(WorkspaceSavePath("/g", "Old.QVW"), "/g/Old.QVW");
+    EXPECT_EQ(WorkspaceSavePath("/g", "dots."), "/g/dots..qvw");
 }
 
 TEST_F(WorkspaceModel, FlipsThroughTheFolderInCaseInsensitiveOrder) {

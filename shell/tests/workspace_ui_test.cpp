@@ -8,8 +8,10 @@
 #include "chart/chart_element.h"
 #include "core/text_utils.h"
 #include "shell/window_tiling.h"
+#include "shell/workspace_file.h"
 #include "shell/workspace_folders.h"
 #include "shell/tests/shell_test_app.h"
+#include "shell/tests/workspace_menu_steps.h"
 #include "platform/tests/child_process_support.h"
 #include "core/ui/file_list_boxes.h"
 #include "shell/ui/main_form.h"
@@ -547,6 +549,33 @@ TEST_F(Workspaces, BadFilesSayWhatIsWrongAndOpenTheRest) {
     EXPECT_EQ(prompt.messages.size(), 2u);
 }
 
+// The selected window is named by its element's place in the file: a chart
+// that does not open neither moves the selection to the window after it nor
+// shifts it when its kept element is written back.
+TEST_F(Workspaces, TheSelectedWindowIsTheOneItsElementOpened) {
+    TRecordingLog log;
+    TQuovaneMainForm main;
+    main.show();
+    g_existing_charts.erase("CORN");
+    std::string text = WorkspaceText({"GOLD", "CORN", "BONDS", "SILVER"});
+    text.replace(text.find("selectedIndex=\"-1\""), 18, "selectedIndex=\"2\"");
+    const fs::path file = groups_ / "Metals" / "four.qvw";
+    Write(file, text);
+    main.ScreenManager()->ReadWorkspaceFile(file.string(), true);
+    ASSERT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "BONDS", "SILVER"}));
+    ASSERT_TRUE(main.ScreenManager()->CurrentTabWindow());
+    EXPECT_EQ(dynamic_cast<TTestChart*>(main.ScreenManager()->CurrentTabWindow())->Symbol(), "BONDS");
+    // SILVER's tab clicked, then saved: its element is the fourth.
+    QTabBar* tabs = main.ChartTabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(dynamic_cast<TTestChart*>(main.ScreenManager()->CurrentTabWindow())->Symbol(), "SILVER");
+    MenuAction(main, "&Save Workspace")->trigger();
+    const auto saved = LoadWorkspaceFile(file.string());
+    ASSERT_EQ(saved->windows.size(), 4u);
+    EXPECT_STREQ(saved->windows[1].child("chartbox").attribute("symbol").value(), "CORN");
+    EXPECT_EQ(saved->header.selected_index, 3);
+}
+
 // Twelve windows, damaged inside the sixth: the five before it open; saving
 // over the file after adding a chart keeps the damaged file whole beside it,
 // and the message names the copy. Later saves write the file alone.
@@ -790,17 +819,42 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0], "\"../../escape\" is not a valid workspace name");
 
-    save_as("Gold.txt");
-    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "Gold.qvw").string());
-    EXPECT_TRUE(fs::exists(groups_ / "Metals" / "Gold.qvw"));
-    EXPECT_FALSE(fs::exists(groups_ / "Metals" / "Gold.txt"));
+    // Only ".qvw" is the extension of a workspace's name: every other dot stays in it.
+    const std::pair<const char*, const char*> names[] = {
+        {"Gold.txt", "Gold.txt.qvw"}, {"plan 1.5", "plan 1.5.qvw"}, {"x.qvw", "x.qvw"}, {" v2.QVW ", "v2.QVW"}};
+    for (const auto& [typed, file] : names) {
+        main.ScreenManager()->ForgetWorkspaceFile();
+        save_as(typed);
+        EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / file).string()) << typed;
+    }
+    EXPECT_EQ(ListWorkspaceFiles((groups_ / "Metals").string()),
+              (std::vector<std::string>{"Gold.txt.qvw", "plan 1.5.qvw", "v2.QVW", "x.qvw"}));
 
     // Replacing asks first; No keeps the dialog open (and the test cancels it).
     main.ScreenManager()->ForgetWorkspaceFile();
     prompt.Answer(kMrNo);
-    save_as("Gold");
+    save_as("plan 1.5");
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(main.ScreenManager()->HasWorkspaceFile());
+
+    // The workspace with a dot in its name opens through the menu, is saved
+    // to the same file, and flipping steps from it to the next name.
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace());
+    const fs::path plan = groups_ / "Metals" / "plan 1.5.qvw";
+    OpenWorkspaceThroughTheMenu(main, plan);
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
+    EXPECT_EQ(Symbols(main), std::vector<std::string>{"GOLD"});
+    OpenChart(main, "CORN");
+    MenuAction(main, "&Save Workspace")->trigger();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
+    EXPECT_FALSE(fs::exists(groups_ / "Metals" / "plan 1.qvw"));
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace());
+    OpenWorkspaceThroughTheMenu(main, plan);
+    EXPECT_EQ(Symbols(main), (std::vector<std::string>{"GOLD", "CORN"}));
+    main.ScreenManager()->FlipNext();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / "v2.QVW").string());
+    main.ScreenManager()->FlipPrevious();
+    EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
 }
 
 TEST_F(Workspaces, SaveQuestionsDecideWhetherTheWorkspaceCloses) {

@@ -32,7 +32,7 @@ public:
     // name goes to the name box. An empty path selects nothing.
     void SelectFile(const std::string& path);
     std::string SelectedPath() const;
-    // The folder, a separator and the typed name with the extension ".qvw".
+    // The folder, a separator and the typed name's workspace file (WorkspaceSavePath).
     std::string SavePath() const;
     std::string Folder() const;
 

@@ -88,12 +88,13 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
     header.last_bars = last_bar_display_;
     header.pdl = main_form_->PdlAction()->isChecked();
     header.dpl = main_form_->DplAction()->isChecked();
-    header.selected_index = tab_bar_->currentIndex();
     pugi::xml_node workspace;
     auto doc = NewWorkspaceDocument(header, workspace);
     std::vector<std::pair<pugi::xml_node, std::string>> written;
     // The windows whose element went in; they count as saved once the file is on disk whole.
     std::vector<QPointer<TQVMDIBaseForm>> in_file;
+    const TQVMDIBaseForm* selected = CurrentTabWindow();
+    pugi::xml_node selected_element;
     for (int i = 0; i < tab_bar_->count(); ++i) {
         TQVMDIBaseForm* w = WindowOfTab(i);
         if (!w) continue;
@@ -106,9 +107,13 @@ bool TScreenManager::WriteWorkspaceFile(const std::string& path) {
         if (workspace.last_child() != last) {
             written.emplace_back(workspace.last_child(), std::to_string(w->Handle()));
             in_file.emplace_back(w);
+            if (w == selected) selected_element = workspace.last_child();
         }
     }
     unopened_windows_.WriteInto(workspace, written);
+    // Kept elements of windows that did not open stand among the windows':
+    // the selected window is named by its own element's place.
+    SetSelectedElement(workspace, selected_element);
     // What the damaged file held beyond the windows read from it is in no
     // window now: the file goes aside whole before it is written over.
     std::string kept;
@@ -227,7 +232,10 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
     // An element that opens no window is kept for the next save, after the windows read before it.
     unopened_windows_.Clear();
     std::vector<std::string> read_before;
+    // The window each element opened, by the element's place.
+    std::vector<QPointer<TQVMDIBaseForm>> opened_by_element;
     for (const pugi::xml_node& element : windows) {
+        opened_by_element.emplace_back();
         if (progress) progress->StepIt();
         const std::string_view name = element.name();
         TQVMDIBaseForm* opened = nullptr;
@@ -243,19 +251,24 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
                 opened = w;
             }
         }
+        opened_by_element.back() = opened;
         if (opened) read_before.push_back(std::to_string(opened->Handle()));
         else unopened_windows_.Keep(element, read_before);
     }
     main_form_->PdlAction()->setChecked(header.pdl);
     main_form_->DplAction()->setChecked(header.dpl);
-    if (header.selected_index >= 0 && header.selected_index < tab_bar_->count()) {
-        tab_bar_->setCurrentIndex(header.selected_index);
+    // The selected element's window, when it opened: the tab of an element
+    // that did not open is none of the other windows'.
+    const int selected = header.selected_index;
+    TQVMDIBaseForm* front = selected >= 0 && selected < static_cast<int>(opened_by_element.size())
+                                ? opened_by_element[static_cast<size_t>(selected)].data()
+                                : nullptr;
+    if (front && !front->IsClosed() && TabOf(front) >= 0) {
+        tab_bar_->setCurrentIndex(TabOf(front));
         // The selected window comes to the front as it was saved: a
         // minimized one stays minimized.
-        if (TQVMDIBaseForm* w = WindowOfTab(header.selected_index)) {
-            area->setActiveSubWindow(w);
-            w->raise();
-        }
+        area->setActiveSubWindow(front);
+        front->raise();
     }
     NotifyAlertsChanged();
     UpdateMainCommands();
