@@ -99,6 +99,12 @@ std::string WorkspaceFileName(const std::string& name) {
     return HasWorkspaceExtension(name) ? name : name + ".qvw";
 }
 
+std::string WorkspaceNameOf(const std::string& workspace_file) {
+    std::string name = std::filesystem::path(workspace_file).filename().string();
+    if (HasWorkspaceExtension(name)) name.resize(name.size() - 4);
+    return name;
+}
+
 std::string GetMatrixCyclesFolder() {
     const std::string base = GetBaseFolder();
     return base.empty() ? std::string() : WithSlash(Forced(base, kMatrixCycles));

@@ -42,6 +42,9 @@ std::string GetMainIniPath();         // base + "QV.INI"
 bool HasWorkspaceExtension(const std::string& file_name);
 // `name` with ".qvw" after it, unless it has that extension already.
 std::string WorkspaceFileName(const std::string& name);
+// The name a workspace file is shown by: its file name without the folder
+// and without ".qvw" ("plan 1.5.qvw" is "plan 1.5").
+std::string WorkspaceNameOf(const std::string& workspace_file);
 
 // The system's temporary folder ending in "/", at most 254 characters.
 std::string GetTempFolder();

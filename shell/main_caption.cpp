@@ -1,7 +1,7 @@
 // main_caption.cpp — see main_caption.h.
 #include "shell/main_caption.h"
 
-#include "core/text_utils.h"
+#include "core/folders.h"
 
 #include <filesystem>
 
@@ -16,6 +16,6 @@ std::string MainCaption(const std::string& version_text, const std::string& work
     std::string caption = "Quovane " + version_text;
     const std::string group = WorkspaceGroupName(workspace_file);
     if (!group.empty()) caption += " - (" + group + ")";
-    caption += workspace_file.empty() ? std::string(" - Untitled") : " - " + FileNameNoExt(workspace_file);
+    caption += workspace_file.empty() ? std::string(" - Untitled") : " - " + WorkspaceNameOf(workspace_file);
     return caption;
 }

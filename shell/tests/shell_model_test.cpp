@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 TEST(MainCaption, GroupAndWorkspaceOrUntitled) {
     EXPECT_EQ(MainCaption("ver 6.0.0.0", ""), "Quovane ver 6.0.0.0 - Untitled");
     EXPECT_EQ(MainCaption("ver 6.0.0.0", "/qv/Groups/Metals/Gold.v2.qvw"),
-              "Quovane ver 6.0.0.0 - (Metals) - Gold");
+              "Quovane ver 6.0.0.0 - (Metals) - Gold.v2");
+    EXPECT_EQ(MainCaption("ver 6.0.0.0", "/qv/Groups/Plans.2027/plan 1.5.QVW"),
+              "Quovane ver 6.0.0.0 - (Plans.2027) - plan 1.5");
 }
 
 TEST(PanelPlacement, StoredAboveZeroAppliesAndStaysInsideTheBar) {

@@ -17,7 +17,7 @@ TnewGroupForm::TnewGroupForm(const QString& parent_folder, QWidget* parent)
     : QDialog(parent), parent_folder_(parent_folder) {
     setWindowTitle("New Group");
     auto* layout = new QFormLayout(this);
-    ParentLabel = new QLabel(QString::fromStdString(FileNameNoExt(parent_folder.toStdString())), this);
+    ParentLabel = new QLabel(QDir(parent_folder).dirName(), this);
     ParentLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName("NameEdit");
