@@ -162,9 +162,9 @@ TEST_F(ScanWindowsUi, ASlowOpenerHoldsNothingUpAndItsAnswerIsTold) {
     auto* form = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator);
     ASSERT_TRUE(form);
     ChoosePortfolio(form, "PortfolioGrid", charts_->demo);
-    form->findChild<QDateEdit*>("ScanDate")->setDate(SerialToQDate(LastDemoDate()));
     form->findChild<QCheckBox*>("Daily")->setChecked(true);
     Press(form, "ScanButton");
+    ASSERT_GT(form->Grid().RowCount(), 1);
     QElapsedTimer took;
     took.start();
     Press(form, "PasteButton");
