@@ -6,12 +6,9 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
 #include "core/chart_rec.h"
-#include "core/folders.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
-#include "core/ui/desktop_open.h"
-#include "core/ui/help.h"
 #include "live/scan_qv_osc.h"
 #include "live/scan_roc.h"
 #include "live/scan_tables.h"
@@ -25,6 +22,9 @@
 #include "shell/base/startup_forms.h"
 #include "shell/command_ids.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/folders.h"
+#include "core/ui/desktop_open.h"
+#include "core/ui/help.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/roll_bar.h"
@@ -40,12 +40,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <set>
+
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdlib>
 #include <fstream>
-#include <set>
 
 namespace scan_windows_ui_test {
 
