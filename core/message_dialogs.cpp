@@ -24,7 +24,9 @@ int AskSaveWorkspace() {
 
 bool ConfirmYesNo(const std::string& message) { return AskYesNo(message); }
 
-bool ConfirmCloseWithoutSaving() { return AskYesNo("Do you want to close without saving?"); }
+bool ConfirmCloseWithoutSaving(const std::string& why) {
+    return AskYesNo((why.empty() ? std::string() : why + kLineBreak) + "Do you want to close without saving?");
+}
 
 bool ConfirmDelete(const std::string& name) {
     return AskYesNo(std::string("Are you sure you want to") + kLineBreak + "delete " + name + "?");

@@ -20,7 +20,9 @@ int ShowMessageDialog(const std::string& message, TMsgDlgType type, uint16_t but
 
 int AskSaveWorkspace();                        // Yes, No, Cancel: the modal result
 bool ConfirmYesNo(const std::string& message);  // true when Yes
-bool ConfirmCloseWithoutSaving();
+// "Do you want to close without saving?", after `why` saving failed when
+// one is given.
+bool ConfirmCloseWithoutSaving(const std::string& why = "");
 bool ConfirmDelete(const std::string& name);
 bool ConfirmDeleteQuoted(const std::string& name);
 bool ConfirmReplace(const std::string& name);

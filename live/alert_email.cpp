@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cctype>
 #include <chrono>
@@ -45,14 +46,58 @@ std::string Trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<std::string> SplitAddresses(const std::string& recipients) {
-    std::vector<std::string> out;
+// One address of a list: "jo@example.com", "Jo Bloggs <jo@example.com>" or
+// "\"Bloggs, Jo\" <jo@example.com>". The name is what a reader shows; the bare
+// address is all the envelope may carry.
+struct TMailbox {
+    std::string name;
+    std::string address;
+};
+
+TMailbox ParseMailbox(const std::string& text) {
+    TMailbox box;
+    const std::string t = Trimmed(HeaderValue(text));
+    const auto open = t.rfind('<');
+    const auto close = open == std::string::npos ? std::string::npos : t.find('>', open);
+    if (close == std::string::npos) {
+        box.address = t;
+        return box;
+    }
+    box.address = Trimmed(t.substr(open + 1, close - open - 1));
+    std::string name = Trimmed(t.substr(0, open));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        std::string unquoted;
+        for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+            if (name[i] == '\\' && i + 2 < name.size()) ++i;
+            unquoted += name[i];
+        }
+        name = unquoted;
+    }
+    box.name = name;
+    return box;
+}
+
+// The addresses of a list separated by commas or semicolons; a separator
+// inside a quoted name or between angle brackets belongs to the address.
+std::vector<TMailbox> SplitAddresses(const std::string& recipients) {
+    std::vector<TMailbox> out;
     std::string current;
-    for (char c : recipients + ",") {
-        if (c == ',' || c == ';') {
-            std::string address = Trimmed(HeaderValue(current));
-            if (!address.empty()) out.push_back(address);
+    bool quoted = false, angled = false;
+    for (std::size_t i = 0; i <= recipients.size(); ++i) {
+        const char c = i < recipients.size() ? recipients[i] : ',';
+        if (quoted && c == '\\' && i + 1 < recipients.size()) {
+            current += c;
+            current += recipients[++i];
+            continue;
+        }
+        if (c == '"' && !angled) quoted = !quoted;
+        if (!quoted && c == '<') angled = true;
+        if (!quoted && c == '>') angled = false;
+        if ((c == ',' || c == ';') && ((!quoted && !angled) || i == recipients.size())) {
+            TMailbox box = ParseMailbox(current);
+            if (!box.address.empty()) out.push_back(std::move(box));
             current.clear();
+            quoted = angled = false;
         } else {
             current += c;
         }
@@ -128,26 +173,118 @@ std::string Base64Of(std::string_view in) {
     return out;
 }
 
-// A header text as mail carries it: as it is when plain ASCII, else as
-// UTF-8 encoded words of at most 75 characters each, never splitting a
-// character, separated by blanks (which a reader drops between words).
-std::string EncodedHeaderText(const std::string& text) {
-    bool plain = true;
+bool IsAscii(std::string_view text) {
     for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) plain = false;
-    if (plain) return text;
-    constexpr std::size_t kWordBytes = 45;  // 60 characters of base64 and 12 of frame
-    std::string out;
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') return false;
+    return true;
+}
+
+// A text as UTF-8 encoded words, each well under the 75 characters a word
+// may have, never splitting a character: the words of a header whose text
+// is more than ASCII. A reader joins adjacent words without the blanks or
+// line folds between them.
+std::vector<std::string> EncodedWords(std::string_view text) {
+    constexpr std::size_t kWordBytes = 39;  // 52 characters of base64 and 12 of frame
+    std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = std::min(text.size(), start + kWordBytes);
         // Back to the start of a character: a continuation byte is 10xxxxxx.
         while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        if (!out.empty()) out += ' ';
-        out += "=?UTF-8?B?" + Base64Of(std::string_view(text).substr(start, end - start)) + "?=";
+        words.push_back("=?UTF-8?B?" + Base64Of(text.substr(start, end - start)) + "?=");
         start = end;
     }
+    return words;
+}
+
+// The words of a text split at its blanks, each keeping the blanks before it.
+std::vector<std::string> BlankSeparatedWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+        words.emplace_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// The longest line of mail, and the length lines should keep to.
+constexpr std::size_t kMailLineLimit = 998;
+constexpr std::size_t kMailLinePreferred = 78;
+
+// "Name: " and the words, folded before a word that would take the line
+// past 78 characters. `words` that begin with a blank keep it; the others are
+// joined by one. A word longer than a line is left whole.
+std::string FoldedHeader(const std::string& name, const std::vector<std::string>& words) {
+    std::string out = name + ":";
+    std::size_t line = out.size();
+    for (const std::string& w : words) {
+        const std::string piece = !w.empty() && (w[0] == ' ' || w[0] == '\t') ? w : " " + w;
+        if (line + piece.size() > kMailLinePreferred && line > name.size() + 1) {
+            // The fold stands where the blanks were: a reader unfolds it back
+            // to the same text.
+            out += "\r\n" + piece;
+            line = piece.size();
+        } else {
+            out += piece;
+            line += piece.size();
+        }
+    }
     return out;
+}
+
+// An unstructured header (the subject): folded at its blanks when it is
+// ASCII whose every word fits in a line, else as encoded words folded between
+// them.
+std::string TextHeader(const std::string& name, const std::string& text) {
+    const std::string value = HeaderValue(text);
+    if (IsAscii(value)) {
+        std::vector<std::string> words = BlankSeparatedWords(value);
+        const bool fits = std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+            return name.size() + 2 + w.size() <= kMailLineLimit;
+        });
+        if (fits) return FoldedHeader(name, words);
+    }
+    return FoldedHeader(name, EncodedWords(value));
+}
+
+// One address for a header: the bare address, or the name before it, quoted
+// when it holds characters an address list gives meaning to and encoded
+// when it is more than ASCII.
+std::vector<std::string> MailboxWords(const TMailbox& box) {
+    std::vector<std::string> words;
+    if (!box.name.empty()) {
+        if (!IsAscii(box.name)) {
+            words = EncodedWords(box.name);
+        } else if (box.name.find_first_of("()<>[]:;@\\,.\"") != std::string::npos) {
+            std::string quoted = "\"";
+            for (const char c : box.name) {
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += c;
+            }
+            words.push_back(quoted + "\"");
+        } else {
+            words = BlankSeparatedWords(box.name);
+            words.front().erase(0, words.front().find_first_not_of(" \t"));
+        }
+        words.push_back("<" + box.address + ">");
+    } else {
+        words.push_back(box.address);
+    }
+    return words;
+}
+
+std::string AddressHeader(const std::string& name, const std::vector<TMailbox>& boxes) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::vector<std::string> w = MailboxWords(boxes[i]);
+        if (i + 1 < boxes.size()) w.back() += ",";
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    return FoldedHeader(name, words);
 }
 
 // "<random.time@sender's domain>", unique to this message.
@@ -247,7 +384,7 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
                  const std::vector<std::string>* attachment_files) {
     const std::string host = Trimmed(HeaderValue(target.host));
     if (host.empty() || host.find_first_of("/@?#") != std::string::npos) return Fail("invalid server \"" + host + "\"");
-    const std::vector<std::string> to = SplitAddresses(recipients);
+    const std::vector<TMailbox> to = SplitAddresses(recipients);
     if (to.empty()) return Fail("no recipient");
 
     GlobalCurlInit();
@@ -269,19 +406,21 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    const std::string mail_from = "<" + Trimmed(HeaderValue(from)) + ">";
+    // The envelope carries bare addresses; names go in the headers only.
+    const TMailbox sender = ParseMailbox(from);
+    const std::string mail_from = "<" + sender.address + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, mail_from.c_str());
     curl_slist* rcpt_raw = nullptr;
-    for (const std::string& a : to) rcpt_raw = curl_slist_append(rcpt_raw, ("<" + a + ">").c_str());
+    for (const TMailbox& a : to) rcpt_raw = curl_slist_append(rcpt_raw, ("<" + a.address + ">").c_str());
     std::unique_ptr<curl_slist, SlistDeleter> rcpt(rcpt_raw);
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
-    std::string to_header;
-    for (const std::string& a : to) to_header += (to_header.empty() ? "" : ", ") + a;
+    // Every header line keeps to 78 characters where it can and to the 998
+    // mail allows in any case, and is 7-bit: a folded line goes on after a
+    // line break and a blank.
     curl_slist* headers_raw = nullptr;
-    for (const std::string& h : {"Date: " + MailDate(), "From: " + HeaderValue(from), "To: " + to_header,
-                                 "Subject: " + EncodedHeaderText(HeaderValue(subject)),
-                                 "Message-ID: " + NewMessageId(Trimmed(HeaderValue(from)))})
+    for (const std::string& h : {"Date: " + MailDate(), AddressHeader("From", {sender}), AddressHeader("To", to),
+                                 TextHeader("Subject", subject), "Message-ID: " + NewMessageId(sender.address)})
         headers_raw = curl_slist_append(headers_raw, h.c_str());
     std::unique_ptr<curl_slist, SlistDeleter> headers(headers_raw);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());

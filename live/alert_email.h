@@ -39,7 +39,12 @@ struct TSmtpTarget {
 
 // Sends one text message with log-in authentication (AUTH LOGIN when a user
 // is given). The body's lines go out ended by CRLF whatever ends them in
-// `body`, and a line that begins with "." has its dot doubled on the wire. `recipients` is one text of addresses separated by commas. The
+// `body`, and a line that begins with "." has its dot doubled on the wire.
+// `from` and each of `recipients` (one text of addresses separated by
+// commas) may carry a name ("Jo Bloggs <jo@example.com>"): the headers show
+// it, encoded when it is more than ASCII, and the envelope gets the bare
+// address. Header lines are 7-bit and folded to keep within mail's line
+// lengths. The
 // attachment file and each of the attachment files are attached only when
 // the file exists, in that order. A failure is logged as an error, "Error
 // sending email. :" and the reason, and answers false.

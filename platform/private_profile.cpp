@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -330,27 +334,80 @@ fs::path ReadPath(const fs::path& file) { return ResolvePathNoCase(file); }
 // How long a write waits for another program's write of the same file.
 constexpr int kWriteLockTimeoutMs = 10000;
 
+// Whether a lock file may serve: a plain file of this user's that nobody
+// else may open. Anyone who could open it could hold the lock and keep the
+// user's settings from being written.
+bool OwnLockFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 &&
+           (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+}
+
+// Puts a fresh lock file of the user's own in place of `lock` (another
+// user's, a link, or one an older build left open to others). Empty when
+// done, else why not.
+std::string ReplaceLockFile(const fs::path& lock) {
+    std::string temp = lock.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const bool made = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const int made_errno = errno;
+    ::close(fd);
+    if (!made || ::rename(temp.c_str(), lock.c_str()) != 0) {
+        const std::string why = std::strerror(made ? errno : made_errno);
+        ::unlink(temp.c_str());
+        return why;
+    }
+    return {};
+}
+
 // Holds the write lock of one settings file for one read-modify-write, so two
 // programs writing one file at once cannot lose each other's values. The lock
 // is taken on a file of its own beside the settings file, which stays while
-// the settings file is replaced by every write; it is never removed (a writer
-// holding it would otherwise lock a name the next writer no longer shares).
+// the settings file is replaced by every write; it is never removed, only
+// replaced when it is not the user's alone. A lock taken on a file that its
+// name no longer names keeps nobody out, so after the lock is had the name
+// is checked to still name the locked file, and the lock taken again if not.
 class TWriteLock {
 public:
     explicit TWriteLock(const fs::path& path) {
         const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
         const fs::path lock = dir / ("." + path.filename().string() + "~qvlock");
-        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd_ < 0) {
-            error_ = std::strerror(errno);
-            return;
-        }
-        if (!LockRangeWait(fd_, 0, 0, TLockKind::kExclusive, kWriteLockTimeoutMs)) {
-            error_ = "another program kept it locked for longer than " + std::to_string(kWriteLockTimeoutMs / 1000) +
-                     " seconds";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteLockTimeoutMs);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
+            const int open_errno = errno;
+            struct stat st {};
+            const bool usable = fd_ >= 0 && ::fstat(fd_, &st) == 0 && OwnLockFile(st);
+            if (!usable) {
+                if (fd_ >= 0) ::close(fd_);
+                fd_ = -1;
+                struct stat there {};
+                if (::lstat(lock.c_str(), &there) != 0) {  // nothing there: the folder refused it
+                    error_ = std::strerror(open_errno);
+                    return;
+                }
+                if (const std::string why = ReplaceLockFile(lock); !why.empty()) {
+                    error_ = "its lock file \"" + lock.string() + "\" is not the user's own and cannot be replaced (" +
+                             why + ")";
+                    return;
+                }
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                   std::chrono::steady_clock::now());
+            if (!LockRangeWait(fd_, 0, 0, TLockKind::kExclusive, static_cast<int>(std::max<long long>(0, left.count())))) {
+                error_ = "another program kept it locked for longer than " +
+                         std::to_string(kWriteLockTimeoutMs / 1000) + " seconds";
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            struct stat named {};
+            if (::lstat(lock.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) return;
             ::close(fd_);
             fd_ = -1;
         }
+        error_ = "its lock file \"" + lock.string() + "\" kept being replaced";
     }
     ~TWriteLock() {
         if (fd_ >= 0) ::close(fd_);  // closing releases the lock
@@ -402,6 +459,18 @@ void ReportWriteFailure(const fs::path& path, const std::string& why) {
     if (first) notifier->Tell(message);
 }
 
+// Whether the settings hold a secret: a key named for a password with a
+// value. Such a file is read and written by its owner alone.
+bool HoldsSecret(const TProfile& profile) {
+    for (const TLine& line : profile.lines) {
+        if (line.kind != TLineKind::kKey || CleanValue(line.value).empty()) continue;
+        std::string name = line.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name.find("password") != std::string::npos) return true;
+    }
+    return false;
+}
+
 // One read-modify-write access: loads the file (a file that cannot be read at
 // all is left alone), lets `change` edit it and writes it back when it changed.
 // Nothing is written without the file's write lock. A change that refuses
@@ -424,6 +493,9 @@ bool Modify(const fs::path& file, const std::function<bool(TProfile&)>& change,
     const std::string before = Serialize(profile);
     if (!change(profile)) return false;
     const std::string after = Serialize(profile);
+    // Whatever the caller asked, content with a secret in it goes to a file
+    // its owner's alone from its first byte.
+    if (access == TFileAccess::kAsBefore && HoldsSecret(profile)) access = TFileAccess::kOwnerOnly;
     // A file that must be its owner's alone and is not yet is written all
     // the same, to narrow it.
     struct stat st {};

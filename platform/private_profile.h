@@ -8,7 +8,12 @@
 // a failed write never loses what was stored. Writers of one file take turns
 // through a lock file beside it (".<name>~qvlock"), so two programs writing
 // one file at once keep each other's values; a write that cannot have the lock
-// in time fails instead of going ahead without it.
+// in time fails instead of going ahead without it. The lock file is the
+// user's alone (one that is not is replaced before it is used), so nobody
+// else can hold the lock of the user's settings.
+// Settings that hold a secret (a key named for a password, with a value) are
+// written to a file readable by its owner alone, from the first byte of the
+// write that finds the secret there.
 // A write that fails for want of the disk (full, read-only, locked, not
 // readable) is told through the write notifier: the user hears of the first
 // failure of each file in a run, the log of every one.
@@ -100,9 +105,9 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
                         std::string_view value);
 
 // Writes several keys of one section in one access. With an owner-only
-// `access` (a password among the values) the file becomes its owner's alone
-// with this write, from the first byte of its new content; every later
-// write keeps that.
+// `access` the file becomes its owner's alone with this write, from the
+// first byte of its new content, as it does with any write of settings that
+// hold a password; every later write keeps that.
 bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
                          const std::vector<ProfileEntry>& entries,
                          TFileAccess access = TFileAccess::kAsBefore);

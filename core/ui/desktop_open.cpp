@@ -1,17 +1,16 @@
 // desktop_open.cpp — see desktop_open.h.
 #include "core/ui/desktop_open.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace {
-// The opener answers once it has handed the file on; one still busy after
-// this long has found its program, which is what it is waited for.
-constexpr int kOpenerAnswerMs = 5000;
 
 std::string OpenerFailure(int code) {
     switch (code) {
@@ -29,38 +28,42 @@ TDesktopOpener& Replacement() {
 
 TDesktopOpener SetDesktopOpener(TDesktopOpener opener) { return std::exchange(Replacement(), std::move(opener)); }
 
-bool OpenWithDesktop(const QUrl& url, std::string* why) {
+bool OpenWithDesktop(const QUrl& url, TOpenFailed failed) {
+    const auto fail = [&failed](const std::string& why) {
+        if (failed) failed(why);
+        return false;
+    };
     if (Replacement()) {
-        std::string reason;
-        const bool opened = Replacement()(url, &reason);
-        if (!opened && why) *why = reason;
-        return opened;
+        std::string why;
+        return Replacement()(url, &why) || fail(why);
     }
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty()) {
         // A desktop without the common opener: Qt's own way, whose answer is all there is.
-        if (QDesktopServices::openUrl(url)) return true;
-        if (why) *why = "the desktop has no program to open it";
-        return false;
+        return QDesktopServices::openUrl(url) || fail("the desktop has no program to open it");
     }
-    // On the heap: an opener still busy when the wait ends goes on alone and
-    // is freed when it finishes.
-    auto* process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // The opener answers when it has handed the file on, or when the program
+    // it started ends; however long that takes, the windows go on meanwhile.
+    // Owned by the application, so one still waiting when the program ends
+    // goes with it.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
     process->setArguments({url.isLocalFile() && !url.hasFragment() ? url.toLocalFile() : url.toString()});
     process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<TOpenFailed>(std::move(failed));
+    const auto answer = [process, told](const std::string& why) {
+        process->disconnect();
+        process->deleteLater();
+        if (!why.empty() && *told) (*told)(why);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit) answer("the desktop's opener ended abnormally");
+        else answer(code == 0 ? std::string() : OpenerFailure(code));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) answer(process->errorString().toStdString());
+    });
     process->start();
-    if (!process->waitForStarted()) {
-        if (why) *why = process->errorString().toStdString();
-        delete process;
-        return false;
-    }
-    // Still handing it on when the wait ends: the program was found.
-    if (!process->waitForFinished(kOpenerAnswerMs)) return true;
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!opened && why)
-        *why = OpenerFailure(process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1);
-    process->deleteLater();
-    return opened;
+    return true;
 }

@@ -29,13 +29,11 @@ bool ShowHelp(int context) {
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (context > 0) url.setFragment(QString::number(context));
-    // The opener's start is no answer: only a viewer that took the file is.
-    std::string why;
-    if (!OpenWithDesktop(url, &why)) {
+    // The opener's start is no answer: only a viewer that took the file is,
+    // and a failure is told whenever the opener says so.
+    return OpenWithDesktop(url, [path](const std::string& why) {
         ShowMessageBox("No viewer could be started for the help file \"" + path + "\": " + why + ".");
-        return false;
-    }
-    return true;
+    });
 }
 
 void OpenHelpPage(std::string_view key) {

@@ -13,8 +13,9 @@
 std::string HelpFilePath();
 
 // Opens the help file, at `context` when it is above 0. A missing file and a
-// viewer that does not start are told in the message box, naming the file.
-// True when the viewer was started.
+// viewer that does not start are told in the message box, naming the file;
+// the desktop's answer may come after this returns, and is told then.
+// True when the file was handed to the desktop.
 bool ShowHelp(int context = 0);
 
 // The web pages of the Help menu: the address of QV.INI [Help] `key`, opened

@@ -315,15 +315,16 @@ int TQVMessageDialogForm::Execute(const QString& message, uint16_t buttons) {
 
 void OpenUrl(const QString& target) {
     const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
-    int error = 0;
-    if (!url.isValid() || target.trimmed().isEmpty()) {
-        error = 2;  // nothing to open: file not found
-    } else if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
-        error = 2;  // the document is missing
-    } else if (!OpenWithDesktop(url)) {
-        error = 31;  // no program is associated with it, or none could open it
+    const auto tell = [](int error) {
+        TQVMessageBox::Execute(QString("Unabled to launch browser. Error code #%1").arg(error), QString());
+    };
+    if (!url.isValid() || target.trimmed().isEmpty() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))) {
+        tell(2);  // nothing to open: the file is not found
+        return;
     }
-    if (error) TQVMessageBox::Execute(QString("Unabled to launch browser. Error code #%1").arg(error), QString());
+    // No program is associated with it, or none could open it: told when
+    // the desktop answers, which may be after this returns.
+    OpenWithDesktop(url, [tell](const std::string&) { tell(31); });
 }
 
 void TQtPrompt::ShowMessage(const std::string& text, const std::string& link) {

@@ -70,7 +70,8 @@ private:
 };
 
 // Opens a web address or a document with the desktop's default program. A
-// failure is told in the message box "Unabled to launch browser. Error code #n".
+// failure is told in the message box "Unabled to launch browser. Error code #n",
+// when the desktop answers, which may be after this returns.
 void OpenUrl(const QString& target);
 
 // The prompt of the programs: messages in TQVMessageBox, questions in

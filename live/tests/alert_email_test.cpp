@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/tests/test_server_process.h"
 #include "live/alert_email.h"
+#include "live/tests/mail_wire.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -252,29 +253,70 @@ TEST_F(AlertEmailTest, EightBitTextIsEncodedAndEachMessageHasItsOwnId) {
     const std::string long_subject = AlertEmailSubject(std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(40, 'y'));
     ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", "a@example.com", long_subject, "b", {}, nullptr));
     const std::string data = server.WireData(++n);
-    const auto start = data.find("\r\nSubject: ") + 11;
-    const std::string words = data.substr(start, data.find("\r\n", start) - start);
-    std::string decoded;
+    const std::string words = mail_wire::Unfolded(data, "Subject");
     for (std::size_t at = 0; (at = words.find("=?UTF-8?B?", at)) != std::string::npos;) {
         const auto end = words.find("?=", at + 10);
         ASSERT_NE(end, std::string::npos) << words;
         EXPECT_LE(end + 2 - at, 75u) << words;
-        const std::string b64 = words.substr(at + 10, end - at - 10);
-        static const std::string k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        unsigned bits = 0;
-        int count = 0;
-        for (const char ch : b64) {
-            if (ch == '=') break;
-            bits = bits << 6 | static_cast<unsigned>(k.find(ch));
-            count += 6;
-            if (count >= 8) {
-                count -= 8;
-                decoded += static_cast<char>((bits >> count) & 0xFF);
-            }
-        }
         at = end + 2;
     }
-    EXPECT_EQ(decoded, long_subject) << words;
+    EXPECT_EQ(mail_wire::Decoded(words), long_subject) << words;
+}
+
+// The header lines of a message are 7-bit and keep to the 998 characters
+// mail allows, those of the sender, the recipients and the subject to 78: a long subject is folded at
+// its blanks, one beyond ASCII goes as encoded words folded between them, a
+// sender's or recipient's name beyond ASCII is encoded, one with a comma is
+// quoted, and the envelope carries the bare addresses.
+TEST_F(AlertEmailTest, HeaderLinesAreFoldedAndEncodedAndTheEnvelopeHasBareAddresses) {
+    SmtpServer server(dir_, false);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server did not start (python3-aiosmtpd, scripts/install-deps.sh)";
+    TSmtpTarget target{"127.0.0.1", server.Port(), {}, 20};
+    std::string long_ascii = AlertEmailSubject("ES");
+    while (long_ascii.size() < 1109) long_ascii += " breakout";
+    std::string wide;
+    for (int i = 0; i < 400; ++i) wide += "\xC3\xA9";
+    const std::string one_long_word = "x" + std::string(1100, 'y');
+    struct Case {
+        const char* name;
+        std::string from, to, subject;
+        std::string from_shown, to_shown, mail_from, rcpt;
+    };
+    const Case cases[] = {
+        {"a long subject", "qv@example.com", "a@example.com", long_ascii, "qv@example.com", "a@example.com",
+         "qv@example.com", "[\"a@example.com\"]"},
+        {"400 characters beyond ASCII", "qv@example.com", "a@example.com", wide, "qv@example.com", "a@example.com",
+         "qv@example.com", "[\"a@example.com\"]"},
+        {"one word longer than a line", "qv@example.com", "a@example.com", one_long_word, "qv@example.com",
+         "a@example.com", "qv@example.com", "[\"a@example.com\"]"},
+        {"names beyond ASCII and with a comma", "J\xC3\xBCrgen M\xC3\xBCller <jm@example.com>",
+         "\"Bloggs, Jo\" <jo@example.com>; Ren\xC3\xA9" "e <r@example.com>, b@example.com", "s",
+         "J\xC3\xBCrgen M\xC3\xBCller <jm@example.com>",
+         "\"Bloggs, Jo\" <jo@example.com>, Ren\xC3\xA9" "e <r@example.com>, b@example.com", "jm@example.com",
+         "[\"jo@example.com\", \"r@example.com\", \"b@example.com\"]"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SendEmailTo(target, "", "", c.from, c.to, c.subject, "b", {}, nullptr))
+            << c.name << ": " << (log_.lines.empty() ? "" : log_.lines.back());
+        const std::string data = server.WireData(++n);
+        ASSERT_FALSE(data.empty()) << c.name << ": " << server.Events();
+        const std::string headers = mail_wire::HeaderBlock(data);
+        for (const char ch : headers) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << c.name << ":\n" << headers;
+        EXPECT_LE(mail_wire::LongestLine(headers), 998u) << c.name << ":\n" << headers;
+        for (const char* name : {"From", "To", "Subject"})
+            EXPECT_LE(mail_wire::LongestLine(mail_wire::Raw(data, name)), 78u) << c.name << ":\n" << headers;
+        EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(data, "Subject")), c.subject) << c.name << ":\n" << headers;
+        EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(data, "From")), c.from_shown) << c.name << ":\n" << headers;
+        EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(data, "To")), c.to_shown) << c.name << ":\n" << headers;
+        const std::string events = server.Events();
+        EXPECT_NE(events.find("\"mail_from\": \"" + c.mail_from + "\", \"rcpt\": " + c.rcpt), std::string::npos)
+            << c.name << ": " << events;
+    }
+    // A plain subject that fits stays one line, as written.
+    ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", "a@example.com", AlertEmailSubject("ES H7"), "b", {},
+                            nullptr));
+    EXPECT_NE(server.WireData(++n).find("\r\nSubject: Quovane Alert triggered :ES H7\r\n"), std::string::npos);
 }
 
 TEST_F(AlertEmailTest, LoginComesOnlyAfterStartTls) {

@@ -406,24 +406,36 @@ void TQuoteListForm::SaveLayout() {
                        "application: " + why);
 }
 
-bool TQuoteListForm::SaveList() {
+bool TQuoteListForm::WriteList(std::string* refusal) {
     if (!list_ || list_alive_.expired()) return true;
     std::string why;
     if (list_->SaveToFile(&why)) {
         list_unsaved_ = false;
         return true;
     }
-    // The symbols stay in the window; the next change or the close writes
-    // them again, and a close that cannot write them does not happen.
     list_unsaved_ = true;
     Log().LogError("Unable to save Quote list. \"quotes.qv\" may be Read Only, or open in another application: " + why);
-    ShowMessageBox("Unable to save the quote list \"" + list_->Path() + "\": " + why +
-                   ". The list is kept in the Quotes window and written with its next change or when the window "
-                   "closes.");
+    *refusal = "Unable to save the quote list \"" + list_->Path() + "\": " + why + ".";
     return false;
 }
 
-bool TQuoteListForm::SaveOwnFiles() { return !initialized_ || finished_ || !list_unsaved_ || SaveList(); }
+bool TQuoteListForm::SaveList() {
+    // The symbols stay in the window; the next change or the close writes
+    // them again.
+    std::string refusal;
+    if (WriteList(&refusal)) return true;
+    ShowMessageBox(refusal + " The list is kept in the Quotes window and written with its next change or when the "
+                             "window closes.");
+    return false;
+}
+
+bool TQuoteListForm::SaveOwnFiles() {
+    if (!initialized_ || finished_ || !list_unsaved_) return true;
+    // A close that cannot write the list is the user's to allow: leaving
+    // without it, or staying with the list in the window to mend the file.
+    std::string refusal;
+    return WriteList(&refusal) || ConfirmCloseWithoutSaving(refusal);
+}
 
 bool TQuoteListForm::CloseQuery() { return SaveOwnFiles(); }
 

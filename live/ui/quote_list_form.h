@@ -33,7 +33,8 @@ public:
     std::string DefaultTitle() const override;
     int WindowType() const override { return 1; }
     std::string ElementName() const override { return "quoteList"; }
-    // Writes a change quotes.qv refused before; false (the user told why)
+    // Writes a change quotes.qv refused before; when it is refused again the
+    // user is told why and asked whether to close without it: false (No)
     // keeps the window, and the workspace or program closing, open.
     bool SaveOwnFiles() override;
     void SetTitleSuffix(const std::string& suffix) { title_suffix_ = suffix; }
@@ -86,6 +87,9 @@ private:
     // Writes the list after a change; false, the user told why, when the
     // file refused it (the list stays as it is).
     bool SaveList();
+    // Writes the list; false, with what to tell the user in `refusal`
+    // (logged already), when the file refused it.
+    bool WriteList(std::string* refusal);
     void FinishClose();
     std::string LayoutPath() const;
 

@@ -21,8 +21,9 @@ std::string PasteGridToExcel(const TStringTable& grid, const std::vector<int>& c
     FormatGridInSpreadsheet(sheet, grid, col_widths, color);
     const std::string path = (std::filesystem::path(GetExportFolder()) / (file_stem + ".xlsx")).string();
     sheet.SaveAs(path);
-    std::string why;
-    if (!OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(path)), &why))
+    // The desktop's answer may come later; the window goes on meanwhile.
+    OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(path)), [path](const std::string& why) {
         ShowMessageBox("The workbook is saved as \"" + path + "\"; it could not be opened: " + why + ".");
+    });
     return path;
 }

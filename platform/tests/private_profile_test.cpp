@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -492,5 +493,99 @@ TEST_F(PrivateProfile, APasswordMakesTheFileOwnerOnlyFromItsFirstByte) {
         ASSERT_EQ(::stat(file_.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "mask " << mask;
         EXPECT_EQ(platform::ReadProfileString(file_, "FTP", "SMTPPassword").value_or(""), "s3cret");
+    }
+}
+
+// Settings that hold a password are their owner's alone from the first byte
+// of any rewrite, whatever the write is about and under either mask; an
+// empty password is no secret and leaves the file's rights as they were.
+TEST_F(PrivateProfile, ARewriteOfSettingsHoldingAPasswordMakesThemOwnerOnly) {
+    struct Case {
+        const char* content;
+        mode_t mode_after;
+    };
+    const Case cases[] = {
+        {"[FTP]\nSMTPPassword=s3cret\n", 0600},
+        {"[ftp]\npassword = \"x\"\n", 0600},
+        {"[Winros]\nInternetPassword=pw\n", 0600},
+        {"[FTP]\nSMTPPassword=\nPassword=\"\"\n", 0644},
+    };
+    for (const Case& c : cases)
+        for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+            std::ofstream(file_, std::ios::trunc) << c.content;
+            ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+            std::vector<part_file_modes::TSeen> seen;
+            {
+                part_file_modes::TWatch watch(mask);
+                ASSERT_TRUE(platform::WriteProfileString(file_, "options", "TimerVisible", "0"));
+                seen = watch.Seen();
+            }
+            ASSERT_EQ(seen.size(), 1u) << c.content;
+            EXPECT_EQ(seen[0].mode, c.mode_after) << c.content << " mask " << mask;
+            struct stat st {};
+            ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode_after) << c.content << " mask " << mask;
+        }
+}
+
+// The lock file beside the settings is the user's alone, under any mask. One
+// that others could open (an older build's, another user's, a link) is
+// replaced before it is used: a lock held on it by someone else neither
+// delays the user's write nor makes it fail, and a link's target is left
+// alone.
+TEST_F(PrivateProfile, TheLockFileIsTheUsersAloneAndAnotherOneDelaysNothing) {
+    const fs::path lock = dir_ / ".QV.INI~qvlock";
+    const auto lock_mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::lstat(lock.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        return st.st_mode & 07777;
+    };
+    {
+        const mode_t old_mask = ::umask(0);
+        EXPECT_TRUE(platform::WriteProfileString(file_, "Options", "first", "1"));
+        ::umask(old_mask);
+    }
+    EXPECT_EQ(lock_mode(), 0600u);
+
+    const fs::path target = dir_ / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: cannot be made here (not root)
+    };
+    const Case cases[] = {
+        {"open to others", [&] { return ::chmod(lock.c_str(), 0644) == 0; }},
+        {"another user's",
+         [&] { return ::geteuid() == 0 && ::chmod(lock.c_str(), 0666) == 0 && ::chown(lock.c_str(), 65534, 65534) == 0; }},
+        {"a link",
+         [&] {
+             std::ofstream(target) << "not a lock";
+             ::chmod(target.c_str(), 0666);
+             fs::remove(lock);
+             fs::create_symlink(target, lock);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        if (!c.make()) {
+            std::cout << "skipped: " << c.name << " (not root)\n";
+            continue;
+        }
+        // Someone else holds a lock on it, as long as the write may wait.
+        const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0) << c.name;
+        ASSERT_TRUE(platform::LockRange(held, 0, 0, platform::TLockKind::kShared)) << c.name;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(platform::WriteProfileString(file_, "Options", c.name, "1")) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        ::close(held);
+        EXPECT_EQ(platform::ReadProfileString(file_, "Options", c.name), "1") << c.name;
+        EXPECT_EQ(lock_mode(), 0600u) << c.name;
+    }
+    EXPECT_EQ(Slurp(target), "not a lock");
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "QV.INI" || name == ".QV.INI~qvlock" || name == "elsewhere") << name;
     }
 }

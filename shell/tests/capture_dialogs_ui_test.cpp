@@ -20,6 +20,7 @@
 #include "shell/ui/capture_email_form.h"
 #include "shell/ui/capture_ftp_form.h"
 #include "shell/ui/capture_setup_form.h"
+#include "live/tests/mail_wire.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -278,6 +280,57 @@ TEST_F(CaptureForms, EmailWritesTheAttachmentPrivatelyAndSaysWhatTheSenderAnswer
     EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "ToAddressEditList", ""), "a@example.org,c@example.org");
     // The password box was ticked (a password was stored): it stays stored.
     EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "SMTPPassword", ""), "pw");
+}
+
+// "Email Chart..." from a sender named beyond ASCII, with a long subject
+// beyond ASCII typed in the dialog: on the wire every header is 7-bit, the
+// sender's and the subject's lines keep to 78 characters as encoded words
+// that read back as typed, and the envelope carries the bare address.
+TEST_F(CaptureForms, EmailChartHeadersAreFoldedAndEncodedAndTheEnvelopeBare) {
+    if (!TCaptureTestServer::HasModule("aiosmtpd")) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    const std::filesystem::path dir = base_ / "smtp";
+    std::filesystem::create_directories(dir);
+    TCaptureTestServer server(std::string(QV_SOURCE_DIR) + "/live/tests/smtp_test_server.py", {"--out", dir.string()},
+                              dir);
+    ASSERT_GT(server.Port(), 0);
+    TSmtpMailTransport smtp;
+    smtp.target.port = server.Port();
+    smtp.target.timeout_seconds = 20;
+    SetCaptureMailTransport(&smtp);
+    capture_dialogs_test::WriteIni(
+        "[FTP]\nSMTPServer=127.0.0.1\nSMTPUserName=trader\nSMTPPassword=s3cret\n"
+        "emailAddress=J\xC3\xBCrgen M\xC3\xBCller <me@example.org>\nToAddressEditList=desk@example.org\n");
+    std::string subject = "Gold/Silver ";
+    for (int i = 0; i < 400; ++i) subject += "\xC3\xA9";
+    TScriptedPrompt prompt;
+    WhenShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
+        ASSERT_TRUE(form);
+        auto* field = form->findChild<QLineEdit*>("SubjectEdit");
+        field->setFocus();
+        field->selectAll();
+        // Each character as a key whose text it is, as the keyboard gives
+        // letters beyond ASCII.
+        for (const QChar ch : QString::fromStdString(subject)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+        }
+        ASSERT_EQ(field->text().toStdString(), subject);
+        QTest::mouseClick(form->findChild<QPushButton*>("SendButton"), Qt::LeftButton);
+    });
+    main_->CommandAction(TCommandId::EmailChartAction)->trigger();
+    ASSERT_EQ(prompt.messages, std::vector<std::string>{"Your email has been sent."});
+
+    const std::string wire = ReadCaptureFile(dir / "message-1.data");
+    const std::string headers = mail_wire::HeaderBlock(wire);
+    for (const char ch : headers) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << headers;
+    EXPECT_LE(mail_wire::LongestLine(headers), 998u) << headers;
+    for (const char* name : {"From", "To", "Subject"})
+        EXPECT_LE(mail_wire::LongestLine(mail_wire::Raw(wire, name)), 78u) << headers;
+    EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(wire, "Subject")), subject) << headers;
+    EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(wire, "From")), "J\xC3\xBCrgen M\xC3\xBCller <me@example.org>")
+        << headers;
+    const std::string events = ReadCaptureFile(dir / "events.json");
+    EXPECT_NE(events.find("\"mail_from\": \"me@example.org\""), std::string::npos) << events;
 }
 
 TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {

@@ -171,10 +171,10 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     main.ScreenManager()->CloseWorkspace(false);
 }
 
-// Exit with a change of the quote list that quotes.qv refused: the program
-// stays open with the Quotes window and its list, as after a failed
-// workspace save, and ends once the file takes the list.
-TEST_F(LiveWindowsRoad, ExitWithAQuoteListItsFileRefusedKeepsTheProgramOpen) {
+// Exit with a change of the quote list that quotes.qv refused: the user is
+// told why and asked whether to leave without it. No keeps the program open
+// with the Quotes window and its list; Yes ends it, the file as it was.
+TEST_F(LiveWindowsRoad, ExitWithAQuoteListItsFileRefusedAsksWhetherToLeaveWithoutIt) {
     WriteMainIniInteger("Livedata", "DataFeed", kDataFeedIB);
     TScriptedPrompt prompt;
     TQuovaneMainForm main;
@@ -198,21 +198,30 @@ TEST_F(LiveWindowsRoad, ExitWithAQuoteListItsFileRefusedKeepsTheProgramOpen) {
     add("NQ");
     ASSERT_EQ(prompt.messages.size(), 1u);
 
+    const auto saved = [&] {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = saved();
+
+    prompt.Answer(kMrNo);
     main.close();
-    EXPECT_TRUE(main.isVisible()) << "the program ended with the list unwritten";
+    EXPECT_TRUE(main.isVisible()) << "the program ended though the user chose to stay";
     ASSERT_EQ(FindWindow<TQuoteListForm>(main), quotes);
     EXPECT_EQ(ProgramQuoteList()->Count(), 2);
-    ASSERT_EQ(prompt.messages.size(), 2u);
-    EXPECT_EQ(prompt.messages[1].rfind("Unable to save the quote list \"" + path.string() + "\": The file is read-only", 0),
-              0u)
-        << prompt.messages[1];
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    const std::string& asked = prompt.questions[0].text;
+    EXPECT_EQ(asked.rfind("Unable to save the quote list \"" + path.string() + "\": The file is read-only", 0), 0u)
+        << asked;
+    EXPECT_TRUE(asked.ends_with("Do you want to close without saving?")) << asked;
 
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    prompt.Answer(kMrYes);
     main.close();
-    EXPECT_FALSE(main.isVisible());
-    std::ifstream in(path);
-    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(saved.find("\"NQ\""), std::string::npos) << saved;
+    EXPECT_FALSE(main.isVisible()) << "the user chose to leave";
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(saved().find("\"NQ\""), std::string::npos);
 }
 
 // A formula of My Alerts whose clauses cannot be read (a price clause written

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QFontComboBox>
 #include <QSpinBox>
@@ -36,6 +37,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -380,6 +385,42 @@ TEST_F(MainForm, OptionSwitchesAndWhatAStartReadsBack) {
     EXPECT_FALSE(main.CommandAction(I::ShowTimer1)->isChecked());
     EXPECT_FALSE(main.ShortcutComputations());
     EXPECT_FALSE(main.CommandAction(I::ShortcutComputationsAction)->isChecked());
+}
+
+// QV.INI holding the mail password but left open to others by an older
+// build, and its lock file open to others with a lock held on it as another
+// local user could: "Show Auto-timer" writes its switch at once, the file
+// becomes its owner's alone, and so does the lock file.
+TEST_F(MainForm, ASwitchWrittenBesideAPasswordMakesTheSettingsOwnerOnly) {
+    const std::filesystem::path ini = GetMainIniPath();
+    std::ofstream(ini) << "[FTP]\nSMTPPassword=s3cret\n";
+    ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+    const std::filesystem::path lock = ini.parent_path() / ("." + ini.filename().string() + "~qvlock");
+    std::ofstream(lock) << "";
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &range), 0);
+
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.HandleAppIdle();
+    QElapsedTimer took;
+    took.start();
+    main.CommandAction(I::ShowTimer1)->trigger();
+    EXPECT_LT(took.elapsed(), 2000);
+    ::close(held);
+    EXPECT_EQ(ReadIniString(GetMainIniName(), "options", "TimerVisible", ""), "0");
+    EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "SMTPPassword", ""), "s3cret");
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages[0];
+    for (const std::filesystem::path& p : {ini, lock}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << p;
+    }
 }
 
 TEST_F(MainForm, ScanWindowsAreMadeOnceAndKept) {

@@ -24,6 +24,9 @@
 #include "shell/base/startup_forms.h"
 #include "shell/command_ids.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/folders.h"
+#include "core/ui/desktop_open.h"
+#include "core/ui/help.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/roll_bar.h"
@@ -41,6 +44,12 @@
 #include <clocale>
 #include <memory>
 #include <set>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace scan_windows_ui_test {
 
@@ -139,6 +148,61 @@ TEST_F(ScanWindowsUi, RocScanListsTheDailyChartsOfThePortfolio) {
     form->close();
     EXPECT_EQ(ReadMainIniInteger("ROCScan", "Portfolio", -1), charts_->demo);
     EXPECT_EQ(ReadMainIniInteger("ROCScan", "MonthlyLowerPct", -1), 20);
+}
+
+// The desktop's opener that takes six seconds to answer that no program
+// opens the file (a stand-in on PATH): "Paste to Excel" and "Help Topics"
+// return at once, the windows go on answering meanwhile, and each failure is
+// told when the answer comes, with the file and the reason.
+TEST_F(ScanWindowsUi, ASlowOpenerHoldsNothingUpAndItsAnswerIsTold) {
+    const std::filesystem::path bin = base_ / "opener";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nsleep 6\nexit 3\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* was = std::getenv("PATH");
+    struct TRestore {
+        std::string path;
+        TDesktopOpener opener;
+        ~TRestore() {
+            ::setenv("PATH", path.c_str(), 1);
+            SetDesktopOpener(std::move(opener));
+        }
+    } restore{was ? was : "", SetDesktopOpener(nullptr)};
+    ::setenv("PATH", (bin.string() + ":" + restore.path).c_str(), 1);
+    std::filesystem::create_directories(std::filesystem::path(HelpFilePath()).parent_path());
+    std::ofstream(HelpFilePath()) << "topics";
+    TScriptedPrompt prompt;
+
+    auto* form = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator);
+    ASSERT_TRUE(form);
+    ChoosePortfolio(form, "PortfolioGrid", charts_->demo);
+    form->findChild<QCheckBox*>("Daily")->setChecked(true);
+    Press(form, "ScanButton");
+    ASSERT_GT(form->Grid().RowCount(), 1);
+    QElapsedTimer took;
+    took.start();
+    Press(form, "PasteButton");
+    main_->CommandAction(I::HelpTopics1)->trigger();
+    EXPECT_LT(took.elapsed(), 2000) << "the windows waited for the opener";
+
+    // Meanwhile the windows answer: a timer of the event loop fires, and a
+    // click of the scan window acts, before the opener has said anything.
+    bool ticked = false;
+    QTimer::singleShot(200, [&] { ticked = true; });
+    EXPECT_TRUE(WaitFor([&] { return ticked; }, 1500));
+    auto* daily = form->findChild<QCheckBox*>("Daily");
+    QTest::mouseClick(daily, Qt::LeftButton, {}, QPoint(2, daily->height() / 2));
+    EXPECT_FALSE(daily->isChecked());
+    EXPECT_TRUE(prompt.messages.empty());
+
+    ASSERT_TRUE(WaitFor([&] { return prompt.messages.size() == 2; }, 15000)) << prompt.messages.size();
+    const std::string workbook = (std::filesystem::path(GetExportFolder()) / "RocAndQVOscScan.xlsx").string();
+    std::string paste_told, help_told;
+    for (const std::string& m : prompt.messages) (m.find("workbook") != std::string::npos ? paste_told : help_told) = m;
+    EXPECT_EQ(paste_told, "The workbook is saved as \"" + workbook +
+                              "\"; it could not be opened: no program for it is installed.");
+    EXPECT_EQ(help_told, "No viewer could be started for the help file \"" + HelpFilePath() +
+                             "\": no program for it is installed.");
 }
 
 TEST_F(ScanWindowsUi, DualTimeFrameScanRowsAndTheirClick) {

@@ -33,6 +33,8 @@ protected:
             QTest::mouseClick(box->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         });
         OpenGettingStarted();
+        // The desktop's answer may come after the item returns.
+        WaitFor([&] { return !shown.isEmpty(); });
         return shown;
     }
 
@@ -99,7 +101,8 @@ TEST_F(Help, ABrowserThatDoesNotStartShowsTheErrorCode) {
 
 // The desktop's own opener starts whether or not any program takes the file:
 // its answer (the exit code of a shell stand-in on PATH, as the real one
-// answers) is what tells the user, for the help file and for a web page.
+// answers) is what tells the user, for the help file and for a web page,
+// when it comes.
 TEST_F(Help, AnOpenerThatStartsButFindsNoProgramIsToldWithItsReason) {
     SetDesktopOpener(nullptr);  // the real way, through the opener on PATH
     const std::filesystem::path bin = root_ / "opener";
@@ -120,7 +123,8 @@ TEST_F(Help, AnOpenerThatStartsButFindsNoProgramIsToldWithItsReason) {
     std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
 
     answer(3);
-    EXPECT_FALSE(ShowHelp(100));
+    EXPECT_TRUE(ShowHelp(100)) << "handed to the opener";
+    ASSERT_TRUE(WaitFor([&] { return !prompt_.messages.empty(); }));
     ASSERT_EQ(prompt_.messages.size(), 1u);
     EXPECT_NE(prompt_.messages[0].find("No viewer could be started"), std::string::npos) << prompt_.messages[0];
     EXPECT_NE(prompt_.messages[0].find("no program for it is installed"), std::string::npos) << prompt_.messages[0];
@@ -131,6 +135,7 @@ TEST_F(Help, AnOpenerThatStartsButFindsNoProgramIsToldWithItsReason) {
 
     answer(0);
     EXPECT_TRUE(ShowHelp(100));
+    QTest::qWait(500);  // the stand-in answers at once
     EXPECT_EQ(prompt_.messages.size(), 1u) << "a program took the file: nothing to tell";
 }
 

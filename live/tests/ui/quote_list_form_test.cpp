@@ -285,11 +285,12 @@ TEST_F(QuoteFormTest, AFullLayoutLeavesNoRoomAndALoadAsksToConnectOnce) {
 }
 
 // A quotes.qv the system refuses: every change says so with the system's
-// reason and the list stays in the window; closing the window is refused
-// while the change is unwritten; with the fault gone the close writes the
-// whole list. Made as root would meet them: a file its owner made read-only,
-// a folder in the file's place.
-TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptAndTheWindowStaysOpen) {
+// reason and the list stays in the window; closing the window while the
+// change is unwritten says why and asks whether to close without it: No
+// keeps the window with its list, and with the fault gone the close writes
+// the whole list; Yes closes, the file as it was. Made as root would meet
+// them: a file its owner made read-only, a folder in the file's place.
+TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptOrLeftAsTheUserChooses) {
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
@@ -326,11 +327,17 @@ TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptAndTheWindowStaysOpen) {
         EXPECT_EQ(ProgramQuoteList()->Count(), 2) << c.name;
         EXPECT_EQ(Cell(w, 1, 0), "NQ") << c.name;
 
-        // Closing cannot write it: the window stays, with its list.
+        // Closing cannot write it: asked, No keeps the window with its list.
+        prompt.Answer(kMrNo);
         w->close();
         QApplication::processEvents();
         EXPECT_FALSE(w->IsClosed()) << c.name;
-        EXPECT_EQ(prompt.messages.size(), 2u) << c.name;
+        ASSERT_EQ(prompt.questions.size(), 1u) << c.name;
+        const std::string& asked = prompt.questions[0].text;
+        EXPECT_EQ(asked.rfind("Unable to save the quote list \"" + path.string() + "\": " + c.why, 0), 0u) << asked;
+        EXPECT_TRUE(asked.ends_with("Do you want to close without saving?")) << asked;
+        EXPECT_EQ(prompt.questions[0].buttons, kBtnYes | kBtnNo) << c.name;
+        EXPECT_EQ(prompt.messages.size(), 1u) << c.name;
         EXPECT_EQ(ProgramQuoteList()->Count(), 2) << c.name;
 
         c.remove_fault(path);
@@ -340,7 +347,25 @@ TEST_F(QuoteFormTest, AListItsFileRefusesIsKeptAndTheWindowStaysOpen) {
         const std::string saved = QuoteFormRead(path.string());
         EXPECT_NE(saved.find("\"ES\""), std::string::npos) << c.name << ": " << saved;
         EXPECT_NE(saved.find("\"NQ\""), std::string::npos) << c.name << ": " << saved;
-        EXPECT_EQ(prompt.messages.size(), 2u) << c.name;
+        EXPECT_EQ(prompt.messages.size(), 1u) << c.name;
+        EXPECT_EQ(prompt.questions.size(), 1u) << c.name;
+
+        // Refused again, Yes leaves without the newest symbol.
+        w = Open();
+        c.make_fault(path);
+        TypeSymbolWhenAsked("YM");
+        RightClickCell(w, 5, 0);
+        w->AddSymbolAction->trigger();
+        ASSERT_EQ(prompt.messages.size(), 2u) << c.name;
+        prompt.Answer(kMrYes);
+        w->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->IsClosed()) << c.name;
+        EXPECT_EQ(prompt.questions.size(), 2u) << c.name;
+        c.remove_fault(path);
+        if (fs::exists(path)) {
+            EXPECT_EQ(QuoteFormRead(path.string()), saved) << c.name;
+        }
         fs::remove(path);
     }
 }
