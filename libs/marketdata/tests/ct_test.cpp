@@ -203,10 +203,18 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     Bytes master = Master({{1, 9, "WIDE", 'D', "W", 12}, {1, 0, "ZERO", 'D', "Z", 0}});
     master[0] = 200;
     fixture::Write(dir.path() / "MASTER", master);
-    // Nine fields in 12-byte records: columns past the record read as 0; 56 bytes hold 3 records.
-    const auto wide = fixture::ReadItem("CT", dir.str(), "W" + std::string(15, ' ') + "D");
-    EXPECT_EQ(wide.result, 3);
-    EXPECT_EQ(wide.bars.size(), 3u);
+    // Nine fields in 12-byte records: 56 bytes hold 3 records, but nine fields
+    // have no default columns, so no record has a date: the file is damaged
+    // at its first record and gives no bar.
+    const std::string wide_key = "W" + std::string(15, ' ') + "D";
+    MktFileInfo info{};
+    ASSERT_EQ(MktFileOpen("CT", dir.str().c_str(), wide_key.c_str(), &info), 3);
+    MktBarRec bar{};
+    EXPECT_EQ(MktReadBar(&bar), 0);
+    uint8_t is_line = 1;
+    EXPECT_EQ(MktDamagedPlace(&is_line), 1);
+    EXPECT_EQ(is_line, 0);
+    MktFileClose();
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "Z" + std::string(15, ' ') + "D").result, MKT_ERR_BAD_TYPE);
 }
 
