@@ -170,6 +170,9 @@ TEST_F(KxdbReader, ASecurityLockedByAWriterIsNotRead) {
     char unopened[300];
     EXPECT_GT(MktUnopenedFile(unopened, sizeof unopened), 0);
     EXPECT_STREQ(unopened, data_file) << "the refused security's data file is named";
+    char told[300] = "";
+    EXPECT_GT(MktOpenFailureText(told, sizeof told), 0);
+    EXPECT_STREQ(told, "The security is locked by another user. Held by test. Program: Writer.");
     KXDB1_Shutdown();
 }
 
@@ -207,6 +210,8 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     const auto item = fixture::ReadItem("KXDB", folder, "IBM D");
     char unopened[300] = "";
     const int32_t length = MktUnopenedFile(unopened, sizeof unopened);
+    char told[300] = "";
+    MktOpenFailureText(told, sizeof told);
     ::close(done[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -214,6 +219,8 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     EXPECT_EQ(item.result, MKT_ERR_OPEN);
     EXPECT_GT(length, 0);
     EXPECT_EQ(std::string(unopened), data_file);
+    // The user is told who holds it, not that the file may be missing.
+    EXPECT_STREQ(told, "The security is locked by another user. Held by child. Program: Writer.");
 }
 
 }  // namespace
