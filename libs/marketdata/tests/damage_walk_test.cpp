@@ -1,0 +1,269 @@
+// The damage walk: every vendor layout the library reads, taken from the
+// sound folders of the fuzz targets' seeds, damaged one field or one cut at a
+// time. Each header, count, width, field-count and offset field is set in turn
+// to 0, 1, its largest value, a negative one and one past the file, and every
+// file is cut at each record boundary and in the middle of a record. Whatever
+// the damage, an open ends in bars, a refusal, or the bars up to the damage:
+// never a crash or a sanitizer report, never a bar whose date is no date or
+// falls before the bar ahead of it, and never a changed byte in the folder.
+#include "common/bar_dates.h"
+#include "fuzz/fuzz_files.h"
+#include "libs/marketdata/quotelink4.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One file of a layout, in the order its seeds hold the files.
+struct FileShape {
+    const char* name;  // relative to the folder
+    size_t header;     // bytes before the first record
+    size_t record;     // bytes a record; 0 for a text file, cut at its lines
+};
+
+// A field of a file: its place and width in bytes, little-endian.
+struct Field {
+    size_t file;  // index into the layout's files
+    size_t offset;
+    size_t width;
+};
+
+struct Layout {
+    const char* corpus;  // the fuzz target's seed folder
+    std::vector<FileShape> files;
+    std::vector<const char*> types;  // data-type codes that read the folder
+    const char* data_folder;         // where the items lie, under the folder
+    std::vector<const char*> names;  // items opened besides those listed
+    std::vector<Field> fields;       // the counts, widths and offsets of the layout
+    std::vector<Field> zeroed = {};  // set to 0 before every case (a variant of the layout)
+};
+
+// The layouts. Header bytes that no field names are walked too (every pair of
+// bytes of a header), so a field the table leaves out is still damaged.
+const std::vector<Layout>& Layouts() {
+    static const std::vector<Layout> layouts = {
+        // MASTER: entry count; entry 1: file number, record width, field count. F1.DAT: record count.
+        {"ct",
+         {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
+         {"CT", "KX", "KXA"},
+         "",
+         {},
+         {{1, 0, 2}, {1, 53, 1}, {1, 56, 1}, {1, 57, 1}, {2, 2, 2}}},
+        // The same with the width byte 0: records are 4 bytes a field, however many.
+        {"ct",
+         {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
+         {"CT", "KXA"},
+         "",
+         {},
+         {{1, 57, 1}, {2, 2, 2}},
+         {{1, 56, 1}}},
+        // The price code, the first record's date.
+        {"tt", {{"X.TTD", 16, 16}}, {"TT"}, "", {"X.TTD"}, {{0, 0, 2}, {0, 16, 2}}},
+        // Record format, display format, first and last day.
+        {"aiq", {{"X.DTA", 512, 512}}, {"AIQ"}, "", {"X"}, {{0, 44, 1}, {0, 45, 1}, {0, 72, 2}, {0, 74, 2}}},
+        // Entry count; entry 1: record type, first and last date. The record file's first date.
+        {"dj",
+         {{"mapinfo.dat", 71, 71}, {"IBM0S0D", 0, 6}},
+         {"DJ"},
+         "",
+         {"IBM0S0D"},
+         {{0, 45, 2}, {0, 81, 1}, {0, 83, 2}, {0, 85, 2}, {1, 0, 2}}},
+        // Format number and field count of the index file.
+        {"tc", {{"basename", 0, 0}, {"A/AITEM.ndx", 48, 24}}, {"TC"}, "A", {"AITEM"}, {{1, 24, 2}, {1, 26, 1}}},
+        // The fraction file's count and record size; the data file's record size.
+        {"fs",
+         {{"fsfracs.fil", 8, 80}, {"ITEM.DVI", 0, 16}, {"ITEM.DAT", 32, 16}},
+         {"FS"},
+         "",
+         {"ITEM.DAT"},
+         {{0, 0, 4}, {0, 4, 4}, {2, 22, 1}}},
+        // The first record's date.
+        {"mt", {{"ccmaster.lst", 0, 0}, {"d/CLZ.pro", 0, 26}}, {"MT"}, "d", {"CLZ"}, {{1, 0, 2}}},
+        // The first record's date and time.
+        {"es", {{"hoursnew.dat", 0, 0}, {"d/ESH7.D", 0, 28}}, {"ES"}, "d", {"ESH7.D"}, {{1, 0, 4}, {1, 24, 4}}},
+        {"csi", {{"qmaster", 0, 64}, {"f001.dta", 0, 32}}, {"CSI"}, "", {"IBM   D"}, {}},
+        {"text",
+         {{"txtinfo.inf", 0, 0}, {"B.csv", 0, 0}, {"A.dat", 0, 0}},
+         {"TXT", "CQG", "QLK", "CSF", "CAN", "QVI"},
+         "",
+         {"A", "B", "A.dat"},
+         {}},
+    };
+    return layouts;
+}
+
+using Files = std::vector<std::string>;
+
+// The files of one seed, as the fuzz targets split their input.
+Files SplitSeed(const std::string& seed, size_t count) {
+    Files files;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = seed.size() - at;
+        if (i + 1 < count) {
+            length = 0;
+            if (seed.size() - at >= 2) {
+                length = static_cast<uint8_t>(seed[at]) | (static_cast<uint8_t>(seed[at + 1]) << 8);
+                at += 2;
+            }
+            length = std::min(length, seed.size() - at);
+        }
+        files.push_back(seed.substr(at, length));
+        at += length;
+    }
+    return files;
+}
+
+std::vector<std::string> Seeds(const char* corpus) {
+    std::vector<std::string> seeds;
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_MARKETDATA_CORPUS) / corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::sort(seeds.begin(), seeds.end());
+    return seeds;
+}
+
+void Put(std::string& bytes, size_t offset, size_t width, uint64_t value) {
+    for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The values a field of `width` bytes is set to in turn, in a file of `size`.
+std::vector<uint64_t> EdgeValues(size_t width, size_t size) {
+    const uint64_t all = width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
+    const uint64_t top = uint64_t{1} << (8 * width - 1);
+    return {0, 1, all, top - 1, top, (static_cast<uint64_t>(size) + 1) & all};
+}
+
+std::vector<std::string>& Listed() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+uint8_t Collect(const char*, const char* item) {
+    if (Listed().size() < 8) Listed().push_back(item);
+    return 1;
+}
+
+// Lays the files in a fresh folder, opens every item of every type and checks
+// what comes out; the case's description names the failure.
+void Exercise(const fuzz::Folder& folder, const Layout& layout, const Files& files, const std::string& what) {
+    for (size_t i = 0; i < files.size(); ++i) folder.WriteFile(layout.files[i].name, files[i]);
+    const std::string data = folder.Path(layout.data_folder);
+    for (const char* type : layout.types) {
+        Listed().clear();
+        MktGetItemList(type, data.c_str(), Collect);
+        std::vector<std::string> names = Listed();
+        names.insert(names.end(), layout.names.begin(), layout.names.end());
+        for (const std::string& name : names) {
+            MktFileInfo info{};
+            const int32_t count = MktFileOpen(type, data.c_str(), name.c_str(), &info);
+            civil::TBarDateOrder order;
+            MktBarRec bar{};
+            for (int i = 0; count > 0 && i < 200000 && MktReadBar(&bar); ++i) {
+                ASSERT_TRUE(order.Accept(bar.DateTime))
+                    << what << ", " << type << " " << name << ": bar " << i + 1 << " dated " << bar.DateTime;
+            }
+            MktFileClose();
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        ASSERT_EQ(folder.ReadFile(layout.files[i].name), files[i]) << what << ": " << layout.files[i].name << " changed";
+    for (const FileShape& file : layout.files) folder.Remove(file.name);
+}
+
+// The places a file is cut: every record boundary and the middle of each
+// record (for text, every line end and the middle of each line), at most a
+// few dozen spread over the file.
+std::vector<size_t> Cuts(const FileShape& shape, const std::string& bytes) {
+    std::vector<size_t> cuts = {0};
+    if (shape.record == 0) {
+        size_t start = 0;
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            if (bytes[at] != '\n') continue;
+            cuts.push_back((start + at) / 2);
+            cuts.push_back(at + 1);
+            start = at + 1;
+        }
+    } else {
+        for (size_t at = 1; at < std::min(shape.header, bytes.size()); at += std::max<size_t>(1, shape.header / 4))
+            cuts.push_back(at);
+        for (size_t at = shape.header; at < bytes.size(); at += shape.record) {
+            cuts.push_back(at);
+            cuts.push_back(at + shape.record / 2);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    while (cuts.size() > 48) {
+        std::vector<size_t> half;
+        for (size_t i = 0; i < cuts.size(); i += 2) half.push_back(cuts[i]);
+        cuts = half;
+    }
+    cuts.erase(std::remove_if(cuts.begin(), cuts.end(), [&](size_t c) { return c >= bytes.size(); }), cuts.end());
+    return cuts;
+}
+
+class DamageWalk : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
+    const Layout& layout = Layouts()[GetParam()];
+    fuzz::Folder folder((std::string("walk_") + layout.corpus).c_str());
+    const std::vector<std::string> seeds = Seeds(layout.corpus);
+    ASSERT_FALSE(seeds.empty()) << layout.corpus;
+    for (size_t s = 0; s < seeds.size(); ++s) {
+        Files sound = SplitSeed(seeds[s], layout.files.size());
+        for (const Field& z : layout.zeroed) Put(sound[z.file], z.offset, z.width, 0);
+        const std::string seed = std::string(layout.corpus) + " seed " + std::to_string(s);
+        Exercise(folder, layout, sound, seed + " as it is");
+        if (HasFatalFailure()) return;
+
+        // The named fields, then every pair of bytes of each binary header.
+        std::vector<Field> fields = layout.fields;
+        for (size_t f = 0; f < layout.files.size(); ++f) {
+            const FileShape& shape = layout.files[f];
+            if (shape.record == 0) continue;
+            const size_t span = std::min<size_t>(std::max(shape.header, shape.record), 80);
+            for (size_t at = 0; at + 2 <= std::min(span, sound[f].size()); at += 2) fields.push_back({f, at, 2});
+        }
+        for (const Field& field : fields) {
+            if (field.offset + field.width > sound[field.file].size()) continue;
+            for (uint64_t value : EdgeValues(field.width, sound[field.file].size())) {
+                Files damaged = sound;
+                Put(damaged[field.file], field.offset, field.width, value);
+                Exercise(folder, layout, damaged,
+                         seed + ", " + layout.files[field.file].name + " at " + std::to_string(field.offset) +
+                             " (" + std::to_string(field.width) + " bytes) set to " + std::to_string(value));
+                if (HasFatalFailure()) return;
+            }
+        }
+        for (size_t f = 0; f < layout.files.size(); ++f) {
+            for (size_t cut : Cuts(layout.files[f], sound[f])) {
+                Files damaged = sound;
+                damaged[f].resize(cut);
+                Exercise(folder, layout, damaged,
+                         seed + ", " + layout.files[f].name + " cut at " + std::to_string(cut));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::Range<size_t>(0, Layouts().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(Layouts()[info.param].corpus) + std::to_string(info.param);
+                         });
+
+}  // namespace
