@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@ struct FileShape {
     const char* name;  // relative to the folder
     size_t header;     // bytes before the first record
     size_t record;     // bytes a record; 0 for a text file, cut at its lines
+    bool optional = false;  // a file of no bytes is left out of the folder
 };
 
 // A field of a file: its place and width in bytes, little-endian.
@@ -40,13 +43,14 @@ struct Field {
 };
 
 struct Layout {
-    const char* corpus;  // the fuzz target's seed folder
+    const char* corpus;  // the fuzz target's seed folder, under the source tree
     std::vector<FileShape> files;
     std::vector<const char*> types;  // data-type codes that read the folder
     const char* data_folder;         // where the items lie, under the folder
     std::vector<const char*> names;  // items opened besides those listed
     std::vector<Field> fields;       // the counts, widths and offsets of the layout
     std::vector<Field> zeroed = {};  // set to 0 before every case (a variant of the layout)
+    bool every_header_pair = true;   // also every pair of header bytes the fields leave out
 };
 
 // The layouts. Header bytes that no field names are walked too (every pair of
@@ -54,14 +58,14 @@ struct Layout {
 const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {
         // MASTER: entry count; entry 1: file number, record width, field count. F1.DAT: record count.
-        {"ct",
+        {"libs/marketdata/fuzz/corpus/ct",
          {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
          {"CT", "KX", "KXA"},
          "",
          {},
          {{1, 0, 2}, {1, 53, 1}, {1, 56, 1}, {1, 57, 1}, {2, 2, 2}}},
         // The same with the width byte 0: records are 4 bytes a field, however many.
-        {"ct",
+        {"libs/marketdata/fuzz/corpus/ct",
          {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
          {"CT", "KXA"},
          "",
@@ -69,36 +73,55 @@ const std::vector<Layout>& Layouts() {
          {{1, 57, 1}, {2, 2, 2}},
          {{1, 56, 1}}},
         // The price code, the first record's date.
-        {"tt", {{"X.TTD", 16, 16}}, {"TT"}, "", {"X.TTD"}, {{0, 0, 2}, {0, 16, 2}}},
+        {"libs/marketdata/fuzz/corpus/tt", {{"X.TTD", 16, 16}}, {"TT"}, "", {"X.TTD"}, {{0, 0, 2}, {0, 16, 2}}},
         // Record format, display format, first and last day.
-        {"aiq", {{"X.DTA", 512, 512}}, {"AIQ"}, "", {"X"}, {{0, 44, 1}, {0, 45, 1}, {0, 72, 2}, {0, 74, 2}}},
+        {"libs/marketdata/fuzz/corpus/aiq", {{"X.DTA", 512, 512}}, {"AIQ"}, "", {"X"}, {{0, 44, 1}, {0, 45, 1}, {0, 72, 2}, {0, 74, 2}}},
         // Entry count; entry 1: record type, first and last date. The record file's first date.
-        {"dj",
+        {"libs/marketdata/fuzz/corpus/dj",
          {{"mapinfo.dat", 71, 71}, {"IBM0S0D", 0, 6}},
          {"DJ"},
          "",
          {"IBM0S0D"},
          {{0, 45, 2}, {0, 81, 1}, {0, 83, 2}, {0, 85, 2}, {1, 0, 2}}},
         // Format number and field count of the index file.
-        {"tc", {{"basename", 0, 0}, {"A/AITEM.ndx", 48, 24}}, {"TC"}, "A", {"AITEM"}, {{1, 24, 2}, {1, 26, 1}}},
-        // The fraction file's count and record size; the data file's record size.
-        {"fs",
-         {{"fsfracs.fil", 8, 80}, {"ITEM.DVI", 0, 16}, {"ITEM.DAT", 32, 16}},
+        {"libs/marketdata/fuzz/corpus/tc", {{"basename", 0, 0}, {"A/AITEM.ndx", 48, 28}}, {"TC"}, "A", {"AITEM"}, {{1, 24, 2}, {1, 26, 1}}},
+        // The fraction file's count and record size; the companion's and the
+        // data file's data start and record size; the first record's date.
+        {"libs/marketdata/fuzz/corpus/fs",
+         {{"fsfracs.fil", 8, 80}, {"ITEM.DVI", 164, 16}, {"ITEM.DAT", 164, 16}},
          {"FS"},
          "",
          {"ITEM.DAT"},
-         {{0, 0, 4}, {0, 4, 4}, {2, 22, 1}}},
+         {{0, 0, 4}, {0, 4, 4}, {1, 4, 4}, {1, 22, 1}, {2, 4, 4}, {2, 22, 1}, {2, 164, 4}}},
         // The first record's date.
-        {"mt", {{"ccmaster.lst", 0, 0}, {"d/CLZ.pro", 0, 26}}, {"MT"}, "d", {"CLZ"}, {{1, 0, 2}}},
+        {"libs/marketdata/fuzz/corpus/mt", {{"ccmaster.lst", 0, 0}, {"d/CLZ.pro", 0, 26}}, {"MT"}, "d", {"CLZ"}, {{1, 0, 2}}},
         // The first record's date and time.
-        {"es", {{"hoursnew.dat", 0, 0}, {"d/ESH7.D", 0, 28}}, {"ES"}, "d", {"ESH7.D"}, {{1, 0, 4}, {1, 24, 4}}},
-        {"csi", {{"qmaster", 0, 64}, {"f001.dta", 0, 32}}, {"CSI"}, "", {"IBM   D"}, {}},
-        {"text",
+        {"libs/marketdata/fuzz/corpus/es", {{"hoursnew.dat", 0, 0}, {"d/ESH7.D", 0, 28}}, {"ES"}, "d", {"ESH7.D"}, {{1, 0, 4}, {1, 24, 4}}},
+        {"libs/marketdata/fuzz/corpus/csi", {{"qmaster", 0, 64}, {"f001.dta", 0, 32}}, {"CSI"}, "", {"IBM   D"}, {}},
+        {"libs/marketdata/fuzz/corpus/text",
          {{"txtinfo.inf", 0, 0}, {"B.csv", 0, 0}, {"A.dat", 0, 0}},
          {"TXT", "CQG", "QLK", "CSF", "CAN", "QVI"},
          "",
          {"A", "B", "A.dat"},
          {}},
+        // A tick file: format level, the index of its year (8 for 1998),
+        // first and last date, price scale; its days lie at the offsets the
+        // index gives, so it is cut every 16 bytes.
+        {"libs/tickfile/fuzz/corpus",
+         {{"SP_98H.XT", 146, 16}},
+         {"XT"},
+         "",
+         {"SP_98H"},
+         {{0, 49, 1}, {0, 82, 4}, {0, 90, 4}, {0, 94, 4}, {0, 138, 2}}},
+        // Two contracts, their contract table and roll file.
+        {"libs/tickfile/fuzz/folder_corpus",
+         {{"db/COMCONS.XTC", 0, 0}, {"rolls/SP-9957.ROL", 0, 0}, {"SP_98H.XT", 146, 16}, {"SP_98M.XT", 146, 16}},
+         {"XT"},
+         "",
+         {"SP_98H", "SP_98M"},
+         {{2, 82, 4}, {2, 90, 4}, {2, 94, 4}, {3, 82, 4}},
+         {},
+         false},  // the tick file's header bytes are walked above
     };
     return layouts;
 }
@@ -127,7 +150,7 @@ Files SplitSeed(const std::string& seed, size_t count) {
 
 std::vector<std::string> Seeds(const char* corpus) {
     std::vector<std::string> seeds;
-    for (const auto& entry : fs::directory_iterator(fs::path(QV_MARKETDATA_CORPUS) / corpus)) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);
         seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -160,7 +183,9 @@ uint8_t Collect(const char*, const char* item) {
 // Lays the files in a fresh folder, opens every item of every type and checks
 // what comes out; the case's description names the failure.
 void Exercise(const fuzz::Folder& folder, const Layout& layout, const Files& files, const std::string& what) {
-    for (size_t i = 0; i < files.size(); ++i) folder.WriteFile(layout.files[i].name, files[i]);
+    if (std::getenv("QV_WALK_TRACE")) std::fprintf(stderr, "%s\n", what.c_str());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!(layout.files[i].optional && files[i].empty())) folder.WriteFile(layout.files[i].name, files[i]);
     const std::string data = folder.Path(layout.data_folder);
     for (const char* type : layout.types) {
         Listed().clear();
@@ -181,7 +206,9 @@ void Exercise(const fuzz::Folder& folder, const Layout& layout, const Files& fil
     }
     for (size_t i = 0; i < files.size(); ++i)
         ASSERT_EQ(folder.ReadFile(layout.files[i].name), files[i]) << what << ": " << layout.files[i].name << " changed";
-    for (const FileShape& file : layout.files) folder.Remove(file.name);
+    // The next case starts from an empty folder: no working file a library
+    // made for this one stays.
+    for (const auto& entry : fs::directory_iterator(folder.Root())) folder.Remove(entry.path().filename().string());
 }
 
 // The places a file is cut: every record boundary and the middle of each
@@ -216,14 +243,28 @@ std::vector<size_t> Cuts(const FileShape& shape, const std::string& bytes) {
     return cuts;
 }
 
-class DamageWalk : public ::testing::TestWithParam<size_t> {};
+// One case of the walk: a layout and one of its seeds.
+struct WalkCase {
+    size_t layout;
+    size_t seed;
+};
+
+std::vector<WalkCase> WalkCases() {
+    std::vector<WalkCase> cases;
+    for (size_t l = 0; l < Layouts().size(); ++l)
+        for (size_t s = 0; s < std::max<size_t>(1, Seeds(Layouts()[l].corpus).size()); ++s) cases.push_back({l, s});
+    return cases;
+}
+
+class DamageWalk : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
-    const Layout& layout = Layouts()[GetParam()];
-    fuzz::Folder folder((std::string("walk_") + layout.corpus).c_str());
+    const Layout& layout = Layouts()[GetParam().layout];
+    fuzz::Folder folder(("walk" + std::to_string(GetParam().layout)).c_str());
     const std::vector<std::string> seeds = Seeds(layout.corpus);
-    ASSERT_FALSE(seeds.empty()) << layout.corpus;
-    for (size_t s = 0; s < seeds.size(); ++s) {
+    ASSERT_LT(GetParam().seed, seeds.size()) << layout.corpus;
+    {
+        const size_t s = GetParam().seed;
         Files sound = SplitSeed(seeds[s], layout.files.size());
         for (const Field& z : layout.zeroed) Put(sound[z.file], z.offset, z.width, 0);
         const std::string seed = std::string(layout.corpus) + " seed " + std::to_string(s);
@@ -232,10 +273,10 @@ TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
 
         // The named fields, then every pair of bytes of each binary header.
         std::vector<Field> fields = layout.fields;
-        for (size_t f = 0; f < layout.files.size(); ++f) {
+        for (size_t f = 0; f < layout.files.size() && layout.every_header_pair; ++f) {
             const FileShape& shape = layout.files[f];
             if (shape.record == 0) continue;
-            const size_t span = std::min<size_t>(std::max(shape.header, shape.record), 80);
+            const size_t span = std::min<size_t>(std::max(shape.header, shape.record), 160);
             for (size_t at = 0; at + 2 <= std::min(span, sound[f].size()); at += 2) fields.push_back({f, at, 2});
         }
         for (const Field& field : fields) {
@@ -261,9 +302,19 @@ TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::Range<size_t>(0, Layouts().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return std::string(Layouts()[info.param].corpus) + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::ValuesIn(WalkCases()),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                             // "libs/tickfile/fuzz/folder_corpus" reads "tickfile_folder_12".
+                             std::string name;
+                             for (const auto& part : fs::path(Layouts()[info.param.layout].corpus)) {
+                                 std::string word = part.string();
+                                 if (word == "libs" || word == "fuzz" || word == "corpus") continue;
+                                 if (const size_t cut = word.find("_corpus"); cut != std::string::npos)
+                                     word.resize(cut);
+                                 name += word + "_";
+                             }
+                             return name + std::to_string(info.param.layout) + "_seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 }  // namespace
