@@ -44,6 +44,7 @@ struct Field {
 
 struct Layout {
     const char* corpus;  // the fuzz target's seed folder, under the source tree
+    std::vector<const char*> seeds;  // its sound seeds the walk starts from
     std::vector<FileShape> files;
     std::vector<const char*> types;  // data-type codes that read the folder
     const char* data_folder;         // where the items lie, under the folder
@@ -59,6 +60,7 @@ const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {
         // MASTER: entry count; entry 1: file number, record width, field count. F1.DAT: record count.
         {"libs/marketdata/fuzz/corpus/ct",
+         {"seven_fields"},
          {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
          {"CT", "KX", "KXA"},
          "",
@@ -66,6 +68,7 @@ const std::vector<Layout>& Layouts() {
          {{1, 0, 2}, {1, 53, 1}, {1, 56, 1}, {1, 57, 1}, {2, 2, 2}}},
         // The same with the width byte 0: records are 4 bytes a field, however many.
         {"libs/marketdata/fuzz/corpus/ct",
+         {"seven_fields"},
          {{"F1.DOP", 0, 0}, {"MASTER", 53, 53}, {"F1.DAT", 28, 28}},
          {"CT", "KXA"},
          "",
@@ -73,32 +76,35 @@ const std::vector<Layout>& Layouts() {
          {{1, 57, 1}, {2, 2, 2}},
          {{1, 56, 1}}},
         // The price code, the first record's date.
-        {"libs/marketdata/fuzz/corpus/tt", {{"X.TTD", 16, 16}}, {"TT"}, "", {"X.TTD"}, {{0, 0, 2}, {0, 16, 2}}},
+        {"libs/marketdata/fuzz/corpus/tt", {"eighths"}, {{"X.TTD", 16, 16}}, {"TT"}, "", {"X.TTD"}, {{0, 0, 2}, {0, 16, 2}}},
         // Record format, display format, first and last day.
-        {"libs/marketdata/fuzz/corpus/aiq", {{"X.DTA", 512, 512}}, {"AIQ"}, "", {"X"}, {{0, 44, 1}, {0, 45, 1}, {0, 72, 2}, {0, 74, 2}}},
+        {"libs/marketdata/fuzz/corpus/aiq", {"format_d"}, {{"X.DTA", 512, 512}}, {"AIQ"}, "", {"X"}, {{0, 44, 1}, {0, 45, 1}, {0, 72, 2}, {0, 74, 2}}},
         // Entry count; entry 1: record type, first and last date. The record file's first date.
         {"libs/marketdata/fuzz/corpus/dj",
+         {"one_item"},
          {{"mapinfo.dat", 71, 71}, {"IBM0S0D", 0, 6}},
          {"DJ"},
          "",
          {"IBM0S0D"},
          {{0, 45, 2}, {0, 81, 1}, {0, 83, 2}, {0, 85, 2}, {1, 0, 2}}},
         // Format number and field count of the index file.
-        {"libs/marketdata/fuzz/corpus/tc", {{"basename", 0, 0}, {"A/AITEM.ndx", 48, 28}}, {"TC"}, "A", {"AITEM"}, {{1, 24, 2}, {1, 26, 1}}},
+        {"libs/marketdata/fuzz/corpus/tc", {"seven_fields", "old_format"}, {{"basename", 0, 0}, {"A/AITEM.ndx", 48, 28}}, {"TC"}, "A", {"AITEM"}, {{1, 24, 2}, {1, 26, 1}}},
         // The fraction file's count and record size; the companion's and the
         // data file's data start and record size; the first record's date.
         {"libs/marketdata/fuzz/corpus/fs",
+         {"with_companion", "wide_no_companion"},
          {{"fsfracs.fil", 8, 80}, {"ITEM.DVI", 164, 16}, {"ITEM.DAT", 164, 16}},
          {"FS"},
          "",
          {"ITEM.DAT"},
          {{0, 0, 4}, {0, 4, 4}, {1, 4, 4}, {1, 22, 1}, {2, 4, 4}, {2, 22, 1}, {2, 164, 4}}},
         // The first record's date.
-        {"libs/marketdata/fuzz/corpus/mt", {{"ccmaster.lst", 0, 0}, {"d/CLZ.pro", 0, 26}}, {"MT"}, "d", {"CLZ"}, {{1, 0, 2}}},
+        {"libs/marketdata/fuzz/corpus/mt", {"contract_line"}, {{"ccmaster.lst", 0, 0}, {"d/CLZ.pro", 0, 26}}, {"MT"}, "d", {"CLZ"}, {{1, 0, 2}}},
         // The first record's date and time.
-        {"libs/marketdata/fuzz/corpus/es", {{"hoursnew.dat", 0, 0}, {"d/ESH7.D", 0, 28}}, {"ES"}, "d", {"ESH7.D"}, {{1, 0, 4}, {1, 24, 4}}},
-        {"libs/marketdata/fuzz/corpus/csi", {{"qmaster", 0, 64}, {"f001.dta", 0, 32}}, {"CSI"}, "", {"IBM   D"}, {}},
+        {"libs/marketdata/fuzz/corpus/es", {"fractions"}, {{"hoursnew.dat", 0, 0}, {"d/ESH7.D", 0, 28}}, {"ES"}, "d", {"ESH7.D"}, {{1, 0, 4}, {1, 24, 4}}},
+        {"libs/marketdata/fuzz/corpus/csi", {"folder"}, {{"qmaster", 0, 64}, {"f001.dta", 0, 32}}, {"CSI"}, "", {"IBM   D"}, {}},
         {"libs/marketdata/fuzz/corpus/text",
+         {"layout", "blanks"},
          {{"txtinfo.inf", 0, 0}, {"B.csv", 0, 0}, {"A.dat", 0, 0}},
          {"TXT", "CQG", "QLK", "CSF", "CAN", "QVI"},
          "",
@@ -108,6 +114,7 @@ const std::vector<Layout>& Layouts() {
         // first and last date, price scale; its days lie at the offsets the
         // index gives, so it is cut every 16 bytes.
         {"libs/tickfile/fuzz/corpus",
+         {"one_tick.xt", "two_sessions.xt", "wide_fields.xt"},
          {{"SP_98H.XT", 146, 16}},
          {"XT"},
          "",
@@ -115,6 +122,7 @@ const std::vector<Layout>& Layouts() {
          {{0, 49, 1}, {0, 82, 4}, {0, 90, 4}, {0, 94, 4}, {0, 138, 2}}},
         // Two contracts, their contract table and roll file.
         {"libs/tickfile/fuzz/folder_corpus",
+         {"two_contracts.bin"},
          {{"db/COMCONS.XTC", 0, 0}, {"rolls/SP-9957.ROL", 0, 0}, {"SP_98H.XT", 146, 16}, {"SP_98M.XT", 146, 16}},
          {"XT"},
          "",
@@ -148,14 +156,10 @@ Files SplitSeed(const std::string& seed, size_t count) {
     return files;
 }
 
-std::vector<std::string> Seeds(const char* corpus) {
-    std::vector<std::string> seeds;
-    for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::sort(seeds.begin(), seeds.end());
-    return seeds;
+// A seed's bytes; empty when it is missing.
+std::string SeedBytes(const Layout& layout, const char* seed) {
+    std::ifstream in(fs::path(QV_SOURCE_DIR) / layout.corpus / seed, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void Put(std::string& bytes, size_t offset, size_t width, uint64_t value) {
@@ -252,7 +256,7 @@ struct WalkCase {
 std::vector<WalkCase> WalkCases() {
     std::vector<WalkCase> cases;
     for (size_t l = 0; l < Layouts().size(); ++l)
-        for (size_t s = 0; s < std::max<size_t>(1, Seeds(Layouts()[l].corpus).size()); ++s) cases.push_back({l, s});
+        for (size_t s = 0; s < Layouts()[l].seeds.size(); ++s) cases.push_back({l, s});
     return cases;
 }
 
@@ -261,13 +265,13 @@ class DamageWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
     const Layout& layout = Layouts()[GetParam().layout];
     fuzz::Folder folder(("walk" + std::to_string(GetParam().layout)).c_str());
-    const std::vector<std::string> seeds = Seeds(layout.corpus);
-    ASSERT_LT(GetParam().seed, seeds.size()) << layout.corpus;
+    const char* const seed_name = layout.seeds[GetParam().seed];
+    const std::string bytes = SeedBytes(layout, seed_name);
+    ASSERT_FALSE(bytes.empty()) << layout.corpus << "/" << seed_name;
     {
-        const size_t s = GetParam().seed;
-        Files sound = SplitSeed(seeds[s], layout.files.size());
+        Files sound = SplitSeed(bytes, layout.files.size());
         for (const Field& z : layout.zeroed) Put(sound[z.file], z.offset, z.width, 0);
-        const std::string seed = std::string(layout.corpus) + " seed " + std::to_string(s);
+        const std::string seed = std::string(layout.corpus) + "/" + seed_name;
         Exercise(folder, layout, sound, seed + " as it is");
         if (HasFatalFailure()) return;
 
