@@ -136,26 +136,6 @@ const std::vector<Layout>& Layouts() {
 
 using Files = std::vector<std::string>;
 
-// The files of one seed, as the fuzz targets split their input.
-Files SplitSeed(const std::string& seed, size_t count) {
-    Files files;
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        size_t length = seed.size() - at;
-        if (i + 1 < count) {
-            length = 0;
-            if (seed.size() - at >= 2) {
-                length = static_cast<uint8_t>(seed[at]) | (static_cast<uint8_t>(seed[at + 1]) << 8);
-                at += 2;
-            }
-            length = std::min(length, seed.size() - at);
-        }
-        files.push_back(seed.substr(at, length));
-        at += length;
-    }
-    return files;
-}
-
 // A seed's bytes; empty when it is missing.
 std::string SeedBytes(const Layout& layout, const char* seed) {
     std::ifstream in(fs::path(QV_SOURCE_DIR) / layout.corpus / seed, std::ios::binary);
@@ -269,7 +249,8 @@ TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
     const std::string bytes = SeedBytes(layout, seed_name);
     ASSERT_FALSE(bytes.empty()) << layout.corpus << "/" << seed_name;
     {
-        Files sound = SplitSeed(bytes, layout.files.size());
+        Files sound =
+            fuzz::SplitInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), layout.files.size());
         for (const Field& z : layout.zeroed) Put(sound[z.file], z.offset, z.width, 0);
         const std::string seed = std::string(layout.corpus) + "/" + seed_name;
         Exercise(folder, layout, sound, seed + " as it is");
