@@ -23,16 +23,20 @@ public:
     // True when `serial` may follow the bars accepted so far; it is then the
     // last accepted one. False leaves the order as it was.
     bool Accept(double serial) noexcept {
-        if (!IsBarDate(serial) || (any_ && serial < last_)) return false;
+        if (!IsBarDate(serial) || (any_ && !any_order_ && serial < last_)) return false;
         last_ = serial;
         any_ = true;
         return true;
     }
     void Restart() noexcept { any_ = false; }
+    // Bars that keep the order they come in (the lines of a tick file): only
+    // a date that is no date is refused.
+    void TakeAnyOrder(bool any_order) noexcept { any_order_ = any_order; }
 
 private:
     double last_ = 0.0;
     bool any_ = false;
+    bool any_order_ = false;
 };
 
 }  // namespace civil

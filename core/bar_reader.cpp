@@ -187,7 +187,8 @@ int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, con
     }
     if (info.PriceType == -10) info.PriceType = 32;
     if (result < 0) info.Periodicity = 0;
-    if (info.Periodicity == 'T') info.Periodicity = 'I';
+    info.Ticks = info.Periodicity == 'T';
+    if (info.Ticks) info.Periodicity = 'I';
     return result;
 }
 
@@ -244,6 +245,7 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
     TMarketBar rec;
     TBar bar;
     civil::TBarDateOrder order;
+    order.TakeAnyOrder(info.Ticks);
     int32_t damaged_at = 0;  // the bar whose date ended the bars, when the source does not say
     int32_t good = 0;        // bars read before the end or the damage
     for (int32_t i = 1; i <= count; ++i) {

@@ -24,6 +24,7 @@ struct TMarketOpenInfo {
     int32_t PriceType = 0;
     int32_t BarCount = 0;
     int32_t Periodicity = 0;   // a character code
+    bool Ticks = false;        // the file's letter was "T": its bars keep the order they come in
 };
 
 struct TMarketBar {

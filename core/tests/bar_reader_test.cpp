@@ -200,6 +200,18 @@ TEST_F(BarReader, DamageEndsTheBarsAndIsTold) {
     EXPECT_EQ(source_.opens, source_.closes);
 }
 
+// A tick file's bars keep the order they come in: only a date that is no date
+// ends them.
+TEST_F(BarReader, TicksKeepTheOrderTheyComeIn) {
+    TMemoryFile f = FileOf(Weekdays(Day(2009, 1, 5), 4), 2, 'T');
+    f.bars[2].Date = f.bars[0].Date - 1;
+    source_.files["TICKS"] = f;
+    TBarList list;
+    EXPECT_EQ(Read(list, "TICKS", 100, 0, 0), 4);
+    source_.files["TICKS"].bars[3].Date = 0;
+    EXPECT_EQ(Read(list, "TICKS", 100, 0, 0), 3);
+}
+
 // What the user is told of an open beyond its code: the source's own words,
 // or that the file holds no bars, naming the file the source read.
 TEST_F(BarReader, OpenProblemsNameTheFile) {

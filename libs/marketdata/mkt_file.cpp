@@ -24,6 +24,7 @@ bool MktFile::DeliverBar(MktBarRec& bar) {
     if (damaged_place_ != 0) return false;
     MktBarRec read{};
     if (!ReadBar(read)) return false;
+    order_.TakeAnyOrder(BarsInAnyOrder());
     if (!order_.Accept(read.DateTime)) {
         damaged_place_ = std::max(1, PlaceOfLastBar());
         return false;

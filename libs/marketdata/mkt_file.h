@@ -44,6 +44,9 @@ public:
     int32_t DamagedPlace() const noexcept { return damaged_place_ != 0 ? damaged_place_ : scanned_damage_; }
     // Whether places are lines of a text file rather than records.
     virtual bool PlacesAreLines() const { return false; }
+    // Whether the file's bars keep the order they come in, whatever their
+    // times (the lines of a tick file): then only a date that is no date is damage.
+    virtual bool BarsInAnyOrder() const { return false; }
     // The reader's own words for a failed Open (a security another program
     // holds); empty when the result code says all.
     const std::string& OpenFailureText() const noexcept { return failure_text_; }

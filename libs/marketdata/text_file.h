@@ -75,6 +75,7 @@ public:
     int32_t UnreadablePriceLine() const override { return unreadable_price_line_; }
     int32_t ShortPriceLine() const override { return short_price_line_; }
     bool PlacesAreLines() const override { return true; }
+    bool BarsInAnyOrder() const override { return AcceptsEveryLine(); }
 
 protected:
     // Opens the data file and applies the type's preset to the shared layout

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -407,6 +408,14 @@ TEST_F(TextReaders, QviFilesTakeThePeriodicityFromTheirName) {
     EXPECT_EQ(ticks.result, 2);  // tick files keep lines of equal times
     EXPECT_EQ(ticks.info.Periodicity, 'T');
     EXPECT_DOUBLE_EQ(ticks.bars[1].DateTime, Day(2005, 1, 3) + Time(9, 30));
+    // A tick file's lines are bars in the order they come, earlier times too;
+    // a line whose date is no date still ends them.
+    const std::filesystem::path other = dir.path() / "other";
+    std::filesystem::create_directories(other);
+    WriteText(other / "BACK.qvt", "ticks = 5\nmin = 1\ncolumns\n" + lines + "1050103 0929 1 2 0.5 1.5 12\n");
+    EXPECT_EQ(ReadItem("QVI", other.string(), "BACK.qvt").bars.size(), 3u);
+    WriteText(other / "BAD.qvt", "ticks = 5\nmin = 1\ncolumns\n" + lines + "0000000 0929 1 2 0.5 1.5 12\n");
+    EXPECT_EQ(ReadItem("QVI", other.string(), "BAD.qvt").bars.size(), 2u);
     const auto daily = ReadItem("QVI", folder, "ES.qvd");
     EXPECT_EQ(daily.result, 1);
     EXPECT_EQ(daily.info.FieldFlags[MKT_FIELD_TIME], 0);
