@@ -179,6 +179,8 @@ void Exercise(const fuzz::Folder& folder, const Layout& layout, const Files& fil
             MktFileInfo info{};
             const int32_t count = MktFileOpen(type, data.c_str(), name.c_str(), &info);
             civil::TBarDateOrder order;
+            // The lines of a text tick file are bars in the order they come.
+            order.TakeAnyOrder(std::string(type) == "QVI" && info.Periodicity == 'T');
             MktBarRec bar{};
             for (int i = 0; count > 0 && i < 200000 && MktReadBar(&bar); ++i) {
                 ASSERT_TRUE(order.Accept(bar.DateTime))
