@@ -2,6 +2,7 @@
 // file lock and the result-code texts.
 #include "core/bar_reader.h"
 
+#include "common/bar_dates.h"
 #include "common/civil_date.h"
 #include "core/bar_list.h"
 #include "core/chart.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -56,14 +58,20 @@ std::string ImpossibleBarReason(const TBar& b) {
     return {};
 }
 
+// The name of a price file as the user is shown it: the file the source
+// read, else the folder joined to the item's name.
+std::string ShownFileName(const std::string& folder, const std::string& file, const std::string& opened) {
+    if (!opened.empty()) return platform::NativeSeparators(opened);
+    return platform::NativeSeparators(folder.empty() ? file : folder + "\\" + file);
+}
+
 // Puts a warning about a price file in the log once in the program's run for
 // each file and `kind`: the bars stay as read, the user learns why the chart
 // looks as it does without being told again at each load.
-void ReportFileOnce(const std::string& kind, const std::string& folder, const std::string& file,
+void ReportFileOnce(const std::string& kind, const std::string& name,
                     const std::function<std::string(const std::string& name)>& text) {
     static std::mutex mutex;
     static std::set<std::pair<std::string, std::string>> told;
-    const std::string name = platform::NativeSeparators(folder.empty() ? file : folder + "\\" + file);
     {
         std::lock_guard<std::mutex> hold(mutex);
         if (!told.emplace(kind, name).second) return;
@@ -71,9 +79,14 @@ void ReportFileOnce(const std::string& kind, const std::string& folder, const st
     Log().LogWarning(text(name));
 }
 
-void ReportImpossibleBars(const std::string& folder, const std::string& file, const TBar& bar,
-                          const std::string& reason) {
-    ReportFileOnce("impossible bars", folder, file, [&](const std::string& name) {
+// Where a file is damaged, as the user is told it.
+std::string DamageText(const std::string& name, int32_t place, bool is_line) {
+    return fmt::format("{}: the file is damaged at {} {}; no bar from there on is shown", name,
+                       is_line ? "line" : "record", place);
+}
+
+void ReportImpossibleBars(const std::string& shown_name, const TBar& bar, const std::string& reason) {
+    ReportFileOnce("impossible bars", shown_name, [&](const std::string& name) {
         return fmt::format("{}: the file holds impossible bars; the first is bar {} of {}: "
                            "open {}, high {}, low {}, close {} ({})",
                            name, bar.Number, FormatDatePattern("dd-mmm-yyyy", bar.Date), bar.Open, bar.High,
@@ -81,10 +94,18 @@ void ReportImpossibleBars(const std::string& folder, const std::string& file, co
     });
 }
 
+// A price a line lacks shows the previous line's; the user learns which line.
+void ReportShortPriceLine(const std::string& name, int32_t line) {
+    ReportFileOnce("short price line", name, [&](const std::string& shown) {
+        return fmt::format("{}: line {} lacks a price column; the price of the line before it is shown", shown,
+                           line);
+    });
+}
+
 // A price the reader could not read is shown as 0; the line tells the user
 // where to mend the file.
-void ReportUnreadablePrice(const std::string& folder, const std::string& file, int32_t line) {
-    ReportFileOnce("unreadable price", folder, file, [&](const std::string& name) {
+void ReportUnreadablePrice(const std::string& shown_name, int32_t line) {
+    ReportFileOnce("unreadable price", shown_name, [&](const std::string& name) {
         return fmt::format("{}: line {} holds a price that is no number; it is shown as 0", name, line);
     });
 }
@@ -107,10 +128,17 @@ void SetMarketSource(TMarketSource* source) { g_source = source; }
 
 namespace {
 std::string g_unopened_file;
+// What the user is told about the last open that failed or found no bars,
+// beyond the result code.
+std::string g_open_problem;
 }  // namespace
 
 std::string UnopenedMarketFile() { return g_unopened_file; }
-void ForgetUnopenedMarketFile() { g_unopened_file.clear(); }
+void ForgetUnopenedMarketFile() {
+    g_unopened_file.clear();
+    g_open_problem.clear();
+}
+std::string MarketOpenProblem() { return g_open_problem; }
 
 void FillReadOptions(TMarketOpenInfo& info, bool day_session, bool evening_session, bool bars_per_day,
                      int32_t bars, int32_t extend_percent) {
@@ -143,25 +171,41 @@ int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, con
         result = GetMarketSource().Open(vendor, folder, file, info);
     }
     g_unopened_file.clear();
+    g_open_problem.clear();
     // Only the file the library names: the folder joined to the item's name
     // is no file, and a line naming it would send the user looking for it.
     if (result == -2) g_unopened_file = GetMarketSource().UnopenedFile();
+    if (result < 0) {
+        g_open_problem = GetMarketSource().OpenFailureText();
+    } else if (result == 0) {
+        // No bars is neither a missing file nor a damaged one, unless the
+        // damage came before the first bar.
+        const std::string name = ShownFileName(folder, file, GetMarketSource().OpenedFile());
+        bool is_line = false;
+        const int32_t place = GetMarketSource().DamagedPlace(is_line);
+        g_open_problem = place > 0 ? DamageText(name, place, is_line) : "The data file holds no bars: " + name;
+    }
     if (info.PriceType == -10) info.PriceType = 32;
     if (result < 0) info.Periodicity = 0;
-    if (info.Periodicity == 'T') info.Periodicity = 'I';
+    info.Ticks = info.Periodicity == 'T';
+    if (info.Ticks) info.Periodicity = 'I';
     return result;
 }
 
-int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::string& file, int32_t n_asked,
-                       double start_date, uint8_t load_mode, TMarketOpenInfo& info,
-                       const std::string& vendor) {
+namespace {
+
+// ReadMarketBars over at most `limit` of the file's bars.
+int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std::string& file, int32_t n_asked,
+                           double start_date, uint8_t load_mode, TMarketOpenInfo& info, const std::string& vendor,
+                           int32_t limit) {
     double factor = 1.0;
     bool scaled = false;
     TVendorFileLock lock;
     if (LockVendorFile(vendor, folder, file, lock) && lock.Handle() < 0) return -1;
 
     TMarketSource& source = GetMarketSource();
-    const int32_t count = OpenMarketFile(vendor, folder, file, info);
+    const int32_t opened = OpenMarketFile(vendor, folder, file, info);
+    const int32_t count = std::min(opened, limit);
     if (count <= 0) {
         // The library keeps a failed reader until it is closed; close it now.
         source.Close();
@@ -174,7 +218,9 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     }
     list.ClearBars();
     list.SetFormat(static_cast<char>(info.Periodicity), info.PriceType);
-    if (const int32_t line = source.UnreadablePriceLine(); line > 0) ReportUnreadablePrice(folder, file, line);
+    const std::string shown_name = ShownFileName(folder, file, source.OpenedFile());
+    if (const int32_t line = source.UnreadablePriceLine(); line > 0) ReportUnreadablePrice(shown_name, line);
+    if (const int32_t line = source.ShortPriceLine(); line > 0) ReportShortPriceLine(shown_name, line);
 
     // A count of 0 or less sets no limit: the loop below stops only when the
     // added bars reach n, so mode 0 then reads every bar of the file (and
@@ -198,10 +244,19 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
     bool impossible_reported = false;
     TMarketBar rec;
     TBar bar;
+    civil::TBarDateOrder order;
+    order.TakeAnyOrder(info.Ticks);
+    int32_t damaged_at = 0;  // the bar whose date ended the bars, when the source does not say
+    int32_t good = 0;        // bars read before the end or the damage
     for (int32_t i = 1; i <= count; ++i) {
         if (!source.ReadBar(rec)) break;
-        // A date outside the calendar (a damaged file) makes no bar.
-        if (!civil::IsSerialInCalendar(rec.Date)) continue;
+        // A date that is no date, or one before the bar ahead of it, is
+        // damage: the bars end there.
+        if (!order.Accept(rec.Date)) {
+            damaged_at = i;
+            break;
+        }
+        ++good;
         bar.Date = rec.Date;
         bool rounded = false;
         if (!taking) {
@@ -226,15 +281,35 @@ int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::str
             if (!impossible_reported) {
                 const std::string reason = ImpossibleBarReason(bar);
                 if (!reason.empty()) {
-                    ReportImpossibleBars(folder, file, bar, reason);
+                    ReportImpossibleBars(shown_name, bar, reason);
                     impossible_reported = true;
                 }
             }
             if (added == n) break;
         }
     }
+    bool is_line = false;
+    int32_t place = source.DamagedPlace(is_line);
+    if (place <= 0) place = damaged_at;
+    if (place > 0) {
+        ReportFileOnce("damaged", shown_name,
+                       [&](const std::string& name) { return DamageText(name, place, is_line); });
+    }
     source.Close();
+    // The last bars asked for lay past the damage: the last ones before it
+    // are shown instead, read again now that their number is known.
+    if (place > 0 && good < count && added < std::min(good, n_asked) && (load_mode == 1 || load_mode == 2) &&
+        limit == std::numeric_limits<int32_t>::max() && good > 0)
+        return ReadMarketBarsUpTo(list, folder, file, n_asked, start_date, load_mode, info, vendor, good);
     return added;
+}
+
+}  // namespace
+
+int32_t ReadMarketBars(TBarList& list, const std::string& folder, const std::string& file, int32_t n_asked,
+                       double start_date, uint8_t load_mode, TMarketOpenInfo& info, const std::string& vendor) {
+    return ReadMarketBarsUpTo(list, folder, file, n_asked, start_date, load_mode, info, vendor,
+                              std::numeric_limits<int32_t>::max());
 }
 
 TVendorFileLock::~TVendorFileLock() { Release(); }

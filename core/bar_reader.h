@@ -24,6 +24,7 @@ struct TMarketOpenInfo {
     int32_t PriceType = 0;
     int32_t BarCount = 0;
     int32_t Periodicity = 0;   // a character code
+    bool Ticks = false;        // the file's letter was "T": its bars keep the order they come in
 };
 
 struct TMarketBar {
@@ -41,10 +42,24 @@ public:
     // The line of the open file (from 1) of the first bar with a price that
     // was no number and reads as 0; 0 for none.
     virtual int32_t UnreadablePriceLine() { return 0; }
+    // The line (from 1) of the first bar lacking a price column, which shows
+    // the previous line's price; 0 for none.
+    virtual int32_t ShortPriceLine() { return 0; }
+    // Where the open file is damaged (its bars end there): the record, or the
+    // line when `is_line` is set, counted from 1; 0 for none.
+    virtual int32_t DamagedPlace(bool& is_line) {
+        is_line = false;
+        return 0;
+    }
     virtual void Close() = 0;
     // After an open that gave -2: the file of the item that could not be
     // opened, when the source can say; else empty.
     virtual std::string UnopenedFile() const { return {}; }
+    // While an item is open: its data file, when the source can say.
+    virtual std::string OpenedFile() const { return {}; }
+    // After a failed open: the source's own words for why (a security another
+    // program holds); empty when the result code says all.
+    virtual std::string OpenFailureText() const { return {}; }
 };
 
 // The source the bar reader uses: the one set, else the market-data library
@@ -60,6 +75,13 @@ void SetMarketSource(TMarketSource* source);
 // ForgetUnopenedMarketFile.
 std::string UnopenedMarketFile();
 void ForgetUnopenedMarketFile();
+
+// What the user is told about the last open of a market file beyond its
+// result code: the source's own words for a failed open (a security another
+// program holds, a file that holds no bar), or, for an open that found no
+// bars, that the file holds none or is damaged before its first, naming the
+// file. Empty after ForgetUnopenedMarketFile and when the code says all.
+std::string MarketOpenProblem();
 
 // Bars put into the list, 0 for a file without bars, or a negative code
 // (from the open, or -1 when the file lock could not be had).

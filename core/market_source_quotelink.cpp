@@ -1,6 +1,7 @@
 // market_source_quotelink.cpp — the bar reader's market source over the
 // market-data library's C interface (MktFileOpen, MktReadBar,
-// MktUnreadablePriceLine, MktFileClose).
+// MktUnreadablePriceLine, MktDamagedPlace, MktFileClose and the texts of a
+// failed or empty open).
 // The library holds one open item for the whole process; the bar reader
 // opens, reads and closes in one call on the main thread.
 #ifdef QV_HAVE_QUOTELINK4
@@ -42,13 +43,25 @@ public:
         return true;
     }
     int32_t UnreadablePriceLine() override { return MktUnreadablePriceLine(); }
-    void Close() override { MktFileClose(); }
-    std::string UnopenedFile() const override {
-        char path[4096];
-        return MktUnopenedFile(path, sizeof path) > 0 ? std::string(path) : std::string();
+    int32_t ShortPriceLine() override { return MktShortPriceLine(); }
+    int32_t DamagedPlace(bool& is_line) override {
+        uint8_t line = 0;
+        const int32_t place = MktDamagedPlace(&line);
+        is_line = line != 0;
+        return place;
     }
+    void Close() override { MktFileClose(); }
+    std::string UnopenedFile() const override { return Text(MktUnopenedFile); }
+    std::string OpenedFile() const override { return Text(MktOpenedFile); }
+    std::string OpenFailureText() const override { return Text(MktOpenFailureText); }
 
 private:
+    // A text one of the library's calls writes; empty when it has none.
+    static std::string Text(int32_t (*call)(char*, int32_t)) {
+        char text[4096];
+        return call(text, sizeof text) > 0 ? std::string(text) : std::string();
+    }
+
     MktFileInfo info_{};
 };
 

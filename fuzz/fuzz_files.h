@@ -20,6 +20,26 @@ namespace fuzz {
 
 namespace fs = std::filesystem;
 
+// The `count` files of one input, in order.
+inline std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t count) {
+    std::vector<std::string> files;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = size - at;
+        if (i + 1 < count) {
+            length = 0;
+            if (size - at >= 2) {
+                length = data[at] | (data[at + 1] << 8);
+                at += 2;
+            }
+            length = std::min(length, size - at);
+        }
+        files.emplace_back(reinterpret_cast<const char*>(data + at), length);
+        at += length;
+    }
+    return files;
+}
+
 class Folder {
 public:
     explicit Folder(const char* target)
@@ -40,20 +60,8 @@ public:
 
     // Writes the input's chunks to the files named, relative to the folder.
     void WriteFiles(const uint8_t* data, size_t size, const std::vector<std::string>& names) const {
-        size_t at = 0;
-        for (size_t i = 0; i < names.size(); ++i) {
-            size_t length = size - at;
-            if (i + 1 < names.size()) {
-                length = 0;
-                if (size - at >= 2) {
-                    length = data[at] | (data[at + 1] << 8);
-                    at += 2;
-                }
-                length = std::min(length, size - at);
-            }
-            WriteFile(names[i], std::string(reinterpret_cast<const char*>(data + at), length));
-            at += length;
-        }
+        const std::vector<std::string> files = SplitInput(data, size, names.size());
+        for (size_t i = 0; i < names.size(); ++i) WriteFile(names[i], files[i]);
     }
     void WriteFile(const std::string& name, const std::string& bytes) const {
         const fs::path path = root_ / name;

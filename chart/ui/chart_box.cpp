@@ -129,10 +129,13 @@ int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadR
     ForgetUnopenedMarketFile();
     const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
     if (result != 0) {
-        // The file the reader could not open; the record's folder and item
-        // when the open failed otherwise.
+        // A security another program holds, or a file without bars, is told
+        // as such. Otherwise the file the reader could not open; the record's
+        // folder and item when the open failed otherwise.
+        const std::string problem = MarketOpenProblem();
         const std::string unopened = UnopenedMarketFile();
-        LogCannotOpenFile(unopened.empty() ? ChartDataFile(chart_number) : unopened);
+        if (!problem.empty()) Log().LogError(problem);
+        else LogCannotOpenFile(unopened.empty() ? ChartDataFile(chart_number) : unopened);
     }
     return result;
 }

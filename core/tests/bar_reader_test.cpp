@@ -2,6 +2,7 @@
 
 #include "core/bar_list.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -113,13 +114,13 @@ TEST_F(BarReader, PassesTickOptionsAndFailures) {
     source_.files["SHORT"] = short_file;
     EXPECT_EQ(Read(list, "SHORT", 100, 0, 0), 5);
 
-    // Bars dated outside the calendar are dropped.
+    // A bar dated outside the calendar ends the bars: those before it are shown.
     TMemoryFile damaged = FileOf(Weekdays(Day(2009, 1, 5), 4));
     damaged.bars[1].Date = std::numeric_limits<double>::quiet_NaN();
     damaged.bars[2].Date = 1e300;
     source_.files["DAMAGED"] = damaged;
-    ASSERT_EQ(Read(list, "DAMAGED", 100, 0, 0), 2);
-    EXPECT_DOUBLE_EQ(list.GetBar(2).Date, Day(2009, 1, 8));
+    ASSERT_EQ(Read(list, "DAMAGED", 100, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(list.GetBar(1).Date, Day(2009, 1, 5));
 
     TMemoryFile empty;
     source_.files["EMPTY"] = empty;
@@ -155,4 +156,87 @@ TEST(BarReaderText, ResultCodeTexts) {
         {-256, "Successful"},   {INT32_MIN, "Successful"},
     };
     for (const auto& c : cases) EXPECT_EQ(MarketErrorText(c.code), c.text) << c.code;
+}
+
+// A bar whose date is no date, or falls before the bar ahead of it, is damage:
+// the bars before it are shown, none from it on, and the user is told the file
+// and the place once.
+TEST_F(BarReader, DamageEndsTheBarsAndIsTold) {
+    struct Case {
+        const char* name;
+        int damaged;      // the bar (from 1) that is damaged
+        double date;      // its date
+        uint8_t mode;
+        int32_t n;
+        int first, count;  // the file bars the list gets
+    };
+    const double before = Day(2005, 1, 3) - 10;
+    const Case cases[] = {
+        {"ZEROED", 500, 0.0, 0, 1000, 1, 499},
+        {"EARLIER", 700, before, 0, 1000, 1, 699},
+        {"AT-1899", 1, 0.25, 0, 1000, 1, 0},
+        // The last bars asked for lay past the damage: the last ones before it.
+        {"LAST", 500, 0.0, 1, 100, 400, 100},
+        {"LAST-FEW", 50, 0.0, 2, 100, 1, 49},
+    };
+    for (const auto& c : cases) {
+        TRecordingLog log;
+        TMemoryFile f = FileOf(bars_);
+        f.bars[static_cast<size_t>(c.damaged - 1)].Date = c.date;
+        f.path = std::string("/data/") + c.name + ".DAT";
+        source_.files[c.name] = f;
+        TBarList list;
+        EXPECT_EQ(Read(list, c.name, c.n, 0, c.mode), c.count) << c.name;
+        ASSERT_EQ(list.EntryCount(), c.count) << c.name;
+        if (c.count > 0) {
+            EXPECT_EQ(list.GetBar(1).Date, bars_[static_cast<size_t>(c.first - 1)].Date) << c.name;
+            EXPECT_EQ(list.GetBar(c.count).Date, bars_[static_cast<size_t>(c.first + c.count - 2)].Date) << c.name;
+        }
+        const std::string told = std::string("/data/") + c.name + ".DAT: the file is damaged at record " +
+                                 std::to_string(c.damaged) + "; no bar from there on is shown";
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_EQ(log.lines[0].second, told);
+    }
+    EXPECT_EQ(source_.opens, source_.closes);
+}
+
+// A tick file's bars keep the order they come in: only a date that is no date
+// ends them.
+TEST_F(BarReader, TicksKeepTheOrderTheyComeIn) {
+    TMemoryFile f = FileOf(Weekdays(Day(2009, 1, 5), 4), 2, 'T');
+    f.bars[2].Date = f.bars[0].Date - 1;
+    source_.files["TICKS"] = f;
+    TBarList list;
+    EXPECT_EQ(Read(list, "TICKS", 100, 0, 0), 4);
+    source_.files["TICKS"].bars[3].Date = 0;
+    EXPECT_EQ(Read(list, "TICKS", 100, 0, 0), 3);
+}
+
+// What the user is told of an open beyond its code: the source's own words,
+// or that the file holds no bars, naming the file the source read.
+TEST_F(BarReader, OpenProblemsNameTheFile) {
+    TMemoryFile empty;
+    empty.path = "/data/EMPTY.DTA";
+    source_.files["EMPTY"] = empty;
+    TMemoryFile locked;
+    locked.open_result = -2;
+    locked.failure_text = "The security is locked by another user. Held by Ann. Program: Feeder.";
+    source_.files["LOCKED"] = locked;
+    TMemoryFile unnamed;
+    source_.files["UNNAMED"] = unnamed;
+    struct Case { const char* file; const char* told; };
+    const Case cases[] = {
+        {"EMPTY", "The data file holds no bars: /data/EMPTY.DTA"},
+        {"LOCKED", "The security is locked by another user. Held by Ann. Program: Feeder."},
+        {"UNNAMED", "The data file holds no bars: /data/UNNAMED"},
+        {"F1000", ""},
+        {"missing", ""},
+    };
+    for (const auto& c : cases) {
+        TBarList list;
+        Read(list, c.file, 10, 0, 1);
+        EXPECT_EQ(MarketOpenProblem(), c.told) << c.file;
+    }
+    ForgetUnopenedMarketFile();
+    EXPECT_EQ(MarketOpenProblem(), "");
 }

@@ -60,6 +60,8 @@ struct TMemoryFile {
     char periodicity = 'D';
     int32_t announced = -1;      // bar count reported; -1: the real one
     int32_t open_result = 0;     // a negative code makes the open fail
+    std::string path;            // the data file the source names, "" for none
+    std::string failure_text;    // the source's words for a failed open
 };
 
 class TMemorySource : public TMarketSource {
@@ -86,6 +88,8 @@ public:
         bar = current_->bars[pos_++];
         return true;
     }
+    std::string OpenedFile() const override { return current_ ? current_->path : std::string(); }
+    std::string OpenFailureText() const override { return current_ ? current_->failure_text : std::string(); }
     void Close() override {
         ++closes;
         current_ = nullptr;

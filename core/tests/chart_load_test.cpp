@@ -202,7 +202,8 @@ TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
 }
 
 // Bars no market could have traded stay as read; the log says once which
-// file holds them and which bar is the first.
+// file holds them and which bar is the first. Random bytes are no bars: the
+// file is damaged where its first record that is no bar lies.
 TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
     std::vector<TBar> later = Weekdays(Day(2012, 1, 2), 30, 50);
     std::swap(later[2].High, later[2].Low);
@@ -211,12 +212,12 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
     csi::Bytes noise;
     for (int i = 0; i < 64 * 32; ++i) noise.u8(random());
     csi::Write(data_ / "f002.dta", noise);
-    struct Case { const char* item; const char* told; };
+    struct Case { const char* item; const char* told; bool damaged; };
     const Case cases[] = {
-        {"FIRST CO", nullptr},
-        {"LATER CO", "LATER CO: the file holds impossible bars; the first is bar 3 of 04-Jan-2012: "
-                     "open 52, high 51, low 54, close 53 (high below low)"},
-        {"SECOND CO", "SECOND CO: the file holds impossible bars; the first is bar "},
+        {"FIRST CO", nullptr, false},
+        {"LATER CO", "f004.dta: the file holds impossible bars; the first is bar 3 of 04-Jan-2012: "
+                     "open 52, high 51, low 54, close 53 (high below low)", false},
+        {"SECOND CO", "f002.dta: the file is damaged at record ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -225,6 +226,7 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
         for (int load = 0; load < 2; ++load) {
             bool loaded = false;
             auto chart = Open(chart_no, Settings(0, 0), loaded);
+            if (c.damaged) continue;  // the bars before the damage, if any
             ASSERT_TRUE(loaded);
             EXPECT_GT(chart->LastBarIndex(), 0);
             if (std::string(c.item) == "LATER CO") {
@@ -238,7 +240,7 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
         }
         ASSERT_EQ(log.lines.size(), 1u) << "said once over two loads";
         EXPECT_EQ(log.lines[0].first, kLogWarning);
-        EXPECT_NE(log.lines[0].second.find((data_ / c.told).string()), std::string::npos) << log.lines[0].second;
+        EXPECT_EQ(log.lines[0].second.find((data_ / c.told).string()), 0u) << log.lines[0].second;
     }
 }
 
@@ -271,7 +273,7 @@ TEST_F(ChartLoad, AnUnreadablePriceInATextFileIsNamedOnceWithItsLine) {
     for (const auto& [level, text] : log.lines)
         if (text.find("no number") != std::string::npos) unreadable.push_back(text);
     ASSERT_EQ(unreadable.size(), 1u) << "said once over two loads";
-    EXPECT_EQ(unreadable[0], (folder / "EURO").string() + ": line 3 holds a price that is no number; it is shown as 0");
+    EXPECT_EQ(unreadable[0], (folder / "EURO.csv").string() + ": line 3 holds a price that is no number; it is shown as 0");
 }
 
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace mkt {
@@ -157,11 +158,12 @@ int32_t CTFile::Open(std::string_view folder, std::string_view name) {
     int q = columns_[kHigh];
     for (int k : {kOpen, kHigh, kLow, kClose})
         if (q <= 0 && columns_[k] > 0) q = columns_[k];
-    float largest = 0.0f;
-    std::vector<uint8_t> record(static_cast<size_t>(width_));
+    // Up to the first damaged record only: random bytes past it would set the
+    // price format by prices no bar shows.
+    records_read_ = 0;
     if (!Rewind()) return MKT_ERR_SEEK;
-    for (int64_t i = 0; i < count && ReadRecord(record.data(), record.size()); ++i)
-        largest = std::max(largest, Field(record.data(), q));
+    float largest = 0.0f;
+    ScanBars([&](const MktBarRec&) { largest = std::max(largest, Field(record_, q)); });
     info.LargestValue = largest;
 
     int32_t requested = 0;
@@ -175,12 +177,16 @@ int32_t CTFile::Open(std::string_view folder, std::string_view name) {
 }
 
 bool CTFile::ReadBar(MktBarRec& bar) {
-    uint8_t buffer[256];
+    // The record is as wide as the entry says, whatever width or number of
+    // fields it gives (up to 4 x 255 bytes).
     if (records_read_ >= bar_count_) return false;
-    if (!ReadRecord(buffer, static_cast<size_t>(width_))) return false;
+    const uint8_t* const buffer = ReadSizedRecord();
+    if (!buffer) return false;
+    record_ = buffer;
     if (width_ >= 8 && MbfToSingle(buffer + 4) == 32767.0f) return false;  // the end marker
     ++records_read_;
-    bar.DateTime = YmdToDayWindowed(Field(buffer, columns_[kDate]));
+    const float date = Field(buffer, columns_[kDate]);
+    bar.DateTime = IsYmdDate(date, true) ? YmdToDayWindowed(date) : std::numeric_limits<double>::quiet_NaN();
     if (columns_[kTime] > 0) {
         const int64_t hhmmss = static_cast<int64_t>(std::max(0.0f, std::min(Field(buffer, columns_[kTime]), 1e9f)));
         const int64_t units = TwoSecondUnits(hhmmss / 10000, (hhmmss % 10000) / 100, hhmmss % 100);

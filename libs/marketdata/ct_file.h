@@ -34,6 +34,7 @@ private:
     std::array<int, kKinds> columns_{};
     std::array<int32_t, kKinds> second_numbers_{};
     int32_t width_ = 0;
+    const uint8_t* record_ = nullptr;  // the record ReadBar read last
     int32_t records_read_ = 0;
 };
 

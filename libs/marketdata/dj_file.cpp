@@ -116,8 +116,8 @@ int32_t DJFile::Open(std::string_view folder, std::string_view name) {
 }
 
 bool DJFile::ReadBar(MktBarRec& bar) {
-    uint8_t record[32];
-    if (record_size_ <= 0 || !ReadRecord(record, static_cast<size_t>(record_size_))) return false;
+    const uint8_t* const record = ReadSizedRecord();
+    if (!record) return false;
     bar = MktBarRec{};
     bar.DateTime = I16At(record) + kDateOffset;
     return true;

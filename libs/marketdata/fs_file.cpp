@@ -96,8 +96,8 @@ int32_t FSFile::Open(std::string_view folder, std::string_view name) {
 }
 
 bool FSFile::ReadBar(MktBarRec& bar) {
-    uint8_t r[256];
-    if (record_size_ <= 0 || !ReadRecord(r, static_cast<size_t>(record_size_))) return false;
+    const uint8_t* const r = ReadSizedRecord();
+    if (!r) return false;
     bar.DateTime = FSDaily::Date(r);
     for (int i = 0; i < 4; ++i) {
         const float v = static_cast<float>(wide_ ? FSDaily32::Value(r, i) : FSDaily16::Value(r, i));

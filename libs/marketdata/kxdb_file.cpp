@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kAlreadyReady = -399;
 constexpr int32_t kFolderAlreadyOpen = -371;
 constexpr size_t kNameShown = 48;
+constexpr int32_t kLockedByOther = -321;
 
 // A fixed text field up to its first zero.
 std::string FieldText(const char* field, size_t size) {
@@ -88,10 +89,17 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     const std::string sought(name);
     if (!OpenFolder(folder) || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
     // A security that cannot be locked for reading is not read.
-    if (KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ) != 0) {
+    if (const int32_t locked = KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ); locked != 0) {
         // The library names the file it could not open, lock or read.
         char failed[1024];
         if (KXDB2_GetLastFailedFile(failed, sizeof failed) > 0) NoteUnopenedFile(failed);
+        // A security another program holds is neither missing nor damaged:
+        // the library says who holds it.
+        if (locked == kLockedByOther) {
+            char text[256] = {};
+            KXDB1_GetErrorMessage(locked, text, sizeof text - 1);
+            SetOpenFailureText(text);
+        }
         return MKT_ERR_OPEN;
     }
     opened_ = true;
@@ -115,16 +123,15 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     if (deciding < 0) return MKT_ERR_BAD_TYPE;
 
     // One pass over the records: the largest value and the count of bars
-    // ReadBar will deliver.
+    // ReadBar will deliver, both up to the first damaged record.
     if (!Rewind()) return MKT_ERR_SEEK;
     float largest = 0;
     int32_t count = 0;
-    MktBarRec bar{};
-    while (count < std::numeric_limits<int32_t>::max() && ReadBar(bar)) {
+    ScanBars([&](const MktBarRec& bar) {
         const float values[8] = {0, 0, bar.Open, bar.High, bar.Low, bar.Close, 0, 0};
         largest = std::max(largest, values[deciding]);
-        ++count;
-    }
+        if (count < std::numeric_limits<int32_t>::max()) ++count;
+    });
     const int32_t fraction = FractionCode(info_.price_fraction);
     price_code_ = fraction < 0 ? fraction : AutoPriceCode(largest);
     info.PriceFormat = price_code_;
@@ -162,7 +169,9 @@ bool KXDBFile::NextRecord() {
 bool KXDBFile::ReadBar(MktBarRec& bar) {
     if (!opened_ || !NextRecord()) return false;
     const float scale = jy_ ? 100.0f : 1.0f;
-    bar.DateTime = present_[0] ? days_(record_.date) : 0.0;
+    // A record whose date names no day is damage, never a bar of another day.
+    bar.DateTime = present_[0] && IsYmdDate(record_.date, false) ? days_(record_.date)
+                                                                 : std::numeric_limits<double>::quiet_NaN();
     if (present_[1]) {
         // HHMMTTT: hours and minutes; the ticks within the minute are dropped.
         const int64_t hhmm = record_.time / 1000;

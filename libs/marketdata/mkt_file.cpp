@@ -1,6 +1,7 @@
 // mkt_file.cpp — see mkt_file.h.
 #include "libs/marketdata/mkt_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mkt {
@@ -12,6 +13,26 @@ MktFile::MktFile(const DataTypeEntry& type) : type_(type) {
 int32_t MktFile::GetItemList(std::string_view folder) { return ListFolder(folder, false, false); }
 
 bool MktFile::ReadBar(MktBarRec&) { return false; }
+
+const uint8_t* MktFile::ReadSizedRecord() {
+    if (record_size_ <= 0) return nullptr;
+    record_buffer_.resize(static_cast<size_t>(record_size_));
+    return ReadRecord(record_buffer_.data(), record_buffer_.size()) ? record_buffer_.data() : nullptr;
+}
+
+bool MktFile::DeliverBar(MktBarRec& bar) {
+    if (damaged_place_ != 0) return false;
+    MktBarRec read{};
+    if (!ReadBar(read)) return false;
+    order_.TakeAnyOrder(BarsInAnyOrder());
+    if (!order_.Accept(read.DateTime)) {
+        damaged_place_ = std::max(1, PlaceOfLastBar());
+        return false;
+    }
+    ++delivered_;
+    bar = read;
+    return true;
+}
 
 void MktFile::SetFieldFlags(bool date, bool time, bool open, bool high, bool low, bool close, bool volume,
                             bool open_interest) noexcept {

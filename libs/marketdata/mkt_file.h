@@ -6,10 +6,13 @@
 #include "libs/marketdata/disk_item.h"
 #include "libs/marketdata/quotelink4.h"
 
+#include "common/bar_dates.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mkt {
 
@@ -31,10 +34,29 @@ public:
     virtual int32_t GetItemList(std::string_view folder);
     // True when a bar was written; false at the end or on a read failure.
     virtual bool ReadBar(MktBarRec& bar);
+    // ReadBar through the check every handed-out bar passes: a bar whose date
+    // is no date, or falls before the bar ahead of it, ends the bars; the file
+    // is damaged there (DamagedPlace) and no later bar is handed out.
+    bool DeliverBar(MktBarRec& bar);
+    // Where DeliverBar found the file damaged: the record, or for a text file
+    // the line, counted from 1; 0 while no damage was met.
+    // Damage a pass of Open met counts too: its count may end before it.
+    int32_t DamagedPlace() const noexcept { return damaged_place_ != 0 ? damaged_place_ : scanned_damage_; }
+    // Whether places are lines of a text file rather than records.
+    virtual bool PlacesAreLines() const { return false; }
+    // Whether the file's bars keep the order they come in, whatever their
+    // times (the lines of a tick file): then only a date that is no date is damage.
+    virtual bool BarsInAnyOrder() const { return false; }
+    // The reader's own words for a failed Open (a security another program
+    // holds); empty when the result code says all.
+    const std::string& OpenFailureText() const noexcept { return failure_text_; }
     virtual int32_t PriceFormatCode() const { return 0; }
     // The line of the file (from 1) of the first bar a price of which was no
     // number and was delivered as 0; 0 when there was none. Text readers only.
     virtual int32_t UnreadablePriceLine() const { return 0; }
+    // The line (from 1) of the first bar that lacks a price column its layout
+    // names and so shows the previous line's price; 0 for none. Text readers only.
+    virtual int32_t ShortPriceLine() const { return 0; }
     // A stored price as the caller sees it; readers whose files scale prices override it.
     virtual double ConvertPrice(double value) const { return value; }
 
@@ -50,7 +72,37 @@ protected:
     void SetFieldFlags(bool date, bool time, bool open, bool high, bool low, bool close, bool volume,
                        bool open_interest) noexcept;
     bool ReadRecord(void* buffer, size_t size) noexcept { return ReadExact(buffer, size); }
+    // The next record of record_size_ bytes, in the reader's own buffer, which
+    // grows to the record whatever size the file's header or entry gave: no
+    // record a file describes is read into a buffer of a fixed size. nullptr
+    // at the end of the file or without a record size.
+    const uint8_t* ReadSizedRecord();
     bool Rewind() noexcept { return Seek(data_start_); }
+    // Readers whose Open reads the bars ahead (for the largest price or the
+    // count) stop where DeliverBar would: every bar through the check, then
+    // the check starts afresh for the bars handed out after Open.
+    template <typename Visit>
+    void ScanBars(Visit visit) {
+        MktBarRec bar{};
+        while (DeliverBar(bar)) visit(bar);
+        scanned_damage_ = damaged_place_;
+        RestartBarCheck();
+    }
+    void SetOpenFailureText(std::string text) { failure_text_ = std::move(text); }
+    // An Open that fails because the file holds no bar at all says so and
+    // names the file, rather than passing for a missing or damaged one.
+    int32_t FailNoBars(int32_t code) {
+        SetOpenFailureText("The data file holds no bars: " + Path());
+        return code;
+    }
+    void RestartBarCheck() noexcept {
+        order_.Restart();
+        delivered_ = 0;
+        damaged_place_ = 0;
+    }
+    // The place of the record or line the last bar ReadBar gave came from;
+    // by default its number among the bars.
+    virtual int32_t PlaceOfLastBar() const { return delivered_ + 1; }
 
     // The generic list: every file of the folder matching the type's mask, with
     // either name shown without its extension when asked.
@@ -73,6 +125,12 @@ private:
     ItemListCallback callback_ = nullptr;
     bool by_symbol_ = false;
     std::string file_mask_;
+    std::string failure_text_;
+    std::vector<uint8_t> record_buffer_;
+    civil::TBarDateOrder order_;
+    int32_t delivered_ = 0;      // bars DeliverBar handed out
+    int32_t damaged_place_ = 0;  // where the bars ended on damage, 0 for none
+    int32_t scanned_damage_ = 0;  // where Open's pass over the bars met damage
 };
 
 }  // namespace mkt

@@ -48,15 +48,18 @@ int32_t MTFile::Open(std::string_view folder, std::string_view name) {
     record_size_ = kRecordSize;
     const int64_t length = Length();
     bar_count_ = static_cast<int32_t>(std::clamp<int64_t>(length / static_cast<int64_t>(kRecordSize), 0, INT32_MAX));
-    uint8_t r[kRecordSize];
-    if (!ReadRecord(r, sizeof r)) return MKT_ERR_SHORT_FILE;
-    const int32_t first = I16At(r) + kDateOffset;
-    int32_t last = first;
-    float largest = F32At(r + 6);
-    while (ReadRecord(r, sizeof r)) {
-        largest = std::max(largest, F32At(r + 6));
-        last = I16At(r) + kDateOffset;
-    }
+    if (bar_count_ == 0) return FailNoBars(MKT_ERR_SHORT_FILE);
+    // The dates and the largest high of the bars up to the first damaged record.
+    data_start_ = 0;
+    double first = 0, last = 0;
+    float largest = 0;
+    bool any = false;
+    ScanBars([&](const MktBarRec& bar) {
+        if (!any) first = bar.DateTime;
+        any = true;
+        last = bar.DateTime;
+        largest = std::max(largest, bar.High);
+    });
     // Without a price column for the market the code follows the size of the prices.
     if (!has_code) code = AutoPriceCode(largest);
 

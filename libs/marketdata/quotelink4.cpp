@@ -17,8 +17,20 @@ namespace {
 std::unique_ptr<mkt::MktFile> CurrentReader;
 // The file the last open could not open, for MktUnopenedFile.
 std::string UnopenedFile;
+// The reader's words for the last failed open, for MktOpenFailureText.
+std::string OpenFailure;
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
+
+// A text into the caller's buffer: its length, or -1 (and "") when it does not
+// fit with its terminating zero.
+int32_t CopyOut(const std::string& text, char* out, int32_t out_size) {
+    if (!out || out_size <= 0) return -1;
+    out[0] = '\0';
+    if (text.size() >= static_cast<size_t>(out_size)) return -1;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return static_cast<int32_t>(text.size());
+}
 
 }  // namespace
 
@@ -26,6 +38,7 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
                                           MktFileInfo* info) {
     try {
         UnopenedFile.clear();
+        OpenFailure.clear();
         std::unique_ptr<mkt::MktFile> reader;
         const int32_t created = mkt::CreateReader(data_type, reader);
         if (created < 0) return created;  // an unknown code leaves the current reader alone
@@ -34,7 +47,10 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
         mkt::ForgetUnopenedFile();
         const int32_t result = CurrentReader->Open(OrEmpty(folder), OrEmpty(name));
         // A failed open keeps nothing: its reader and any file it opened go now.
-        if (result < 0) CurrentReader.reset();
+        if (result < 0) {
+            OpenFailure = CurrentReader->OpenFailureText();
+            CurrentReader.reset();
+        }
         // An optional file found missing on the way (a description file) is
         // no failure: only an open that failed for a file names it.
         if (result == MKT_ERR_OPEN) UnopenedFile = mkt::LastUnopenedFile();
@@ -46,20 +62,41 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
 }
 
 extern "C" QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size) {
-    if (!out || out_size <= 0) return -1;
-    out[0] = '\0';
-    if (UnopenedFile.size() >= static_cast<size_t>(out_size)) return -1;
-    std::memcpy(out, UnopenedFile.c_str(), UnopenedFile.size() + 1);
-    return static_cast<int32_t>(UnopenedFile.size());
+    return CopyOut(UnopenedFile, out, out_size);
+}
+
+extern "C" QL4_EXPORT int32_t MktOpenFailureText(char* out, int32_t out_size) {
+    return CopyOut(OpenFailure, out, out_size);
+}
+
+extern "C" QL4_EXPORT int32_t MktOpenedFile(char* out, int32_t out_size) {
+    try {
+        return CopyOut(CurrentReader && CurrentReader->IsOpen() ? CurrentReader->Path() : std::string(), out,
+                       out_size);
+    } catch (...) {
+        return CopyOut(std::string(), out, out_size);
+    }
 }
 
 extern "C" QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar) {
     try {
         if (!CurrentReader || !bar) return 0;
-        return CurrentReader->ReadBar(*bar) ? 1 : 0;
+        return CurrentReader->DeliverBar(*bar) ? 1 : 0;
     } catch (...) {
         return 0;
     }
+}
+
+extern "C" QL4_EXPORT int32_t MktDamagedPlace(uint8_t* is_line) {
+    if (is_line) *is_line = 0;
+    if (!CurrentReader) return 0;
+    const int32_t place = CurrentReader->DamagedPlace();
+    if (is_line && place > 0) *is_line = CurrentReader->PlacesAreLines() ? 1 : 0;
+    return place;
+}
+
+extern "C" QL4_EXPORT int32_t MktShortPriceLine(void) {
+    return CurrentReader ? CurrentReader->ShortPriceLine() : 0;
 }
 
 extern "C" QL4_EXPORT int32_t MktUnreadablePriceLine(void) {

@@ -88,8 +88,31 @@ QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const 
  * result. Returns the length written, or -1 when `out_size` cannot hold the
  * path and its terminating zero (`out` then gets ""). */
 QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size);
-/* Writes the next bar; 1 when a bar was written, 0 at the end or with nothing open. */
+/* After a MktFileOpen that failed: the reader's own words for why (a security
+ * that another program holds names its holder), written into `out` as
+ * MktUnopenedFile writes; "" when the result code says all. */
+QL4_EXPORT int32_t MktOpenFailureText(char* out, int32_t out_size);
+
+/* The path of the data file of the open item, written into `out` as
+ * MktUnopenedFile writes; "" with nothing open or when the item is no file. */
+QL4_EXPORT int32_t MktOpenedFile(char* out, int32_t out_size);
+
+/* Writes the next bar; 1 when a bar was written, 0 at the end or with nothing open.
+ * A bar whose date is no date, or falls before the bar ahead of it, is never
+ * written: the file is damaged there and the bars end (MktDamagedPlace). */
 QL4_EXPORT uint8_t MktReadBar(MktBarRec* bar);
+
+/* Where the open item's file is damaged: the record, counted from 1, whose
+ * bar ended the bars (MktReadBar, or the reading of the open, which then
+ * counts only the bars before it); for text files the line, and *is_line
+ * (when given) is set to 1. 0 while no damage was met, and with nothing open. */
+QL4_EXPORT int32_t MktDamagedPlace(uint8_t* is_line);
+
+/* The line of the open item's file, counted from 1, of the first bar that
+ * lacks a price column its layout names: the price of the line before it is
+ * delivered in its place. 0 when none, for the types that are not text
+ * files, and with nothing open. */
+QL4_EXPORT int32_t MktShortPriceLine(void);
 
 /* The line of the open item's file, counted from 1, of the first bar a price
  * column of which was no number and was delivered as 0; 0 when every price

@@ -54,8 +54,8 @@ int32_t TCFile::Open(std::string_view folder, std::string_view name) {
 }
 
 bool TCFile::ReadBar(MktBarRec& bar) {
-    uint8_t record[4 * 255];
-    if (record_size_ <= 0 || !ReadRecord(record, static_cast<size_t>(record_size_))) return false;
+    const uint8_t* const record = ReadSizedRecord();
+    if (!record) return false;
     bar.DateTime = DateOf(MbfToSingle(record));
     bar.High = MbfToSingle(record + 4);
     bar.Low = MbfToSingle(record + 8);

@@ -136,6 +136,7 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     RestartLines();
     date_cached_ = false;
     unreadable_price_line_ = 0;
+    short_price_line_ = 0;
     const int32_t prepared = Prepare(folder, name);
     if (prepared < 0) return prepared;
     PrepareDelimiters();
@@ -155,6 +156,7 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     first_ = last_ = 0;
     largest_high_ = 0;
     bars_.clear();
+    bar_lines_.clear();
     next_bar_ = 0;
     MktBarRec bar{};
     while (bars_.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max()) && NextBar(bar)) {
@@ -162,6 +164,7 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
         last_ = bar.DateTime;
         largest_high_ = std::max(largest_high_, bar.High);
         bars_.push_back(bar);
+        bar_lines_.push_back(line_number_);
     }
     const int32_t count = static_cast<int32_t>(bars_.size());
     bar_count_ = count;
@@ -219,6 +222,8 @@ bool TextData::AcceptLine() {
             previous_ = current_;
             // A heading's words are no prices; a bar's unreadable price is told.
             if (line_price_unreadable_ && unreadable_price_line_ == 0) unreadable_price_line_ = line_number_;
+            // A price the line lacks is the previous line's: told, not hidden.
+            if (line_price_missing_ && short_price_line_ == 0) short_price_line_ = line_number_;
             return true;
         }
     }
@@ -235,6 +240,7 @@ void TextData::ParseLine(std::string_view line) {
     size_t at = 0;
     const size_t size = line.size();
     line_price_unreadable_ = false;
+    line_price_missing_ = false;
     if (blank_delimited_) {
         // Runs of blanks part two columns; leading blanks are skipped.
         while (count < wanted) {
@@ -265,7 +271,12 @@ void TextData::ParseLine(std::string_view line) {
 
     for (int field = 0; field < kFieldCount; ++field) {
         const int32_t column = layout.columns[static_cast<size_t>(field)];
-        if (column <= 0 || static_cast<size_t>(column) > count) continue;  // no token: the slot keeps its value
+        if (column <= 0) continue;
+        if (static_cast<size_t>(column) > count) {
+            // No token: the slot keeps its value.
+            if (field >= 2 && field <= 5) line_price_missing_ = true;
+            continue;
+        }
         const size_t index = static_cast<size_t>(column - 1);
         if (field <= 1) {
             std::string_view text = tokens[index];

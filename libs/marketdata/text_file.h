@@ -73,6 +73,9 @@ public:
     bool ReadBar(MktBarRec& bar) override;
     int32_t PriceFormatCode() const override { return reported_price_code_; }
     int32_t UnreadablePriceLine() const override { return unreadable_price_line_; }
+    int32_t ShortPriceLine() const override { return short_price_line_; }
+    bool PlacesAreLines() const override { return true; }
+    bool BarsInAnyOrder() const override { return AcceptsEveryLine(); }
 
 protected:
     // Opens the data file and applies the type's preset to the shared layout
@@ -103,8 +106,14 @@ private:
     void PrepareDelimiters();
 
     std::array<std::string_view, kMaxColumn> tokens_{};  // the columns of the line being parsed
-    // The bars Open accepted, in file order, and the next one ReadBar gives.
+    int32_t PlaceOfLastBar() const override {
+        return next_bar_ > 0 && next_bar_ <= bar_lines_.size() ? bar_lines_[next_bar_ - 1] : 0;
+    }
+
+    // The bars Open accepted, in file order, the line each came from, and
+    // the next one ReadBar gives.
     std::vector<MktBarRec> bars_;
+    std::vector<int32_t> bar_lines_;
     size_t next_bar_ = 0;
     int32_t reported_price_code_ = 0;
     // The date text of the last line and its day number.
@@ -117,6 +126,8 @@ private:
     bool comma_is_point_ = false;  // no comma parts the columns, so "12,50" is a price
     bool line_price_unreadable_ = false;  // a price column of the line parsed last is no number
     int32_t unreadable_price_line_ = 0;   // the first bar's line with such a price, 0 for none
+    bool line_price_missing_ = false;     // the line parsed last lacks a price column of the layout
+    int32_t short_price_line_ = 0;        // the first bar's line lacking one, 0 for none
     char single_delimiter_ = '\0';  // the one delimiter, when there is only one and it is no blank
 };
 

@@ -70,9 +70,10 @@ int32_t TTFile::Open(std::string_view folder, std::string_view name) {
     info.BarCount = bar_count_;
     SetFieldFlags(true, false, true, true, true, true, true, true);
     info.Periodicity = static_cast<uint8_t>(UpperAscii(Path().back()));
-    if (!ReadRecord(r, sizeof r)) return MKT_ERR_SHORT_FILE;
+    if (!ReadRecord(r, sizeof r)) return FailNoBars(MKT_ERR_SHORT_FILE);
     info.FirstDate = U16At(r);
-    if (!Seek(length - 16)) return MKT_ERR_SEEK;
+    // The last whole record: a file cut inside a record still has one.
+    if (!Seek(int64_t{bar_count_} * kRecordSize)) return MKT_ERR_SEEK;
     if (!ReadRecord(r, sizeof r)) return MKT_ERR_SHORT_FILE;
     info.LastDate = U16At(r);
     data_start_ = kRecordSize;

@@ -82,6 +82,16 @@ int32_t YmdToDayWindowed(double number) noexcept {
     return DayNumber(year, (n % 10000) / 100, n % 100);
 }
 
+bool IsYmdDate(double number, bool windowed) noexcept {
+    const int64_t n = DateInteger(number);
+    if (n == 0) return false;
+    int64_t year = n / 10000;
+    if (windowed && year % 100 < 10 && (year < 100 || (year >= 1900 && year <= 1909))) year += 100;
+    if (year < 1700) year += 1900;
+    const int64_t month = (n % 10000) / 100, day = n % 100;
+    return year <= 9999 && civil::IsValidDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
 double HhmmToDayFraction(int32_t hhmm) noexcept {
     const double hours = hhmm / 100, minutes = hhmm % 100;
     return (hours * 1800.0 + minutes * 30.0) / 43200.0 + 1.0 / 864000.0;

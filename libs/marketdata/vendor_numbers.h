@@ -48,6 +48,12 @@ private:
 // a century on: 50105 and 1050105 are both 5 January 2005.
 int32_t YmdToDayWindowed(double number) noexcept;
 
+// Whether a date written YYYYMMDD (or with a shorter year) names a day: its
+// month is 1 to 12 and its day one of that month, the year read as YmdToDay
+// reads it, or as YmdToDayWindowed does when `windowed`. A damaged record's
+// date is no day; YmdToDay would carry its month 13 or day 45 into another.
+bool IsYmdDate(double number, bool windowed) noexcept;
+
 // Time of day written HHMM as a fraction of a day, with the tenth of a second
 // that keeps a later split into hours and minutes from falling short.
 double HhmmToDayFraction(int32_t hhmm) noexcept;

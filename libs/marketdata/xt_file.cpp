@@ -148,6 +148,11 @@ int32_t XTFile::Open(std::string_view folder, std::string_view name) {
         if (!ReadHeader(header)) header.lastDate = 0;
     }
     last_date_ = WideDate(header.lastDate);
+    // The bars are asked for day by day up to the last date: a file indexes
+    // ten years at most (one index a last digit of the year), so a last date
+    // further on is damage and would keep the reader asking for ever.
+    const int64_t last_held = (int64_t{first_date_} / 10000 + 10 * int64_t{joined} - 1) * 10000 + 1231;
+    if (last_date_ > last_held) last_date_ = static_cast<int32_t>(std::min<int64_t>(last_held, INT32_MAX));
     info.LastDate = static_cast<float>(YmdToDayWindowed(header.lastDate));
 
     // The count pass. Bars without ticks that close the last day are not

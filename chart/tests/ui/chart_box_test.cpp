@@ -351,12 +351,17 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     // The line names the file the reader could not open, not the record's
     // folder and item: a record whose folder is gone, and a folder that
     // lists the item while its data file is gone.
+    // A file that holds no bars says so and names it.
     csi::WriteFolder(root_ / "prices", {{"ACME INDUSTRIES", "ACME", FixtureBars()}});
     std::filesystem::remove(root_ / "prices" / "f001.dta");
-    struct Case { const char* name; std::filesystem::path dir; const char* file; std::filesystem::path missing; };
+    csi::WriteFolder(root_ / "empty", {{"EMPTY CO", "EMPTY", {}}});
+    const std::string cannot = "0 Unable to open file. It may be missing or corrupted: ";
+    const std::string no_bars = "0 The data file holds no bars: ";
+    struct Case { const char* name; std::filesystem::path dir; const char* file; std::string told; };
     const Case cases[] = {
-        {"Moved", root_ / "gone", "FIRST CO", root_ / "gone" / "qmaster"},
-        {"Acme", root_ / "prices", "ACME INDUSTRIES", root_ / "prices" / "f001.dta"},
+        {"Moved", root_ / "gone", "FIRST CO", cannot + (root_ / "gone" / "qmaster").string()},
+        {"Acme", root_ / "prices", "ACME INDUSTRIES", cannot + (root_ / "prices" / "f001.dta").string()},
+        {"Empty", root_ / "empty", "EMPTY CO", no_bars + (root_ / "empty" / "f001.dta").string()},
     };
     for (const Case& c : cases) {
         TChartRec rec;
@@ -368,7 +373,7 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
         rec.Insert(root_ / "db");
         EXPECT_EQ(box->OpenChart(rec.GetKey(), 'D', {}), -1) << c.name;
         ASSERT_FALSE(log.lines.empty());
-        EXPECT_EQ(log.lines.back(), "0 Unable to open file. It may be missing or corrupted: " + c.missing.string());
+        EXPECT_EQ(log.lines.back(), c.told);
         EXPECT_EQ(box->GetChart(), nullptr) << c.name;
     }
 

@@ -147,6 +147,89 @@ def text_formats():
     write("text", "blanks", seed(blanks, csv, b"min = 5\nticks = 3\nx\n050103 0930 1 2 0.5 1.5 7\n050103 0935 1 2 0.5 1.5 7\n"))
 
 
+def patched(data, offset, value):
+    """`data` with the little-endian bytes of `value` (a bytes object) at `offset`."""
+    data = bytearray(data)
+    data[offset:offset + len(value)] = value
+    return bytes(data)
+
+
+def edges():
+    """Seeds where the damage walk of the tests ends: a count, width or offset
+    at 0, 1, its largest or a negative value, a date that names no day or goes
+    back, a file cut inside a record, so that fuzzing starts from them."""
+    # CT: a zero width byte with 255 fields (records of 1,020 bytes); a count
+    # past the file; a record dated 0 between two good ones.
+    master = struct.pack("<HH", 1, 1) + bytes(45) + struct.pack("<I", 0)
+    master += bytes([1]) + struct.pack("<H", 101) + bytes([0, 255]) + bytes(2) + text("MANY", 16) + bytes(2) \
+        + mbf(1050103) + mbf(1050104) + b"D" + bytes(2) + text("MANY", 14) + b"  \0"
+    wide = struct.pack("<HH", 0, 3) + bytes(1016)
+    for date in (1050103, 1050104):
+        wide += mbf(date) + mbf(12) + mbf(11) + mbf(11.5) + mbf(1e8) * 251
+    dop = b'"DATE",0,0\r\n"HIGH",5,5\r\n"LOW",5,5\r\n"CLOSE",5,5\r\n'
+    write("ct", "zero_width_255_fields", seed(dop, master, wide))
+    write("ct", "count_past_file", seed(dop, patched(master, 0, struct.pack("<H", 0xFFFF)), wide[:1500]))
+    data = struct.pack("<HH", 0, 4) + bytes(24)
+    for date in (1050103, 0, 1050105):
+        data += mbf(date) + mbf(10) + mbf(10500) + mbf(9) + mbf(10.5) + mbf(1000) + mbf(77)
+    ct_master = struct.pack("<HH", 1, 1) + bytes(45) + struct.pack("<I", 0) + bytes([1]) + struct.pack("<H", 101) \
+        + bytes([28, 7]) + bytes(2) + text("INTL BUS MACH", 16) + bytes(2) + mbf(1050103) + mbf(1050105) + b"D" \
+        + bytes(2) + text("IBM", 14) + b"  \0"
+    write("ct", "zeroed_record", seed(b"", ct_master, data))
+    # TT: cut inside the last record; a record dated 0; one dated before the one ahead.
+    head = struct.pack("<h", 2) + bytes(14)
+    rec = lambda date: struct.pack("<HHHHHHBHB", date, 809, 1000, 800, 900, 7000, 1, 5, 0)
+    write("tt", "cut_in_record", head + rec(39000) + rec(39001) + rec(39002)[:5])
+    write("tt", "zeroed_record", head + rec(39000) + bytes(16) + rec(39002))
+    write("tt", "out_of_order", head + rec(39000) + rec(38000) + rec(39002))
+    # AIQ: the last day at its largest and at a negative day; a first day after the last.
+    aiq_header = (text("IBM", 8) + text("INTL", 35) + b"\0" + b"D" + b"D" + bytes(26)).ljust(72, b"\0")
+    block = b"".join(struct.pack("<HBHBHBHBI", 123, 45, 124, 0, 122, 50, 123, 10, 1000) for _ in range(4))
+    for name, first, last in (("last_day_largest", 9135, 0x7FFF), ("last_day_negative", 9135, 0x80FF),
+                              ("first_after_last", 9145, 9135)):
+        header = (aiq_header + struct.pack("<HHH", first, last, last)).ljust(512, b"\0")
+        write("aiq", name, header + bytes(512) + block.ljust(512, b"\0"))
+    # DJ: an entry count of -1, a record type no digit, a record dated back.
+    mapinfo = (bytes(45) + struct.pack("<h", 1)).ljust(71, b"\0")
+    entry = text("IBM", 8) + b"S" + b" " + b"3" + b" " + struct.pack("<HH", 100, 200) + bytes(4) \
+        + text("INTL BUS", 15) + bytes(12) + b"D" + text("NYS", 3) + bytes(17) + struct.pack("<h", 1)
+    mapinfo += entry.ljust(71, b"\0")
+    records = b"".join(struct.pack("<h", d) + bytes(12) for d in (17000, 16000, 17004))
+    write("dj", "count_negative", seed(patched(mapinfo, 45, struct.pack("<h", -1)), records))
+    write("dj", "record_type_none", seed(patched(mapinfo, 81, b"x"), records))
+    write("dj", "out_of_order", seed(mapinfo, records))
+    # TC: 255 fields; a format number of -1.
+    basename = b"TC lists\nAITEM\n"
+    tc_header = (text("ALPHA CORP", 22) + bytes(2) + struct.pack("<h", 300) + bytes([255])).ljust(48, b"\0")
+    tc_records = b"".join(mbf(d) + mbf(12.5) + mbf(11.5) + mbf(12.25) + mbf(1000) + mbf(12) + bytes(4 * 249)
+                          for d in (1050104, 1050105))
+    write("tc", "fields_255", seed(basename, tc_header + tc_records))
+    write("tc", "format_negative", seed(basename, patched(tc_header, 24, struct.pack("<h", -1)) + tc_records[:56]))
+    # ES: a record dated 0 and a time of -1.
+    hours = (bytes([2]) + text("ES", 10, b"\0") + bytes([7])).ljust(48, b"\0")
+    es_records = struct.pack("<iffffii", 1050103, 10131, 10200, 10100, 10131, 500, 930) \
+        + struct.pack("<iffffii", 0, 1, 1, 1, 1, 0, -1)
+    write("es", "zeroed_date", seed(hours, es_records))
+    # MT: dates going back and at the most negative day.
+    mt_data = b"".join(struct.pack("<hffffff", d, 10, 12, 9, 11, 500, 70) for d in (8400, -32768, 8401))
+    write("mt", "dates_out_of_order", seed(b"", mt_data))
+    # FS: a record size of 0 and of 255; a data start past the file.
+    def fs_header(start, size):
+        return (struct.pack("<iI", 0, start) + bytes(14) + bytes([size]) + bytes(15) + bytes([1]) + bytes(2)
+                + bytes([1])).ljust(164, b"\0")
+    fs_record = bytes(4) + struct.pack("<H", 38355) + bytes(2) + struct.pack("<HHHH", 100, 110, 90, 105)
+    fractions = struct.pack("<ii", 2, 80) + bytes(3 * 80)
+    write("fs", "record_size_zero", seed(fractions, b"", fs_header(164, 0) + fs_record))
+    write("fs", "record_size_255", seed(fractions, b"", fs_header(164, 255) + fs_record))
+    write("fs", "start_past_file", seed(struct.pack("<ii", -1, 0x7FFFFFFF), b"", fs_header(0xFFFFFFFF, 16) + fs_record))
+    # Text: a last line without its close; a layout without a date column and a skip of -1.
+    layout = (b"delimit  = ,\r\nskip     = 0\r\ndt       = 1\r\nti       = 0\r\nop       = 2\r\n"
+              b"hi       = 3\r\nlo       = 4\r\ncl       = 5\r\ndtformat = CCYYMMDD\r\next      = dat\r\n")
+    write("text", "short_last_line", seed(layout, b"", b"20050103,1,2,0.5,1.5\r\n20050104,2,3,1,2.5\r\n20050105,3,4,2"))
+    no_date = layout.replace(b"dt       = 1", b"dt       = 0").replace(b"skip     = 0", b"skip     = -1")
+    write("text", "no_date_column", seed(no_date, b"", b"20050103,1,2,0.5,1.5\r\n20050104,2,3,1,2.5\r\n"))
+
+
 if __name__ == "__main__":
-    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs, text_formats):
+    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs, text_formats, edges):
         make()

@@ -135,6 +135,15 @@ TEST(Aiq, BadInput) {
     // A Sunday as both first and last day: nothing to deliver.
     fixture::Write(dir.path() / "SUN.DTA", HeaderBlock('D', 'D', 9498, 9498).zeros(1024));
     EXPECT_EQ(fixture::ReadItem("AIQ", dir.str(), "SUN").result, 0);
+    // The open names its file, so the caller can say which file holds no bars.
+    MktFileInfo info{};
+    ASSERT_EQ(MktFileOpen("AIQ", dir.str().c_str(), "SUN", &info), 0);
+    char opened[512];
+    EXPECT_GT(MktOpenedFile(opened, sizeof opened), 0);
+    EXPECT_EQ(std::string(opened), (dir.path() / "SUN.DTA").string());
+    MktFileClose();
+    EXPECT_EQ(MktOpenedFile(opened, sizeof opened), 0) << "nothing open";
+    EXPECT_STREQ(opened, "");
     // A last day far past the end of the file: only the days the file holds.
     const int32_t first = Day(10, 1, 2005);
     fixture::Write(dir.path() / "LONG.DTA", AiqFile(HeaderBlock('D', 'D', first, 32767),

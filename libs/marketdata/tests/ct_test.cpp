@@ -203,11 +203,50 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     Bytes master = Master({{1, 9, "WIDE", 'D', "W", 12}, {1, 0, "ZERO", 'D', "Z", 0}});
     master[0] = 200;
     fixture::Write(dir.path() / "MASTER", master);
-    // Nine fields in 12-byte records: columns past the record read as 0; 56 bytes hold 3 records.
-    const auto wide = fixture::ReadItem("CT", dir.str(), "W" + std::string(15, ' ') + "D");
-    EXPECT_EQ(wide.result, 3);
-    EXPECT_EQ(wide.bars.size(), 3u);
+    // Nine fields in 12-byte records: 56 bytes hold 3 records, but nine fields
+    // have no default columns, so no record has a date: the file is damaged
+    // at its first record and gives no bar.
+    const std::string wide_key = "W" + std::string(15, ' ') + "D";
+    MktFileInfo info{};
+    ASSERT_EQ(MktFileOpen("CT", dir.str().c_str(), wide_key.c_str(), &info), 3);
+    MktBarRec bar{};
+    EXPECT_EQ(MktReadBar(&bar), 0);
+    uint8_t is_line = 1;
+    EXPECT_EQ(MktDamagedPlace(&is_line), 1);
+    EXPECT_EQ(is_line, 0);
+    MktFileClose();
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "Z" + std::string(15, ' ') + "D").result, MKT_ERR_BAD_TYPE);
+}
+
+// An entry whose width byte is 0 has records of 4 bytes a field, up to 1,020
+// bytes for 255 fields: each is read whole, at its own width, and its fields
+// past the eighth are never bars' fields.
+TEST(CtBadInput, AZeroWidthWithManyFieldsReadsRecordsOfTheirWholeWidth) {
+    for (int fields : {65, 64 + 63, 200, 255}) {
+        SCOPED_TRACE(fields);
+        fixture::TempFolder dir;
+        Bytes master = Master({{1, static_cast<uint8_t>(fields), "MANY", 'D', "MANY"}});
+        master[53 + 3] = 0;  // the width byte
+        fixture::Write(dir.path() / "MASTER", master);
+        fixture::WriteText(dir.path() / "F1.DOP", "\"DATE\",0,0\r\n\"HIGH\",0,0\r\n\"LOW\",0,0\r\n\"CLOSE\",0,0\r\n");
+        std::vector<std::vector<float>> records;
+        for (int r = 0; r < 3; ++r) {
+            std::vector<float> record(static_cast<size_t>(fields), 1.0e8f);  // bytes that would overrun a short buffer
+            record[0] = static_cast<float>(1050103 + r);
+            record[1] = 12.0f + r;
+            record[2] = 11.0f;
+            record[3] = 11.5f;
+            records.push_back(record);
+        }
+        fixture::Write(dir.path() / "F1.DAT", DataFile(fields, records));
+        const auto item = fixture::ReadItem("CT", dir.str(), "MANY" + std::string(12, ' ') + "D");
+        ASSERT_EQ(item.result, 3);
+        ASSERT_EQ(item.bars.size(), 3u);
+        EXPECT_EQ(item.bars[2].DateTime, CtSerial(2005, 1, 5));
+        EXPECT_EQ(item.bars[2].High, 14.0f);
+        EXPECT_EQ(item.bars[2].Close, 11.5f);
+        EXPECT_EQ(item.info.LargestValue, 14.0f);
+    }
 }
 
 // A count word of 0 says nothing of the records behind it: as the data-file

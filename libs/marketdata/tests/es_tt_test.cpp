@@ -168,6 +168,42 @@ TEST(Tt, PriceCodes) {
     for (const auto& f : kFormats) EXPECT_EQ(mkt::TTFile::PriceFormatOf(f.code), f.format) << f.code;
 }
 
+// A file cut inside its last record: the count and the last date are those of
+// the last whole record, never of bytes from the middle of two records.
+TEST(Tt, ACutFileTakesItsLastDateFromItsLastWholeRecord) {
+    fixture::TempFolder dir;
+    for (size_t cut : {0u, 1u, 5u, 15u}) {
+        Bytes file = TtFile(2, {TtRecord(39000, 1, 2, 1, 2, 0, 0), TtRecord(39001, 1, 2, 1, 2, 0, 0),
+                                TtRecord(39002, 0x7D, 0x08, 1, 2, 0, 0)});
+        file.b.resize(file.b.size() + cut, 0x11);
+        fixture::Write(dir.path() / "CUT.TTD", file);
+        const auto item = fixture::ReadItem("TT", dir.str(), "CUT.TTD");
+        EXPECT_EQ(item.result, 3) << cut;
+        EXPECT_EQ(item.info.FirstDate, 39000.0f) << cut;
+        EXPECT_EQ(item.info.LastDate, 39002.0f) << cut;
+        ASSERT_EQ(item.bars.size(), 3u) << cut;
+        EXPECT_EQ(item.bars[2].DateTime, 39002.0) << cut;
+    }
+}
+
+// A file of the header alone holds no bars: the open fails as a short file,
+// and says so naming the file, where a missing one has nothing to say.
+TEST(Tt, AHeaderAloneSaysItHoldsNoBars) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "HDR.TTD", TtFile(2, {}));
+    MktFileInfo info{};
+    EXPECT_EQ(MktFileOpen("TT", dir.str().c_str(), "HDR.TTD", &info), MKT_ERR_SHORT_FILE);
+    char text[512];
+    EXPECT_GT(MktOpenFailureText(text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), "The data file holds no bars: " + (dir.path() / "HDR.TTD").string());
+    char small[8];
+    EXPECT_EQ(MktOpenFailureText(small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(MktFileOpen("TT", dir.str().c_str(), "NONE.TTD", &info), MKT_ERR_OPEN);
+    EXPECT_EQ(MktOpenFailureText(text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+}
+
 TEST(Tt, BadInputAndLists) {
     fixture::TempFolder dir;
     EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "NONE.TTD").result, MKT_ERR_OPEN);

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,7 +172,54 @@ TEST_F(KxdbReader, ASecurityLockedByAWriterIsNotRead) {
     char unopened[300];
     EXPECT_GT(MktUnopenedFile(unopened, sizeof unopened), 0);
     EXPECT_STREQ(unopened, data_file) << "the refused security's data file is named";
+    char told[300] = "";
+    EXPECT_GT(MktOpenFailureText(told, sizeof told), 0);
+    EXPECT_STREQ(told, "The security is locked by another user. Held by test. Program: Writer.");
     KXDB1_Shutdown();
+}
+
+// Damaged records end the bars: a record of zero bytes, one whose date names
+// no day, one dated before the record ahead of it. The bars before it are
+// read, and the count and the price format are those of these bars alone, not
+// of the random prices past the damage.
+TEST(KxdbDamage, ADamagedRecordEndsTheBarsAndIsPlaced) {
+    struct Case { const char* name; int32_t date; };  // a disk date: years since 1900, month, day
+    const Case cases[] = {{"zeroed", 0}, {"month 13", 1051303}, {"day 32", 1050132}, {"earlier", 1041231}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::TempFolder dir;
+        const std::string folder = dir / "kx";
+        WriteFolder(folder, {{"DMG", "Damaged", 'D', 0, 0x3F, 0,
+                              {Rec(20050103, 0, 90, 91.5f, 89, 91), Rec(20050104, 0, 91, 95.5f, 90, 92),
+                               Rec(20050105, 0, 91, 96, 90, 92), Rec(20050106, 0, 91, 7.6e7f, 90, 92)}}});
+        // The data file's third record, rewritten in place: 6 fields of 4 bytes, after a header record.
+        std::string data_file;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 5 && (name[0] == 'F' || name[0] == 'f') && name.substr(name.size() - 4) == ".DAT")
+                data_file = entry.path().string();
+        }
+        ASSERT_FALSE(data_file.empty());
+        std::FILE* f = std::fopen(data_file.c_str(), "r+b");
+        ASSERT_NE(f, nullptr) << data_file;
+        uint8_t record[24] = {};
+        if (c.date != 0) KXDB2_FloatToMbf(record, static_cast<float>(c.date));
+        ASSERT_EQ(std::fseek(f, 3 * 24, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(record, 1, c.date != 0 ? 4 : sizeof record, f), c.date != 0 ? 4u : sizeof record);
+        std::fclose(f);
+
+        MktFileInfo file_info{};
+        ASSERT_EQ(MktFileOpen("KXDB", folder.c_str(), "DMG D", &file_info), 2);
+        EXPECT_EQ(file_info.PriceFormat, 3) << "the prices before the damage";
+        EXPECT_EQ(file_info.LargestValue, 95.5f);
+        MktBarRec bar{};
+        ASSERT_EQ(MktReadBar(&bar), 1);
+        ASSERT_EQ(MktReadBar(&bar), 1);
+        EXPECT_EQ(bar.DateTime, KxdbDay(2005, 1, 4));
+        EXPECT_EQ(MktReadBar(&bar), 0);
+        EXPECT_EQ(MktDamagedPlace(nullptr), 3);
+        MktFileClose();
+    }
 }
 
 // Another program writing the security: the reader's refusal names the
@@ -207,6 +256,8 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     const auto item = fixture::ReadItem("KXDB", folder, "IBM D");
     char unopened[300] = "";
     const int32_t length = MktUnopenedFile(unopened, sizeof unopened);
+    char told[300] = "";
+    MktOpenFailureText(told, sizeof told);
     ::close(done[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -214,6 +265,8 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     EXPECT_EQ(item.result, MKT_ERR_OPEN);
     EXPECT_GT(length, 0);
     EXPECT_EQ(std::string(unopened), data_file);
+    // The user is told who holds it, not that the file may be missing.
+    EXPECT_STREQ(told, "The security is locked by another user. Held by child. Program: Writer.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -232,6 +233,30 @@ TEST_F(TextReaders, DamagedLinesGiveZerosOrKeepThePreviousValues) {
     EXPECT_EQ(item.unreadable_line, 3) << "the heading's words are no bar; the damaged open is";
 }
 
+// A last line cut before its close takes the previous line's close, as a
+// line lacking a column does; the line is told, not passed over in silence.
+TEST_F(TextReaders, AShortLastLineIsToldByItsLine) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 0, 0, "CCYYMMDD", "N_A", "csv", 2));
+    struct Case { const char* last; int32_t told; float close; };
+    const Case cases[] = {
+        {"20050105,3,4,2\n", 3, 2.5f},         // no close
+        {"20050105,3,4\n", 3, 2.5f},           // no low or close
+        {"20050105,3,4,2,3.5\n", 0, 3.5f},     // whole
+        {"20050105,3,4,2,3.5,9,9", 0, 3.5f},    // more than asked, no line end
+    };
+    for (const auto& c : cases) {
+        WriteText(dir.path() / "S.csv", std::string("20050103,1,2,0.5,1.5\n20050104,2,3,1,2.5\n") + c.last);
+        MktFileInfo info{};
+        ASSERT_EQ(MktFileOpen("TXT", folder.c_str(), "S", &info), 3) << c.last;
+        MktBarRec bar{};
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(MktReadBar(&bar), 1) << c.last;
+        EXPECT_FLOAT_EQ(bar.Close, c.close) << c.last;
+        EXPECT_EQ(MktShortPriceLine(), c.told) << c.last;
+        MktFileClose();
+    }
+    EXPECT_EQ(MktShortPriceLine(), 0) << "nothing open";
+}
+
 // Where no comma parts the columns, a comma is the decimal point, as files
 // written under a comma locale have it; a price that still reads as no
 // number is delivered as 0 and its line is told.
@@ -383,6 +408,14 @@ TEST_F(TextReaders, QviFilesTakeThePeriodicityFromTheirName) {
     EXPECT_EQ(ticks.result, 2);  // tick files keep lines of equal times
     EXPECT_EQ(ticks.info.Periodicity, 'T');
     EXPECT_DOUBLE_EQ(ticks.bars[1].DateTime, Day(2005, 1, 3) + Time(9, 30));
+    // A tick file's lines are bars in the order they come, earlier times too;
+    // a line whose date is no date still ends them.
+    const std::filesystem::path other = dir.path() / "other";
+    std::filesystem::create_directories(other);
+    WriteText(other / "BACK.qvt", "ticks = 5\nmin = 1\ncolumns\n" + lines + "1050103 0929 1 2 0.5 1.5 12\n");
+    EXPECT_EQ(ReadItem("QVI", other.string(), "BACK.qvt").bars.size(), 3u);
+    WriteText(other / "BAD.qvt", "ticks = 5\nmin = 1\ncolumns\n" + lines + "0000000 0929 1 2 0.5 1.5 12\n");
+    EXPECT_EQ(ReadItem("QVI", other.string(), "BAD.qvt").bars.size(), 2u);
     const auto daily = ReadItem("QVI", folder, "ES.qvd");
     EXPECT_EQ(daily.result, 1);
     EXPECT_EQ(daily.info.FieldFlags[MKT_FIELD_TIME], 0);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,24 @@ TEST(XtNames, YearDigitsAndWideDates) {
     EXPECT_EQ(mkt::XTFile::WideDate(980316), 19980316);
     EXPECT_EQ(mkt::XTFile::WideDate(70103), 20070103);
     EXPECT_EQ(mkt::XTFile::WideDate(20070103), 20070103);
+}
+
+// The bars are asked for day by day up to the header's last date; a last date
+// past the ten years a file's index holds is damage, read up to those years
+// rather than asked for until the far date (which would never end).
+TEST_F(XtReader, ALastDateFarPastTheFileEndsWithinItsYears) {
+    for (int last : {19981231, 20071231, 99991231, 0x7FFFFFFF}) {
+        Header header;
+        header.last_date = last;
+        WriteFile(dir / "SP_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
+        Request r;
+        r.per_day = true;
+        r.size = 1;
+        const XtItem item = ReadXt(folder, "SP_98M", r);
+        ASSERT_EQ(item.result, 1) << last;
+        ASSERT_EQ(item.bars.size(), 1u) << last;
+        EXPECT_DOUBLE_EQ(std::floor(item.bars[0].DateTime), XtDay(1998, 3, 16)) << last;
+    }
 }
 
 TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {
