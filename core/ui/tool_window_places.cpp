@@ -373,16 +373,28 @@ int TitleWidth(const QString& title) {
 }
 
 void FitWidthToTitle(QWidget* window) {
-    if (!window) return;
+    // A main window is never held wide by its title: a long workspace name
+    // would push its buttons off the screen for good. The window manager
+    // cuts a title its window cannot show.
+    if (!window || qobject_cast<QMainWindow*>(window)) return;
     QLayout* layout = window->layout();
     if (layout) layout->activate();
-    const int need = std::max(TitleWidth(window->windowTitle()), window->minimumSizeHint().width());
+    int title = TitleWidth(window->windowTitle());
+    // Nor is any window widened past the screen for its title.
+    const QWidget* main = MainWindowOf(window);
+    const QRect available = AvailableArea(window, main);
+    if (!available.isEmpty()) title = std::min(title, available.width() - FrameExtra(window, main).width());
+    // What the window's contents need counts as they grow (a table filled
+    // after the title was fitted): asked again as its layout changes.
+    const int need = std::max(title, window->minimumSizeHint().width());
     // A layout of fixed size sets the window's size itself: it gets a strut
     // as wide as the title needs (once).
-    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize && layout->totalSizeHint().width() < need) {
-        const QMargins m = layout->contentsMargins();
-        layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
-        layout->activate();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        if (layout->totalSizeHint().width() < need) {
+            const QMargins m = layout->contentsMargins();
+            layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+            layout->activate();
+        }
         return;
     }
     if (window->maximumWidth() < need) window->setMaximumWidth(need);
