@@ -86,6 +86,13 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::WindowActivate) {
             FallenBack(watched);
+            // The activation goes to every window that shares it: only the
+            // active window's counts.
+            if (watched == QApplication::activeWindow() && watched != active_) {
+                left_ = active_;
+                active_ = static_cast<QWidget*>(watched);
+                OpenedAside(watched);
+            }
             return false;
         }
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
@@ -142,6 +149,22 @@ private:
             GiveKeyboardBack(holder);
     }
 
+    // A window that showed without taking the keyboard (the log) takes it
+    // only when the user goes into it, from the window they were in then: the
+    // keyboard goes back there when it closes, not to the window that had it
+    // when it showed (the main window raised over the scan the user is in).
+    void OpenedAside(QObject* activated) {
+        if (!activated->isWidgetType()) return;
+        auto* window = static_cast<QWidget*>(activated);
+        if (!window->isWindow() || !window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+        QWidget* from = left_;
+        if (!from || from == window || !from->isVisible() || TakesNoKeyboard(from)) return;
+        auto* opener = window->findChild<TKeyboardOpener*>(kKeyboardOpenerName, Qt::FindDirectChildrenOnly);
+        QWidget* holder = from->focusWidget() ? from->focusWidget() : from;
+        if (opener) opener->holder = holder;
+        else new TKeyboardOpener(window, holder);
+    }
+
     // The window a click being handled now went to; forgotten once the
     // event loop turns (a window the click opens shows while it is handled).
     void NoteClicked(QObject* watched) {
@@ -162,6 +185,9 @@ private:
     bool forget_posted_ = false;
     QPointer<QWidget> returning_;
     QElapsedTimer since_;
+    // The active window, and the one active before it.
+    QPointer<QWidget> active_;
+    QPointer<QWidget> left_;
 };
 
 // Frame width and height around the client area: the window's own once the
@@ -334,10 +360,14 @@ void PlaceOverMainWindow(QWidget* window) {
     const QRect available = AvailableArea(window, main);
     if (available.isEmpty()) return;
     const QSize frame = window->size() + FrameExtra(window, main);
+    std::vector<QRect> keep_clear = ButtonsOfOtherWindows(window, main);
+    // The window the user works in (a scan running) is kept clear whole,
+    // not only its buttons.
+    QWidget* working = QApplication::activeWindow();
+    if (working && working != window && working != main && working->isVisible() && GetsWindowManners(working))
+        keep_clear.emplace_back(working->frameGeometry());
     MoveFrameTo(window, main,
-                PlaceOverClear(main->frameGeometry(), WorkArea(main), frame, available,
-                               ButtonsOfOtherWindows(window, main))
-                    .topLeft());
+                PlaceOverClear(main->frameGeometry(), WorkArea(main), frame, available, keep_clear).topLeft());
 }
 
 void ResizeWithinScreen(QWidget* window, const QSize& size) {
