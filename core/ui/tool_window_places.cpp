@@ -140,13 +140,21 @@ private:
     // the keyboard is asked back once more.
     // A window closed before its activation came (a box closed as soon as
     // it showed) cannot keep the keyboard either, however late that comes.
+    // The activation the request brings may come before the window
+    // manager's answer: the holder's own activation does not end the watch
+    // while the answer may still come.
     void FallenBack(QObject* activated) {
-        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
-        if (!holder || !activated->isWidgetType()) return;
+        if (!returning_ || !activated->isWidgetType()) return;
         const auto* window = static_cast<QWidget*>(activated);
-        if (window == holder->window()) return;
-        if (!window->isVisible() || (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs))
-            GiveKeyboardBack(holder);
+        // The window's widgets are told of its activation after it.
+        if (!window->isWindow()) return;
+        const bool answering = since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs;
+        if (window == returning_->window()) {
+            if (!answering) returning_ = nullptr;
+            return;
+        }
+        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
+        if (!window->isVisible() || answering) GiveKeyboardBack(holder);
     }
 
     // A window that showed without taking the keyboard (the log) takes it

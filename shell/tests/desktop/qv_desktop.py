@@ -450,11 +450,44 @@ def long_workspace_name(program):
     wait_for("the main window to be narrowed", lambda: Window(program.main.id).width < width, 5)
 
 
+def rhythm_zone_detail(program):
+    """Reports, "Time Rhythm Zone (TRZ)", its "Details..." clicked as soon as
+    it shows, Escape on the detail: the keyboard is back in the TRZ window,
+    which the next Escape closes. Asked several times: the window manager's
+    answers come in varying order."""
+    program.open_chart()
+    edges = program.menu_titles()
+    failures = []
+    for attempt in range(8):
+        program.alive()
+        program.open_menu_by_click(edges[MENUS.index("Reports")])
+        key("Down", "Down", "Down", "Return")
+        trz = wait_for('"Time Rhythm Zones"', lambda: titled("^Time Rhythm Zones$"))[0]
+        click(trz.x + trz.width - 60, trz.y + trz.height - 30)
+        wait_for("the detail", lambda: titled("^Time Rhythm Zone Detail$"))
+        settle(0.2)
+        key("Escape")
+        wait_for("the detail to close", lambda: not titled("^Time Rhythm Zone Detail$"))
+        settle(0.8)
+        key("Escape")
+        try:
+            wait_for("the TRZ window to close", lambda: not titled("^Time Rhythm Zones$"), 3)
+        except Failure:
+            active = run("xdotool", "getactivewindow", check=False).strip()
+            failures.append(f"attempt {attempt + 1}: Escape after the detail went to "
+                            f'"{Window(active).title if active else "none"}", the TRZ window stays')
+            program.close_everything()
+        note(f"attempt {attempt + 1} done")
+    if failures:
+        raise Failure("\n".join(failures))
+
+
 CASES = {
     "menu_letters_one_chart": lambda p: menu_letters(p, 1),
     "menu_letters_two_charts": lambda p: menu_letters(p, 2),
     "keys_behind_menus": keys_behind_menus,
     "long_workspace_name": long_workspace_name,
+    "rhythm_zone_detail": rhythm_zone_detail,
 }
 
 
