@@ -179,6 +179,15 @@ protected:
         popup->hide();
         chosen->trigger();
     }
+    // The chart's data file gets a saved swing set "older".
+    void SaveOlderSwings() {
+        TSwingParams p;
+        p.MinBars = 2;
+        p.SwingPct = 5;
+        TChart& chart = *box_->GetChart();
+        TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
+        ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+    }
 };
 
 }  // namespace
@@ -189,12 +198,8 @@ protected:
 // running main window.
 TEST_F(SwingDialogsFromMainWindow, SwingButtonsAndPopupOpenTheSwingDialogs) {
     RegisterSwings();
-    TSwingParams p;
-    p.MinBars = 2;
-    p.SwingPct = 5;
-    TChart& chart = *box_->GetChart();
-    TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
-    ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+    SaveOlderSwings();
+    if (HasFatalFailure()) return;
 
     std::vector<std::string> titles;
     WhenModalShown([&](QWidget* w) {
@@ -251,12 +256,8 @@ std::string CutColumns(const QTableWidget& grid) {
 // the swings popup of the running main window, show their table whole.
 TEST_F(SwingDialogsFromMainWindow, BothOpenSwingsDialogsShowTheirTableWhole) {
     RegisterSwings();
-    TSwingParams p;
-    p.MinBars = 2;
-    p.SwingPct = 5;
-    TChart& chart = *box_->GetChart();
-    TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
-    ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+    SaveOlderSwings();
+    if (HasFatalFailure()) return;
 
     std::vector<std::string> titles;
     const auto check_and_pick = [&](QWidget* w) {

@@ -20,6 +20,14 @@ namespace {
 
 class LogForm : public ::testing::Test, protected TTestBase {
 protected:
+    // `main` as the program's main window, nearly as large as the screen.
+    static void ShowMainWindow(QMainWindow& main) {
+        main.setWindowTitle("QV6");
+        main.setCentralWidget(new QWidget);
+        main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(10, 10, -10, -10));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
     static QTextEdit* Text(TLogForm& f) { return f.findChild<QTextEdit*>("LogText"); }
     // The colour and text of each line as shown.
     static std::vector<std::pair<QColor, QString>> Lines(TLogForm& f) {
@@ -67,11 +75,8 @@ TEST_F(LogForm, LevelsHaveTheirColoursAndOnlyNoticesShowTheWindow) {
 TEST_F(LogForm, OpensOverTheMainWindowClearOfADialogsButtonsAndShowsALongLineWhole) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QMainWindow main;
-    main.setWindowTitle("QV6");
-    main.setCentralWidget(new QWidget);
-    main.setGeometry(screen.adjusted(10, 10, -10, -10));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowMainWindow(main);
+    if (HasFatalFailure()) return;
     // A dialog over the main window's bottom right corner, its Cancel there.
     QDialog dialog(&main);
     dialog.setWindowTitle("Load a Data File");
@@ -107,13 +112,9 @@ TEST_F(LogForm, OpensOverTheMainWindowClearOfADialogsButtonsAndShowsALongLineWho
 // closed by its own Close button once the user went into it, it gives the
 // keyboard back to that window, not to the main window over it.
 TEST_F(LogForm, OpensClearOfTheWindowTheUserIsInAndGivesItTheKeyboardBack) {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QMainWindow main;
-    main.setWindowTitle("QV6");
-    main.setCentralWidget(new QWidget);
-    main.setGeometry(screen.adjusted(10, 10, -10, -10));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowMainWindow(main);
+    if (HasFatalFailure()) return;
     // The scan at the work area's bottom right, its button at its top right:
     // the log's first places cover its body, clear of the button.
     QWidget scan(&main, Qt::Window);

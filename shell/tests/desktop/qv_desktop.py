@@ -303,6 +303,21 @@ class Program:
 
 # ---- the cases ----
 
+def closed_and_compared(program, chart, what, failures):
+    """Closes what `what` left open; notes a failure when the chart no longer
+    shows as `chart` showed it. The chart as it shows now."""
+    program.close_everything()
+    now = program.chart_shot()
+    if now != chart:
+        failures.append(f"{what}: the chart changed")
+    return now
+
+
+def fail_with(failures):
+    if failures:
+        raise Failure("\n".join(failures))
+
+
 # Letters of the menus' items, each with the window it opens (its title) or
 # "submenu"; the menus by their place on the bar with charts open.
 MENUS = ["File", "Edit", "Workspaces", "Chart", "Indicators", "Scans", "Reports", "Statistics", "Tools",
@@ -364,13 +379,8 @@ def menu_letters(program, charts):
             failures.append(f"{what}: no window opened but {got[0]} {got[1]}")
         elif expected and not any(re.search(expected, w.title) for w in got[1]):
             failures.append(f"{what}: opened {got[1]}")
-        program.close_everything()
-        now = program.chart_shot()
-        if now != chart:
-            failures.append(f"{what}: the chart changed")
-        chart = now
-    if failures:
-        raise Failure("\n".join(failures))
+        chart = closed_and_compared(program, chart, what, failures)
+    fail_with(failures)
 
 
 def keys_behind_menus(program):
@@ -412,13 +422,8 @@ def keys_behind_menus(program):
             new = [w for w in windows() if w.id not in before and not w.popup]
             if new:
                 failures.append(f"{keys} with {how} open opened {new}")
-            program.close_everything()
-            now = program.chart_shot()
-            if now != chart:
-                failures.append(f"{keys} with {how} open changed the chart")
-            chart = now
-    if failures:
-        raise Failure("\n".join(failures))
+            chart = closed_and_compared(program, chart, f"{keys} with {how} open", failures)
+    fail_with(failures)
 
 
 def long_workspace_name(program):
