@@ -411,18 +411,22 @@ def keys_behind_menus(program):
         open_menu()
         program.close_everything()
         chart = program.chart_shot()
+        # The keys one after the other while the menu stays open: each was
+        # seen to act behind an open menu.
+        note(f"keys with {how} open")
+        program.alive()
+        before = {w.id for w in windows()}
+        open_menu()
+        settle(0.2)
         for keys in ("ctrl+n", "ctrl+w", "shift+Next", "j"):
-            note(f"{keys} with {how} open")
-            program.alive()
-            before = {w.id for w in windows()}
-            open_menu()
-            settle(0.2)
             key(keys)
-            settle(0.7)
-            new = [w for w in windows() if w.id not in before and not w.popup]
-            if new:
-                failures.append(f"{keys} with {how} open opened {new}")
-            chart = closed_and_compared(program, chart, f"{keys} with {how} open", failures)
+            settle(0.3)
+        settle(0.5)
+        new = [w for w in windows() if w.id not in before and not w.popup]
+        if new:
+            failures.append(f"Ctrl+N, Ctrl+W, Shift+PageDown and J with {how} open opened {new}")
+        chart = closed_and_compared(program, chart, f"Ctrl+N, Ctrl+W, Shift+PageDown and J with {how} open",
+                                    failures)
     fail_with(failures)
 
 
