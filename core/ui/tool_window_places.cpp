@@ -119,6 +119,9 @@ protected:
             if (!holder && returning_ && returning_->isVisible() && returning_->window() != window) holder = returning_;
             if (opener) opener->holder = holder;
             else if (holder) new TKeyboardOpener(window, holder);
+            // Its activation is its own, no answer of the window manager's
+            // to a close before it.
+            returning_ = nullptr;
             return false;
         }
         if (!opener || !opener->holder) return false;
