@@ -3,6 +3,8 @@
 # packages only. Safe to run again: it installs only what is missing.
 # locales: the number tests generate a comma-decimal locale (de_DE.UTF-8)
 # with localedef from its definitions when the system has none.
+# openbox, xdotool, x11-utils and imagemagick: the desktop tests run the
+# program under Xvfb with a window manager and drive it with real X events.
 # Packages named as arguments are installed beside them (scripts/fuzz.sh
 # adds clang and its libFuzzer runtime this way).
 set -euo pipefail
@@ -14,6 +16,7 @@ packages=(
   libzip-dev libgif-dev libfmt-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales
+  openbox xdotool x11-utils imagemagick python3
   python3-aiosmtpd openssl
   unzip python3-pyftpdlib poppler-utils
   tzdata

@@ -8,9 +8,5 @@ cd "$top"
 bash scripts/install-deps.sh
 bash scripts/build.sh
 
-mkdir -p "$base/bin"
-cp -a build-release/bin/. "$base/bin/"
-"$base/bin/qvsetup" "$base"
-"$base/bin/qvmaketables" "$base/db"
-"$base/bin/qvdemo" "$base"
+bash scripts/lay-out-base.sh build-release/bin "$base"
 exec "$base/bin/QV6"

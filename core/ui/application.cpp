@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QMenu>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -51,7 +50,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::Show && type != QEvent::ShowToParent && type != QEvent::Hide &&
-            type != QEvent::WindowTitleChange && type != QEvent::Resize && type != QEvent::Move)
+            type != QEvent::WindowTitleChange && type != QEvent::Resize && type != QEvent::Move &&
+            type != QEvent::LayoutRequest)
             return false;
         // A resize the window system reports counts too: the program's own
         // resizes of a window that shows come back from it that way. A move
@@ -72,7 +72,10 @@ public:
                 window->setProperty(kShownProperty, true);
                 break;
             case QEvent::Hide: window->setProperty(kShownProperty, false); break;
+            // Its contents grew while it shows (a table filled as it showed):
+            // the width its title holds gives way to theirs.
             case QEvent::WindowTitleChange:
+            case QEvent::LayoutRequest:
                 if (window->isVisible()) FitWidthToTitle(window);
                 break;
             default:
@@ -114,22 +117,25 @@ void TQvApplication::EndWith(QWidget* main_window) {
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {
-    // While a menu is open, every key is the menu's, before any key watcher
-    // of the program sees it. The window system sends a key to the window
-    // holding the focus, which a menu never takes: the toolkit first asks
-    // that window's focus widget whether a shortcut may have the key (the
-    // question on which the window's shortcuts fire), then hands the key to
-    // the window, which passes it on to the open menu. Both go to the menu
-    // here, so that no watcher takes a letter the menu shows.
-    if (auto* menu = qobject_cast<QMenu*>(activePopupWidget())) {
+    // While a menu or another popup is open, every key is the popup's, before
+    // any key watcher of the program sees it. The window system sends a key
+    // to the popup's own window when the popup grabs the keyboard, else to
+    // the window holding the focus, which a popup never takes: the toolkit
+    // first asks that window's focus widget whether a shortcut may have the
+    // key (the question on which the window's shortcuts fire), then hands the
+    // key to the window, which passes it on to the open popup. The question
+    // is answered here for the popup (no shortcut fires) and a key addressed
+    // to another window goes to the popup, so that no watcher takes a letter
+    // the menu shows; the key map leaves every key alone meanwhile.
+    if (QWidget* popup = activePopupWidget()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::ShortcutOverride) {
             event->accept();
             return true;
         }
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWindowType() &&
-            receiver != static_cast<QObject*>(menu->windowHandle()) && !QWidget::keyboardGrabber())
-            receiver = menu->focusWidget() ? menu->focusWidget() : menu;
+            receiver != static_cast<QObject*>(popup->windowHandle()) && !QWidget::keyboardGrabber())
+            receiver = popup->focusWidget() ? popup->focusWidget() : popup;
     }
     try {
         return QApplication::notify(receiver, event);

@@ -86,6 +86,13 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::WindowActivate) {
             FallenBack(watched);
+            // The activation goes to every window that shares it: only the
+            // active window's counts.
+            if (watched == QApplication::activeWindow() && watched != active_) {
+                left_ = active_;
+                active_ = static_cast<QWidget*>(watched);
+                OpenedAside(watched);
+            }
             return false;
         }
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
@@ -112,6 +119,9 @@ protected:
             if (!holder && returning_ && returning_->isVisible() && returning_->window() != window) holder = returning_;
             if (opener) opener->holder = holder;
             else if (holder) new TKeyboardOpener(window, holder);
+            // Its activation is its own, no answer of the window manager's
+            // to a close before it.
+            returning_ = nullptr;
             return false;
         }
         if (!opener || !opener->holder) return false;
@@ -133,13 +143,37 @@ private:
     // the keyboard is asked back once more.
     // A window closed before its activation came (a box closed as soon as
     // it showed) cannot keep the keyboard either, however late that comes.
+    // The activation the request brings may come before the window
+    // manager's answer: the holder's own activation does not end the watch
+    // while the answer may still come.
     void FallenBack(QObject* activated) {
-        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
-        if (!holder || !activated->isWidgetType()) return;
+        if (!returning_ || !activated->isWidgetType()) return;
         const auto* window = static_cast<QWidget*>(activated);
-        if (window == holder->window()) return;
-        if (!window->isVisible() || (since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs))
-            GiveKeyboardBack(holder);
+        // The window's widgets are told of its activation after it.
+        if (!window->isWindow()) return;
+        const bool answering = since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs;
+        if (window == returning_->window()) {
+            if (!answering) returning_ = nullptr;
+            return;
+        }
+        QPointer<QWidget> holder = std::exchange(returning_, nullptr);
+        if (!window->isVisible() || answering) GiveKeyboardBack(holder);
+    }
+
+    // A window that showed without taking the keyboard (the log) takes it
+    // only when the user goes into it, from the window they were in then: the
+    // keyboard goes back there when it closes, not to the window that had it
+    // when it showed (the main window raised over the scan the user is in).
+    void OpenedAside(QObject* activated) {
+        if (!activated->isWidgetType()) return;
+        auto* window = static_cast<QWidget*>(activated);
+        if (!window->isWindow() || !window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+        QWidget* from = left_;
+        if (!from || from == window || !from->isVisible() || TakesNoKeyboard(from)) return;
+        auto* opener = window->findChild<TKeyboardOpener*>(kKeyboardOpenerName, Qt::FindDirectChildrenOnly);
+        QWidget* holder = from->focusWidget() ? from->focusWidget() : from;
+        if (opener) opener->holder = holder;
+        else new TKeyboardOpener(window, holder);
     }
 
     // The window a click being handled now went to; forgotten once the
@@ -162,6 +196,9 @@ private:
     bool forget_posted_ = false;
     QPointer<QWidget> returning_;
     QElapsedTimer since_;
+    // The active window, and the one active before it.
+    QPointer<QWidget> active_;
+    QPointer<QWidget> left_;
 };
 
 // Frame width and height around the client area: the window's own once the
@@ -334,10 +371,14 @@ void PlaceOverMainWindow(QWidget* window) {
     const QRect available = AvailableArea(window, main);
     if (available.isEmpty()) return;
     const QSize frame = window->size() + FrameExtra(window, main);
+    std::vector<QRect> keep_clear = ButtonsOfOtherWindows(window, main);
+    // The window the user works in (a scan running) is kept clear whole,
+    // not only its buttons.
+    QWidget* working = QApplication::activeWindow();
+    if (working && working != window && working != main && working->isVisible() && GetsWindowManners(working))
+        keep_clear.emplace_back(working->frameGeometry());
     MoveFrameTo(window, main,
-                PlaceOverClear(main->frameGeometry(), WorkArea(main), frame, available,
-                               ButtonsOfOtherWindows(window, main))
-                    .topLeft());
+                PlaceOverClear(main->frameGeometry(), WorkArea(main), frame, available, keep_clear).topLeft());
 }
 
 void ResizeWithinScreen(QWidget* window, const QSize& size) {
@@ -373,16 +414,28 @@ int TitleWidth(const QString& title) {
 }
 
 void FitWidthToTitle(QWidget* window) {
-    if (!window) return;
+    // A main window is never held wide by its title: a long workspace name
+    // would push its buttons off the screen for good. The window manager
+    // cuts a title its window cannot show.
+    if (!window || qobject_cast<QMainWindow*>(window)) return;
     QLayout* layout = window->layout();
     if (layout) layout->activate();
-    const int need = std::max(TitleWidth(window->windowTitle()), window->minimumSizeHint().width());
+    int title = TitleWidth(window->windowTitle());
+    // Nor is any window widened past the screen for its title.
+    const QWidget* main = MainWindowOf(window);
+    const QRect available = AvailableArea(window, main);
+    if (!available.isEmpty()) title = std::min(title, available.width() - FrameExtra(window, main).width());
+    // What the window's contents need counts as they grow (a table filled
+    // after the title was fitted): asked again as its layout changes.
+    const int need = std::max(title, window->minimumSizeHint().width());
     // A layout of fixed size sets the window's size itself: it gets a strut
     // as wide as the title needs (once).
-    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize && layout->totalSizeHint().width() < need) {
-        const QMargins m = layout->contentsMargins();
-        layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
-        layout->activate();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        if (layout->totalSizeHint().width() < need) {
+            const QMargins m = layout->contentsMargins();
+            layout->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+            layout->activate();
+        }
         return;
     }
     if (window->maximumWidth() < need) window->setMaximumWidth(need);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using enum TCommandId;
@@ -142,6 +144,56 @@ TEST_F(KeyMapFilter, KeysTypedIntoAnotherWindowAreItsOwn) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Press(Qt::Key_R);   // the main window's own keys still go to the map
     EXPECT_EQ(runner.runs, (std::vector<TCommandId>{ResetView}));
+}
+
+// A key that edits the text box holding the keyboard is the box's, sent
+// where the window system sends it (the window); other keys of the map still
+// act from the box.
+TEST_F(KeyMapFilter, KeysThatEditTheFocusedTextBoxAreItsOwn) {
+    runner.key_window = &window;
+    runner.context.focus_in_chart_pane = false;
+    runner.context.controls.visible.set(static_cast<std::size_t>(LiveDataPanel));
+    runner.context.controls.enabled.set(static_cast<std::size_t>(AlertGridAction));
+    auto* field = new QLineEdit("grip", &window);
+    field->setGeometry(0, 0, 100, 20);
+    field->show();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), "grip") << "Ctrl+A selects the box's text";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Home);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    QTest::keyClick(window.windowHandle(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(field->selectedText(), "grip");
+    QTest::keyClick(window.windowHandle(), Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(runner.runs, (std::vector<TCommandId>{ActivateNextChild})) << "not a key of a line box";
+    runner.runs.clear();
+    QTest::keyClick(window.windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(runner.runs, (std::vector<TCommandId>{HelpTopics1}));
+}
+
+// While a menu is open every key is the menu's: the window system sends it to
+// the menu's own window, and neither the map nor a shortcut acts behind it.
+TEST_F(KeyMapFilter, KeysSentToAnOpenMenuAreTheMenusAlone) {
+    runner.key_window = &window;
+    int& ctrl_n = Shortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QMenu menu(&window);
+    QAction* picked = menu.addAction("&Reset");
+    bool triggered = false;
+    QObject::connect(picked, &QAction::triggered, [&triggered] { triggered = true; });
+    menu.popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    for (const auto& [key, mods] : {std::pair{Qt::Key_N, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                    std::pair{Qt::Key_PageDown, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                    std::pair{Qt::Key_J, Qt::KeyboardModifiers()}})
+        QTest::keyClick(menu.windowHandle(), key, mods);
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_EQ(ctrl_n, 0);
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_R);
+    EXPECT_TRUE(triggered) << "the menu's letter picks its item";
+    EXPECT_TRUE(runner.runs.empty()) << "R is also the map's reset";
 }
 
 TEST_F(KeyMapFilter, UnconsumedKeysReachTheirShortcutOnce) {

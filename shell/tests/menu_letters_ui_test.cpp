@@ -1,9 +1,10 @@
 // The main window's menus take their underlined letters while a chart window
 // is open and holds the keyboard: each menu of the menu bar opened by a
 // mouse click and by Alt with its letter, then each enabled item's letter
-// pressed. The keys go where the window system sends them: to the window
-// that holds the keyboard focus (an open menu takes no focus of its own),
-// from where the toolkit hands them to the open menu. The items' commands are
+// pressed. The keys go where the window system sends them: to the open
+// menu's own window, which grabs the keyboard while it is open, else to the
+// window that holds the keyboard focus. While a menu is open, no key of the
+// main window's key map or shortcuts acts behind it. The items' commands are
 // held back while the letters are pressed (their signals blocked), so that
 // the walk checks which item the letter picked without running every command.
 #include "chart/ui/chart_box.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,7 @@ enum class TOpening { kClick, kAltLetter };
 struct TMenuCase {
     const char* menu;   // the menu's caption without its "&"
     TOpening opening;
+    int charts = 1;     // chart windows open
 };
 
 std::string Plain(const QString& caption) {
@@ -65,7 +70,8 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& out, const TMenuCase& c) {
-    return out << c.menu << (c.opening == TOpening::kClick ? " clicked" : " by Alt");
+    return out << c.menu << (c.opening == TOpening::kClick ? " clicked" : " by Alt") << " with " << c.charts
+               << " chart(s)";
 }
 
 class MenuLetters : public TMainWindowChartFixture, public ::testing::WithParamInterface<TMenuCase> {
@@ -74,6 +80,12 @@ protected:
         TMainWindowChartFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(ActivateForKeys(main_.get()));
+        GiveChartTheKeyboard();
+    }
+    // A second chart window, maximized and active in place of the first.
+    void OpenSecondChart() {
+        ShowChartMaximized(1);
+        ASSERT_EQ(main_->ActiveChartBox(), box_);
         GiveChartTheKeyboard();
     }
     void TearDown() override {
@@ -92,12 +104,6 @@ protected:
         })) << "the chart window holds the keyboard";
     }
 
-    // Where the window system sends a key: the window holding the focus.
-    QWindow* KeyWindow() const {
-        QWidget* focus = QApplication::focusWidget();
-        return (focus ? focus->window() : main_.get())->windowHandle();
-    }
-
     QAction* MenuAction(const char* caption) const {
         for (QAction* a : main_->menuBar()->actions())
             if (a->menu() && Plain(a->text()) == caption) return a;
@@ -110,7 +116,7 @@ protected:
             QTest::mouseClick(main_->menuBar(), Qt::LeftButton, {},
                               main_->menuBar()->actionGeometry(menu_action).center());
         } else {
-            QTest::keyClick(KeyWindow(), static_cast<Qt::Key>(MnemonicKey(menu_action->text())), Qt::AltModifier);
+            KeyClickWhereSent(static_cast<Qt::Key>(MnemonicKey(menu_action->text())), Qt::AltModifier);
         }
         return WaitFor([menu_action] { return QApplication::activePopupWidget() == menu_action->menu(); });
     }
@@ -133,6 +139,10 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
     }
     QMenu* menu = menu_action->menu();
     QSignalSpy picked(main_->menuBar(), &QMenuBar::triggered);
+    if (c.charts == 2) {
+        OpenSecondChart();
+        if (HasFatalFailure()) return;
+    }
 
     ASSERT_TRUE(Open(menu_action, c.opening)) << c;
     // What the menu shows once open: the states it set as it opened.
@@ -168,7 +178,7 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
         const std::string what = Plain(item.action->text());
         picked.clear();
         ASSERT_TRUE(Open(menu_action, c.opening)) << c << ", for " << what;
-        QTest::keyClick(KeyWindow(), static_cast<Qt::Key>(item.key));
+        KeyClickWhereSent(static_cast<Qt::Key>(item.key));
         if (item.action->menu()) {
             ASSERT_TRUE(WaitFor([&item] { return QApplication::activePopupWidget() == item.action->menu(); }))
                 << c << ": the letter of " << what << " opens its submenu";
@@ -205,6 +215,16 @@ constexpr TMenuCase kCases[] = {
     {"Help", TOpening::kClick},        {"Help", TOpening::kAltLetter},
 };
 
+// The same walks with two chart windows open.
+std::vector<TMenuCase> AllCases() {
+    std::vector<TMenuCase> cases(std::begin(kCases), std::end(kCases));
+    for (TMenuCase c : kCases) {
+        c.charts = 2;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 // Every menu of the menu bar with an enabled item that shows a letter (with
 // the chart open) is walked, by Alt too when the menu itself has a letter.
 using MenuBarLetters = MenuLetters;
@@ -230,11 +250,61 @@ TEST_F(MenuBarLetters, EveryMenuWithLettersIsWalked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenus, MenuLetters, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(MainMenus, MenuLetters, ::testing::ValuesIn(AllCases()), [](const auto& info) {
     std::string name;
     for (char ch : std::string(info.param.menu))
         if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-    return name + (info.param.opening == TOpening::kClick ? "Clicked" : "ByAlt");
+    return name + (info.param.opening == TOpening::kClick ? "Clicked" : "ByAlt") +
+           (info.param.charts == 2 ? "TwoCharts" : "");
 });
+
+// Keys of the main window's key map and shortcuts pressed while a menu or
+// the chart's own popup is open change nothing behind it: no dialog opens,
+// the active chart stays, the chart keeps its bars.
+using KeysBehindMenus = MenuLetters;
+
+TEST_F(KeysBehindMenus, ChangeNothingBehindAnOpenMenu) {
+    TChartChildWindow* first = window_;
+    OpenSecondChart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(window_, first);
+    const int bar_type = box_->GetState().GetBarType();
+    // Candles must be a change for J to show.
+    if (bar_type == kBarCandles) ASSERT_TRUE(box_->GetState().SetBarType(kBarOHLC));
+    const int bars = box_->GetState().GetBarType();
+    struct TKey { const char* name; Qt::Key key; Qt::KeyboardModifiers mods; };
+    const TKey keys[] = {{"Ctrl+N", Qt::Key_N, Qt::ControlModifier},
+                         {"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+                         {"Shift+PageDown", Qt::Key_PageDown, Qt::ShiftModifier},
+                         {"J", Qt::Key_J, {}}};
+    // Each way a menu opens: the File and Chart menus by a click and by Alt,
+    // the chart's popup by a right click on the pane.
+    const auto open_file_clicked = [this] { return Open(MenuAction("File"), TOpening::kClick); };
+    const auto open_chart_by_alt = [this] { return Open(MenuAction("Chart"), TOpening::kAltLetter); };
+    const auto open_pane_popup = [this] {
+        const QPoint at(box_->width() / 2, 10);
+        QTest::mousePress(box_, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
+        QApplication::sendEvent(box_, &request);
+        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
+        return WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    };
+    const std::pair<const char*, std::function<bool()>> openings[] = {
+        {"File clicked", open_file_clicked}, {"Chart by Alt", open_chart_by_alt}, {"the chart's popup", open_pane_popup}};
+    for (const auto& [how, open] : openings) {
+        for (const TKey& key : keys) {
+            ASSERT_TRUE(open()) << how;
+            const int dialogs = ModalWindowsDuring([&key] {
+                KeyClickWhereSent(key.key, key.mods);
+                QTest::qWait(50);
+            });
+            EXPECT_EQ(dialogs, 0) << key.name << " with " << how << " open";
+            EXPECT_EQ(main_->ActiveChartBox(), box_) << key.name << " with " << how << " open";
+            EXPECT_EQ(box_->GetState().GetBarType(), bars) << key.name << " with " << how << " open";
+            CloseMenus();
+            if (HasFatalFailure()) return;
+        }
+    }
+}
 
 }  // namespace menu_letters_ui_test

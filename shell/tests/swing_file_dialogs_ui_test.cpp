@@ -22,12 +22,17 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +179,15 @@ protected:
         popup->hide();
         chosen->trigger();
     }
+    // The chart's data file gets a saved swing set "older".
+    void SaveOlderSwings() {
+        TSwingParams p;
+        p.MinBars = 2;
+        p.SwingPct = 5;
+        TChart& chart = *box_->GetChart();
+        TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
+        ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+    }
 };
 
 }  // namespace
@@ -184,12 +198,8 @@ protected:
 // running main window.
 TEST_F(SwingDialogsFromMainWindow, SwingButtonsAndPopupOpenTheSwingDialogs) {
     RegisterSwings();
-    TSwingParams p;
-    p.MinBars = 2;
-    p.SwingPct = 5;
-    TChart& chart = *box_->GetChart();
-    TSwings older(chart, TSwingsRec::Create(kBeta, 'D', p), swing_fixtures::PivotsAt(chart, {20, 40, 60}, true));
-    ASSERT_GT(older.SaveAs(kBeta, "older"), 0);
+    SaveOlderSwings();
+    if (HasFatalFailure()) return;
 
     std::vector<std::string> titles;
     WhenModalShown([&](QWidget* w) {
@@ -222,4 +232,50 @@ TEST_F(SwingDialogsFromMainWindow, SwingButtonsAndPopupOpenTheSwingDialogs) {
     });
     ChooseFromSwingsPopup("MakenewmanualswingfileItem");
     EXPECT_EQ(titles, (std::vector<std::string>{"Setup Auto Swings", "Load Primary Swing File", "Manual Swings"}));
+}
+
+namespace {
+
+// Whether every column of `grid` shows whole inside its view: as wide as its
+// header's text and its cells, none past the view's right edge.
+std::string CutColumns(const QTableWidget& grid) {
+    std::string cut;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int width = grid.columnWidth(c);
+        const bool whole = width >= grid.horizontalHeader()->sectionSizeHint(c) &&
+                           width >= static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(c) &&
+                           grid.columnViewportPosition(c) + width <= grid.viewport()->width();
+        if (!whole) cut += grid.horizontalHeaderItem(c)->text().toStdString() + " ";
+    }
+    return cut;
+}
+
+}  // namespace
+
+// "Load Primary Swing File" and "Load Reference Swing File", each opened from
+// the swings popup of the running main window, show their table whole.
+TEST_F(SwingDialogsFromMainWindow, BothOpenSwingsDialogsShowTheirTableWhole) {
+    RegisterSwings();
+    SaveOlderSwings();
+    if (HasFatalFailure()) return;
+
+    std::vector<std::string> titles;
+    const auto check_and_pick = [&](QWidget* w) {
+        ASSERT_TRUE(w);
+        titles.push_back(w->windowTitle().toStdString());
+        auto* grid = w->findChild<QTableWidget*>("grdSwings");
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->rowCount(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(CutColumns(*grid), "") << titles.back() << " at " << w->width() << " px";
+        EXPECT_GE(w->width(), grid->minimumWidth()) << titles.back();
+        grid->selectRow(0);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    };
+    WhenModalShown(check_and_pick);
+    ChooseFromSwingsPopup("mnuSwingsLoadPriSwings");
+    ASSERT_TRUE(box_->HasPrimarySwings());
+    WhenModalShown(check_and_pick);
+    ChooseFromSwingsPopup("mnuSwingsLoadRefSwings");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Load Primary Swing File", "Load Reference Swing File"}));
 }

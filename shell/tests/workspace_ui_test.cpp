@@ -857,6 +857,37 @@ TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     EXPECT_EQ(main.ScreenManager()->WorkspaceFile(), plan.string());
 }
 
+// A long workspace name is the main window's caption, cut by the window
+// manager: the window keeps its width and can still be made narrower.
+TEST_F(Workspaces, ALongWorkspaceNameNeverWidensTheMainWindow) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    OpenChart(main, "GOLD", {0, 0, 200, 100});
+    fs::create_directories(groups_ / "Metals");
+    const int width = main.width();
+    const int least = main.minimumWidth();
+    const std::string name(240, 'w');
+    WhenModalShown([this, &name](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        d->SetFolder((groups_ / "Metals").string());
+        d->NameEdit->setText(QString::fromStdString(name));
+        d->ActionButton->click();
+        if (d->isVisible()) d->reject();
+    });
+    main.ScreenManager()->SaveWorkspace();
+    ASSERT_EQ(main.ScreenManager()->WorkspaceFile(), (groups_ / "Metals" / (name + ".qvw")).string());
+    ASSERT_TRUE(main.windowTitle().contains(QString::fromStdString(name)));
+    QApplication::processEvents();
+    EXPECT_EQ(main.width(), width);
+    EXPECT_EQ(main.minimumWidth(), least);
+    main.resize(width - 50, main.height());
+    QApplication::processEvents();
+    EXPECT_LT(main.width(), width) << "the main window can be made narrower again";
+}
+
 TEST_F(Workspaces, SaveQuestionsDecideWhetherTheWorkspaceCloses) {
     TScriptedPrompt prompt;
     TQuovaneMainForm main;

@@ -1,8 +1,14 @@
 // key_map_filter.cpp — the key hook on the application's events.
 #include "shell/ui/key_map_filter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,6 +69,35 @@ bool ForAnotherWindow(QObject* receiver, QWidget* own) {
     return active && active != own;
 }
 
+// A key that edits or moves in the text box holding the keyboard: it is the
+// box's, not a command's (Ctrl+A selects the text, an arrow moves the cursor,
+// a page key steps a spin box's value).
+bool EditsFocusedText(const QKeyEvent& event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    const auto* combo = qobject_cast<const QComboBox*>(focus);
+    const bool stepping = qobject_cast<const QAbstractSpinBox*>(focus) || combo;
+    const bool text = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+                      qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus) ||
+                      (combo && combo->isEditable());
+    if (!text && !stepping) return false;
+    switch (event.key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        return stepping && !event.modifiers().testFlag(Qt::AltModifier);
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Home: case Qt::Key_End:
+    case Qt::Key_Delete: case Qt::Key_Backspace:
+        return text;
+    default: break;
+    }
+    if (!text) return false;
+    for (const QKeySequence::StandardKey edit : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                 QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (event.matches(edit)) return true;
+    // What types a character (a letter, a digit, a sign) without Ctrl.
+    const QString typed = event.text();
+    return !event.modifiers().testFlag(Qt::ControlModifier) && !typed.isEmpty() && typed.front().isPrint();
+}
+
 }  // namespace
 
 TKeyPress KeyPressFromEvent(const QKeyEvent& event) {
@@ -116,8 +151,13 @@ bool TKeyMapFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    // While a menu or another popup is open every key is the popup's: the
+    // window system sends it to the popup's own window, which the map would
+    // otherwise take for the main window's.
+    if (QApplication::activePopupWidget()) return false;
     if (ForAnotherWindow(watched, runner_.KeyWindow())) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (EditsFocusedText(*key)) return false;
 
     if (SameDelivery(watched, *key)) {
         last_receiver_ = watched;

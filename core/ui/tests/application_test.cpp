@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
@@ -115,6 +116,33 @@ TEST(QvApplication, AProgramWhoseWindowIsADialogKeepsItsBoxesAboveIt) {
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(seen);
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+}
+
+// A box closed over a tool window: the keyboard goes back to the tool
+// window, and when the window manager answers the close by activating the
+// main window after that, it is asked back once more.
+TEST(QvApplication, TheKeyboardComesBackToTheToolWindowAfterTheWindowManagersAnswer) {
+    TestApp();
+    QMainWindow main;
+    main.setWindowTitle("Program");
+    main.setCentralWidget(new QWidget);
+    main.resize(400, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWidget tool(&main, Qt::Tool);
+    tool.setWindowTitle("Time Rhythm Zones");
+    tool.resize(200, 100);
+    tool.show();
+    ASSERT_TRUE(ActivateForKeys(&tool));
+    QDialog detail(&tool);
+    detail.setWindowTitle("Time Rhythm Zone Detail");
+    detail.show();
+    ASSERT_TRUE(ActivateForKeys(&detail));
+    detail.hide();
+    ASSERT_TRUE(WaitFor([&tool] { return QApplication::activeWindow() == &tool; }));
+    main.activateWindow();  // the window manager's own choice, late
+    QTest::qWait(100);
+    EXPECT_TRUE(WaitFor([&tool] { return QApplication::activeWindow() == &tool; }));
 }
 
 }  // namespace application_test

@@ -20,6 +20,14 @@ namespace {
 
 class LogForm : public ::testing::Test, protected TTestBase {
 protected:
+    // `main` as the program's main window, nearly as large as the screen.
+    static void ShowMainWindow(QMainWindow& main) {
+        main.setWindowTitle("QV6");
+        main.setCentralWidget(new QWidget);
+        main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(10, 10, -10, -10));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
     static QTextEdit* Text(TLogForm& f) { return f.findChild<QTextEdit*>("LogText"); }
     // The colour and text of each line as shown.
     static std::vector<std::pair<QColor, QString>> Lines(TLogForm& f) {
@@ -67,11 +75,8 @@ TEST_F(LogForm, LevelsHaveTheirColoursAndOnlyNoticesShowTheWindow) {
 TEST_F(LogForm, OpensOverTheMainWindowClearOfADialogsButtonsAndShowsALongLineWhole) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QMainWindow main;
-    main.setWindowTitle("QV6");
-    main.setCentralWidget(new QWidget);
-    main.setGeometry(screen.adjusted(10, 10, -10, -10));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowMainWindow(main);
+    if (HasFatalFailure()) return;
     // A dialog over the main window's bottom right corner, its Cancel there.
     QDialog dialog(&main);
     dialog.setWindowTitle("Load a Data File");
@@ -99,6 +104,41 @@ TEST_F(LogForm, OpensOverTheMainWindowClearOfADialogsButtonsAndShowsALongLineWho
     const QTextBlock last = Text(form)->document()->lastBlock();
     EXPECT_TRUE(last.text().endsWith(QString::fromStdString(file)));
     EXPECT_GT(last.layout()->lineCount(), 1) << "the long line wraps";
+}
+
+// A notice that arrives while the user works in a window of the program
+// other than the main window (a scan): the log opens where it covers none of
+// that window where there is such a place, not only clear of its buttons; and
+// closed by its own Close button once the user went into it, it gives the
+// keyboard back to that window, not to the main window over it.
+TEST_F(LogForm, OpensClearOfTheWindowTheUserIsInAndGivesItTheKeyboardBack) {
+    QMainWindow main;
+    ShowMainWindow(main);
+    if (HasFatalFailure()) return;
+    // The scan at the work area's bottom right, its button at its top right:
+    // the log's first places cover its body, clear of the button.
+    QWidget scan(&main, Qt::Window);
+    scan.setWindowTitle("QV EOW Scanner");
+    auto* start = new QPushButton("Start", &scan);
+    scan.resize(main.width() / 3, main.height() / 2);
+    start->setGeometry(scan.width() - 70, 5, 60, 25);
+    scan.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scan));
+    const QRect area(main.centralWidget()->mapToGlobal(QPoint(0, 0)), main.centralWidget()->size());
+    scan.move(area.right() - scan.frameGeometry().width() + 1, area.bottom() - scan.frameGeometry().height() + 1);
+    ASSERT_TRUE(ActivateForKeys(&scan));
+
+    TLogForm form(QStringList{"QV6"});
+    form.LogError("The scan could not read a chart");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    EXPECT_FALSE(form.frameGeometry().intersects(scan.frameGeometry())) << "over the scan";
+
+    ASSERT_TRUE(ActivateForKeys(&form));
+    QTest::mouseClick(form.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(WaitFor([&scan] { return QApplication::activeWindow() == &scan; }))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
 }
 
 TEST_F(LogForm, WithoutDebugTheDebugLevelsChangeNothing) {

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -383,6 +384,21 @@ inline int FileDialogsDuring(const std::function<void()>& act) {
     act();
     QApplication::processEvents();
     return opened;
+}
+
+// The window the window system sends a key to now: the open menu's or
+// popup's own window (an open popup grabs the keyboard), else the window
+// holding the keyboard focus, else the active window.
+inline QWindow* KeyWindowNow() {
+    QWidget* at = QApplication::activePopupWidget();
+    if (!at) at = QApplication::focusWidget();
+    if (!at) at = QApplication::activeWindow();
+    return at ? at->window()->windowHandle() : nullptr;
+}
+
+// Presses and releases `key` where the window system sends it (KeyWindowNow).
+inline void KeyClickWhereSent(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    if (QWindow* window = KeyWindowNow()) QTest::keyClick(window, key, mods);
 }
 
 // Makes `window` the application's active window, as the window manager does

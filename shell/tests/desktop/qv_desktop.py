@@ -1,0 +1,526 @@
+#!/usr/bin/env python3
+"""The main program on a real X desktop, driven by real X key and mouse events.
+
+Each case starts its own X server (Xvfb on a display it picks itself) with
+the openbox window manager, lays out a base folder as the run command does
+(scripts/lay-out-base.sh), starts QV6 there and drives it with xdotool: the
+events go where the X server sends them, so an open menu grabs the keyboard
+and the window manager decides activation, as on a user's desktop. Windows
+are found from outside, by their titles and places (xdotool, xwininfo); what
+a chart shows is compared through screenshots of it (import).
+
+Usage: qv_desktop.py CASE BUILD_BIN_FOLDER [LAID_OUT_BASE]
+       qv_desktop.py --lay-out BUILD_BIN_FOLDER LAID_OUT_BASE
+A case copies LAID_OUT_BASE, a base laid out once before the cases, when it
+is given and laid out; else it lays out a base of its own.
+"""
+import hashlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+CLASS = "Quovane"      # the program's windows' class (WM_CLASS)
+MAIN_TITLE = r"^Quovane "
+WAIT = 15.0            # the longest wait for one window or change
+
+
+class Failure(Exception):
+    pass
+
+
+STARTED = time.monotonic()
+
+
+def note(text):
+    """A step of the case, with the seconds since it started (shown when it fails)."""
+    print(f"{time.monotonic() - STARTED:6.1f} s  {text}", flush=True)
+
+
+def run(*args, check=True, text=True):
+    done = subprocess.run(list(args), capture_output=True, text=text)
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed: {done.stderr}")
+    return done.stdout
+
+
+def wait_for(what, probe, timeout=WAIT):
+    """The first true answer of probe(), asked until `timeout` runs out."""
+    end = time.monotonic() + timeout
+    while True:
+        got = probe()
+        if got:
+            return got
+        if time.monotonic() > end:
+            raise Failure(f"waited {timeout:.0f} s for {what}")
+        time.sleep(0.1)
+
+
+def settle(seconds=0.6):
+    time.sleep(seconds)
+
+
+class Desktop:
+    """An X server of its own with a window manager."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.xvfb.kill()
+            raise Failure("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+            os.environ.pop(name, None)
+        self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                 run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
+        return self
+
+    def __exit__(self, *exc):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+        for p in (self.wm, self.xvfb):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+class Window:
+    def __init__(self, wid, geometry=None, popup=False):
+        self.id = wid
+        self.popup = popup
+        if geometry is None:
+            info = run("xwininfo", "-id", wid, check=False)
+            field = lambda name: re.search(name + r":\s+(-?\d+)", info)
+            values = [field(n) for n in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            geometry = tuple(int(v.group(1)) if v else 0 for v in values)
+        self.x, self.y, self.width, self.height = geometry
+        self.title = "" if popup else run("xdotool", "getwindowname", wid, check=False).strip()
+
+    def __repr__(self):
+        return f'"{self.title}" {self.width}x{self.height}+{self.x}+{self.y}' if not self.popup else \
+            f"popup {self.width}x{self.height}+{self.x}+{self.y}"
+
+
+def windows(framed=True):
+    """The program's windows that show: its menus and other popups (windows
+    the window manager does not frame, so children of the screen's root),
+    and, unless `framed` is false, its framed windows with their titles."""
+    ids = run("xdotool", "search", "--onlyvisible", "--class", CLASS, check=False).split()
+    on_root = {}
+    for line in run("xwininfo", "-root", "-children", check=False).splitlines():
+        m = re.match(r"\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", line)
+        if m:
+            on_root[int(m.group(1), 16)] = (int(m.group(4)), int(m.group(5)), int(m.group(2)), int(m.group(3)))
+    found = []
+    for wid in ids:
+        geometry = on_root.get(int(wid))
+        if geometry:
+            if geometry[2] > 1 and geometry[3] > 1:
+                found.append(Window(wid, geometry, popup=True))
+        elif framed:
+            found.append(Window(wid))
+    return [w for w in found if w.width > 1 and w.height > 1]
+
+
+def titled(pattern):
+    return [w for w in windows() if not w.popup and re.search(pattern, w.title)]
+
+
+def popups():
+    return windows(framed=False)
+
+
+def key(*keys):
+    run("xdotool", "key", "--clearmodifiers", *keys)
+
+
+def click(x, y, button=1):
+    run("xdotool", "mousemove", str(x), str(y))
+    settle(0.15)
+    run("xdotool", "click", str(button))
+
+
+def move(x, y):
+    run("xdotool", "mousemove", str(x), str(y))
+
+
+def lay_out(build_bin, base, env, data=True):
+    """The programs of `build_bin` in `base`'s bin (linked where the file
+    system allows) and, when `data`, the base laid out around them as the run
+    command lays out its demo base."""
+    programs = ["QV6", "qvsetup", "qvmaketables", "qvdemo"]
+    programs += [f for f in os.listdir(build_bin) if f.startswith("lib") and f.endswith(".so")]
+    if data:
+        subprocess.run(["bash", os.path.join(TOP, "scripts", "lay-out-base.sh"), build_bin, base] + programs,
+                       check=True, env=env, stdout=subprocess.DEVNULL)
+        return
+    os.makedirs(os.path.join(base, "bin"), exist_ok=True)
+    for f in programs:
+        source, target = os.path.join(build_bin, f), os.path.join(base, "bin", f)
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+
+
+class Program:
+    """QV6 in a base folder laid out as the run command lays out its demo base:
+    a copy of `template` (a base laid out so before) when there is one, else
+    one laid out for it."""
+
+    def __init__(self, build_bin, template=None):
+        self.build_bin = build_bin
+        self.template = template
+
+    def __enter__(self):
+        # Beside the build's programs, so that they are linked there, not copied.
+        self.folder = tempfile.mkdtemp(prefix="qv_desktop_", dir=os.path.dirname(self.build_bin))
+        base = os.path.join(self.folder, "base")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        if self.template and os.path.isdir(os.path.join(self.template, "db")):
+            top = os.path.abspath(self.template)
+            shutil.copytree(top, base, ignore=lambda folder, names: ["bin"] if os.path.abspath(folder) == top else [])
+            lay_out(self.build_bin, base, env, data=False)
+        else:
+            lay_out(self.build_bin, base, env)
+        home = os.path.join(self.folder, "home")
+        os.makedirs(home)
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        self.log = open(os.path.join(self.folder, "qv6.log"), "w")
+        self.process = subprocess.Popen([os.path.join(base, "bin", "QV6")], cwd=base, env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        note("base laid out")
+        self.main = wait_for("the main window", lambda: titled(MAIN_TITLE), 40)[0]
+        note("main window up")
+        settle(1.0)
+        run("xdotool", "windowactivate", "--sync", self.main.id)
+        settle()
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+        self.log.close()
+        if exc[0] is not None:
+            with open(self.log.name) as log:
+                sys.stderr.write(log.read()[-4000:])
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def alive(self):
+        if self.process.poll() is not None:
+            raise Failure("QV6 ended")
+
+    def refresh(self):
+        self.main = Window(self.main.id)
+
+    # The menu bar stands at the top of the main window's client area.
+    def menu_bar_y(self):
+        return self.main.y + 10
+
+    def menu_titles(self):
+        """The left edge of each menu's title, left to right, found by opening
+        the first menu with a click and moving the mouse along the bar: an
+        open menu follows the mouse, and each menu opens under its title.
+        One xdotool run moves the mouse step by step and tells after each
+        step where the mouse is and where the program's windows are."""
+        self.refresh()
+        click(self.main.x + 12, self.menu_bar_y())
+        wait_for("the first menu", popups)
+        steps = []
+        for dx in range(8, 760, 12):
+            steps += ["mousemove", str(self.main.x + dx), str(self.menu_bar_y()), "sleep", "0.04", "getmouselocation",
+                      "search", "--onlyvisible", "--class", CLASS, "getwindowgeometry", "%@"]
+        edges, window = [], None
+        for line in run("xdotool", *steps, check=False).splitlines():
+            if line.startswith("x:"):
+                shown = None
+            elif line.startswith("Window "):
+                window = line.split()[1]
+            elif "Position:" in line and window != self.main.id and shown is None:
+                shown = int(line.split()[1].split(",")[0])
+                if not edges or abs(shown - edges[-1]) > 4:
+                    edges.append(shown)
+        key("Escape")
+        wait_for("the menus to close", lambda: not popups())
+        note(f"menu titles at {edges}")
+        return edges
+
+    def open_menu_by_click(self, edge):
+        """Opens the menu whose title begins at `edge` by a click on it."""
+        click(edge + 8, self.menu_bar_y())
+        return wait_for("the menu", popups)
+
+    def close_everything(self):
+        """Escape until no menu and no window but the main one shows."""
+        for _ in range(10):
+            shown = windows()
+            extra = [w for w in shown if w.popup] or [w for w in shown if w.id != self.main.id]
+            if not extra:
+                return
+            if not extra[0].popup:
+                run("xdotool", "windowactivate", extra[0].id, check=False)
+                time.sleep(0.2)
+            key("Escape")
+            end = time.monotonic() + 1.5
+            while time.monotonic() < end and any(w.id == extra[0].id for w in windows()):
+                time.sleep(0.1)
+        raise Failure(f"windows left open: {windows()}")
+
+    def open_chart(self):
+        """A chart window, opened as the user does: Ctrl+N, the first chart, Return."""
+        before = self.chart_shot()
+        run("xdotool", "windowactivate", "--sync", self.main.id)
+        key("ctrl+n")
+        wait_for('"Load a Data File"', lambda: titled("^Load a Data File$"))
+        settle()
+        key("Return")
+        wait_for("the dialog to close", lambda: not titled("^Load a Data File$"))
+        wait_for("the chart", lambda: self.chart_shot() != before)
+        settle(1.0)
+        note("chart open")
+
+    def chart_shot(self):
+        """The pixels of the main window's work area, as one value."""
+        self.refresh()
+        area = f"{self.main.width - 130}x{self.main.height - 120}+70+60"
+        return hashlib.sha1(run("import", "-window", self.main.id, "-crop", area, "rgb:-", check=False,
+                                text=False)).hexdigest()
+
+
+# ---- the cases ----
+
+def closed_and_compared(program, chart, what, failures):
+    """Closes what `what` left open; notes a failure when the chart no longer
+    shows as `chart` showed it. The chart as it shows now."""
+    program.close_everything()
+    now = program.chart_shot()
+    if now != chart:
+        failures.append(f"{what}: the chart changed")
+    return now
+
+
+def fail_with(failures):
+    if failures:
+        raise Failure("\n".join(failures))
+
+
+# Letters of the menus' items, each with the window it opens (its title) or
+# "submenu"; the menus by their place on the bar with charts open.
+MENUS = ["File", "Edit", "Workspaces", "Chart", "Indicators", "Scans", "Reports", "Statistics", "Tools",
+         "Matrix Cycles", "Help"]
+LETTERS = [
+    ("File", "n", "^Load a Data File$"),
+    ("Workspaces", "o", None),   # "Open Workspace...": with no workspace saved, a box says so
+    ("Workspaces", "s", "^Save Workspace$"),
+    ("Chart", "b", "submenu"),
+    ("Chart", "t", "^Open$"),
+    ("Indicators", "r", "^Relative Strength Index$"),
+    ("Tools", "c", "^Compare Two Swings$"),
+    ("Tools", "f", "^Future and Past Dates$"),
+    ("Help", "a", "^About Quovane$"),
+]
+
+
+def menu_letters(program, charts):
+    for _ in range(charts):
+        program.open_chart()
+    edges = program.menu_titles()
+    if len(edges) != len(MENUS):
+        raise Failure(f"found {len(edges)} menus on the bar, not {len(MENUS)}")
+    failures = []
+    chart = program.chart_shot()
+    for menu, letter, expected in LETTERS:
+        note(f"{menu}, {letter}")
+        program.alive()
+        before = {w.id for w in windows()}
+        menu_popup = program.open_menu_by_click(edges[MENUS.index(menu)])[0]
+        settle(0.2)
+        key(letter)
+
+        pressed = time.monotonic()
+
+        def outcome():
+            now = windows()
+            new = [w for w in now if w.id not in before and not w.popup]
+            open_popups = [w for w in now if w.popup]
+            if new:
+                return "window", new
+            if any(p.x != menu_popup.x or p.y != menu_popup.y for p in open_popups):
+                return "submenu", open_popups
+            if not open_popups:
+                # A window the item opens may take a moment to show.
+                return ("closed", []) if time.monotonic() > pressed + 1.5 else None
+            return None
+
+        try:
+            got = wait_for(f"{menu}, {letter}", outcome, 3)
+        except Failure:
+            got = ("menu still open", popups())
+        what = f"{menu} clicked, then {letter!r}"
+        note(f"{what}: {got[0]} {got[1]}")
+        if expected == "submenu":
+            if got[0] != "submenu":
+                failures.append(f"{what}: no submenu but {got[0]} {got[1]}")
+        elif got[0] != "window":
+            failures.append(f"{what}: no window opened but {got[0]} {got[1]}")
+        elif expected and not any(re.search(expected, w.title) for w in got[1]):
+            failures.append(f"{what}: opened {got[1]}")
+        chart = closed_and_compared(program, chart, what, failures)
+    fail_with(failures)
+
+
+def keys_behind_menus(program):
+    program.open_chart()
+    program.open_chart()
+    program.refresh()
+    # A point of the active chart's pane: the chart windows open at the work
+    # area's top left, each a little below and right of the one before.
+    pane = (program.main.x + 300, program.main.y + 230)
+
+    def open_file_by_click():
+        program.open_menu_by_click(program.main.x + 4)
+
+    def open_chart_by_alt():
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        key("alt+c")
+        wait_for("the Chart menu", popups)
+
+    def open_pane_popup():
+        click(*pane, button=3)
+        wait_for("the chart's popup", popups)
+
+    failures = []
+    for how, open_menu in (("File clicked", open_file_by_click), ("Chart by Alt", open_chart_by_alt),
+                           ("the chart's popup", open_pane_popup)):
+        # What opening and closing the menu alone leaves (a right click on
+        # the pane picks its bar).
+        open_menu()
+        program.close_everything()
+        chart = program.chart_shot()
+        # The keys one after the other while the menu stays open: each was
+        # seen to act behind an open menu.
+        note(f"keys with {how} open")
+        program.alive()
+        before = {w.id for w in windows()}
+        open_menu()
+        settle(0.2)
+        for keys in ("ctrl+n", "ctrl+w", "shift+Next", "j"):
+            key(keys)
+            settle(0.3)
+        settle(0.5)
+        new = [w for w in windows() if w.id not in before and not w.popup]
+        if new:
+            failures.append(f"Ctrl+N, Ctrl+W, Shift+PageDown and J with {how} open opened {new}")
+        chart = closed_and_compared(program, chart, f"Ctrl+N, Ctrl+W, Shift+PageDown and J with {how} open",
+                                    failures)
+    fail_with(failures)
+
+
+def long_workspace_name(program):
+    program.open_chart()
+    program.refresh()
+    width = program.main.width
+    name = "w" * 200
+    # "Save Workspace As..." by its letters.
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+k")
+    wait_for("the Workspaces menu", popups)
+    key("a")
+    dialog = wait_for('"Save Workspace"', lambda: titled("^Save Workspace$"))[0]
+    settle()
+    # The name box "Save as": right of the groups, above the buttons.
+    click(dialog.x + dialog.width * 2 // 3, dialog.y + dialog.height - 50)
+    settle(0.3)
+    run("xdotool", "type", "--delay", "1", name)
+    key("Return")
+    wait_for("the caption with the name", lambda: titled(MAIN_TITLE + ".*" + name))
+    settle(1.0)
+    program.refresh()
+    note(f"main window {program.main}")
+    if program.main.width != width:
+        raise Failure(f"the main window went from {width} to {program.main.width} px wide")
+    if program.main.x + program.main.width > 1600:
+        raise Failure(f"the main window is past the screen: {program.main}")
+    run("xdotool", "windowsize", program.main.id, str(width - 200), str(program.main.height))
+    wait_for("the main window to be narrowed", lambda: Window(program.main.id).width < width, 5)
+
+
+def rhythm_zone_detail(program):
+    """Reports, "Time Rhythm Zone (TRZ)", its "Details..." clicked as soon as
+    it shows, Escape on the detail: the keyboard is back in the TRZ window,
+    which the next Escape closes. Asked several times: the window manager's
+    answers come in varying order."""
+    program.open_chart()
+    edges = program.menu_titles()
+    failures = []
+    for attempt in range(8):
+        program.alive()
+        program.open_menu_by_click(edges[MENUS.index("Reports")])
+        key("Down", "Down", "Down", "Return")
+        trz = wait_for('"Time Rhythm Zones"', lambda: titled("^Time Rhythm Zones$"))[0]
+        click(trz.x + trz.width - 60, trz.y + trz.height - 30)
+        wait_for("the detail", lambda: titled("^Time Rhythm Zone Detail$"))
+        settle(0.2)
+        key("Escape")
+        wait_for("the detail to close", lambda: not titled("^Time Rhythm Zone Detail$"))
+        settle(0.8)
+        key("Escape")
+        try:
+            wait_for("the TRZ window to close", lambda: not titled("^Time Rhythm Zones$"), 3)
+        except Failure:
+            active = run("xdotool", "getactivewindow", check=False).strip()
+            failures.append(f"attempt {attempt + 1}: Escape after the detail went to "
+                            f'"{Window(active).title if active else "none"}", the TRZ window stays')
+            program.close_everything()
+        note(f"attempt {attempt + 1} done")
+    if failures:
+        raise Failure("\n".join(failures))
+
+
+CASES = {
+    "menu_letters_one_chart": lambda p: menu_letters(p, 1),
+    "menu_letters_two_charts": lambda p: menu_letters(p, 2),
+    "keys_behind_menus": keys_behind_menus,
+    "long_workspace_name": long_workspace_name,
+    "rhythm_zone_detail": rhythm_zone_detail,
+}
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) == 3 and args[0] == "--lay-out":
+        # The base the cases copy: laid out once, before them.
+        shutil.rmtree(args[2], ignore_errors=True)
+        lay_out(os.path.abspath(args[1]), args[2], dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        return
+    if len(args) not in (2, 3) or args[0] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} {{{'|'.join(CASES)}}} BUILD_BIN_FOLDER [LAID_OUT_BASE]\n"
+                 f"       {sys.argv[0]} --lay-out BUILD_BIN_FOLDER LAID_OUT_BASE")
+    for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is not installed (scripts/install-deps.sh installs it)")
+    try:
+        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None) as program:
+            CASES[args[0]](program)
+    except Failure as failure:
+        print(f"FAILED {args[0]}: {failure}")
+        sys.exit(1)
+    print(f"passed {args[0]} in {time.monotonic() - STARTED:.0f} s")
+
+
+if __name__ == "__main__":
+    main()
