@@ -113,7 +113,7 @@ inline void CheckLabel(std::vector<std::string>& out, const QLabel* l) {
     if (!l->text().contains('\n')) need = std::max(need, InkWidth(l, l->text(), l->buddy() ? MnemonicFlags(l) : 0));
     Check(out, l, need + indent, room.width(), l->text());
     const int lines = static_cast<int>(l->text().count('\n')) + 1;
-    Check(out, l, lines * l->fontMetrics().height(), room.height() + 2, l->text() + " (height)");
+    Check(out, l, lines * l->fontMetrics().height(), room.height(), l->text() + " (height)");
 }
 
 inline void CheckLineEdit(std::vector<std::string>& out, const QLineEdit* e) {
@@ -123,7 +123,7 @@ inline void CheckLineEdit(std::vector<std::string>& out, const QLineEdit* e) {
     const QMargins m = e->textMargins();
     const int room = e->width() - HiddenWidth(e) - 2 * frame - m.left() - m.right() - 4;  // 2 px margin each side
     Check(out, e, TextWidth(e->fontMetrics(), text), room, text);
-    Check(out, e, e->fontMetrics().height(), e->height() - 2 * frame + 2, text + " (height)");
+    Check(out, e, e->fontMetrics().height(), e->height() - 2 * frame, text + " (height)");
 }
 
 inline void CheckComboBox(std::vector<std::string>& out, const QComboBox* c) {
