@@ -2,6 +2,7 @@
 #include "core/ui/application.h"
 
 #include "core/prompt.h"
+#include "core/ui/mnemonic_text_style.h"
 #include "core/ui/tool_window_places.h"
 
 #include <QDialog>
@@ -99,6 +100,8 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     std::setlocale(LC_NUMERIC, "C");
     ReturnKeyboardOnClose(*this);
     installEventFilter(new TWindowManners(this));
+    // A text with an underlined letter drawn as wide as it is measured.
+    setStyle(new TMnemonicTextStyle);
 }
 
 void TQvApplication::EndWith(QWidget* main_window) {

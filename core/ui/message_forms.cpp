@@ -272,7 +272,7 @@ void TQVMessageDialogForm::changeEvent(QEvent* event) {
 }
 
 void TQVMessageDialogForm::reject() {
-    if (CancelButton->isVisibleTo(this)) done(kMrCancel);
+    if (const int answer = SafeAnswer()) done(answer);
 }
 
 int TQVMessageDialogForm::SafeAnswer() const {

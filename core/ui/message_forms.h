@@ -55,7 +55,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Escape presses Cancel while it is shown and does nothing otherwise.
+    // Escape answers as the close box does: Cancel, else No, else Ok; nothing when no button is shown.
     void reject() override;
     void changeEvent(QEvent* event) override;  // minimized, it comes back
     // The window's close box gives the safe answer, the one that changes

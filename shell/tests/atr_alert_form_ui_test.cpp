@@ -217,8 +217,8 @@ TEST_F(AtrAlertFormUi, CancelPutsTheStopBackAndKeepsTheComment) {
         EXPECT_TRUE(form.findChild<QRadioButton*>("rbBear")->isChecked());
         EXPECT_EQ(form.findChild<QLineEdit*>("edFactor")->text(), "2");
         for (int i = 0; i < 3; ++i) Click(form, "btnNextBar");
-        form.findChild<QLineEdit*>("edFactor")->setText("abc");   // not a number: 1.0
-        EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 1.0);
+        form.findChild<QLineEdit*>("edFactor")->setText("abc");   // no number: the stop keeps its factor
+        EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.0);
         EXPECT_DOUBLE_EQ(Stop()->Settings().StartBar, Chart().GetBar(start + 3).Date);
         form.findChild<QLineEdit*>("edComment")->setText("keep me");
         Click(form, "btnCancel");
@@ -266,6 +266,44 @@ TEST_F(AtrAlertFormUi, AnInvalidLengthIsReportedAndOkKeepsTheFormOpen) {
     EXPECT_EQ(result, QDialog::Accepted);
     ASSERT_TRUE(Stop());
     EXPECT_EQ(Stop()->Settings().Length, 7);
+    EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.5);
+}
+
+// "Factor" takes a factor as typed: what is none ("abc", an exponent, a
+// blank, nothing above zero) is refused by OK naming the field, the form
+// stays with the text and the keyboard there, and the stop keeps the factor
+// it had; a factor typed over it then closes the form with that factor.
+TEST_F(AtrAlertFormUi, WhatIsNoFactorIsRefusedByOk) {
+    TScriptedPrompt prompt;
+    ReadStop("<monotonicATR AltertActive=\"1\" length=\"5\" factor=\"2\" isBull=\"0\" startBar=\"" +
+             FormatIsoDateTime(Chart().GetBar(Chart().LastBarIndex() - 30).Date) + "\"/>");
+    ASSERT_TRUE(Stop());
+    const char* const refused[] = {"abc", "1e3", "", "  ", "-5", "0", "1,234.5"};
+    const int result = RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        ASSERT_TRUE(ActivateForKeys(&form));
+        auto* factor = form.findChild<QLineEdit*>("edFactor");
+        ASSERT_TRUE(factor);
+        for (const char* text : refused) {
+            factor->setFocus();
+            factor->selectAll();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.0) << "'" << text << "' taken while typed";
+            const size_t told = prompt.messages.size();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // OK is the default button
+            ASSERT_EQ(prompt.messages.size(), told + 1) << "'" << text << "': refused without a word";
+            EXPECT_NE(prompt.messages.back().find("\"Factor\""), std::string::npos) << prompt.messages.back();
+            EXPECT_TRUE(form.isVisible()) << "'" << text << "'";
+            EXPECT_EQ(factor->text(), text);
+            EXPECT_EQ(QApplication::focusWidget(), factor) << "'" << text << "'";
+            EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.0) << "'" << text << "'";
+        }
+        factor->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "2,5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_TRUE(Stop());
     EXPECT_DOUBLE_EQ(Stop()->Settings().Factor, 2.5);
 }
 

@@ -50,6 +50,7 @@
 #include <QTableWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -399,6 +400,47 @@ TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {
     ASSERT_FALSE(Box()->HasPrimarySwings());
     fib->LoadSettings();
     EXPECT_FALSE(fib->HotPivotsButton()->isVisible());
+}
+
+// The window's close box and the window manager's close ask as "Close"
+// does: with unsaved rows the question comes, Cancel keeps the window and
+// the grid, No closes both; a bar width typed is kept in [CPP].
+TEST_F(CppProjectionWindow, TheCloseBoxAndTheWindowManagerAskAsCloseDoes) {
+    TScriptedPrompt prompt;
+    const struct {
+        const char* way;
+        std::function<void(TfrmFibPrice&)> close;
+    } ways[] = {
+        {"the close box", [](TfrmFibPrice& fib) { fib.close(); }},
+        {"the window manager's close", [](TfrmFibPrice& fib) { fib.windowHandle()->close(); }},
+    };
+    double size = 0.25;
+    for (const auto& w : ways) {
+        TfrmFibPrice* fib = NewProjection();
+        ASSERT_TRUE(fib && fib->isVisible()) << w.way;
+        DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+        ASSERT_TRUE(Grid()->Changed()) << w.way;
+        Press(fib->DetailButton());
+        size += 0.25;
+        ASSERT_TRUE(ActivateForKeys(fib)) << w.way;
+        fib->BinSizeField()->setFocus();
+        fib->BinSizeField()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::number(size));
+        const size_t asked = prompt.questions.size();
+        prompt.Answer(kMrCancel);
+        w.close(*fib);
+        QApplication::processEvents();
+        ASSERT_EQ(prompt.questions.size(), asked + 1) << w.way << ": closed without the question";
+        EXPECT_EQ(prompt.questions.back().text, kCppChangedQuestion) << w.way;
+        EXPECT_TRUE(fib->isVisible()) << w.way;
+        EXPECT_TRUE(Grid()->isVisible()) << w.way;
+        prompt.Answer(kMrNo);
+        w.close(*fib);
+        QApplication::processEvents();
+        EXPECT_FALSE(fib->isVisible()) << w.way;
+        EXPECT_FALSE(Grid()->isVisible()) << w.way;
+        EXPECT_DOUBLE_EQ(ReadDeskFloat("CPP", "BinSize", 0), size) << w.way;
+    }
 }
 
 // The report manager's "Load" of a saved price projection fills the grid and

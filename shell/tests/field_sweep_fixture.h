@@ -71,7 +71,7 @@
 
 namespace field_sweep_ui_test {
 
-inline const char* const kValues[] = {"0,5", "0.5", "", "  ", "abc", "-5", "0", "99999999999", "1,234.5"};
+inline const char* const kValues[] = {"0,5", "0.5", "", "  ", "abc", "-5", "0", "99999999999", "1,234.5", "1e3"};
 
 // A way to open a dialog, by the path a user takes.
 struct TOpener {

@@ -167,7 +167,7 @@ TEST_F(ToolWindows, EachOpensBesideTheMainWindowAndEscapeClosesIt) {
     }
 }
 
-TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxChangesNothing) {
+TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxAndEscapeChangeNothing) {
     namespace fs = std::filesystem;
     TQtPrompt prompt;  // the program's own boxes
     const fs::path group = fs::path(GetGroupsFolder()) / "Metals";
@@ -180,6 +180,7 @@ TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxChangesNothing) {
     } answers[] = {
         {"N typed", [](TQVMessageDialogForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_N); }, false},
         {"the close box", [](TQVMessageDialogForm& box) { box.close(); }, false},
+        {"Escape typed", [](TQVMessageDialogForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
         {"Y typed", [](TQVMessageDialogForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y); }, true},
     };
     bool ran = false;

@@ -23,12 +23,33 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kLivePanelFlashMs = 50;
 constexpr int kLivePanelFlashChanges = 200;  // 100 times the caption, 100 times with "!"
 constexpr int kLivePanelDefaultBars = 500;
+
+bool AllDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+// What the interval box takes however the text comes (keys, a paste, a
+// drop): minutes in digits, or a name of its list ("Daily") as a whole.
+class TIntervalValidator : public QValidator {
+public:
+    explicit TIntervalValidator(QComboBox* box) : QValidator(box), box_(box) {}
+    State validate(QString& input, int&) const override {
+        if (AllDigits(input) || box_->findText(input, Qt::MatchExactly) >= 0) return Acceptable;
+        return Invalid;
+    }
+
+private:
+    QComboBox* box_;
+};
 
 // The screen manager of the main window as the panel's roads.
 class TScreenManagerLiveRoads : public ILivePanelRoads {
@@ -120,6 +141,7 @@ void TLivePanel::BuildControls() {
     interval_box_->addItems({"1", "5", "10", "15", "30", "60", "Daily", "Weekly", "Monthly"});
     interval_box_->setEditText("1");
     interval_box_->setFixedWidth(62);
+    interval_box_->setValidator(new TIntervalValidator(interval_box_));
 
     days_or_bars_box_ = AddLivePanelControl(row, new QComboBox(panel_), "RequestDaysOrBarsComboBox");
     days_or_bars_box_->addItems({"Bars", "Days"});
@@ -378,8 +400,15 @@ bool TLivePanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == interval_box_ || watched == interval_box_->lineEdit()) {
-        // Digits and Backspace only; names such as "Daily" come from the list.
+        // Digits and Backspace only; names such as "Daily" come from the list,
+        // and go as a whole.
+        if (IsDeletingKey(key) && !AllDigits(interval_box_->currentText())) {
+            interval_box_->setEditText({});
+            return true;
+        }
         if (key->key() == Qt::Key_Backspace) return false;
+        // Shortcuts (a paste among them) go on; the box's rule reads what they bring.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
         const QString text = key->text();
         if (text.isEmpty() || !text[0].isPrint()) return false;  // moving keys, Tab, shortcuts
         return !(text.size() == 1 && text[0] >= '0' && text[0] <= '9');

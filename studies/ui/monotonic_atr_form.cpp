@@ -39,6 +39,11 @@ namespace monotonic_atr_form {
 
 constexpr TPriceSlot kSlot = TPriceSlot::kTrailingATRStop;
 constexpr const char* kNotTested = "Alert is not tested while this window is open.";
+// The stop's distance in average true ranges: above nothing, and with the
+// decimals a stored factor is shown with.
+constexpr double kMinFactor = 0.001;
+constexpr double kMaxFactor = 99;
+constexpr int kFactorDecimals = 3;
 
 std::function<void(const std::string&)>& SoundPlayer() {
     static std::function<void(const std::string&)> play;
@@ -150,8 +155,9 @@ void TfrmTIMonotonicATR::BuildControls() {
     length_->SetValue(10);   // a new stop starts with the length a workspace element defaults to
     grid->addWidget(length_, row, 1);
     grid->addWidget(new QLabel("Factor", this), row, 2);
-    // Its own rule: a text that is no number counts as 1.0.
-    factor_ = new TNumberField(this, {-1e12, 1e12, 15, std::nullopt, 1.0});
+    // A factor as typed: what is no factor of the stop is refused by OK,
+    // never taken as some other number.
+    factor_ = new TNumberField(this, {maf::kMinFactor, maf::kMaxFactor, maf::kFactorDecimals, std::nullopt, std::nullopt});
     factor_->setText("1.0");
     factor_->setObjectName("edFactor");
     SetNumberFieldCaption(factor_, "Factor");
@@ -221,10 +227,11 @@ void TfrmTIMonotonicATR::BuildControls() {
     QPushButton* show_chart = MakeDialogButton(this, "Show Chart", "btnShowChart");
     for (QPushButton* b : {ok, cancel, help, remove, reset_, show_chart}) buttons->addWidget(b);
 
-    // The stop takes a length the user has given (Enter, leaving the field,
-    // OK), never "100" on the way to a "1000" that OK then refuses.
+    // The stop takes a length or a factor the user has given (Enter, leaving
+    // the field, OK), never "100" on the way to a "1000" or "1" on the way
+    // to a "1e3" that OK then refuses.
     connect(length_, &QLineEdit::editingFinished, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
-    connect(factor_, &QLineEdit::textChanged, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
+    connect(factor_, &QLineEdit::editingFinished, this, &TfrmTIMonotonicATR::ApplyAndShowFormula);
     connect(bull_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) ApplyAndShowFormula();
     });
@@ -357,7 +364,7 @@ void TfrmTIMonotonicATR::ShowAnalysisSettings(const TTIMonotonicATRAnalysis& sto
     comment_->setText(QString::fromStdString(stop.AlertSettings.Comment));
     const TMonotonicATRSettings& s = stop.Settings();
     length_->SetValue(s.Length);
-    // Plain decimals: the field reads an exponent as no number, and so as 1.0.
+    // Plain decimals: the field reads an exponent as no number.
     factor_->setText(QString::fromStdString(numtext::ShortestFixed(s.Factor)));
     (s.IsBull ? bull_ : bear_)->setChecked(true);
     if (TChart* chart = pane_ ? pane_->GetChart() : nullptr) begin_bar_ = chart->FindBarIndex(s.StartBar);
@@ -369,7 +376,7 @@ void TfrmTIMonotonicATR::ShowAnalysisSettings(const TTIMonotonicATRAnalysis& sto
 TMonotonicATRSettings TfrmTIMonotonicATR::ControlSettings() const {
     TMonotonicATRSettings s;
     s.Length = static_cast<int32_t>(length_->Value());
-    s.Factor = factor_->Number();  // a text that is no number counts as 1.0
+    s.Factor = factor_->Number();
     TChart* chart = pane_ ? pane_->GetChart() : nullptr;
     s.StartBar = chart && begin_bar_ > 0 ? chart->GetBar(begin_bar_).Date : 0;
     s.IsBull = bull_->isChecked();
@@ -377,21 +384,23 @@ TMonotonicATRSettings TfrmTIMonotonicATR::ControlSettings() const {
 }
 
 void TfrmTIMonotonicATR::ApplySettings() {
-    if (!pane_ || !length_->Valid()) return;
-    const TMonotonicATRSettings settings = ControlSettings();
+    if (!pane_) return;
+    // Settings the user did not give build nothing: OK tells what is wrong.
+    // The alert's own choices are taken all the same.
+    const bool given = length_->Valid() && factor_->IsNumber();
     if (TTIMonotonicATRAnalysis* stop = Stop()) {
         stop->AlertSettings.Sound = ChosenSound();
         stop->AlertSettings.Email = email_->isChecked();
         stop->AlertSettings.Comment = comment_->text().toStdString();
-        stop->SetParameters(settings);
-    } else {
+        if (given) stop->SetParameters(ControlSettings());
+    } else if (given) {
         TAlertParameters alert;
         alert.Active = true;
         alert.Sound = ChosenSound();
         alert.Comment = comment_->text().toStdString();
         alert.Email = email_->isChecked();
         SetPaneMonotonicATR(*pane_,
-                            std::make_unique<TTIMonotonicATRAnalysis>(&pane_->View(), settings, alert, true));
+                            std::make_unique<TTIMonotonicATRAnalysis>(&pane_->View(), ControlSettings(), alert, true));
     }
     pane_->Invalidate();
 }

@@ -38,7 +38,6 @@ const char* const kRowTitles[] = {"Short Term", "Intermeditate Term", "Long Term
 TMinBarsSpinBox::TMinBarsSpinBox(QWidget* parent) : TIntSpinBox(parent) {
     setRange(1, 100000);
     setKeyboardTracking(false);
-    SetNoNumberValue(1);  // the grid's own rule: a text that is no number is 1
 }
 
 TAnySepSpinBox::TAnySepSpinBox(QWidget* parent) : TRealSpinBox(parent) { setKeyboardTracking(false); }
@@ -65,7 +64,9 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     length_->setObjectName("ATRLengthEdit");
     SetNumberFieldCaption(length_, "Length");  // a message that refuses it names it as the window does
     length_->setRange(1, 1000000);
-    length_->setKeyboardTracking(false);
+    // Every change acts at once: a number is taken when it is given (Enter,
+    // leaving the field, the arrows), and what is none is told then.
+    TakeNumberWhenGiven(length_);
     connect(length_, &QSpinBox::valueChanged, this, &TAutoSwingsSetupForm::LengthChanged);
 
     auto tool = [this](const char* name, const char* text, const char* hint) {
@@ -213,6 +214,7 @@ void TAutoSwingsSetupForm::FillGrid() {
             bars = new TMinBarsSpinBox(grid_);
             bars->setObjectName(QString("MinBars%1").arg(d));
             SetNumberFieldCaption(bars, QString("Min Bars %1").arg(d));
+            TakeNumberWhenGiven(bars);
             connect(bars, &QSpinBox::valueChanged, this, [this, d](int value) {
                 if (TSwingsManager* manager = Manager()) manager->SetMinBars(d, value);
                 Repaint();
@@ -227,6 +229,7 @@ void TAutoSwingsSetupForm::FillGrid() {
             factor->setRange(0.1, 99);
             factor->setSingleStep(0.1);
             factor->setDecimals(3);
+            TakeNumberWhenGiven(factor);
             connect(factor, &QDoubleSpinBox::valueChanged, this, [this, d](double value) {
                 if (TSwingsManager* manager = Manager()) manager->SetATRFactor(d, value);
                 Repaint();
@@ -295,6 +298,9 @@ TConvertToManualSwingsForm::TConvertToManualSwingsForm(QWidget* owner) : QDialog
     primary_pct_ = percent("PrimaryMinPercentEdit");
     reference_bars_ = bars("ReferenceMinBarsEdit");
     reference_pct_ = percent("ReferenceMinPercentEdit");
+    // The two panels' fields read alike: a refusal names the panel too.
+    SetNumberFieldCaption(reference_bars_, "Reference Min Bars");
+    SetNumberFieldCaption(reference_pct_, "Reference Minimum Swing %");
     auto* primary = new QFormLayout;
     primary->addRow("Min Bars:", primary_bars_);
     primary->addRow("Minimum Swing %", primary_pct_);

@@ -20,8 +20,7 @@ class QToolButton;
 class TQvChartBox;
 class TSwingsManager;
 
-// A spin box for minimum bars, from 1; its value changes when editing ends,
-// and a text that is no number is 1.
+// A spin box for minimum bars, from 1; its value changes when editing ends.
 class TMinBarsSpinBox : public TIntSpinBox {
     Q_OBJECT
 public:

@@ -286,31 +286,35 @@ void TfrmFibPrice::EmptyCustomPriceLines() {
 }
 
 void TfrmFibPrice::CloseClick() {
-    if (custom_) {
-        // A bin size the field refuses is told, and neither kept nor swapped for the last one.
-        if (const QString problem = NumberFieldProblem(bin_size_); !problem.isEmpty()) {
-            RefuseNumberField(bin_size_, problem);
-            return;
-        }
-        bin_size_->interpretText();
-        WriteDeskFloat("CPP", "BinSize", bin_size_->value());
-        if (TCPPGridForm* grid = ReportGrid()) {
-            if (grid->Changed()) {
-                const int answer = ShowMessageDialog(kCppChangedQuestion, TMsgDlgType::mtConfirmation,
-                                                     kBtnYes | kBtnNo | kBtnCancel);
-                if (answer == kMrCancel) return;
-                if (answer == kMrYes && !grid->SaveWithName()) return;
-                // Unsaved rows do not belong to any saved projection: the
-                // workspace must not point the column at the old one.
-                if (answer == kMrNo)
-                    if (TPriceHistogram* h = grid->Histogram()) h->SetHistogramNumber(-1);
-            }
-            grid->close();
-        }
-    }
-    ReleaseToolButtons();
     close();
+    if (isVisible()) return;
+    ReleaseToolButtons();
     LineToolSlot().ArrowClick();
+}
+
+bool TfrmFibPrice::MayClose() {
+    if (!custom_) return true;
+    // A bin size the field refuses is told, and neither kept nor swapped for the last one.
+    if (const QString problem = NumberFieldProblem(bin_size_); !problem.isEmpty()) {
+        RefuseNumberField(bin_size_, problem);
+        return false;
+    }
+    bin_size_->interpretText();
+    WriteDeskFloat("CPP", "BinSize", bin_size_->value());
+    if (TCPPGridForm* grid = ReportGrid()) {
+        if (grid->Changed()) {
+            const int answer =
+                ShowMessageDialog(kCppChangedQuestion, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
+            if (answer == kMrCancel) return false;
+            if (answer == kMrYes && !grid->SaveWithName()) return false;
+            // Unsaved rows do not belong to any saved projection: the
+            // workspace must not point the column at the old one.
+            if (answer == kMrNo)
+                if (TPriceHistogram* h = grid->Histogram()) h->SetHistogramNumber(-1);
+        }
+        grid->close();
+    }
+    return true;
 }
 
 void TfrmFibPrice::SaveSettings() const {
@@ -347,6 +351,12 @@ void TfrmFibPrice::ReleaseToolButtons() {
 }
 
 void TfrmFibPrice::closeEvent(QCloseEvent* e) {
+    // Its Close button, its close box and the window manager's close all
+    // come here, and all ask the same before the window goes.
+    if (isVisible() && !MayClose()) {
+        e->ignore();
+        return;
+    }
     SaveSettings();
     if (custom_) EmptyCustomPriceLines();
     custom_ = false;

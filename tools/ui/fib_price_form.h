@@ -67,8 +67,9 @@ public:
     // The grid the tools report to now: the active chart window's in custom
     // price projection mode, else none.
     TCPPGridForm* ReportGrid() const;
-    // "Close": in custom price mode the bin size kept and unsaved rows
-    // offered for saving (Cancel keeps the window); the window goes.
+    // "Close", as the close box and the window manager's close: in custom
+    // price mode the bin size kept and unsaved rows offered for saving (a
+    // refused bin size or Cancel keeps the window); the window goes.
     void CloseClick();
 
     QDoubleSpinBox* BinSizeField() const { return bin_size_; }
@@ -91,6 +92,8 @@ private:
     void StartFibTool(TFibButton which, bool from_main);
     void StartWaveTool(int wave);
     void ApplyLayout(bool custom);
+    // What closing asks first in custom price mode; false keeps the window.
+    bool MayClose();
     // The active chart pane's custom price line set replaced by an empty one.
     void EmptyCustomPriceLines();
     void FollowMainHotPivots();

@@ -1,7 +1,8 @@
 // clipped_texts.h — finds the texts a window shows cut off: labels, fields,
 // buttons, group titles, list rows and table cells and headers whose text,
-// measured with the widget's own font metrics, is wider than the room the
-// widget gives it, lists a few pixels tall, and the labels of a chart view
+// measured with the widget's own font metrics (a label's and a check box's
+// also as its style draws it, to the last pixel of ink), is wider than the
+// room the widget gives it, lists a few pixels tall, and the labels of a chart view
 // (axes, titles, legends) that it shows shortened with "...". Only what is shown counts
 // (hidden widgets and hidden table columns do not); a list or table may
 // scroll down, so its rows count, its length not, but a table's columns all
@@ -16,9 +17,12 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -44,6 +48,36 @@ inline int TextWidth(const QFontMetrics& fm, const QString& text) {
     int widest = 0;
     for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
     return widest;
+}
+
+// How wide the widget's style draws `text` (`flags` as the widget gives
+// them, mnemonic marks included): the right edge of its ink on a strip wide
+// enough for any text. The style's drawing, not the font's measure, says
+// whether the last letter is whole: drawn in runs, a text can come out wider
+// than it measures.
+inline int InkWidth(const QWidget* w, const QString& text, int flags) {
+    const QFontMetrics fm = w->fontMetrics();
+    QImage strip(fm.horizontalAdvance(text) + 4 * fm.height(), fm.height() + 4, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    {
+        QPainter painter(&strip);
+        painter.setFont(w->font());
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        painter.setPen(Qt::black);
+        w->style()->drawItemText(&painter, strip.rect(), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::AlignVCenter,
+                                 palette, true, text, QPalette::WindowText);
+    }
+    int right = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = right; x < strip.width(); ++x)
+            if (strip.pixel(x, y) != QColor(Qt::white).rgb()) right = x + 1;
+    return right;
+}
+
+// The flags a widget draws a text with an underlined letter with.
+inline int MnemonicFlags(const QWidget* w) {
+    return w->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, w) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
 }
 
 // A button's text without its mnemonic marks.
@@ -75,9 +109,11 @@ inline void CheckLabel(std::vector<std::string>& out, const QLabel* l) {
     const int indent = std::max(0, l->indent());
     // With a buddy the "&" marks the mnemonic and is not drawn.
     const QString shown = l->buddy() ? Plain(l->text()) : l->text();
-    Check(out, l, TextWidth(l->fontMetrics(), shown) + indent, room.width(), l->text());
+    int need = TextWidth(l->fontMetrics(), shown);
+    if (!l->text().contains('\n')) need = std::max(need, InkWidth(l, l->text(), l->buddy() ? MnemonicFlags(l) : 0));
+    Check(out, l, need + indent, room.width(), l->text());
     const int lines = static_cast<int>(l->text().count('\n')) + 1;
-    Check(out, l, lines * l->fontMetrics().height(), room.height() + 2, l->text() + " (height)");
+    Check(out, l, lines * l->fontMetrics().height(), room.height(), l->text() + " (height)");
 }
 
 inline void CheckLineEdit(std::vector<std::string>& out, const QLineEdit* e) {
@@ -87,7 +123,7 @@ inline void CheckLineEdit(std::vector<std::string>& out, const QLineEdit* e) {
     const QMargins m = e->textMargins();
     const int room = e->width() - HiddenWidth(e) - 2 * frame - m.left() - m.right() - 4;  // 2 px margin each side
     Check(out, e, TextWidth(e->fontMetrics(), text), room, text);
-    Check(out, e, e->fontMetrics().height(), e->height() - 2 * frame + 2, text + " (height)");
+    Check(out, e, e->fontMetrics().height(), e->height() - 2 * frame, text + " (height)");
 }
 
 inline void CheckComboBox(std::vector<std::string>& out, const QComboBox* c) {
@@ -116,7 +152,8 @@ inline void CheckButton(std::vector<std::string>& out, const QAbstractButton* b)
                                                         ? QStyle::PM_CheckBoxLabelSpacing
                                                         : QStyle::PM_RadioButtonLabelSpacing,
                                                     nullptr, b);
-        Check(out, b, indicator + spacing + TextWidth(b->fontMetrics(), text), b->width(), text);
+        const int drawn = b->text().contains('\n') ? 0 : InkWidth(b, b->text(), MnemonicFlags(b));
+        Check(out, b, indicator + spacing + std::max(TextWidth(b->fontMetrics(), text), drawn), b->width(), text);
         return;
     }
     const int frame = qobject_cast<const QPushButton*>(b) ? b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) : 2;

@@ -65,27 +65,19 @@ TEST_F(MessageForms, TheDialogShowsTheAskedButtonsCentredInOneRow) {
     }
 }
 
-TEST_F(MessageForms, EscapePressesCancelOnlyWhileItIsShown) {
-    WhenModalShown([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_EQ(AskSaveWorkspace(), kMrCancel);
-
-    bool still_open = false;
-    WhenModalShown([&](QWidget* dialog) {
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        still_open = dialog->isVisible();
-        QTest::mouseClick(Button(dialog, "NoButton"), Qt::LeftButton);
-    });
-    EXPECT_FALSE(ConfirmCloseWithoutSaving());
-    EXPECT_TRUE(still_open);
-}
-
 // Return where the keyboard is once the dialog is up.
 void PressReturn(QWidget* dialog) {
     ASSERT_TRUE(ActivateForKeys(dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
-TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing) {
+// Escape where the keyboard is.
+void PressEscape(QWidget* dialog) {
+    ASSERT_TRUE(ActivateForKeys(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(MessageForms, LettersAnswerAndTheCloseBoxAndEscapeGiveTheAnswerThatChangesNothing) {
     const struct {
         uint16_t buttons;
         std::function<void(QWidget*)> act;
@@ -103,6 +95,11 @@ TEST_F(MessageForms, LettersAnswerAndTheCloseBoxGivesTheAnswerThatChangesNothing
         {kBtnYes | kBtnNo | kBtnCancel, PressReturn, kMrCancel, "Return, Yes, No and Cancel"},
         {kBtnOk | kBtnCancel, PressReturn, kMrCancel, "Return, Ok and Cancel"},
         {kBtnOk, PressReturn, kMrOk, "Return, Ok"},
+        // Escape answers as the close box does.
+        {kBtnYes | kBtnNo, PressEscape, kMrNo, "Escape, Yes and No"},
+        {kBtnYes | kBtnNo | kBtnCancel, PressEscape, kMrCancel, "Escape, Yes, No and Cancel"},
+        {kBtnOk | kBtnCancel, PressEscape, kMrCancel, "Escape, Ok and Cancel"},
+        {kBtnOk, PressEscape, kMrOk, "Escape, Ok"},
     };
     for (const auto& c : cases) {
         WhenModalShown([&](QWidget* dialog) {

@@ -39,6 +39,7 @@
 #include "tools/ui/run_report_form.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QSpinBox>
@@ -54,6 +55,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, FieldWalkOtherWays, ::testing::ValuesIn(kNumbe
 // The bar box asks for a count of bars: what is none is refused naming the
 // box by its hint, the box keeps the text, nothing is requested and the
 // stored count stays; a count is requested and stored as typed; a blank box
-// leaves the request disabled. The interval box takes digits only.
+// leaves the request disabled. The interval box takes digits only, typed or
+// pasted, and a name of its list goes as a whole.
 TEST_P(FieldWalkOtherWays, LiveToolBarRefusesWhatIsNoCountOfBars) {
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
@@ -171,6 +174,25 @@ TEST_P(FieldWalkOtherWays, LiveToolBarRefusesWhatIsNoCountOfBars) {
                 if (c >= '0' && c <= '9') digits += c;
             EXPECT_EQ(panel.IntervalBox()->currentText(), digits) << f.feed << ", interval <- '" << value << "'";
         }
+        // Pasted: what is not all digits leaves the box as it was.
+        for (const char* value : values) {
+            TypeIntoBox(panel.IntervalBox(), "5");
+            QApplication::clipboard()->setText(value);
+            panel.IntervalBox()->lineEdit()->selectAll();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            const QString pasted(value);
+            const bool digits = std::all_of(pasted.begin(), pasted.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+            EXPECT_EQ(panel.IntervalBox()->currentText(), digits ? pasted : QString("5"))
+                << f.feed << ", interval <- '" << value << "' pasted";
+        }
+        // A name of the list goes as a whole.
+        panel.IntervalBox()->setCurrentIndex(panel.IntervalBox()->findText("Daily"));
+        ASSERT_EQ(panel.IntervalBox()->currentText(), "Daily");
+        panel.IntervalBox()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return panel.IntervalBox()->hasFocus(); }));
+        panel.IntervalBox()->lineEdit()->end(false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        EXPECT_EQ(panel.IntervalBox()->currentText(), "") << f.feed;
         TypeIntoBox(panel.IntervalBox(), "5");
         for (const TWay way : {TWay::kEnterInBars, TWay::kEnterInSymbol, TWay::kButton})
             for (const char* value : values) {

@@ -4,7 +4,9 @@
 // form closed by Enter, the swing table's graph and statistics fields on a
 // chart with reference swings, and the Fib price window's "Bar width" in its
 // custom price projection layout, which is no dialog and acts as its number
-// is given; the settings of a feed the installation is set to (eSignal,
+// is given, left by its Close, its close box or the window manager's close;
+// the four fields of "Swing updates", asked before automatic swings are
+// edited by hand; the settings of a feed the installation is set to (eSignal,
 // Quote.Com) and eSignal's Exchanges, whose "Save" keeps the dialog; the
 // three spread factors of "Load a Data File" (Ctrl+N), whose OK opens the
 // spread chart and keeps nothing for the dialog to show again. The
@@ -12,6 +14,9 @@
 // typed as keys into the widget that has the keyboard. With QV_SWEEP_LIST
 // set, the windows and the fields reached are printed.
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_swings_kinds.h"
+#include "swings/manual_swings.h"
+#include "swings/ui/swings_plugin.h"
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
@@ -31,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -60,6 +66,10 @@ enum class TFurtherWindow {
     kSpreadFactor1,
     kSpreadFactor2,
     kSpreadFactor3,
+    kSwingUpdatesPrimaryBars,
+    kSwingUpdatesPrimaryPercent,
+    kSwingUpdatesReferenceBars,
+    kSwingUpdatesReferencePercent,
 };
 
 struct TFurtherRow {
@@ -80,6 +90,10 @@ const TFurtherRow kFurtherRows[] = {
     {TFurtherWindow::kSpreadFactor1, "SpreadFactor1"},
     {TFurtherWindow::kSpreadFactor2, "SpreadFactor2"},
     {TFurtherWindow::kSpreadFactor3, "SpreadFactor3"},
+    {TFurtherWindow::kSwingUpdatesPrimaryBars, "SwingUpdatesPrimaryBars"},
+    {TFurtherWindow::kSwingUpdatesPrimaryPercent, "SwingUpdatesPrimaryPercent"},
+    {TFurtherWindow::kSwingUpdatesReferenceBars, "SwingUpdatesReferenceBars"},
+    {TFurtherWindow::kSwingUpdatesReferencePercent, "SwingUpdatesReferencePercent"},
 };
 
 class FurtherFieldWalk : public FieldSweepBase,
@@ -151,14 +165,24 @@ protected:
         return fib && fib->isVisible() && fib->CustomPriceMode() ? fib : nullptr;
     }
 
+    // How the Fib price window is left once "Bar width" is typed.
+    enum class TBarWidthWay { kCloseButton, kEnter, kCloseBox, kWindowManager };
     // "Bar width": the grid takes a bin size only when it is given (Enter or
-    // Close), a refused one is told naming the field and nothing is kept;
-    // one it takes is in [CPP] BinSize after Close.
+    // closing the window by its Close, its close box or the window manager's
+    // close), a refused one is told naming the field, the window stays and
+    // nothing is kept; one it takes is in [CPP] BinSize once the window is closed.
     void WalkBarWidth() {
         int reached = 0;
-        for (const bool by_enter : {false, true})
+        const struct {
+            TBarWidthWay way;
+            const char* name;
+        } ways[] = {{TBarWidthWay::kCloseButton, "Close"},
+                    {TBarWidthWay::kEnter, "Enter"},
+                    {TBarWidthWay::kCloseBox, "the close box"},
+                    {TBarWidthWay::kWindowManager, "the window manager's close"}};
+        for (const auto& way : ways)
             for (const char* value : kValues) {
-                const std::string row = std::string("Bar width <- '") + value + "'" + (by_enter ? " (Enter)" : " (Close)");
+                const std::string row = std::string("Bar width <- '") + value + "' (" + way.name + ")";
                 TfrmFibPrice* fib = NewProjection();
                 ASSERT_TRUE(fib) << row << ": no custom price projection window";
                 TCPPGridForm* grid = fib->ReportGrid();
@@ -177,15 +201,21 @@ protected:
                 const size_t told = prompt_->messages.size();
                 QPushButton* close = fib->findChild<QPushButton*>("CloseButton");
                 ASSERT_TRUE(close);
-                if (by_enter) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                else QTest::mouseClick(close, Qt::LeftButton);
-                QApplication::processEvents();
+                const auto leave = [&](TBarWidthWay how) {
+                    switch (how) {
+                        case TBarWidthWay::kCloseButton: QTest::mouseClick(close, Qt::LeftButton); break;
+                        case TBarWidthWay::kEnter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+                        case TBarWidthWay::kCloseBox: fib->close(); break;
+                        case TBarWidthWay::kWindowManager: fib->windowHandle()->close(); break;
+                    }
+                    QApplication::processEvents();
+                };
+                leave(way.way);
                 if (takes) {
                     EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
-                    if (by_enter) {
+                    if (way.way == TBarWidthWay::kEnter) {
                         EXPECT_DOUBLE_EQ(grid->BinSize(), typed) << row;
-                        QTest::mouseClick(close, Qt::LeftButton);
-                        QApplication::processEvents();
+                        leave(TBarWidthWay::kCloseButton);
                     }
                     EXPECT_FALSE(fib->isVisible()) << row;
                     EXPECT_TRUE(SameNumber(ReadDeskFloat("CPP", "BinSize", -1), typed)) << row;
@@ -201,13 +231,55 @@ protected:
                 EXPECT_EQ(Stored(), stored_before) << row << ": a refusal wrote to a file";
                 ++refusals_;
                 TypeInto(field, was);
-                QTest::mouseClick(close, Qt::LeftButton);
-                QApplication::processEvents();
+                leave(way.way == TBarWidthWay::kEnter ? TBarWidthWay::kCloseButton : way.way);
                 EXPECT_FALSE(fib->isVisible()) << row << ": closed with its own bin size typed back";
                 EXPECT_EQ(prompt_->messages.size(), told + 1) << row;
             }
         EXPECT_GT(reached, 0);
         List("Fib Price (Cust Price Proj.)", {"Bar width"});
+    }
+
+    // "Swing updates", asked when automatic swings are to be edited by hand:
+    // the automatic-swings button, then "Edit Swings With Mouse" of the
+    // Swings menu (a ticked item the menu walk leaves alone). Each field
+    // (`name`, on the reference panel when `reference`) takes every value; OK
+    // turns the swings into manual ones that grow by the number typed, or
+    // refuses it naming the field and turns nothing.
+    void WalkSwingUpdates(const char* name, bool reference, bool percent) {
+        const TOpener opener{"Swings > Edit Swings With Mouse (automatic swings)", [this] {
+                                 TQvChartBox* box = window_->ChartBox();
+                                 main_->UpdateCommandStates();
+                                 QAction* edit = main_->CommandAction(TCommandId::MouseEditSwingsItem);
+                                 if (!edit) return;
+                                 if (edit->isChecked()) edit->trigger();  // the editing of the last row ends
+                                 // The swings the last row turned are unsaved: the question whether to drop them, Yes.
+                                 if (box->PrimarySwingsModified() || box->ReferenceSwingsModified())
+                                     prompt_->Answer(kMrYes);
+                                 auto* automatic = qobject_cast<QAbstractButton*>(
+                                     main_->CommandWidget(TCommandId::SetupAutoATRSwingsButton));
+                                 if (!automatic) return;
+                                 QTest::mouseClick(automatic, Qt::LeftButton);
+                                 QApplication::processEvents();
+                                 if (!box->HasAutoSwings()) return;
+                                 main_->UpdateCommandStates();
+                                 if (edit->isEnabled()) edit->trigger();
+                             }};
+        const TDialogGivenField given{opener, "Swing updates",
+                                      [name](QDialog& d) -> QWidget* { return d.findChild<QWidget*>(name); },
+                                      [this, reference, percent]() -> std::optional<double> {
+                                          TQvChartBox* box = window_->ChartBox();
+                                          auto* manual = dynamic_cast<TManualSwings*>(PaneSwingsManager(*box));
+                                          if (!manual) return std::nullopt;
+                                          const int degree = reference ? manual->ReferenceDegree : manual->PrimaryDegree;
+                                          if (percent) return manual->GetUpdatePercent(degree);
+                                          return manual->GetUpdateMinBars(degree);
+                                      }};
+        for (const bool by_mouse : {true, false})
+            for (const char* value : kValues) {
+                GiveInDialog(given, value, by_mouse);
+                if (HasFatalFailure()) return;
+            }
+        List("Swing updates", {name});
     }
 
     // The spread chart asked for by the last OK of "Load a Data File"; closed once read.
@@ -462,6 +534,18 @@ TEST_P(FurtherFieldWalk, EveryNumberFieldRefusesOrKeepsWhatWasTyped) {
             break;
         case TFurtherWindow::kSpreadFactor3:
             WalkSpreadFactor(2);
+            break;
+        case TFurtherWindow::kSwingUpdatesPrimaryBars:
+            WalkSwingUpdates("PrimaryMinBarsEdit", false, false);
+            break;
+        case TFurtherWindow::kSwingUpdatesPrimaryPercent:
+            WalkSwingUpdates("PrimaryMinPercentEdit", false, true);
+            break;
+        case TFurtherWindow::kSwingUpdatesReferenceBars:
+            WalkSwingUpdates("ReferenceMinBarsEdit", true, false);
+            break;
+        case TFurtherWindow::kSwingUpdatesReferencePercent:
+            WalkSwingUpdates("ReferenceMinPercentEdit", true, true);
             break;
     }
 }

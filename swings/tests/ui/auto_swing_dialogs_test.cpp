@@ -13,6 +13,7 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/pending_forms.h"
 #include "swings/atr_swings.h"
@@ -26,6 +27,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -125,8 +129,6 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
 
     Type(form.MinBarsEditor(2), "4");
     EXPECT_EQ(Manager()->GetMinBars(2), 4);
-    Type(form.MinBarsEditor(3), "");
-    EXPECT_EQ(Manager()->GetMinBars(3), 1) << "no number is 1";
     Type(form.FactorEditor(1), "2,5");
     EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(1), 2.5);
     Type(form.FactorEditor(2), "3.25");
@@ -159,6 +161,52 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
     Press(&form, "UseDefaultsButton");
     ASSERT_EQ(form.Grid()->rowCount(), 3);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(form.Grid()->item(r, C::kTitleColumn)->text(), "") << r;
+}
+
+// What is no number of a field is told on Enter, naming the field; the
+// field keeps the text typed and the degree what it had. "Close" then
+// refuses it too and the window stays.
+TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
+    TScriptedPrompt prompt;
+    C& form = OpenSetup();
+    Type(form.MinBarsEditor(2), "5");
+    Type(form.FactorEditor(2), "2.5");
+    Type(form.LengthEdit(), "7");
+    ASSERT_TRUE(prompt.messages.empty());
+    struct Case {
+        std::function<QAbstractSpinBox*()> field;
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { return form.MinBarsEditor(2); }, "Min Bars 2", "abc"},
+        {[&] { return form.MinBarsEditor(2); }, "Min Bars 2", "0"},
+        {[&] { return form.MinBarsEditor(2); }, "Min Bars 2", "1,5"},
+        {[&] { return form.MinBarsEditor(2); }, "Min Bars 2", ""},
+        {[&] { return form.MinBarsEditor(2); }, "Min Bars 2", "99999999999"},
+        {[&] { return form.FactorEditor(2); }, "Factor 2", "abc"},
+        {[&] { return form.FactorEditor(2); }, "Factor 2", "0"},
+        {[&] { return form.LengthEdit(); }, "Length", "abc"},
+        {[&] { return form.LengthEdit(); }, "Length", ""},
+    };
+    for (const Case& c : cases) {
+        const size_t told = prompt.messages.size();
+        Type(c.field(), c.text);
+        ASSERT_EQ(prompt.messages.size(), told + 1) << c.caption << " <- '" << c.text << "': not told";
+        EXPECT_NE(prompt.messages.back().find(std::string("\"") + c.caption + "\""), std::string::npos)
+            << prompt.messages.back();
+        EXPECT_EQ(c.field()->text(), c.text) << c.caption;
+        EXPECT_EQ(Manager()->GetMinBars(2), 5) << c.caption << " <- '" << c.text << "'";
+        EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(2), 2.5) << c.caption << " <- '" << c.text << "'";
+        EXPECT_EQ(Manager()->GetFirstATRLength(), 7) << c.caption << " <- '" << c.text << "'";
+        Press(&form, "cmdClose");
+        EXPECT_EQ(prompt.messages.size(), told + 2) << c.caption << ": Close took '" << c.text << "'";
+        EXPECT_TRUE(form.isVisible()) << c.caption;
+        EXPECT_EQ(Manager()->GetMinBars(2), 5) << c.caption << " <- '" << c.text << "' and Close";
+        Type(c.field(), c.caption == std::string("Length") ? "7" : c.caption == std::string("Factor 2") ? "2.5" : "5");
+    }
+    Press(&form, "cmdClose");
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(AutoSwingDialogsTest, SwingUpdatesCancelOkAndASingleSwing) {
