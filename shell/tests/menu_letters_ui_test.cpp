@@ -270,7 +270,9 @@ TEST_F(KeysBehindMenus, ChangeNothingBehindAnOpenMenu) {
     ASSERT_NE(window_, first);
     const int bar_type = box_->GetState().GetBarType();
     // Candles must be a change for J to show.
-    if (bar_type == kBarCandles) ASSERT_TRUE(box_->GetState().SetBarType(kBarOHLC));
+    if (bar_type == kBarCandles) {
+        ASSERT_TRUE(box_->GetState().SetBarType(kBarOHLC));
+    }
     const int bars = box_->GetState().GetBarType();
     struct TKey { const char* name; Qt::Key key; Qt::KeyboardModifiers mods; };
     const TKey keys[] = {{"Ctrl+N", Qt::Key_N, Qt::ControlModifier},
