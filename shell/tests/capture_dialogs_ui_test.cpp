@@ -105,6 +105,21 @@ private:
 
 void WriteIni(const std::string& text) { std::ofstream(GetMainIniPath(), std::ios::binary) << text; }
 
+// A mail server of the tests' own on this machine, writing what it receives
+// into `dir`, as the capture mail's transport for as long as it lives.
+struct TLocalMailServer {
+    explicit TLocalMailServer(const std::filesystem::path& dir)
+        : server((std::filesystem::create_directories(dir),
+                  std::string(QV_SOURCE_DIR) + "/live/tests/smtp_test_server.py"),
+                 {"--out", dir.string()}, dir) {
+        smtp.target.port = server.Port();
+        smtp.target.timeout_seconds = 20;
+        SetCaptureMailTransport(&smtp);
+    }
+    TCaptureTestServer server;
+    TSmtpMailTransport smtp;
+};
+
 }  // namespace capture_dialogs_test
 
 
@@ -289,14 +304,8 @@ TEST_F(CaptureForms, EmailWritesTheAttachmentPrivatelyAndSaysWhatTheSenderAnswer
 TEST_F(CaptureForms, EmailChartHeadersAreFoldedAndEncodedAndTheEnvelopeBare) {
     if (!TCaptureTestServer::HasModule("aiosmtpd")) GTEST_SKIP() << "python3-aiosmtpd is not installed";
     const std::filesystem::path dir = base_ / "smtp";
-    std::filesystem::create_directories(dir);
-    TCaptureTestServer server(std::string(QV_SOURCE_DIR) + "/live/tests/smtp_test_server.py", {"--out", dir.string()},
-                              dir);
-    ASSERT_GT(server.Port(), 0);
-    TSmtpMailTransport smtp;
-    smtp.target.port = server.Port();
-    smtp.target.timeout_seconds = 20;
-    SetCaptureMailTransport(&smtp);
+    capture_dialogs_test::TLocalMailServer mail(dir);
+    ASSERT_GT(mail.server.Port(), 0);
     capture_dialogs_test::WriteIni(
         "[FTP]\nSMTPServer=127.0.0.1\nSMTPUserName=trader\nSMTPPassword=s3cret\n"
         "emailAddress=J\xC3\xBCrgen M\xC3\xBCller <me@example.org>\nToAddressEditList=desk@example.org\n");
@@ -336,14 +345,8 @@ TEST_F(CaptureForms, EmailChartHeadersAreFoldedAndEncodedAndTheEnvelopeBare) {
 TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
     if (!TCaptureTestServer::HasModule("aiosmtpd")) GTEST_SKIP() << "python3-aiosmtpd is not installed";
     const std::filesystem::path dir = base_ / "smtp";
-    std::filesystem::create_directories(dir);
-    TCaptureTestServer server(std::string(QV_SOURCE_DIR) + "/live/tests/smtp_test_server.py", {"--out", dir.string()},
-                              dir);
-    ASSERT_GT(server.Port(), 0);
-    TSmtpMailTransport smtp;
-    smtp.target.port = server.Port();
-    smtp.target.timeout_seconds = 20;
-    SetCaptureMailTransport(&smtp);
+    capture_dialogs_test::TLocalMailServer mail(dir);
+    ASSERT_GT(mail.server.Port(), 0);
     capture_dialogs_test::WriteIni(
         "[FTP]\nSMTPServer=127.0.0.1\nSMTPUserName=trader\nSMTPPassword=s3cret\nemailAddress=me@example.org\n"
         "ToAddressEditList=desk@example.org\n");
