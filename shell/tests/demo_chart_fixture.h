@@ -3,11 +3,13 @@
 // the chart window kind registered as the program's start-up does.
 #pragma once
 #include "chart/tests/ui/demo_charts.h"
+#include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "common/civil_date.h"
+#include "core/bar.h"
 #include "core/chart_rec.h"
 #include "core/folders.h"
 #include "shell/base/window_kinds.h"
@@ -18,8 +20,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,14 @@
 #include "platform/tests/test_wait.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
