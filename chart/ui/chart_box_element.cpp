@@ -181,7 +181,11 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
             live.number_of_days = Request.number_of_days;
             live.request_by_days = Request.request_by_days;
             if (live.data_feed == kFeedBroker) {
-                if (RestoreBrokerChart(n, live) != 0) return false;
+                std::string why;
+                if (RestoreBrokerChart(n, live, why) != 0) {
+                    if (!why.empty()) chart_name = live.symbol + ": " + why;
+                    return false;
+                }
                 if (!chart_ || chart_->LastBarIndex() < 1) {
                     awaited_element_ = std::make_unique<pugi::xml_document>();
                     awaited_element_->append_copy(n);
