@@ -165,7 +165,13 @@ protected:
         ASSERT_NE(ProgramAlertList(), nullptr);
         ASSERT_EQ(ProgramAlertList()->Count(), 3);
         for (const auto& [name, chart_no] : chart_numbers_) {
-            windows_[name] = OpenChartWithTab(*main_, chart_no);
+            // The weekly bars are asked for as "Load a Data File" asks.
+            TChartOpenRequest request;
+            request.chart_no = chart_no;
+            request.bar_type = name == "W" ? 'W' : 'D';
+            windows_[name] = OpenChartWindow(*main_->ScreenManager(), request);
+            if (windows_[name]) main_->ScreenManager()->AddWindowTab(windows_[name]);
+            QApplication::processEvents();
             ASSERT_TRUE(windows_[name]) << name;
             ASSERT_EQ(windows_[name]->GetChart()->GetSymbol(), "Wave") << name;
         }
@@ -303,8 +309,8 @@ TEST_F(AlertIntervals, EveryKindFiresOnTheIntervalItWasMadeOn) {
             << "made on " << origin;
         EXPECT_EQ(made.size(), 5u) << "made on " << origin;
     }
-    EXPECT_EQ(AlertIntervalOf(*windows_["5"]->GetChart()), "5");
-    EXPECT_EQ(AlertIntervalOf(*windows_["D"]->GetChart()), "D");
+    const std::pair<const char*, const char*> names[] = {{"D", "D"}, {"W", "W"}, {"5", "5"}, {"15", "15"}};
+    for (const auto& [window, name] : names) EXPECT_EQ(AlertIntervalOf(*windows_[window]->GetChart()), name);
 
     for (const char* target : {"D", "W", "5", "15"}) {
         const std::set<TAlert*> fired = FiredBy(*windows_[target]);
