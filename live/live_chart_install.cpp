@@ -37,6 +37,12 @@ public:
         if (auto* broker = dynamic_cast<TChartLiveIB*>(&chart)) WriteBrokerContract(broker->Contract(), chartbox);
     }
 
+    std::string NotConnectedReason(int data_feed) const override {
+        if (data_feed != kFeedBroker) return {};
+        const TInteractiveBrokerConnection* c = GlobalIBConnection();
+        return c ? c->LastRefusal() : std::string();
+    }
+
     std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
                                                const std::string& bar_size, std::function<void()> attach,
                                                TLiveChartWindow* window, int& result) override {
