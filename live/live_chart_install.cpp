@@ -40,7 +40,8 @@ public:
     std::string NotConnectedReason(int data_feed) const override {
         if (data_feed != kFeedBroker) return {};
         const TInteractiveBrokerConnection* c = GlobalIBConnection();
-        return c ? c->LastRefusal() : std::string();
+        const std::string refusal = c ? c->LastRefusal() : std::string();
+        return refusal.empty() ? std::string("Interactive Brokers is not connected") : refusal;
     }
 
     std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
