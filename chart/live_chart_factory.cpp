@@ -12,6 +12,8 @@ void SetLiveChartFactory(TLiveChartFactory* factory) { g_factory = factory; }
 
 void TLiveChartFactory::WriteBrokerChart(TChart&, pugi::xml_node) {}
 
+std::string TLiveChartFactory::NotConnectedReason(int) const { return {}; }
+
 std::unique_ptr<TChart> TLiveChartFactory::RestoreBrokerChart(const pugi::xml_node&, const std::string&,
                                                               const std::string&, std::function<void()>,
                                                               TLiveChartWindow*, int& result) {

@@ -67,6 +67,9 @@ public:
     virtual std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
                                                        const std::string& bar_size, std::function<void()> attach,
                                                        TLiveChartWindow* window, int& result);
+    // Why a chart of `data_feed` cannot come now, as its feed last said
+    // (empty when it said nothing).
+    virtual std::string NotConnectedReason(int data_feed) const;
 };
 
 // The factory in use (nullptr: none); the caller keeps ownership.

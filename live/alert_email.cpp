@@ -77,30 +77,11 @@ TMailbox ParseMailbox(const std::string& text) {
     return box;
 }
 
-// The addresses of a list separated by commas or semicolons; a separator
-// inside a quoted name or between angle brackets belongs to the address.
 std::vector<TMailbox> SplitAddresses(const std::string& recipients) {
     std::vector<TMailbox> out;
-    std::string current;
-    bool quoted = false, angled = false;
-    for (std::size_t i = 0; i <= recipients.size(); ++i) {
-        const char c = i < recipients.size() ? recipients[i] : ',';
-        if (quoted && c == '\\' && i + 1 < recipients.size()) {
-            current += c;
-            current += recipients[++i];
-            continue;
-        }
-        if (c == '"' && !angled) quoted = !quoted;
-        if (!quoted && c == '<') angled = true;
-        if (!quoted && c == '>') angled = false;
-        if ((c == ',' || c == ';') && ((!quoted && !angled) || i == recipients.size())) {
-            TMailbox box = ParseMailbox(current);
-            if (!box.address.empty()) out.push_back(std::move(box));
-            current.clear();
-            quoted = angled = false;
-        } else {
-            current += c;
-        }
+    for (const std::string& text : SplitAddressList(recipients)) {
+        TMailbox box = ParseMailbox(text);
+        if (!box.address.empty()) out.push_back(std::move(box));
     }
     return out;
 }
@@ -332,6 +313,75 @@ bool Fail(const std::string& reason) {
 
 }  // namespace
 
+std::vector<std::string> SplitAddressList(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false, angled = false;
+    const auto end_address = [&] {
+        std::string address = Trimmed(current);
+        if (!address.empty()) out.push_back(std::move(address));
+        current.clear();
+        quoted = angled = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // No address goes on over a line break.
+        if (c == '\n' || c == '\r') {
+            end_address();
+            continue;
+        }
+        if (quoted && c == '\\' && i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
+            current += c;
+            current += text[++i];
+            continue;
+        }
+        if (c == '"' && !angled) quoted = !quoted;
+        if (!quoted && c == '<') angled = true;
+        if (!quoted && c == '>') angled = false;
+        if ((c == ',' || c == ';') && !quoted && !angled) end_address();
+        else current += c;
+    }
+    end_address();
+    return out;
+}
+
+std::string JoinAddressList(const std::vector<std::string>& addresses) {
+    std::string joined;
+    for (const std::string& text : addresses)
+        for (const std::string& address : SplitAddressList(text)) {
+            if (!joined.empty()) joined += ',';
+            joined += address;
+        }
+    return joined;
+}
+
+std::string MimeAttachmentHeader(const std::string& file_name) {
+    const std::string name = HeaderValue(file_name);
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+    });
+    std::vector<std::string> words{"attachment;"};
+    if (plain) {
+        // A quoted string, folded only at its own blanks.
+        std::string quoted = "filename=\"";
+        for (const char c : name) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        std::vector<std::string> parts = BlankSeparatedWords(quoted + "\"");
+        words.insert(words.end(), parts.begin(), parts.end());
+    } else {
+        // As the subject's text: encoded words, folded between them, inside
+        // the parameter's quotes.
+        std::vector<std::string> encoded = EncodedWords(name);
+        encoded.front() = "filename=\"" + encoded.front();
+        encoded.back() += "\"";
+        words.insert(words.end(), encoded.begin(), encoded.end());
+    }
+    return FoldedHeader("Content-Disposition", words);
+}
+
 TEmailSettings TEmailSettings::Read(const std::string& ini_path) {
     const TIniFile ini(IniPathOrMain(ini_path));
     TEmailSettings s;
@@ -439,10 +489,16 @@ bool SendEmailTo(const TSmtpTarget& target, const std::string& user, const std::
     if (attachment_files)
         for (const std::string& f : *attachment_files)
             if (ExistingFile(f)) files.push_back(f);
+    std::vector<std::unique_ptr<curl_slist, SlistDeleter>> part_headers;
     for (const std::string& f : files) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
         if (curl_mime_filedata(part, f.c_str()) != CURLE_OK) return Fail("cannot attach " + f);
         curl_mime_encoder(part, "base64");
+        // The part's name goes out 7-bit and folded, as the message's own
+        // headers do; the file keeps its type by its extension.
+        part_headers.emplace_back(
+            curl_slist_append(nullptr, MimeAttachmentHeader(fs::path(f).filename().string()).c_str()));
+        curl_mime_headers(part, part_headers.back().get(), 0);
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 

@@ -28,6 +28,21 @@ struct TEmailSettings {
     bool Write(const std::string& ini_path = {}, std::string* message = nullptr) const;
 };
 
+// A list of e-mail addresses as the settings keep it and the dialogs show
+// it. Addresses are separated by commas, semicolons or line breaks; a comma
+// or semicolon inside a quoted name ("\"Bloggs, Jo\" <jo@example.com>") or
+// between angle brackets belongs to its address. Each address comes back
+// trimmed, as written; empty ones are dropped.
+std::vector<std::string> SplitAddressList(const std::string& text);
+// The addresses of `addresses` (each entry may itself be a list) joined with
+// ",", as the settings keep them: SplitAddressList reads them back the same.
+std::string JoinAddressList(const std::vector<std::string>& addresses);
+
+// The header that names an attached file in its part: 7-bit whatever the
+// name, folded as the message's headers are; a name beyond ASCII goes as
+// UTF-8 encoded words, as the subject does.
+std::string MimeAttachmentHeader(const std::string& file_name);
+
 // Where and how one message is sent. The program uses the standard port;
 // tests point it at a server of their own.
 struct TSmtpTarget {

@@ -2,6 +2,7 @@
 #include "live/alerts.h"
 
 #include "chart/line_xml.h"
+#include "core/alert_interval.h"
 #include "core/bar_list.h"
 #include "core/chart.h"
 #include "core/date_locale.h"
@@ -214,7 +215,7 @@ bool TAlert::EvaluateWithConfirmation(TChart& chart) {
 bool TAlert::CheckChart(const std::string& symbol, const std::string& interval, TChart* chart) {
     if (Status == 1) return false;
     if (!SameTextNoCase(Symbol, symbol)) return false;
-    if (IsWholeChartKind() && !SameTextNoCase(Interval, interval)) return false;
+    if (IsWholeChartKind() && !SameAlertInterval(Interval, interval)) return false;
     if (!Check(chart)) return false;
     owner_.PostTrigger(*this);
     return true;
@@ -579,6 +580,9 @@ void TQVDualTimeFrameMomentumAlert::LoadFromXml(const pugi::xml_node& e) {
     FastUpperPct = ReadXmlInt(e, "fastCrossOverUpperPct", 80);
     SlowChartType = ReadXmlChar(e, "slowChartType", 'D');
     SlowChartInterval = ReadXmlInt(e, "slowChartInterval", 60);
+    // A file's minutes of no intraday bar (0, negative, beyond a day) build
+    // no slow chart: the alert takes the default.
+    if (SlowChartInterval < 1 || SlowChartInterval > 1440) SlowChartInterval = 60;
 }
 
 void TQVDualTimeFrameMomentumAlert::SaveToXml(pugi::xml_node& e) const {

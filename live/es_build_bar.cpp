@@ -154,7 +154,9 @@ void TBuildBar::ResetBar() {
     bar_.low = kEmptyBarLow;
     bar_.close = 0;
     bar_.volume = 0;
-    bar_start_time_ = 0;
+    // The placed bar's start stays, as its end does: a late trade stamped
+    // inside a bar that is already complete must not open it a second time,
+    // whether a trade or the countdown completed it.
     busy_ = false;
 }
 

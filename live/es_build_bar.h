@@ -103,7 +103,7 @@ public:
     void StartIfNeeded(const TPriceRecord& record);
     // The time under which the forming bar is shown (exchange time).
     double FormingBarTime() const;
-    // Empties the forming bar.
+    // Empties the forming bar; the placed bar end and start stay.
     void ResetBar();
     // Feed time to the exchange's time.
     double ToExchangeTime(double feed_time) const;

@@ -128,6 +128,10 @@ bool ReadHistoryDate(const std::string& text, double& date_time) {
 
 bool IsHistoryEnd(const std::string& date) { return date.rfind("finished", 0) == 0; }
 
+// The workstation's notices and warnings: the state of its data farms (2100
+// to 2199) and the offer of delayed data (10167). Neither refuses anything.
+bool IsNotice(int code) { return (code >= 2100 && code <= 2199) || code == 10167; }
+
 bool IsCash(const TIBContract& contract) { return UpperCase(Trim(contract.security_type)) == "CASH"; }
 
 }  // namespace ib_connection_detail
@@ -163,10 +167,15 @@ bool TInteractiveBrokerConnection::Connect() {
     last_result_ = client_->connect(host, port, client_id);
     connected_ = last_result_ == TTwsConnectResult::kConnected;
     if (last_result_ == TTwsConnectResult::kNotAvailable)
-        Log().LogError("The Interactive Brokers feed is not available: no Trader Workstation client is installed");
+        last_refusal_ = "The Interactive Brokers feed is not available: no Trader Workstation client is installed";
     else if (last_result_ == TTwsConnectResult::kRefused)
-        Log().LogError("Trader Workstation or IB Gateway is not running at " + (host.empty() ? "127.0.0.1" : host) +
-                       ":" + std::to_string(port));
+        last_refusal_ = "Trader Workstation or IB Gateway is not running at " + (host.empty() ? "127.0.0.1" : host) +
+                        ":" + std::to_string(port);
+    else if (!connected_)
+        last_refusal_ = "Trader Workstation did not start its programming interface";
+    // A failed handshake was told by the client, with the workstation's words.
+    if (last_result_ == TTwsConnectResult::kNotAvailable || last_result_ == TTwsConnectResult::kRefused)
+        Log().LogError(last_refusal_);
     return connected_;
 }
 
@@ -185,6 +194,7 @@ void TInteractiveBrokerConnection::RequestHistory(int id, const TIBContract& con
     if (FindRequest(id)) CancelRequest(id);
     auto request = std::make_unique<TRequest>();
     request->id = id;
+    request->symbol = contract.symbol;
     const int real_time_id = NextIBRequestId(), market_data_id = NextIBRequestId();
     request->real_time_id = real_time_id;
     request->market_data_id = market_data_id;
@@ -260,6 +270,20 @@ void TInteractiveBrokerConnection::PassTick(int id, int tick_type, double value)
 
 void TInteractiveBrokerConnection::errMsg(int id, int error_code, const std::string& message) {
     Log().LogTrace("IB error " + std::to_string(id) + " " + std::to_string(error_code) + " " + message);
+    // The workstation's notices (its data farms' state, delayed data) come
+    // on every connection and stay in the trace. What it says of the
+    // connection itself is kept as the reason a chart cannot come; a request
+    // it refuses before any history came is told once, with its words.
+    if (ib_connection_detail::IsNotice(error_code)) return;
+    if (id < 0) {
+        last_refusal_ = "Trader Workstation: " + message + " (" + std::to_string(error_code) + ")";
+        return;
+    }
+    TRequest* request = FindRequest(id);
+    if (!request || request->history_ended || request->refusal_logged || request->symbol.empty()) return;
+    request->refusal_logged = true;
+    Log().LogError("Unable to open chart: " + request->symbol + ": Trader Workstation: " + message + " (" +
+                   std::to_string(error_code) + ")");
 }
 
 void TInteractiveBrokerConnection::tickPrice(int id, int tick_type, double price, int) { PassTick(id, tick_type, price); }
@@ -306,6 +330,7 @@ void TInteractiveBrokerConnection::contractDetails(int) {}
 
 void TInteractiveBrokerConnection::connectionClosed() {
     Log().LogTrace("Connection Closed");
+    if (connected_) last_refusal_ = "Trader Workstation closed the connection";
     connected_ = false;
     NotifyFeedConnectionLost(kDataFeedIB);
 }

@@ -125,6 +125,8 @@ struct TRequest {
     int market_data_id = 0;
     bool history_ended = false;
     bool unreadable_date_logged = false;
+    bool refusal_logged = false;
+    std::string symbol;   // of the contract asked for, to name it when refused
     TIBHistoryBarCallback on_history_bar;
     TIBHistoryEndCallback on_history_end;
     TIBTickCallback on_tick;
@@ -147,6 +149,10 @@ public:
     // is not running at <host>:<port>".
     bool Connect();
     TTwsConnectResult LastConnectResult() const { return last_result_; }
+    // Why the connection is not there, in the words of the last refusal:
+    // the connect's failure or what the workstation said of the connection.
+    // Empty while connected or before any attempt.
+    std::string LastRefusal() const { return connected_ ? std::string() : last_refusal_; }
     // Connected, and not closed since.
     bool IsConnected() const;
 
@@ -186,6 +192,7 @@ private:
     std::function<double()> now_;
     TTwsConnectResult last_result_ = TTwsConnectResult::kNotAvailable;
     bool connected_ = false;
+    std::string last_refusal_;
 };
 
 // The program's one connection (nullptr until the first connect).

@@ -8,6 +8,8 @@
 #include "live/live_chart_esignal.h"
 #include "live/live_chart_ib.h"
 
+#include <stdexcept>
+
 namespace live_chart_install {
 
 class TLiveFeedChartFactory final : public TLiveChartFactory {
@@ -35,13 +37,25 @@ public:
         if (auto* broker = dynamic_cast<TChartLiveIB*>(&chart)) WriteBrokerContract(broker->Contract(), chartbox);
     }
 
+    std::string NotConnectedReason(int data_feed) const override {
+        if (data_feed != kFeedBroker) return {};
+        const TInteractiveBrokerConnection* c = GlobalIBConnection();
+        const std::string refusal = c ? c->LastRefusal() : std::string();
+        return refusal.empty() ? std::string("Interactive Brokers is not connected") : refusal;
+    }
+
     std::unique_ptr<TChart> RestoreBrokerChart(const pugi::xml_node& chartbox, const std::string& symbol,
                                                const std::string& bar_size, std::function<void()> attach,
                                                TLiveChartWindow* window, int& result) override {
         // Without the workstation the chart cannot come now; the workspace
-        // says so once, naming it, and keeps its element.
+        // says so once, naming it with the reason the connection gave, and
+        // keeps its element.
         result = -1;
-        if (TInteractiveBrokerConnection* c = GlobalIBConnection(); !c || !c->IsConnected()) return nullptr;
+        TInteractiveBrokerConnection* c = GlobalIBConnection();
+        if (!c || !c->IsConnected()) {
+            const std::string refusal = c ? c->LastRefusal() : std::string();
+            throw std::runtime_error(refusal.empty() ? "Interactive Brokers is not connected" : refusal);
+        }
         const TBrokerContract contract = ReadBrokerContract(chartbox, symbol, bar_size);
         return TChartLiveIB::Create(contract, result, std::move(attach), window, IBDurationLetter(contract.duration));
     }

@@ -356,8 +356,10 @@ int TTwsSocketClient::DeliverEvents() {
                 break;
             }
             if (e.kind == TTwsEvent::TKind::kSkipped) {
+                // Every connection brings such messages: a line for the
+                // curious, not a window that comes up each time.
                 if (skipped_logged_.insert(e.code).second)
-                    Log().LogInfo("Interactive Brokers: messages of id " + std::to_string(e.code) +
+                    Log().LogDebug("Interactive Brokers: messages of id " + std::to_string(e.code) +
                                   " from the workstation are not used here; they are skipped");
                 break;
             }

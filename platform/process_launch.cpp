@@ -5,11 +5,52 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <thread>
 
 extern char** environ;
 
 namespace platform {
+
+namespace {
+
+std::string ReasonWords(int error) {
+    switch (error) {
+        case ENOENT: return "File not found";
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG: return "Path not found";
+        case EACCES:
+        case EPERM: return "Access denied: the file may not be run";
+        case ENOEXEC: return "The file is not a program this system can run";
+        case ETXTBSY: return "The file is being written and cannot be run";
+        case ENOMEM: return "Insufficient memory";
+        case EAGAIN: return "Too many programs are running";
+        case E2BIG: return "The program's arguments are too long";
+        case EISDIR: return "The path is a folder, not a program";
+        default: break;
+    }
+    char text[256] = {};
+    // The GNU form answers its own text, which may not be the buffer.
+    const char* words = ::strerror_r(error, text, sizeof text);
+    return "The system refused to start it (" + std::string(words ? words : "error") + ", error " +
+           std::to_string(error) + ")";
+}
+
+}  // namespace
+
+std::string LaunchFailureText(const std::filesystem::path& program, int error,
+                              const std::filesystem::path& first_folder) {
+    const std::string path = program.string();
+    std::string text = ReasonWords(error) + ": \"" + path + "\"";
+    if (path.find('/') == std::string::npos) {
+        text += " (looked for ";
+        if (!first_folder.empty()) text += "in \"" + first_folder.string() + "\" and ";
+        text += "on the system's search path)";
+    }
+    return text + ".";
+}
 
 TLaunchResult LaunchProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
     TLaunchResult result;

@@ -21,6 +21,14 @@ struct TLaunchResult {
 // beyond the standard streams.
 TLaunchResult LaunchProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// Why `program` could not be started (errno `error`), in words and with the
+// program's path, as every launch of another program tells it:
+// "File not found: \"/opt/qv/bin/Folimar5\"." A bare name was looked for
+// on the system's search path (after `first_folder`, when given), and the
+// text says so.
+std::string LaunchFailureText(const std::filesystem::path& program, int error,
+                              const std::filesystem::path& first_folder = {});
+
 // Waits for a started program; its exit code, or -1 when it did not exit normally.
 int WaitForProgram(pid_t pid);
 

@@ -15,15 +15,6 @@ std::string WinExecErrorText(int code) {
     }
 }
 
-std::string LaunchFailureReason(int error) {
-    switch (error) {
-    case ENOENT: return WinExecErrorText(2);
-    case ENOTDIR: return WinExecErrorText(3);
-    case ENOMEM: return WinExecErrorText(8);
-    default: return "Error #" + std::to_string(error);
-    }
-}
-
 std::vector<std::string> PortfolioManagerArguments(TPortfolioRole role, const std::string& channel) {
     std::vector<std::string> args{channel};
     if (role == TPortfolioRole::kSetupScanner) args.emplace_back("SCAN");
@@ -49,7 +40,8 @@ std::string StartPortfolioManager(TPortfolioRole role, const std::string& channe
     }
     const platform::TLaunchResult result = launch(program, PortfolioManagerArguments(role, channel));
     if (result.Ok()) return {};
-    return std::string("Error loading ") + PortfolioRoleText(role) + ". " + LaunchFailureReason(result.error);
+    return std::string("Error loading ") + PortfolioRoleText(role) + ". " +
+           platform::LaunchFailureText(program, result.error, program_folder);
 }
 
 void TQuoteCollectorLink::Register() {

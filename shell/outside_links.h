@@ -22,10 +22,6 @@ inline constexpr const char* kPortfolioProgram = "Folimar5";
 // corrupt.", 2 "File not found.", 3 "Path not found.", 8 "Insufficient
 // memory", any other "Error #" and the number.
 std::string WinExecErrorText(int code);
-// The reason of a failed start from its errno value: a missing file (2), a
-// missing folder (3) and no memory (8) read as those codes; any other as
-// "Error #" and the errno value.
-std::string LaunchFailureReason(int error);
 
 // The arguments of a role: the calling program's channel name, then
 // nothing, "SCAN" or "ALERTSCAN".
@@ -40,7 +36,7 @@ using TProgramLauncher =
 // Starts the portfolio manager in `role`: "Folimar5" from `program_folder`
 // (found without regard to case) when it is there, else by the system's
 // search. Empty on success; otherwise "Error loading " + the role's text +
-// ". " + the reason.
+// ". " + the launcher's reason (platform::LaunchFailureText).
 std::string StartPortfolioManager(TPortfolioRole role, const std::string& channel,
                                   const std::filesystem::path& program_folder, const TProgramLauncher& launch);
 

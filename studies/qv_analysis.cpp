@@ -2,6 +2,7 @@
 #include "studies/qv_analysis.h"
 
 #include "chart/chart_view.h"
+#include "core/alert_interval.h"
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/xml_attr.h"
@@ -125,7 +126,7 @@ void TQvAnalysis::CreateAlert() {
     TIndicatorAlertRequest request;
     if (TChart* chart = GetChart()) {
         request.symbol = chart->GetSymbol();
-        request.interval = chart->GetInterval();
+        request.interval = AlertIntervalOf(*chart);
         request.live = chart->IsLive();
     }
     request.has_bhl_option = AlertHasBhlOption();

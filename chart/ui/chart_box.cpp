@@ -271,7 +271,8 @@ int TQvChartBox::CreateBrokerChart(const TBrokerContract& contract, const std::s
     return TakeBrokerChart(std::move(chart), result);
 }
 
-int TQvChartBox::RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live) {
+int TQvChartBox::RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live, std::string& why) {
+    why.clear();
     TLiveChartFactory* factory = LiveChartFactory();
     if (!factory || !factory->ServesFeed(kFeedBroker)) {
         Log().LogError("Live charts of data feed " + std::to_string(kFeedBroker) + " are not available: " +
@@ -284,7 +285,8 @@ int TQvChartBox::RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveC
         chart = factory->RestoreBrokerChart(chartbox, live.symbol, live.interval, [this] { BrokerHistoryArrived(); },
                                             live_window_, result);
     } catch (const std::exception& e) {
-        Log().LogError(e.what());
+        // Told once, with the chart it kept from opening.
+        why = e.what();
         result = -1;
     }
     return TakeBrokerChart(std::move(chart), result);

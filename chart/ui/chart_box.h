@@ -508,7 +508,8 @@ private:
     // A broker chart made (result 0) becomes the pane's, without bars yet.
     int TakeBrokerChart(std::unique_ptr<TChart> chart, int result);
     // The broker chart of a "chartbox" element asked for again.
-    int RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live);
+    // `why` says, when the feed said, why the chart did not come.
+    int RestoreBrokerChart(const pugi::xml_node& chartbox, const TLiveChartRequest& live, std::string& why);
     // A broker's history has come: the bars become the pane's, and an
     // awaited element's remaining parts are read.
     void BrokerHistoryArrived();

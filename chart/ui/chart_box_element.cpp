@@ -8,6 +8,7 @@
 
 #include "common/number_text.h"
 #include "chart/chart_recovery.h"
+#include "chart/live_chart_factory.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/markee.h"
@@ -131,7 +132,13 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
         // Older elements name no feed: theirs is the data manager's.
         live.data_feed = ReadXmlInt(n, "dataFeed", kFeedESignal);
         chart_name = live.symbol;
-        if (!load_live) return false;
+        if (!load_live) {
+            // Told with what the feed last said of its connection.
+            const TLiveChartFactory* factory = LiveChartFactory();
+            const std::string why = factory ? factory->NotConnectedReason(live.data_feed) : std::string();
+            if (!why.empty()) chart_name += ": " + why;
+            return false;
+        }
     }
 
     TSavedChart saved;
@@ -181,7 +188,11 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
             live.number_of_days = Request.number_of_days;
             live.request_by_days = Request.request_by_days;
             if (live.data_feed == kFeedBroker) {
-                if (RestoreBrokerChart(n, live) != 0) return false;
+                std::string why;
+                if (RestoreBrokerChart(n, live, why) != 0) {
+                    if (!why.empty()) chart_name = live.symbol + ": " + why;
+                    return false;
+                }
                 if (!chart_ || chart_->LastBarIndex() < 1) {
                     awaited_element_ = std::make_unique<pugi::xml_document>();
                     awaited_element_->append_copy(n);

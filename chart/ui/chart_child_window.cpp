@@ -18,6 +18,7 @@
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/zoom_tool.h"
+#include "core/alert_interval.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/global_options.h"
@@ -748,7 +749,7 @@ std::string TChartChildWindow::ChartSymbol() const {
 
 std::string TChartChildWindow::ChartIntervalText() const {
     TChart* chart = GetChart();
-    return chart ? chart->GetIntervalText() : std::string();
+    return chart ? AlertIntervalOf(*chart) : std::string();
 }
 
 // ---- events ----

@@ -15,6 +15,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/alert_interval.h"
 #include "core/chart.h"
 #include "core/ini_access.h"
 #include "core/log.h"
@@ -753,7 +754,7 @@ bool TChartChildWindow::AddAlert(TNewAlert alert) {
     TChart* chart = GetChart();
     alert.window_id = ChartId();
     alert.symbol = chart ? chart->GetSymbol() : std::string();
-    alert.interval = chart ? chart->GetIntervalText() : std::string();
+    alert.interval = chart ? AlertIntervalOf(*chart) : std::string();
     alert.live = chart && chart->IsLive();
     IChartAlertList* list = ChartWindowServices().AlertList;
     if (!list) {

@@ -24,11 +24,16 @@ constexpr int kShellAccessDenied = 5;
 constexpr int kShellOutOfResources = 0;
 }  // namespace
 
-int LaunchDataManagerProgram(const std::filesystem::path& program) {
+int LaunchDataManagerProgram(const std::filesystem::path& program, std::string* reason) {
     const auto found = platform::FindPathNoCase(program);
-    if (!found) return platform::FindPathNoCase(program.parent_path()) ? kShellFileNotFound : kShellPathNotFound;
+    if (!found) {
+        const bool folder = platform::FindPathNoCase(program.parent_path()).has_value();
+        if (reason) *reason = platform::LaunchFailureText(program, folder ? ENOENT : ENOTDIR);
+        return folder ? kShellFileNotFound : kShellPathNotFound;
+    }
     const platform::TLaunchResult started = platform::LaunchProgram(*found, {});
     if (!started.Ok()) {
+        if (reason) *reason = platform::LaunchFailureText(*found, started.error);
         if (started.error == ENOENT) return kShellFileNotFound;
         return started.error == EACCES ? kShellAccessDenied : kShellOutOfResources;
     }
@@ -45,7 +50,10 @@ int32_t YyyymmddOfDate(double date) {
 }
 
 TDBC::TDBC(IDbcApi& api, TDbcHooks hooks) : context_(api), hooks_(std::move(hooks)) {
-    if (!hooks_.launch) hooks_.launch = LaunchDataManagerProgram;
+    if (!hooks_.launch)
+        hooks_.launch = [this](const std::filesystem::path& program) {
+            return LaunchDataManagerProgram(program, &launch_reason_);
+        };
     if (!hooks_.sleep)
         hooks_.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
@@ -62,11 +70,14 @@ bool TDBC::StartDataManager() {
     address_ = address;
     user_ = ReadWinRosValue(ini, "Winros", "InternetUserName");
     password_ = ReadWinRosValue(ini, "Winros", "InternetPassword");
+    launch_reason_.clear();
     const int result = hooks_.launch(folder / "WinRos.Exe");
     if (result > 32) return true;
     const char* text = result == kShellFileNotFound || result == kShellPathNotFound ? "Could not find WinRos.exe"
                                                                                   : "Error loading WinRos.EXE";
-    context_.Log(kLogError, "Error: " + std::to_string(result) + " - " + text);
+    // The launcher's reason, when it gave one, says why and where.
+    context_.Log(kLogError, "Error: " + std::to_string(result) + " - " + text +
+                                (launch_reason_.empty() ? std::string() : ". " + launch_reason_));
     return false;
 }
 

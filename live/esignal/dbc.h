@@ -26,8 +26,9 @@ struct TDbcHooks {
 };
 
 // The default launcher: the program found without regard to case, started
-// with no arguments and left to run.
-int LaunchDataManagerProgram(const std::filesystem::path& program);
+// with no arguments and left to run. A failure's reason in words, with the
+// program's path, goes to `reason` when given (platform::LaunchFailureText).
+int LaunchDataManagerProgram(const std::filesystem::path& program, std::string* reason = nullptr);
 
 // The number yyyymmdd of a serial date's day.
 int32_t YyyymmddOfDate(double date);
@@ -94,6 +95,7 @@ private:
 
     TDbcContext context_;
     TDbcHooks hooks_;
+    std::string launch_reason_;   // the default launcher's last failure
     std::string address_, user_, password_;
     bool initialized_ = false;   // the library was initialized and not yet released
     std::unique_ptr<TConnection> data_manager_, tick_, intl_tick_, history_;

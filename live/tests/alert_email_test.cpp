@@ -319,6 +319,80 @@ TEST_F(AlertEmailTest, HeaderLinesAreFoldedAndEncodedAndTheEnvelopeHasBareAddres
     EXPECT_NE(server.WireData(++n).find("\r\nSubject: Quovane Alert triggered :ES H7\r\n"), std::string::npos);
 }
 
+// One reader and one writer of address lists: a quoted name keeps its
+// comma, line breaks separate as commas do, and what is written reads back
+// as the same addresses.
+TEST(AddressLists, QuotedNamesKeepTheirCommas) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> addresses;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"a@example.com", {"a@example.com"}, "a@example.com"},
+        {" a@example.com , b@example.com;c@example.com ", {"a@example.com", "b@example.com", "c@example.com"},
+         "a@example.com,b@example.com,c@example.com"},
+        {"\"Bloggs, Jo\" <jo@example.com>", {"\"Bloggs, Jo\" <jo@example.com>"}, "\"Bloggs, Jo\" <jo@example.com>"},
+        {"\"Bloggs, Jo\" <jo@example.com>\nb@example.com\r\n\r\n, ;",
+         {"\"Bloggs, Jo\" <jo@example.com>", "b@example.com"}, "\"Bloggs, Jo\" <jo@example.com>,b@example.com"},
+        {"\"Say \\\"hi\\\", Jo\" <jo@example.com>; <odd,one@example.com>",
+         {"\"Say \\\"hi\\\", Jo\" <jo@example.com>", "<odd,one@example.com>"},
+         "\"Say \\\"hi\\\", Jo\" <jo@example.com>,<odd,one@example.com>"},
+        {"J\xC3\xBCrgen <j@example.com>", {"J\xC3\xBCrgen <j@example.com>"}, "J\xC3\xBCrgen <j@example.com>"},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitAddressList(c.text), c.addresses) << c.text;
+        EXPECT_EQ(JoinAddressList({c.text}), c.joined) << c.text;
+        EXPECT_EQ(SplitAddressList(JoinAddressList({c.text})), c.addresses) << c.text;
+    }
+    EXPECT_EQ(JoinAddressList({"a@example.com", "", "\"Bloggs, Jo\" <jo@example.com>"}),
+              "a@example.com,\"Bloggs, Jo\" <jo@example.com>");
+}
+
+// An attached file named beyond ASCII goes out 7-bit: its part's name is
+// encoded as the headers are, folded within mail's lines, and reads back as
+// the file's name; a plain name stays as it is. The alert e-mail takes its
+// recipients through the same list, a quoted name's comma included.
+TEST_F(AlertEmailTest, AttachmentNamesAreEncodedAsTheHeadersAre) {
+    SmtpServer server(dir_, false);
+    ASSERT_GT(server.Port(), 0) << "the test SMTP server did not start (python3-aiosmtpd, scripts/install-deps.sh)";
+    TSmtpTarget target{"127.0.0.1", server.Port(), {}, 20};
+    std::string long_name = "QV6_";
+    for (int i = 0; i < 60; ++i) long_name += "\xC3\xA9";
+    const std::string names[] = {"QV6_M\xC3\xBCller & S\xC3\xB6hne Mar 05 2024.gif", long_name + ".gif",
+                                 "QV6_Gold Mar 05 2024.gif"};
+    int n = 0;
+    for (const std::string& name : names) {
+        std::ofstream(dir_ / name, std::ios::binary) << "GIF89a bytes";
+        ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", "a@example.com", "s", "b", (dir_ / name).string(),
+                                nullptr))
+            << (log_.lines.empty() ? "" : log_.lines.back());
+        const std::string data = server.WireData(++n);
+        ASSERT_FALSE(data.empty()) << server.Events();
+        for (const char ch : data) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << name << ":\n" << data;
+        const std::string parts = data.substr(data.find("\r\n\r\n"));
+        const std::string disposition = mail_wire::PartUnfolded(data, "Content-Disposition");
+        EXPECT_EQ(disposition.rfind("attachment;", 0), 0u) << disposition;
+        const auto quote = disposition.find("filename=\"");
+        ASSERT_NE(quote, std::string::npos) << disposition;
+        const std::string value = disposition.substr(quote + 10, disposition.size() - quote - 11);
+        EXPECT_EQ(mail_wire::Decoded(value), name) << disposition;
+        EXPECT_LE(mail_wire::LongestLine(mail_wire::RawIn(parts, "Content-Disposition")), 78u) << parts;
+        // The file keeps its type, whatever its name became.
+        const std::string part = parts.substr(parts.rfind("\r\n--", parts.find("\r\nContent-Disposition:")));
+        EXPECT_EQ(mail_wire::UnfoldedIn(part, "Content-Type"), "image/gif") << parts;
+    }
+
+    TEmailSettings{"127.0.0.1", "qv@example.com", "", "", "\"Bloggs, Jo\" <jo@example.com>, b@example.com"}.Write();
+    ASSERT_TRUE(SendEmailTo(target, "", "", "qv@example.com", TEmailSettings::Read().alert_recipients, "s", "b", {},
+                            nullptr));
+    EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(server.WireData(++n), "To")),
+              "\"Bloggs, Jo\" <jo@example.com>, b@example.com");
+    EXPECT_NE(server.Events().find("\"rcpt\": [\"jo@example.com\", \"b@example.com\"]"), std::string::npos)
+        << server.Events();
+}
+
 TEST_F(AlertEmailTest, LoginComesOnlyAfterStartTls) {
     SmtpServer server(dir_, true);
     ASSERT_GT(server.Port(), 0) << "the test SMTP server with STARTTLS did not start (openssl, python3-aiosmtpd)";

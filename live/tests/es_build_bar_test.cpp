@@ -124,7 +124,8 @@ TEST_F(EsBuilder, TheEmptyBarTakesItsFirstPriceAsLow) {
     b->ResetBar();
     EXPECT_EQ(b->Bar().low, 2147483647.0);
     EXPECT_EQ(b->Bar().open, 0);
-    EXPECT_EQ(b->BarStartTime(), 0);
+    EXPECT_EQ(Hms(b->BarStartTime()), Hms(At(9, 40, 1))) << "the placed bar stays placed";
+    EXPECT_EQ(Hms(b->BarEnd()), Hms(At(9, 45)));
 }
 
 TEST_F(EsBuilder, TheFormingBarIsSentFirstThenOnlyWhenTheCloseChanges) {
@@ -197,6 +198,48 @@ TEST_F(EsBuilder, TheCountdownCompletesAnIdleBarUnlessBusy) {
     EXPECT_EQ(b->Bar().open, 0) << "the next bar starts empty";
     EXPECT_EQ(Hms(b->BarEnd()), Hms(At(9, 50)));
     EXPECT_EQ(b->Countdown(), 310);
+}
+
+// A trade stamped inside a bar that is already complete comes too late for
+// it: it neither opens that bar again nor counts for the next one, whether
+// a trade or the countdown completed the bar.
+TEST_F(EsBuilder, ALateTradeNeverReopensACompletedBar) {
+    for (const bool by_countdown : {false, true}) {
+        SCOPED_TRACE(by_countdown ? "completed by the countdown" : "completed by a trade");
+        forming_.clear();
+        completed_.clear();
+        const std::string symbol = by_countdown ? "NQ" : "ES";
+        TBuildBar* b = Add(symbol, 5, by_countdown ? 2 : 1, At(9, 31));
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 31), 100, 2));
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 34, 30), 101, 3));
+        if (by_countdown) {
+            for (int i = 0; i <= 310; ++i) manager_.TimerTick();
+        } else {
+            manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 35, 5), 102, 4));
+        }
+        ASSERT_EQ(completed_.size(), 1u);
+        EXPECT_EQ(Hms(completed_[0].bar.time), Hms(At(9, 35)));
+        EXPECT_EQ(completed_[0].bar.close, 101);
+        EXPECT_EQ(completed_[0].bar.volume, 5);
+        EXPECT_EQ(Hms(b->BarStartTime()), Hms(At(9, 35, 1)));
+        const size_t sent = forming_.size();
+        const double volume = b->Bar().volume;
+
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 34, 50), 95, 7));
+        EXPECT_EQ(forming_.size(), sent) << "nothing is sent for the completed 09:35 bar";
+        EXPECT_EQ(completed_.size(), 1u);
+        EXPECT_EQ(b->Bar().volume, volume);
+        EXPECT_NE(b->Bar().close, 95);
+        EXPECT_EQ(Hms(b->BarEnd()), Hms(At(9, 40)));
+
+        // The next trade in time builds the 09:40 bar as before.
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 36), 103, 1));
+        ASSERT_FALSE(forming_.empty());
+        EXPECT_EQ(forming_.back().bar.close, 103);
+        EXPECT_EQ(Hms(b->FormingBarTime()), Hms(At(9, 40)));
+        EXPECT_EQ(forming_.back().bar.volume, volume + 1);
+        manager_.RemoveSymbol(symbol, by_countdown ? 2 : 1);
+    }
 }
 
 TEST_F(EsBuilder, RequestsOfOneSymbolFormOneChain) {

@@ -28,7 +28,11 @@ namespace fs = std::filesystem;
 class IBRecordingLog : public TLog {
 public:
     std::vector<std::string> lines;
-    void AddLine(int, std::string_view text, bool) override { lines.emplace_back(text); }
+    std::vector<std::string> shown;   // the lines of the levels that bring the log window up
+    void AddLine(int level, std::string_view text, bool) override {
+        lines.emplace_back(text);
+        if (level <= kLogInfo) shown.emplace_back(text);
+    }
 };
 
 class IBConnectionTest : public ::testing::Test {
@@ -283,6 +287,28 @@ TEST_F(IBConnectionTest, EventsGoToTheTraceLog) {
               " ATime 1704465000  open 1.500000  high 2.00000   low  1.00000  close 1.75000  volume 30 ");
 }
 
+// The workstation's notices of every connection stay in the trace; a
+// request it refuses before any history came is told once as an error, in
+// its own words and naming the symbol; what it says of the connection is
+// the reason a broker chart cannot come while it is away.
+TEST_F(IBConnectionTest, ARefusedRequestIsToldOnceInTheWorkstationsWords) {
+    connection_->RequestHistory(1601, StockContract(), nullptr, nullptr, nullptr);
+    fake_->FireErrMsg(-1, 2104, "Market data farm connection is OK:usfarm");
+    fake_->FireErrMsg(1601, 2106, "HMDS data farm connection is OK:ushmds");
+    fake_->FireErrMsg(1601, 10167, "Requested market data is not subscribed. Displaying delayed market data.");
+    EXPECT_TRUE(log_.shown.empty()) << log_.shown.front();
+    fake_->FireErrMsg(1601, 200, "No security definition has been found for the request");
+    fake_->FireErrMsg(1601, 162, "Historical Market Data Service error message");
+    EXPECT_EQ(log_.shown, std::vector<std::string>{
+                              "Unable to open chart: MSFT: Trader Workstation: No security definition has been found "
+                              "for the request (200)"});
+    EXPECT_EQ(connection_->LastRefusal(), "");
+    fake_->FireErrMsg(-1, 1100, "Connectivity between IB and Trader Workstation has been lost.");
+    fake_->FireConnectionClosed();
+    EXPECT_EQ(connection_->LastRefusal(), "Trader Workstation closed the connection");
+    EXPECT_EQ(log_.shown.size(), 1u);
+}
+
 // Listeners over the program's connection as the main window installs it.
 class IBListenerTest : public IBConnectionTest {
 protected:
@@ -314,6 +340,7 @@ protected:
 TEST_F(IBListenerTest, ARefusedConnectLeavesTheListenerInactive) {
     fake_ = InstallFakeTwsConnection(TTwsConnectResult::kRefused);
     EXPECT_FALSE(GlobalIBConnection()->IsConnected());
+    EXPECT_EQ(GlobalIBConnection()->LastRefusal(), "Trader Workstation or IB Gateway is not running at 127.0.0.1:7496");
     EXPECT_FALSE(ConnectToIB());
     Responder r("EUR");
     TListener* listener = list_.Subscribe(r, false);

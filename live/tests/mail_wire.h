@@ -19,10 +19,9 @@ inline std::size_t LongestLine(const std::string& text) {
     return std::max(longest, text.size() - start);
 }
 
-// Header `name` as it came, its folded lines and their line ends with it
-// (empty when the message has no such header).
-inline std::string Raw(const std::string& wire, const std::string& name) {
-    const std::string block = "\r\n" + HeaderBlock(wire);
+// The lines of a header as they came in `block`, folds included: the
+// longest of them (see LongestLine) tells whether it was folded.
+inline std::string RawIn(const std::string& block, const std::string& name) {
     const auto at = block.find("\r\n" + name + ":");
     if (at == std::string::npos) return {};
     auto end = at + 2;
@@ -31,10 +30,14 @@ inline std::string Raw(const std::string& wire, const std::string& name) {
     return block.substr(at + 2, end - at - 2);
 }
 
-// The value of header `name` with its folds undone, as a reader sees it
+// Header `name` as it came, its folded lines and their line ends with it
 // (empty when the message has no such header).
-inline std::string Unfolded(const std::string& wire, const std::string& name) {
-    const std::string block = "\r\n" + HeaderBlock(wire);
+inline std::string Raw(const std::string& wire, const std::string& name) {
+    return RawIn("\r\n" + HeaderBlock(wire), name);
+}
+
+// The value of header `name` in `block` with its folds undone.
+inline std::string UnfoldedIn(const std::string& block, const std::string& name) {
     const auto at = block.find("\r\n" + name + ":");
     if (at == std::string::npos) return {};
     std::string value;
@@ -50,6 +53,19 @@ inline std::string Unfolded(const std::string& wire, const std::string& name) {
         value += block[i];
     }
     return value.substr(std::min(value.size(), value.find_first_not_of(' ')));
+}
+
+// The value of header `name` with its folds undone, as a reader sees it
+// (empty when the message has no such header).
+inline std::string Unfolded(const std::string& wire, const std::string& name) {
+    return UnfoldedIn("\r\n" + HeaderBlock(wire), name);
+}
+
+// The same for the first header `name` of the message's parts, past its
+// own headers (an attachment's, say).
+inline std::string PartUnfolded(const std::string& wire, const std::string& name) {
+    const auto body = wire.find("\r\n\r\n");
+    return body == std::string::npos ? std::string() : UnfoldedIn(wire.substr(body), name);
 }
 
 // A header text with its UTF-8 base64 encoded words decoded; the blanks

@@ -342,7 +342,11 @@ TEST_F(TwsSocketClientTest, MessagesItDoesNotUseAreSkipped) {
     EXPECT_EQ(events_.lines, (std::vector<std::string>{"tickPrice 3 4 12.5"}));
     std::vector<std::string> skipped;
     for (const auto& [level, text] : log_.lines)
-        if (text.find("are not used here") != std::string::npos) skipped.push_back(text);
+        if (text.find("are not used here") != std::string::npos) {
+            skipped.push_back(text);
+            // Every connection brings some: they never bring the log window up.
+            EXPECT_EQ(level, kLogDebug) << text;
+        }
     // The accounts list the workstation sends at the start is one of them.
     EXPECT_EQ(skipped, (std::vector<std::string>{
                            "Interactive Brokers: messages of id 15 from the workstation are not used here; they are skipped",

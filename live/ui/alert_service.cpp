@@ -2,6 +2,7 @@
 #include "live/ui/alert_service.h"
 
 #include "chart/ui/chart_window_services.h"
+#include "core/alert_interval.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/global_options.h"
@@ -27,7 +28,7 @@ public:
     void AddAlert(const TNewAlert& alert) override { AddChartAlert(alert); }
     void CheckBar(TChart& chart, bool forming) override {
         if (TAlertList* list = ProgramAlertList())
-            list->CheckBarUpdate(forming, chart.GetSymbol(), chart.GetInterval(), chart.GetLastBar(), &chart);
+            list->CheckBarUpdate(forming, chart.GetSymbol(), AlertIntervalOf(chart), chart.GetLastBar(), &chart);
     }
 };
 

@@ -181,7 +181,7 @@ void TConfigurationForm::LoadPages() {
     sender_->setText(QString::fromStdString(mail.sender));
     user_->setText(QString::fromStdString(mail.user_name));
     password_->setText(QString::fromStdString(mail.password));
-    recipient_->setText(QString::fromStdString(mail.alert_recipients));
+    recipient_->setText(QString::fromStdString(JoinAddressList({mail.alert_recipients})));
     save_password_->setChecked(!mail.password.empty());
     loading_ = false;
     SetModified(false);
@@ -225,7 +225,8 @@ void TConfigurationForm::SaveClick() {
         TEmailSettings mail;
         mail.smtp_server = cf::Trimmed(server_);
         mail.sender = cf::Trimmed(sender_);
-        mail.alert_recipients = cf::Trimmed(recipient_);
+        // One list of addresses, as the alert e-mail reads it back.
+        mail.alert_recipients = JoinAddressList({recipient_->text().toStdString()});
         mail.user_name = cf::Trimmed(user_);
         // Kept only while the user asks for it; unticked, the stored one goes.
         mail.password = save_password_->isChecked() ? cf::Trimmed(password_) : std::string();

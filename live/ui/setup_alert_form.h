@@ -172,6 +172,8 @@ class TSetupDualTimeFrameMomentumAlertForm : public TSetupAlertForm {
     Q_OBJECT
 public:
     static constexpr int kPlainHeight = 389, kBacktestHeight = 491;
+    // The longest intraday bar a slow chart is built of: a day.
+    static constexpr int kMaxSlowMinutes = 1440;
     static constexpr const char* kSection = "DualTimeFrameMomentumAlert";
 
     explicit TSetupDualTimeFrameMomentumAlertForm(QWidget* parent = nullptr);

@@ -202,9 +202,10 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     monthly_->setObjectName("MonthlyButton");
     quarterly_ = new QRadioButton("Quarterly");
     quarterly_->setObjectName("QuarterlyButton");
-    // Its own rule: a text that is no number reads as -1.
-    minutes_ = new TNumberField(nullptr, {-2147483647.0, 2147483647.0, 0, std::nullopt, -1.0});
-    SetNumberFieldCaption(minutes_, "minute bars");
+    // Whole minutes of an intraday bar: a slow chart of 0, negative or no
+    // minutes could not be built, so OK refuses them by the field's name.
+    minutes_ = new TNumberField(nullptr, {1.0, double(kMaxSlowMinutes), 0, std::nullopt, std::nullopt});
+    SetNumberFieldCaption(minutes_, "Long Period minute bars");
     minutes_->setObjectName("MinutesEdit");
     minutes_->setFixedWidth(50);
     minute_bars_ = new QLabel("minute bars");
@@ -225,13 +226,14 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     backtest_panel_->setObjectName("BacktestPanel");
     auto* bt = new QGridLayout(backtest_panel_);
     bt->setVerticalSpacing(2);
-    // Read into the alert a goal that is no number is 0; the backtest refuses it.
-    goal_ = new TNumberField(nullptr, {-1e12, 1e12, 3, std::nullopt, 0.0});
+    // Read into the alert a goal that is no number is 0; the backtest refuses
+    // it, and a goal below 0 or a count of no bars.
+    goal_ = new TNumberField(nullptr, {0.0, 1e6, 3, std::nullopt, 0.0});
     goal_->setText("3");
     SetNumberFieldCaption(goal_, "Goal");
     goal_->setObjectName("GoalEdit");
     goal_->setFixedWidth(50);
-    bars_ = new TNumberField(nullptr, {-2147483647.0, 2147483647.0, 0, std::nullopt, 0.0});
+    bars_ = new TNumberField(nullptr, {1.0, 1e6, 0, std::nullopt, 0.0});
     bars_->setText("5");
     SetNumberFieldCaption(bars_, "% move in next (bars)");
     bars_->setObjectName("BarsEdit");
@@ -335,7 +337,11 @@ void TSetupDualTimeFrameMomentumAlertForm::UpdateIntervalFields() {
 
 void TSetupDualTimeFrameMomentumAlertForm::SetSlowMinutes(int minutes) { minutes_->setText(QString::number(minutes)); }
 
-int TSetupDualTimeFrameMomentumAlertForm::GetSlowMinutes() const { return minutes_->IntNumber(); }
+int TSetupDualTimeFrameMomentumAlertForm::GetSlowMinutes() const {
+    // A field the user could not reach (another slow interval) was not
+    // checked: what it holds then is no answer.
+    return minutes_->IsNumber() ? minutes_->IntNumber() : -1;
+}
 
 void TSetupDualTimeFrameMomentumAlertForm::SetBacktestHandlers(
     std::function<TBacktestResult(double percent, int bars)> backtest, std::function<void()> clear) {
@@ -426,7 +432,7 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSetupForm(TAlert& alert) {
         sak::ReadNumbers(slow_, sak::SlowNumbers(*dual));
         sak::ReadNumbers(fast_, sak::FastNumbers(*dual));
         dual->SlowChartType = GetSlowIntervalLetter();
-        dual->SlowChartInterval = GetSlowMinutes();
+        if (const int minutes = GetSlowMinutes(); minutes > 0) dual->SlowChartInterval = minutes;
     }
     if (alert.BacktestPane) {
         alert.BacktestPane->Hits().Percent = goal_->Number();

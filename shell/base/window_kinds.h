@@ -26,6 +26,7 @@ public:
     virtual void ShowTopPanel(bool on) = 0;
     virtual bool HasUnsavedSwings() const = 0;
     virtual std::string ChartSymbol() const = 0;
+    // The chart's interval as the alerts name it (AlertIntervalOf).
     virtual std::string ChartIntervalText() const = 0;
     virtual std::string ChartId() const = 0;
     // Restores the window from its workspace element (placement, title,

@@ -342,6 +342,53 @@ TEST_F(CaptureForms, EmailChartHeadersAreFoldedAndEncodedAndTheEnvelopeBare) {
     EXPECT_NE(events.find("\"mail_from\": \"me@example.org\""), std::string::npos) << events;
 }
 
+// A recipient whose quoted name holds a comma stays one recipient on every
+// opening and on the wire, and an attachment named beyond ASCII (typed in
+// the dialog) goes out 7-bit, its name encoded as the headers are.
+TEST_F(CaptureForms, EmailChartKeepsQuotedRecipientsAndEncodesTheAttachmentsName) {
+    if (!TCaptureTestServer::HasModule("aiosmtpd")) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    const std::filesystem::path dir = base_ / "smtp";
+    capture_dialogs_test::TLocalMailServer mail(dir);
+    ASSERT_GT(mail.server.Port(), 0);
+    const std::string recipients = "\"Bloggs, Jo\" <jo@example.org>,desk@example.org";
+    capture_dialogs_test::WriteIni(
+        "[FTP]\nSMTPServer=127.0.0.1\nSMTPUserName=trader\nSMTPPassword=s3cret\nemailAddress=me@example.org\n"
+        "ToAddressEditList=" + recipients + "\n");
+    const std::string name = "M\xC3\xBCller \xC3\xA9t\xC3\xA9";
+    for (int opening = 1; opening <= 2; ++opening) {
+        TScriptedPrompt prompt;
+        WhenShown<TSetupEmailForm>([&](TSetupEmailForm* form) {
+            ASSERT_TRUE(form);
+            auto* to = form->findChild<QPlainTextEdit*>("ToAddressEditList");
+            EXPECT_EQ(to->toPlainText().toStdString(), "\"Bloggs, Jo\" <jo@example.org>\ndesk@example.org");
+            auto* field = form->findChild<QLineEdit*>("AttachmentNameEdit");
+            field->setFocus();
+            field->selectAll();
+            for (const QChar ch : QString::fromStdString(name)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(field, &press);
+            }
+            ASSERT_EQ(field->text().toStdString(), name);
+            QTest::mouseClick(form->findChild<QPushButton*>("SendButton"), Qt::LeftButton);
+        });
+        main_->CommandAction(TCommandId::EmailChartAction)->trigger();
+        ASSERT_EQ(prompt.messages, std::vector<std::string>{"Your email has been sent."}) << "opening " << opening;
+        EXPECT_EQ(ReadIniString(GetMainIniName(), "FTP", "ToAddressEditList", ""), recipients);
+
+        const std::string wire = ReadCaptureFile(dir / ("message-" + std::to_string(opening) + ".data"));
+        ASSERT_FALSE(wire.empty());
+        for (const char ch : wire) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << wire.substr(0, 2000);
+        EXPECT_EQ(mail_wire::Decoded(mail_wire::Unfolded(wire, "To")),
+                  "\"Bloggs, Jo\" <jo@example.org>, desk@example.org");
+        const std::string disposition = mail_wire::PartUnfolded(wire, "Content-Disposition");
+        const auto quote = disposition.find("filename=\"");
+        ASSERT_NE(quote, std::string::npos) << disposition;
+        EXPECT_EQ(mail_wire::Decoded(disposition.substr(quote + 10, disposition.size() - quote - 11)), name + ".gif");
+    }
+    const std::string events = ReadCaptureFile(dir / "events.json");
+    EXPECT_NE(events.find("\"rcpt\": [\"jo@example.org\", \"desk@example.org\"]"), std::string::npos) << events;
+}
+
 TEST_F(CaptureForms, EmailChartSendsThroughTheMailSenderToALocalServer) {
     if (!TCaptureTestServer::HasModule("aiosmtpd")) GTEST_SKIP() << "python3-aiosmtpd is not installed";
     const std::filesystem::path dir = base_ / "smtp";

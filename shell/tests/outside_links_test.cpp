@@ -108,12 +108,20 @@ TEST(OutsideLinksLaunch, ErrorTextsAndReasons) {
                                                  {5, "Error #5"},
                                                  {31, "Error #31"}};
     for (const auto& [code, text] : codes) EXPECT_EQ(WinExecErrorText(code), text) << code;
-    const std::pair<int, const char*> errors[] = {{ENOENT, "File not found."},
-                                                  {ENOTDIR, "Path not found."},
-                                                  {ENOMEM, "Insufficient memory"},
-                                                  {EACCES, "Error #13"},
-                                                  {ENOEXEC, "Error #8"}};
-    for (const auto& [error, text] : errors) EXPECT_EQ(LaunchFailureReason(error), text) << error;
+    // A failed start says why in words, with the program's path: never a bare number.
+    const std::pair<int, const char*> errors[] = {
+        {ENOENT, "File not found: \"/opt/qv/bin/Folimar5\"."},
+        {ENOTDIR, "Path not found: \"/opt/qv/bin/Folimar5\"."},
+        {ENOMEM, "Insufficient memory: \"/opt/qv/bin/Folimar5\"."},
+        {EACCES, "Access denied: the file may not be run: \"/opt/qv/bin/Folimar5\"."},
+        {ENOEXEC, "The file is not a program this system can run: \"/opt/qv/bin/Folimar5\"."}};
+    for (const auto& [error, text] : errors)
+        EXPECT_EQ(platform::LaunchFailureText("/opt/qv/bin/Folimar5", error), text) << error;
+    const std::string other = platform::LaunchFailureText("/opt/qv/bin/Folimar5", EDOM);
+    EXPECT_EQ(other.find("Error #"), std::string::npos) << other;
+    EXPECT_NE(other.find("\"/opt/qv/bin/Folimar5\""), std::string::npos) << other;
+    EXPECT_EQ(platform::LaunchFailureText("Folimar5", ENOENT, "/opt/qv/bin"),
+              "File not found: \"Folimar5\" (looked for in \"/opt/qv/bin\" and on the system's search path).");
 }
 
 TEST(OutsideLinksLaunch, EachRoleStartsTheProgramWithItsArguments) {
@@ -143,9 +151,16 @@ TEST(OutsideLinksLaunch, EachRoleStartsTheProgramWithItsArguments) {
     EXPECT_EQ(started[2].second, (std::vector<std::string>{"QV6-1", "ALERTSCAN"}));
     error = ENOENT;
     EXPECT_EQ(StartPortfolioManager(TPortfolioRole::kSetupScanner, "QV6-1", folder, launch),
-              "Error loading  Setup Scanner. File not found.");
+              "Error loading  Setup Scanner. File not found: \"" + (folder / "FOLIMAR5").string() + "\".");
+    error = EACCES;
     EXPECT_EQ(StartPortfolioManager(TPortfolioRole::kManager, "QV6-1", folder, launch),
-              "Error loading  Portfolio Manager. File not found.");
+              "Error loading  Portfolio Manager. Access denied: the file may not be run: \"" +
+                  (folder / "FOLIMAR5").string() + "\".");
+    fs::remove(folder / "FOLIMAR5");
+    error = ENOENT;
+    EXPECT_EQ(StartPortfolioManager(TPortfolioRole::kAlertScanner, "QV6-1", folder, launch),
+              "Error loading  Alert Scanner. File not found: \"Folimar5\" (looked for in \"" + folder.string() +
+                  "\" and on the system's search path).");
     fs::remove_all(folder);
 }
 

@@ -345,7 +345,13 @@ TEST_F(WorkspaceLiveRoundTrip, BrokerAndFileChartsComeBackWholeAndABrokerAwayKee
     for (const auto& [level, text] : log.lines)
         if (level == kLogError && text.find("ES") != std::string::npos) {
             ++said;
-            EXPECT_EQ(text, "Unable to open chart: ES");
+            // The reason the workstation gave: nobody answers at its port.
+            EXPECT_EQ(text.rfind("Unable to open chart: ES: ", 0), 0u)
+                << text << "\n" << [&] {
+                       std::string all;
+                       for (const auto& [l, t] : log.lines) all += std::to_string(l) + " " + t + "\n";
+                       return all;
+                   }();
         }
     EXPECT_EQ(said, 1) << "the chart that did not open is said once";
     MenuAction(*main_, "&Save Workspace")->trigger();

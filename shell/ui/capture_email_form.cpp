@@ -45,16 +45,8 @@ private:
     TLog* previous_;
 };
 
-std::string JoinLines(const QString& text) {
-    std::string joined;
-    for (const QString& line : text.split('\n')) {
-        const std::string t = Trim(line.toStdString());
-        if (t.empty()) continue;
-        if (!joined.empty()) joined += ',';
-        joined += t;
-    }
-    return joined;
-}
+// The recipients field, one address a line, as the settings keep a list.
+std::string JoinLines(const QString& text) { return JoinAddressList({text.toStdString()}); }
 
 }  // namespace
 
@@ -174,8 +166,7 @@ int TSetupEmailForm::Execute(const QImage& picture, const std::string& attachmen
     sender_->setText(QString::fromStdString(settings.sender));
     const std::string to = ReadIniString(GetMainIniName(), kEmailSection, "ToAddressEditList", "");
     QStringList lines;
-    for (const std::string& address : SplitText(to, ","))
-        if (!Trim(address).empty()) lines << QString::fromStdString(Trim(address));
+    for (const std::string& address : SplitAddressList(to)) lines << QString::fromStdString(address);
     recipients_->setPlainText(lines.join('\n'));
     subject_->setText(QString::fromStdString("Emailing chart \"" + attachment_name + "\" from Ostrand"));
     attachment_->setText(QString::fromStdString(attachment_name));

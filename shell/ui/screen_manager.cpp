@@ -1,6 +1,7 @@
 // screen_manager.cpp — see screen_manager.h.
 #include "shell/ui/screen_manager.h"
 
+#include "core/alert_interval.h"
 #include "core/ini_access.h"
 #include "core/message_dialogs.h"
 #include "core/prompt.h"
@@ -295,7 +296,8 @@ bool TScreenManager::HasModifiedCharts() const {
 
 bool TScreenManager::HasChartWindow(const std::string& symbol, const std::string& interval) const {
     for (IChartWindow* chart : ChartWindows())
-        if (chart->ChartSymbol() == symbol && chart->ChartIntervalText() == interval) return true;
+        if (SameText(chart->ChartSymbol(), symbol) && SameAlertInterval(interval, chart->ChartIntervalText()))
+            return true;
     return false;
 }
 

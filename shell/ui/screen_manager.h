@@ -150,6 +150,7 @@ public:
     bool HasWindows() const;
     bool HasUnsavedSwings() const;
     bool HasModifiedCharts() const override;
+    // A chart window shows `symbol` under the alerts' interval `interval`.
     bool HasChartWindow(const std::string& symbol, const std::string& interval) const;
     bool HasChartWindowWithId(const std::string& id) const;
     bool ShowChartWindowWithId(const std::string& id);

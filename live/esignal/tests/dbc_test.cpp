@@ -373,4 +373,23 @@ TEST_F(EsigClient, CloseAllJoinsEveryThreadWithMessagesInFlight) {
     EXPECT_EQ(r.kind, kPriceNothingLeft);
 }
 
+// The data manager's own launcher says why a start failed, in words and
+// with the program's path, as every launch of another program does.
+TEST(DataManagerLaunch, AFailedStartSaysWhyAndWhere) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_winros_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string reason;
+    EXPECT_EQ(LaunchDataManagerProgram(dir / "none" / "WinRos.Exe", &reason), 3);
+    EXPECT_EQ(reason, "Path not found: \"" + (dir / "none" / "WinRos.Exe").string() + "\".");
+    EXPECT_EQ(LaunchDataManagerProgram(dir / "WinRos.Exe", &reason), 2);
+    EXPECT_EQ(reason, "File not found: \"" + (dir / "WinRos.Exe").string() + "\".");
+    // There, but no program anyone may run.
+    std::ofstream(dir / "WINROS.EXE") << "text";
+    fs::permissions(dir / "WINROS.EXE", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(LaunchDataManagerProgram(dir / "WinRos.Exe", &reason), 5);
+    EXPECT_EQ(reason, "Access denied: the file may not be run: \"" + (dir / "WINROS.EXE").string() + "\".");
+    fs::remove_all(dir);
+}
+
 }  // namespace dbc_test

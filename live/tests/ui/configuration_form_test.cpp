@@ -130,6 +130,25 @@ TEST_F(ConfigurationFormTest, EmailPageSavesTrimmedAndThePasswordOnlyWhenAsked) 
     EXPECT_TRUE(Child<QCheckBox>(reopened, "SavePasswordCheckBox")->isChecked());
 }
 
+// The alert recipients are one list of addresses, as the alert e-mail reads
+// them: a quoted name's comma stays in its address, across a save and the
+// next opening.
+TEST_F(ConfigurationFormTest, AlertRecipientsKeepAQuotedNamesComma) {
+    {
+        TConfigurationForm form;
+        form.show();
+        Type(Child<QLineEdit>(form, "RecipientEdit"), " \"Bloggs, Jo\" <jo@example.com>; phone@example.com ");
+        Child<QPushButton>(form, "SaveButton")->click();
+    }
+    const std::string stored = TEmailSettings::Read().alert_recipients;
+    EXPECT_EQ(stored, "\"Bloggs, Jo\" <jo@example.com>,phone@example.com");
+    EXPECT_EQ(SplitAddressList(stored),
+              (std::vector<std::string>{"\"Bloggs, Jo\" <jo@example.com>", "phone@example.com"}));
+    TConfigurationForm reopened;
+    reopened.show();
+    EXPECT_EQ(Child<QLineEdit>(reopened, "RecipientEdit")->text().toStdString(), stored);
+}
+
 // Settings the file refused stay unsaved changes: Save stays offered, the
 // form does not close without the question, and each Save tells the user the
 // file and the system's reason (of privacy only where a password is kept).

@@ -3,10 +3,12 @@
 // sounds folder, the e-mail question, and a fired alert's window re-arming
 // on OK and staying fired on Close.
 #include "chart/tests/ui/fake_shell_host.h"
+#include "common/tests/comma_locale.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/number_field.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alert_email.h"
 #include "live/alerts.h"
@@ -29,12 +31,15 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace setup_alert_form_test {
 
@@ -494,5 +499,133 @@ TEST_F(SetupAlertFormTest, OscillatorAlertDialogAndItsFiredCaption) {
         << fired.windowTitle().toStdString();
     EXPECT_EQ(Child<QLabel>(fired, "StateLabel")->text(), "Overbought");
 }
+
+// Every number field an alert's setup dialog offers, typed key by key under
+// each locale: a text that is no number of the field (none, 0, negative,
+// a fraction where whole numbers go) is refused by OK with a message naming
+// the field, the dialog stays open and neither the alert nor QV.INI takes it.
+class SetupAlertFieldsTest : public SetupAlertFormTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    SetupAlertFieldsTest() : locale_(LC_ALL, GetParam()) {}
+    static void Type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+    // Each reachable number field of `form` refuses each of `texts` on OK.
+    void EveryFieldRefuses(TSetupAlertForm& form, const std::vector<QString>& texts) {
+        const QString ini_before = IniText();
+        int fields = 0;
+        for (TNumberField* field : form.findChildren<TNumberField*>()) {
+            if (!field->isVisible() || !field->isEnabled()) continue;
+            ++fields;
+            const QString kept = field->text();
+            const QString caption = NumberFieldCaption(field);
+            for (const QString& text : texts) {
+                Type(field, text);
+                ASSERT_EQ(field->text(), text);
+                prompt_.messages.clear();
+                Child<QPushButton>(form, "OKButton")->click();
+                EXPECT_NE(form.result(), QDialog::Accepted) << caption.toStdString() << " took " << text.toStdString();
+                EXPECT_TRUE(form.isVisible()) << caption.toStdString();
+                ASSERT_EQ(prompt_.messages.size(), 1u) << caption.toStdString() << " " << text.toStdString();
+                EXPECT_NE(prompt_.messages[0].find("\"" + caption.toStdString() + "\""), std::string::npos)
+                    << prompt_.messages[0];
+                EXPECT_TRUE(field->hasFocus()) << caption.toStdString();
+            }
+            Type(field, kept);
+        }
+        EXPECT_GT(fields, 5);
+        EXPECT_EQ(IniText(), ini_before) << "QV.INI was written";
+    }
+    static QString IniText() {
+        std::ifstream in(GetMainIniPath());
+        return QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+
+    TScopedLocale locale_;
+};
+
+TEST_P(SetupAlertFieldsTest, DualTimeFrameFieldsRefuseWhatIsNoNumberOfThem) {
+    // On an intraday chart the long period's minutes are asked for too.
+    auto* dual = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(kAlertDualTimeFrame, "5"));
+    dual->SetSlowTypeFromInterval();
+    ASSERT_EQ(dual->SlowChartType, 'I');
+    ASSERT_EQ(dual->SlowChartInterval, 60);
+    TSetupDualTimeFrameMomentumAlertForm form;
+    form.LoadSetupForm(*dual, false, false, {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* minutes = Child<QLineEdit>(form, "MinutesEdit");
+    ASSERT_TRUE(minutes->isVisible());
+    EveryFieldRefuses(form, {"-5", "0", "abc", "1,5", "1.5", ""});
+    // Past a day the long period is no intraday bar.
+    Type(minutes, "1441");
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_NE(prompt_.messages.back().find("\"Long Period minute bars\""), std::string::npos);
+    form.ReadSetupForm(*dual);
+    EXPECT_EQ(dual->SlowChartInterval, 60) << "a refused text never reaches the alert";
+    Type(minutes, "90");
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    form.ReadSetupForm(*dual);
+    EXPECT_EQ(dual->SlowChartInterval, 90);
+    EXPECT_EQ(dual->SlowChartType, 'I');
+
+    // A stored alert of no intraday minutes reads with the default.
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("DualTimeFrameAlert");
+    for (const char* bad : {"-5", "0", "100000"}) {
+        e.remove_attribute("slowChartInterval");
+        e.append_attribute("slowChartInterval") = bad;
+        dual->LoadFromXml(e);
+        EXPECT_EQ(dual->SlowChartInterval, 60) << bad;
+    }
+}
+
+TEST_P(SetupAlertFieldsTest, OscillatorFieldsRefuseWhatIsNoNumberOfThem) {
+    auto* alert = static_cast<TQVOscOBorOSAlert*>(AddQuiet(kAlertQVOscObOs));
+    TSetupQVOscOBorOSAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EveryFieldRefuses(form, {"-5", "0", "abc", "2,5", ""});
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The backtest's own fields are refused by the button that needs them.
+TEST_P(SetupAlertFieldsTest, BacktestFieldsRefuseWhatIsNoNumberOfThem) {
+    TSetupDualTimeFrameMomentumAlertForm form;
+    int runs = 0;
+    form.SetBacktestHandlers([&runs](double, int) {
+        ++runs;
+        return TBacktestResult{};
+    }, {});
+    form.show();
+    struct Row { const char* field; const char* text; const char* caption; };
+    for (const Row r : {Row{"BarsEdit", "-5", "% move in next (bars)"}, Row{"BarsEdit", "0", "% move in next (bars)"},
+                        Row{"BarsEdit", "2,5", "% move in next (bars)"}, Row{"GoalEdit", "-3", "Goal"},
+                        Row{"GoalEdit", "x", "Goal"}}) {
+        auto* field = Child<QLineEdit>(form, r.field);
+        const QString kept = field->text();
+        Type(field, r.text);
+        prompt_.messages.clear();
+        Child<QPushButton>(form, "BacktestButton")->click();
+        ASSERT_EQ(prompt_.messages.size(), 1u) << r.field << " " << r.text;
+        EXPECT_NE(prompt_.messages[0].find(std::string("\"") + r.caption + "\""), std::string::npos)
+            << prompt_.messages[0];
+        Type(field, kept);
+    }
+    EXPECT_EQ(runs, 0);
+    Type(Child<QLineEdit>(form, "GoalEdit"), "2,5");
+    Child<QPushButton>(form, "BacktestButton")->click();
+    EXPECT_EQ(runs, 1) << "a comma decimal is a number";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SetupAlertFieldsTest, ::testing::Values("C", "de_DE.UTF-8"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "C" : "German"); });
 
 }  // namespace setup_alert_form_test
