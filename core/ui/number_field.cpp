@@ -314,8 +314,13 @@ bool TGivenNumber::eventFilter(QObject* watched, QEvent* event) {
         if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
             why == Qt::ShortcutFocusReason) {
             const QWidget* now = QApplication::focusWidget();
-            // Told once the focus has settled: the refusal takes it back.
-            if (now && now->window() == field_->window()) QTimer::singleShot(0, this, [this] { Given(); });
+            // Told once the focus has settled, the refusal taking it back; not
+            // again when a button of the window that was clicked has told it
+            // already and given the field back the keyboard.
+            if (now && now->window() == field_->window())
+                QTimer::singleShot(0, this, [this] {
+                    if (!field_->hasFocus()) Given();
+                });
         }
         return false;
     }
