@@ -35,6 +35,11 @@ public:
     TLine(const TLine&) = delete;
     TLine& operator=(const TLine&) = delete;
 
+    // Expires when this object is freed, so a window that acts on it later
+    // (the arrow pad, the popup's commands) can tell it has gone even when a
+    // new object has taken its address.
+    std::weak_ptr<const void> LifeWatch() const { return alive_; }
+
     // A plain object like `model` with its first point at `point`: the
     // model's view, then CopyShape.
     static std::unique_ptr<TLine> CreateLike(const TLine& model, const TChartPoint& point);
@@ -181,6 +186,9 @@ protected:
     // x pixel of the drawing area's right edge and the pane's height.
     int DrawRight() const;
     int PaneHeight() const;
+
+private:
+    std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
 };
 
 // The view's mode: x values are calendar days rather than bar numbers.

@@ -90,6 +90,11 @@ public:
     std::string GetDataFileName() const;
     double GetFirstBarDate() const;
     double GetLastFutureDate() const;
+    // From the first bar to the last future bar: a date outside has no bar of
+    // its own, and the bar search would pile it onto the first or last one.
+    bool DateOnChart(double date_time) const {
+        return date_time >= GetFirstBarDate() && date_time <= GetLastFutureDate();
+    }
     int FindBarFrom(int start, double date_time) const;
     int FindBarIndex(double date_time) const { return FindBarFrom(1, date_time); }
     const TBar& GetBarNearDate(double date_time) const { return GetBar(FindBarIndex(date_time)); }

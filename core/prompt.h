@@ -12,6 +12,11 @@ enum : int { kMrNone = 0, kMrOk = 1, kMrCancel = 2, kMrYes = 6, kMrNo = 7 };
 
 // The buttons of a question, a 16-bit set: higher bits show nothing.
 enum : uint16_t { kBtnYes = 1u << 0, kBtnNo = 1u << 1, kBtnOk = 1u << 2, kBtnCancel = 1u << 3 };
+// Beside the buttons: Return and the keyboard's first place go to Yes, for a
+// question whose No throws away what the user has just made. (Otherwise they
+// go to the answer that changes nothing.) Esc and the close box still give
+// that answer.
+enum : uint16_t { kBtnYesByDefault = 1u << 8 };
 
 class TPrompt {
 public:

@@ -35,9 +35,8 @@ void TDateFileTool::BuildSet(const TChartPoint& p) {
     auto set = std::make_unique<TTimeLineSet>(View());
     const TChart* chart = Chart();
     if (chart) {
-        const double first = chart->GetFirstBarDate(), last = chart->GetLastFutureDate();
         for (const TDateListEntry& entry : list.entries) {
-            if (entry.DateTime < first || entry.DateTime > last) continue;
+            if (!chart->DateOnChart(entry.DateTime)) continue;
             auto line = MakeCountLine(p, entry.Color.value_or(options.LineColor), entry.DateTime, 0);
             line->LabelType = ShowLabels ? 38 : 0;
             line->Width = entry.Thickness;

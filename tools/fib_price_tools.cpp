@@ -172,7 +172,7 @@ int TFibPriceTool::Finish(const TChartPoint& point, int last_anchor) {
     if (ReportMode) {
         SetReportAnchor(last_anchor, point);
         if (last_anchor == 1) Anchors[2] = Anchors[1];
-        if (CurrentPrompt().AskButtons(kAddToReportQuestion, kBtnYes | kBtnNo) == kMrYes) {
+        if (CurrentPrompt().AskButtons(kAddToReportQuestion, kAddToReportButtons) == kMrYes) {
             AddToReport(*Grid);
             if (!ReferenceLines) drop_anchors(*TempSet);
             Grid->AddToReportSet(std::move(TempSet));

@@ -8,6 +8,7 @@
 // retracement and the alternate projection take their anchors from the
 // primary pivots after the click and finish in that one click.
 #pragma once
+#include "tools/add_to_report.h"
 #include "tools/price_line_tool.h"
 
 #include <string>
@@ -19,7 +20,7 @@ class TRatioList;
 // The messages of the automatic anchors.
 inline constexpr const char* kPivotTooCloseToEnd = "Chosen pivot is too close to end of Swing File.";
 inline constexpr const char* kPrimarySwingsRequired = "Primary swings are required";
-inline constexpr const char* kAddToReportQuestion = "Do you want to add this to the report?";
+
 
 // What the three tools share: the set of anchor and ratio levels, the flags
 // of the ratio list, the rubber band and the commit or report.

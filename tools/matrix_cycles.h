@@ -33,7 +33,10 @@ struct TDataOffsetsPoint {
 
 // One dated point of a cycle.
 struct TMatrixDataPoint {
-    int32_t X = 0, Y = 0;           // its number label at the last paint; the hit-test centre
+    // Where the last paint put its number label (the hit-test centre), or
+    // kNotShown when that paint did not show the point.
+    static constexpr int32_t kNotShown = -1000000;
+    int32_t X = kNotShown, Y = kNotShown;
     uint8_t Phase = 0;              // 1 top band, 0 bottom band, as laid out
     uint8_t Inverted = 0;           // shown in the other band
     uint8_t Inversion = 0;          // the user inverted here (and every later point)

@@ -8,6 +8,7 @@
 #include "core/chart.h"
 #include "core/prompt.h"
 #include "core/ratio_list.h"
+#include "tools/add_to_report.h"
 #include "tools/fib_price_settings.h"
 #include "tools/line_tool_factory.h"
 
@@ -118,7 +119,7 @@ int TFibWave2Tool::Click2(const TChartPoint&) {
     if (HideReached) RemoveReachedLevels(*TempSet);
     if (ReportMode) {
         // The report takes the levels without an undo copy; No drops them.
-        if (Grid && CurrentPrompt().AskButtons("Do you want to add this to the report?", kBtnYes | kBtnNo) == kMrYes) {
+        if (Grid && CurrentPrompt().AskButtons(kAddToReportQuestion, kAddToReportButtons) == kMrYes) {
             AddToReport(*Grid, &pivots_);
             Grid->AddToReportSet(std::move(TempSet));
         }

@@ -35,6 +35,10 @@
 #include <cstdio>
 
 namespace {
+constexpr const char* kUnsavedSwingsQuestion =
+    "Your current swing file(s) has not been saved. Do you want to continue?\n\r"
+    " (Click \"yes\" to continue, \"no\" to save.)";
+
 // The hourglass while a chart loads.
 class TWaitCursor {
 public:
@@ -479,6 +483,11 @@ void TQvChartBox::ClearReferenceSwings() {
     if (swings_->HasReferenceSwings()) marker_->Erase();
     swings_->ClearReference();
     Invalidate();
+}
+
+bool TQvChartBox::MayReplaceSwings(bool primary, bool reference) {
+    const bool unsaved = (primary && PrimarySwingsModified()) || (reference && ReferenceSwingsModified());
+    return !unsaved || ConfirmYesNo(kUnsavedSwingsQuestion);
 }
 
 bool TQvChartBox::ConfirmManualSwings() {

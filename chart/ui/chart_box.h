@@ -323,6 +323,10 @@ public:
     bool HasManualSwings() const;
     bool PrimarySwingsModified() const { return swings_ && swings_->IsPrimaryModified(); }
     bool ReferenceSwingsModified() const { return swings_ && swings_->IsReferenceModified(); }
+    // Before a command replaces or drops swings: when the sets it touches
+    // (primary, reference) hold unsaved edits, the one question about them
+    // is asked. True to go on.
+    bool MayReplaceSwings(bool primary, bool reference);
     // Swing file n as the primary (the marker to its last pivot) or the
     // reference, switching to manual swings first.
     void SelectPrimarySwings(int n);

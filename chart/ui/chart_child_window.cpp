@@ -278,7 +278,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
 
 TChartChildWindow::~TChartChildWindow() {
     // Windows of ours that close with us (the arrow pad) find nothing to release.
-    hit_object_ = nullptr;
+    SetHitObject(nullptr);
     chart_box_->Marker().RemoveListener(marker_slot_);
     chart_box_->SetSwingsChangedStep(TSwingsChangedStep::kChartWindow, nullptr);
     if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_)

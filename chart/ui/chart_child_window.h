@@ -267,7 +267,10 @@ public:
                           bool option2);
 
     // ---- the drawn object under the last right click ----
-    TLine* HitObject() const { return hit_object_; }
+    // Null once the object has been freed (an undo re-reads every object):
+    // the window keeps the object's life watch beside its address.
+    TLine* HitObject() const { return hit_watch_.expired() ? nullptr : hit_object_; }
+    void SetHitObject(TLine* object);
     // Unselects the object and repaints; nothing without one.
     void ReleaseHitObject();
 
@@ -454,6 +457,7 @@ private:
     QLabel* bar_count_label_ = nullptr;
     // What the last right click hit.
     TLine* hit_object_ = nullptr;
+    std::weak_ptr<const void> hit_watch_;
     QPoint hit_point_;
     TPriceTimeRect hit_band_;
     std::optional<TMatrixCycleHit> hit_matrix_point_;

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr const char* kUnsavedSwingsQuestion =
-    "Your current swing file(s) has not been saved. Do you want to continue?\n\r"
-    " (Click \"yes\" to continue, \"no\" to save.)";
-
 constexpr const char* kNoSwingFilesQuestion =
     "There are no Swing Files for this data file.\n\rWould you like to make one?";
 
@@ -82,8 +78,7 @@ TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const
 // ---- swings ----
 
 void TChartChildWindow::MakeManualSwingFile() {
-    const bool unsaved = chart_box_->PrimarySwingsModified() || chart_box_->ReferenceSwingsModified();
-    if (chart_box_->HasAutoSwings() && unsaved && !Yes(kUnsavedSwingsQuestion)) return;
+    if (!chart_box_->MayReplaceSwings(true, true)) return;
     chart_box_->GetState().ShowSwings();
     RunPendingDialog(PendingForms().NewSwings, this, *chart_box_);
     if (chart_box_->HasPrimarySwings()) {
@@ -97,8 +92,7 @@ void TChartChildWindow::MakeManualSwingFile() {
 }
 
 void TChartChildWindow::ChooseAutoSwings(bool show_setup) {
-    const bool unsaved = chart_box_->PrimarySwingsModified() || chart_box_->ReferenceSwingsModified();
-    if (unsaved && !Yes(kUnsavedSwingsQuestion)) return;
+    if (!chart_box_->MayReplaceSwings(true, true)) return;
     chart_box_->UseAutoSwings();
     chart_box_->GetState().ShowSwings();
     if (show_setup) RunPendingDialog(PendingForms().AutoSwingsSetup, this, *chart_box_);
@@ -140,7 +134,7 @@ void TChartChildWindow::LoadSwingFile(bool primary) {
     TChart* chart = GetChart();
     if (!chart) return;
     const std::optional<int> chosen = PendingForms().OpenSwings(this, chart->ChartNumber(), primary);
-    if (!chosen) return;
+    if (!chosen || !chart_box_->MayReplaceSwings(primary, !primary)) return;
     if (primary) chart_box_->SelectPrimarySwings(*chosen);
     else chart_box_->SelectReferenceSwings(*chosen);
     chart_box_->GetState().ShowSwings();
@@ -171,6 +165,7 @@ void EndSwingEditing(TChartChildWindow& window, TQvChartBox& box) {
 }  // namespace
 
 void TChartChildWindow::ClearPrimarySwings() {
+    if (!chart_box_->MayReplaceSwings(true, false)) return;
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
     if (ChartWindowServices().HideRhythmZoneWindows) ChartWindowServices().HideRhythmZoneWindows(true);
     chart_box_->ClearPrimarySwings();
@@ -180,6 +175,7 @@ void TChartChildWindow::ClearPrimarySwings() {
 }
 
 void TChartChildWindow::ClearReferenceSwings() {
+    if (!chart_box_->MayReplaceSwings(false, true)) return;
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
     if (ChartWindowServices().HideRhythmZoneWindows) ChartWindowServices().HideRhythmZoneWindows(false);
     chart_box_->ClearReferenceSwings();

@@ -243,7 +243,7 @@ void TChartChildWindow::BuildMenus() {
     AddItem(h, "EraseAllMenuItem", "Erase All", [this] { EraseHitObject(2); });
     h->addSeparator();
     AddItem(h, "MakeAlertItem", "Make Alert", [this] {
-        TLine* object = hit_object_;
+        TLine* object = HitObject();
         if (!object || !object->CanMakeAlert()) return;
         TNewAlert alert;
         alert.kind = object->AlertKind();
@@ -493,7 +493,7 @@ bool TChartChildWindow::OpenHitPopup(int x, int y, const QPoint& global) {
     IShellHost* host = Host();
     if (!host || !host->ChartsLocked()) {
         if (TLine* object = chart_box_->ObjectAt(x, y)) {
-            hit_object_ = object;
+            SetHitObject(object);
             hit_point_ = global;
             object->Select();
             SetupLineHitMenu();
@@ -516,14 +516,14 @@ bool TChartChildWindow::OpenHitPopup(int x, int y, const QPoint& global) {
 }
 
 TLineSet* TChartChildWindow::HitGroup() const {
-    if (!hit_object_) return nullptr;
+    if (!HitObject()) return nullptr;
     TLineSet& top = chart_box_->Lines();
-    TLineSet* parent = top.FindOwner(hit_object_);
+    TLineSet* parent = top.FindOwner(HitObject());
     return parent && parent != &top ? parent : nullptr;
 }
 
 void TChartChildWindow::SetupLineHitMenu() {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     QMenu* h = line_hit_menu_;
     auto item = [h](const char* name) { return h->findChild<QAction*>(name); };
@@ -556,8 +556,14 @@ void TChartChildWindow::SetupLineHitMenu() {
     item("ShiftGroupVerticallyItem")->setVisible(object->CanShiftVertically() || whole->CanShiftVertically());
 }
 
+void TChartChildWindow::SetHitObject(TLine* object) {
+    hit_object_ = object;
+    hit_watch_ = object ? object->LifeWatch() : std::weak_ptr<const void>();
+}
+
 void TChartChildWindow::ReleaseHitObject() {
-    TLine* object = std::exchange(hit_object_, nullptr);
+    TLine* object = HitObject();
+    SetHitObject(nullptr);
     if (!object) return;
     try {
         object->Deselect();
@@ -575,7 +581,7 @@ void TChartChildWindow::BeginObjectEdit() {
 }
 
 void TChartChildWindow::EraseHitObject(int mode) {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     TLineSet& top = chart_box_->Lines();
     auto& mouse = ChartMouseServices();
@@ -591,7 +597,7 @@ void TChartChildWindow::EraseHitObject(int mode) {
         return;
     }
     BeginObjectEdit();
-    hit_object_ = nullptr;
+    SetHitObject(nullptr);
     if (mode == 0) {
         top.Remove(object);
     } else {
@@ -605,7 +611,7 @@ void TChartChildWindow::EraseHitObject(int mode) {
 }
 
 void TChartChildWindow::KeepHitObjectOnly() {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     BeginObjectEdit();
     // The top set is no group: keeping one object there would erase every other.
@@ -617,7 +623,7 @@ void TChartChildWindow::KeepHitObjectOnly() {
 }
 
 void TChartChildWindow::RecolorHitObject(bool group) {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     const std::optional<int32_t> color = AskObjectColor(this, object->Color);
     if (color) {
@@ -633,7 +639,7 @@ void TChartChildWindow::RecolorHitObject(bool group) {
 }
 
 void TChartChildWindow::ThickenHitObject(bool group) {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     BeginObjectEdit();
     const int32_t width = object->Width == 1 ? 3 : 1;
@@ -647,7 +653,7 @@ void TChartChildWindow::ThickenHitObject(bool group) {
 }
 
 void TChartChildWindow::CopyHitObject(bool move) {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     auto& start = ChartMouseServices().start_copy_tool;
     if (!start) {
@@ -664,7 +670,7 @@ void TChartChildWindow::CopyHitObject(bool move) {
     // The copy tool is made from the object, which leaves the chart but is
     // kept until the copy is placed: a cancelled move gives it back.
     FinishHeldObject(true);
-    hit_object_ = object;
+    SetHitObject(object);
     HoldHitObjectUntilPlaced();
     if (!held_object_) return;
     start(*chart_box_, *held_object_->object, [self = QPointer(this)](bool placed) {
@@ -673,14 +679,14 @@ void TChartChildWindow::CopyHitObject(bool move) {
 }
 
 void TChartChildWindow::EditHitText() {
-    auto* text = dynamic_cast<TText*>(hit_object_);
+    auto* text = dynamic_cast<TText*>(HitObject());
     if (!text) return;
     BeginObjectEdit();
     ReleaseHitObject();
     const std::string lines = text->GetLines();
     const TTextFont font = text->Font;
     FinishHeldObject(true);
-    hit_object_ = text;
+    SetHitObject(text);
     HoldHitObjectUntilPlaced();
     RepaintChart();
     TChartWindowServices& services = ChartWindowServices();
@@ -696,7 +702,8 @@ void TChartChildWindow::EditHitText() {
 }
 
 void TChartChildWindow::HoldHitObjectUntilPlaced() {
-    TLine* object = std::exchange(hit_object_, nullptr);
+    TLine* object = HitObject();
+    SetHitObject(nullptr);
     TLineSet& top = chart_box_->Lines();
     TLineSet* owner = top.FindOwner(object);
     if (!owner) return;
@@ -723,7 +730,7 @@ void TChartChildWindow::FinishHeldObject(bool placed) {
 }
 
 void TChartChildWindow::ShiftHitObject(bool sideways) {
-    TLine* object = hit_object_;
+    TLine* object = HitObject();
     if (!object) return;
     if (!ChartWindowServices().ArrowPad.Filled()) {
         LogNotBuiltYet(ChartWindowServices().ArrowPad.Name());
@@ -736,12 +743,16 @@ void TChartChildWindow::ShiftHitObject(bool sideways) {
     // At the mouse's x and the object's first point's height.
     const int y = chart_box_->PriceToPixel(object->Point1.Price);
     const QPoint global(hit_point_.x(), chart_box_->mapToGlobal(QPoint(0, y)).y());
+    // The pad holds the moved object's life watch, never the bare address:
+    // an object freed meanwhile is not moved, and the pad closes.
+    const std::weak_ptr<const void> watch = whole->LifeWatch();
     ChartWindowServices().ArrowPad(
         *this, global, sideways,
-        [self = QPointer(this), whole](int dx, int dy) {
-            if (!self || !self->hit_object_) return;
+        [self = QPointer(this), whole, watch](int dx, int dy) {
+            if (!self || watch.expired()) return false;
             whole->MoveBy(dx, dy);
             self->RepaintChart();
+            return true;
         },
         [self = QPointer(this)] {
             if (self) self->ReleaseHitObject();

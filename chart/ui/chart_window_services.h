@@ -109,8 +109,9 @@ struct TChartWindowServices {
         StartAddText{"Add Text"};
     // The arrow pad at `at` (global) over the window, modal: up and down,
     // and left and right when asked; each press calls `move` with the bars
-    // (dx) and price steps up (dy) of one step; `closed` when it goes.
-    TPendingCall<void(TChartChildWindow&, const QPoint& at, bool left_right, std::function<void(int dx, int dy)> move,
+    // (dx) and price steps up (dy) of one step, and the pad closes when
+    // `move` answers false (what it moved is gone); `closed` when it goes.
+    TPendingCall<void(TChartChildWindow&, const QPoint& at, bool left_right, std::function<bool(int dx, int dy)> move,
                       std::function<void()> closed)>
         ArrowPad{"Up Down"};
     // "Auto Update Options": true on OK, which wrote QV.INI [AutoUpdate].

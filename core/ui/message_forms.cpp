@@ -240,9 +240,10 @@ TQVMessageDialogForm::TQVMessageDialogForm(const QString& message, uint16_t butt
         connect(b.button, &QPushButton::clicked, this, [this, result] { done(result); });
     }
     // Return gives the safe answer, the one that changes nothing, and the
-    // keyboard starts on it.
+    // keyboard starts on it; unless No would throw away what was just made.
+    const int first = (buttons & kBtnYesByDefault) && (buttons & kBtnYes) ? kMrYes : SafeAnswer();
     for (const auto& b : all)
-        if (b.result == SafeAnswer()) {
+        if (b.result == first) {
             b.button->setDefault(true);
             b.button->setFocus(Qt::OtherFocusReason);
         }

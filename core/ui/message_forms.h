@@ -62,7 +62,8 @@ protected:
     // nothing: Cancel, else No, else Ok.
     void closeEvent(QCloseEvent* event) override;
     // Y, N and C press Yes, No and Cancel while they are shown; Return
-    // presses the button of the safe answer.
+    // presses the default button: Yes for kBtnYesByDefault, else the button
+    // of the safe answer.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -234,30 +235,105 @@ bool RefuseNumberCell(QWidget* editor) {
 
 namespace {
 
-// Enter in a field of TakeNumberWhenGiven: the number given, or the refusal told.
-class TEnterTells : public QObject {
+// A field of TakeNumberWhenGiven: Enter gives its number or tells why not;
+// so does leaving it for another field of the window. Its window watches
+// every way out (see TGivenNumbersGuard).
+class TGivenNumber : public QObject {
 public:
-    explicit TEnterTells(QAbstractSpinBox* field) : QObject(field), field_(field) {}
+    explicit TGivenNumber(QAbstractSpinBox* field) : QObject(field), field_(field) { setObjectName(kName); }
+    static constexpr const char* kName = "qvGivenNumber";
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != field_ || event->type() != QEvent::KeyPress) return false;
-        if (!IsEnterKey(static_cast<QKeyEvent*>(event))) return false;
-        // Enter gives the number to the window; it presses no button.
-        if (const QString problem = NumberFieldProblem(field_); !problem.isEmpty())
+    // Tells the field's refusal (and keeps its text and the focus); false then.
+    bool Given() {
+        if (const QString problem = NumberFieldProblem(field_); !problem.isEmpty()) {
             RefuseNumberField(field_, problem);
-        else
-            field_->interpretText();
+            return false;
+        }
+        field_->interpretText();
         return true;
     }
+    QAbstractSpinBox* Field() const { return field_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractSpinBox* field_;
 };
 
+// Watches a window that has fields of TakeNumberWhenGiven: its close box and
+// Esc check those fields as its Close button does, so no way out the user
+// takes drops a text the window never took.
+class TGivenNumbersGuard : public QObject {
+public:
+    explicit TGivenNumbersGuard(QWidget* window) : QObject(window) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+
+    static void Watch(QWidget* window) {
+        if (!window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) new TGivenNumbersGuard(window);
+    }
+    static constexpr const char* kName = "qvGivenNumbersGuard";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(parent());
+        if (watched != window) return false;
+        // The user closing it: the window manager's close, or the window's
+        // own close box or Esc while it has the keyboard; not the program
+        // putting its tool windows away.
+        const bool closing = event->type() == QEvent::Close &&
+                             (event->spontaneous() || QApplication::activeWindow() == window);
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+        if (!closing && !escape) return false;
+        // (No meta-object of their own: found by name, then by type.)
+        for (QObject* found : window->findChildren<QObject*>(TGivenNumber::kName)) {
+            auto* given = dynamic_cast<TGivenNumber*>(found);
+            if (!given || !Reachable(given->Field(), window) || given->Given()) continue;
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+bool TGivenNumber::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_) return false;
+    if (event->type() == QEvent::Show) {
+        // The window the field ended up in, once it is laid out in one.
+        TGivenNumbersGuard::Watch(field_->window());
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // The user moving on to another field of the window (Tab, a click, a
+        // letter); not the window losing the keyboard, nor a box over it.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
+            why == Qt::ShortcutFocusReason) {
+            const QWidget* now = QApplication::focusWidget();
+            // Told once the focus has settled, the refusal taking it back; not
+            // again when a button of the window that was clicked has told it
+            // already and given the field back the keyboard.
+            if (now && now->window() == field_->window())
+                QTimer::singleShot(0, this, [this] {
+                    if (!field_->hasFocus()) Given();
+                });
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !IsEnterKey(static_cast<QKeyEvent*>(event))) return false;
+    // Enter gives the number to the window; it presses no button.
+    Given();
+    return true;
+}
+
 }  // namespace
 
 void TakeNumberWhenGiven(QAbstractSpinBox* field) {
     field->setKeyboardTracking(false);
-    field->installEventFilter(new TEnterTells(field));
+    field->installEventFilter(new TGivenNumber(field));
+    if (field->isVisible()) TGivenNumbersGuard::Watch(field->window());
 }

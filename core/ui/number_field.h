@@ -205,9 +205,11 @@ void AcceptWhenNumbersRead(QDialog* dialog);
 // For a field whose window acts on its number at once, with no OK to press
 // (statistics, a grid's bin size): the number is taken when the user gives
 // it (Enter, leaving the field, the arrows), never halfway through typing a
-// longer one. Enter gives the number and presses no button; on a text the
-// field refuses it says why, naming the field, which keeps the text and the
-// focus. The window's own Close checks the field as OK does.
+// longer one. Enter gives the number and presses no button; Enter, or
+// leaving the field for another of its window, on a text the field refuses
+// says why, naming the field, which keeps the text and the focus. The
+// window's own Close checks the field as OK does, and so do its close box
+// and Esc: no way out drops a text the window never took.
 void TakeNumberWhenGiven(QAbstractSpinBox* field);
 // For a grid cell's editor as its delegate writes it back: a text that is no
 // number of the field is told (naming the field) and true returned, and the

@@ -234,7 +234,14 @@ void RatioInPercent(const MArray& num, const MArray& den, MArray& y, Idx f, Idx 
 double WindowDeviation(const MArray& a, Idx from, Idx count, bool sample) {
     if (count < 1 || (sample && count < 2)) return 0.0;
     float sum = 0.0f;
-    for (Idx j = from; j < from + count; ++j) sum = static_cast<float>(static_cast<double>(sum) + a[j]);
+    bool flat = true;
+    for (Idx j = from; j < from + count; ++j) {
+        sum = static_cast<float>(static_cast<double>(sum) + a[j]);
+        flat = flat && a[j] == a[from];
+    }
+    // Equal prices have no spread; the float mean of their sum may miss
+    // them by a rounding and would give a hair-thin band.
+    if (flat) return 0.0;
     const float mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(count));
     float squares = 0.0f;
     for (Idx j = from; j < from + count; ++j) {
@@ -265,11 +272,19 @@ QV_DEVIATION_CLONES
 void DeviationLanes(const float* window_start, Idx count, double divisor, float* out) {
     constexpr int L = static_cast<int>(kDeviationLanes);
     float sum[L] = {};
+    // A lane whose window holds one price throughout (and no NaN, which
+    // leaves its sum NaN) has no spread.
+    float lowest[L], highest[L];
+    for (int k = 0; k < L; ++k) lowest[k] = highest[k] = window_start[k];
     for (Idx j = 0; j < count; ++j) {
         const float* w = window_start + j;
         // A float addition rounds exactly as the same addition in double
         // rounded to a float.
-        for (int k = 0; k < L; ++k) sum[k] += w[k];
+        for (int k = 0; k < L; ++k) {
+            sum[k] += w[k];
+            lowest[k] = std::min(lowest[k], w[k]);
+            highest[k] = std::max(highest[k], w[k]);
+        }
     }
     float mean[L];
     for (int k = 0; k < L; ++k) mean[k] = static_cast<float>(static_cast<double>(sum[k]) / static_cast<double>(count));
@@ -281,7 +296,8 @@ void DeviationLanes(const float* window_start, Idx count, double divisor, float*
             squares[k] = static_cast<float>(static_cast<double>(squares[k]) + d * d);
         }
     }
-    for (int k = 0; k < L; ++k) out[k] = static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
+    for (int k = 0; k < L; ++k)
+        out[k] = lowest[k] == highest[k] && sum[k] == sum[k] ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
 }
 
 }  // namespace

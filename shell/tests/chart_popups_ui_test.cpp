@@ -146,6 +146,31 @@ TEST_F(ChartPopups, MoveSelectionStepsTheObjectWithTheArrowPad) {
     EXPECT_GT(box_->Lines().GetLine(box_->Lines().Count() - 1)->Point1.Price, price) << "the move stays";
 }
 
+// The arrow pad is modal, so the menus that could free its object are out
+// of reach; and should the object be freed all the same (an undo re-reads
+// every object, and new ones may take the old addresses), a press moves
+// nothing, the pad closes and the window holds no object.
+TEST_F(ChartPopups, TheArrowPadIsModalAndLetsGoOfAnObjectThatWasFreed) {
+    TLine* trend = DrawTrend();
+    ASSERT_TRUE(trend);
+    Choose(RightClickOn(*trend), "ShiftSelectionItem");
+    QPointer<TUpDownForm> pad;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TUpDownForm*>(w); form && form->isVisible()) pad = form;
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(QApplication::activeModalWidget(), pad.data());
+    window_->UndoLast();
+    ASSERT_GT(box_->Lines().Count(), 0);
+    TLine* restored = box_->Lines().GetLine(box_->Lines().Count() - 1);
+    const double price = restored->Point1.Price;
+    EXPECT_EQ(window_->HitObject(), nullptr);
+    QTest::mouseClick(pad->Button(TArrowDirection::kUp), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pad) << "the pad closes once its object is gone";
+    EXPECT_EQ(box_->Lines().GetLine(box_->Lines().Count() - 1)->Point1.Price, price) << "nothing moved";
+    if (pad) pad->close();
+}
+
 TEST_F(ChartPopups, ThePanePopupWorksTheMainWindowsCommands) {
     // Opening the popup puts away the Fib price window the charts no longer hold.
     LineToolSlot().ShowFibPriceTool(false);

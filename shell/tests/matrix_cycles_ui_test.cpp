@@ -202,6 +202,44 @@ TEST_F(MatrixCyclesWindows, AppliedFromTheMenuPaintedHitAndSavedWithTheWorkspace
     EXPECT_NE(text.str().find("<Inversion Date=\""), std::string::npos);
 }
 
+// Anchors from a year before Beta's first bar give points the chart has no
+// date for: they are neither drawn (not stacked on the first bar) nor hit,
+// and a click where they would have been stacked inverts nothing.
+TEST_F(MatrixCyclesWindows, PointsBeforeTheFirstBarAreNeitherDrawnNorHit) {
+    for (const char* t : {"MT1", "MT2", "MT3", "MT4"})
+        std::ofstream(base_ / "MatrixCycles" / "Templates" / t) << "M/d/yyyy\n1,2/1/2021\n1,2/1/2023\n";
+    box_->View().SetRange(1, 120);
+    RunMenu(TCommandId::MatrixCyclesAction);
+    TMatrixCyclesForm* form = MatrixCyclesWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    ChooseEveryCycleOfDemoAndLunar(form);
+    Child<QPushButton>(form, "cmdOK")->click();
+    QApplication::processEvents();
+    window_->RepaintChart();
+
+    TMatrixCycleManager& m = Manager();
+    const TChart* chart = box_->View().GetChart();
+    ASSERT_TRUE(chart);
+    const int first_x = box_->View().DateToX(chart->GetFirstBarDate());
+    const std::vector<TMatrixCycle*> cycles = {m.ShortTerm, m.MidTerm, m.LongTerm};
+    int before = 0;
+    std::vector<std::string> bands;
+    for (TMatrixCycle* cycle : cycles) {
+        bands.push_back(Bands(*cycle));
+        for (const TMatrixDataPoint& p : cycle->Points) {
+            if (p.Date1 >= chart->GetFirstBarDate()) continue;
+            ++before;
+            EXPECT_EQ(p.X, TMatrixDataPoint::kNotShown) << "point " << p.Id << " is not drawn";
+        }
+    }
+    ASSERT_GT(before, 0) << "the fixture has points before the first bar";
+    // Clicks down the first bar's column, where such points were stacked.
+    for (int y = 0; y < box_->Image().height(); y += 3)
+        for (const int x : {first_x - 3, first_x, first_x + 3})
+            if (std::optional<TMatrixCycleHit> hit = box_->MatrixCycleAt(x, y)) hit->toggle_inversion();
+    for (std::size_t i = 0; i < cycles.size(); ++i) EXPECT_EQ(Bands(*cycles[i]), bands[i]) << "cycle " << i;
+}
+
 // The cycles' marks printed at the printer's resolution keep the thickness
 // they have on the screen: at 600 and 1200 dpi the ranges of the mid-term
 // (circles) and long-term (squares) cycles are as many times wider as the

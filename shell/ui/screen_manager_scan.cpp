@@ -144,6 +144,9 @@ void TScreenManager::ShowScanSwings(TChart* chart, int degree, bool ask, int32_t
         if (!change.empty() && !ConfirmYesNo("Do you want to change " + change + " to view results of the EOW Scan?"))
             return;
     }
+    // Whatever the scan asked, unsaved edits of the swings it replaces are
+    // asked about (automatic swings replace both manual sets).
+    if (!box.MayReplaceSwings(true, swings_no <= 0)) return;
     if (swings_no > 0) {
         box.UseManualSwings();
         box.GetState().ShowSwings();

@@ -7,7 +7,6 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
-#include "core/message_dialogs.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
 #include "swings/ui/swings_plugin.h"
@@ -16,10 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr const char* kUnsavedQuestion =
-    "Your current swing file(s) has not been saved. Do you want to continue?\n\r (Click \"yes\" to continue, "
-    "\"no\" to save.)";
 
 // The command runs on the active pane; afterwards the workspace knows its
 // chart changed and the main window's buttons follow the pane.
@@ -57,7 +52,7 @@ void AutoSwingsButton(TQvChartBox& box) {
         box.Invalidate();
         return;
     }
-    if ((box.PrimarySwingsModified() || box.ReferenceSwingsModified()) && !ConfirmYesNo(kUnsavedQuestion)) return;
+    if (!box.MayReplaceSwings(true, true)) return;
     box.UseAutoSwings();
     state.ShowSwings();
     box.MarkerToLastPivot();
@@ -107,6 +102,7 @@ void UnloadSwings(TQvChartBox& box, bool primary) {
         else window->ClearReferenceSwings();
         return;
     }
+    if (!box.MayReplaceSwings(primary, !primary)) return;
     CancelTool();
     if (primary) box.ClearPrimarySwings();
     else box.ClearReferenceSwings();

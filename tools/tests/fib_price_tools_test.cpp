@@ -224,7 +224,7 @@ TEST_F(FibPriceToolTest, ReportModeOffersTheLevelsToTheGrid) {
         EXPECT_EQ(Draw(*tool, c.clicks), TLineTool::kWaitClick1) << c.name;
         ASSERT_EQ(prompt.questions.size(), 1u) << c.name;
         EXPECT_EQ(prompt.questions[0].text, kAddToReportQuestion) << c.name;
-        EXPECT_EQ(prompt.questions[0].buttons, kBtnYes | kBtnNo) << c.name;
+        EXPECT_EQ(prompt.questions[0].buttons, kAddToReportButtons) << c.name;  // Return keeps the projection
         EXPECT_EQ(Lines().Count(), 0) << c.name;
         EXPECT_EQ(services.undo_snapshots, 0) << c.name;
         ASSERT_EQ(grid.rows.size(), c.rows) << c.name;

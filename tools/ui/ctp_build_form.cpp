@@ -11,6 +11,7 @@
 #include "core/ui/help.h"
 #include "shell/base/main_tool_host.h"
 #include "shell/base/startup_forms.h"
+#include "tools/add_to_report.h"
 #include "tools/fib_time_tools.h"
 #include "tools/primary_pivots.h"
 #include "tools/report_rows.h"
@@ -264,7 +265,7 @@ TLineSet* TfrmCTPbuild::CustomSet() const {
 
 void TfrmCTPbuild::OfferToolResult(int first_bar, int second_bar, int kind, TLine& set, int origin_bar) {
     ReleaseTools();
-    if (CurrentPrompt().AskButtons("Do you want to add this to the report?", kBtnYes | kBtnNo) == kMrYes) {
+    if (CurrentPrompt().AskButtons(kAddToReportQuestion, kAddToReportButtons) == kMrYes) {
         report_.AddCustomTimeValues(first_bar, second_bar, kind, origin_bar);
         return;
     }

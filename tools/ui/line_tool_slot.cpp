@@ -26,9 +26,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolButton>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -518,14 +520,15 @@ void InstallLineToolSlot() {
     ChartWindowServices().ShowFibPriceTool.Fill([] { LineToolSlot().ShowFibPriceTool(false); });
     // The drawn-object popup's "Move Selection" and "Move Group Vertically".
     ChartWindowServices().ArrowPad.Fill([](TChartChildWindow& window, const QPoint& at, bool left_right,
-                                           std::function<void(int, int)> move, std::function<void()> closed) {
-        TUpDownForm* pad = OpenArrowPad(window, at, left_right, [move](TArrowDirection d) {
+                                           std::function<bool(int, int)> move, std::function<void()> closed) {
+        auto opened = std::make_shared<QPointer<TUpDownForm>>();
+        TUpDownForm* pad = OpenArrowPad(window, at, left_right, [move, opened](TArrowDirection d) {
             if (!move) return;
-            if (d == TArrowDirection::kUp) move(0, 1);
-            else if (d == TArrowDirection::kDown) move(0, -1);
-            else if (d == TArrowDirection::kLeft) move(-1, 0);
-            else if (d == TArrowDirection::kRight) move(1, 0);
+            const int dx = d == TArrowDirection::kLeft ? -1 : d == TArrowDirection::kRight ? 1 : 0;
+            const int dy = d == TArrowDirection::kUp ? 1 : d == TArrowDirection::kDown ? -1 : 0;
+            if (!move(dx, dy) && *opened) (*opened)->close();
         });
+        *opened = pad;
         if (closed) QObject::connect(pad, &QObject::destroyed, [closed] { closed(); });
     });
     // The key map and the status panels see the tool in the slot.

@@ -25,6 +25,18 @@ constexpr int kMatrixFarPixels = 32000;
 
 bool MatrixPixelUsable(int x) { return x > -kMatrixFarPixels && x < kMatrixFarPixels; }
 
+// A point is shown on the chart's own dates only; one dated before the first
+// bar (or past the future bars) would otherwise be stacked on that bar, and
+// the click meant for a shown point could reach it.
+bool MatrixDateShown(const TChartView& view, double date) {
+    const TChart* chart = view.GetChart();
+    return chart && chart->DateOnChart(date);
+}
+
+// Forgets where a point's label was, so a point this paint leaves out cannot
+// be hit at its old place.
+void MarkNotShown(TMatrixDataPoint& p) { p.X = p.Y = TMatrixDataPoint::kNotShown; }
+
 // The bracket kinds: a marker on the date, the number above (top band) or
 // below it, and the range drawn out to the point's two ends.
 void PaintBracketCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle, int top, int bottom) {
@@ -37,6 +49,8 @@ void PaintBracketCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle, i
     // The marker's size in screen pixels, at the target's resolution as its pen and its number are.
     const int m = canvas.Context().Scaled(9), d = canvas.Context().Scaled(11);
     for (TMatrixDataPoint& p : cycle.Points) {
+        MarkNotShown(p);
+        if (!MatrixDateShown(view, p.Date1)) continue;
         const int x1 = view.DateToX(p.Date1), x2 = view.DateToX(p.Date2), x3 = view.DateToX(p.Date3);
         if (!MatrixPixelUsable(x1) || !MatrixPixelUsable(x2) || !MatrixPixelUsable(x3)) continue;
         const bool up = p.InTopBand();
@@ -70,6 +84,7 @@ int MatrixDateX(TChartView& view, double date, bool calendar) {
 void PaintTemplateCycle(TCanvas& canvas, TChartView& view, TTemplateCycle& cycle, int top, int bottom,
                         bool calendar) {
     for (const TMatrixDataPoint& p : cycle.Points) {
+        if (!MatrixDateShown(view, p.Date1)) continue;
         const int x = MatrixDateX(view, p.Date1, calendar);
         if (!MatrixPixelUsable(x)) continue;
         canvas.pen = QPen(ColorFromBgr(cycle.ColorOf(p.Id)), 1);
@@ -87,6 +102,8 @@ void PaintShortTermCycle(TCanvas& canvas, TChartView& view, TMatrixCycle& cycle,
     const double first = view.GetFirstVisibleDate();
     const double last = chart ? chart->GetLastBar().Date : 0;
     for (TMatrixDataPoint& p : cycle.Points) {
+        MarkNotShown(p);
+        if (!MatrixDateShown(view, p.Date1)) continue;
         const int x = MatrixDateX(view, p.Date1, calendar);
         if (!MatrixPixelUsable(x)) continue;
         const QString label = QString::number(p.Id);

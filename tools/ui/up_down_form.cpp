@@ -141,6 +141,9 @@ TUpDownForm* OpenArrowPad(TChartChildWindow& window, const QPoint& at, bool left
     bind(TArrowDirection::kDown, pad->OnDown, pad->CanDown);
     bind(TArrowDirection::kLeft, pad->OnLeft, pad->CanLeft);
     bind(TArrowDirection::kRight, pad->OnRight, pad->CanRight);
+    // Modal, so no other command of the program frees what it moves while
+    // it is up.
+    pad->setWindowModality(Qt::ApplicationModal);
     pad->move(at);
     pad->show();
     pad->activateWindow();

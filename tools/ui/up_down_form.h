@@ -52,7 +52,8 @@ class TChartChildWindow;
 // The chart window's arrow pad, opened at `at` (global), with up and down
 // only ("Move Group Vertically") or all four ("Move Selection"); each press
 // moves the selection one step by `move`, and `can_move` answers whether a
-// direction still can. The pad is the window's and is freed when it closes.
+// direction still can. The pad is modal, the window's, and freed when it
+// closes.
 TUpDownForm* OpenArrowPad(TChartChildWindow& window, const QPoint& at, bool left_right,
                           std::function<void(TArrowDirection)> move,
                           std::function<bool(TArrowDirection)> can_move = nullptr);

@@ -23,8 +23,11 @@
 #include "chart/tests/ui/demo_chart_window.h"
 #include "chart/tests/ui/fake_shell_host.h"
 #include "core/chart.h"
+#include "core/folders.h"
 #include "core/global_options.h"
 #include "core/scripted_prompt.h"
+#include "core/swings_rec.h"
+#include "shell/base/pending_forms.h"
 #include "core/tests/recording_log.h"
 #include "core/ui/tests/qt_test_support.h"
 
@@ -707,8 +710,13 @@ public:
         reference = true;
         selected_reference = n;
     }
+    void SelectPrimary(int n) override {
+        primary = true;
+        selected_primary = n;
+    }
     bool primary = true;
     bool reference = true;
+    int selected_primary = 0;
     int selected_reference = 0;
 
 private:
@@ -775,9 +783,62 @@ TEST_F(ChartWindowCommands, SwingCommandsAskTheirQuestionsFirst) {
     w->ClearReferenceSwings();
     EXPECT_TRUE(box->Marker().IsShown());
     static_cast<TChartWindowCommandsKindSwings*>(box->SwingsManager())->reference = true;
+    prompt_.Answer(kMrYes);  // the primary set holds unsaved edits: dropped on Yes
     w->ClearPrimarySwings();
     w->ClearReferenceSwings();
     EXPECT_FALSE(box->Marker().IsShown());
+}
+
+// Every command that would replace or drop edited manual swings asks the one
+// question first: No keeps them as they are, Yes goes on.
+TEST_F(ChartWindowCommands, EveryCommandThatDropsEditedSwingsAsksFirst) {
+    ChartBoxSwingsKinds().make = [](TQvChartBox&, int kind) {
+        return std::unique_ptr<TChartBoxSwings>(std::make_unique<TChartWindowCommandsKindSwings>(kind, false));
+    };
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    TSwingsRec saved = TSwingsRec::Create(3, 'D', TSwingParams{});
+    saved.SetName("saved");
+    saved.Insert(GetDbFolder());
+    PendingForms().OpenSwings.Fill([](QWidget*, int, bool) -> std::optional<int> { return 7; });
+    int new_swings = 0;
+    PendingForms().NewSwings.Fill([&](QWidget*, TQvChartBox&) -> std::unique_ptr<QDialog> {
+        ++new_swings;
+        return nullptr;
+    });
+    const std::string question =
+        "Your current swing file(s) has not been saved. Do you want to continue?\n\r"
+        " (Click \"yes\" to continue, \"no\" to save.)";
+    TChartWindowCommandsKindSwings* edited = nullptr;
+    // Whether the command went on: the swings it replaces are gone or changed.
+    auto replaced = [&] { return box->SwingsManager() != edited || !edited->primary || edited->selected_primary != 0; };
+    struct Command {
+        const char* what;
+        std::function<void()> run;
+        std::function<bool()> went_on;
+    };
+    const Command commands[] = {
+        {"Load Primary Swing File + OK", [&] { w->findChild<QAction*>("mnuSwingsLoadPriSwings")->trigger(); },
+         replaced},
+        {"Unload Primary Swings", [&] { w->ClearPrimarySwings(); }, replaced},
+        {"Make New Manual Swing File", [&] { w->MakeManualSwingFile(); }, [&] { return new_swings > 0; }},
+        {"automatic swings", [&] { w->ChooseAutoSwings(false); }, replaced},
+    };
+    for (const Command& c : commands) {
+        for (const int answer : {kMrNo, kMrYes}) {
+            box->SetSwingsManager(std::make_unique<TChartWindowCommandsKindSwings>(kManualSwingsKind, true));
+            edited = static_cast<TChartWindowCommandsKindSwings*>(box->SwingsManager());
+            new_swings = 0;
+            prompt_.questions.clear();
+            prompt_.Answer(answer);
+            c.run();
+            ASSERT_EQ(prompt_.questions.size(), 1u) << c.what;
+            EXPECT_EQ(prompt_.questions[0].text, question) << c.what;
+            EXPECT_EQ(c.went_on(), answer == kMrYes) << c.what << (answer == kMrNo ? ": No" : ": Yes");
+        }
+    }
+    ChartBoxSwingsKinds().make = nullptr;
 }
 
 // ---- the top panel and the columns' popups ----

@@ -100,6 +100,11 @@ TEST_F(MessageForms, LettersAnswerAndTheCloseBoxAndEscapeGiveTheAnswerThatChange
         {kBtnYes | kBtnNo | kBtnCancel, PressEscape, kMrCancel, "Escape, Yes, No and Cancel"},
         {kBtnOk | kBtnCancel, PressEscape, kMrCancel, "Escape, Ok and Cancel"},
         {kBtnOk, PressEscape, kMrOk, "Escape, Ok"},
+        // A question whose No throws away what was just made: Return keeps it.
+        {kBtnYes | kBtnNo | kBtnYesByDefault, PressReturn, kMrYes, "Return, Yes by default"},
+        {kBtnYes | kBtnNo | kBtnYesByDefault, PressEscape, kMrNo, "Escape, Yes by default"},
+        {kBtnYes | kBtnNo | kBtnYesByDefault, [](QWidget* d) { QTest::keyClick(d, Qt::Key_N); }, kMrNo,
+         "N, Yes by default"},
     };
     for (const auto& c : cases) {
         WhenModalShown([&](QWidget* dialog) {

@@ -203,7 +203,12 @@ INSTANTIATE_TEST_SUITE_P(ParameterSets, IndicatorBitIdentitySweep, ::testing::Ra
 double PlainWindowDeviation(const float* a, std::int64_t from, std::int64_t count, bool sample) {
     if (count < 1 || (sample && count < 2)) return 0.0;
     float sum = 0.0f;
-    for (std::int64_t j = from; j < from + count; ++j) sum = static_cast<float>(static_cast<double>(sum) + a[j]);
+    bool flat = true;
+    for (std::int64_t j = from; j < from + count; ++j) {
+        sum = static_cast<float>(static_cast<double>(sum) + a[j]);
+        flat = flat && a[j] == a[from];
+    }
+    if (flat) return 0.0;  // one price throughout has no spread
     const float mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(count));
     float squares = 0.0f;
     for (std::int64_t j = from; j < from + count; ++j) {

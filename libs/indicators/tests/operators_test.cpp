@@ -177,6 +177,26 @@ TEST(Operators, BollingerBands) {
     }
 }
 
+// A suspended stock: twenty equal closes, whose float sum rounds so that the
+// window's mean misses the price by a hair. The bands close to one line and
+// the position and width stay finite and small, never the thousands a
+// hair-thin band would give.
+TEST(Operators, BollingerBandsOfAFlatStretchHaveNoWidth) {
+    for (const float price : {10.37f, 0.0003f, 99700.1f, 1.1f}) {
+        const int n = 25;
+        Series close(n, price), high(n, price), low(n, price);
+        Series up = Untouched(n), mid = Untouched(n), down = Untouched(n), pb = Untouched(n), w = Untouched(n);
+        ASSERT_EQ(MktBollinger(high.data(), low.data(), close.data(), up.data(), mid.data(), down.data(), pb.data(),
+                               w.data(), n, 0, 2, 20, 2.0f, 2.0f, 20, 0),
+                  MKT_OK);
+        for (int i = 19; i < n; ++i) {
+            EXPECT_EQ(up[i], down[i]) << "price " << price << ", bar " << i;
+            EXPECT_EQ(w[i], 0.0f) << "price " << price << ", bar " << i;
+            EXPECT_EQ(pb[i], 0.0f) << "price " << price << ", bar " << i;
+        }
+    }
+}
+
 TEST(Operators, FormFillBarFlags) {
     // Inside bars at 1 and 3; ranges 5, 3, 4, 3, 2.6.
     const Series high = {10, 9, 11, 10.5f, 10.6f}, low = {5, 6, 7, 7.5f, 8};

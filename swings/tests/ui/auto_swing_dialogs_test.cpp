@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -164,11 +165,13 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
 }
 
 // What is no number of a field is told on Enter, naming the field; the
-// field keeps the text typed and the degree what it had. "Close" then
-// refuses it too and the window stays.
+// field keeps the text typed and the degree what it had. "Close", Esc and
+// the close box then refuse it too and the window stays.
 TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
     TScriptedPrompt prompt;
     C& form = OpenSetup();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     Type(form.MinBarsEditor(2), "5");
     Type(form.FactorEditor(2), "2.5");
     Type(form.LengthEdit(), "7");
@@ -203,6 +206,13 @@ TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
         EXPECT_EQ(prompt.messages.size(), told + 2) << c.caption << ": Close took '" << c.text << "'";
         EXPECT_TRUE(form.isVisible()) << c.caption;
         EXPECT_EQ(Manager()->GetMinBars(2), 5) << c.caption << " <- '" << c.text << "' and Close";
+        // Esc and the close box check as Close does.
+        QTest::keyClick(c.field(), Qt::Key_Escape);
+        EXPECT_EQ(prompt.messages.size(), told + 3) << c.caption << ": Esc dropped '" << c.text << "'";
+        EXPECT_TRUE(form.isVisible()) << c.caption << ": Esc";
+        form.windowHandle()->close();
+        EXPECT_EQ(prompt.messages.size(), told + 4) << c.caption << ": the close box dropped '" << c.text << "'";
+        EXPECT_TRUE(form.isVisible()) << c.caption << ": the close box";
         Type(c.field(), c.caption == std::string("Length") ? "7" : c.caption == std::string("Factor 2") ? "2.5" : "5");
     }
     Press(&form, "cmdClose");

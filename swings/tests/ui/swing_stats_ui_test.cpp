@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -249,6 +250,51 @@ TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
         ASSERT_EQ(prompt.messages.size(), told + 2);
         EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
     }
+}
+
+// Leaving a field by Tab with a text it refuses tells it, naming the field,
+// as Enter does: the text and the focus stay, the statistics keep the
+// percent they use. The close box and Esc refuse it too; a number is taken
+// on the way out.
+TEST_F(SwingStatsWindows, LeavingAFieldWithARefusedTextTellsIt) {
+    TScriptedPrompt prompt;
+    auto form = Make<TfrmSwingTable>(PendingForms().SwingTable);
+    ASSERT_TRUE(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    form->Notebook()->setCurrentIndex(2);
+    auto* field = form->findChild<QSpinBox*>("txtLowerPct");
+    ASSERT_TRUE(field);
+    field->setValue(10);
+    auto lower = [&form, this] { return Label(*form, "lblAdvLower")->text(); };
+    for (const char* typed : {"75", "0", "abc"}) {
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); })) << typed;
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        const size_t told = prompt.messages.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(WaitFor([&] { return prompt.messages.size() == told + 1; })) << typed << ": left in silence";
+        EXPECT_NE(prompt.messages.back().find("\"Lower percent\""), std::string::npos) << prompt.messages.back();
+        EXPECT_TRUE(WaitFor([field] { return field->hasFocus(); })) << typed << ": the field keeps the keyboard";
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(lower(), "10%") << typed;
+        for (const bool by_escape : {true, false}) {
+            if (by_escape) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else form->windowHandle()->close();  // as the close box or the window manager asks
+            QApplication::processEvents();
+            EXPECT_TRUE(form->isVisible()) << typed << (by_escape ? ": Esc" : ": close box");
+        }
+        EXPECT_GE(prompt.messages.size(), told + 3) << typed;
+    }
+    field->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "25");
+    const size_t told = prompt.messages.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.messages.size(), told);
+    EXPECT_EQ(lower(), "25%") << "a number is taken on the way out";
 }
 
 TEST_F(SwingStatsWindows, SwingTableWithoutReferenceOrPivots) {
