@@ -221,6 +221,37 @@ TEST_F(SetupAlertFormTest, OkWithEmailAndNoRecipientAsksToConfigure) {
     EXPECT_TRUE(prompt_.questions.empty());
 }
 
+// A new alert whose condition cannot be read has no formula stored beside
+// it: OK says so and keeps the dialog open rather than saving an alert that
+// could never fire; Cancel still closes it.
+TEST_F(SetupAlertFormTest, OkRefusesANewAlertWhoseConditionCannotBeRead) {
+    TAlertRequest r;
+    r.kind = kAlertLastBar;
+    r.symbol = "ES";
+    r.interval = "D";
+    r.syntax_formula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                       clauses::EncodeClause(clauses::kTimeClause, "the 3rd", "F");
+    r.quiet = true;
+    TAlert* alert = list_->AddAlert(r);
+    ASSERT_NE(alert, nullptr);
+    TSetupAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    prompt_.messages.clear();
+    Child<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_NE(prompt_.messages[0].find("cannot be read: Invalide Date Time Format: the 3rd"), std::string::npos)
+        << prompt_.messages[0];
+    EXPECT_NE(prompt_.messages[0].find("it is not saved"), std::string::npos) << prompt_.messages[0];
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    Child<QPushButton>(form, "CancelButton")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(alert->Formula, "");
+}
+
 TEST_F(SetupAlertFormTest, SlowIntervalButtonsByChartLetter) {
     TSetupDualTimeFrameMomentumAlertForm form;
     form.show();
