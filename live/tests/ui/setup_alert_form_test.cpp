@@ -222,8 +222,9 @@ TEST_F(SetupAlertFormTest, OkWithEmailAndNoRecipientAsksToConfigure) {
 }
 
 // A new alert whose condition cannot be read has no formula stored beside
-// it: OK says so and keeps the dialog open rather than saving an alert that
-// could never fire; Cancel still closes it.
+// it: OK in its setup dialog says so and keeps the dialog open rather than
+// saving an alert that could never fire; Cancel closes it and no alert is
+// added.
 TEST_F(SetupAlertFormTest, OkRefusesANewAlertWhoseConditionCannotBeRead) {
     TAlertRequest r;
     r.kind = kAlertLastBar;
@@ -231,25 +232,21 @@ TEST_F(SetupAlertFormTest, OkRefusesANewAlertWhoseConditionCannotBeRead) {
     r.interval = "D";
     r.syntax_formula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
                        clauses::EncodeClause(clauses::kTimeClause, "the 3rd", "F");
-    r.quiet = true;
-    TAlert* alert = list_->AddAlert(r);
-    ASSERT_NE(alert, nullptr);
-    TSetupAlertForm form;
-    form.LoadSetupForm(*alert, false, false, {});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    prompt_.messages.clear();
-    Child<QPushButton>(form, "OKButton")->click();
-    ASSERT_EQ(prompt_.messages.size(), 1u);
-    EXPECT_NE(prompt_.messages[0].find("cannot be read: Invalide Date Time Format: the 3rd"), std::string::npos)
-        << prompt_.messages[0];
-    EXPECT_NE(prompt_.messages[0].find("it is not saved"), std::string::npos) << prompt_.messages[0];
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_NE(form.result(), QDialog::Accepted);
-    Child<QPushButton>(form, "CancelButton")->click();
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_EQ(alert->Formula, "");
+    bool stayed_open = false;
+    WhenShown<TSetupAlertForm>([&](TSetupAlertForm* form) {
+        ASSERT_NE(form, nullptr);
+        prompt_.messages.clear();
+        Child<QPushButton>(*form, "OKButton")->click();
+        ASSERT_EQ(prompt_.messages.size(), 1u);
+        EXPECT_NE(prompt_.messages[0].find("cannot be read: Invalide Date Time Format: the 3rd"), std::string::npos)
+            << prompt_.messages[0];
+        EXPECT_NE(prompt_.messages[0].find("it is not saved"), std::string::npos) << prompt_.messages[0];
+        stayed_open = form->isVisible();
+        Child<QPushButton>(*form, "CancelButton")->click();
+    });
+    EXPECT_EQ(list_->AddAlert(r), nullptr);
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(list_->Count(), 0);
 }
 
 TEST_F(SetupAlertFormTest, SlowIntervalButtonsByChartLetter) {
