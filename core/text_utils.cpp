@@ -6,6 +6,7 @@
 #include "core/date_locale.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -241,30 +242,125 @@ double ParseDigitDate(std::string_view text, std::string_view short_date_format)
 
 double ParseDigitDate(std::string_view text) { return ParseDigitDate(text, CurrentDateLocale().ShortDateFormat); }
 
-double ParseShortDate(std::string_view text, std::string_view short_date_format) {
+namespace {
+
+// The longest of the names that `text` begins with (ASCII letters without
+// regard to case), as its position in `names`; -1 when none.
+template <size_t N>
+int NameAt(std::string_view text, const std::array<std::string, N>& names, size_t& length) {
+    int found = -1;
+    for (size_t i = 0; i < N; ++i) {
+        const std::string& name = names[i];
+        if (name.empty() || name.size() > text.size() || name.size() <= length) continue;
+        if (SameText(text.substr(0, name.size()), name)) {
+            found = static_cast<int>(i);
+            length = name.size();
+        }
+    }
+    return found;
+}
+
+// A month (1 to 12) or weekday (1 to 7) name at the start of `text` in the
+// user's names or the English ones, long or short; 0 when none.
+int ReadDateName(std::string_view text, bool month, size_t& length) {
+    static const TDateLocale english;
+    const TDateLocale& user = CurrentDateLocale();
+    length = 0;
+    int found = -1;
+    for (const TDateLocale* names : {&user, &english}) {
+        int at = month ? NameAt(text, names->LongMonthNames, length) : NameAt(text, names->LongDayNames, length);
+        if (at >= 0) found = at;
+        at = month ? NameAt(text, names->ShortMonthNames, length) : NameAt(text, names->ShortDayNames, length);
+        if (at >= 0) found = at;
+    }
+    return found + 1;
+}
+
+}  // namespace
+
+double ParseShortDatePrefix(std::string_view text, std::string_view short_date_format, size_t& end) {
     const auto fail = [&]() { return EConvertError("Invalide Date Time Format: " + std::string(text)); };
-    std::string order;   // the field letters in the format's order
-    for (size_t i = 0; i < short_date_format.size(); ++i) {
-        const char c = Lower(short_date_format[i]);
-        if ((c == 'd' || c == 'm' || c == 'y') && (i == 0 || Lower(short_date_format[i - 1]) != c)) order += c;
-    }
-    const char separator = DateSeparatorOf(short_date_format);
-    const std::string trimmed = Trim(text);
-    std::string_view rest = trimmed;
+    size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
     int day = 0, month = 0, year = 0;
-    for (size_t f = 0; f < order.size(); ++f) {
-        const size_t end = f + 1 < order.size() ? rest.find(separator) : rest.size();
-        if (end == std::string_view::npos) throw fail();
-        const std::string_view field = rest.substr(0, end);
-        int value = 0;
-        if (field.empty() || field.size() > 4) throw fail();
-        const auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (ec != std::errc() || p != field.data() + field.size()) throw fail();
-        (order[f] == 'd' ? day : order[f] == 'm' ? month : year) = value;
-        rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
+    bool has_day = false, has_month = false, has_year = false;
+    for (size_t i = 0; i < short_date_format.size();) {
+        const char c = Lower(short_date_format[i]);
+        size_t run = 1;
+        while (i + run < short_date_format.size() && Lower(short_date_format[i + run]) == c) ++run;
+        const bool name = (c == 'm' || c == 'd') && run >= 3;
+        if (name) {
+            // A month written as a name (or as its number), a weekday name skipped.
+            size_t length = 0;
+            int which = ReadDateName(text.substr(at), c == 'm', length);
+            if (which == 0 && c == 'm') {
+                which = 0;
+                while (at + length < text.size() && IsDigit(text[at + length]) && length < 3)
+                    which = which * 10 + (text[at + length++] - '0');
+            }
+            if (which == 0) throw fail();
+            at += length;
+            if (c == 'm') {
+                month = which;
+                has_month = true;
+            }
+        } else if (c == 'd' || c == 'm' || c == 'y') {
+            size_t digits = 0;
+            int value = 0;
+            for (; at < text.size() && IsDigit(text[at]); ++at, ++digits)
+                if (digits < 4) value = value * 10 + (text[at] - '0');
+            if (digits == 0 || digits > 4) throw fail();
+            (c == 'd' ? day : c == 'm' ? month : year) = value;
+            (c == 'd' ? has_day : c == 'm' ? has_month : has_year) = true;
+        } else {
+            // Separators and other text stand as written; a blank takes any
+            // number of blanks.
+            for (size_t k = 0; k < run; ++k) {
+                const char want = short_date_format[i + k];
+                if (want == ' ') {
+                    if (at >= text.size() || text[at] != ' ') throw fail();
+                    while (at < text.size() && text[at] == ' ') ++at;
+                } else {
+                    if (at >= text.size() || text[at] != want) throw fail();
+                    ++at;
+                }
+            }
+        }
+        i += run;
     }
-    if (order.size() != 3 || !civil::IsValidDate(year, month, day)) throw fail();
+    if (!has_day || !has_month || !has_year || !civil::IsValidDate(year, month, day)) throw fail();
+    end = at;
     return static_cast<double>(civil::SerialFromYmd(year, month, day));
+}
+
+double ParseShortDate(std::string_view text, std::string_view short_date_format) {
+    size_t end = 0;
+    const double date = ParseShortDatePrefix(text, short_date_format, end);
+    if (!Trim(text.substr(end)).empty()) throw EConvertError("Invalide Date Time Format: " + std::string(text));
+    return date;
+}
+
+double ParseWrittenDatePrefix(std::string_view text, size_t& end) {
+    // The user's own form first; then the forms other locales write, those
+    // that cannot be mistaken for each other before the ambiguous day-first
+    // slash form.
+    static const char* const kOtherForms[] = {"d.M.yyyy", "M/d/yyyy", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d",
+                                              "d mmm yyyy", "d-mmm-yyyy", "mmm d yyyy", "d/M/yyyy"};
+    const auto ends_well = [&](size_t at) { return at >= text.size() || text[at] == ' '; };
+    try {
+        const double date = ParseShortDatePrefix(text, CurrentDateLocale().ShortDateFormat, end);
+        if (ends_well(end)) return date;
+    } catch (const EConvertError&) {
+    }
+    for (const char* form : kOtherForms) {
+        try {
+            // Those forms write the year with four digits.
+            const double date = ParseShortDatePrefix(text, form, end);
+            if (ends_well(end) && civil::YmdFromSerial(date).year >= 1000) return date;
+        } catch (const EConvertError&) {
+        }
+    }
+    throw EConvertError("Invalide Date Time Format: " + std::string(text));
 }
 
 int CompareIntervals(std::string_view a, std::string_view b) {

@@ -92,11 +92,24 @@ std::string FourDigitYearFormat(std::string_view date_format);
 double ParseDigitDate(std::string_view text, std::string_view short_date_format);
 // The same laid out like the user's short date format (CurrentDateLocale).
 double ParseDigitDate(std::string_view text);
-// A date from a text of three numbers split by the format's separator, in the
-// order the format's d, m and y runs stand ("1/3/2022" under "M/d/yyyy");
+// A date from a text laid out like `short_date_format` ("1/3/2022" under
+// "M/d/yyyy", "3 Jan 2022" under "d mmm yyyy"): its d, m and y runs in the
+// format's order, each of one to four digits, a month run of three or more
+// letters written as the month's name (the user's or the English, long or
+// short) or its number, a weekday name where the format writes one, and the
+// format's separators as they stand (a blank takes any number of blanks);
 // the year is taken as written. Throws EConvertError "Invalide Date Time
 // Format: <text>" for anything else.
 double ParseShortDate(std::string_view text, std::string_view short_date_format);
+// The same at the start of `text` (blanks before it skipped): `end` is where
+// the date ends, and what follows is the caller's (a time of day).
+double ParseShortDatePrefix(std::string_view text, std::string_view short_date_format, size_t& end);
+// A date that this program wrote in some user's short date, at the start of
+// `text` and followed by its end or a blank: read in the user's short date
+// format first, then in the forms other locales write (day.month.year,
+// month/day/year, year first, the month's name, day/month/year last), so a
+// text stored under another locale still reads. `end` as above.
+double ParseWrittenDatePrefix(std::string_view text, size_t& end);
 
 // Order of interval texts: numbers of minutes by value first, then DAILY,
 // other words, MONTHLY last. <0, 0, >0 like strcmp.

@@ -11,8 +11,10 @@
 #include "core/log.h"
 #include "core/price_array.h"
 #include "core/time_converter.h"
+#include "core/text_utils.h"
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
+#include "studies/formula_clauses.h"
 #include "studies/formula_table.h"
 #include "studies/incremental_series.h"
 #include "studies/qv_analysis.h"
@@ -373,6 +375,16 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     SendEmail = ReadXmlBool(e, "sendEmail", false);
     RequireBarHighLow = ReadXmlBool(e, "requireBarHighLow", false);
     CrossoverType = ReadXmlString(e, "crossoverType", "");
+    // Alerts whose condition could not be read when they were made were
+    // stored with an empty formula and never fired; their clauses, read
+    // now, give it back.
+    if (Trim(Formula).empty() && !SyntaxFormula.empty()) {
+        const clauses::TDecodedClauses decoded = clauses::DecodeClauseText(SyntaxFormula);
+        if (decoded.error.empty() && !Trim(decoded.formula).empty()) {
+            Formula = decoded.formula;
+            if (Trim(UserFormula).empty()) UserFormula = decoded.display;
+        }
+    }
 }
 
 // ---- the backtest ----

@@ -34,6 +34,14 @@ std::string TimeOfDayText(double date, bool am_pm) {
     return text;
 }
 
+// A clause's date text as the user's short date shows it, its time written
+// the way it was (on the 12-hour clock when it ends in AM or PM).
+std::string ShownClauseDate(const std::string& text, bool with_time) {
+    const std::string t = Trim(text);
+    const bool am_pm = t.size() >= 2 && (UpperCase(t.substr(t.size() - 2)) == "AM" || UpperCase(t.substr(t.size() - 2)) == "PM");
+    return ClauseDateText(ParseClauseDate(t), with_time && t.find(':') != std::string::npos, am_pm);
+}
+
 std::string WithTimeFlag(bool with_time) { return with_time ? "T" : "F"; }
 
 std::string JoinParts(const std::vector<std::string>& parts) {
@@ -269,6 +277,8 @@ public:
     bool WithTime() const { return value_ == "T"; }
     double Date() const { return ParseClauseDate(text_); }
     std::string GetFormulaText() const override { return FormatClauseDateTime(WithTime(), Date()); }
+    // In the user's short date, also when the text was written under another locale.
+    std::string GetDisplayText() const override { return ShownClauseDate(text_, WithTime()); }
     TClauseEditorInfo EditorInfo() const override {
         TClauseEditorInfo s;
         s.kind = TClauseEditorKind::kDate;
@@ -416,7 +426,9 @@ public:
     }
     int Format() const { return IntegerOr(parts_[5], 2); }
     std::string GetDisplayText() const override {
-        return "(" + parts_[0] + "< T <" + parts_[1] + ") AND (" + parts_[3] + "< P <" + parts_[4] + ")";
+        const bool with_time = parts_[2] == "T";
+        return "(" + ShownClauseDate(parts_[0], with_time) + "< T <" + ShownClauseDate(parts_[1], with_time) +
+               ") AND (" + parts_[3] + "< P <" + parts_[4] + ")";
     }
     std::string GetFormulaText() const override {
         const bool with_time = parts_[2] == "T";
@@ -515,17 +527,24 @@ std::string ClauseDateText(double date, bool with_time, bool am_pm) {
     return with_time ? ShortDateOf(date) + " " + TimeOfDayText(date, am_pm) : ShortDateOf(date);
 }
 
+std::string FormulaDateText(double date) {
+    const civil::Ymd d = civil::YmdFromSerial(date);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
+    return text;
+}
+
 std::string FormatClauseDateTime(bool with_time, double date) {
-    return with_time ? "(" + ShortDateOf(date) + "+" + TimeOfDayText(date, true) + ")" : ShortDateOf(date);
+    return with_time ? "(" + FormulaDateText(date) + "+" + TimeOfDayText(date, true) + ")" : FormulaDateText(date);
 }
 
 double ParseClauseDate(const std::string& text) {
     const std::string t = Trim(text);
-    const size_t blank = t.find(' ');
-    double date = ParseShortDate(t.substr(0, blank), CurrentDateLocale().ShortDateFormat);
-    if (blank == std::string::npos) return date;
+    size_t end = 0;
+    const double date = ParseWrittenDatePrefix(t, end);
+    if (end >= t.size()) return date;
     // "hh:nn", with "AM" or "PM" after it or not.
-    std::string time = Trim(t.substr(blank + 1));
+    std::string time = Trim(t.substr(end));
     bool pm = false, am = false;
     if (time.size() >= 2) {
         const std::string tail = UpperCase(time.substr(time.size() - 2));

@@ -67,12 +67,17 @@ std::string EncodeOverUnderClause(int number);
 std::string EncodeRealClause(double value);
 std::string EncodeSelectionClause(const std::string& text, const std::string& value);
 
-// The date as a formula expression: the short date, and with the time
-// "(" short date "+hh:nnAM/PM)".
+// A day as the formula language reads it whatever the user's locale:
+// "yyyy/mm/dd", year first (2027/03/14).
+std::string FormulaDateText(double date);
+// The date as a formula expression: FormulaDateText, and with the time
+// "(" that "+hh:nnAM/PM)". The clause's own text keeps the user's short date.
 std::string FormatClauseDateTime(bool with_time, double date);
 // The short date of the date locale, with " hh:nnAM/PM" or " hh:nn" after it.
 std::string ClauseDateText(double date, bool with_time, bool am_pm);
-// Reads what ClauseDateText writes (either time form); throws EConvertError.
+// Reads what ClauseDateText writes (either time form), also where it was
+// written under another locale (ParseWrittenDatePrefix); throws
+// EConvertError.
 double ParseClauseDate(const std::string& text);
 // A number as the shortest decimal text that reads back to it.
 std::string ClauseNumberText(double value);

@@ -24,6 +24,9 @@ std::string ParseErrorText(int32_t code) {
     case 6: return "Formula Execution failure.  This is a system error.  Please notify cusomer service.";
     case 7: return "Too many or too few parameters for function. Be sure to separate parameters with a ','";
     case 8: return "A formula can't begin with an operator.";
+    case 9: return "A number has more than one decimal point.  Write a date as 2027/03/14.";
+    case 10: return "A ',' separates the parameters of a function and stands only inside its parentheses.  "
+                    "The decimal point of a number is '.', as in 1.5.";
     default: return "Undefined";
     }
 }
@@ -102,34 +105,69 @@ TRunParts SplitRun(std::string_view run, char separator) {
     return parts;
 }
 
-double ConvertDate(std::string_view run) {
-    const TRunParts split = SplitRun(run, '/');
-    const int* parts = split.value;
-    const size_t* digits = split.digits;
-    // The order of day, month and year follows the user's short date format.
-    const std::string& format = CurrentDateLocale().ShortDateFormat;
-    int order[3] = {1, 0, 2};  // month, day, year positions of M/d/y
-    int seen = 0;
-    for (char c : format) {
-        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (u != 'D' && u != 'M' && u != 'Y') continue;
-        const int which = u == 'D' ? 0 : u == 'M' ? 1 : 2;
-        bool already = false;
-        for (int i = 0; i < seen; ++i) already = already || order[i] == which;
-        if (!already && seen < 3) order[seen++] = which;
-    }
+// The day of a date literal's three numbers read as day, month and year in
+// the order `order` gives (0 day, 1 month, 2 year); nothing when that is no day.
+std::optional<double> DayInOrder(const TRunParts& split, const int order[3]) {
     int day = 0, month = 0, year = 0;
     for (int i = 0; i < 3; ++i) {
-        const int which = seen == 3 ? order[i] : (i == 0 ? 1 : i == 1 ? 0 : 2);
-        if (which == 0) day = parts[i];
-        if (which == 1) month = parts[i];
-        if (which == 2) year = digits[i] <= 2 ? TwoDigitYear(parts[i]) : parts[i];
+        const int value = split.value[i];
+        if (order[i] == 0) day = value;
+        if (order[i] == 1) month = value;
+        if (order[i] == 2) year = split.digits[i] <= 2 ? TwoDigitYear(value) : value;
     }
     try {
         return EncodeDate(year, month, day);
     } catch (const EConvertError&) {
-        throw EConvertError("'" + std::string(run) + "' is not a valid date");
+        return std::nullopt;
     }
+}
+
+// A date written with slashes. Year first (2027/03/14) is the form the
+// program writes, read so under every locale; otherwise the order of the
+// user's short date format, and where that gives no day the month-first and
+// then the day-first order, so that a formula written under another locale's
+// order still reads.
+double ConvertDate(std::string_view run) {
+    const TRunParts split = SplitRun(run, '/');
+    static const int kYearFirst[3] = {2, 1, 0}, kMonthFirst[3] = {1, 0, 2}, kDayFirst[3] = {0, 1, 2};
+    std::optional<double> day;
+    if (split.digits[0] > 2) {
+        day = DayInOrder(split, kYearFirst);
+    } else {
+        const std::string& format = CurrentDateLocale().ShortDateFormat;
+        int order[3] = {1, 0, 2};
+        int seen = 0;
+        for (char c : format) {
+            const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (u != 'D' && u != 'M' && u != 'Y') continue;
+            const int which = u == 'D' ? 0 : u == 'M' ? 1 : 2;
+            bool already = false;
+            for (int i = 0; i < seen; ++i) already = already || order[i] == which;
+            if (!already && seen < 3) order[seen++] = which;
+        }
+        // A year-first user format leaves the two numbers before the year in
+        // month-day order.
+        if (seen != 3 || order[2] != 2) std::copy(kMonthFirst, kMonthFirst + 3, order);
+        for (const int* o : {static_cast<const int*>(order), kMonthFirst, kDayFirst})
+            if (!day) day = DayInOrder(split, o);
+    }
+    if (!day) throw EConvertError("'" + std::string(run) + "' is not a valid date");
+    return *day;
+}
+
+// A date written with dots, as the day-first locales write it: day.month.year
+// with a four-digit year, or year.month.day. Nothing when the run is not of
+// that form.
+std::optional<double> ConvertDottedDate(std::string_view run) {
+    const TRunParts split = SplitRun(run, '.');
+    const size_t* digits = split.digits;
+    static const int kYearFirst[3] = {2, 1, 0}, kDayFirst[3] = {0, 1, 2};
+    const bool day_first = digits[0] >= 1 && digits[0] <= 2 && digits[1] >= 1 && digits[1] <= 2 && digits[2] == 4;
+    const bool year_first = digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1 && digits[2] <= 2;
+    if (!day_first && !year_first) return std::nullopt;
+    const std::optional<double> day = DayInOrder(split, day_first ? kDayFirst : kYearFirst);
+    if (!day) throw EConvertError("'" + std::string(run) + "' is not a valid date");
+    return day;
 }
 
 double ConvertTime(std::string_view run, std::string_view am_pm) {
@@ -149,6 +187,28 @@ double ConvertTime(std::string_view run, std::string_view am_pm) {
 }  // namespace
 
 std::optional<TDateTimeLiteral> MatchDateTimeLiteral(std::string_view text) {
+    // A day, a month's name and a four-digit year (3Mar2027): the short date
+    // of a locale that names its months, its blanks removed with the others.
+    size_t lead = 0;
+    while (lead < text.size() && IsDigit(text[lead])) ++lead;
+    if (lead >= 1 && lead <= 2 && lead < text.size() &&
+        (std::isalpha(static_cast<unsigned char>(text[lead])) || static_cast<unsigned char>(text[lead]) >= 0x80)) {
+        try {
+            size_t end = 0;
+            const double date = ParseShortDatePrefix(text, "dmmmyyyy", end);
+            size_t year_digits = 0;
+            while (year_digits < end && IsDigit(text[end - 1 - year_digits])) ++year_digits;
+            if (year_digits == 4 && (end >= text.size() || !IsDigit(text[end]))) return TDateTimeLiteral{date, end};
+        } catch (const EConvertError&) {
+        }
+    }
+
+    // Digits and exactly two dots: a date as the day-first locales write it.
+    size_t dotted = 0, dots = 0;
+    while (dotted < text.size() && (IsDigit(text[dotted]) || text[dotted] == '.')) dots += text[dotted++] == '.';
+    if (dots == 2 && dotted <= 10 && IsDigit(text[0]))
+        if (const auto date = ConvertDottedDate(text.substr(0, dotted))) return TDateTimeLiteral{*date, dotted};
+
     size_t length = 0, colons = 0, slashes = 0, trailing = 0;
     while (length < text.size() && (IsDigit(text[length]) || text[length] == '/' || text[length] == ':')) {
         const char c = text[length++];
@@ -228,6 +288,9 @@ private:
         if (at < 0 || words[static_cast<size_t>(at)][0] == '\xFF') return false;
         const TKeyWords::TWord& word = keywords.Words()[static_cast<size_t>(at)];
         auto token = word.maker(0);
+        // A call's argument text is cut at every ",", so one met here stands
+        // outside any call: most often a decimal comma (1,5).
+        if (token->kind == kTokenEndParam) Fail(10);
         if (token->kind == kTokenLeftParen) {
             ++depth_;
             operator_expected_ = false;
@@ -333,8 +396,12 @@ private:
         if (!rest.empty() && (rest[0] == '+' || rest[0] == '-') && rest.size() > 1 &&
             (IsDigit(rest[1]) || rest[1] == '.'))
             n = 1;
-        while (n < rest.size() && (IsDigit(rest[n]) || rest[n] == '.')) ++n;
+        size_t dots = 0;
+        for (; n < rest.size() && (IsDigit(rest[n]) || rest[n] == '.'); ++n) dots += rest[n] == '.';
         if (n == 0) return false;
+        // A date written with dots was read before; any other second point
+        // would be dropped without a word and give another number.
+        if (dots > 1) Fail(9);
         target_.tokens_.push_back(std::make_unique<TLiteral>(ParseNumberText(rest.substr(0, n))));
         pos_ += n;
         return true;

@@ -22,7 +22,11 @@ int32_t LongestNameMatch(const std::vector<std::string_view>& list, std::string_
 
 // The date or time literal at the start of `text` (spaces already removed):
 // its value and length, or nothing when the text does not start with one.
-// Dates follow the order of the user's short date format.
+// A date is written with slashes, year first (2027/03/14, the form the
+// program writes) or in the order of the user's short date format, or with
+// dots, day first (14.03.2027) or year first (2027.03.14), or as a day, a
+// month's name and the year (3Mar2027). Throws
+// EConvertError for a date of that form that is no day.
 struct TDateTimeLiteral {
     double value;
     size_t length;

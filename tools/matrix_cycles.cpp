@@ -34,10 +34,12 @@ std::vector<std::string> MatrixFileLines(const std::string& path) {
 // time of day ("h:mm" or "h:mm:ss") after a space.
 double ParseTemplateDate(const std::string& text, const std::string& format) {
     const std::string trimmed = Trim(text);
-    const size_t space = trimmed.find(' ');
-    double date = ParseShortDate(trimmed.substr(0, space), format);
-    if (space == std::string::npos) return date;
-    const std::vector<std::string> parts = SplitText(Trim(trimmed.substr(space + 1)), ":");
+    // The date ends where its format does: a format may hold blanks itself.
+    size_t end = 0;
+    double date = ParseShortDatePrefix(trimmed, format, end);
+    if (end >= trimmed.size()) return date;
+    if (trimmed[end] != ' ') throw EConvertError("Invalide Date Time Format: " + text);
+    const std::vector<std::string> parts = SplitText(Trim(trimmed.substr(end)), ":");
     if (parts.size() < 2 || parts.size() > 3) throw EConvertError("Invalide Date Time Format: " + text);
     int hms[3] = {0, 0, 0};
     for (size_t i = 0; i < parts.size(); ++i) {

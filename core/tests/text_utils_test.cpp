@@ -1,5 +1,6 @@
 #include "core/text_utils.h"
 
+#include "core/chart.h"
 #include "core/date_locale.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,61 @@ TEST(Dates, ParseShortDateTakesTheFieldsInTheFormatsOrder) {
     for (const Case& c : good) EXPECT_DOUBLE_EQ(ParseShortDate(c.text, c.format), c.date) << c.text;
     for (const char* bad : {"", "1/3", "1/3/2022/4", "13/1/2022", "1/x/2022", "1-3-2022", "1/3/20222"})
         EXPECT_THROW(ParseShortDate(bad, "M/d/yyyy"), EConvertError) << "'" << bad << "'";
+}
+
+// A format that names its months (the C locale's "d mmm yyyy") reads what
+// FormatDatePattern writes with it, with the user's names or the English.
+TEST(Dates, ParseShortDateReadsMonthNames) {
+    TDateLocale german;
+    german.ShortMonthNames = {"Jan.", "Feb.", "März", "Apr.", "Mai", "Juni", "Juli", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
+    german.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                             "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+    struct Case { const char* text; const char* format; double date; };
+    const Case good[] = {
+        {"3 Mar 2027", "d mmm yyyy", EncodeDate(2027, 3, 3)},
+        {"14 march 2027", "d mmmm yyyy", EncodeDate(2027, 3, 14)},
+        {"14  Dec  2027", "d mmm yyyy", EncodeDate(2027, 12, 14)},
+        {"14 März 2027", "d mmm yyyy", EncodeDate(2027, 3, 14)},
+        {"14 Sept. 2027", "d mmm yyyy", EncodeDate(2027, 9, 14)},
+        {"14 3 2027", "d mmm yyyy", EncodeDate(2027, 3, 14)},
+        {"14-Mar-2027", "dd-mmm-yyyy", EncodeDate(2027, 3, 14)},
+        {"Sun 14 Mar 2027", "ddd d mmm yyyy", EncodeDate(2027, 3, 14)},
+    };
+    SetDateLocale(german);
+    for (const Case& c : good) EXPECT_DOUBLE_EQ(ParseShortDate(c.text, c.format), c.date) << c.text;
+    for (const char* bad : {"3 Mrz 2027", "3Mar 2027", "3 Mar", "3 Mar 2027 x", "Mar 3 2027", "31 Feb 2027"})
+        EXPECT_THROW(ParseShortDate(bad, "d mmm yyyy"), EConvertError) << "'" << bad << "'";
+    SetDateLocale(TDateLocale{});
+    // What the writer writes reads back, every day of a year.
+    for (double d = EncodeDate(2027, 1, 1); d < EncodeDate(2028, 1, 1); ++d)
+        ASSERT_DOUBLE_EQ(ParseShortDate(FormatDatePattern("d mmm yyyy", d), "d mmm yyyy"), d);
+}
+
+// A date written under some locale's short date reads back under any other,
+// and where it ends is told, so a time of day may follow it.
+TEST(Dates, ParseWrittenDatePrefixReadsEveryLocalesForm) {
+    struct Case { const char* user_format; const char* text; double date; size_t end; };
+    const double day = EncodeDate(2027, 3, 14);
+    const Case cases[] = {
+        {"M/d/yyyy", "3/14/2027", day, 9},       {"dd.MM.yyyy", "3/14/2027", day, 9},
+        {"M/d/yyyy", "14.03.2027", day, 10},     {"d mmm yyyy", "14.03.2027 02:30PM", day, 10},
+        {"dd.MM.yyyy", "14 Mar 2027 14:30", day, 11}, {"M/d/yyyy", "2027-03-14", day, 10},
+        {"dd/MM/yyyy", "14/03/2027", day, 10},   {"M/d/yyyy", "14/03/2027", day, 10},
+        {"dd/MM/yyyy", "05/06/2027", EncodeDate(2027, 6, 5), 10},
+        {"M/d/yyyy", "05/06/2027", EncodeDate(2027, 5, 6), 10},
+    };
+    for (const Case& c : cases) {
+        TDateLocale user;
+        user.ShortDateFormat = c.user_format;
+        SetDateLocale(user);
+        size_t end = 0;
+        EXPECT_DOUBLE_EQ(ParseWrittenDatePrefix(c.text, end), c.date) << c.user_format << " '" << c.text << "'";
+        EXPECT_EQ(end, c.end) << c.user_format << " '" << c.text << "'";
+    }
+    size_t end = 0;
+    for (const char* bad : {"", "14", "14.03", "3/14/2027x", "1.2.3", "32.1.2027", "tomorrow"})
+        EXPECT_THROW(ParseWrittenDatePrefix(bad, end), EConvertError) << "'" << bad << "'";
+    SetDateLocale(TDateLocale{});
 }
 
 TEST(Dates, ParseDigitDateReadsTheUsersShortDateFormat) {

@@ -1,12 +1,17 @@
 // Alerts: the bar-update tests, the confirmation road, firing once, the
 // alert file and the feed dropping, over recording doubles of the host.
+#include "common/civil_date.h"
 #include "core/chart.h"
+#include "core/date_locale.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
 #include "live/alerts.h"
 #include "platform/tests/child_process_support.h"
+#include "core/tests/chart_fixtures.h"
+#include "studies/formula_clauses.h"
 #include "studies/formula_table.h"
+#include "studies/tests/date_alert_bars.h"
 #include "studies/qv_analysis.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +257,73 @@ TEST_F(AlertsTest, FormulasAreNumberedInCompileOrderAndAChartBoxAlertIsNotKept) 
     r.quiet = false;
     EXPECT_EQ(list.AddAlert(r), nullptr);
     EXPECT_TRUE(log_.Has("The alert setup dialog is not built yet"));
+}
+
+// Time and range alerts stored by earlier builds under each locale: the
+// en_US slash date and the de_DE dotted date in their formulas, and the C
+// locale's, whose condition could not be read then, stored with an empty
+// formula. Loaded under each locale, each fires exactly on the first bar
+// past its date (inside its range) and never outside the range.
+TEST_F(AlertsTest, StoredDateAlertsOfEveryEarlierFormFireWhenTheirDatePasses) {
+    using date_alert_bars::UserDateForms;
+    using date_alert_bars::WrittenUnder;
+    const double day = civil::SerialFromYmd(2027, 3, 14), end = civil::SerialFromYmd(2027, 3, 24);
+    const std::vector<TBar> bars = fixtures::Weekdays(civil::SerialFromYmd(2027, 3, 1), 30);
+    struct Stored { const char* writer; const char* time_formula; const char* range_formula; };
+    const Stored stored[] = {
+        {"en_US", "DT()>3/14/2027", "range(DT(),3/14/2027,3/24/2027)"},
+        {"de_DE", "DT()>14.03.2027", "range(DT(),14.03.2027,24.03.2027)"},
+        {"C", "", ""},
+    };
+    const TDateLocale saved = CurrentDateLocale();
+    for (const date_alert_bars::TUserDates& reader : UserDateForms()) {
+        for (const Stored& form : stored) {
+            const std::string what = std::string(form.writer) + " form read under " + reader.name;
+            const TDateLocale* writer = nullptr;
+            for (const auto& f : UserDateForms())
+                if (std::string(f.name) == form.writer) writer = &f.locale;
+            ASSERT_NE(writer, nullptr);
+            {
+                TAlertList list(host_, Path());
+                TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+                TAlert* range = AddQuiet(list, kAlertFullChart, "ES", "1");
+                ASSERT_TRUE(time && range);
+                time->SyntaxFormula = WrittenUnder(*writer, [&] {
+                    return clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                           clauses::EncodeTimeClause(false, day);
+                });
+                range->SyntaxFormula = WrittenUnder(
+                    *writer, [&] { return clauses::EncodeTimeBetweenClause("<", "<", false, day, end); });
+                time->Formula = form.time_formula;
+                range->Formula = form.range_formula;
+                time->UserFormula = range->UserFormula = "";
+                ASSERT_TRUE(list.SaveToFile());
+            }
+            SetDateLocale(reader.locale);
+            TAlertList list(host_, Path());
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 2) << what;
+            // The bars arrive one by one; the first at which each fires.
+            double time_fired = 0, range_fired = 0;
+            for (size_t n = 1; n <= bars.size(); ++n) {
+                const auto chart = TChart::CreateFromBars(
+                    'D', 2, std::vector<TBar>(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(n)));
+                list.CheckBarUpdate(false, "ES", "D", bars[n - 1], chart.get());
+                list.FirePending();
+                if (!time_fired && list.Item(0)->Status == 1) time_fired = bars[n - 1].Date;
+                if (!range_fired && list.Item(1)->Status == 1) range_fired = bars[n - 1].Date;
+            }
+            EXPECT_EQ(time_fired, civil::SerialFromYmd(2027, 3, 15)) << what;
+            EXPECT_EQ(range_fired, civil::SerialFromYmd(2027, 3, 15)) << what;
+            // Past the range, the range alert stays quiet.
+            list.Item(1)->Rearm();
+            const auto whole = TChart::CreateFromBars('D', 2, bars);
+            list.CheckBarUpdate(false, "ES", "D", bars.back(), whole.get());
+            list.FirePending();
+            EXPECT_EQ(list.Item(1)->Status, 0) << what;
+            SetDateLocale(saved);
+        }
+    }
 }
 
 TEST_F(AlertsTest, FileRoundTripDefaultsAndBadInput) {

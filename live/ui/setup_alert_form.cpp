@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/prompt.h"
+#include "core/text_utils.h"
 #include "core/ui/help.h"
 #include "live/alert_email.h"
 #include "live/ui/alert_service.h"
@@ -388,6 +389,16 @@ void TSetupAlertForm::MakeReadOnly() {
 
 void TSetupAlertForm::OkClick() {
     if (!ValidateSettings()) return;
+    // A condition the frame cannot read is kept as stored; without a formula
+    // stored beside it the alert could never fire, so it is not saved as if
+    // it could.
+    if (!descendant_ && frame_->ConditionKept() && Trim(frame_->GetFormulaText()).empty()) {
+        CurrentPrompt().ShowMessage("This alert's condition cannot be read: " + frame_->KeptReason() +
+                                        "\nWithout a formula the alert could never fire, so it is not saved. "
+                                        "Choose Cancel, or make the alert again.",
+                                    "");
+        return;
+    }
     WriteSettings();
     if (email_->isChecked() && TEmailSettings::Read().alert_recipients.empty()) {
         const int answer = CurrentPrompt().AskButtons(

@@ -2,6 +2,7 @@
 // scanned, the daily and weekly scan bars, "N/A" rows, failures, several and
 // failing items, formula items, real setup studies, and the check lists with
 // their states in QvDesk.Ini.
+#include "core/date_locale.h"
 #include "core/ini_access.h"
 #include "portfolio/scan_lists.h"
 #include "portfolio/scanner.h"
@@ -9,6 +10,7 @@
 #include "studies/formula_clauses.h"
 #include "studies/formula_list.h"
 #include "studies/study.h"
+#include "studies/tests/date_alert_bars.h"
 #include "studies/tests/unreadable_condition.h"
 #include "live/scan_utilities.h"
 
@@ -170,6 +172,33 @@ TEST_F(ScannerTest, AFormulaItemHitsWhereItsFormulaIsTrueButNeverAtTheFirstBar) 
     auto chart = TChart::CreateFromBars('D', 2, bars);
     EXPECT_FALSE(item.Evaluate(*chart, 1)) << "the first bar is up but never a hit";
     for (int bar = 2; bar <= 30; ++bar) EXPECT_EQ(item.Evaluate(*chart, bar), bar % 2 == 1) << bar;
+}
+
+// A scan formula with a date clause, written into the scan file under each
+// locale and scanned under each: a hit exactly on the bars past its date.
+TEST_F(ScannerTest, AFormulaItemWithADateHitsPastItsDateUnderEveryLocale) {
+    const std::vector<TBar> bars = fixtures::Weekdays(Day(2027, 3, 1), 30);
+    const auto chart = TChart::CreateFromBars('D', 2, bars);
+    const double day = Day(2027, 3, 14);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const auto& writer : date_alert_bars::UserDateForms()) {
+        for (const auto& reader : date_alert_bars::UserDateForms()) {
+            const std::string what = std::string(writer.name) + " file scanned under " + reader.name;
+            TFormulaList formulas(GetFormulasFolder() + kDailyScanFile);
+            formulas.Add(TFormulaItem("After", "", "Dates", date_alert_bars::WrittenUnder(writer.locale, [&] {
+                                          return clauses::EncodeFixedTimeTypeClause(false) +
+                                                 clauses::EncodeCompareClause(">") +
+                                                 clauses::EncodeTimeClause(false, day);
+                                      }),
+                                      false, false, ""));
+            SetDateLocale(reader.locale);
+            TFormulaChartScanner item(formulas, 0);
+            EXPECT_EQ(item.FormulaText(), "DT()>2027/03/14") << what;
+            for (int bar = 2; bar <= chart->LastBarIndex(); ++bar)
+                EXPECT_EQ(item.Evaluate(*chart, bar), chart->GetBar(bar).Date > day) << what << " bar " << bar;
+            SetDateLocale(saved);
+        }
+    }
 }
 
 // A formula whose clauses cannot be read (a price clause written "41,63" by

@@ -6,6 +6,7 @@
 #include "core/date_locale.h"
 #include "common/tests/comma_locale.h"
 #include "core/tests/chart_fixtures.h"
+#include "studies/tests/date_alert_bars.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,15 @@ TEST_P(ClauseNumbers, DecodeTable) {
         {"price", EncodePriceClause(2, 99.5), "99.5", "99.50"},
         {"fixed string", EncodeFixedStringClause("(CL+OP)/2", "midpoint"), "(CL+OP)/2", "midpoint"},
         {"fixed time type", EncodeFixedTimeTypeClause(true), "DT()", "time"},
-        {"date", EncodeTimeClause(false, Day(2003, 1, 2)), "1/2/2003", "1/2/2003"},
-        {"date and time", EncodeTimeClause(true, At(2003, 1, 2, 22, 30)), "(1/2/2003+10:30PM)", "1/2/2003 10:30PM"},
+        {"date", EncodeTimeClause(false, Day(2003, 1, 2)), "2003/01/02", "1/2/2003"},
+        {"date and time", EncodeTimeClause(true, At(2003, 1, 2, 22, 30)), "(2003/01/02+10:30PM)", "1/2/2003 10:30PM"},
         {"time between", EncodeTimeBetweenClause("<", "<", false, Day(2003, 1, 2), Day(2003, 2, 1)),
-         "range(DT(),1/2/2003,2/1/2003)", "1/2/2003<T<2/1/2003"},
+         "range(DT(),2003/01/02,2003/02/01)", "1/2/2003<T<2/1/2003"},
         {"time between with time", EncodeTimeBetweenClause("<", "<", true, At(2003, 1, 2, 9, 5), Day(2003, 2, 1)),
-         "range(DT(),(1/2/2003+09:05AM),(2/1/2003+12:00AM))", "1/2/2003 09:05<T<2/1/2003 00:00"},
+         "range(DT(),(2003/01/02+09:05AM),(2003/02/01+12:00AM))", "1/2/2003 09:05<T<2/1/2003 00:00"},
         {"time and price, as drawn objects pass them",
          EncodeTimeAndPriceBetweenClause(false, 2, 110, 100, Day(2003, 2, 1), Day(2003, 1, 2)),
-         "range(DT(),1/2/2003,2/1/2003) and range(CL(),100,110)", "(2/1/2003< T <1/2/2003) AND (110.00< P <100.00)"},
+         "range(DT(),2003/01/02,2003/02/01) and range(CL(),100,110)", "(2/1/2003< T <1/2/2003) AND (110.00< P <100.00)"},
         {"integer", EncodeIntegerClause("14"), "14", "14"},
         {"price type code H", EncodePriceTypeCodeClause("high", "H"), "hl", "high"},
         {"price type code other letter", EncodePriceTypeCodeClause("low", "Z"), "l", "low"},
@@ -109,8 +110,8 @@ TEST_P(ClauseNumbers, EveryBuilderRoundTrips) {
         EXPECT_FALSE(list.Controls().empty());
         EXPECT_EQ(list.GetClauseText(), text) << DecodeClauseText(text).display;
     }
-    EXPECT_EQ(FormatClauseDateTime(true, At(2003, 1, 2, 10, 30)), "(1/2/2003+10:30AM)");
-    EXPECT_EQ(FormatClauseDateTime(false, At(2003, 1, 2, 10, 30)), "1/2/2003");
+    EXPECT_EQ(FormatClauseDateTime(true, At(2003, 1, 2, 10, 30)), "(2003/01/02+10:30AM)");
+    EXPECT_EQ(FormatClauseDateTime(false, At(2003, 1, 2, 10, 30)), "2003/01/02");
     EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 12:05AM"), At(2003, 1, 2, 0, 5));
     EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 12:05pm"), At(2003, 1, 2, 12, 5));
     EXPECT_DOUBLE_EQ(ParseClauseDate("1/2/2003 17:45"), At(2003, 1, 2, 17, 45));
@@ -186,6 +187,87 @@ TEST_P(ClauseNumbers, APriceThatIsNoPriceIsRefusedNamingTheClause) {
             EXPECT_EQ(d.error, message) << "'" << bad << "'";
         }
     }
+}
+
+// ---- dates under the user's locale ----
+
+using date_alert_bars::TUserDates;
+using date_alert_bars::WrittenUnder;
+
+class ClauseDates : public ::testing::TestWithParam<TUserDates> {
+protected:
+    void SetUp() override {
+        saved_ = CurrentDateLocale();
+        SetDateLocale(GetParam().locale);
+    }
+    void TearDown() override { SetDateLocale(saved_); }
+    TDateLocale saved_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, ClauseDates, ::testing::ValuesIn(date_alert_bars::UserDateForms()),
+                         [](const ::testing::TestParamInfo<TUserDates>& info) { return std::string(info.param.name); });
+
+// The formula of a time, time-between and time-and-price clause carries the
+// one date form the language reads whatever the locale, and the alert fires
+// exactly on the bars past the date (inside the range, its bounds held),
+// daily and intraday.
+TEST_P(ClauseDates, TimeAndRangeAlertsFireWhenTheirDatePasses) {
+    using date_alert_bars::DatesWhere;
+    using date_alert_bars::HitDates;
+    const double day = Day(2027, 3, 14), end = Day(2027, 3, 24);
+    const auto daily = date_alert_bars::DailyBars(Day(2027, 3, 1), Day(2027, 4, 9));
+    const std::string time_alert = DecodeClauseText(EncodeFixedTimeTypeClause(false) + EncodeCompareClause(">") +
+                                                    EncodeTimeClause(false, day)).formula;
+    EXPECT_EQ(time_alert, "DT()>2027/03/14");
+    EXPECT_EQ(HitDates(*daily, time_alert), DatesWhere(*daily, [&](double d) { return d > day; }));
+    // range() holds its bounds.
+    const auto inside = [&](double d) { return d >= day && d <= end; };
+    const std::string range_alert = DecodeClauseText(EncodeTimeBetweenClause("<", "<", false, day, end)).formula;
+    EXPECT_EQ(HitDates(*daily, range_alert), DatesWhere(*daily, inside)) << range_alert;
+    // The wave band's price-time range: the prices of the test chart's bars
+    // lie between 100 and 200.
+    const std::string band = DecodeClauseText(EncodeTimeAndPriceBetweenClause(false, 2, 200, 100, end, day)).formula;
+    EXPECT_EQ(HitDates(*daily, band), DatesWhere(*daily, inside)) << band;
+
+    const double at = At(2027, 3, 14, 14, 30);
+    const auto intraday = date_alert_bars::HalfHourBars(day, 9, 18);
+    const std::string intraday_alert = DecodeClauseText(EncodeFixedTimeTypeClause(true) + EncodeCompareClause(">") +
+                                                        EncodeTimeClause(true, at)).formula;
+    EXPECT_EQ(intraday_alert, "DT()>(2027/03/14+02:30PM)");
+    EXPECT_EQ(HitDates(*intraday, intraday_alert), DatesWhere(*intraday, [&](double d) { return d > at; }));
+}
+
+// A clause text stored under any of the locales reads back under this one
+// as the date it meant, and shows it in this user's short date.
+TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
+    const double day = Day(2027, 3, 14), at = At(2027, 3, 14, 14, 30);
+    for (const TUserDates& writer : date_alert_bars::UserDateForms()) {
+        const std::string time = WrittenUnder(writer.locale, [&] { return EncodeTimeClause(false, day); });
+        TDecodedClauses d = Decoded(time);
+        EXPECT_EQ(d.error, "") << writer.name;
+        EXPECT_EQ(d.formula, "2027/03/14") << writer.name;
+        EXPECT_EQ(d.display, ClauseDateText(day, false, false)) << writer.name;
+        const std::string with_time = WrittenUnder(writer.locale, [&] { return EncodeTimeClause(true, at); });
+        d = Decoded(with_time);
+        EXPECT_EQ(d.formula, "(2027/03/14+02:30PM)") << writer.name;
+        EXPECT_EQ(d.display, ClauseDateText(at, true, true)) << writer.name;
+        const std::string band = WrittenUnder(
+            writer.locale, [&] { return EncodeTimeAndPriceBetweenClause(true, 2, 110, 100, at + 1, at); });
+        d = Decoded(band);
+        EXPECT_EQ(d.formula, "range(DT(),(2027/03/14+02:30PM),(2027/03/15+02:30PM)) and range(CL(),100,110)")
+            << writer.name;
+    }
+}
+
+// A trend line's alert names its anchor's bar by date inside BarNumber():
+// the bar of that date, not the first bar.
+TEST_P(ClauseDates, ADateInsideAFormulaNamesItsBar) {
+    const auto daily = date_alert_bars::DailyBars(Day(2027, 3, 1), Day(2027, 4, 9));
+    std::string why;
+    const std::vector<double> hits = date_alert_bars::HitDates(
+        *daily, "BarNumber(" + FormatClauseDateTime(false, Day(2027, 3, 15)) + ") = 11", &why);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(daily->GetBar(11).Date, Day(2027, 3, 15));
+    EXPECT_EQ(hits.size(), static_cast<size_t>(daily->LastBarIndex()));
 }
 
 }  // namespace formula_clauses_test

@@ -120,6 +120,61 @@ TEST(FormulaLiterals, DatesTimesAndNumbers) {
     SetDateLocale(saved);
 }
 
+// The date forms a formula's text may hold, read as the day they name under
+// every user's short date format: the year-first form the program writes,
+// the slash form in the user's order (or another order where that gives no
+// day), the dotted form of the day-first locales and the named month of the
+// C locale, blanks removed.
+TEST(FormulaLiterals, DatesReadAsTheDayTheyNameUnderEveryLocale) {
+    const double day = EncodeDate(2027, 3, 14);
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"2027/03/14", day},  {"3/14/2027", day},          {"14.03.2027", day},   {"2027.03.14", day},
+        {"14 Mar 2027", day}, {"(2027/03/14+02:30PM)", day + EncodeTime(14, 30)},
+        {"(14.03.2027+02:30PM)", day + EncodeTime(14, 30)}, {"(3/14/2027+02:30PM)", day + EncodeTime(14, 30)},
+        {"2027/03/14 + 1", day + 1}, {"1.5", 1.5}, {"1.5.2027", EncodeDate(2027, 5, 1)},
+    };
+    const TDateLocale saved = CurrentDateLocale();
+    for (const char* format : {"M/d/yyyy", "dd.MM.yyyy", "d mmm yyyy", "dd/MM/yyyy", "yyyy-MM-dd"}) {
+        TDateLocale user = saved;
+        user.ShortDateFormat = format;
+        SetDateLocale(user);
+        TVariables table;
+        for (const Case& c : cases) EXPECT_DOUBLE_EQ(ValueOf(table, c.text), c.value) << format << ": " << c.text;
+    }
+    SetDateLocale(saved);
+}
+
+// A number with a second decimal point, and a comma written as the decimal
+// point, are refused saying so, the marker before the number or the comma,
+// never read as another number.
+TEST(FormulaCompiler, SecondDecimalPointsAndDecimalCommasAreRefusedWithTheirReason) {
+    struct Case { const char* text; int code; const char* shown; };
+    const Case cases[] = {
+        {"CL > 1.2.3", 9, "CL > >>1.2.3"},
+        {"DT() > 14.03.27", 9, "DT() > >>14.03.27"},
+        {"CL > 1,5", 10, "CL > 1>>,5"},
+        {"CL > OP, 2", 10, "CL > OP>>, 2"},
+    };
+    TVariables table;
+    for (const Case& c : cases) {
+        TScriptedPrompt prompt;
+        try {
+            table.AddFormula(std::string("ff = ") + c.text);
+            ADD_FAILURE() << c.text << " compiled";
+        } catch (const EParseError& e) {
+            EXPECT_EQ(e.code, c.code) << c.text;
+        }
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.text;
+        EXPECT_EQ(prompt.messages[0], formula::ParseErrorText(c.code) + "\r\n " + c.shown) << c.text;
+    }
+    EXPECT_NE(formula::ParseErrorText(9).find("more than one decimal point"), std::string::npos);
+    EXPECT_NE(formula::ParseErrorText(10).find("decimal point of a number is '.'"), std::string::npos);
+    // A date of a date's form that is no day is refused as dates are.
+    for (const char* no_day : {"31.02.2027", "2027/02/31", "2027.13.01"})
+        EXPECT_THROW(table.AddFormula(std::string("ff = ") + no_day), EConvertError) << no_day;
+}
+
 struct CompileCase {
     const char* text;
     int code;  // 0: compiles
@@ -129,7 +184,7 @@ struct CompileCase {
 TEST(FormulaCompiler, ErrorCodesAndRemainingText) {
     const CompileCase cases[] = {
         {"1 + 2", 0, ""},  {"-C", 8, "C"},    {"(C", 3, ""},     {"9:3", 1, ":3"},   {"C*-5", 0, ""},
-        {"C C", 1, "C"},   {"C + $", 2, "$"}, {"C )", 3, ""},    {"C ,", 5, ""},     {"C +", 5, ""},
+        {"C C", 1, "C"},   {"C + $", 2, "$"}, {"C )", 3, ""},    {"C ,", 10, ","},     {"C +", 5, ""},
         {"C)+(C", 5, ""},    {"C + * C", 5, ""}, {"* C", 8, "C"},  {"((C))", 0, ""},   {"C ~ + 1", 5, ""},
     };
     TVariables table;
@@ -155,7 +210,7 @@ TEST(FormulaCompiler, ErrorDisplayMarksTheRest) {
               "Parentheses don't match.  Try adding or removing a parenthesis.\r\n(C>>");
     EXPECT_EQ(formula::ParseErrorText(6),
               "Formula Execution failure.  This is a system error.  Please notify cusomer service.");
-    EXPECT_EQ(formula::ParseErrorText(9), "Undefined");
+    EXPECT_EQ(formula::ParseErrorText(11), "Undefined");
     const std::string long_text(5000, 'x');
     const std::string shown = formula::ParseErrorDisplay(EParseError(long_text, 2, long_text));
     EXPECT_EQ(shown.size(), formula::ParseErrorText(2).size() + 2 + 2 + 999);

@@ -120,6 +120,7 @@ std::string TEditFormulaFrame::ShowCondition(const TStoredCondition& stored) {
     ClearClauses();
     stored_ = stored;
     kept_ = true;
+    kept_reason_ = reason;
     // The texts written with it, as the user wrote them; else its clauses as
     // words; else (text outside any clause) the text without the clause marks.
     std::string shown = !Trim(stored.display).empty()   ? stored.display
@@ -137,6 +138,7 @@ std::string TEditFormulaFrame::ShowCondition(const TStoredCondition& stored) {
 
 void TEditFormulaFrame::ClearClauses() {
     kept_ = false;
+    kept_reason_.clear();
     stored_ = {};
     unreadable_->hide();
     panel_->show();

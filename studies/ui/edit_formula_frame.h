@@ -45,6 +45,8 @@ public:
     std::string ShowCondition(const TStoredCondition& stored);
     // Whether the frame keeps a condition it cannot read (see ShowCondition).
     bool ConditionKept() const { return kept_; }
+    // What cannot be read in a kept condition; empty when none is kept.
+    const std::string& KeptReason() const { return kept_reason_; }
     // Removes every clause and label, and a kept condition.
     void ClearClauses();
     std::string GetClauseText() const { return kept_ ? stored_.clause_text : clauses_.GetClauseText(); }
@@ -90,4 +92,5 @@ private:
     clauses::TClauseEditorInfo editor_info_;
     TStoredCondition stored_;
     bool kept_ = false;
+    std::string kept_reason_;
 };

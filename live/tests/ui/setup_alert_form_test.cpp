@@ -226,6 +226,34 @@ TEST_F(SetupAlertFormTest, OkWithEmailAndNoRecipientAsksToConfigure) {
     EXPECT_TRUE(prompt_.questions.empty());
 }
 
+// A new alert whose condition cannot be read has no formula stored beside
+// it: OK in its setup dialog says so and keeps the dialog open rather than
+// saving an alert that could never fire; Cancel closes it and no alert is
+// added.
+TEST_F(SetupAlertFormTest, OkRefusesANewAlertWhoseConditionCannotBeRead) {
+    TAlertRequest r;
+    r.kind = kAlertLastBar;
+    r.symbol = "ES";
+    r.interval = "D";
+    r.syntax_formula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                       clauses::EncodeClause(clauses::kTimeClause, "the 3rd", "F");
+    bool stayed_open = false;
+    WhenShown<TSetupAlertForm>([&](TSetupAlertForm* form) {
+        ASSERT_NE(form, nullptr);
+        prompt_.messages.clear();
+        Child<QPushButton>(*form, "OKButton")->click();
+        ASSERT_EQ(prompt_.messages.size(), 1u);
+        EXPECT_NE(prompt_.messages[0].find("cannot be read: Invalide Date Time Format: the 3rd"), std::string::npos)
+            << prompt_.messages[0];
+        EXPECT_NE(prompt_.messages[0].find("it is not saved"), std::string::npos) << prompt_.messages[0];
+        stayed_open = form->isVisible();
+        Child<QPushButton>(*form, "CancelButton")->click();
+    });
+    EXPECT_EQ(list_->AddAlert(r), nullptr);
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(list_->Count(), 0);
+}
+
 TEST_F(SetupAlertFormTest, SlowIntervalButtonsByChartLetter) {
     TSetupDualTimeFrameMomentumAlertForm form;
     form.show();

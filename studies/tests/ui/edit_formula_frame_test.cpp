@@ -9,6 +9,7 @@
 #include "core/ui/system_date_locale.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "studies/formula_clauses.h"
+#include "studies/tests/date_alert_bars.h"
 #include "studies/ui/edit_formula_frame.h"
 
 #include <QComboBox>
@@ -284,6 +285,86 @@ TEST_P(FormulaFrameDates, AnImpossibleDateIsRefusedByTheClausesWords) {
     EXPECT_TRUE(field->isVisible()) << "the edit goes on";
     EXPECT_EQ(field->text().toStdString(), typed);
     EXPECT_EQ(LabelNo(2)->text().toStdString(), german_ ? "02.01.2026" : "1/2/2026");
+}
+
+// A time alert and a range alert made in the clause editor under each
+// locale the program meets (the C locale naming its months in its short
+// date), their dates typed key by key in the form the date field shows, then
+// run on daily bars on either side: each fires exactly once its date has
+// passed (inside its range, which holds its bounds), whatever the locale
+// wrote.
+struct TTypedLocale {
+    const char* name;      // the C library's locale
+    QLocale locale;        // the user's short date and names
+    const char* start;     // 14 March 2027 as typed
+    const char* end;       // 24 March 2027 as typed
+    const char* shown;     // 14 March 2027 as the clause shows it
+};
+const TTypedLocale kTypedLocales[] = {
+    {"C", QLocale::c(), "14 03 2027", "24032027", "14 Mar 2027"},
+    {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2027", "03242027", "3/14/2027"},
+    {kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "14.03.2027", "24032027", "14.03.2027"},
+};
+
+class AlertDatesTypedInTheClauseEditor : public EditFormulaFrameTest,
+                                         public ::testing::WithParamInterface<TTypedLocale> {
+protected:
+    void SetUp() override {
+        locale_ = std::make_unique<TScopedLocale>(LC_ALL, GetParam().name);
+        saved_ = CurrentDateLocale();
+        SetDateLocale(DateLocaleFrom(GetParam().locale));
+    }
+    void TearDown() override {
+        SetDateLocale(saved_);
+        locale_.reset();
+    }
+    // Clicks the label and types `text` over its date; false when no date
+    // field took the keys or it refused them.
+    bool TypeDateAt(size_t label, const char* text) {
+        if (!ActivateForKeys(&window_)) return false;
+        QTest::mouseClick(LabelNo(label), Qt::LeftButton);
+        auto* field = qobject_cast<TDateField*>(QApplication::focusWidget());
+        if (!field) return false;
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        return !field->isVisible();
+    }
+
+private:
+    std::unique_ptr<TScopedLocale> locale_;
+    TDateLocale saved_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, AlertDatesTypedInTheClauseEditor, ::testing::ValuesIn(kTypedLocales),
+                         [](const ::testing::TestParamInfo<TTypedLocale>& info) {
+                             return LocaleTestName(::testing::TestParamInfo<const char*>(info.param.name, info.index));
+                         });
+
+TEST_P(AlertDatesTypedInTheClauseEditor, EachAlertFiresOnceItsDatePasses) {
+    using date_alert_bars::DatesWhere;
+    using date_alert_bars::HitDates;
+    TScriptedPrompt prompt;
+    const double day = civil::SerialFromYmd(2027, 3, 14), end = civil::SerialFromYmd(2027, 3, 24);
+    const auto bars = date_alert_bars::DailyBars(civil::SerialFromYmd(2027, 2, 1), civil::SerialFromYmd(2027, 4, 30));
+
+    Show(clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+         clauses::EncodeTimeClause(false, civil::SerialFromYmd(2026, 1, 2)));
+    ASSERT_TRUE(TypeDateAt(2, GetParam().start)) << GetParam().start;
+    EXPECT_EQ(LabelNo(2)->text().toStdString(), GetParam().shown);
+    std::string why;
+    const std::string time_alert = frame_->GetFormulaText();
+    EXPECT_EQ(HitDates(*bars, time_alert, &why), DatesWhere(*bars, [&](double d) { return d > day; }))
+        << time_alert << " " << why;
+
+    Show(clauses::EncodeTimeBetweenClause("<", "<", false, civil::SerialFromYmd(2026, 1, 2),
+                                          civil::SerialFromYmd(2026, 2, 3)));
+    ASSERT_EQ(frame_->Labels().size(), 5u);
+    ASSERT_TRUE(TypeDateAt(0, GetParam().start)) << GetParam().start;
+    ASSERT_TRUE(TypeDateAt(4, GetParam().end)) << GetParam().end;
+    const std::string range_alert = frame_->GetFormulaText();
+    EXPECT_EQ(HitDates(*bars, range_alert, &why), DatesWhere(*bars, [&](double d) { return d >= day && d <= end; }))
+        << range_alert << " " << why;
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
 
 }  // namespace edit_formula_frame_test
