@@ -183,9 +183,7 @@ bool SoundSecRecord(const TSecRecord& r) {
     const char p = r.periodicity;
     if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
     if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
-    const int fields = CountBits(r.mask);
-    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && fields >= 4 &&
-           r.mask == StandardMask(fields, p == 'I');
+    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && IsStandardMask(r.mask, p == 'I');
 }
 
 // Appends to the records of a damaged security file every security of the

@@ -204,9 +204,7 @@ bool KnownPeriodicity(char p) {
 // Whether a field count and a mask can describe a security's data file:
 // anything else would read its records at the wrong width.
 bool SoundFields(int fields, uint16_t mask, char periodicity) {
-    const bool intraday = IsIntraday(periodicity);
-    if (fields < 4 || fields > (intraday ? 8 : 7)) return false;
-    return mask == StandardMask(fields, intraday);
+    return CountBits(mask) == fields && IsStandardMask(mask, IsIntraday(periodicity));
 }
 
 // A MASTER entry that lists a security: a data file, a record width that
