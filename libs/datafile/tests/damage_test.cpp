@@ -71,11 +71,13 @@ bool PlausibleDate(int32_t d) {
     return y >= 1800 && y <= 2999 && m >= 1 && m <= 12 && day >= 1 && day <= days[m - 1];
 }
 
-// What the library made of a folder: the open's result, the symbols listed,
-// the bars read, and any bar whose date is impossible.
+// What the library made of a folder: the open's result, its message and the
+// file it names (of a refusal, or of damage mended), the symbols listed, the
+// bars read, and any bar whose date is impossible.
 struct Outcome {
     int32_t open_rc = 0;
     std::string message;
+    std::string file;
     std::vector<std::string> symbols;
     size_t bars = 0;
     std::string bad_bar;
@@ -91,11 +93,14 @@ Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0) {
     }
     uint8_t n = 0;
     o.open_rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
-    if (o.open_rc < 0) {
+    if (o.open_rc != 0) {
         char text[256] = {};
         KXDB1_GetErrorMessage(o.open_rc, text, sizeof text - 1);
         o.message = text;
-    } else if (o.open_rc == 0) {
+        char file[1024] = {};
+        if (KXDB2_GetLastFailedFile(file, sizeof file) > 0) o.file = file;
+    }
+    if (o.open_rc == 0 || o.open_rc == 2) {  // opened, or opened with damage mended
         std::vector<KXDBSecurityHandle> handles(7000);
         int32_t count = 0;
         KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
@@ -245,8 +250,8 @@ TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
 }
 
 // A count that claims more than the file holds, a part of an entry, or an
-// empty entry among securities: the folder is refused with a message and no
-// master file is touched.
+// empty entry among securities: the folder is refused with a message that
+// names the damaged file, and no master file is touched.
 TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     Bytes cut = MasterFile(Rows(4));
     cut.resize(cut.size() - kMasterRec / 2);
@@ -257,6 +262,8 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     xcut.resize(xcut.size() - kXMasterRec);
     Bytes xpart = x;
     xpart.resize(xpart.size() - 1);
+    Bytes xmagic = x;
+    xmagic[0] ^= 0x01;
     struct Case { const char* what; Bytes master, xmaster; };
     const Case cases[] = {
         {"MASTER count above its entries", MasterFile(Rows(4), 5), {}},
@@ -266,6 +273,7 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
         {"XMASTER second count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 1, 9)},
         {"XMASTER cut by an entry", MasterFile(Rows(4)), xcut},
         {"XMASTER cut inside an entry", MasterFile(Rows(4)), xpart},
+        {"XMASTER with a wrong mark", MasterFile(Rows(4)), xmagic},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +283,9 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
         const Files before = Snapshot(dir_);
         const Outcome o = OpenListReadClose(dir_);
         EXPECT_GT(0, o.open_rc);
-        EXPECT_FALSE(o.message.empty());
+        const std::string file = c.xmaster.empty() ? "MASTER" : "XMASTER";
+        EXPECT_EQ(0u, o.message.rfind(file + ": ", 0)) << o.message;
+        EXPECT_EQ((dir_ / file).string(), o.file);
         EXPECT_EQ(before, Snapshot(dir_));
     }
 }
@@ -296,7 +306,10 @@ TEST_F(Damage, ACutSecurityFileLosesNoSecurity) {
         Restore(dir_, left);
         fs::resize_file(dir_ / "~KXDB.SEC", cut);
         const Outcome o = OpenListReadClose(dir_);
-        ASSERT_EQ(0, o.open_rc) << o.message;
+        // Opened, and told what was mended in which file.
+        ASSERT_EQ(2, o.open_rc) << o.message;
+        EXPECT_EQ(0u, o.message.rfind("~KXDB.SEC: ", 0)) << o.message;
+        EXPECT_EQ((dir_ / "~KXDB.SEC").string(), o.file);
         EXPECT_EQ(Symbols(40), o.symbols);
         EXPECT_EQ(40 * kDates.size(), o.bars);
         EXPECT_EQ(0, o.close_rc);
@@ -332,6 +345,178 @@ TEST_F(Damage, ACopyRefusedItsLockLeavesNoDestination) {
     EXPECT_EQ(0, KXDB1_CloseDirectory(m));
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
     RemoveFolder(other);
+}
+
+// A program that opens the folder, does `inside` and dies without leaving.
+void DieAfter(const fs::path& dir, const std::function<void(uint8_t)>& inside) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (KXDB1_Initialize("Dead", "dead", 9100) != 0) ::_exit(1);
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) ::_exit(2);
+        inside(n);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// S1 and S2, daily, and the composite S1/S2 (file 3), as MASTER and EMASTER
+// list them; the composite has no data file of its own.
+const std::vector<MasterRow> kCompositeMaster = {
+    {1, 5, "S1", 20050103, 20050107, 'D', "S1"},
+    {2, 5, "S2", 20050103, 20050107, 'D', "S2"},
+    {3, 5, "S1/S2", 20050103, 20050107, 'd', "S1"},
+};
+std::vector<EMasterRow> CompositeEMaster(uint16_t first = 1, uint16_t second = 2, char op = '/') {
+    return {{1, 5, "S1", 'D', 20050103, 20050107},
+            {2, 5, "S2", 'D', 20050103, 20050107},
+            {3, 5, "S1", 'd', 20050103, 20050107, true, "S2", op, first, second}};
+}
+
+// One bit of MASTER, EMASTER or XMASTER that makes a security look like a
+// composite without its components, or a composite lose a component: the
+// folder is refused, told which file and entry and what is wrong, and no
+// master file changes (no security is dropped from them).
+TEST_F(Damage, ACompositeWithoutItsComponentsIsRefusedNotDropped) {
+    Bytes lower = MasterFile(Rows(3));
+    lower[2 * kMasterRec + 33] = 'd';  // S2's periodicity, one bit away from 'D'
+    Bytes x = XMasterFile({{256, "X256"}, {257, "X257"}, {258, "X258"}});
+    // X258 a composite of X256 twice.
+    x[3 * kXMasterRec + 140] = 1;
+    x[3 * kXMasterRec + 87] = '/';
+    std::memcpy(&x[3 * kXMasterRec + 96], "\x00\x01\x00\x00\x00\x01\x00\x00", 8);
+    struct Case {
+        const char* what;
+        Bytes master, emaster, xmaster;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a plain security's letter in lower case, EMASTER missing", lower, {}, {}, "MASTER",
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
+        {"a plain security's letter in lower case",
+         lower, EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                             {3, 5, "S3", 'D', 20050103, 20050107}}), {}, "MASTER",
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
+        {"a composite of no components", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(0, 0)), {},
+         "EMASTER", "EMASTER: entry 3 (S1) is a composite without two components."},
+        {"a composite of one component twice", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(2, 2)),
+         {}, "EMASTER", "EMASTER: entry 3 (S1) is a composite of data file 2 twice."},
+        {"a composite without an operator", MasterFile(kCompositeMaster),
+         EMasterFile(CompositeEMaster(1, 2, '\0')), {}, "EMASTER",
+         "EMASTER: entry 3 (S1) is a composite with operator byte 0x00."},
+        {"a composite of a data file nobody has", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(1, 9)),
+         {}, "EMASTER",
+         "EMASTER: entry 3 (S1/S2 D) is a composite of data file 9, which no security of its periodicity has."},
+        {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER",
+         "XMASTER: entry 3 (X258) is a composite of data file 256 twice."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, {});
+        WriteAll(dir_ / "MASTER", c.master);
+        if (!c.emaster.empty()) WriteAll(dir_ / "EMASTER", c.emaster);
+        if (!c.xmaster.empty()) WriteAll(dir_ / "XMASTER", c.xmaster);
+        for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+        for (int k = 256; k <= 258; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".MWD"), DataFile(5, kDates));
+        const Files before = Snapshot(dir_);
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_GT(0, o.open_rc);
+        EXPECT_EQ(c.message, o.message);
+        EXPECT_EQ((dir_ / c.file).string(), o.file);
+        EXPECT_EQ(before, Snapshot(dir_));
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+    }
+}
+
+// The composite of the layouts above, whole: it opens and reads, and its
+// letter stays lower case in MASTER after the last close.
+TEST_F(Damage, ACompositeWithItsComponentsOpens) {
+    WriteAll(dir_ / "MASTER", MasterFile(kCompositeMaster));
+    WriteAll(dir_ / "EMASTER", EMasterFile(CompositeEMaster()));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, kDates));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, kDates));
+    const Outcome o = OpenListReadClose(dir_);
+    ASSERT_EQ(0, o.open_rc) << o.message;
+    EXPECT_EQ((std::vector<std::string>{"S1", "S2", "S1"}), o.symbols);
+    EXPECT_EQ(3 * kDates.size(), o.bars);
+    EXPECT_EQ('d', ReadAll(dir_ / "MASTER")[3 * kMasterRec + 33]);
+}
+
+// A folder refused for a duplicate security keeps its master files byte for
+// byte: EMASTER is neither made nor brought in step with MASTER.
+TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
+    std::vector<MasterRow> rows = Rows(4);
+    rows[2].symbol = "S1";  // entry 3 repeats S1 D
+    const Bytes emaster = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                                       {3, 5, "S3", 'D', 20050103, 20050107}, {4, 5, "S4", 'D', 20050103, 20050107}});
+    for (bool with_emaster : {false, true}) {
+        SCOPED_TRACE(with_emaster ? "with EMASTER" : "without EMASTER");
+        Restore(dir_, {});
+        WriteAll(dir_ / "MASTER", MasterFile(rows));
+        if (with_emaster) WriteAll(dir_ / "EMASTER", emaster);
+        for (int k = 1; k <= 4; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+        const Files before = Snapshot(dir_);
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_EQ(-199, o.open_rc);
+        EXPECT_EQ("MASTER: entry 3 (S1 D) repeats the security of entry 1.", o.message);
+        EXPECT_EQ((dir_ / "MASTER").string(), o.file);
+        EXPECT_EQ(before, Snapshot(dir_));
+        EXPECT_EQ(with_emaster, fs::exists(dir_ / "EMASTER"));
+    }
+}
+
+// The deleted mark of a slot whose security is still there (a plain one's
+// data file, a composite still in its components' chains), in the security
+// file of a program that died: the security is kept and the caller told;
+// securities a caller deleted stay deleted.
+TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
+    WriteAll(dir_ / "MASTER",
+             MasterFile({kCompositeMaster[0], kCompositeMaster[1], kCompositeMaster[2],
+                         {4, 5, "S4", 20050103, 20050107, 'D', "S4"}, {5, 5, "S5", 20050103, 20050107, 'D', "S5"}}));
+    std::vector<EMasterRow> e = CompositeEMaster();
+    e.push_back({4, 5, "S4", 'D', 20050103, 20050107});
+    e.push_back({5, 5, "S5", 'D', 20050103, 20050107});
+    WriteAll(dir_ / "EMASTER", EMasterFile(e));
+    for (int k : {1, 2, 4, 5}) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+    const std::vector<std::string> all = {"S1", "S2", "S1", "S4", "S5"};
+    ASSERT_EQ(all, OpenListReadClose(dir_).symbols);
+    const Files whole = Snapshot(dir_);
+    struct Case { const char* what; int slot; const char* message; };
+    const Case cases[] = {
+        {"a plain security", 4, "~KXDB.SEC: slot 4 (S4) was marked deleted while its data file 4 is there; it is kept."},
+        {"a component", 2, "~KXDB.SEC: slot 2 (S2) was marked deleted while its data file 2 is there; it is kept."},
+        {"a composite", 3, "~KXDB.SEC: slot 3 (S1) was marked deleted while still chained to its components; it is kept."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, whole);
+        DieInside(dir_);
+        Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        ASSERT_EQ(6 * kSecRec, sec.size());
+        sec[static_cast<size_t>(c.slot) * kSecRec + 146] = 1;
+        WriteAll(dir_ / "~KXDB.SEC", sec);
+        const Outcome o = OpenListReadClose(dir_);
+        ASSERT_EQ(2, o.open_rc) << o.message;
+        EXPECT_EQ(c.message, o.message);
+        EXPECT_EQ((dir_ / "~KXDB.SEC").string(), o.file);
+        EXPECT_EQ(all, o.symbols);
+        EXPECT_EQ(5 * kDates.size(), o.bars);
+        EXPECT_EQ(whole.at("MASTER"), ReadAll(dir_ / "MASTER"));
+        EXPECT_EQ(all, OpenListReadClose(dir_).symbols);
+    }
+    // Deleted by a caller, then the program died: they stay deleted.
+    Restore(dir_, whole);
+    DieAfter(dir_, [](uint8_t n) {
+        KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | 0x800000 | 3, 0);
+        KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | 5, 0);
+    });
+    const Outcome o = OpenListReadClose(dir_);
+    EXPECT_EQ(0, o.open_rc) << o.message;
+    EXPECT_EQ((std::vector<std::string>{"S1", "S2", "S4"}), o.symbols);
+    EXPECT_EQ(3, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
 // ---- the damage walk ----
