@@ -235,10 +235,19 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
 constexpr uint32_t kMaxFileNumber = 6255;
 
 // Whether a record of the security file can stand as it is: in use, and,
-// unless deleted, naming a data file and fields its periodicity allows.
+// unless deleted, with a symbol, naming a data file and fields its
+// periodicity allows.
 bool SoundSecRecord(const TSecRecord& r) {
     if (r.in_use != 1 || r.deleted > 1 || r.composite > 1) return false;
     if (r.deleted) return true;
+    // A symbol as the library gives one: 1 to 14 characters ended within
+    // its field, none a control character, not all blank (an empty one is
+    // named "INVALID..." when made).
+    const size_t length = strnlen(r.symbol, sizeof r.symbol);
+    if (length == 0 || length > 14 || TrimmedField(r.symbol, length).empty()) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(r.symbol[i]) < 0x20) return false;
+    if (r.composite && !CompositeFault(r.op, r.component1_file, r.component2_file).empty()) return false;
     const char p = r.periodicity;
     if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
     if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
@@ -396,7 +405,8 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     if (!sec_rc && sh.magic != kSecMagic) sec_rc = kErrSecMagic;
     dir.folder_id = old ? old->folder_id : !sec_rc ? sh.folder_id : NewFolderId();
     if (!sec_rc) sec_rc = CheckSecHeader(dir, sh);
-    if (sec_rc == kErrNewerVersion) return sec_rc;  // a newer library's files are not ours to rebuild
+    // A newer library's files are not ours to rebuild.
+    if (sec_rc == kErrNewerVersion) return NoteHeaderDamage(dir, kKindSecurities, sh, sec_rc, kErrSecMagic);
     const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
     const int64_t size = sec_rc ? 0 : FileLength(sfd);
     if (!sec_rc && size < 2 * rec) sec_rc = kErrEndOfFile;
@@ -509,6 +519,24 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
                  "; it is kept");
         }
     }
+    // A composite reads its components at the slots it names: slots that do
+    // not hold them are found again from the data file numbers below.
+    for (uint32_t k = 0; k < held; ++k) {
+        const TSecRecord& c = records[k];
+        if (!sound[k] || c.deleted || !c.composite) continue;
+        const uint32_t slots[2] = {c.component1_slot, c.component2_slot};
+        const uint32_t files[2] = {c.component1_file, c.component2_file};
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t s = slots[side];
+            const bool there = s >= 1 && s <= held && sound[s - 1] && records[s - 1].deleted == 0 &&
+                               !records[s - 1].composite && records[s - 1].file_number == files[side] &&
+                               records[s - 1].periodicity == c.periodicity;
+            if (!there) {
+                mend(slot_name(k) + " names its components at slots that do not hold them");
+                break;
+            }
+        }
+    }
     if (damaged) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)
@@ -540,7 +568,8 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
 int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     TUserHeader h;
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (!rc && h.magic == kUserMagic && h.version > kFormatVersion) return kErrNewerVersion;
+    if (!rc && h.magic == kUserMagic && h.version > kFormatVersion)
+        return NoteHeaderDamage(dir, kKindUsers, h, kErrNewerVersion, kErrUserMagic);
     const bool header_ok = !rc && h.magic == kUserMagic && h.version >= 200;
     // Every registered program keeps its record locked while it lives (the
     // header lock, which this caller holds, guards registering): with no

@@ -222,15 +222,6 @@ std::string EntryName(size_t number, const std::string& symbol) {
     return "entry " + std::to_string(number) + (symbol.empty() ? "" : " (" + symbol + ")");
 }
 
-// What keeps a composite from being read: an operator and two different
-// components it is made of. Empty when nothing does.
-std::string CompositeFault(char op, uint32_t first, uint32_t second) {
-    if (op == 0 || std::strchr("+-*/", op) == nullptr) return "is a composite with operator " + Shown(op);
-    if (!first || !second) return "is a composite without two components";
-    if (first == second) return "is a composite of data file " + std::to_string(first) + " twice";
-    return {};
-}
-
 // What keeps a MASTER entry from listing a security: a data file, a known
 // periodicity, a field count and the record width it gives. Empty when
 // nothing does.
@@ -274,6 +265,13 @@ bool BadBuildError(int32_t rc) {
 }
 
 }  // namespace
+
+std::string CompositeFault(char op, uint32_t first, uint32_t second) {
+    if (op == 0 || std::strchr("+-*/", op) == nullptr) return "is a composite with operator " + Shown(op);
+    if (!first || !second) return "is a composite without two components";
+    if (first == second) return "is a composite of data file " + std::to_string(first) + " twice";
+    return {};
+}
 
 TMasterWriteHook& MasterWriteHook() {
     // Never destroyed: the library's shutdown at exit still writes.

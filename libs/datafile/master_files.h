@@ -49,6 +49,11 @@ using TMasterWriteHook = std::function<void(const std::string& name, TMasterWrit
 // For tests that stop a process inside the rewrite; empty in the programs.
 TMasterWriteHook& MasterWriteHook();
 
+// What keeps a composite from being read: an operator and two different
+// components (data file numbers) it is made of. Empty when nothing does;
+// else the reason, as a message goes on after naming the entry.
+std::string CompositeFault(char op, uint32_t first, uint32_t second);
+
 // The security record of an EMASTER entry (-247 for a newer mark).
 int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r);
 void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r);
