@@ -234,24 +234,32 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
 
 constexpr uint32_t kMaxFileNumber = 6255;
 
-// Whether a record of the security file can stand as it is: in use, and,
-// unless deleted, with a symbol, naming a data file and fields its
-// periodicity allows.
-bool SoundSecRecord(const TSecRecord& r) {
-    if (r.in_use != 1 || r.deleted > 1 || r.composite > 1) return false;
-    if (r.deleted) return true;
+// What keeps a record of the security file from standing as it is: it must
+// be in use, and, unless deleted, have a symbol, name a data file and fields
+// its periodicity allows. Empty when nothing does; else the reason, as a
+// message goes on after naming the slot.
+std::string SecRecordFault(const TSecRecord& r) {
+    if (r.in_use != 1) return "is marked " + std::to_string(r.in_use) + " for in use";
+    if (r.deleted > 1) return "has deleted mark " + std::to_string(r.deleted);
+    if (r.composite > 1) return "has composite flag " + std::to_string(r.composite);
+    if (r.deleted) return {};
     // A symbol as the library gives one: 1 to 14 characters ended within
     // its field, none a control character, not all blank (an empty one is
     // named "INVALID..." when made).
     const size_t length = strnlen(r.symbol, sizeof r.symbol);
-    if (length == 0 || length > 14 || TrimmedField(r.symbol, length).empty()) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(r.symbol[i]) < 0x20) return false;
-    if (r.composite && !CompositeFault(r.op, r.component1_file, r.component2_file).empty()) return false;
+    bool control = false;
+    for (size_t i = 0; i < length; ++i) control |= static_cast<unsigned char>(r.symbol[i]) < 0x20;
+    if (length == 0 || length > 14 || control || TrimmedField(r.symbol, length).empty()) return "has no symbol";
+    if (r.composite)
+        if (std::string fault = CompositeFault(r.op, r.component1_file, r.component2_file); !fault.empty())
+            return fault;
     const char p = r.periodicity;
-    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
-    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
-    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && IsStandardMask(r.mask, p == 'I');
+    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return "has periodicity byte " + std::to_string(static_cast<uint8_t>(p));
+    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return "has interval " + std::to_string(r.interval);
+    if (r.file_number < 1 || r.file_number > kMaxFileNumber)
+        return "names data file number " + std::to_string(r.file_number);
+    if (!IsStandardMask(r.mask, p == 'I')) return "has fields mask " + std::to_string(r.mask);
+    return {};
 }
 
 // Appends to the records of a damaged security file every security of the
@@ -462,14 +470,15 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     else if (held != sh.slots)
         mend("it holds " + std::to_string(held) + " slots, its header " + std::to_string(sh.slots));
     auto slot_name = [&](uint32_t k) {
-        return "slot " + std::to_string(k + 1) + " (" + TrimmedField(records[k].symbol, 14) + ")";
+        const std::string symbol = TrimmedField(records[k].symbol, 14);
+        return "slot " + std::to_string(k + 1) + (symbol.empty() ? "" : " (" + symbol + ")");
     };
     for (uint32_t k = 0; k < held; ++k) {
         const TSecRecord& r = records[k];
         if (r.deleted == 1) continue;  // judged below, once the live ones have named their files
-        if (!SoundSecRecord(r)) {
+        if (std::string fault = SecRecordFault(r); !fault.empty()) {
             sound[k] = false;
-            mend(slot_name(k) + " cannot stand as it is");
+            mend(slot_name(k) + " " + fault);
         } else if (named[r.file_number]) {
             sound[k] = false;
             mend(slot_name(k) + " names data file " + std::to_string(r.file_number) + " as another slot does");
@@ -502,14 +511,14 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     for (uint32_t k = 0; k < held; ++k) {
         TSecRecord& r = records[k];
         if (r.deleted != 1) continue;
-        if (!SoundSecRecord(r)) {
+        if (std::string fault = SecRecordFault(r); !fault.empty()) {
             sound[k] = false;
-            mend(slot_name(k) + " cannot stand as it is");
+            mend(slot_name(k) + " " + fault);
             continue;
         }
         TSecRecord live = r;
         live.deleted = 0;
-        if (!SoundSecRecord(live) || named[r.file_number]) continue;
+        if (!SecRecordFault(live).empty() || named[r.file_number]) continue;
         if (r.composite ? still_chained(k + 1) : FileExists(DataFileName(dir, r.file_number))) {
             r.deleted = 0;
             named[r.file_number] = true;
