@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "libs/datafile/date_time.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/field_codec.h"
@@ -91,18 +90,6 @@ int32_t ReadDataRecord(TDirectory& dir, const TSecRecord& r, uint32_t n, KXDBPri
     if (width > static_cast<int>(sizeof buf) || width < 8) return kErrFieldsMask;
     if (int32_t rc = ReadAt(fd, static_cast<int64_t>(n) * width, buf, static_cast<size_t>(width))) return rc;
     DecodeRecord(buf, r.mask, out);
-    return CheckDataRecord(dir, r, n, out);
-}
-
-int32_t CheckDataRecord(TDirectory& dir, const TSecRecord& r, uint32_t n, const KXDBPriceRecord& record) {
-    if (!IsValidDate(record.date))
-        return NoteDamage(kErrDate, DataFileName(dir, r.file_number),
-                          "record " + std::to_string(n) + " has date " + std::to_string(record.date) +
-                              ", which is no day");
-    if ((r.mask & KXDB_FIELD_TIME) && !IsValidTime(record.time, true))
-        return NoteDamage(kErrTime, DataFileName(dir, r.file_number),
-                          "record " + std::to_string(n) + " has time " + std::to_string(record.time) +
-                              ", which is no time of day");
     return 0;
 }
 

@@ -25,13 +25,8 @@ int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, b
 int32_t MakeEmptyDataFile(TDirectory& dir, const TSecRecord& r);
 // Writes the count into the header record (-169 above 65500).
 int32_t WriteRecordCount(TDirectory& dir, const TSecRecord& r, uint32_t count);
-// Reads record n (1-based) decoded, checked as CheckDataRecord does.
+// Reads record n (1-based) decoded.
 int32_t ReadDataRecord(TDirectory& dir, const TSecRecord& r, uint32_t n, KXDBPriceRecord& out);
-// Whether a decoded record `n` (1-based) of a security's data file holds a
-// date, and a time where the security has one: every record the library
-// hands out is, the library itself never writes another. A record that does
-// not is damage, noted with its file and refused (-175 date, -174 time).
-int32_t CheckDataRecord(TDirectory& dir, const TSecRecord& r, uint32_t n, const KXDBPriceRecord& record);
 // Writes the field-description file of a security.
 int32_t WriteFieldText(TDirectory& dir, const TSecRecord& r);
 

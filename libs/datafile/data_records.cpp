@@ -317,8 +317,6 @@ int32_t ReadRange(TDirectory& dir, const TLockEntry& e, uint32_t first, uint32_t
         DecodeRecord(bytes + static_cast<size_t>(i) * static_cast<size_t>(w), e.rec.mask, r);
         std::memcpy(bytes + static_cast<size_t>(i) * sizeof(KXDBPriceRecord), &r, sizeof r);
     }
-    for (uint32_t i = 0; i < n; ++i)
-        if (int32_t rc = CheckDataRecord(dir, e.rec, first + i, out[i])) return rc;
     return 0;
 }
 

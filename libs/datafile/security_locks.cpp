@@ -108,18 +108,8 @@ int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     }
     if (e.count > 0) {
         KXDBPriceRecord first{}, last{};
-        // A damaged first or last record leaves the dates the security has:
-        // the records before the damage are still read, and the reading
-        // stops at it with its reason.
-        const auto damaged = [](int32_t rc) { return rc == kErrDate || rc == kErrTime; };
-        int32_t rc = ReadDataRecord(dir, e.rec, 1, first);
-        if (rc == 0) rc = ReadDataRecord(dir, e.rec, e.count, last);
-        if (damaged(rc)) {
-            ForgetFailedFile();
-            e.current[0] = e.current[1] = 0;
-            return 0;
-        }
-        if (rc) return rc;
+        if (int32_t rc = ReadDataRecord(dir, e.rec, 1, first)) return rc;
+        if (int32_t rc = ReadDataRecord(dir, e.rec, e.count, last)) return rc;
         if (e.rec.first_date != first.date || e.rec.first_time != first.time || e.rec.last_date != last.date ||
             e.rec.last_time != last.time)
             e.flags |= kEntryRecordChanged;

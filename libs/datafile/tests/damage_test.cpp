@@ -504,41 +504,6 @@ TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
     EXPECT_EQ(3, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
-// A data record whose date is no day (or whose time is no time of day)
-// ends the bars before it: the records before it are read, and the read of
-// it is refused with a message naming the data file and the record.
-TEST_F(Damage, ARecordWithoutADateEndsTheBarsAndIsTold) {
-    MakeFolder(1);
-    Bytes f1 = DataFile(5, {20050103, 20050105, 20050107, 20050110});
-    std::fill(f1.begin() + 3 * 20, f1.begin() + 3 * 20 + 4, 0);  // record 3's date: 0, read as 19000000
-    WriteAll(dir_ / "F1.DAT", f1);
-    ASSERT_EQ(0, KXDB1_Initialize("Walk", "walker", 9100));
-    uint8_t n = 0;
-    ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
-    const KXDBSecurityHandle h = (static_cast<int32_t>(n) << 24) | 1;
-    ASSERT_EQ(0, KXDB1_LockSecurity(h, KXDB_LOCK_READ));
-    KXDBPriceRecord r;
-    ASSERT_EQ(0, KXDB1_ReadDataRec(h, &r));
-    EXPECT_EQ(20050103, r.date);
-    ASSERT_EQ(0, KXDB1_ReadDataRec(h, &r));
-    EXPECT_EQ(20050105, r.date);
-    EXPECT_EQ(-175, KXDB1_ReadDataRec(h, &r));
-    char text[128] = {}, file[1024] = {};
-    EXPECT_STREQ("F1.DAT: record 3 has date 19000000, which is no day.", KXDB1_GetErrorMessage(-175, text, 100));
-    EXPECT_LT(0, KXDB2_GetLastFailedFile(file, sizeof file));
-    EXPECT_EQ((dir_ / "F1.DAT").string(), file);
-    // A read of many records that reaches it is refused whole.
-    KXDBPriceRecord recs[8];
-    uint16_t count = 8;
-    const KXDBDateTime first{20050103, 0};
-    EXPECT_EQ(-175, KXDB2_ReadMultipleRecs(h, recs, &first, &count, 1));
-    EXPECT_EQ(0, count);
-    EXPECT_EQ(0, KXDB1_UnlockSecurity(h));
-    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
-    KXDB1_Shutdown();
-    EXPECT_EQ(f1, ReadAll(dir_ / "F1.DAT"));
-}
-
 // ---- the damage walk ----
 
 // How a field of a layout is stored, which decides the damage tried on it.
@@ -955,7 +920,11 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             EXPECT_FALSE(named.empty()) << o.open_rc << " " << o.message;
             EXPECT_EQ(0u, o.message.rfind(named + ": ", 0)) << o.open_rc << " " << o.message;
         }
-        EXPECT_EQ("", o.bad_bar);
+        // The library hands a data record out as it is stored: a damaged date
+        // is for the market-data reader to judge, which ends its bars there.
+        if (layout.role != TRole::kData || c.what.find(" date ") == std::string::npos) {
+            EXPECT_EQ("", o.bad_bar);
+        }
         if (layout.role == TRole::kData && c.whole_records >= 0) {
             EXPECT_EQ(other_bars + static_cast<size_t>(c.whole_records), o.bars) << "bars up to the cut";
         }

@@ -23,18 +23,6 @@ struct TEdgeCall {
     std::function<int32_t()> call;
 };
 
-KXDBPriceRecord EdgeRecord(int32_t date, float close) {
-    KXDBPriceRecord r{};
-    r.date = date;
-    r.open = close;
-    r.high = close + 1;
-    r.low = close - 1;
-    r.close = close;
-    r.volume = 100;
-    r.fields = 0x1F;
-    return r;
-}
-
 // A folder of two daily securities, ALPHA (F1) and BETA (F2), and the
 // composite ALPHA/BETA; ALPHA is held with the exclusive lock.
 class Exports : public ::testing::Test {
@@ -132,7 +120,7 @@ protected:
     std::vector<Bytes> stored_;
     // Arguments and outputs of the calls, large enough for any count asked.
     std::vector<KXDBPriceRecord> buffer_ = std::vector<KXDBPriceRecord>(65536);
-    KXDBPriceRecord record_{}, write_ = EdgeRecord(20050110, 12);
+    KXDBPriceRecord record_{}, write_ = Rec(20050110, 12);
     KXDBDateTime first_{20050103, 0}, last_{20050107, 0}, at_{20050105, 0};
     uint16_t count_ = 0;
     int16_t number_ = 0;

@@ -174,6 +174,19 @@ inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_
     return b;
 }
 
+// A price record of a date: open 1 below the close, high 2 above, low 2 below.
+inline KXDBPriceRecord Rec(int32_t date, float close, int32_t time = 0) {
+    KXDBPriceRecord r{};
+    r.date = date;
+    r.time = time;
+    r.open = close - 1;
+    r.high = close + 2;
+    r.low = close - 2;
+    r.close = close;
+    r.volume = 100;
+    return r;
+}
+
 inline bool HasWorkingFiles(const fs::path& dir) {
     for (const char* n : {"~KXDB.SEC", "~KXDB.INX", "~KXDB.LCK", "~KXDB.USR"})
         if (fs::exists(dir / n)) return true;
