@@ -101,8 +101,10 @@ void SkipLiteral(const std::string& fmt, size_t& i, const TRegionalSettings& rs,
     const char c = fmt[i++];
     if (c == ' ') return;
     const std::string shown = c == '/' ? rs.date_separator : c == ':' ? rs.time_separator : std::string(1, c);
-    if (StartsWithNoCase(p, shown)) p += shown.size();
-    else if (*p == c) ++p;
+    if (StartsWithNoCase(p, shown))
+        p += shown.size();
+    else if (*p == c)
+        ++p;
 }
 
 // Whether nothing but blanks is left of the text.

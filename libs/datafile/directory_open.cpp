@@ -254,7 +254,8 @@ std::string SecRecordFault(const TSecRecord& r) {
         if (std::string fault = CompositeFault(r.op, r.component1_file, r.component2_file); !fault.empty())
             return fault;
     const char p = r.periodicity;
-    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return "has periodicity byte " + std::to_string(static_cast<uint8_t>(p));
+    if (p != 'I' && p != 'D' && p != 'W' && p != 'M')
+        return "has periodicity byte " + std::to_string(static_cast<uint8_t>(p));
     if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return "has interval " + std::to_string(r.interval);
     if (r.file_number < 1 || r.file_number > kMaxFileNumber)
         return "names data file number " + std::to_string(r.file_number);
@@ -423,9 +424,12 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         // since the master files were last written: the caller is told.
         std::string why;
         if (sfd >= 0 && size != rec) {
-            if (sec_rc == kErrFolderId) why = "it belongs to another build of the folder";
-            else if (sec_rc == kErrSecMagic) why = "its first bytes are not the mark of the file";
-            else why = "it is shorter than its header and one slot";
+            if (sec_rc == kErrFolderId)
+                why = "it belongs to another build of the folder";
+            else if (sec_rc == kErrSecMagic)
+                why = "its first bytes are not the mark of the file";
+            else
+                why = "it is shorter than its header and one slot";
         }
         const std::string sec_name = FileName(dir, kKindSecurities);
         CloseCached(2, dir.number, fd);
@@ -466,7 +470,8 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         if (mended.empty()) mended = what;
         damaged = true;
     };
-    if (size % rec != 0) mend("it ends inside a slot, at byte " + std::to_string(size));
+    if (size % rec != 0)
+        mend("it ends inside a slot, at byte " + std::to_string(size));
     else if (held != sh.slots)
         mend("it holds " + std::to_string(held) + " slots, its header " + std::to_string(sh.slots));
     auto slot_name = [&](uint32_t k) {
@@ -566,7 +571,8 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     const auto live = static_cast<uint32_t>(std::count_if(records.begin(), records.end(), [](const TSecRecord& r) { return !r.deleted; }));
     const bool links_ok = sh.live == live && (live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots));
     if (!index_ok || !links_ok)
-        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true, {})) return give_up(rc);
+        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true, {}))
+            return give_up(rc);
     if (int32_t rc = CreateLockFile(dir, slots)) return give_up(rc);
     return 0;
 }
@@ -584,8 +590,7 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     // header lock, which this caller holds, guards registering): with no
     // record locked, whoever the file lists ended without leaving.
     if (!RangeLockedByOthers(fd, kUserRec, 0)) return JoinAlone(dir, options, fd, header_ok ? &h : nullptr);
-    if (rc == kErrEndOfFile || rc == kErrShortRead)
-        return NoteHeaderDamage(dir, kKindUsers, h, rc, kErrUserMagic);
+    if (rc == kErrEndOfFile || rc == kErrShortRead) return NoteHeaderDamage(dir, kKindUsers, h, rc, kErrUserMagic);
     if (rc) return rc;
     if (h.magic != kUserMagic) return NoteHeaderDamage(dir, kKindUsers, h, kErrUserMagic, kErrUserMagic);
     if (h.version < 200) return NoteHeaderDamage(dir, kKindUsers, h, kErrNewerVersion, kErrUserMagic);
@@ -666,9 +671,10 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if (rc == kErrFileNotFound || rc == kErrEndOfFile || rc == kErrShortRead || rc == kErrSecMagic) {
         if (others > 0) {
             if (rc == kErrFileNotFound) return give_up(rc);
-            if (size >= rec) return give_up(NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                                                       "its header claims " + std::to_string(sh.slots) +
-                                                           " slots and it holds none"));
+            if (size >= rec)
+                return give_up(
+                    NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                               "its header claims " + std::to_string(sh.slots) + " slots and it holds none"));
             return give_up(NoteHeaderDamage(dir, kKindSecurities, sh, rc, kErrSecMagic));
         }
         // Only this caller is registered: rebuild the working files from the masters.
@@ -685,9 +691,9 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     // the next one alone to mend from the master files. (A record past them
     // is one being added.)
     if (size / rec - 1 < static_cast<int64_t>(sh.slots))
-        return give_up(NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                                  "it holds " + std::to_string(size / rec - 1) + " slots, its header " +
-                                      std::to_string(sh.slots)));
+        return give_up(NoteDamage(
+            kErrSecMagic, FileName(dir, kKindSecurities),
+            "it holds " + std::to_string(size / rec - 1) + " slots, its header " + std::to_string(sh.slots)));
     TIndexHeader ih;
     if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
     TLockHeader lh;

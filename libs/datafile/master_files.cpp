@@ -212,8 +212,10 @@ bool SoundFields(int fields, uint16_t mask, char periodicity) {
 std::string Shown(char c) {
     const auto u = static_cast<unsigned char>(c);
     char text[16];
-    if (u >= 0x20 && u < 0x7F) std::snprintf(text, sizeof text, "'%c'", c);
-    else std::snprintf(text, sizeof text, "byte 0x%02X", u);
+    if (u >= 0x20 && u < 0x7F)
+        std::snprintf(text, sizeof text, "'%c'", c);
+    else
+        std::snprintf(text, sizeof text, "byte 0x%02X", u);
     return text;
 }
 
@@ -382,8 +384,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     // more than 255, or part of an entry, is damaged and left as it is.
     const int declared = std::clamp<int>(static_cast<int16_t>(mh.count), 0, 255);
     const size_t held = WholeEntries(mbytes.size(), sizeof(TMasterEntry));
-    if (held == kNotWhole)
-        return master_damage("it ends inside an entry, at byte " + std::to_string(mbytes.size()));
+    if (held == kNotWhole) return master_damage("it ends inside an entry, at byte " + std::to_string(mbytes.size()));
     if (held > 255) return master_damage("it holds " + std::to_string(held) + " entries, more than 255");
     if (static_cast<size_t>(declared) > held)
         return master_damage("its count " + std::to_string(declared) + " is more than the " + std::to_string(held) +
@@ -397,8 +398,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     size_t count = 0;
     while (count < masters.size() && !blank(masters[count])) ++count;
     for (size_t k = count; k < masters.size(); ++k)
-        if (!blank(masters[k]))
-            return master_damage(EntryName(count + 1, "") + " is empty among securities");
+        if (!blank(masters[k])) return master_damage(EntryName(count + 1, "") + " is empty among securities");
     uint16_t highest = 0;
     for (size_t k = 0; k < count; ++k) {
         if (std::string fault = MasterEntryFault(masters[k]); !fault.empty())
@@ -488,8 +488,8 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         const std::string fault = CompositeFault(e.op, e.component1_file, e.component2_file);
         if (fault.empty()) continue;
         if (made[i])
-            return master_damage(EntryName(i + 1, mv[i].symbol) + " has periodicity " +
-                                 Shown(masters[i].periodicity) + " and EMASTER holds no composite for it");
+            return master_damage(EntryName(i + 1, mv[i].symbol) + " has periodicity " + Shown(masters[i].periodicity) +
+                                 " and EMASTER holds no composite for it");
         return emaster_damage(EntryName(i + 1, mv[i].symbol) + " " + fault);
     }
 
@@ -500,9 +500,9 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
             char mark[16];
             std::snprintf(mark, sizeof mark, "0x%02X%02X", static_cast<uint8_t>(emasters[i].mark[1]),
                           static_cast<uint8_t>(emasters[i].mark[0]));
-            return NoteDamage(rc, emaster_name,
-                              EntryName(i + 1, mv[i].symbol) + " has format mark " + mark +
-                                  ", newer than this library reads");
+            return NoteDamage(
+                rc, emaster_name,
+                EntryName(i + 1, mv[i].symbol) + " has format mark " + mark + ", newer than this library reads");
         }
 
     const std::string xmaster_name = FileName(dir, kKindXMaster);
@@ -534,9 +534,9 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
             return xmaster_damage(kErrMasterDamaged,
                                   "it ends inside an entry, at byte " + std::to_string(xbytes.size()));
         if (xh.count > xheld || xh.count_again > xheld)
-            return xmaster_damage(kErrMasterDamaged, "its count " + std::to_string(MaxOf<uint32_t>(xh.count, xh.count_again)) +
-                                                         " is more than the " + std::to_string(xheld) +
-                                                         " entries it holds");
+            return xmaster_damage(kErrMasterDamaged,
+                                  "its count " + std::to_string(MaxOf<uint32_t>(xh.count, xh.count_again)) +
+                                      " is more than the " + std::to_string(xheld) + " entries it holds");
         if (xheld > static_cast<size_t>(kMaxSecurities) - count)
             return xmaster_damage(kErrMasterDamaged,
                                   "it holds " + std::to_string(xheld) + " entries, more than a folder takes");

@@ -184,7 +184,8 @@ TEST(Dates, ParseAndFormatByRegionalSettings) {
     s.time_format = "h:mm tt";
     s.short_date = "dd/MMM/yy";
     kxdb::SetRegionalSettings(s);
-    struct { const char* text; int32_t time; } times[] = {{"2:15 PM", 1415000}, {"12:30 PM", 1230000}, {"12:30 AM", 30000}};
+    struct { const char* text; int32_t time; } times[] = {
+        {"2:15 PM", 1415000}, {"12:30 PM", 1230000}, {"12:30 AM", 30000}};
     for (auto& c : times) {
         int32_t t = -1;
         EXPECT_EQ(0, KXDB1_ParseTimeString(&t, c.text)) << c.text;

@@ -471,9 +471,11 @@ TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
     const Files whole = Snapshot(dir_);
     struct Case { const char* what; int slot; const char* message; };
     const Case cases[] = {
-        {"a plain security", 4, "~KXDB.SEC: slot 4 (S4) was marked deleted while its data file 4 is there; it is kept."},
+        {"a plain security", 4,
+         "~KXDB.SEC: slot 4 (S4) was marked deleted while its data file 4 is there; it is kept."},
         {"a component", 2, "~KXDB.SEC: slot 2 (S2) was marked deleted while its data file 2 is there; it is kept."},
-        {"a composite", 3, "~KXDB.SEC: slot 3 (S1) was marked deleted while still chained to its components; it is kept."},
+        {"a composite", 3,
+         "~KXDB.SEC: slot 3 (S1) was marked deleted while still chained to its components; it is kept."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -713,8 +715,8 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, 
     std::vector<TCase> cases;
     const size_t records = file_size / layout.record;  // the header included
     const size_t middle = (layout.entry.size() + 1) / 2;
-    const std::vector<TField> entry(layout.entry.begin() + static_cast<std::ptrdiff_t>(half ? middle : 0),
-                                    half ? layout.entry.end() : layout.entry.begin() + static_cast<std::ptrdiff_t>(middle));
+    const auto split = layout.entry.begin() + static_cast<std::ptrdiff_t>(middle);
+    const std::vector<TField> entry(half ? split : layout.entry.begin(), half ? layout.entry.end() : split);
     auto add_fields = [&](const std::vector<TField>& fields, size_t base, const std::string& where) {
         for (const TField& f : fields)
             for (TCase& c : FieldCases(f, base + f.offset, records, where)) cases.push_back(std::move(c));
@@ -754,7 +756,8 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, 
                 const size_t at = k * layout.record;
                 const int kept = k == 0 ? 0 : static_cast<int>(k) - 1;
                 if (at < file_size)
-                    cases.push_back({"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }, kept});
+                    cases.push_back(
+                        {"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }, kept});
                 if (at + layout.record / 2 < file_size)
                     cases.push_back({"cut inside record " + std::to_string(k),
                                      [at = at + layout.record / 2](Bytes& b) { b.resize(at); }, kept});

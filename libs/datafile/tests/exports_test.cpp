@@ -263,31 +263,63 @@ TEST_F(Exports, CountsMasksAndModesOutOfRangeAreRefused) {
                      [this] { return KXDB2_ChangeFieldsInData(composite_, 0x3F); }});
     for (uint16_t count : {0, 65501, 65535}) {
         const std::string n = " count " + std::to_string(count);
-        calls.push_back({"WriteMultipleRecs" + n, [this, h, count] { return KXDB2_WriteMultipleRecs(h, Buffer(), count, 1); }});
-        calls.push_back({"InsertMultipleRecs" + n, [this, h, count] { return KXDB2_InsertMultipleRecs(h, Buffer(), count, 1); }});
-        calls.push_back({"DeleteMultipleRecs" + n, [this, h, count] { return KXDB2_DeleteMultipleRecs(h, &first_, count, 1); }});
-        calls.push_back({"ReadMultipleRecs" + n, [this, h, count] { return KXDB2_ReadMultipleRecs(h, Buffer(), &first_, Count(count), 1); }});
-        calls.push_back({"ReadBackMultipleRecs" + n, [this, h, count] { return KXDB2_ReadBackMultipleRecs(h, Buffer(), &last_, Count(count), 0); }});
-        calls.push_back({"ReadMultipleRecsByDates" + n, [this, h, count] { return KXDB2_ReadMultipleRecsByDates(h, Buffer(), &first_, &last_, Count(count), 1); }});
-        calls.push_back({"ReadBackMultipleRecsAs" + n, [this, h, count] { return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(count), 0, 'W', 0, 0); }});
+        calls.push_back({"WriteMultipleRecs" + n, [this, h, count] {
+                             return KXDB2_WriteMultipleRecs(h, Buffer(), count, 1);
+                         }});
+        calls.push_back({"InsertMultipleRecs" + n, [this, h, count] {
+                             return KXDB2_InsertMultipleRecs(h, Buffer(), count, 1);
+                         }});
+        calls.push_back({"DeleteMultipleRecs" + n, [this, h, count] {
+                             return KXDB2_DeleteMultipleRecs(h, &first_, count, 1);
+                         }});
+        calls.push_back({"ReadMultipleRecs" + n, [this, h, count] {
+                             return KXDB2_ReadMultipleRecs(h, Buffer(), &first_, Count(count), 1);
+                         }});
+        calls.push_back({"ReadBackMultipleRecs" + n, [this, h, count] {
+                             return KXDB2_ReadBackMultipleRecs(h, Buffer(), &last_, Count(count), 0);
+                         }});
+        calls.push_back({"ReadMultipleRecsByDates" + n, [this, h, count] {
+                             return KXDB2_ReadMultipleRecsByDates(h, Buffer(), &first_, &last_, Count(count), 1);
+                         }});
+        calls.push_back({"ReadBackMultipleRecsAs" + n, [this, h, count] {
+                             return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(count), 0, 'W', 0, 0);
+                         }});
     }
     for (int32_t mode : {-1, 4, 99, INT32_MIN, INT32_MAX}) {
         const std::string m = " mode " + std::to_string(mode);
         calls.push_back({"FindDataDate" + m, [this, h, mode] { return KXDB1_FindDataDate(h, &at_, &count_, mode); }});
-        calls.push_back({"ReadDataRec by date" + m, [this, h, mode] { return KXDB2_ReadDataRec(h, &at_, &record_, mode); }});
-        calls.push_back({"ReadMultipleRecs" + m, [this, h, mode] { return KXDB2_ReadMultipleRecs(h, Buffer(), &at_, Count(2), mode); }});
-        calls.push_back({"ReadBackMultipleRecs" + m, [this, h, mode] { return KXDB2_ReadBackMultipleRecs(h, Buffer(), &at_, Count(2), mode); }});
-        calls.push_back({"DeleteMultipleRecs" + m, [this, h, mode] { return KXDB2_DeleteMultipleRecs(h, &at_, 1, mode); }});
-        calls.push_back({"DeleteMultipleRecsByDates" + m, [this, h, mode] { return KXDB2_DeleteMultipleRecsByDates(h, &first_, mode, &last_, mode); }});
-        calls.push_back({"WriteMultipleRecs" + m, [this, h, mode] { return KXDB2_WriteMultipleRecs(h, &write_, 1, mode); }});
-        calls.push_back({"InsertMultipleRecs" + m, [this, h, mode] { return KXDB2_InsertMultipleRecs(h, &write_, 1, mode); }});
+        calls.push_back({"ReadDataRec by date" + m, [this, h, mode] {
+                             return KXDB2_ReadDataRec(h, &at_, &record_, mode);
+                         }});
+        calls.push_back({"ReadMultipleRecs" + m, [this, h, mode] {
+                             return KXDB2_ReadMultipleRecs(h, Buffer(), &at_, Count(2), mode);
+                         }});
+        calls.push_back({"ReadBackMultipleRecs" + m, [this, h, mode] {
+                             return KXDB2_ReadBackMultipleRecs(h, Buffer(), &at_, Count(2), mode);
+                         }});
+        calls.push_back({"DeleteMultipleRecs" + m, [this, h, mode] {
+                             return KXDB2_DeleteMultipleRecs(h, &at_, 1, mode);
+                         }});
+        calls.push_back({"DeleteMultipleRecsByDates" + m, [this, h, mode] {
+                             return KXDB2_DeleteMultipleRecsByDates(h, &first_, mode, &last_, mode);
+                         }});
+        calls.push_back({"WriteMultipleRecs" + m, [this, h, mode] {
+                             return KXDB2_WriteMultipleRecs(h, &write_, 1, mode);
+                         }});
+        calls.push_back({"InsertMultipleRecs" + m, [this, h, mode] {
+                             return KXDB2_InsertMultipleRecs(h, &write_, 1, mode);
+                         }});
     }
     for (char p : {'\0', 'X', '\xFF'})
         calls.push_back({std::string("ReadBackMultipleRecsAs periodicity ") + std::to_string(static_cast<int>(p)),
-                         [this, h, p] { return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(4), 0, p, 0, 0); }});
+                         [this, h, p] {
+                             return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(4), 0, p, 0, 0);
+                         }});
     for (int32_t interval : {-1, 0, INT32_MIN})
         calls.push_back({"ReadBackMultipleRecsAs bars of " + std::to_string(interval),
-                         [this, h, interval] { return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(4), 0, 'N', interval, 0); }});
+                         [this, h, interval] {
+                             return KXDB2_ReadBackMultipleRecsAs(h, Buffer(), &last_, Count(4), 0, 'N', interval, 0);
+                         }});
     calls.push_back({"FindDataRec number 0", [this, h] { return KXDB1_FindDataRec(h, 0, &at_); }});
     calls.push_back({"FindDataRec number past the end", [this, h] { return KXDB1_FindDataRec(h, 65535, &at_); }});
     calls.push_back({"LockSecurity type 0", [this] { return KXDB1_LockSecurity(beta_, 0); }});
@@ -300,7 +332,9 @@ TEST_F(Exports, CountsMasksAndModesOutOfRangeAreRefused) {
                      }});
     calls.push_back({"CopySecurity to a directory never opened", [h] { return KXDB2_CopySecurity(h, 77, 0, 1); }});
     calls.push_back({"MergeData into itself", [h] { return KXDB2_MergeData(h, h, 0); }});
-    calls.push_back({"SortSecurities across directories", [this] { return KXDB2_SortSecurities(alpha_, (77 << 24) | 1); }});
+    calls.push_back({"SortSecurities across directories", [this] {
+                         return KXDB2_SortSecurities(alpha_, (77 << 24) | 1);
+                     }});
     for (const TEdgeCall& c : calls) EXPECT_GT(0, c.call()) << c.what;
     uint16_t count = 0;
     EXPECT_EQ(0, KXDB1_GetDataRecordCount(h, &count));
