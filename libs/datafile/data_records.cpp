@@ -60,10 +60,11 @@ int32_t RecordAt(TDirectory& dir, const TLockEntry& e, uint32_t k, KXDBPriceReco
 }
 
 int32_t FindIn(TDirectory& dir, TLockEntry& e, KXDBDateTime& at, uint16_t& result, int mode) {
+    result = 0;
+    if (!IsFindMode(mode, false)) return kErrArgument;
     const bool intraday = Intraday(e);
     if (!intraday) at.time = 0;
     const uint32_t n = e.count;
-    result = 0;
     if (n == 0) return kErrNoRecords;
     KXDBPriceRecord first{}, last{};
     if (int32_t rc = RecordAt(dir, e, 1, first)) return rc;
@@ -213,6 +214,7 @@ int32_t RemoveCore(TDirectory& dir, TLockEntry& e, uint32_t first, uint32_t n) {
     if (e.rec.composite) return kErrComposite;
     if (e.count == 0) return kErrNoRecords;
     if (first < 1 || first > e.count) return kErrRecordNumber;
+    if (n == 0 || n > static_cast<uint32_t>(kMaxRecords)) return kErrCount;
     int32_t result = 0;
     uint64_t last = static_cast<uint64_t>(first) + n - 1;
     if (last > e.count) {
@@ -319,6 +321,9 @@ int32_t ReadRange(TDirectory& dir, const TLockEntry& e, uint32_t first, uint32_t
 }
 
 int32_t ReplaceDataFile(TDirectory& dir, TLockEntry& e, const KXDBPriceRecord* records, uint32_t n, uint16_t mask) {
+    // A data file is only ever written at a width its periodicity allows.
+    if (!IsStandardMask(mask, e.rec.periodicity == 'I')) return kErrFieldsMask;
+    if (n > static_cast<uint32_t>(kMaxRecords)) return kErrResultTooLarge;
     e.ForgetReadAhead();
     const int w = RecordWidth(mask);
     TSecRecord r = e.rec;
@@ -444,6 +449,7 @@ int32_t DeleteCurrent(KXDBSecurityHandle h) {
 int32_t DeleteMultiple(KXDBSecurityHandle h, const KXDBDateTime& at, uint16_t count, int mode) {
     TTarget t;
     if (int32_t rc = StoredTarget(h, 32, t)) return rc;
+    if (!IsFindMode(mode, true)) return kErrArgument;
     uint32_t p = Position(*t.e);
     if (mode != kFindCurrent) {
         KXDBDateTime a = at;
@@ -541,6 +547,7 @@ int32_t ReadBack(KXDBSecurityHandle h, KXDBPriceRecord* out, const KXDBDateTime&
     TTarget t;
     if (int32_t rc = Target(h, 16, t)) return rc;
     if (asked == 0 || asked > kMaxRecords) return kErrCount;
+    if (!IsFindMode(mode, true)) return kErrArgument;
     uint32_t end = 0;
     if (mode == kFindCurrent) {
         // Backward reads that already reached the first record have nothing left.
@@ -640,6 +647,7 @@ int32_t WriteMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uint
     TTarget t;
     if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (count == 0 || count > kMaxRecords) return kErrCount;
+    if (!IsFindMode(mode, true)) return kErrArgument;
     uint32_t p = 1;
     if (t.e->count == 0) {
         p = 1;
@@ -665,6 +673,7 @@ int32_t InsertMultiple(KXDBSecurityHandle h, const KXDBPriceRecord* records, uin
     TTarget t;
     if (int32_t rc = StoredTarget(h, 32, t)) return rc;
     if (count == 0 || count > kMaxRecords) return kErrCount;
+    if (!IsFindMode(mode, true)) return kErrArgument;
     if (static_cast<uint32_t>(count) + t.e->count > static_cast<uint32_t>(kMaxRecords)) return kErrResultTooLarge;
     uint32_t p = 1;
     if (t.e->count == 0) {
@@ -700,8 +709,7 @@ int32_t ChangeFields(KXDBSecurityHandle h, uint16_t mask) {
     TTarget t;
     if (int32_t rc = StoredTarget(h, 128, t)) return rc;
     if (mask == t.e->rec.mask) return 0;
-    const int fields = CountBits(mask);
-    if (mask != StandardMask(fields, t.e->rec.periodicity == 'I')) return kErrFieldsMask;
+    if (!IsStandardMask(mask, t.e->rec.periodicity == 'I')) return kErrFieldsMask;
     const uint32_t n = t.e->count;
     std::vector<KXDBPriceRecord> all(n);
     if (n)

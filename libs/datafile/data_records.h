@@ -19,6 +19,11 @@ inline constexpr int kFindAtOrBefore = 0;
 inline constexpr int kFindAtOrAfter = 1;
 inline constexpr int kFindExact = 2;
 inline constexpr int kFindCurrent = 3;
+// Whether a find mode names one of the searches (or, with `current`, the
+// current record too); any other is refused before a record is touched.
+constexpr bool IsFindMode(int mode, bool current) noexcept {
+    return mode >= kFindAtOrBefore && mode <= (current ? kFindCurrent : kFindExact);
+}
 
 int32_t SeekBegin(KXDBSecurityHandle h);
 int32_t SeekEnd(KXDBSecurityHandle h);

@@ -243,7 +243,7 @@ int32_t MergeDuplicateSecurity(TDirectory& dir, TSecRecord& keep, const TSecReco
     std::stable_sort(x.begin(), x.end(), before);
     std::stable_sort(y.begin(), y.end(), before);
     const uint16_t mask = static_cast<uint16_t>(keep.mask | duplicate.mask);
-    if (mask != StandardMask(CountBits(mask), intraday)) return kErrDiffer;
+    if (!IsStandardMask(mask, intraday)) return kErrDiffer;
     std::vector<KXDBPriceRecord> out;
     out.reserve(x.size() + y.size());
     size_t i = 0, j = 0;

@@ -61,18 +61,56 @@ void SkipBlanks(const char*& p) {
 }
 
 // The whole run of digits at `p`, leading zeros included; `p` moves past it.
-// A text without digits there reads as 0. False when the run's value is
-// above `largest`, the most its field holds (a run too long for 64 bits is).
-bool ReadNumber(const char*& p, int64_t largest, int64_t& out) {
+// A text without digits there reads as 0 and sets `missing`. False when the
+// run's value is above `largest`, the most its field holds (a run too long
+// for 64 bits is).
+bool ReadNumber(const char*& p, int64_t largest, int64_t& out, bool* missing = nullptr) {
     int64_t v = 0;
     bool fits = true;
+    const char* start = p;
     for (; *p && std::isdigit(static_cast<unsigned char>(*p)); ++p) {
         const int digit = *p - '0';
         if (v > (INT64_MAX - digit) / 10) fits = false;
         if (fits) v = v * 10 + digit;
     }
     out = v;
+    if (missing) *missing = p == start;
     return fits && v <= largest;
+}
+
+// A field the text must hold: digits, no more than `largest`.
+bool ReadField(const char*& p, int64_t largest, int64_t& out) {
+    bool missing = false;
+    return ReadNumber(p, largest, out, &missing) && !missing;
+}
+
+// A character of the pattern that is no field: a quoted literal is passed
+// over in the text where the text holds it, as is any other character of
+// the pattern ('/' and ':' standing for the separators). `i` moves past it.
+void SkipLiteral(const std::string& fmt, size_t& i, const TRegionalSettings& rs, const char*& p) {
+    if (fmt[i] == '\'') {
+        size_t j = i + 1;
+        while (j < fmt.size() && fmt[j] != '\'') ++j;
+        std::string literal = fmt.substr(i + 1, j - i - 1);
+        while (!literal.empty() && literal.front() == ' ') literal.erase(0, 1);
+        while (!literal.empty() && literal.back() == ' ') literal.pop_back();
+        if (StartsWithNoCase(p, literal)) p += literal.size();
+        i = j < fmt.size() ? j + 1 : j;
+        return;
+    }
+    const char c = fmt[i++];
+    if (c == ' ') return;
+    const std::string shown = c == '/' ? rs.date_separator : c == ':' ? rs.time_separator : std::string(1, c);
+    if (StartsWithNoCase(p, shown))
+        p += shown.size();
+    else if (*p == c)
+        ++p;
+}
+
+// Whether nothing but blanks is left of the text.
+bool AllRead(const char* p) {
+    SkipBlanks(p);
+    return *p == '\0';
 }
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -108,16 +146,25 @@ bool IsFirstFormatsLocale(const std::string& name) {
     return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
 
-// The user's settings: the locale's, then the user's own values.
+// The user's settings: the locale's, then the user's own values. A pattern
+// of the user's own without its separator key brings its own separator, as
+// the locale's pattern does: the formatter writes the pattern's character
+// and the parser must find it.
 TRegionalSettings ReadUserSettings(const std::string& locale) {
     TRegionalSettings rs = LocaleRegionalSettings(locale);
     auto own = [](const char* name, std::string& value) {
-        if (auto v = platform::ReadUserKey(kIntlKey, name); v && !v->empty()) value = *v;
+        if (auto v = platform::ReadUserKey(kIntlKey, name); v && !v->empty()) {
+            value = *v;
+            return true;
+        }
+        return false;
     };
-    own("sShortDate", rs.short_date);
-    own("sDate", rs.date_separator);
-    own("sTimeFormat", rs.time_format);
-    own("sTime", rs.time_separator);
+    const bool own_date = own("sShortDate", rs.short_date);
+    if (!own("sDate", rs.date_separator) && own_date)
+        rs.date_separator = PatternSeparator(rs.short_date, rs.date_separator);
+    const bool own_time = own("sTimeFormat", rs.time_format);
+    if (!own("sTime", rs.time_separator) && own_time)
+        rs.time_separator = PatternSeparator(rs.time_format, rs.time_separator);
     own("s1159", rs.am);
     own("s2359", rs.pm);
     if (auto v = platform::ReadUserKey(kYearWindowKey, "1")) {
@@ -191,8 +238,10 @@ TRegionalSettings LocaleRegionalSettings(const std::string& locale) {
     if (std::string p = PatternFromStrftime(t); !p.empty()) rs.time_format = p;
     rs.date_separator = PatternSeparator(rs.short_date, rs.date_separator);
     rs.time_separator = PatternSeparator(rs.time_format, rs.time_separator);
-    rs.am = info(AM_STR);
-    rs.pm = info(PM_STR);
+    // A locale on the 24-hour clock may name no designators; a twelve-hour
+    // pattern of the user's own still needs two that tell them apart.
+    if (std::string v = info(AM_STR); !v.empty()) rs.am = v;
+    if (std::string v = info(PM_STR); !v.empty()) rs.pm = v;
     for (int k = 0; k < 12; ++k) {
         if (std::string v = info(ABMON_1 + k); !v.empty()) rs.month_abbreviations[static_cast<size_t>(k)] = v;
         if (std::string v = info(MON_1 + k); !v.empty()) rs.month_names[static_cast<size_t>(k)] = v;
@@ -459,7 +508,11 @@ int32_t KXDB1_FormatTime(char* buffer, uint16_t length, int32_t time, int32_t sh
         int32_t result = 0;
         if (show_ticks) {
             const size_t sep = rs.time_separator.empty() ? std::string::npos : text.rfind(rs.time_separator);
-            if (text.size() + 1 + 1 >= length) {
+            // A pattern without seconds has no place for the ticks: they are
+            // left out rather than written over the minutes.
+            if (rs.time_format.find('s') == std::string::npos) {
+                result = kTicksDoNotFit;
+            } else if (text.size() + 1 + 1 >= length) {
                 result = kTicksDoNotFit;
             } else if (sep != std::string::npos && sep + rs.time_separator.size() + 2 <= text.size()) {
                 char digits[8];
@@ -482,20 +535,21 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.time_format);
         // Each field holds no more than its place in HHMMTTT takes, so that
-        // none spills into the next; the sum is then checked as a time.
+        // none spills into the next; the sum is then checked as a time. The
+        // hours and minutes must be there; the seconds may not be, as the
+        // formatter leaves them out unless it shows ticks. Text left over
+        // that the pattern does not account for makes the time unreadable.
         int64_t hours = 0, minutes = 0, seconds = 0;
-        bool pm_seen = false, t_done = false;
+        bool am = false, pm = false, t_done = false;
         const char* p = text;
         for (size_t i = 0; i < fmt.size();) {
             SkipBlanks(p);
             const char c = fmt[i];
             if (c == 'H') {
-                int64_t n = 0;
-                if (!ReadNumber(p, 23, n)) return kErrTime;
-                hours = pm_seen ? (n > 11 ? n : hours + n) : n;
+                if (!ReadField(p, 23, hours)) return kErrTime;
                 SkipAfterField(fmt, i, c, rs.time_separator, p);
             } else if (c == 'M') {
-                if (!ReadNumber(p, 59, minutes)) return kErrTime;
+                if (!ReadField(p, 59, minutes)) return kErrTime;
                 SkipAfterField(fmt, i, c, rs.time_separator, p);
             } else if (c == 'S') {
                 if (!ReadNumber(p, 999, seconds)) return kErrTime;  // the seconds become the ticks
@@ -504,18 +558,23 @@ int32_t KXDB1_ParseTimeString(int32_t* time, const char* text) {
                 if (!t_done) {
                     if (StartsWithNoCase(p, rs.pm)) {
                         p += rs.pm.size();
-                        pm_seen = true;
-                        if (hours < 12) hours += 12;
+                        pm = true;
                     } else if (StartsWithNoCase(p, rs.am)) {
                         p += rs.am.size();
+                        am = true;
                     }
                     t_done = true;
                 }
                 while (i < fmt.size() && fmt[i] == 'T') ++i;
             } else {
-                ++i;
+                SkipLiteral(fmt, i, rs, p);
             }
         }
+        if (!AllRead(p)) return kErrTime;
+        // On the twelve-hour clock 12 AM is midnight and 12 PM noon, whether
+        // the designator comes before the hours or after them.
+        if (pm && hours < 12) hours += 12;
+        if (am && hours == 12) hours = 0;
         const int64_t t = seconds + (minutes + hours * 100) * 1000;
         if (!FitsInt32(t) || !IsValidTime(static_cast<int32_t>(t), true)) return kErrTime;
         *time = static_cast<int32_t>(t);
@@ -533,20 +592,22 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
         const auto rs = RegionalSettings();
         const std::string fmt = Upper(rs.short_date);
         // Each field holds no more than its place in YYYYMMDD takes, so that
-        // none spills into the next; the sum is then checked as a date.
+        // none spills into the next; the sum is then checked as a date. A
+        // field the text does not hold, or text left over, makes the date
+        // unreadable.
         int64_t day = 0, month = 0, year = 0;
         const char* p = text;
         for (size_t i = 0; i < fmt.size();) {
             SkipBlanks(p);
             const char c = fmt[i];
             if (c == 'D') {
-                if (!ReadNumber(p, 31, day)) return kErrDate;
+                if (!ReadField(p, 31, day)) return kErrDate;
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == 'M') {
                 size_t n = 0;
                 while (i + n < fmt.size() && fmt[i + n] == 'M') ++n;
                 if (n <= 2) {
-                    if (!ReadNumber(p, 12, month)) return kErrDate;
+                    if (!ReadField(p, 12, month)) return kErrDate;
                 } else if (n == 3) {
                     for (int k = 0; k < 12; ++k) {
                         const std::string& name = rs.month_abbreviations[static_cast<size_t>(k)];
@@ -562,7 +623,7 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
                 }
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == 'Y') {
-                if (!ReadNumber(p, 9999, year)) return kErrDate;
+                if (!ReadField(p, 9999, year)) return kErrDate;
                 if (year <= 99) year = WindowYear(static_cast<int32_t>(year));
                 SkipAfterField(fmt, i, c, rs.date_separator, p);
             } else if (c == '(') {
@@ -570,9 +631,10 @@ int32_t KXDB1_ParseDateString(int32_t* date, const char* text) {
                 if (i < fmt.size()) ++i;
                 if (const char* close = std::strchr(p, ')')) p = close + 1;
             } else {
-                ++i;
+                SkipLiteral(fmt, i, rs, p);
             }
         }
+        if (!AllRead(p)) return kErrDate;
         const int64_t d = day + (month + year * 100) * 100;
         if (!FitsInt32(d) || !IsValidDate(static_cast<int32_t>(d))) return kErrDate;
         *date = static_cast<int32_t>(d);

@@ -69,12 +69,48 @@ void RestoreMasterAttributes(TDirectory& dir) {
     }
 }
 
+// Where the securities being linked were read from, for the message of a
+// refusal: the master files (MASTER lists the first `in_master` of them,
+// XMASTER the rest) or the slots of the security file.
+struct TLinkSource {
+    bool masters = false;
+    size_t in_master = 0;
+};
+
+// Where the security of `slot` was read from: the file (`extended` for
+// what EMASTER keeps of a security listed in MASTER), its entry or slot
+// there, and the code of that file's damage.
+struct TPlace {
+    std::string file, entry;
+    int32_t code;
+};
+TPlace PlaceOf(TDirectory& dir, const TLinkSource& source, uint32_t slot, bool extended) {
+    if (!source.masters) return {FileName(dir, kKindSecurities), "slot " + std::to_string(slot), kErrSecMagic};
+    if (slot <= source.in_master)
+        return {FileName(dir, extended ? kKindEMaster : kKindMaster), "entry " + std::to_string(slot), kErrDirNotOpen};
+    return {FileName(dir, kKindXMaster), "entry " + std::to_string(slot - source.in_master), kErrMasterDamaged};
+}
+
+// "GOLD D" or "GOLD I 5": a security's key as a message shows it.
+std::string KeyText(const TSecRecord& r) {
+    std::string t = TrimmedField(r.symbol, 14);
+    if (r.composite) t += std::string(1, r.op ? r.op : '?') + TrimmedField(r.second_symbol, 14);
+    t += ' ';
+    t += r.periodicity;
+    if (r.periodicity == 'I') t += " " + std::to_string(r.interval);
+    return t;
+}
+
 // Links the records in slot order, chains composites to their components
 // and writes the security file and the index. With `whole` (a caller alone
 // in the folder) each file is written beside the old one and takes its name
 // once complete, so that a program killed meanwhile leaves the old file or
 // the new one; otherwise the files shared with other programs are rewritten.
-int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge, bool whole) {
+// A live composite whose components are not among the securities, or two
+// securities of one key (unless merged), refuse the records as damage of
+// `source`: nothing is written, and no security is dropped.
+int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t needed, bool merge, bool whole,
+                     const TLinkSource& source) {
     const uint32_t n = static_cast<uint32_t>(records.size());
     if (merge) {
         // A plain security whose key repeats an earlier one's is merged into it.
@@ -125,13 +161,36 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
         c.component2_slot = comp[1];
     }
     for (uint32_t s = 1; s <= n; ++s) {
-        TSecRecord& c = records[s - 1];
+        const TSecRecord& c = records[s - 1];
         if (c.deleted || !c.composite) continue;
         if (!c.component1_slot || !c.component2_slot) {
-            c.deleted = 1;
-            --live;
-            continue;
+            const TPlace at = PlaceOf(dir, source, s, true);
+            return NoteDamage(at.code, at.file,
+                              at.entry + " (" + KeyText(c) + ") is a composite of data file " +
+                                  std::to_string(c.component1_slot ? c.component2_file : c.component1_file) +
+                                  ", which no security of its periodicity has");
         }
+    }
+    {
+        auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
+        std::map<TIndexEntry, uint32_t, decltype(less)> first(less);
+        for (uint32_t s = 1; s <= n; ++s) {
+            const TSecRecord& r = records[s - 1];
+            if (r.deleted) continue;
+            const auto [it, fresh] = first.emplace(KeyOf(r), s);
+            if (!fresh) {
+                const TPlace at = PlaceOf(dir, source, s, false), before = PlaceOf(dir, source, it->second, false);
+                const bool same_file = at.file == before.file;
+                return NoteDamage(kErrDuplicate, at.file,
+                                  at.entry + " (" + KeyText(r) + ") repeats the security of " +
+                                      (same_file ? "" : before.file.substr(before.file.find_last_of('/') + 1) + " ") +
+                                      before.entry);
+            }
+        }
+    }
+    for (uint32_t s = 1; s <= n; ++s) {
+        TSecRecord& c = records[s - 1];
+        if (c.deleted || !c.composite) continue;
         for (int k = 0; k < 2; ++k) {
             uint32_t t = FieldOf<uint32_t>(k == 0, c.component1_slot, c.component2_slot);
             for (uint32_t guard = 0; guard <= n; ++guard) {
@@ -175,17 +234,33 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
 
 constexpr uint32_t kMaxFileNumber = 6255;
 
-// Whether a record of the security file can stand as it is: in use, and,
-// unless deleted, naming a data file and fields its periodicity allows.
-bool SoundSecRecord(const TSecRecord& r) {
-    if (r.in_use != 1 || r.deleted > 1 || r.composite > 1) return false;
-    if (r.deleted) return true;
+// What keeps a record of the security file from standing as it is: it must
+// be in use, and, unless deleted, have a symbol, name a data file and fields
+// its periodicity allows. Empty when nothing does; else the reason, as a
+// message goes on after naming the slot.
+std::string SecRecordFault(const TSecRecord& r) {
+    if (r.in_use != 1) return "is marked " + std::to_string(r.in_use) + " for in use";
+    if (r.deleted > 1) return "has deleted mark " + std::to_string(r.deleted);
+    if (r.composite > 1) return "has composite flag " + std::to_string(r.composite);
+    if (r.deleted) return {};
+    // A symbol as the library gives one: 1 to 14 characters ended within
+    // its field, none a control character, not all blank (an empty one is
+    // named "INVALID..." when made).
+    const size_t length = strnlen(r.symbol, sizeof r.symbol);
+    bool control = false;
+    for (size_t i = 0; i < length; ++i) control |= static_cast<unsigned char>(r.symbol[i]) < 0x20;
+    if (length == 0 || length > 14 || control || TrimmedField(r.symbol, length).empty()) return "has no symbol";
+    if (r.composite)
+        if (std::string fault = CompositeFault(r.op, r.component1_file, r.component2_file); !fault.empty())
+            return fault;
     const char p = r.periodicity;
-    if (p != 'I' && p != 'D' && p != 'W' && p != 'M') return false;
-    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return false;
-    const int fields = CountBits(r.mask);
-    return r.file_number >= 1 && r.file_number <= kMaxFileNumber && fields >= 4 &&
-           r.mask == StandardMask(fields, p == 'I');
+    if (p != 'I' && p != 'D' && p != 'W' && p != 'M')
+        return "has periodicity byte " + std::to_string(static_cast<uint8_t>(p));
+    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return "has interval " + std::to_string(r.interval);
+    if (r.file_number < 1 || r.file_number > kMaxFileNumber)
+        return "names data file number " + std::to_string(r.file_number);
+    if (!IsStandardMask(r.mask, p == 'I')) return "has fields mask " + std::to_string(r.mask);
+    return {};
 }
 
 // Appends to the records of a damaged security file every security of the
@@ -193,7 +268,7 @@ bool SoundSecRecord(const TSecRecord& r) {
 // only read.
 int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
     std::vector<TSecRecord> listed;
-    const int32_t rc = ReadMasterFiles(dir, listed, false);
+    const int32_t rc = ReadMasterFiles(dir, listed, nullptr);
     if (rc < 0) return rc;
     std::vector<bool> named(kMaxFileNumber + 1, false);
     for (const auto& r : records)
@@ -226,14 +301,18 @@ int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& record
 // Builds ~KXDB.SEC, ~KXDB.LCK and ~KXDB.INX from the master files.
 int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
     std::vector<TSecRecord> records;
-    int32_t rc = ReadMasterFiles(dir, records);
+    TMasterRead read;
+    int32_t rc = ReadMasterFiles(dir, records, &read);
     if (rc) return rc;
+    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0, true, {true, read.in_master}))) return rc;
+    if ((rc = CreateLockFile(dir, static_cast<uint32_t>(records.size())))) return rc;
+    // Only a folder taken has its master files brought in step.
+    if ((rc = WriteBackMasterFiles(dir, read))) return rc;
     if (!(dir.flags & kDirReadOnly)) {
         SetReadOnlyAttribute(FileName(dir, kKindMaster), true);
         if (dir.flags & kDirEMaster) SetReadOnlyAttribute(FileName(dir, kKindEMaster), true);
     }
-    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0, true))) return rc;
-    return CreateLockFile(dir, static_cast<uint32_t>(records.size()));
+    return 0;
 }
 
 // Undoes a failed build of the working files: nothing half built stays
@@ -335,16 +414,31 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     if (!sec_rc && sh.magic != kSecMagic) sec_rc = kErrSecMagic;
     dir.folder_id = old ? old->folder_id : !sec_rc ? sh.folder_id : NewFolderId();
     if (!sec_rc) sec_rc = CheckSecHeader(dir, sh);
-    if (sec_rc == kErrNewerVersion) return sec_rc;  // a newer library's files are not ours to rebuild
+    // A newer library's files are not ours to rebuild.
+    if (sec_rc == kErrNewerVersion) return NoteHeaderDamage(dir, kKindSecurities, sh, sec_rc, kErrSecMagic);
     const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
     const int64_t size = sec_rc ? 0 : FileLength(sfd);
     if (!sec_rc && size < 2 * rec) sec_rc = kErrEndOfFile;
     if (sec_rc) {
+        // A security file that is there but cannot be read loses what changed
+        // since the master files were last written: the caller is told.
+        std::string why;
+        if (sfd >= 0 && size != rec) {
+            if (sec_rc == kErrFolderId)
+                why = "it belongs to another build of the folder";
+            else if (sec_rc == kErrSecMagic)
+                why = "its first bytes are not the mark of the file";
+            else
+                why = "it is shorter than its header and one slot";
+        }
+        const std::string sec_name = FileName(dir, kKindSecurities);
         CloseCached(2, dir.number, fd);
         DeleteWorkingFiles(dir, false);
         dir.folder_id = NewFolderId();
         if (int32_t rc = RegisterAlone(dir, fd)) return rc;
-        return BuildAsFirstUser(dir, options, fd);
+        const int32_t rc = BuildAsFirstUser(dir, options, fd);
+        if (rc != 0 || why.empty()) return rc;
+        return NoteDamage(kMended, sec_name, why + "; the folder was built again from its master files");
     }
     if (int32_t rc = RegisterAlone(dir, fd)) return rc;
     dir.user_slot = 1;
@@ -369,23 +463,103 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     if (int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord))) return give_up(rc);
     std::vector<bool> sound(held, true);
     std::vector<bool> named(kMaxFileNumber + 1, false);
-    bool damaged = size % rec != 0 || held != sh.slots;
+    // What was wrong first, for the caller to be told.
+    std::string mended;
+    bool damaged = false;
+    auto mend = [&](const std::string& what) {
+        if (mended.empty()) mended = what;
+        damaged = true;
+    };
+    if (size % rec != 0)
+        mend("it ends inside a slot, at byte " + std::to_string(size));
+    else if (held != sh.slots)
+        mend("it holds " + std::to_string(held) + " slots, its header " + std::to_string(sh.slots));
+    auto slot_name = [&](uint32_t k) {
+        const std::string symbol = TrimmedField(records[k].symbol, 14);
+        return "slot " + std::to_string(k + 1) + (symbol.empty() ? "" : " (" + symbol + ")");
+    };
     for (uint32_t k = 0; k < held; ++k) {
         const TSecRecord& r = records[k];
-        sound[k] = SoundSecRecord(r) &&
-                   (r.deleted || (!named[r.file_number] &&
-                                  (r.composite || FileExists(DataFileName(dir, r.file_number)))));
-        if (sound[k] && !records[k].deleted) named[records[k].file_number] = true;
-        damaged |= !sound[k];
+        if (r.deleted == 1) continue;  // judged below, once the live ones have named their files
+        if (std::string fault = SecRecordFault(r); !fault.empty()) {
+            sound[k] = false;
+            mend(slot_name(k) + " " + fault);
+        } else if (named[r.file_number]) {
+            sound[k] = false;
+            mend(slot_name(k) + " names data file " + std::to_string(r.file_number) + " as another slot does");
+        } else if (!r.composite && !FileExists(DataFileName(dir, r.file_number))) {
+            sound[k] = false;
+            mend(slot_name(k) + " names data file " + std::to_string(r.file_number) + ", which is not there");
+        } else {
+            named[r.file_number] = true;
+        }
+    }
+    // A security leaves the folder only when a caller deletes it, which
+    // removes its data file (a plain one) or takes it out of its components'
+    // chains (a composite). A slot marked deleted that is still one of those
+    // is a security whose mark is damage: it is kept.
+    auto still_chained = [&](uint32_t slot) {
+        const TSecRecord& c = records[slot - 1];
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t component = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
+            if (component < 1 || component > held) continue;
+            uint32_t t = component;
+            for (uint32_t guard = 0; guard <= held; ++guard) {
+                const TSecRecord& p = records[t - 1];
+                t = FieldOf<uint32_t>(side == 0, p.next_of_first, p.next_of_second);
+                if (t == slot) return true;
+                if (t < 1 || t > held) break;
+            }
+        }
+        return false;
+    };
+    for (uint32_t k = 0; k < held; ++k) {
+        TSecRecord& r = records[k];
+        if (r.deleted != 1) continue;
+        if (std::string fault = SecRecordFault(r); !fault.empty()) {
+            sound[k] = false;
+            mend(slot_name(k) + " " + fault);
+            continue;
+        }
+        TSecRecord live = r;
+        live.deleted = 0;
+        if (!SecRecordFault(live).empty() || named[r.file_number]) continue;
+        if (r.composite ? still_chained(k + 1) : FileExists(DataFileName(dir, r.file_number))) {
+            r.deleted = 0;
+            named[r.file_number] = true;
+            mend(slot_name(k) + " was marked deleted while " +
+                 (r.composite ? std::string("still chained to its components")
+                              : "its data file " + std::to_string(r.file_number) + " is there") +
+                 "; it is kept");
+        }
+    }
+    // A composite reads its components at the slots it names: slots that do
+    // not hold them are found again from the data file numbers below.
+    for (uint32_t k = 0; k < held; ++k) {
+        const TSecRecord& c = records[k];
+        if (!sound[k] || c.deleted || !c.composite) continue;
+        const uint32_t slots[2] = {c.component1_slot, c.component2_slot};
+        const uint32_t files[2] = {c.component1_file, c.component2_file};
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t s = slots[side];
+            const bool there = s >= 1 && s <= held && sound[s - 1] && records[s - 1].deleted == 0 &&
+                               !records[s - 1].composite && records[s - 1].file_number == files[side] &&
+                               records[s - 1].periodicity == c.periodicity;
+            if (!there) {
+                mend(slot_name(k) + " names its components at slots that do not hold them");
+                break;
+            }
+        }
     }
     if (damaged) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)
             if (sound[k]) kept.push_back(records[k]);
         int32_t rc = TakeBackFromMasterFiles(dir, kept);
-        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true);
+        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true, {});
         if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(kept.size()));
-        return rc ? give_up(rc) : 0;
+        if (rc) return give_up(rc);
+        return NoteDamage(kMended, FileName(dir, kKindSecurities), mended);
     }
     const uint32_t slots = sh.slots;
     TIndexHeader ih;
@@ -397,7 +571,8 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     const auto live = static_cast<uint32_t>(std::count_if(records.begin(), records.end(), [](const TSecRecord& r) { return !r.deleted; }));
     const bool links_ok = sh.live == live && (live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots));
     if (!index_ok || !links_ok)
-        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true)) return give_up(rc);
+        if (int32_t rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, true, {}))
+            return give_up(rc);
     if (int32_t rc = CreateLockFile(dir, slots)) return give_up(rc);
     return 0;
 }
@@ -408,16 +583,17 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
 int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     TUserHeader h;
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
-    if (!rc && h.magic == kUserMagic && h.version > kFormatVersion) return kErrNewerVersion;
+    if (!rc && h.magic == kUserMagic && h.version > kFormatVersion)
+        return NoteHeaderDamage(dir, kKindUsers, h, kErrNewerVersion, kErrUserMagic);
     const bool header_ok = !rc && h.magic == kUserMagic && h.version >= 200;
     // Every registered program keeps its record locked while it lives (the
     // header lock, which this caller holds, guards registering): with no
     // record locked, whoever the file lists ended without leaving.
     if (!RangeLockedByOthers(fd, kUserRec, 0)) return JoinAlone(dir, options, fd, header_ok ? &h : nullptr);
-    if (rc == kErrEndOfFile || rc == kErrShortRead) return kErrUserMagic;
+    if (rc == kErrEndOfFile || rc == kErrShortRead) return NoteHeaderDamage(dir, kKindUsers, h, rc, kErrUserMagic);
     if (rc) return rc;
-    if (h.magic != kUserMagic) return kErrUserMagic;
-    if (h.version < 200) return kErrNewerVersion;
+    if (h.magic != kUserMagic) return NoteHeaderDamage(dir, kKindUsers, h, kErrUserMagic, kErrUserMagic);
+    if (h.version < 200) return NoteHeaderDamage(dir, kKindUsers, h, kErrNewerVersion, kErrUserMagic);
     dir.flags |= kDirIndexed;
     dir.folder_id = h.folder_id;
     // Register. The records are read as far as the file holds them, at most
@@ -426,7 +602,9 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     const uint16_t records = static_cast<uint16_t>(std::clamp<int64_t>(held, 0, kMaxUsers));
     std::vector<TUserRecord> recs(records);
     if (records && (rc = ReadAt(fd, kUserRec, recs.data(), recs.size() * sizeof(TUserRecord))) != 0)
-        return rc == kErrEndOfFile || rc == kErrShortRead ? kErrUserMagic : rc;
+        return rc == kErrEndOfFile || rc == kErrShortRead
+                   ? NoteDamage(kErrUserMagic, FileName(dir, kKindUsers), "its records end inside one")
+                   : rc;
     // Every registered program keeps its record locked while it lives: a
     // record nobody holds is left by a program that ended without leaving,
     // and its place is free for the next one.
@@ -479,7 +657,7 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         return code;
     };
     // The working files we opened must be those of this user file.
-    TSecHeader sh;
+    TSecHeader sh{};
     const int sfd = OpenWorkingFile(dir, kKindSecurities);
     rc = sfd < 0 ? sfd : ReadAt(sfd, 0, &sh, sizeof sh);
     if (!rc) rc = CheckSecHeader(dir, sh);
@@ -491,7 +669,14 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     const bool empty_folder = size == rec && sh.slots == 0 && others > 0;
     if (!rc && size < 2 * rec && !empty_folder) rc = kErrEndOfFile;
     if (rc == kErrFileNotFound || rc == kErrEndOfFile || rc == kErrShortRead || rc == kErrSecMagic) {
-        if (others > 0) return give_up(rc == kErrShortRead || rc == kErrEndOfFile ? kErrSecMagic : rc);
+        if (others > 0) {
+            if (rc == kErrFileNotFound) return give_up(rc);
+            if (size >= rec)
+                return give_up(
+                    NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                               "its header claims " + std::to_string(sh.slots) + " slots and it holds none"));
+            return give_up(NoteHeaderDamage(dir, kKindSecurities, sh, rc, kErrSecMagic));
+        }
         // Only this caller is registered: rebuild the working files from the masters.
         CloseCached(2, dir.number, fd);
         DeleteWorkingFiles(dir, false);
@@ -500,12 +685,15 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         if ((rc = WriteAt(fd, 0, &h, sizeof h))) return give_up(rc);
         return BuildOrAbandon(dir, options, fd);
     }
-    if (rc) return give_up(rc);
+    if (rc) return give_up(NoteHeaderDamage(dir, kKindSecurities, sh, rc, kErrSecMagic));
     // A file that does not hold the slots its header claims is damaged: while
     // others hold it, it is left as it is, for the last of them to leave and
     // the next one alone to mend from the master files. (A record past them
     // is one being added.)
-    if (size / rec - 1 < static_cast<int64_t>(sh.slots)) return give_up(kErrSecMagic);
+    if (size / rec - 1 < static_cast<int64_t>(sh.slots))
+        return give_up(NoteDamage(
+            kErrSecMagic, FileName(dir, kKindSecurities),
+            "it holds " + std::to_string(size / rec - 1) + " slots, its header " + std::to_string(sh.slots)));
     TIndexHeader ih;
     if ((rc = ReadIndexHeader(dir, ih, false))) return give_up(rc);
     TLockHeader lh;
@@ -519,7 +707,7 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         rc = ReadAt(sfd, 0, all.data(), all.size() * sizeof(TSecRecord));
         if (!rc) {
             std::vector<TSecRecord> records(all.begin() + 1, all.end());
-            rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, false);
+            rc = LinkAndIndex(dir, records, sh.needed_version, (options & 0x08) != 0, false, {});
         }
         sec_header.Release();
         if (rc) return give_up(rc);
@@ -543,7 +731,7 @@ int32_t Attach(TDirectory& dir, uint32_t options) {
     if (header.status() != 0) return kErrUserLock;
     if (!IsLiveFile(fd, users)) return kRetry;
     const int32_t rc = Join(dir, options, fd);
-    if (rc == 0) {
+    if (rc == 0 || rc == kMended) {
         file.Keep();
     } else {
         dir.flags &= ~kDirIndexed;
@@ -633,7 +821,7 @@ int32_t LeaveDirectory(TDirectory& dir) {
 }  // namespace
 
 int32_t WriteIndexedSecurities(TDirectory& dir, std::vector<TSecRecord>& records) {
-    return LinkAndIndex(dir, records, 400, false, false);
+    return LinkAndIndex(dir, records, 400, false, false, {});
 }
 
 int32_t OpenDirectory(const char* path, uint8_t* number, uint32_t options) {

@@ -13,7 +13,7 @@ struct TCodeText { int32_t code; int id; const char* text; };
 const TCodeText kTexts[] = {
     {0, 9715, "The operation succeeded."},
     {1, 9716, "Warning 1."},
-    {2, 9717, "Warning 2."},
+    {2, 9717, "The directory was opened; a damaged file of it was mended."},
     {3, 9718, "The directory was opened and its master files were built."},
     {4, 9719, "The directory was created, opened and built."},
     {5, 9720, "This is the first security."},

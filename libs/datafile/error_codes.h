@@ -10,6 +10,7 @@ namespace kxdb {
 
 enum : int32_t {
     kOk = 0,
+    kMended = 2,
     kBuiltMaster = 3,
     kCreatedAndBuilt = 4,
     kFirstOfWalk = 5,

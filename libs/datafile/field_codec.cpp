@@ -27,6 +27,12 @@ uint16_t StandardMask(int fields, bool intraday) noexcept {
     return static_cast<uint16_t>(low | 0x80);
 }
 
+bool IsStandardMask(uint16_t mask, bool intraday) noexcept {
+    const int fields = CountBits(mask);
+    if (fields < 4 || fields > (intraday ? 8 : 7)) return false;
+    return mask == StandardMask(fields, intraday);
+}
+
 void FloatToMbf(uint8_t* mbf, float value) noexcept {
     const uint32_t bits = std::bit_cast<uint32_t>(value);
     const uint32_t exponent = (bits >> 23) & 0xFF;

@@ -24,6 +24,10 @@ int CountBits(uint32_t value) noexcept;
 inline int RecordWidth(uint16_t mask) noexcept { return 4 * CountBits(mask); }
 // The one mask that n fields (4..8) may have for a periodicity; 0 for any other n.
 uint16_t StandardMask(int fields, bool intraday) noexcept;
+// Whether a mask is one a security of the periodicity may have: the mask of
+// its own field count, 4 to 7 fields (8 intraday). No other mask describes
+// a record width the library can read or write (0 among them).
+bool IsStandardMask(uint16_t mask, bool intraday) noexcept;
 
 void FloatToMbf(uint8_t* mbf, float value) noexcept;
 float MbfToFloat(const uint8_t* mbf, int clamp_mode) noexcept;

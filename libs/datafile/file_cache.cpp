@@ -55,6 +55,8 @@ struct TCacheState {
     bool stop_flusher = false;
     int lock_wait_ms = 10000;
     std::string failed_file;  // of the last open, lock or read refused
+    int32_t damage_code = 0;  // of the damage noted, with its message
+    std::string damage_text;
 };
 TCacheState& C() {
     static auto* s = new TCacheState;
@@ -66,7 +68,7 @@ void NoteFailedDescriptor(int fd) noexcept {
         std::lock_guard<std::recursive_mutex> g(C().mutex);
         for (const auto& e : C().cache)
             if (e.fd == fd) {
-                C().failed_file = e.path;
+                if (C().damage_text.empty()) C().failed_file = e.path;
                 return;
             }
     } catch (...) {
@@ -174,7 +176,7 @@ void SetLockWait(int milliseconds) noexcept { C().lock_wait_ms = milliseconds; }
 void NoteFailedFile(const std::string& path) noexcept {
     try {
         std::lock_guard<std::recursive_mutex> g(C().mutex);
-        C().failed_file = path;
+        if (C().damage_text.empty()) C().failed_file = path;
     } catch (...) {
     }
 }
@@ -182,6 +184,26 @@ void NoteFailedFile(const std::string& path) noexcept {
 void ForgetFailedFile() noexcept {
     std::lock_guard<std::recursive_mutex> g(C().mutex);
     C().failed_file.clear();
+    C().damage_code = 0;
+    C().damage_text.clear();
+}
+
+int32_t NoteDamage(int32_t code, const std::string& path, const std::string& what) noexcept {
+    try {
+        std::lock_guard<std::recursive_mutex> g(C().mutex);
+        if (!C().damage_text.empty()) return code;  // the first damage found is the one told
+        const size_t slash = path.find_last_of('/');
+        C().failed_file = path;
+        C().damage_code = code;
+        C().damage_text = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " + what + ".";
+    } catch (...) {
+    }
+    return code;
+}
+
+std::string DamageText(int32_t code) {
+    std::lock_guard<std::recursive_mutex> g(C().mutex);
+    return C().damage_code == code ? C().damage_text : std::string();
 }
 
 std::string LastFailedFile() {

@@ -29,6 +29,15 @@ void NoteFailedFile(const std::string& path) noexcept;
 void ForgetFailedFile() noexcept;
 std::string LastFailedFile();
 
+// A damaged file: the one a call refused, or mended and kept, with what is
+// wrong with it ("entry 7 (GOLD) has periodicity 'd' ..."). It becomes the
+// last failed file, and the message of `code` reads "<file name>: <what>."
+// until the next export starts; a file noted later by the calls above does
+// not take its place. Returns `code`.
+int32_t NoteDamage(int32_t code, const std::string& path, const std::string& what) noexcept;
+// The message of a damage noted with `code`; empty when none was.
+std::string DamageText(int32_t code);
+
 // Closes cached files: mode 1 all, 2 those of a directory, 3 those of a
 // directory's data-file number, 4 the one descriptor. With mode 2 a given
 // descriptor is kept open (the user file whose lock is still needed).

@@ -169,7 +169,12 @@ int32_t KXDB1_GetKXDBState(void);
 int32_t KXDB2_SetApiLock(int32_t mode);
 char* KXDB1_GetErrorMessage(int32_t code, char* buffer, uint16_t buffer_length);
 
-/* Directories. */
+/* Directories. KXDB1_OpenDirectory answers 0 opened, 1 opened without a
+ * MASTER, 2 opened with a damaged file of the folder mended (a security kept
+ * that its file marked deleted, a security file built again), 3 and 4 with
+ * master files made, or a negative code. After 2, and after a refusal for a
+ * damaged file, KXDB1_GetErrorMessage gives "<file name>: <what is wrong>."
+ * and KXDB2_GetLastFailedFile the file's path. */
 int32_t KXDB1_OpenDirectory(const char* path, uint8_t* directory, uint32_t options);
 int32_t KXDB1_BuildKalvexionDirectory(uint8_t directory);
 int32_t KXDB1_GetLastFailedOpenDirInfo(char* application, char* user);
@@ -205,9 +210,9 @@ int32_t KXDB1_UnlockSecurity(KXDBSecurityHandle handle);
 int32_t KXDB1_GetSecurityLockedStatus(KXDBSecurityHandle handle, int32_t* status, int32_t* lock_type);
 int32_t KXDB1_GetLastFailedLockInfo(char* application, char* user, int32_t* user_count, int32_t* lock_type);
 /* The file the last call could not open, lock or read (a security's data
- * file another program holds, the lock file, a short data file), until the
- * next call: its length, 0 when none was named, or -1 when it does not fit
- * in buffer_size bytes with its ending zero. */
+ * file another program holds, the lock file, a short data file), or found
+ * damaged, until the next call: its length, 0 when none was named, or -1 when
+ * it does not fit in buffer_size bytes with its ending zero. */
 int32_t KXDB2_GetLastFailedFile(char* buffer, int32_t buffer_size);
 
 /* Field masks, number codec and text helpers. */

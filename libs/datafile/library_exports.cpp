@@ -129,7 +129,11 @@ char* KXDB1_GetErrorMessage(int32_t code, char* buffer, uint16_t buffer_length) 
     std::string full = text;
     try {
         auto& c = Caller();
-        if (code == kErrLockedByOther && c.failed_lock_holders >= 1) {
+        // A damaged file found by the last call: the message names it and
+        // says what is wrong with it.
+        if (std::string damage = DamageText(code); !damage.empty()) {
+            full = damage;
+        } else if (code == kErrLockedByOther && c.failed_lock_holders >= 1) {
             char app[64] = {}, usr[64] = {};
             int32_t count = 0, type = 0;
             KXDB1_GetLastFailedLockInfo(app, usr, &count, &type);

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -204,26 +205,53 @@ bool KnownPeriodicity(char p) {
 // Whether a field count and a mask can describe a security's data file:
 // anything else would read its records at the wrong width.
 bool SoundFields(int fields, uint16_t mask, char periodicity) {
-    const bool intraday = IsIntraday(periodicity);
-    if (fields < 4 || fields > (intraday ? 8 : 7)) return false;
-    return mask == StandardMask(fields, intraday);
+    return CountBits(mask) == fields && IsStandardMask(mask, IsIntraday(periodicity));
 }
 
-// A MASTER entry that lists a security: a data file, a record width that
-// its field count gives, a known periodicity.
-bool SoundMasterEntry(const TMasterEntry& m) {
-    return m.file_number != 0 && KnownPeriodicity(m.periodicity) && m.width == 4 * m.fields &&
-           SoundFields(m.fields, StandardMask(m.fields, IsIntraday(m.periodicity)), m.periodicity);
+// A character of a file as a message shows it.
+std::string Shown(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    char text[16];
+    if (u >= 0x20 && u < 0x7F)
+        std::snprintf(text, sizeof text, "'%c'", c);
+    else
+        std::snprintf(text, sizeof text, "byte 0x%02X", u);
+    return text;
 }
 
-// An XMASTER entry likewise; a composite names its operator and two
+// "entry 7 (GOLD)": an entry of a master file as a message names it.
+std::string EntryName(size_t number, const std::string& symbol) {
+    return "entry " + std::to_string(number) + (symbol.empty() ? "" : " (" + symbol + ")");
+}
+
+// What keeps a MASTER entry from listing a security: a data file, a known
+// periodicity, a field count and the record width it gives. Empty when
+// nothing does.
+std::string MasterEntryFault(const TMasterEntry& m) {
+    if (m.file_number == 0) return "names no data file";
+    if (!KnownPeriodicity(m.periodicity)) return "has periodicity " + Shown(m.periodicity);
+    if (!SoundFields(m.fields, StandardMask(m.fields, IsIntraday(m.periodicity)), m.periodicity))
+        return "has " + std::to_string(m.fields) + " fields";
+    if (m.width != 4 * m.fields)
+        return "has records of " + std::to_string(m.width) + " bytes for " + std::to_string(m.fields) + " fields";
+    return {};
+}
+
+// The same of an XMASTER entry; a composite names its operator and two
 // components (a plain security's flag gone wrong would drop it).
-bool SoundXMasterEntry(const TXMasterEntry& x) {
-    if (x.composite > 1 ||
-        (x.composite && (std::strchr("+-*/", x.op) == nullptr || x.op == 0 || !x.component1_file || !x.component2_file)))
-        return false;
-    return x.file_number != 0 && x.file_number <= 6255 && KnownPeriodicity(x.periodicity) &&
-           SoundFields(CountBits(x.mask), x.mask, x.periodicity);
+std::string XMasterEntryFault(const TXMasterEntry& x) {
+    if (x.composite > 1) return "has composite flag " + std::to_string(x.composite);
+    if (x.composite)
+        if (std::string fault = CompositeFault(x.op, x.component1_file, x.component2_file); !fault.empty())
+            return fault;
+    if (x.file_number == 0 || x.file_number > 6255) return "names data file number " + std::to_string(x.file_number);
+    if (!KnownPeriodicity(x.periodicity)) return "has periodicity " + Shown(x.periodicity);
+    if (!SoundFields(CountBits(x.mask), x.mask, x.periodicity)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "has fields mask 0x%04X", x.mask);
+        return text;
+    }
+    return {};
 }
 
 // The number of whole entries after a header of one entry's size, or
@@ -239,6 +267,13 @@ bool BadBuildError(int32_t rc) {
 }
 
 }  // namespace
+
+std::string CompositeFault(char op, uint32_t first, uint32_t second) {
+    if (op == 0 || std::strchr("+-*/", op) == nullptr) return "is a composite with operator " + Shown(op);
+    if (!first || !second) return "is a composite without two components";
+    if (first == second) return "is a composite of data file " + std::to_string(first) + " twice";
+    return {};
+}
 
 TMasterWriteHook& MasterWriteHook() {
     // Never destroyed: the library's shutdown at exit still writes.
@@ -325,15 +360,22 @@ void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) 
     if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
 }
 
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool write_back) {
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read) {
     records.clear();
-    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !write_back;
+    if (read) *read = TMasterRead{};
+    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !read;
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
+    // A damaged master file refuses the folder (-370 for MASTER and
+    // EMASTER, -355 for XMASTER) and says which file and what is wrong.
+    auto master_damage = [&](const std::string& what) { return NoteDamage(kErrDirNotOpen, master_name, what); };
+    auto emaster_damage = [&](const std::string& what) { return NoteDamage(kErrDirNotOpen, emaster_name, what); };
     std::vector<uint8_t> mbytes;
     if (!FileExists(master_name)) return 1;
-    if (int32_t rc = ReadWhole(master_name, read_only, mbytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
-    if (mbytes.size() < sizeof(TMasterHeader)) return kErrDirNotOpen;
+    if (int32_t rc = ReadWhole(master_name, read_only, mbytes))
+        return BadBuildError(rc) ? rc : master_damage("it cannot be read");
+    if (mbytes.size() < sizeof(TMasterHeader))
+        return master_damage("it holds " + std::to_string(mbytes.size()) + " bytes, less than its header");
     TMasterHeader mh;
     std::memcpy(&mh, mbytes.data(), sizeof mh);
     // The entries the file holds decide, never the count word alone: a word
@@ -342,34 +384,42 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
     // more than 255, or part of an entry, is damaged and left as it is.
     const int declared = std::clamp<int>(static_cast<int16_t>(mh.count), 0, 255);
     const size_t held = WholeEntries(mbytes.size(), sizeof(TMasterEntry));
-    if (held == kNotWhole || held > 255 || static_cast<size_t>(declared) > held) return kErrDirNotOpen;
+    if (held == kNotWhole) return master_damage("it ends inside an entry, at byte " + std::to_string(mbytes.size()));
+    if (held > 255) return master_damage("it holds " + std::to_string(held) + " entries, more than 255");
+    if (static_cast<size_t>(declared) > held)
+        return master_damage("its count " + std::to_string(declared) + " is more than the " + std::to_string(held) +
+                             " entries it holds");
     std::vector<TMasterEntry> masters(held);
     if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
     // Empty entries after the last security are no securities; an empty one
     // among them is damage, whose followers must not be lost.
     auto blank = [](const TMasterEntry& m) { return !m.file_number && !m.width && !m.name[0]; };
+    auto symbol_of = [](const TMasterEntry& m) { return TrimmedField(m.symbol, 14); };
     size_t count = 0;
     while (count < masters.size() && !blank(masters[count])) ++count;
     for (size_t k = count; k < masters.size(); ++k)
-        if (!blank(masters[k])) return kErrDirNotOpen;
+        if (!blank(masters[k])) return master_damage(EntryName(count + 1, "") + " is empty among securities");
     uint16_t highest = 0;
     for (size_t k = 0; k < count; ++k) {
-        if (!SoundMasterEntry(masters[k])) return kErrDirNotOpen;
+        if (std::string fault = MasterEntryFault(masters[k]); !fault.empty())
+            return master_damage(EntryName(k + 1, symbol_of(masters[k])) + " " + fault);
         highest = MaxOf<uint16_t>(highest, masters[k].file_number);
     }
     masters.resize(count);
     // Two securities naming one data file would share its bars, and moving
     // one's file at the last close would take the other's.
-    std::vector<bool> named(kMaxSecurities + 256, false);
-    auto name_once = [&named](uint32_t file) {
-        if (file >= named.size() || named[file]) return false;
-        named[file] = true;
-        return true;
-    };
-    for (const auto& m : masters)
-        if (!name_once(m.file_number)) return kErrDirNotOpen;
+    std::vector<size_t> named(kMaxSecurities + 256, 0);
+    for (size_t k = 0; k < count; ++k) {
+        size_t& first = named[masters[k].file_number];
+        if (first)
+            return master_damage(EntryName(k + 1, symbol_of(masters[k])) + " names data file " +
+                                 std::to_string(masters[k].file_number) + " as entry " + std::to_string(first) +
+                                 " does");
+        first = k + 1;
+    }
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
+    if (read) read->in_master = count;
 
     // EMASTER, or zero-filled entries when it is missing.
     std::vector<TEMasterEntry> emasters(count);
@@ -377,7 +427,8 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
     std::vector<uint8_t> ebytes;
     bool have_emaster = FileExists(emaster_name);
     if (have_emaster) {
-        if (int32_t rc = ReadWhole(emaster_name, read_only, ebytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
+        if (int32_t rc = ReadWhole(emaster_name, read_only, ebytes))
+            return BadBuildError(rc) ? rc : emaster_damage("it cannot be read");
         const size_t available = ebytes.size() >= sizeof(TEMasterHeader)
                                      ? ebytes.size() / sizeof(TEMasterEntry) - 1
                                      : 0;
@@ -392,7 +443,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
         mv[i] = ViewOf(masters[i]);
         ev[i] = ViewOf(emasters[i]);
     }
-    std::vector<bool> done(count, false);
+    std::vector<bool> done(count, false), made(count, false);
     bool changed = !have_emaster;
     for (size_t i = 0; i < count; ++i) {
         const int d = Difference(mv[i], ev[i]);
@@ -425,62 +476,117 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool 
     for (size_t i = 0; i < count; ++i) {
         if (done[i]) continue;
         emasters[i] = NewEMasterEntry(masters[i], mv[i]);
+        made[i] = true;
         changed = true;
+    }
+    // A lower-case letter in MASTER marks a composite, which EMASTER must
+    // describe: without its operator and components it cannot be read, and
+    // taking it for deleted would drop a security over one bit of damage.
+    for (size_t i = 0; i < count; ++i) {
+        if (!mv[i].composite) continue;
+        const TEMasterEntry& e = emasters[i];
+        const std::string fault = CompositeFault(e.op, e.component1_file, e.component2_file);
+        if (fault.empty()) continue;
+        if (made[i])
+            return master_damage(EntryName(i + 1, mv[i].symbol) + " has periodicity " + Shown(masters[i].periodicity) +
+                                 " and EMASTER holds no composite for it");
+        return emaster_damage(EntryName(i + 1, mv[i].symbol) + " " + fault);
     }
 
     // Convert to security records before anything is written back.
     records.resize(count);
     for (size_t i = 0; i < count; ++i)
-        if (int32_t rc = SecRecordFromEMaster(emasters[i], static_cast<uint32_t>(i + 1), records[i])) return rc;
+        if (int32_t rc = SecRecordFromEMaster(emasters[i], static_cast<uint32_t>(i + 1), records[i])) {
+            char mark[16];
+            std::snprintf(mark, sizeof mark, "0x%02X%02X", static_cast<uint8_t>(emasters[i].mark[1]),
+                          static_cast<uint8_t>(emasters[i].mark[0]));
+            return NoteDamage(
+                rc, emaster_name,
+                EntryName(i + 1, mv[i].symbol) + " has format mark " + mark + ", newer than this library reads");
+        }
 
     const std::string xmaster_name = FileName(dir, kKindXMaster);
     if (FileExists(xmaster_name)) {
+        auto xmaster_damage = [&](int32_t code, const std::string& what) {
+            return NoteDamage(code, xmaster_name, what);
+        };
         std::vector<uint8_t> xbytes;
-        if (int32_t rc = ReadWhole(xmaster_name, read_only, xbytes)) return BadBuildError(rc) ? rc : kErrDirNotOpen;
-        if (xbytes.size() < sizeof(TXMasterHeader)) return kErrMasterDamaged;
+        if (int32_t rc = ReadWhole(xmaster_name, read_only, xbytes))
+            return BadBuildError(rc) ? rc : xmaster_damage(kErrDirNotOpen, "it cannot be read");
+        if (xbytes.size() < sizeof(TXMasterHeader))
+            return xmaster_damage(kErrMasterDamaged,
+                                  "it holds " + std::to_string(xbytes.size()) + " bytes, less than its header");
         TXMasterHeader xh;
         std::memcpy(&xh, xbytes.data(), sizeof xh);
-        if (xh.magic != kXMasterMagic) return kErrMasterDamaged;
-        if (xh.version > kFormatVersion) return kErrNewerVersion;
+        if (xh.magic != kXMasterMagic) {
+            char what[64];
+            std::snprintf(what, sizeof what, "its first bytes read 0x%08X, not the mark of the file", xh.magic);
+            return xmaster_damage(kErrMasterDamaged, what);
+        }
+        if (xh.version > kFormatVersion)
+            return xmaster_damage(kErrNewerVersion,
+                                  "its version " + std::to_string(xh.version) + " is newer than this library reads");
         // Both counts must agree with the entries the file holds: a count of
         // fewer is taken from the file, one of more (a file cut short), part
         // of an entry or more securities than a folder holds is damage.
-        const size_t held = WholeEntries(xbytes.size(), sizeof(TXMasterEntry));
-        if (held == kNotWhole || xh.count > held || xh.count_again > held ||
-            held > static_cast<size_t>(kMaxSecurities) - count)
-            return kErrMasterDamaged;
-        {
-            const size_t n = held;
-            for (size_t k = 0; k < n; ++k) {
-                TXMasterEntry xe;
-                std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
-                if (!SoundXMasterEntry(xe) || !name_once(xe.file_number)) return kErrMasterDamaged;
-                TSecRecord r;
-                SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
-                records.push_back(r);
-            }
+        const size_t xheld = WholeEntries(xbytes.size(), sizeof(TXMasterEntry));
+        if (xheld == kNotWhole)
+            return xmaster_damage(kErrMasterDamaged,
+                                  "it ends inside an entry, at byte " + std::to_string(xbytes.size()));
+        if (xh.count > xheld || xh.count_again > xheld)
+            return xmaster_damage(kErrMasterDamaged,
+                                  "its count " + std::to_string(MaxOf<uint32_t>(xh.count, xh.count_again)) +
+                                      " is more than the " + std::to_string(xheld) + " entries it holds");
+        if (xheld > static_cast<size_t>(kMaxSecurities) - count)
+            return xmaster_damage(kErrMasterDamaged,
+                                  "it holds " + std::to_string(xheld) + " entries, more than a folder takes");
+        for (size_t k = 0; k < xheld; ++k) {
+            TXMasterEntry xe;
+            std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
+            const std::string name = EntryName(k + 1, TrimmedField(xe.symbol, 14));
+            if (std::string fault = XMasterEntryFault(xe); !fault.empty())
+                return xmaster_damage(kErrMasterDamaged, name + " " + fault);
+            if (named[xe.file_number])
+                return xmaster_damage(kErrMasterDamaged, name + " names data file " + std::to_string(xe.file_number) +
+                                                             ", as MASTER or XMASTER does before it");
+            named[xe.file_number] = count + k + 1;
+            TSecRecord r;
+            SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
+            records.push_back(r);
         }
     }
 
+    // What the reconciliation changed is written back by the caller once
+    // the folder is taken: a refused folder keeps its master files as they are.
     if (!read_only) {
-        SetReadOnlyAttribute(master_name, false);
-        if (have_emaster) SetReadOnlyAttribute(emaster_name, false);
         if (changed || !have_emaster) {
-            std::vector<uint8_t> out((count + 1) * sizeof(TEMasterEntry), 0);
+            read->emaster.assign((count + 1) * sizeof(TEMasterEntry), 0);
             TEMasterHeader eh;
             std::memset(&eh, 0, sizeof eh);
             std::memcpy(&eh, &mh, sizeof mh);
             std::memcpy(eh.text, kHeaderText, sizeof eh.text);
-            std::memcpy(out.data(), &eh, sizeof eh);
-            if (count) std::memcpy(out.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
-            if (int32_t rc = ReplaceWholeFiles({{emaster_name, &out}})) return rc;
+            std::memcpy(read->emaster.data(), &eh, sizeof eh);
+            if (count) std::memcpy(read->emaster.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
         }
         if (mbytes.size() != (count + 1) * sizeof(TMasterEntry) || std::memcmp(mbytes.data(), &mh, sizeof mh) != 0) {
             mbytes.resize((count + 1) * sizeof(TMasterEntry));
             std::memcpy(mbytes.data(), &mh, sizeof mh);
-            if (int32_t rc = ReplaceWholeFiles({{master_name, &mbytes}})) return rc;
+            read->master = std::move(mbytes);
         }
     }
+    return 0;
+}
+
+int32_t WriteBackMasterFiles(TDirectory& dir, const TMasterRead& rewrite) {
+    if (dir.flags & kDirReadOnly) return 0;
+    const std::string master_name = FileName(dir, kKindMaster);
+    const std::string emaster_name = FileName(dir, kKindEMaster);
+    SetReadOnlyAttribute(master_name, false);
+    if (FileExists(emaster_name)) SetReadOnlyAttribute(emaster_name, false);
+    if (!rewrite.master.empty() && !rewrite.emaster.empty())
+        return ReplaceWholeFiles({{emaster_name, &rewrite.emaster}, {master_name, &rewrite.master}});
+    if (!rewrite.emaster.empty()) return ReplaceWholeFiles({{emaster_name, &rewrite.emaster}});
+    if (!rewrite.master.empty()) return ReplaceWholeFiles({{master_name, &rewrite.master}});
     return 0;
 }
 

@@ -14,10 +14,25 @@ namespace kxdb {
 
 struct TDirectory;
 
-// Reads MASTER (and EMASTER, XMASTER) into security records in slot order.
-// Reconciles EMASTER with MASTER and rewrites both unless the directory is
-// read-only or `write_back` is false. Returns 1 when MASTER cannot be opened.
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, bool write_back = true);
+// What reading the master files found: how many of the securities MASTER
+// lists (XMASTER the rest), and what the reading would change in MASTER and
+// EMASTER: the whole new content of each file to rewrite, empty for a file
+// that stays.
+struct TMasterRead {
+    size_t in_master = 0;
+    std::vector<uint8_t> master, emaster;
+};
+
+// Reads MASTER (and EMASTER, XMASTER) into security records in slot order,
+// reconciling EMASTER with MASTER. Nothing is written: unless the directory
+// is read-only, `read` (when given) receives what the reconciliation
+// changed, for WriteBackMasterFiles once the folder is taken. Returns 1 when
+// MASTER does not exist; a damaged master file is refused, noted with what
+// is wrong with it (NoteDamage).
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read);
+// Writes what ReadMasterFiles found to change, the files given their normal
+// attribute first.
+int32_t WriteBackMasterFiles(TDirectory& dir, const TMasterRead& read);
 
 // Writes MASTER, EMASTER and XMASTER from the security file's list, renumbering
 // data files whose numbers do not fit their master file. The real files are
@@ -33,6 +48,11 @@ enum class TMasterWriteStage { kTempMade, kTempWritten };
 using TMasterWriteHook = std::function<void(const std::string& name, TMasterWriteStage stage)>;
 // For tests that stop a process inside the rewrite; empty in the programs.
 TMasterWriteHook& MasterWriteHook();
+
+// What keeps a composite from being read: an operator and two different
+// components (data file numbers) it is made of. Empty when nothing does;
+// else the reason, as a message goes on after naming the entry.
+std::string CompositeFault(char op, uint32_t first, uint32_t second);
 
 // The security record of an EMASTER entry (-247 for a newer mark).
 int32_t SecRecordFromEMaster(const TEMasterEntry& e, uint32_t slot, TSecRecord& r);

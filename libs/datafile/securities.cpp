@@ -95,8 +95,7 @@ int32_t CheckRecord(TSecRecord& r) {
     if (r.composite && (r.op == 0 || std::strchr("+-*/", r.op) == nullptr)) return kErrField171;
     if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
     if (r.price_fraction > 128) return kErrPriceFraction;
-    const int fields = CountBits(r.mask);
-    if (fields < 4 || fields > 8 || r.mask != StandardMask(fields, r.periodicity == 'I')) return kErrFieldsMask;
+    if (!IsStandardMask(r.mask, r.periodicity == 'I')) return kErrFieldsMask;
     if (!IsValidDate(r.first_date) || !IsValidDate(r.last_date)) return kErrDate;
     for (int32_t t : {r.first_time, r.last_time, r.session_start, r.session_end})
         if (!IsValidTime(t, true)) return kErrTime;

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/disk_layouts.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
 #include "libs/datafile/security_file.h"
 
 namespace kxdb {
@@ -35,17 +37,40 @@ int32_t CheckWorkingHeader(const TDirectory& dir, const H& h, uint32_t magic, in
     return 0;
 }
 
+// Notes what the reading (`rc` a read error) or the check of a working
+// file's header `h` found, naming the file of `kind`; returns the code of
+// it, `bad_magic` for a header cut short. Other codes pass unnoted.
+template <class H>
+int32_t NoteHeaderDamage(TDirectory& dir, int kind, const H& h, int32_t rc, int32_t bad_magic) {
+    std::string what;
+    if (rc == kErrEndOfFile || rc == kErrShortRead) {
+        rc = bad_magic;
+        what = "it is shorter than its header";
+    } else if (rc == bad_magic) {
+        what = "its first bytes are not the mark of the file";
+    } else if (rc == kErrNewerVersion) {
+        what = "its version " + std::to_string(h.version) + " is not one this library reads";
+    } else if (rc == kErrFolderId) {
+        what = "it belongs to another build of the folder";
+    } else {
+        return rc;
+    }
+    return NoteDamage(rc, FileName(dir, kind), what);
+}
+
 // Reads and checks the header of a working file (a kind of file_names.h);
 // with keep_lock the header's lock stays taken for the write that follows.
+// A damaged header is noted with its file.
 template <class H>
 int32_t ReadWorkingHeader(TDirectory& dir, int kind, H& h, uint32_t magic, int32_t bad_magic, bool keep_lock) {
     const int fd = OpenWorkingFile(dir, kind);
     if (fd < 0) return fd;
     if (int32_t rc = LockRange(fd, 0, sizeof h, 1)) return rc;
+    std::memset(&h, 0, sizeof h);
     int32_t rc = ReadAt(fd, 0, &h, sizeof h);
     if (!rc) rc = CheckWorkingHeader(dir, h, magic, bad_magic);
     if (rc || !keep_lock) LockRange(fd, 0, sizeof h, 0);
-    return rc;
+    return rc ? NoteHeaderDamage(dir, kind, h, rc, bad_magic) : 0;
 }
 
 // Writes a header read with keep_lock and releases its lock.

@@ -53,7 +53,8 @@ inline bool FillFolder(const uint8_t* data, size_t size, const std::vector<const
 inline void OpenListReadClose(uint32_t options) {
     if (KXDB1_Initialize("Fuzz", "fuzz", KXDB_INTERFACE_VERSION) != 0) return;
     uint8_t n = 0;
-    if (KXDB1_OpenDirectory(Folder().c_str(), &n, options) == 0) {
+    const int32_t opened = KXDB1_OpenDirectory(Folder().c_str(), &n, options);
+    if (opened == 0 || opened == 2) {  // opened, or opened with damage mended
         KXDBSecurityInfo info;
         int rc = KXDB1_GetFirstSecurityInfo(n, &info);
         std::vector<KXDBPriceRecord> recs(512);

@@ -184,7 +184,8 @@ TEST(Dates, ParseAndFormatByRegionalSettings) {
     s.time_format = "h:mm tt";
     s.short_date = "dd/MMM/yy";
     kxdb::SetRegionalSettings(s);
-    struct { const char* text; int32_t time; } times[] = {{"2:15 PM", 1415000}, {"12:30 PM", 1230000}, {"12:30 AM", 1230000}};
+    struct { const char* text; int32_t time; } times[] = {
+        {"2:15 PM", 1415000}, {"12:30 PM", 1230000}, {"12:30 AM", 30000}};
     for (auto& c : times) {
         int32_t t = -1;
         EXPECT_EQ(0, KXDB1_ParseTimeString(&t, c.text)) << c.text;
@@ -318,20 +319,40 @@ TEST(Dates, MonthNamesAreTheLocales) {
     kxdb::ResetRegionalSettings();
 }
 
+// The user's own keys, in a configuration folder of the test's own for as
+// long as it lives.
+class TUserKeys {
+public:
+    explicit TUserKeys(const std::string& text) {
+        std::filesystem::create_directories(config_ / "qvsuite");
+        const char* before = std::getenv("XDG_CONFIG_HOME");
+        had_ = before != nullptr;
+        saved_ = before ? before : "";
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        std::ofstream(config_ / "qvsuite" / "userkeys.ini") << text;
+        kxdb::ResetRegionalSettings();
+    }
+    ~TUserKeys() {
+        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(config_, ec);
+        kxdb::ResetRegionalSettings();
+    }
+    TUserKeys(const TUserKeys&) = delete;
+    TUserKeys& operator=(const TUserKeys&) = delete;
+
+private:
+    const std::filesystem::path config_ =
+        std::filesystem::temp_directory_path() / ("qv_intl_" + std::to_string(::getpid()));
+    bool had_ = false;
+    std::string saved_;
+};
+
 // The user's own values of the regional settings come before the locale's.
 TEST(Dates, TheUsersOwnSettingsComeBeforeTheLocales) {
-    namespace fs = std::filesystem;
-    const fs::path config = fs::temp_directory_path() / ("qv_intl_" + std::to_string(::getpid()));
-    fs::create_directories(config / "qvsuite");
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = before ? before : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    {
-        std::ofstream keys(config / "qvsuite" / "userkeys.ini");
-        keys << "[Control Panel\\International]\nsShortDate=yyyy-MM-dd\nsDate=-\nsTimeFormat=HH.mm\nsTime=.\n"
-             << "[Control Panel\\International\\Calendars\\TwoDigitYearMax]\n1=2049\n";
-    }
-    kxdb::ResetRegionalSettings();
+    TUserKeys keys("[Control Panel\\International]\nsShortDate=yyyy-MM-dd\nsDate=-\nsTimeFormat=HH.mm\nsTime=.\n"
+                   "[Control Panel\\International\\Calendars\\TwoDigitYearMax]\n1=2049\n");
     {
         TTimeLocale locale("de_DE.UTF-8");
         char buf[64];
@@ -346,10 +367,127 @@ TEST(Dates, TheUsersOwnSettingsComeBeforeTheLocales) {
         EXPECT_EQ(0, KXDB1_ParseTimeString(&t, "14.15"));
         EXPECT_EQ(1415000, t);
     }
-    if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(config);
+}
+
+const char* const kTimeLocales[] = {"C", "en_US.UTF-8", "de_DE.UTF-8"};
+
+// A time pattern without seconds has no place for ticks: the time is written
+// without them, its minutes intact, and the result says the ticks are left out.
+TEST(Dates, TicksNeverTakeThePlaceOfTheMinutes) {
+    TTimeLocale c("C");
     kxdb::ResetRegionalSettings();
+    auto s = kxdb::RegionalSettings();
+    s.time_format = "HH:mm";
+    kxdb::SetRegionalSettings(s);
+    char buf[64];
+    EXPECT_EQ(122, KXDB1_FormatTime(buf, sizeof buf, 2359045, 1));
+    EXPECT_STREQ("23:59", buf);
+    kxdb::ResetRegionalSettings();
+}
+
+// Every minute of the day, written in the user's form and read back, is the
+// time it was; with ticks shown, the ticks come back too. Midnight and the
+// hour after it are "12:xx AM" on the twelve-hour clock, never noon.
+TEST(Dates, EveryMinuteOfTheDayReadsBackAsWritten) {
+    kxdb::ResetRegionalSettings();
+    for (const char* name : kTimeLocales) {
+        TTimeLocale locale(name);
+        int wrong = 0;
+        for (int minute = 0; minute < 24 * 60 && wrong < 5; ++minute) {
+            const int32_t time = minute / 60 * 100000 + minute % 60 * 1000;
+            const int32_t ticked = time + minute % 1000;
+            char text[64];
+            ASSERT_EQ(0, KXDB1_FormatTime(text, sizeof text, time, 0)) << name << " " << time;
+            int32_t back = -1;
+            EXPECT_EQ(0, KXDB1_ParseTimeString(&back, text)) << name << " '" << text << "'";
+            wrong += back != time;
+            EXPECT_EQ(time, back) << name << " '" << text << "'";
+            ASSERT_EQ(0, KXDB1_FormatTime(text, sizeof text, ticked, 1)) << name << " " << ticked;
+            back = -1;
+            EXPECT_EQ(0, KXDB1_ParseTimeString(&back, text)) << name << " '" << text << "'";
+            wrong += back != ticked;
+            EXPECT_EQ(ticked, back) << name << " '" << text << "'";
+        }
+    }
+}
+
+TEST(Dates, TwelveAmIsMidnightAndTwelvePmNoon) {
+    TTimeLocale c("C");
+    kxdb::ResetRegionalSettings();
+    struct Case { const char* format; const char* text; int32_t time; };
+    const Case cases[] = {
+        {"h:mm tt", "12:00 AM", 0},       {"h:mm tt", "12:59 AM", 59000},  {"h:mm tt", "1:00 AM", 100000},
+        {"h:mm tt", "12:00 PM", 1200000}, {"h:mm tt", "12:30 pm", 1230000}, {"h:mm tt", "11:59 PM", 2359000},
+        {"tt h:mm", "AM 12:05", 5000},    {"tt h:mm", "PM 12:05", 1205000}, {"tt h:mm", "PM 1:05", 1305000},
+    };
+    for (const Case& c : cases) {
+        auto s = kxdb::RegionalSettings();
+        s.time_format = c.format;
+        kxdb::SetRegionalSettings(s);
+        int32_t t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, c.text)) << c.format << " '" << c.text << "'";
+        EXPECT_EQ(c.time, t) << c.format << " '" << c.text << "'";
+        kxdb::ResetRegionalSettings();
+    }
+}
+
+// A text that holds no time, or not all of one, or more than one, is
+// refused with -174 and leaves the output 0, in every locale; likewise a
+// date with -175.
+TEST(Dates, UnreadableTimesAndDatesAreRefused) {
+    kxdb::ResetRegionalSettings();
+    const char* const times[] = {"", "  ", "abc", "12", "12:", ":30", "AM", "12 AM", "10:30 junk", "10:30:45:12",
+                                 "25:00", "10:60", "-1:30", "1O:30"};
+    const char* const dates[] = {"", "  ", "abc", "4", "4/4", "04.04", "2005", "4/4/2005 junk", "31/31/2005"};
+    for (const char* name : kTimeLocales) {
+        TTimeLocale locale(name);
+        for (const char* text : times) {
+            int32_t t = -1;
+            EXPECT_EQ(-174, KXDB1_ParseTimeString(&t, text)) << name << " '" << text << "'";
+            EXPECT_EQ(0, t) << name << " '" << text << "'";
+        }
+        for (const char* text : dates) {
+            int32_t d = -1;
+            EXPECT_EQ(-175, KXDB1_ParseDateString(&d, text)) << name << " '" << text << "'";
+            EXPECT_EQ(0, d) << name << " '" << text << "'";
+        }
+    }
+    // The twelve-hour form is not the form of a locale on the 24-hour clock.
+    TTimeLocale de("de_DE.UTF-8");
+    int32_t t = -1;
+    EXPECT_EQ(-174, KXDB1_ParseTimeString(&t, "2:15 PM"));
+}
+
+// A short date or a time format of the user's own, set without its
+// separator key, brings its own separator: what the library writes by it,
+// it reads back.
+TEST(Dates, TheUsersOwnPatternWithoutItsSeparatorKeyReadsItsOwnOutput) {
+    struct Case { const char* locale; const char* keys; const char* date; const char* time; const char* ticks; };
+    const Case cases[] = {
+        {"en_US.UTF-8", "sShortDate=dd.MM.yyyy\nsTimeFormat=HH.mm.ss\n", "04.04.2005", "00.30", "23.59.045"},
+        {"de_DE.UTF-8", "sShortDate=yyyy/MM/dd\nsTimeFormat=h:mm:ss tt\n", "2005/04/04", "12:30 AM", "11:59:045 PM"},
+        {"C", "sShortDate=d-M-yy\nsTimeFormat=HH-mm-ss\n", "4-4-05", "00-30", "23-59-045"},
+    };
+    for (const Case& c : cases) {
+        TUserKeys keys(std::string("[Control Panel\\International]\n") + c.keys);
+        TTimeLocale locale(c.locale);
+        char buf[64];
+        ASSERT_EQ(0, KXDB1_FormatDate(buf, sizeof buf, 20050404)) << c.locale;
+        EXPECT_STREQ(c.date, buf) << c.locale;
+        int32_t d = -1;
+        EXPECT_EQ(0, KXDB1_ParseDateString(&d, buf)) << c.locale << " '" << buf << "'";
+        EXPECT_EQ(20050404, d) << c.locale << " '" << buf << "'";
+        ASSERT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 30000, 0)) << c.locale;
+        EXPECT_STREQ(c.time, buf) << c.locale;
+        int32_t t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, buf)) << c.locale << " '" << buf << "'";
+        EXPECT_EQ(30000, t) << c.locale << " '" << buf << "'";
+        ASSERT_EQ(0, KXDB1_FormatTime(buf, sizeof buf, 2359045, 1)) << c.locale;
+        EXPECT_STREQ(c.ticks, buf) << c.locale;
+        t = -1;
+        EXPECT_EQ(0, KXDB1_ParseTimeString(&t, buf)) << c.locale << " '" << buf << "'";
+        EXPECT_EQ(2359045, t) << c.locale << " '" << buf << "'";
+    }
 }
 
 TEST(Messages, CodesHaveTextsAndBuffersAreCut) {

@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "libs/datafile/tests/fixture.h"
 
@@ -71,11 +76,13 @@ bool PlausibleDate(int32_t d) {
     return y >= 1800 && y <= 2999 && m >= 1 && m <= 12 && day >= 1 && day <= days[m - 1];
 }
 
-// What the library made of a folder: the open's result, the symbols listed,
-// the bars read, and any bar whose date is impossible.
+// What the library made of a folder: the open's result, its message and the
+// file it names (of a refusal, or of damage mended), the symbols listed, the
+// bars read, and any bar whose date is impossible.
 struct Outcome {
     int32_t open_rc = 0;
     std::string message;
+    std::string file;
     std::vector<std::string> symbols;
     size_t bars = 0;
     std::string bad_bar;
@@ -91,11 +98,14 @@ Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0) {
     }
     uint8_t n = 0;
     o.open_rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
-    if (o.open_rc < 0) {
+    if (o.open_rc != 0) {
         char text[256] = {};
         KXDB1_GetErrorMessage(o.open_rc, text, sizeof text - 1);
         o.message = text;
-    } else if (o.open_rc == 0) {
+        char file[1024] = {};
+        if (KXDB2_GetLastFailedFile(file, sizeof file) > 0) o.file = file;
+    }
+    if (o.open_rc == 0 || o.open_rc == 2) {  // opened, or opened with damage mended
         std::vector<KXDBSecurityHandle> handles(7000);
         int32_t count = 0;
         KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
@@ -148,26 +158,6 @@ Files Masters(const fs::path& dir) {
     for (const char* m : kMasters)
         if (fs::exists(dir / m)) f[m] = ReadAll(dir / m);
     return f;
-}
-
-// The securities the master files list, in order: the data file number and
-// symbol of each whole entry that is not empty, MASTER's and then XMASTER's,
-// whatever their counts say.
-std::vector<std::pair<uint32_t, std::string>> Listed(const Files& masters) {
-    std::vector<std::pair<uint32_t, std::string>> out;
-    auto text = [](const Bytes& b, size_t at, size_t width) {
-        std::string t(reinterpret_cast<const char*>(&b[at]), width);
-        t = t.substr(0, t.find('\0'));
-        return t.substr(0, t.find_last_not_of(' ') + 1);
-    };
-    if (auto m = masters.find("MASTER"); m != masters.end())
-        for (size_t at = kMasterRec; at + kMasterRec <= m->second.size(); at += kMasterRec)
-            if (m->second[at] || m->second[at + 3] || m->second[at + 7])
-                out.emplace_back(m->second[at], text(m->second, at + 36, 14));
-    if (auto x = masters.find("XMASTER"); x != masters.end())
-        for (size_t at = kXMasterRec; at + kXMasterRec <= x->second.size(); at += kXMasterRec)
-            out.emplace_back(U32(x->second, at + 65), text(x->second, at + 1, 15));
-    return out;
 }
 
 // A program that opens the folder and dies without leaving: its working
@@ -245,8 +235,8 @@ TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
 }
 
 // A count that claims more than the file holds, a part of an entry, or an
-// empty entry among securities: the folder is refused with a message and no
-// master file is touched.
+// empty entry among securities: the folder is refused with a message that
+// names the damaged file, and no master file is touched.
 TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     Bytes cut = MasterFile(Rows(4));
     cut.resize(cut.size() - kMasterRec / 2);
@@ -257,6 +247,8 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     xcut.resize(xcut.size() - kXMasterRec);
     Bytes xpart = x;
     xpart.resize(xpart.size() - 1);
+    Bytes xmagic = x;
+    xmagic[0] ^= 0x01;
     struct Case { const char* what; Bytes master, xmaster; };
     const Case cases[] = {
         {"MASTER count above its entries", MasterFile(Rows(4), 5), {}},
@@ -266,6 +258,7 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
         {"XMASTER second count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 1, 9)},
         {"XMASTER cut by an entry", MasterFile(Rows(4)), xcut},
         {"XMASTER cut inside an entry", MasterFile(Rows(4)), xpart},
+        {"XMASTER with a wrong mark", MasterFile(Rows(4)), xmagic},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +268,9 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
         const Files before = Snapshot(dir_);
         const Outcome o = OpenListReadClose(dir_);
         EXPECT_GT(0, o.open_rc);
-        EXPECT_FALSE(o.message.empty());
+        const std::string file = c.xmaster.empty() ? "MASTER" : "XMASTER";
+        EXPECT_EQ(0u, o.message.rfind(file + ": ", 0)) << o.message;
+        EXPECT_EQ((dir_ / file).string(), o.file);
         EXPECT_EQ(before, Snapshot(dir_));
     }
 }
@@ -296,7 +291,10 @@ TEST_F(Damage, ACutSecurityFileLosesNoSecurity) {
         Restore(dir_, left);
         fs::resize_file(dir_ / "~KXDB.SEC", cut);
         const Outcome o = OpenListReadClose(dir_);
-        ASSERT_EQ(0, o.open_rc) << o.message;
+        // Opened, and told what was mended in which file.
+        ASSERT_EQ(2, o.open_rc) << o.message;
+        EXPECT_EQ(0u, o.message.rfind("~KXDB.SEC: ", 0)) << o.message;
+        EXPECT_EQ((dir_ / "~KXDB.SEC").string(), o.file);
         EXPECT_EQ(Symbols(40), o.symbols);
         EXPECT_EQ(40 * kDates.size(), o.bars);
         EXPECT_EQ(0, o.close_rc);
@@ -334,17 +332,203 @@ TEST_F(Damage, ACopyRefusedItsLockLeavesNoDestination) {
     RemoveFolder(other);
 }
 
+// A program that opens the folder, does `inside` and dies without leaving.
+void DieAfter(const fs::path& dir, const std::function<void(uint8_t)>& inside) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (KXDB1_Initialize("Dead", "dead", 9100) != 0) ::_exit(1);
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) ::_exit(2);
+        inside(n);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// S1 and S2, daily, and the composite S1/S2 (file 3), as MASTER and EMASTER
+// list them; the composite has no data file of its own.
+const std::vector<MasterRow> kCompositeMaster = {
+    {1, 5, "S1", 20050103, 20050107, 'D', "S1"},
+    {2, 5, "S2", 20050103, 20050107, 'D', "S2"},
+    {3, 5, "S1/S2", 20050103, 20050107, 'd', "S1"},
+};
+std::vector<EMasterRow> CompositeEMaster(uint16_t first = 1, uint16_t second = 2, char op = '/') {
+    return {{1, 5, "S1", 'D', 20050103, 20050107},
+            {2, 5, "S2", 'D', 20050103, 20050107},
+            {3, 5, "S1", 'd', 20050103, 20050107, true, "S2", op, first, second}};
+}
+
+// One bit of MASTER, EMASTER or XMASTER that makes a security look like a
+// composite without its components, or a composite lose a component: the
+// folder is refused, told which file and entry and what is wrong, and no
+// master file changes (no security is dropped from them).
+TEST_F(Damage, ACompositeWithoutItsComponentsIsRefusedNotDropped) {
+    Bytes lower = MasterFile(Rows(3));
+    lower[2 * kMasterRec + 33] = 'd';  // S2's periodicity, one bit away from 'D'
+    Bytes x = XMasterFile({{256, "X256"}, {257, "X257"}, {258, "X258"}});
+    // X258 a composite of X256 twice.
+    x[3 * kXMasterRec + 140] = 1;
+    x[3 * kXMasterRec + 87] = '/';
+    std::memcpy(&x[3 * kXMasterRec + 96], "\x00\x01\x00\x00\x00\x01\x00\x00", 8);
+    struct Case {
+        const char* what;
+        Bytes master, emaster, xmaster;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a plain security's letter in lower case, EMASTER missing", lower, {}, {}, "MASTER",
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
+        {"a plain security's letter in lower case",
+         lower, EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                             {3, 5, "S3", 'D', 20050103, 20050107}}), {}, "MASTER",
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
+        {"a composite of no components", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(0, 0)), {},
+         "EMASTER", "EMASTER: entry 3 (S1) is a composite without two components."},
+        {"a composite of one component twice", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(2, 2)),
+         {}, "EMASTER", "EMASTER: entry 3 (S1) is a composite of data file 2 twice."},
+        {"a composite without an operator", MasterFile(kCompositeMaster),
+         EMasterFile(CompositeEMaster(1, 2, '\0')), {}, "EMASTER",
+         "EMASTER: entry 3 (S1) is a composite with operator byte 0x00."},
+        {"a composite of a data file nobody has", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(1, 9)),
+         {}, "EMASTER",
+         "EMASTER: entry 3 (S1/S2 D) is a composite of data file 9, which no security of its periodicity has."},
+        {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER",
+         "XMASTER: entry 3 (X258) is a composite of data file 256 twice."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, {});
+        WriteAll(dir_ / "MASTER", c.master);
+        if (!c.emaster.empty()) WriteAll(dir_ / "EMASTER", c.emaster);
+        if (!c.xmaster.empty()) WriteAll(dir_ / "XMASTER", c.xmaster);
+        for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+        for (int k = 256; k <= 258; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".MWD"), DataFile(5, kDates));
+        const Files before = Snapshot(dir_);
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_GT(0, o.open_rc);
+        EXPECT_EQ(c.message, o.message);
+        EXPECT_EQ((dir_ / c.file).string(), o.file);
+        EXPECT_EQ(before, Snapshot(dir_));
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+    }
+}
+
+// The composite of the layouts above, whole: it opens and reads, and its
+// letter stays lower case in MASTER after the last close.
+TEST_F(Damage, ACompositeWithItsComponentsOpens) {
+    WriteAll(dir_ / "MASTER", MasterFile(kCompositeMaster));
+    WriteAll(dir_ / "EMASTER", EMasterFile(CompositeEMaster()));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, kDates));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, kDates));
+    const Outcome o = OpenListReadClose(dir_);
+    ASSERT_EQ(0, o.open_rc) << o.message;
+    EXPECT_EQ((std::vector<std::string>{"S1", "S2", "S1"}), o.symbols);
+    EXPECT_EQ(3 * kDates.size(), o.bars);
+    EXPECT_EQ('d', ReadAll(dir_ / "MASTER")[3 * kMasterRec + 33]);
+}
+
+// A folder refused for a duplicate security keeps its master files byte for
+// byte: EMASTER is neither made nor brought in step with MASTER.
+TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
+    std::vector<MasterRow> rows = Rows(4);
+    rows[2].symbol = "S1";  // entry 3 repeats S1 D
+    const Bytes emaster = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                                       {3, 5, "S3", 'D', 20050103, 20050107}, {4, 5, "S4", 'D', 20050103, 20050107}});
+    for (bool with_emaster : {false, true}) {
+        SCOPED_TRACE(with_emaster ? "with EMASTER" : "without EMASTER");
+        Restore(dir_, {});
+        WriteAll(dir_ / "MASTER", MasterFile(rows));
+        if (with_emaster) WriteAll(dir_ / "EMASTER", emaster);
+        for (int k = 1; k <= 4; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+        const Files before = Snapshot(dir_);
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_EQ(-199, o.open_rc);
+        EXPECT_EQ("MASTER: entry 3 (S1 D) repeats the security of entry 1.", o.message);
+        EXPECT_EQ((dir_ / "MASTER").string(), o.file);
+        EXPECT_EQ(before, Snapshot(dir_));
+        EXPECT_EQ(with_emaster, fs::exists(dir_ / "EMASTER"));
+    }
+}
+
+// The deleted mark of a slot whose security is still there (a plain one's
+// data file, a composite still in its components' chains), in the security
+// file of a program that died: the security is kept and the caller told;
+// securities a caller deleted stay deleted.
+TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
+    WriteAll(dir_ / "MASTER",
+             MasterFile({kCompositeMaster[0], kCompositeMaster[1], kCompositeMaster[2],
+                         {4, 5, "S4", 20050103, 20050107, 'D', "S4"}, {5, 5, "S5", 20050103, 20050107, 'D', "S5"}}));
+    std::vector<EMasterRow> e = CompositeEMaster();
+    e.push_back({4, 5, "S4", 'D', 20050103, 20050107});
+    e.push_back({5, 5, "S5", 'D', 20050103, 20050107});
+    WriteAll(dir_ / "EMASTER", EMasterFile(e));
+    for (int k : {1, 2, 4, 5}) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+    const std::vector<std::string> all = {"S1", "S2", "S1", "S4", "S5"};
+    ASSERT_EQ(all, OpenListReadClose(dir_).symbols);
+    const Files whole = Snapshot(dir_);
+    struct Case { const char* what; int slot; const char* message; };
+    const Case cases[] = {
+        {"a plain security", 4,
+         "~KXDB.SEC: slot 4 (S4) was marked deleted while its data file 4 is there; it is kept."},
+        {"a component", 2, "~KXDB.SEC: slot 2 (S2) was marked deleted while its data file 2 is there; it is kept."},
+        {"a composite", 3,
+         "~KXDB.SEC: slot 3 (S1) was marked deleted while still chained to its components; it is kept."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, whole);
+        DieInside(dir_);
+        Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        ASSERT_EQ(6 * kSecRec, sec.size());
+        sec[static_cast<size_t>(c.slot) * kSecRec + 146] = 1;
+        WriteAll(dir_ / "~KXDB.SEC", sec);
+        const Outcome o = OpenListReadClose(dir_);
+        ASSERT_EQ(2, o.open_rc) << o.message;
+        EXPECT_EQ(c.message, o.message);
+        EXPECT_EQ((dir_ / "~KXDB.SEC").string(), o.file);
+        EXPECT_EQ(all, o.symbols);
+        EXPECT_EQ(5 * kDates.size(), o.bars);
+        EXPECT_EQ(whole.at("MASTER"), ReadAll(dir_ / "MASTER"));
+        EXPECT_EQ(all, OpenListReadClose(dir_).symbols);
+    }
+    // Deleted by a caller, then the program died: they stay deleted.
+    Restore(dir_, whole);
+    DieAfter(dir_, [](uint8_t n) {
+        KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | 0x800000 | 3, 0);
+        KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | 5, 0);
+    });
+    const Outcome o = OpenListReadClose(dir_);
+    EXPECT_EQ(0, o.open_rc) << o.message;
+    EXPECT_EQ((std::vector<std::string>{"S1", "S2", "S4"}), o.symbols);
+    EXPECT_EQ(3, U16(ReadAll(dir_ / "MASTER"), 0));
+}
+
 // ---- the damage walk ----
 
-// One numeric field of a file's layout.
+// How a field of a layout is stored, which decides the damage tried on it.
+enum class TKind {
+    kInt,    // little-endian integer of 1, 2 or 4 bytes
+    kChar,   // one character: a periodicity, an operator, a star
+    kText,   // characters of a fixed width
+    kMbf,    // an MBF single
+    kFloat,  // an IEEE single
+    kDate,   // a date YYYYMMDD as a 32-bit integer
+    kBytes,  // bytes the layout keeps zero or carries unread
+};
+
+// One field of a file's layout.
 struct TField {
     const char* name;
     size_t offset;
-    int width;  // 1, 2 or 4 bytes, little-endian
+    int width;
+    TKind kind;
 };
 
 // A file as the library lays it out: a header and records of one size each
-// (the header is a record too), and the fields of both worth damaging.
+// (the header is a record too), and every field of both.
 // What a file is to the folder: a master file; a data file, whose cut keeps
 // the bars before it; a working file, which lives only while the folder is
 // open and is walked as a program that died left it.
@@ -358,40 +542,88 @@ struct TLayout {
     std::vector<TField> entry;
 };
 
+constexpr TKind kI = TKind::kInt, kC = TKind::kChar, kT = TKind::kText, kM = TKind::kMbf, kF = TKind::kFloat,
+                kD = TKind::kDate, kB = TKind::kBytes;
+
+const std::vector<TField> kDataHeader = {{"zero word", 0, 2, kI}, {"count", 2, 2, kI}, {"rest", 4, 16, kB}};
+// Five fields of a daily security: date, high, low, close, volume.
+const std::vector<TField> kDataRecord = {
+    {"date", 0, 4, kM}, {"high", 4, 4, kM}, {"low", 8, 4, kM}, {"close", 12, 4, kM}, {"volume", 16, 4, kM}};
+const std::vector<TField> kWorkingHeader = {
+    {"magic", 0, 4, kI}, {"version", 4, 2, kI}, {"folder id", 6, 4, kI}};
+
+std::vector<TField> Joined(std::vector<TField> a, const std::vector<TField>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const TLayout kLayouts[] = {
     {"MASTER", kMasterRec, TRole::kMaster,
-     {{"count", 0, 2}, {"highest file number", 2, 2}, {"folder id", 49, 4}},
-     {{"file number", 0, 1}, {"kind", 1, 2}, {"record width", 3, 1}, {"field count", 4, 1}, {"interval", 34, 2}}},
+     {{"count", 0, 2, kI}, {"highest file number", 2, 2, kI}, {"zeros", 4, 45, kB}, {"folder id", 49, 4, kI}},
+     {{"file number", 0, 1, kI}, {"kind", 1, 2, kI}, {"record width", 3, 1, kI}, {"field count", 4, 1, kI},
+      {"zeros", 5, 2, kB}, {"name", 7, 16, kT}, {"zeros after the name", 23, 2, kB}, {"first date", 25, 4, kM},
+      {"last date", 29, 4, kM}, {"periodicity", 33, 1, kC}, {"interval", 34, 2, kI}, {"symbol", 36, 14, kT},
+      {"symbol end", 50, 1, kI}, {"star", 51, 1, kC}, {"last zero", 52, 1, kB}}},
     {"EMASTER", kEMasterRec, TRole::kMaster,
-     {{"count", 0, 2}, {"highest file number", 2, 2}, {"folder id", 49, 4}},
-     {{"format mark", 0, 2}, {"file number", 2, 2}, {"field count", 6, 1}, {"fields mask", 7, 2},
-      {"interval", 62, 2}, {"composite", 88, 2}, {"first component", 122, 2}, {"second component", 124, 2},
-      {"price fraction", 130, 1}}},
+     {{"count", 0, 2, kI}, {"highest file number", 2, 2, kI}, {"zeros", 4, 45, kB}, {"folder id", 49, 4, kI},
+      {"text", 53, 44, kT}, {"zeros after the text", 97, 95, kB}},
+     {{"format mark", 0, 2, kT}, {"file number", 2, 2, kI}, {"zeros", 4, 2, kB}, {"field count", 6, 1, kI},
+      {"fields mask", 7, 2, kI}, {"star", 9, 1, kC}, {"zero after the star", 10, 1, kB}, {"symbol", 11, 15, kT},
+      {"zeros after the symbol", 26, 6, kB}, {"name", 32, 17, kT}, {"zeros after the name", 49, 11, kB},
+      {"periodicity", 60, 1, kC}, {"zero after the periodicity", 61, 1, kB}, {"interval", 62, 2, kI},
+      {"first date", 64, 4, kF}, {"first time", 68, 4, kF}, {"last date", 72, 4, kF}, {"last time", 76, 4, kF},
+      {"session start", 80, 4, kF}, {"session end", 84, 4, kF}, {"composite", 88, 2, kI},
+      {"second symbol", 90, 15, kT}, {"zeros after the second symbol", 105, 6, kB}, {"operator", 111, 1, kC},
+      {"zeros after the operator", 112, 2, kB}, {"first factor", 114, 4, kF}, {"second factor", 118, 4, kF},
+      {"first component", 122, 2, kI}, {"second component", 124, 2, kI}, {"base date", 126, 4, kD},
+      {"price fraction", 130, 1, kI}, {"additional date", 131, 4, kD}, {"additional value", 135, 4, kI},
+      {"full name", 139, 46, kT}, {"large file", 185, 1, kI}, {"carried bytes", 186, 6, kB}}},
     {"XMASTER", kXMasterRec, TRole::kMaster,
-     {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}, {"second count", 14, 4},
-      {"next file number", 18, 4}},
-     {{"in use", 0, 1}, {"interval", 63, 2}, {"file number", 65, 4}, {"fields mask", 70, 2},
-      {"first component", 96, 4}, {"second component", 100, 4}, {"composite", 140, 1}}},
-    {"F1.DAT", 20, TRole::kData, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
-    {"F256.MWD", 20, TRole::kData, {{"zero word", 0, 2}, {"count", 2, 2}}, {}},
+     {{"magic", 0, 4, kI}, {"version", 4, 2, kI}, {"folder id", 6, 4, kI}, {"count", 10, 4, kI},
+      {"second count", 14, 4, kI}, {"next file number", 18, 4, kI}, {"text", 22, 44, kT}, {"zeros", 66, 84, kB}},
+     {{"in use", 0, 1, kI}, {"symbol", 1, 15, kT}, {"name", 16, 46, kT}, {"periodicity", 62, 1, kC},
+      {"interval", 63, 2, kI}, {"file number", 65, 4, kI}, {"price fraction", 69, 1, kI}, {"fields mask", 70, 2, kI},
+      {"second symbol", 72, 15, kT}, {"operator", 87, 1, kC}, {"first factor", 88, 4, kF},
+      {"second factor", 92, 4, kF}, {"first component", 96, 4, kI}, {"second component", 100, 4, kI},
+      {"base date", 104, 4, kD}, {"first date", 108, 4, kD}, {"first time", 112, 4, kI}, {"last date", 116, 4, kD},
+      {"last time", 120, 4, kI}, {"session start", 124, 4, kI}, {"session end", 128, 4, kI},
+      {"additional date", 132, 4, kD}, {"additional value", 136, 4, kI}, {"composite", 140, 1, kI},
+      {"star", 141, 1, kI}, {"deleted", 142, 1, kI}, {"large file", 143, 1, kI}, {"carried bytes", 144, 6, kB}}},
+    {"F1.DAT", 20, TRole::kData, kDataHeader, kDataRecord},
+    {"F256.MWD", 20, TRole::kData, kDataHeader, kDataRecord},
     {"~KXDB.SEC", kSecRec, TRole::kWorking,
-     {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"slots", 10, 4}, {"live", 14, 4},
-      {"first slot", 18, 4}, {"last slot", 22, 4}, {"next file number", 26, 4}, {"needed version", 75, 2}},
-     {{"in use", 0, 1}, {"slot", 1, 4}, {"interval", 67, 2}, {"file number", 69, 4}, {"fields mask", 74, 2},
-      {"first component slot", 154, 4}, {"second component slot", 158, 4}, {"previous slot", 162, 4},
-      {"next slot", 166, 4}, {"first chain", 170, 4}, {"second chain", 174, 4}}},
-    {"~KXDB.INX", 38, TRole::kWorking, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
-     {{"interval", 32, 2}, {"slot", 34, 4}}},
-    {"~KXDB.LCK", 37, TRole::kWorking, {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"count", 10, 4}},
-     {{"type", 0, 1}, {"holders", 1, 4}}},
+     Joined(kWorkingHeader,
+            {{"slots", 10, 4, kI}, {"live", 14, 4, kI}, {"first slot", 18, 4, kI}, {"last slot", 22, 4, kI},
+             {"next file number", 26, 4, kI}, {"text", 30, 44, kT}, {"zero", 74, 1, kB},
+             {"needed version", 75, 2, kI}, {"zeros", 77, 101, kB}}),
+     {{"in use", 0, 1, kI}, {"slot", 1, 4, kI}, {"symbol", 5, 15, kT}, {"name", 20, 46, kT},
+      {"periodicity", 66, 1, kC}, {"interval", 67, 2, kI}, {"file number", 69, 4, kI}, {"price fraction", 73, 1, kI},
+      {"fields mask", 74, 2, kI}, {"second symbol", 76, 15, kT}, {"operator", 91, 1, kC},
+      {"first factor", 92, 4, kF}, {"second factor", 96, 4, kF}, {"first component file", 100, 4, kI},
+      {"second component file", 104, 4, kI}, {"base date", 108, 4, kD}, {"first date", 112, 4, kD},
+      {"first time", 116, 4, kI}, {"last date", 120, 4, kD}, {"last time", 124, 4, kI},
+      {"session start", 128, 4, kI}, {"session end", 132, 4, kI}, {"additional date", 136, 4, kD},
+      {"additional value", 140, 4, kI}, {"composite", 144, 1, kI}, {"star", 145, 1, kI}, {"deleted", 146, 1, kI},
+      {"large file", 147, 1, kI}, {"carried bytes", 148, 6, kB}, {"first component slot", 154, 4, kI},
+      {"second component slot", 158, 4, kI}, {"previous slot", 162, 4, kI}, {"next slot", 166, 4, kI},
+      {"first chain", 170, 4, kI}, {"second chain", 174, 4, kI}}},
+    {"~KXDB.INX", 38, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 24, kB}}),
+     {{"symbol", 0, 15, kT}, {"second symbol", 15, 15, kT}, {"operator", 30, 1, kC}, {"periodicity", 31, 1, kC},
+      {"interval", 32, 2, kI}, {"slot", 34, 4, kI}}},
+    {"~KXDB.LCK", 37, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 23, kB}}),
+     {{"type", 0, 1, kI}, {"holders", 1, 32, kB}, {"zeros", 33, 4, kB}}},
     {"~KXDB.USR", 71, TRole::kWorking,
-     {{"magic", 0, 4}, {"version", 4, 2}, {"folder id", 6, 4}, {"users", 10, 2}, {"records", 12, 2},
-      {"capacity", 15, 2}},
-     {{"in use", 0, 1}, {"instance", 1, 4}}},
+     Joined(kWorkingHeader,
+            {{"users", 10, 2, kI}, {"records", 12, 2, kI}, {"zero", 14, 1, kB}, {"capacity", 15, 2, kI},
+             {"build date", 17, 12, kT}, {"version text", 29, 6, kT}, {"zeros", 35, 36, kB}}),
+     {{"in use", 0, 1, kI}, {"instance", 1, 4, kI}, {"caller id", 5, 62, kT}, {"zeros", 67, 4, kB}}},
 };
 
 void PutField(Bytes& b, size_t at, int width, uint64_t value) {
     for (int i = 0; i < width && at + i < b.size(); ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+void FillField(Bytes& b, size_t at, int width, uint8_t value) {
+    for (int i = 0; i < width && at + i < b.size(); ++i) b[at + i] = value;
 }
 
 // One damaged file of the folder.
@@ -401,50 +633,239 @@ struct TCase {
     int whole_records = -1;  // of a cut: the records after the header it keeps
 };
 
-std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size) {
+// The part of a layout one test walks: its header's fields, its first
+// entry's (each also given the second entry's value), its last entry's (each
+// also given the first entry's), or the file cut at every record and inside
+// every record. An entry's fields are walked in two halves, so that no test
+// runs long.
+enum class TPart { kHeader, kFirstEntry, kLastEntry, kCuts };
+
+// The damage tried on a field of its kind at `at`.
+std::vector<TCase> FieldCases(const TField& f, size_t at, size_t records, const std::string& where) {
+    std::vector<std::pair<std::string, std::function<void(Bytes&)>>> v;
+    const int w = f.width;
+    auto value = [&](const char* label, uint64_t x) {
+        v.emplace_back(label, [at, w, x](Bytes& b) { PutField(b, at, w, x); });
+    };
+    auto fill = [&](const char* label, uint8_t x) {
+        v.emplace_back(label, [at, w, x](Bytes& b) { FillField(b, at, w, x); });
+    };
+    auto flip = [&](const char* label, size_t byte, uint8_t bits) {
+        v.emplace_back(label, [p = at + byte, bits](Bytes& b) {
+            if (p < b.size()) b[p] ^= bits;
+        });
+    };
+    auto ieee = [&](const char* label, float x) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, 4);
+        value(label, bits);
+    };
+    switch (f.kind) {
+        case TKind::kInt: {
+            const uint64_t max = w >= 4 ? 0xFFFFFFFFull : (1ull << (8 * w)) - 1;
+            value("0", 0);
+            value("1", 1);
+            value("largest", max);
+            value("negative", (max >> 1) + 1);
+            value("one past the file", records);
+            flip("with its lowest bit turned", 0, 0x01);
+            break;
+        }
+        case TKind::kChar:
+            fill("0", 0);
+            fill("blank", ' ');
+            flip("in the other case", 0, 0x20);
+            fill("0xFF", 0xFF);
+            break;
+        case TKind::kText:
+            fill("all zero", 0);
+            fill("all blank", ' ');
+            flip("with its first letter in the other case", 0, 0x20);
+            fill("all 0xFF", 0xFF);
+            break;
+        case TKind::kMbf:
+            fill("0", 0);
+            value("largest", 0xFF7FFFFFull);
+            flip("negative", 2, 0x80);
+            value("tiny", 0x01000000ull);
+            break;
+        case TKind::kFloat:
+            ieee("0", 0.0f);
+            ieee("-1", -1.0f);
+            ieee("NaN", std::nanf(""));
+            ieee("infinite", INFINITY);
+            ieee("1e38", 1e38f);
+            break;
+        case TKind::kDate:
+            value("0", 0);
+            value("30 February", 20050230);
+            value("31 December 9999", 99991231);
+            value("-1", 0xFFFFFFFFull);
+            break;
+        case TKind::kBytes:
+            fill("all 0xFF", 0xFF);
+            break;
+    }
+    std::vector<TCase> cases;
+    for (auto& [label, damage] : v) cases.push_back({where + f.name + " " + label, damage});
+    return cases;
+}
+
+std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, int half) {
     std::vector<TCase> cases;
     const size_t records = file_size / layout.record;  // the header included
-    auto values = [records](int width) {
-        const uint64_t max = width == 4 ? 0xFFFFFFFFull : (1ull << (8 * width)) - 1;
-        return std::vector<std::pair<const char*, uint64_t>>{
-            {"0", 0}, {"1", 1}, {"largest", max}, {"negative", (max >> 1) + 1}, {"one past the file", records}};
-    };
+    const size_t middle = (layout.entry.size() + 1) / 2;
+    const auto split = layout.entry.begin() + static_cast<std::ptrdiff_t>(middle);
+    const std::vector<TField> entry(half ? split : layout.entry.begin(), half ? layout.entry.end() : split);
     auto add_fields = [&](const std::vector<TField>& fields, size_t base, const std::string& where) {
         for (const TField& f : fields)
-            for (auto [label, v] : values(f.width))
-                cases.push_back({where + f.name + " " + label,
-                                 [at = base + f.offset, w = f.width, v = v](Bytes& b) { PutField(b, at, w, v); }});
+            for (TCase& c : FieldCases(f, base + f.offset, records, where)) cases.push_back(std::move(c));
     };
-    add_fields(layout.header, 0, "header ");
-    if (records >= 2) {
-        add_fields(layout.entry, layout.record, "first entry ");
-        add_fields(layout.entry, (records - 1) * layout.record, "last entry ");
-    }
-    for (size_t k = 0; k <= records; ++k) {
-        const size_t at = k * layout.record;
-        const int kept = k == 0 ? 0 : static_cast<int>(k) - 1;
-        if (at < file_size)
-            cases.push_back({"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }, kept});
-        if (at + layout.record / 2 < file_size)
-            cases.push_back({"cut inside record " + std::to_string(k),
-                             [at = at + layout.record / 2](Bytes& b) { b.resize(at); }, kept});
+    switch (part) {
+        case TPart::kHeader:
+            add_fields(layout.header, 0, "header ");
+            break;
+        case TPart::kFirstEntry:
+            if (records >= 2) add_fields(entry, layout.record, "first entry ");
+            // Each field as the second entry holds it: two securities of one
+            // data file, one symbol, one slot.
+            if (records >= 3)
+                for (const TField& f : entry)
+                    cases.push_back({"first entry " + std::string(f.name) + " as the second entry's",
+                                     [from = 2 * layout.record + f.offset, to = layout.record + f.offset,
+                                      w = f.width](Bytes& b) {
+                                         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), w,
+                                                     b.begin() + static_cast<std::ptrdiff_t>(to));
+                                     }});
+            break;
+        case TPart::kLastEntry:
+            if (records >= 3) {
+                const size_t last = (records - 1) * layout.record;
+                add_fields(entry, last, "last entry ");
+                // Each field as the first entry holds it.
+                for (const TField& f : entry)
+                    cases.push_back({"last entry " + std::string(f.name) + " as the first entry's",
+                                     [from = layout.record + f.offset, to = last + f.offset, w = f.width](Bytes& b) {
+                                         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), w,
+                                                     b.begin() + static_cast<std::ptrdiff_t>(to));
+                                     }});
+            }
+            break;
+        case TPart::kCuts:
+            for (size_t k = 0; k <= records; ++k) {
+                const size_t at = k * layout.record;
+                const int kept = k == 0 ? 0 : static_cast<int>(k) - 1;
+                if (at < file_size)
+                    cases.push_back(
+                        {"cut to " + std::to_string(k) + " records", [at](Bytes& b) { b.resize(at); }, kept});
+                if (at + layout.record / 2 < file_size)
+                    cases.push_back({"cut inside record " + std::to_string(k),
+                                     [at = at + layout.record / 2](Bytes& b) { b.resize(at); }, kept});
+            }
+            break;
     }
     return cases;
 }
 
-void PrintTo(const TLayout& layout, std::ostream* os) { *os << layout.file; }
+struct TWalk {
+    const TLayout* layout;
+    TPart part;
+    int half;  // of an entry's fields: the first (0) or the second (1)
+};
 
-class DamageWalk : public Damage, public ::testing::WithParamInterface<TLayout> {};
+const char* PartName(TPart part) {
+    switch (part) {
+        case TPart::kHeader: return "Header";
+        case TPart::kFirstEntry: return "FirstEntry";
+        case TPart::kLastEntry: return "LastEntry";
+        case TPart::kCuts: return "Cuts";
+    }
+    return "";
+}
 
-// Every field of the layout set in turn to 0, 1, its largest value, a
-// negative one and one past the file, and the file cut at every record
-// boundary and inside every record. Each case ends in the folder's bars, a
-// refusal with a message, or bars up to the damage; the master files after
-// it are as they were before, or as the whole folder's.
+std::string WalkName(const TWalk& walk) {
+    std::string name = PartName(walk.part);
+    if (walk.part == TPart::kFirstEntry || walk.part == TPart::kLastEntry) name += walk.half ? "2" : "1";
+    return name;
+}
+
+void PrintTo(const TWalk& walk, std::ostream* os) { *os << walk.layout->file << " " << WalkName(walk); }
+
+std::vector<TWalk> Walks() {
+    std::vector<TWalk> walks;
+    for (const TLayout& layout : kLayouts)
+        for (TPart part : {TPart::kHeader, TPart::kFirstEntry, TPart::kLastEntry, TPart::kCuts})
+            // A program that died leaves one user record: its first is its last.
+            if (part != TPart::kLastEntry || std::string(layout.file) != "~KXDB.USR")
+                for (int half : {0, 1})
+                    if (half == 0 || part == TPart::kFirstEntry || part == TPart::kLastEntry)
+                        walks.push_back({&layout, part, half});
+    return walks;
+}
+
+// The securities the master files list, in order, whatever their counts say
+// (MASTER's whole entries that are not empty, then XMASTER's), each as the
+// walk compares them: a plain security by its data file and symbol (14
+// characters; an empty one the library names "INVALID..."), a composite as
+// one, whatever its number and symbol (it has no data file, and takes its
+// first component's symbol whenever the folder is built).
+std::vector<std::string> Securities(const Files& masters) {
+    std::vector<std::string> out;
+    auto text = [](const Bytes& b, size_t at, size_t width) {
+        std::string t(reinterpret_cast<const char*>(&b[at]), width);
+        t = t.substr(0, t.find('\0'));
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    };
+    auto plain = [&out](uint32_t file, std::string symbol) {
+        symbol = symbol.substr(0, 14);
+        if (symbol.empty() || symbol.rfind("INVALID", 0) == 0) symbol = "INVALID...";
+        out.push_back(std::to_string(file) + " " + symbol);
+    };
+    if (auto m = masters.find("MASTER"); m != masters.end())
+        for (size_t at = kMasterRec; at + kMasterRec <= m->second.size(); at += kMasterRec) {
+            const Bytes& b = m->second;
+            if (!b[at] && !b[at + 3] && !b[at + 7]) continue;
+            if (std::islower(b[at + 33])) out.push_back("a composite");
+            else plain(b[at], text(b, at + 36, 14));
+        }
+    if (auto x = masters.find("XMASTER"); x != masters.end())
+        for (size_t at = kXMasterRec; at + kXMasterRec <= x->second.size(); at += kXMasterRec) {
+            const Bytes& b = x->second;
+            if (b[at + 140]) out.push_back("a composite");
+            else plain(U32(b, at + 65), text(b, at + 1, 15));
+        }
+    return out;
+}
+
+// The same, as a damaged working file may leave them: the securities of a
+// folder whose security file lost its list links, or holds a renamed symbol
+// (which no check can tell from a caller's rename), are listed in another
+// order, or under another symbol; none is missing.
+std::vector<std::string> SecuritiesKept(const Files& masters) {
+    std::vector<std::string> out = Securities(masters);
+    for (std::string& s : out) s = s.substr(0, s.find(' '));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class DamageWalk : public Damage, public ::testing::WithParamInterface<TWalk> {};
+
+// Every field of the layout, as its kind gives: 0, 1, the largest value, a
+// negative one, one past the file and one bit turned of an integer; 0, a
+// blank, the other case and 0xFF of a character or a text; 0, the largest,
+// a negative and a tiny MBF number; 0, -1, NaN, infinite and 1e38 of an IEEE
+// one; 0, 30 February, 31 December 9999 and -1 of a date; and each field of
+// the first entry as the second holds it, of the last as the first holds it. And the file cut at every
+// record boundary and inside every record. The folder holds a composite,
+// the last security of the walked file. Each case ends in the folder's bars,
+// a refusal, or bars up to the damage; a refusal, and damage mended, name
+// the file and what is wrong; the master files after it are as they were
+// before, or list every security they listed.
 TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
-    const TLayout& layout = GetParam();
+    const TLayout& layout = *GetParam().layout;
+    const std::string file_name = layout.file;
     // XMASTER lists the securities after the first 255, whose data files are .MWD.
-    const bool wide = std::string(layout.file) == "XMASTER" || std::string(layout.file) == "F256.MWD";
+    const bool wide = file_name == "XMASTER" || file_name == "F256.MWD";
     MakeFolder(wide ? 255 : 6);
     std::vector<std::string> all = Symbols(wide ? 255 : 6);
     if (wide) {
@@ -454,31 +875,59 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             all.push_back("X" + std::to_string(k));
         }
     }
+    // The composite of the two securities before the last, added last: the
+    // walked data file is none of its components.
+    const std::string first_component = wide ? "X257" : "S5", second_component = wide ? "X258" : "S6";
+    {
+        ASSERT_EQ(0, KXDB1_Initialize("Walk", "walker", 9100));
+        uint8_t n = 0;
+        ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+        KXDBSecurityInfo info = DailyInfo(first_component, "composite");
+        info.composite = 1;
+        std::strcpy(info.second_symbol, second_component.c_str());
+        info.op = '/';
+        info.factor1 = info.factor2 = 1;
+        ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+        ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+        KXDB1_Shutdown();
+        all.push_back(first_component);
+    }
     // The whole folder, once through the library: its master files as the
     // library writes them.
     Outcome o = OpenListReadClose(dir_);
     ASSERT_EQ(0, o.open_rc) << o.message;
     ASSERT_EQ(all, o.symbols);
     const Files whole_masters = Masters(dir_);
+    ASSERT_EQ("a composite", Securities(whole_masters).back());
     // Of a wide folder, the bars of MASTER's last security and XMASTER's are read.
     const size_t read_from = wide ? 254 : 0;
     const size_t other_bars = OpenListReadClose(dir_, read_from).bars - kDates.size();
     const bool working = layout.role == TRole::kWorking;
     if (working) DieInside(dir_);
     const Files start = Snapshot(dir_);
-    ASSERT_EQ(1u, start.count(layout.file)) << layout.file;
-    const Bytes& file = start.at(layout.file);
-    for (const TCase& c : CasesOf(layout, file.size())) {
-        SCOPED_TRACE(std::string(layout.file) + " " + c.what);
+    ASSERT_EQ(1u, start.count(file_name)) << file_name;
+    const Bytes& file = start.at(file_name);
+    const std::vector<TCase> cases = CasesOf(layout, file.size(), GetParam().part, GetParam().half);
+    ASSERT_FALSE(cases.empty());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(file_name + " " + c.what);
         Files damaged = start;
-        c.damage(damaged[layout.file]);
+        c.damage(damaged[file_name]);
         Restore(dir_, damaged);
         const Files before = Masters(dir_);
         o = OpenListReadClose(dir_, read_from);
-        if (o.open_rc < 0) {
-            EXPECT_FALSE(o.message.empty()) << o.open_rc;
+        if (o.open_rc < 0 || o.open_rc == 2) {
+            // The message names the file the library found damaged, and says
+            // what is wrong with it.
+            const std::string named = o.file.substr(o.file.find_last_of('/') + 1);
+            EXPECT_FALSE(named.empty()) << o.open_rc << " " << o.message;
+            EXPECT_EQ(0u, o.message.rfind(named + ": ", 0)) << o.open_rc << " " << o.message;
         }
-        EXPECT_EQ("", o.bad_bar);
+        // The library hands a data record out as it is stored: a damaged date
+        // is for the market-data reader to judge, which ends its bars there.
+        if (layout.role != TRole::kData || c.what.find(" date ") == std::string::npos) {
+            EXPECT_EQ("", o.bad_bar);
+        }
         if (layout.role == TRole::kData && c.whole_records >= 0) {
             EXPECT_EQ(other_bars + static_cast<size_t>(c.whole_records), o.bars) << "bars up to the cut";
         }
@@ -488,19 +937,20 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         if (o.open_rc < 0) {
             EXPECT_TRUE(after == before) << "a refused folder's master files changed";
         }
-        EXPECT_EQ(Listed(before), Listed(after));
         if (working) {
-            EXPECT_EQ(Listed(whole_masters), Listed(after));
+            EXPECT_EQ(SecuritiesKept(whole_masters), SecuritiesKept(after));
+        } else {
+            EXPECT_EQ(Securities(before), Securities(after));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<TLayout>& info) {
+INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::ValuesIn(Walks()),
+                         [](const ::testing::TestParamInfo<TWalk>& info) {
                              std::string name;
-                             for (const char* p = info.param.file; *p; ++p)
+                             for (const char* p = info.param.layout->file; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return name + WalkName(info.param);
                          });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -97,6 +98,69 @@ inline Bytes MasterFile(const std::vector<MasterRow>& rows, int declared = -1) {
     return b;
 }
 
+inline void PutF32(Bytes& b, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    PutU32(b, bits);
+}
+
+// One EMASTER entry: a daily security of `fields` fields, or a composite of
+// the data files `first` and `second` with the operator `op`.
+struct EMasterRow {
+    uint16_t file;
+    uint8_t fields;
+    std::string symbol;
+    char per;
+    int32_t first_date, last_date;
+    bool composite = false;
+    std::string second_symbol = {};
+    char op = 0;
+    uint16_t first = 0, second = 0;
+};
+
+// An EMASTER file: 192-byte header, one 192-byte entry per row.
+inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
+    Bytes b;
+    PutU16(b, static_cast<uint16_t>(rows.size()));
+    uint16_t highest = 0;
+    for (auto& r : rows) highest = std::max(highest, r.file);
+    PutU16(b, highest);
+    PutZeros(b, 192 - 4);
+    for (auto& r : rows) {
+        const size_t at = b.size();
+        PutText(b, "41", 2, 0);
+        PutU16(b, r.file);
+        PutZeros(b, 2);
+        b.push_back(r.fields);
+        PutU16(b, static_cast<uint16_t>((1u << r.fields) - 1));
+        b.push_back(' ');
+        b.push_back(0);
+        PutText(b, r.symbol, 15, 0);
+        PutZeros(b, 6);
+        PutText(b, r.symbol, 17, 0);
+        PutZeros(b, 11);
+        b.push_back(static_cast<uint8_t>(r.per));
+        b.push_back(0);
+        PutU16(b, 0);
+        PutF32(b, static_cast<float>(r.first_date - 19000000));
+        PutF32(b, 0);
+        PutF32(b, static_cast<float>(r.last_date - 19000000));
+        PutZeros(b, 12);
+        PutU16(b, r.composite ? 1 : 0);
+        PutText(b, r.second_symbol, 15, 0);
+        PutZeros(b, 6);
+        b.push_back(static_cast<uint8_t>(r.op));
+        PutZeros(b, 2);
+        PutF32(b, r.composite ? 1.0f : 0.0f);
+        PutF32(b, r.composite ? 1.0f : 0.0f);
+        PutU16(b, r.first);
+        PutU16(b, r.second);
+        PutU32(b, static_cast<uint32_t>(r.first_date));
+        PutZeros(b, 192 - (b.size() - at));
+    }
+    return b;
+}
+
 // A data file of width 4 x fields holding `count` daily records (date, close, volume, high, ...).
 inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_count = -1) {
     Bytes b;
@@ -108,6 +172,19 @@ inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_
         for (int f = 1; f < fields; ++f) PutMbf(b, 10.0f + static_cast<float>(i));
     }
     return b;
+}
+
+// A price record of a date: open 1 below the close, high 2 above, low 2 below.
+inline KXDBPriceRecord Rec(int32_t date, float close, int32_t time = 0) {
+    KXDBPriceRecord r{};
+    r.date = date;
+    r.time = time;
+    r.open = close - 1;
+    r.high = close + 2;
+    r.low = close - 2;
+    r.close = close;
+    r.volume = 100;
+    return r;
 }
 
 inline bool HasWorkingFiles(const fs::path& dir) {

@@ -14,18 +14,6 @@ using namespace kxtest;
 
 namespace {
 
-KXDBPriceRecord Rec(int32_t date, float close, int32_t time = 0) {
-    KXDBPriceRecord r{};
-    r.date = date;
-    r.time = time;
-    r.open = close - 1;
-    r.high = close + 2;
-    r.low = close - 2;
-    r.close = close;
-    r.volume = 100;
-    return r;
-}
-
 // Three daily securities: ALPHA (F1, 3 records), BETA (F2, 4 records), EMPTY (F3).
 class DataRecords : public ::testing::Test {
 protected:
