@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
 
     // Queues the answer to the next question.
     void Answer(int modal_result) { answers_.push_back(modal_result); }
+    // Answers every question of this text so, before any queued answer.
+    void AnswerEach(const std::string& text, int modal_result) { standing_[text] = modal_result; }
 
     void ShowMessage(const std::string& text, const std::string& link) override {
         messages.push_back(text);
@@ -27,6 +30,7 @@ public:
     // An unscripted question is answered Cancel, which changes nothing.
     int AskButtons(const std::string& text, uint16_t buttons) override {
         questions.push_back({text, buttons});
+        if (const auto standing = standing_.find(text); standing != standing_.end()) return standing->second;
         if (answers_.empty()) return kMrCancel;
         const int a = answers_.front();
         answers_.pop_front();
@@ -39,4 +43,5 @@ public:
 private:
     TPrompt* previous_;
     std::deque<int> answers_;
+    std::map<std::string, int> standing_;
 };

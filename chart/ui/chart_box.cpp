@@ -35,10 +35,6 @@
 #include <cstdio>
 
 namespace {
-constexpr const char* kUnsavedSwingsQuestion =
-    "Your current swing file(s) has not been saved. Do you want to continue?\n\r"
-    " (Click \"yes\" to continue, \"no\" to save.)";
-
 // The hourglass while a chart loads.
 class TWaitCursor {
 public:

@@ -324,9 +324,12 @@ public:
     bool PrimarySwingsModified() const { return swings_ && swings_->IsPrimaryModified(); }
     bool ReferenceSwingsModified() const { return swings_ && swings_->IsReferenceModified(); }
     // Before a command replaces or drops swings: when the sets it touches
-    // (primary, reference) hold unsaved edits, the one question about them
-    // is asked. True to go on.
+    // (primary, reference) hold unsaved edits, kUnsavedSwingsQuestion is
+    // asked. True to go on.
     bool MayReplaceSwings(bool primary, bool reference);
+    static constexpr const char* kUnsavedSwingsQuestion =
+        "Your current swing file(s) has not been saved. Do you want to continue?\n\r"
+        " (Click \"yes\" to continue, \"no\" to save.)";
     // Swing file n as the primary (the marker to its last pivot) or the
     // reference, switching to manual swings first.
     void SelectPrimarySwings(int n);

@@ -6,6 +6,7 @@
 // dialog open, the settings files and the workspace unchanged) or kept (the
 // dialog opened again shows it and it is in a file).
 #pragma once
+#include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/time_study_pane_manager.h"
@@ -245,6 +246,9 @@ protected:
         RegisterSetupStudies();
         RegisterScanForms();
         prompt_ = std::make_unique<TScriptedPrompt>();
+        // A way in that would drop the swings an earlier dialog made is taken
+        // as a user takes it to reach its dialog.
+        prompt_->AnswerEach(TQvChartBox::kUnsavedSwingsQuestion, kMrYes);
         main_ = std::make_unique<TQuovaneMainForm>();
         InstallLiveMainServices(*main_);
         InstallScanHost(*main_);
