@@ -458,7 +458,10 @@ TEST_F(LivePanelUi, PortfolioManagerItemsStartItsRoles) {
     EXPECT_TRUE(prompt.messages.empty());
     error = ENOENT;
     main_->CommandAction(I::QVSetupScannerItem)->trigger();
-    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Error loading  Setup Scanner. File not found."});
+    // The reason is told in words and names the program that was looked for.
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].rfind("Error loading  Setup Scanner. File not found", 0), 0u) << prompt.messages[0];
+    EXPECT_NE(prompt.messages[0].find("Folimar5"), std::string::npos) << prompt.messages[0];
     // The chart window's own item starts the manager.
     error = 0;
     ChartWindowServices().PortfolioManager();
