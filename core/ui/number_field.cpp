@@ -225,13 +225,6 @@ void AcceptWhenNumbersRead(QDialog* dialog) {
     if (CheckNumberFields(dialog)) dialog->accept();
 }
 
-bool RefuseNumberCell(QWidget* editor) {
-    const QString problem = NumberFieldProblem(editor);
-    if (problem.isEmpty()) return false;
-    CurrentPrompt().ShowMessage(problem.toStdString(), "");
-    return true;
-}
-
 namespace {
 
 // Enter in a field of TakeNumberWhenGiven: the number given, or the refusal told.

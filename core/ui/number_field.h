@@ -209,7 +209,5 @@ void AcceptWhenNumbersRead(QDialog* dialog);
 // field refuses it says why, naming the field, which keeps the text and the
 // focus. The window's own Close checks the field as OK does.
 void TakeNumberWhenGiven(QAbstractSpinBox* field);
-// For a grid cell's editor as its delegate writes it back: a text that is no
-// number of the field is told (naming the field) and true returned, and the
-// cell keeps what it held.
-bool RefuseNumberCell(QWidget* editor);
+// A grid cell's editor is read by the grid's TFieldCellDelegate
+// (core/ui/field_cell_delegate.h).
