@@ -27,6 +27,13 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
                           QDate last, QDateTime& value);
 // `value` as a field of `format` shows it.
 QString FieldDateTimeText(const QDateTime& value, const QString& format);
+// The user's short date (CurrentDateLocale) in a field's letters
+// ("dd.MM.yyyy", "M/d/yyyy"), followed by " hh:mm" when `with_time`: the
+// format of every field where the user types a date of his own. A short date
+// a field cannot show in numbers (a month's name, a day, month or year
+// missing or twice) gives the program's own "M/d/yyyy". What a window
+// stores from such a field keeps the form of its file.
+QString UserShortDateFormat(bool with_time = false);
 
 class TDateField : public QLineEdit {
     Q_OBJECT
