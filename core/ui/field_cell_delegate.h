@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QWidget>
 
 class QAbstractItemView;
 

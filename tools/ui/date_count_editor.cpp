@@ -269,16 +269,20 @@ std::string TDateCountEditor::EntryFromControls() const {
     return FormatDateListEntry(entry, date_only, format ? &*format : nullptr);
 }
 
-void TDateCountEditor::AddLine() {
-    if (!CheckNumberFields(this)) return;
-    std::string line;
+std::optional<std::string> TDateCountEditor::LineFromControls() {
+    if (!CheckNumberFields(this)) return std::nullopt;
     try {
-        line = EntryFromControls();
+        return EntryFromControls();
     } catch (const std::exception& e) {
-        RefuseNumberField(date_, QString::fromStdString(e.what()));
-        return;
+        RefuseNumberField(date_, QString::fromStdString(e.what()));  // a date the list's format cannot hold
+        return std::nullopt;
     }
-    lines_->addItem(QString::fromStdString(line));
+}
+
+void TDateCountEditor::AddLine() {
+    const std::optional<std::string> line = LineFromControls();
+    if (!line) return;
+    lines_->addItem(QString::fromStdString(*line));
     SetChanged(true);
     UpdateButtons();
 }
@@ -286,15 +290,9 @@ void TDateCountEditor::AddLine() {
 void TDateCountEditor::ReplaceLine() {
     QListWidgetItem* item = lines_->currentItem();
     if (!item || !item->isSelected()) return;
-    if (!CheckNumberFields(this)) return;
-    std::string line;
-    try {
-        line = EntryFromControls();
-    } catch (const std::exception& e) {
-        RefuseNumberField(date_, QString::fromStdString(e.what()));
-        return;
-    }
-    item->setText(QString::fromStdString(line));
+    const std::optional<std::string> line = LineFromControls();
+    if (!line) return;
+    item->setText(QString::fromStdString(*line));
     SetChanged(true);
 }
 
