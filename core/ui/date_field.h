@@ -4,12 +4,16 @@
 // ("yyyy-MM-dd hh:mm", "M/d/yyyy", "h:mm AP") and reads back exactly what it
 // shows. The user types the value with the format's separators or without
 // any (digits only, each field as wide as the format writes it, so
-// "202703140200" is 2027-03-14 02:00), steps the field under the cursor with
-// the arrow keys, or picks the day from the calendar (the button in the field,
-// F4 or Alt+Down). While typing, nothing moves or completes behind the user's
-// back; a text that is no date of the field (2027-02-30, a letter, a missing
-// day) is refused by the dialog's check with a message naming the field, as a
-// number is (CheckNumberFields), and nothing is stored.
+// "202703140200" is 2027-03-14 02:00; a format with one field of a single
+// letter takes that field's one digit too, so "930" is 9:30 under "H:mm"),
+// steps the field under the cursor with the arrow keys, or picks the day from
+// the calendar (the button in the field, F4 or Alt+Down), which takes no
+// typed date. A year of two digits falls in the one two-digit-year window
+// (civil::YearOfTwoDigits), but a year that leads the format takes its four.
+// While typing, nothing moves or completes behind the user's back; a text
+// that is no date of the field (2027-02-30, a letter, a missing day) is
+// refused by the dialog's check with a message naming the field, as a number
+// is (CheckNumberFields), and nothing is stored.
 #pragma once
 #include <QDateTime>
 #include <QLineEdit>
