@@ -10,6 +10,7 @@
 #include "chart/text_objects.h"
 #include "chart/time_line.h"
 #include "chart/trend.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/time_converter.h"
@@ -408,7 +409,7 @@ void TPTSqrLineSet::Paint(TDrawSurface& surface) {
     const int x1 = DateToX(Point1.Date), x2 = DateToX(Point2.Date);
     const int ya = View().PriceToY(Point2.Price), yb = View().PriceToY(Point1.Price);
     std::string label;
-    if (ShowLabel) label = SpanText(Ticks).substr(0, 31);
+    if (ShowLabel) label = Utf8Prefix(SpanText(Ticks), 31);
     TPenScope pen(surface);
     TFontColorScope font_color(surface);
     surface.SetFontColor(0x808080);

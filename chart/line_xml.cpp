@@ -129,7 +129,7 @@ double ParseDateTimeText(const std::string& text) {
         if (count == 0) throw fail();
         if (order[static_cast<size_t>(k)] == 'd') day = v;
         else if (order[static_cast<size_t>(k)] == 'm') month = v;
-        else year = count <= 2 ? (v < 50 ? 2000 + v : 1900 + v) : v;
+        else year = count <= 2 ? civil::YearOfTwoDigits(v) : v;
         if (k < 2) {
             if (i >= text.size() || std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ' ') throw fail();
             ++i;  // the date separator

@@ -6,6 +6,7 @@
 #include "chart/clause_encoders.h"
 #include "chart/graph_scale.h"
 #include "chart/line_format.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/text_utils.h"
 #include "core/time_converter.h"
@@ -14,10 +15,7 @@
 #include <cstdlib>
 
 namespace {
-std::string Cut(std::string s, size_t n) {
-    if (s.size() > n) s.resize(n);
-    return s;
-}
+std::string Cut(const std::string& s, size_t n) { return Utf8Prefix(s, n); }
 }  // namespace
 
 TPrice::TPrice(TChartView& view, const TChartPoint& point) : TTrend(view, point) {

@@ -8,6 +8,7 @@
 #include "chart/chart_view.h"
 #include "chart/graph_scale.h"
 #include "chart/point_tools.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/text_utils.h"
 
@@ -35,15 +36,7 @@ void DrawInFont(TDrawSurface& surface, const TTextFont& font, int32_t color, TDr
 
 }  // namespace
 
-std::string CutPivotLabel(const std::string& label) {
-    size_t chars = 0;
-    for (size_t i = 0; i < label.size(); ++i) {
-        // A byte that starts a character (not a UTF-8 continuation byte).
-        if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80 && chars++ == TPivotLabel::kMaxLabel)
-            return label.substr(0, i);
-    }
-    return label;
-}
+std::string CutPivotLabel(const std::string& label) { return Utf8Prefix(label, TPivotLabel::kMaxLabel); }
 
 // ---- TBarLabel ----
 

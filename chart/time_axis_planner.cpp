@@ -3,6 +3,7 @@
 
 #include "chart/graph_scale.h"
 #include "common/civil_date.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 
 #include <algorithm>
@@ -24,11 +25,13 @@ std::string Fmt(const char* pattern, double date) { return FormatDatePattern(pat
 
 // The weekday's initial, lower-cased ("t" for Tuesday).
 std::string WeekdayInitial(double date) {
-    const std::string d = Fmt("ddd", date);
-    return d.empty() ? std::string() : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(d[0]))));
+    std::string first = Utf8Prefix(Fmt("ddd", date), 1);
+    if (first.size() == 1) first[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(first[0])));
+    return first;
 }
 
-std::string MonthInitial(double date) { return Fmt("mmm", date).substr(0, 1); }
+// The first character of the month's short name, whatever its language.
+std::string MonthInitial(double date) { return Utf8Prefix(Fmt("mmm", date), 1); }
 
 class TPlanner {
 public:
@@ -55,7 +58,7 @@ private:
     double Date(int n) const { return chart_.GetBar(n).Date; }
     TDateParts P(int n) const { return PartsOf(Date(n)); }
     void Tick(int bar, std::string label, bool thick = false) {
-        if (label.size() > kMaxTimeLabel) label.resize(kMaxTimeLabel);
+        label = Utf8Prefix(label, kMaxTimeLabel);
         ticks_.push_back({bar, std::move(label), thick});
     }
 

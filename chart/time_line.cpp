@@ -6,6 +6,7 @@
 #include "chart/clause_encoders.h"
 #include "chart/line_format.h"
 #include "chart/point_tools.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/text_utils.h"
 
@@ -54,8 +55,7 @@ void TTime::Paint(TDrawSurface& surface) {
 
 void TTime::LabelLines(std::string& line1, std::string& line2) const {
     const TChartView& view = View();
-    std::string d = FormatPointDate(Point2, view);
-    if (d.size() > 31) d.resize(31);
+    const std::string d = Utf8Prefix(FormatPointDate(Point2, view), 31);
     const std::string ds = FormatPointDateShort(Point2, view);
     switch (LabelType) {
         case 5: case 8: case 9: case 38: line1 = d; break;

@@ -52,6 +52,15 @@ constexpr int64_t SerialFromYmd(int y, int m, int d) noexcept {
     return DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kSerialEpochOffset;
 }
 
+// A year written with two digits (a date typed, a date list, a text of an
+// older file) is placed in one window of a hundred years, the system's own
+// default: 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999. `pivot` is
+// the last two-digit year that still belongs to the 2000s.
+inline constexpr int kTwoDigitYearPivot = 29;
+constexpr int YearOfTwoDigits(int two_digits, int pivot = kTwoDigitYearPivot) noexcept {
+    return two_digits <= pivot ? 2000 + two_digits : 1900 + two_digits;
+}
+
 // The calendar the programs know: 1 January 1 to 31 December 9999 as serial
 // day numbers. A date outside it comes only from a damaged file or field.
 inline constexpr int64_t kFirstSerialDay = -693593;

@@ -3,6 +3,7 @@
 #include "core/chart.h"
 
 #include "common/civil_date.h"
+#include "common/utf8_text.h"
 #include "core/date_locale.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
@@ -26,10 +27,10 @@ uint32_t NewChartId() {
     return next.fetch_add(1);
 }
 
-std::string Cut20(std::string s) {
-    if (s.size() > 20) s.resize(20);
-    return s;
-}
+// The texts of a chart hold at most 20 characters, counted as characters:
+// a month's or a day's name of the user's language may take two bytes a
+// letter ("März"), and a byte count would cut the time's last digit.
+std::string Cut20(const std::string& s) { return Utf8Prefix(s, 20); }
 
 }  // namespace
 

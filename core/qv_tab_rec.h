@@ -6,6 +6,7 @@
 // yet inserted. Errors of the table files raise ETableError naming the file,
 // except where a function says it logs instead.
 #pragma once
+#include "common/utf8_text.h"
 #include "core/qv_table.h"
 
 #include <cstdint>

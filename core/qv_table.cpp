@@ -1,6 +1,7 @@
 // qv_table.cpp — connections over the table files of the data folder.
 #include "core/qv_table.h"
 
+#include "common/utf8_text.h"
 #include "core/log.h"
 #include "platform/file_lookup.h"
 
@@ -71,18 +72,6 @@ void BindFields(TStatement& st, const TTableRef& table, const TFieldList& fields
 }
 
 }  // namespace
-
-std::string Utf8Prefix(std::string_view text, size_t count) {
-    size_t i = 0, chars = 0;
-    while (i < text.size() && chars < count) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > text.size()) len = text.size() - i;
-        i += len;
-        ++chars;
-    }
-    return std::string(text.substr(0, i));
-}
 
 // ---- TTableRef ------------------------------------------------------------
 

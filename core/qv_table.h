@@ -29,9 +29,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The first `count` characters of a UTF-8 text (never cuts a character).
-std::string Utf8Prefix(std::string_view text, size_t count);
-
 // One value bound to or read from a column; monostate is SQL NULL.
 using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 

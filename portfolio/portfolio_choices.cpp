@@ -1,7 +1,7 @@
 // portfolio_choices.cpp — see portfolio_choices.h.
 #include "portfolio/portfolio_choices.h"
 
-#include "core/qv_table.h"
+#include "common/utf8_text.h"
 
 #include <algorithm>
 

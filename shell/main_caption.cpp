@@ -1,6 +1,7 @@
 // main_caption.cpp — see main_caption.h.
 #include "shell/main_caption.h"
 
+#include "common/utf8_text.h"
 #include "core/folders.h"
 
 #include <filesystem>
@@ -9,7 +10,7 @@ std::string WorkspaceGroupName(const std::string& workspace_file) {
     if (workspace_file.empty()) return {};
     std::filesystem::path p(workspace_file);
     std::string group = p.parent_path().filename().string();
-    return group.substr(0, 100);
+    return Utf8Prefix(group, 100);
 }
 
 std::string MainCaption(const std::string& version_text, const std::string& workspace_file) {

@@ -2,6 +2,7 @@
 #include "studies/qv_analysis.h"
 
 #include "chart/chart_view.h"
+#include "common/utf8_text.h"
 #include "core/alert_interval.h"
 #include "core/chart.h"
 #include "core/log.h"
@@ -83,7 +84,7 @@ void TQvAnalysis::ShowValuesAt(int bar, TAnalysisCanvas& canvas, int& y) {
 std::string TQvAnalysis::PriceText(double value) const {
     TChart* chart = GetChart();
     if (!chart) return {};
-    return chart->FormatPrice(false, false, static_cast<float>(value)).substr(0, 20);
+    return Utf8Prefix(chart->FormatPrice(false, false, static_cast<float>(value)), 20);
 }
 
 int TQvAnalysis::BarIndexOfDate(double date) const { return view_ ? view_->DateToBar(date) : 0; }

@@ -2,6 +2,7 @@
 
 #include "chart/line_set.h"
 #include "chart/time_line.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/tool_options.h"
 #include "tools/date_list.h"
@@ -10,14 +11,6 @@
 namespace {
 
 // The first `n` characters of a UTF-8 text, never cutting one in two.
-std::string FirstCharacters(const std::string& text, size_t n) {
-    size_t at = 0;
-    for (size_t count = 0; at < text.size() && count < n; ++count) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
-    return text.substr(0, at);
-}
 
 }  // namespace
 
@@ -40,7 +33,7 @@ void TDateFileTool::BuildSet(const TChartPoint& p) {
             auto line = MakeCountLine(p, entry.Color.value_or(options.LineColor), entry.DateTime, 0);
             line->LabelType = ShowLabels ? 38 : 0;
             line->Width = entry.Thickness;
-            line->Text = FirstCharacters(entry.Label, kDateListLabelShown);
+            line->Text = Utf8Prefix(entry.Label, kDateListLabelShown);
             set->Add(std::move(line));
         }
     }

@@ -34,11 +34,13 @@ std::optional<int> SmallNumber(std::string_view text, size_t max_digits) {
     return value;
 }
 
-// A year written with one or two digits under a two-letter pattern belongs
-// to the fifty years either side of 2000.
-int WidenYear(int year, size_t written_digits, size_t pattern_letters) {
-    if (written_digits <= 2 && pattern_letters <= 2) return year < 50 ? 2000 + year : 1900 + year;
-    return year;
+// A year as written: one or two digits are placed in the one two-digit-year
+// window whatever the pattern's letters ("6/15/26" is 2026 under yyyy too),
+// four are the year itself; three digits are no year anyone writes.
+std::optional<int> WrittenYear(int year, size_t written_digits) {
+    if (written_digits >= 1 && written_digits <= 2) return civil::YearOfTwoDigits(year);
+    if (written_digits == 4) return year;
+    return std::nullopt;
 }
 
 std::optional<double> SerialOf(int year, int month, int day) {
@@ -75,7 +77,9 @@ std::optional<double> ParseSeparatedDate(std::string_view text, std::string_view
         } else if (kind == 'm' && !seen_m) {
             month = *value, seen_m = true;
         } else if (kind == 'y' && !seen_y) {
-            year = WidenYear(*value, fields[i].size(), letters[i].size()), seen_y = true;
+            const std::optional<int> written = WrittenYear(*value, fields[i].size());
+            if (!written) return std::nullopt;
+            year = *written, seen_y = true;
         } else {
             return std::nullopt;
         }
@@ -100,7 +104,9 @@ std::optional<double> ParseDigitOnlyDate(std::string_view text, std::string_view
         }
         if (day_digits > 2 || month_digits > 2 || year_digits > 4) return std::nullopt;
     }
-    return SerialOf(WidenYear(year, year_digits, year_digits), month, day);
+    const std::optional<int> written = WrittenYear(year, year_digits);
+    if (!written) return std::nullopt;
+    return SerialOf(*written, month, day);
 }
 
 // "H:mm", "H:mm:ss", either followed by "AM" or "PM" with or without a blank.
@@ -236,6 +242,54 @@ std::optional<double> TDateListFormat::Parse(std::string_view text) const {
     });
 }
 
+std::optional<std::string> TDateListFormat::Write(double date_time, bool date_only) const {
+    // The day the fixed format writes: with a time, the date-time rounded to its minute.
+    const double kept = date_only ? date_time : std::round(civil::ClampSerial(date_time) * 1440) / 1440;
+    const double day = std::floor(civil::ClampSerial(kept));
+    const civil::Ymd d = civil::CivilFromDays(static_cast<int64_t>(day) - civil::kSerialEpochOffset);
+    const bool separated = pattern_.find(separator_) != std::string::npos;
+    std::string out;
+    for (size_t i = 0; i < pattern_.size();) {
+        const char kind = LowerAscii(pattern_[i]);
+        size_t run = 1;
+        while (i + run < pattern_.size() && LowerAscii(pattern_[i + run]) == kind) ++run;
+        char text[16];
+        if (kind == 'd' || kind == 'm') {
+            const int value = kind == 'd' ? d.day : d.month;
+            if (run > 2) return std::nullopt;
+            std::snprintf(text, sizeof text, run == 2 ? "%02d" : "%d", value);
+            out += text;
+        } else if (kind == 'y') {
+            // Two letters write two digits while the window places them
+            // back in this year; a list of separators may carry all four.
+            const bool two = run <= 2 && civil::YearOfTwoDigits(d.year % 100) == d.year;
+            if (run == 3 || run > 4 || (run <= 2 && !two && !separated)) return std::nullopt;
+            std::snprintf(text, sizeof text, two ? "%02d" : "%04d", two ? d.year % 100 : d.year);
+            out += text;
+        } else if (IsAsciiLetter(pattern_[i])) {
+            return std::nullopt;  // a letter that is no part of a date
+        } else {
+            out.append(pattern_, i, run);
+        }
+        i += run;
+    }
+    if (!date_only) {
+        const std::string fixed = FormatDateListDateTime(date_time, false);
+        out += fixed.substr(fixed.find(' '));
+    }
+    // Only what reads back as the same date and time is written.
+    const std::optional<double> back = Parse(out);
+    const std::string expected = FormatDateListDateTime(date_time, date_only);
+    if (!back || FormatDateListDateTime(*back, date_only) != expected) return std::nullopt;
+    return out;
+}
+
+std::optional<TDateListFormat> DateListFormatOf(std::string_view first_line) {
+    if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
+    if (!TDateListFormat::IsFormatLine(first_line)) return std::nullopt;
+    return TDateListFormat(first_line);
+}
+
 std::optional<double> ParseDateListDateTime(std::string_view text) {
     return ParseDateAndTime(text, [](std::string_view date) {
         return ParseSeparatedDate(date, kDateListDateFormat, '/');
@@ -301,14 +355,12 @@ TDateList ReadDateList(std::string_view text) {
     // Editors elsewhere may put a byte-order mark before the format line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const std::vector<std::string> lines = SplitLines(text);
-    std::optional<TDateListFormat> format;
+    const std::optional<TDateListFormat> format =
+        lines.empty() ? std::nullopt : DateListFormatOf(Trim(lines.front()));
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty() || trimmed.front() == '\'') continue;
-        if (i == 0 && TDateListFormat::IsFormatLine(trimmed)) {
-            format.emplace(trimmed);
-            continue;
-        }
+        if (i == 0 && format) continue;
         std::string reason;
         if (std::optional<TDateListEntry> entry = ParseDateListLine(trimmed, format ? &*format : nullptr, &reason))
             list.entries.push_back(std::move(*entry));
@@ -320,9 +372,17 @@ TDateList ReadDateList(std::string_view text) {
 
 TDateList ReadDateListFile(const std::string& path) { return ReadDateList(ReadWholeFile(path)); }
 
-std::string FormatDateListEntry(const TDateListEntry& entry, bool date_only) {
-    return FormatDateListDateTime(entry.DateTime, date_only) + "," + entry.Label + "," +
-           (entry.Color ? DateListColorName(*entry.Color) : std::string()) + "," + std::to_string(entry.Thickness);
+std::string FormatDateListEntry(const TDateListEntry& entry, bool date_only, const TDateListFormat* format) {
+    std::string when = FormatDateListDateTime(entry.DateTime, date_only);
+    if (format) {
+        const std::optional<std::string> laid_out = format->Write(entry.DateTime, date_only);
+        if (!laid_out)
+            throw std::runtime_error("The date " + when + " cannot be written in the list's date format \"" +
+                                     format->Pattern() + "\".");
+        when = *laid_out;
+    }
+    return when + "," + entry.Label + "," + (entry.Color ? DateListColorName(*entry.Color) : std::string()) + "," +
+           std::to_string(entry.Thickness);
 }
 
 std::vector<std::string> LoadDateListLines(const std::string& path) { return SplitLines(ReadWholeFile(path)); }

@@ -59,11 +59,20 @@ public:
     // field by field when the text holds the separator, else a run of digits
     // exactly as long as the pattern. None when it cannot be read.
     std::optional<double> Parse(std::string_view text) const;
+    // The date laid out by the pattern, then unless `date_only` a blank and
+    // the time as the fixed format writes it; none when the pattern cannot
+    // hold it so that it reads back the same (a year outside the two-digit
+    // window under "yymmdd", a pattern of letters that are no date).
+    std::optional<std::string> Write(double date_time, bool date_only) const;
 
 private:
     std::string pattern_;
     char separator_ = '/';
 };
+
+// The format a list's first line gives (a byte-order mark before it
+// allowed); none when that line is no format line.
+std::optional<TDateListFormat> DateListFormatOf(std::string_view first_line);
 
 // A date and optional time in the fixed format; none when it cannot be read.
 std::optional<double> ParseDateListDateTime(std::string_view text);
@@ -97,7 +106,11 @@ TDateList ReadDateListFile(const std::string& path);
 
 // One entry as the editor writes it: date [time], label, colour name,
 // thickness. A colour without a standard name is written as an empty field.
-std::string FormatDateListEntry(const TDateListEntry& entry, bool date_only);
+// The date is laid out as the list's `format` says when it has a format
+// line, so the list reads it back the same; a date that format cannot hold
+// throws std::runtime_error with the text the user sees.
+std::string FormatDateListEntry(const TDateListEntry& entry, bool date_only,
+                                const TDateListFormat* format = nullptr);
 
 // Text lines of a list file as the editor keeps them (line ends dropped) and
 // writes them back (each ended by a line feed) through a file beside the

@@ -2,6 +2,7 @@
 // and the check of an edited grid.
 #include "tools/report_sets.h"
 
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
@@ -201,8 +202,7 @@ void WriteCT2Mirror(const TStringTable& grid, bool use_internal) {
             ratio = StrToFloatAnySep(text);
         } catch (const EConvertError&) {
         }
-        std::string value = std::string(ratio > 0 ? "1" : "0") + "," + text;
-        if (value.size() > 63) value.resize(63);
+        const std::string value = Utf8Prefix(std::string(ratio > 0 ? "1" : "0") + "," + text, 63);
         ini.WriteString(kCT2Section, "R" + std::to_string(r), value);
     }
     ini.WriteString(kCT2Section, "UseInternal", use_internal ? "True" : "False");

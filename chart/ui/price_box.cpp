@@ -3,6 +3,7 @@
 #include "chart/ui/price_box.h"
 
 #include "chart/ui/chart_box.h"
+#include "common/utf8_text.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/ui/ini_controls.h"
@@ -68,10 +69,8 @@ void TQvPriceBox::DrawPriceLabel(TCanvas& canvas, const QColor& text_color, doub
                                  const QColor& background) {
     TChart* chart = GetChart();
     if (!chart || !MoveToTimePrice(canvas, x, price)) return;
-    std::string text = " " + chart->FormatPrice(false, false, static_cast<float>(price));
-    if (text.size() > 21) text.resize(21);
-    text += "        ";
-    if (text.size() > 29) text.resize(29);
+    const std::string text =
+        Utf8Prefix(Utf8Prefix(" " + chart->FormatPrice(false, false, static_cast<float>(price)), 21) + "        ", 29);
     const QBrush brush = canvas.brush;
     const QColor color = canvas.font_color;
     canvas.brush = QBrush(background);

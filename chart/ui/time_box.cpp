@@ -3,6 +3,7 @@
 
 #include "chart/time_axis_planner.h"
 #include "chart/ui/chart_box.h"
+#include "common/utf8_text.h"
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/ui/ini_controls.h"
@@ -70,10 +71,7 @@ void TQvTimeBox::DrawContent(TCanvas& canvas) {
 void TQvTimeBox::DrawDateLabel(TCanvas& canvas, int bar, const QColor& color) {
     TChart* chart = GetChart();
     if (!chart || !chart_box_) return;
-    std::string text = " " + chart->FormatBarLongDate(bar);
-    if (text.size() > 21) text.resize(21);
-    text += " ";
-    if (text.size() > 22) text.resize(22);
+    const std::string text = Utf8Prefix(Utf8Prefix(" " + chart->FormatBarLongDate(bar), 21) + " ", 22);
     if (!MoveToTimePrice(canvas, chart_box_->BarXValue(bar), 2)) return;
     const QBrush brush = canvas.brush;
     const QPen pen = canvas.pen;

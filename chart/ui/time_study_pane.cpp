@@ -2,6 +2,7 @@
 #include "chart/ui/time_study_pane.h"
 
 #include "chart/ui/chart_box.h"
+#include "common/utf8_text.h"
 #include "core/global_options.h"
 #include "core/log.h"
 #include "core/xml_attr.h"
@@ -103,8 +104,8 @@ void TQvTimeStudyBox::DrawTimeBandText(TCanvas& canvas) {
     const int a1 = t + band_.top_left, a2 = t + band_.top_right;
     const int b1 = p + band_.bottom_left, b2 = p + band_.bottom_right;
     auto range = [&](int first, int last) {
-        std::string s = (chart->FormatBarDateLabel(first) + "--").substr(0, 22);
-        return QString::fromStdString((s + chart->FormatBarDateLabel(last)).substr(0, 42));
+        const std::string s = Utf8Prefix(chart->FormatBarDateLabel(first) + "--", 22);
+        return QString::fromStdString(Utf8Prefix(s + chart->FormatBarDateLabel(last), 42));
     };
     const QString a = (band_.top_left || band_.top_right) ? range(a1, a2) : QString();
     const QString b = (band_.bottom_left || band_.bottom_right) ? range(b1, b2) : QString();

@@ -69,3 +69,12 @@ TEST(CivilDate, SerialsOutsideTheCalendarAreClamped) {
         EXPECT_TRUE(t.hour >= 0 && t.hour < 24) << c.serial;
     }
 }
+
+TEST(CivilDate, TwoDigitYearsFallInOneWindow) {
+    struct Case { int written; int year; };
+    const Case cases[] = {{0, 2000}, {5, 2005}, {26, 2026}, {29, 2029}, {30, 1930}, {49, 1949}, {50, 1950}, {99, 1999}};
+    for (const auto& c : cases) EXPECT_EQ(civil::YearOfTwoDigits(c.written), c.year) << c.written;
+    // A window of the user's own, ending in 2049.
+    EXPECT_EQ(civil::YearOfTwoDigits(30, 49), 2030);
+    EXPECT_EQ(civil::YearOfTwoDigits(50, 49), 1950);
+}

@@ -236,6 +236,30 @@ TEST(Chart, DateTextsFollowTheInstalledLocale) {
     SetDateLocale(TDateLocale{});
 }
 
+// The texts of a chart hold at most 20 characters, cut by characters and
+// never inside one: under a German locale "März" takes five bytes, and an
+// intraday long date keeps its time's last digit, so 15:50 and 15:55 differ.
+TEST(Chart, TextsAreCutByCharactersNeverInsideOne) {
+    TDateLocale de;
+    de.ShortMonthNames[2] = "März";
+    de.ShortDayNames[5] = "Fr.";
+    SetDateLocale(de);
+    auto intraday = TChart::CreateFromBars('I', 2, {Bar(At(2020, 3, 27, 15, 50), 1, 1, 1, 1),
+                                                    Bar(At(2020, 3, 27, 15, 55), 1, 1, 1, 1),
+                                                    Bar(At(2020, 3, 27, 16, 0), 1, 1, 1, 1)});
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-März-20 Fr. 15:50");
+    EXPECT_EQ(intraday->FormatBarLongDate(2), "27-März-20 Fr. 15:55");
+    EXPECT_EQ(intraday->FormatBarLongDate(3), "27-März-20 Fr. 16:00");
+    // Longer than 20 characters: cut after the 20th, each letter whole.
+    de.ShortDayNames[5] = "Frühjahrstag";
+    SetDateLocale(de);
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-März-20 Frühjahrs");
+    de.ShortMonthNames[2] = "€€€€€€€€€€€€€€€€€€€€";
+    SetDateLocale(de);
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-€€€€€€€€€€€€€€€€€");
+    SetDateLocale(TDateLocale{});
+}
+
 TEST(Chart, Texts) {
     auto chart = TChart::CreateFromBars('D', -5, {Bar(Day(2009, 1, 5), 97.5f, 98, 97, 97.75f)});
     EXPECT_EQ(chart->FormatCloseText(1), "C 97`24");

@@ -1,6 +1,9 @@
 // date_field.cpp — see date_field.h.
 #include "core/ui/date_field.h"
 
+#include "common/civil_date.h"
+#include "core/date_locale.h"
+#include "core/ui/day_calendar.h"
 #include "core/ui/number_field.h"
 
 #include <QAction>
@@ -137,10 +140,89 @@ QString Write(const QDateTime& value, const std::vector<TToken>& tokens, std::ve
     return out;
 }
 
+// How many digits the format's fields write at their widest: the length of
+// its digits alone.
+qsizetype FullDigits(const std::vector<TToken>& tokens) {
+    qsizetype n = 0;
+    for (const TToken& t : tokens)
+        if (IsNumberPart(t.part)) n += Width(t);
+    return n;
+}
+
+// The format's one number field written with a single letter ("H" of
+// "H:mm"), which may be typed with one digit; none when it has no such field
+// or more than one, whose digits alone could then be cut more than one way.
+const TToken* SingleLetterField(const std::vector<TToken>& tokens) {
+    const TToken* found = nullptr;
+    for (const TToken& t : tokens) {
+        if (!IsNumberPart(t.part) || t.letters != 1) continue;
+        if (found) return nullptr;
+        found = &t;
+    }
+    return found;
+}
+
+// The lengths of digits alone the format takes, as a message says them:
+// "4", "3 or 4", "8 or 12" (a date whose time is left out).
+QString DigitCounts(const std::vector<TToken>& tokens) {
+    std::vector<qsizetype> counts;
+    const qsizetype full = FullDigits(tokens);
+    if (SingleLetterField(tokens)) counts.push_back(full - 1);
+    if (FormatHasDate(tokens) && FormatHasTime(tokens)) {
+        qsizetype date = 0;
+        for (const TToken& t : tokens)
+            if (IsDatePart(t.part)) date += Width(t);
+        counts.push_back(date);
+    }
+    counts.push_back(full);
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    QString out;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (i > 0) out += i + 1 == counts.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        out += QString::number(counts[i]);
+    }
+    return out;
+}
+
 }  // namespace
 
 QString FieldDateTimeText(const QDateTime& value, const QString& format) {
     return Write(value, Tokens(format), nullptr);
+}
+
+namespace {
+
+// A model pattern ("dd.mm.yyyy") in a field's letters, or empty when a field
+// cannot show it in numbers.
+QString FieldLettersOf(const std::string& pattern) {
+    QString format;
+    for (const char c : pattern) {
+        switch (c) {
+            case 'm': case 'M': format += u'M'; break;
+            case 'd': case 'D': format += u'd'; break;
+            case 'y': case 'Y': format += u'y'; break;
+            default:
+                // Another letter (or a quote) would be read as a field of its own.
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'') return {};
+                format += QChar::fromLatin1(c);
+        }
+    }
+    int years = 0, months = 0, days = 0;
+    for (const TToken& t : Tokens(format)) {
+        if (t.part == TPart::kYear) years += (t.letters == 2 || t.letters == 4) ? 1 : 2;
+        if (t.part == TPart::kMonth) months += t.letters <= 2 ? 1 : 2;  // a month's name is no number
+        if (t.part == TPart::kDay) days += t.letters <= 2 ? 1 : 2;      // nor a day's
+    }
+    return years == 1 && months == 1 && days == 1 ? format : QString();
+}
+
+}  // namespace
+
+QString UserShortDateFormat(bool with_time) {
+    QString format = FieldLettersOf(CurrentDateLocale().ShortDateFormat);
+    if (format.isEmpty()) format = FieldLettersOf(TDateLocale{}.ShortDateFormat);
+    return with_time ? format + QStringLiteral(" hh:mm") : format;
 }
 
 QString ReadFieldDateTime(const QString& caption, const QString& text, const QString& format, QDate first,
@@ -151,7 +233,8 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
     const QString takes = QStringLiteral("it takes a %1 written as %2").arg(kind, Shown(format));
     const QString typed = text.trimmed();
     if (typed.isEmpty()) return QStringLiteral("%1 is blank: %2.").arg(named, takes);
-    const QString refused = QStringLiteral("\"%1\" is no %2 for %3: %4, or its digits alone.").arg(typed, kind, named, takes);
+    const QString refused =
+        QStringLiteral("\"%1\" is no %2 for %3: %4, or its %5 digits alone.").arg(typed, kind, named, takes, DigitCounts(tokens));
 
     // The text's runs of digits and of letters; anything else separates them.
     QStringList digits;
@@ -181,10 +264,17 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
         else return refused;
     }
 
+    // Digits alone one short of the format's: its one field of a single
+    // letter (the hours of "H:mm", so "930" is 9:30) is the field written
+    // with one digit.
+    const TToken* short_field = nullptr;
+    if (digits.size() == 1 && digits.front().size() == FullDigits(tokens) - 1) short_field = SingleLetterField(tokens);
+
     // Each field takes the digits of its run up to its width; a run longer
     // than a field goes on into the next, so that digits alone read field by field.
     int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     qsizetype run = 0, at = 0;
+    bool first_field = true;
     for (const TToken& token : tokens) {
         if (!IsNumberPart(token.part)) continue;
         if (run >= digits.size()) {
@@ -193,17 +283,22 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
             break;
         }
         const QString& r = digits[run];
-        const qsizetype take = std::min<qsizetype>(Width(token), r.size() - at);
+        const int width = &token == short_field ? 1 : Width(token);
+        const qsizetype take = std::min<qsizetype>(width, r.size() - at);
         const int v = r.mid(at, take).toInt();
         at += take;
         if (at >= r.size()) {
             ++run;
             at = 0;
         }
+        const bool leads = first_field;
+        first_field = false;
         switch (token.part) {
             case TPart::kYear:
-                // Two digits stand for a year of the window 1930..2029.
-                if (take == 2) year = v <= 29 ? 2000 + v : 1900 + v;
+                // A year that leads the format ("yyyy-MM-dd") takes its four
+                // digits: two digits there are as likely the day or the month
+                // of a date typed in another order ("14.03.27").
+                if (take == 2 && !(leads && token.letters >= 3)) year = civil::YearOfTwoDigits(v);
                 else if (take == 4) year = v;
                 else return refused;
                 break;
@@ -239,9 +334,9 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
 namespace {
 
 // The calendar of a date field: a popup that Escape closes.
-class TCalendarPopup final : public QCalendarWidget {
+class TCalendarPopup final : public TDayCalendar {
 public:
-    explicit TCalendarPopup(QWidget* parent) : QCalendarWidget(parent) {
+    explicit TCalendarPopup(QWidget* parent) : TDayCalendar(parent) {
         setWindowFlags(Qt::Popup);
         setObjectName("DateFieldCalendar");
         setGridVisible(true);
@@ -253,7 +348,7 @@ protected:
             close();
             return;
         }
-        QCalendarWidget::keyPressEvent(event);
+        TDayCalendar::keyPressEvent(event);
     }
 };
 

@@ -4,12 +4,16 @@
 // ("yyyy-MM-dd hh:mm", "M/d/yyyy", "h:mm AP") and reads back exactly what it
 // shows. The user types the value with the format's separators or without
 // any (digits only, each field as wide as the format writes it, so
-// "202703140200" is 2027-03-14 02:00), steps the field under the cursor with
-// the arrow keys, or picks the day from the calendar (the button in the field,
-// F4 or Alt+Down). While typing, nothing moves or completes behind the user's
-// back; a text that is no date of the field (2027-02-30, a letter, a missing
-// day) is refused by the dialog's check with a message naming the field, as a
-// number is (CheckNumberFields), and nothing is stored.
+// "202703140200" is 2027-03-14 02:00; a format with one field of a single
+// letter takes that field's one digit too, so "930" is 9:30 under "H:mm"),
+// steps the field under the cursor with the arrow keys, or picks the day from
+// the calendar (the button in the field, F4 or Alt+Down), which takes no
+// typed date. A year of two digits falls in the one two-digit-year window
+// (civil::YearOfTwoDigits), but a year that leads the format takes its four.
+// While typing, nothing moves or completes behind the user's back; a text
+// that is no date of the field (2027-02-30, a letter, a missing day) is
+// refused by the dialog's check with a message naming the field, as a number
+// is (CheckNumberFields), and nothing is stored.
 #pragma once
 #include <QDateTime>
 #include <QLineEdit>
@@ -27,6 +31,13 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
                           QDate last, QDateTime& value);
 // `value` as a field of `format` shows it.
 QString FieldDateTimeText(const QDateTime& value, const QString& format);
+// The user's short date (CurrentDateLocale) in a field's letters
+// ("dd.MM.yyyy", "M/d/yyyy"), followed by " hh:mm" when `with_time`: the
+// format of every field where the user types a date of his own. A short date
+// a field cannot show in numbers (a month's name, a day, month or year
+// missing or twice) gives the program's own "M/d/yyyy". What a window
+// stores from such a field keeps the form of its file.
+QString UserShortDateFormat(bool with_time = false);
 
 class TDateField : public QLineEdit {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/date_field.h"
+#include "core/ui/field_cell_delegate.h"
 #include "core/ui/guarded_action.h"
 #include "core/ui/serial_time_text.h"
 
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,9 +27,9 @@ namespace {
 constexpr const char* kDateFormat = "yyyy-MM-dd hh:mm";
 
 // Editors of the dates grid: a year box and date fields in the grid's format.
-class TCrossoverDelegate final : public QStyledItemDelegate {
+class TCrossoverDelegate final : public TFieldCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TFieldCellDelegate::TFieldCellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         if (index.column() == 0) {
@@ -51,11 +51,11 @@ public:
         if (auto* field = qobject_cast<TDateField*>(editor)) field->SetDateTime(index.data(Qt::EditRole).toDateTime());
         else QStyledItemDelegate::setEditorData(editor, index);
     }
-    // A year or a date that is none is told, and the cell keeps what it held.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (RefuseNumberCell(editor)) return;
+
+protected:
+    void WriteCell(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* field = qobject_cast<TDateField*>(editor)) model->setData(index, field->DateTime(), Qt::EditRole);
-        else QStyledItemDelegate::setModelData(editor, model, index);
+        else TFieldCellDelegate::WriteCell(editor, model, index);
     }
 };
 

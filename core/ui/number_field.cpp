@@ -226,13 +226,6 @@ void AcceptWhenNumbersRead(QDialog* dialog) {
     if (CheckNumberFields(dialog)) dialog->accept();
 }
 
-bool RefuseNumberCell(QWidget* editor) {
-    const QString problem = NumberFieldProblem(editor);
-    if (problem.isEmpty()) return false;
-    CurrentPrompt().ShowMessage(problem.toStdString(), "");
-    return true;
-}
-
 namespace {
 
 // A field of TakeNumberWhenGiven: Enter gives its number or tells why not;

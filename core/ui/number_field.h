@@ -211,7 +211,5 @@ void AcceptWhenNumbersRead(QDialog* dialog);
 // window's own Close checks the field as OK does, and so do its close box
 // and Esc: no way out drops a text the window never took.
 void TakeNumberWhenGiven(QAbstractSpinBox* field);
-// For a grid cell's editor as its delegate writes it back: a text that is no
-// number of the field is told (naming the field) and true returned, and the
-// cell keeps what it held.
-bool RefuseNumberCell(QWidget* editor);
+// A grid cell's editor is read by the grid's TFieldCellDelegate
+// (core/ui/field_cell_delegate.h).

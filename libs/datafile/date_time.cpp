@@ -297,8 +297,8 @@ bool IsValidTime(int32_t time, bool with_ticks) noexcept {
 
 int32_t WindowYear(int32_t y) {
     const int max = RegionalSettings().two_digit_year_max;
-    const int pivot = (max >= 2000 && max <= 2099) ? max % 100 : 29;
-    return y <= pivot ? 2000 + y : 1900 + y;
+    const int pivot = (max >= 2000 && max <= 2099) ? max % 100 : civil::kTwoDigitYearPivot;
+    return civil::YearOfTwoDigits(y, pivot);
 }
 
 int32_t DayNumber(int32_t date) noexcept {

@@ -1,6 +1,7 @@
 // text_layout.cpp — see text_layout.h.
 #include "libs/marketdata/text_layout.h"
 
+#include "common/civil_date.h"
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
@@ -205,7 +206,7 @@ int32_t DateTextToDay(std::string_view token, int32_t format) noexcept {
     }
     if (year == 0 && month == 0 && day == 0) return 0;
     if (month < 1 || month > 12 || day < 1 || day > 31) return 0;  // a heading or a damaged field
-    if (f.century_at < 0 && year < 100) year += year < 30 ? 2000 : 1900;
+    if (f.century_at < 0 && year < 100) year = civil::YearOfTwoDigits(year);
     return DayNumber(year, month, day);
 }
 

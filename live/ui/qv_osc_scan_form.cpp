@@ -69,7 +69,7 @@ void TQVOscillatorWeeklytoDailyScanForm::BuildControls() {
     settings->addWidget(QVOscGroup(this, "Weekly QVOscillator", "", weekly_));
     settings->addWidget(QVOscGroup(this, "Daily\nCrossover", "CrossOver", crossover_));
     auto* date_row = new QHBoxLayout;
-    date_ = new TDateField("M/d/yyyy", this);
+    date_ = new TDateField(UserShortDateFormat(), this);
     date_->setObjectName("scanDateCalendar");
     auto* date_label = new QLabel("Scan date", this);
     date_label->setBuddy(date_);

@@ -94,7 +94,7 @@ void TRocAndQVOscScanForm::BuildControls() {
     auto* dates = new QHBoxLayout;
     auto* date_label = new QLabel("Scan date", this);
     dates->addWidget(date_label);
-    date_ = new TDateField("M/d/yyyy", this);
+    date_ = new TDateField(UserShortDateFormat(), this);
     date_->setObjectName("ScanDate");
     date_label->setBuddy(date_);
     dates->addWidget(date_);

@@ -1,9 +1,9 @@
 // port_edit_form.cpp — see port_edit_form.h.
 #include "portfolio/ui/port_edit_form.h"
 
+#include "common/utf8_text.h"
 #include "core/ini_access.h"
 #include "core/message_dialogs.h"
-#include "core/qv_table.h"
 #include "core/ui/guarded_action.h"
 #include "core/ui/help.h"
 #include "libs/marketdata/quotelink4.h"

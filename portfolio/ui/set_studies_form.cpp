@@ -45,12 +45,9 @@ QString ModeWord(int mode) { return mode == 2 ? "Setup" : mode == 3 ? "Alert" : 
 
 // ---- the calendar ----
 
-TScanCalendar::TScanCalendar(QWidget* parent) : QCalendarWidget(parent) {
+TScanCalendar::TScanCalendar(QWidget* parent) : TDayCalendar(parent) {
     setObjectName("ScanCalendar");
     setGridVisible(false);
-    // The scan date is picked by click or arrows, never typed into the
-    // toolkit's own editor of the calendar, which moves on by itself.
-    setDateEditEnabled(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // The month's name with no menu arrow drawn under its last letter, which
     // reads as "December_ 2026"; a click still opens the list of months.

@@ -5,9 +5,9 @@
 // window) stops it after that chart, and the result window then shows the
 // rows found so far.
 #pragma once
+#include "core/ui/day_calendar.h"
 #include "portfolio/scan_lists.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
 
 #include <string>
@@ -24,7 +24,7 @@ class QTabWidget;
 // The calendar whose day cells are drawn here: a frame in the button-face
 // colour, the shown month's cells raised (the selected one sunken), other
 // cells filled, the day number centred in black.
-class TScanCalendar : public QCalendarWidget {
+class TScanCalendar : public TDayCalendar {
     Q_OBJECT
 public:
     explicit TScanCalendar(QWidget* parent = nullptr);

@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -505,6 +506,38 @@ protected:
         if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
         QTest::keyClick(target, Qt::Key_Delete);
         QTest::keyClicks(target, text);
+    }
+    // Clicks the button `name` of `in`, which must be there and enabled.
+    static void ClickButton(QWidget* in, const char* name) {
+        auto* b = in->findChild<QPushButton*>(name);
+        ASSERT_TRUE(b && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // "Exchanges" given a new symbol type: its name, its opening and closing
+    // times as typed, five hours behind GMT, daylight saving by `rule`
+    // (chosen from its list by the keys, as a user does), then Save.
+    static void SaveNewExchange(QWidget* exchanges, const QString& name, const QString& open, const QString& close,
+                                const QString& rule) {
+        ClickButton(exchanges, "NewButton");
+        TypeInto(exchanges->findChild<QLineEdit*>("NameEdit"), name);
+        TypeInto(exchanges->findChild<QLineEdit*>("OpenEdit"), open);
+        TypeInto(exchanges->findChild<QLineEdit*>("CloseEdit"), close);
+        TypeInto(exchanges->findChild<QLineEdit*>("TimeZoneEdit"), "-5");
+        TypeInto(exchanges->findChild<QLineEdit*>("DstOffsetEdit"), "60");
+        auto* rules = exchanges->findChild<QComboBox*>("RuleCombo");
+        ASSERT_TRUE(rules);
+        rules->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([rules] { return rules->hasFocus(); }));
+        while (rules->currentText() != rule && rules->currentIndex() + 1 < rules->count())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(rules->currentText(), rule);
+        ClickButton(exchanges, "SaveButton");
+    }
+    // Picks the demo portfolio in every list of `form` that lists portfolios.
+    void ChooseDemoPortfolio(QWidget* form) const {
+        for (auto* list : form->findChildren<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toInt() == charts_->demo) list->setCurrentRow(i);
     }
     // Types `text` into a cell as a user does: the cell chosen, F2, the text
     // over what it holds in the cell's editor (a line edit or a number box),

@@ -10,8 +10,10 @@
 #include "chart/ui/markee.h"
 #include "core/chart.h"
 #include "core/folders.h"
+#include "core/date_locale.h"
 #include "core/qv_state.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/ui/system_date_locale.h"
 #include "shell/base/chart_pane_view.h"
 #include "shell/base/line_tool_prompts.h"
 #include "shell/base/swings_status.h"
@@ -149,6 +151,25 @@ TEST_F(StatusPanel, BarPanelsShowTheBarAndEmptyInTheFuture) {
     source.pane = nullptr;
     panel.ShowBarInfo(10);
     EXPECT_EQ(Text(panel, "panDate"), chart.FormatBarLongDate(55));
+}
+
+// Under a German user's names the intraday date in the date panel keeps
+// every character of its time: a month like "März" takes more bytes than
+// letters, and the text is cut by letters, so 15:50 and 15:55 read apart.
+TEST_F(StatusPanel, AnIntradayDateKeepsItsTimeUnderGermanNames) {
+    const TDateLocale saved = CurrentDateLocale();
+    SetDateLocale(DateLocaleFrom(QLocale(QLocale::German, QLocale::Germany)));
+    pane.chart = TChart::CreateFromBars('I', 2, {Bar(At(2020, 3, 27, 15, 50), 1, 1, 1, 1),
+                                                 Bar(At(2020, 3, 27, 15, 55), 1, 1, 1, 1)});
+    panel.ShowBarInfo(1);
+    const std::string first = Text(panel, "panDate");
+    panel.ShowBarInfo(2);
+    const std::string second = Text(panel, "panDate");
+    SetDateLocale(saved);
+    EXPECT_TRUE(first.ends_with("15:50")) << first;
+    EXPECT_TRUE(second.ends_with("15:55")) << second;
+    EXPECT_NE(first.find("März"), std::string::npos) << first;
+    EXPECT_LE(QString::fromStdString(first).size(), 20) << first;
 }
 
 TEST_F(StatusPanel, SwingPanelsShowNamesUnsavedInRedAndRatiosAtTheMarker) {

@@ -1,7 +1,6 @@
 // edit_formula_frame.cpp — the clause editor frame on Qt Widgets.
 #include "studies/ui/edit_formula_frame.h"
 
-#include "core/date_locale.h"
 #include "core/text_utils.h"
 #include "core/ui/date_field.h"
 #include "core/ui/serial_time_text.h"
@@ -20,24 +19,6 @@
 #include <exception>
 
 using clauses::TClauseEditorKind;
-
-namespace {
-
-// The locale's short date pattern in the date editor's letters.
-QString EditorDateFormat(bool with_time) {
-    QString format;
-    for (char c : CurrentDateLocale().ShortDateFormat) {
-        switch (c) {
-            case 'm': case 'M': format += 'M'; break;
-            case 'd': case 'D': format += 'd'; break;
-            case 'y': case 'Y': format += 'y'; break;
-            default: format += QChar(c);
-        }
-    }
-    return with_time ? format + " hh:mm" : format;
-}
-
-}  // namespace
 
 TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     setObjectName("EditFormulaFrame");
@@ -64,7 +45,7 @@ TEditFormulaFrame::TEditFormulaFrame(QWidget* parent) : QFrame(parent) {
     spin_->setObjectName("SpinEdit1");
     price_ = new TSimplePriceEdit(panel_);
     price_->setObjectName("SimplePriceEdit1");
-    date_ = new TDateField(EditorDateFormat(false), panel_);
+    date_ = new TDateField(UserShortDateFormat(false), panel_);
     date_->setObjectName("DateTimePicker1");
     real_ = new TNumberField(panel_, {-1e12, 1e12, 15, std::nullopt, std::nullopt});
     real_->setObjectName("RealEdit");
@@ -222,7 +203,7 @@ void TEditFormulaFrame::LabelClicked(int index) {
             price_->SetPrice(editor_info_.price_format, editor_info_.number);
             break;
         case TClauseEditorKind::kDate:
-            date_->SetFormat(EditorDateFormat(editor_info_.with_time));
+            date_->SetFormat(UserShortDateFormat(editor_info_.with_time));
             date_->SetDateTime(SerialToDateTime(editor_info_.number));
             break;
         case TClauseEditorKind::kReal:

@@ -18,14 +18,10 @@ const QColor kWeekend(Qt::red);
 
 }  // namespace
 
-TCalendarGrid::TCalendarGrid(QWidget* parent) : QCalendarWidget(parent) {
+TCalendarGrid::TCalendarGrid(QWidget* parent) : TDayCalendar(parent) {
     setObjectName("Calendar");
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // A day is picked by click or arrows; a date typed is typed into a date
-    // field, never into the toolkit's own editor of the calendar, which
-    // moves on by itself while the user types.
-    setDateEditEnabled(false);
     QTextCharFormat names;
     names.setForeground(kDayNames);
     setHeaderTextFormat(names);

@@ -4,12 +4,13 @@
 // the button-face colour: the days of the shown month raised (the selected
 // one pressed), the others plain.
 #pragma once
-#include <QCalendarWidget>
+#include "core/ui/day_calendar.h"
+
 #include <QWidget>
 
 class TQVRollBar;
 
-class TCalendarGrid : public QCalendarWidget {
+class TCalendarGrid : public TDayCalendar {
     Q_OBJECT
 public:
     explicit TCalendarGrid(QWidget* parent = nullptr);

@@ -1,10 +1,10 @@
 // new_name_form.cpp — see new_name_form.h.
 #include "swings/ui/new_name_form.h"
 
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
-#include "core/qv_table.h"
 #include "core/ui/help.h"
 #include "swings/swing_file_tables.h"
 #include "swings/ui/swing_file_grid.h"

@@ -5,6 +5,7 @@
 #include "chart/chart_view.h"
 #include "chart/ui/canvas.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "common/utf8_text.h"
 #include "core/chart.h"
 #include "core/qv_state.h"
 #include "core/xml_attr.h"
@@ -33,12 +34,12 @@ namespace rz_reports {
 
 TSwingsManager* ManagerOf(TChartView& view) { return dynamic_cast<TSwingsManager*>(view.Host().PaneSwings()); }
 
-std::string ChartName(const TChart* chart) { return chart ? chart->GetName().substr(0, 60) : std::string(); }
+std::string ChartName(const TChart* chart) { return chart ? Utf8Prefix(chart->GetName(), 60) : std::string(); }
 
 std::string SwingFile(TSwingsManager* manager) {
     std::string name;
     if (manager) manager->GetPrimaryName(name);
-    return name.substr(0, 24);
+    return Utf8Prefix(name, 24);
 }
 
 std::string BarLongDate(const TChart* chart, int bar) { return chart ? chart->FormatBarLongDate(bar) : std::string(); }

@@ -69,6 +69,38 @@ TEST(DateList, ReadsEachKindOfLine) {
     }
 }
 
+// A year of one or two digits is placed in the one two-digit-year window
+// that a typed date follows too, under the fixed format and under a format
+// line, whether that line writes the year with two letters or four.
+TEST(DateList, TwoDigitYearsFallInTheOneWindow) {
+    struct Case { const char* text; std::optional<double> date; };
+    const Case kCases[] = {
+        {"6/15/26,L", Day(2026, 6, 15)},
+        {"6/15/29 14:30,L", Day(2029, 6, 15) + 870 / 1440.0},
+        {"6/15/30,L", Day(1930, 6, 15)},
+        {"6/15/5,L", Day(2005, 6, 15)},
+        {"6/15/2026,L", Day(2026, 6, 15)},
+        {"6/15/026,L", std::nullopt},  // three digits are no year
+        {"dd.mm.yyyy\n15.06.26,L", Day(2026, 6, 15)},
+        {"mm-dd-yy\n06-15-99,L", Day(1999, 6, 15)},
+        {"yymmdd\n260615,L", Day(2026, 6, 15)},
+        {"yyyymmdd\n260615,L", std::nullopt},  // digits alone are as long as the format
+    };
+    for (const Case& c : kCases) {
+        const TDateList list = ReadDateList(c.text);
+        if (!c.date) {
+            EXPECT_TRUE(list.entries.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(list.entries.size(), 1u) << c.text;
+        EXPECT_NEAR(list.entries[0].DateTime, *c.date, 1e-6) << c.text;
+    }
+    // The editor's line for such an entry is written with the year in full.
+    const std::optional<TDateListEntry> entry = ParseDateListLine("6/15/26 9:05,Solstice,Red,2");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(FormatDateListEntry(*entry, false), "6/15/2026 9:05,Solstice,Red,2");
+}
+
 TEST(DateList, CommentsAndBlanksAreNotEntriesAndSkipsNameTheirLine) {
     const TDateList list = ReadDateList("yyyymmdd\r\n' a comment\r\n\r\n   \r\n  'indented comment\r\n"
                                         "20040315,A\r\nnot a date,B\r\n20081225,C");

@@ -1,6 +1,8 @@
 // date_count_editor.cpp — "Date Count Editor". The list holds the file's
-// text lines as they are (comments and a format line too); the controls
-// build entries in the one fixed date-and-time format the reader knows.
+// text lines as they are (comments and a format line too). "Choose Date"
+// shows and reads the user's short date; the entries it builds are written
+// as the list's dates are: in its format line's layout when it has one,
+// else in the one fixed date-and-time format the reader knows.
 #include "tools/ui/date_count_editor.h"
 
 #include "core/folders.h"
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -50,6 +53,12 @@ QDate DateOfSerial(double serial) {
 
 double SerialOfDate(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
 
+// The format line that heads the list, if it has one.
+std::optional<TDateListFormat> ListFormat(const QListWidget* lines) {
+    if (lines->count() == 0) return std::nullopt;
+    return DateListFormatOf(lines->item(0)->text().toStdString());
+}
+
 // A name the Dates folder can hold as it is: no folder part and no way out.
 bool IsPlainFileName(const std::string& name) {
     return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -67,7 +76,7 @@ TDateCountEditor::TDateCountEditor(QWidget* parent) : QDialog(parent) {
     lines_->setObjectName("LinesList");
     lines_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    date_ = new TDateField("M/d/yyyy", this);
+    date_ = new TDateField(UserShortDateFormat(), this);
     date_->setObjectName("DatePicker");
     date_->SetDate(QDate::currentDate());
     time_ = new TDateField("h:mm AP", this);
@@ -227,7 +236,10 @@ void TDateCountEditor::SetChanged(bool changed) {
 void TDateCountEditor::LineClicked() {
     QListWidgetItem* item = lines_->currentItem();
     if (!item) return;
-    const std::optional<TDateListEntry> entry = ParseDateListLine(item->text().toStdString());
+    // A line under a format line reads in that format, as the tool reads it.
+    const std::optional<TDateListFormat> format = lines_->row(item) > 0 ? ListFormat(lines_) : std::nullopt;
+    const std::optional<TDateListEntry> entry =
+        ParseDateListLine(item->text().toStdString(), format ? &*format : nullptr);
     if (!entry) {
         label_->clear();
         return;
@@ -253,12 +265,24 @@ std::string TDateCountEditor::EntryFromControls() const {
     entry.Label = label;
     entry.Color = color_->currentData().toInt();
     entry.Thickness = thickness_->value();
-    return FormatDateListEntry(entry, date_only);
+    const std::optional<TDateListFormat> format = ListFormat(lines_);
+    return FormatDateListEntry(entry, date_only, format ? &*format : nullptr);
+}
+
+std::optional<std::string> TDateCountEditor::LineFromControls() {
+    if (!CheckNumberFields(this)) return std::nullopt;
+    try {
+        return EntryFromControls();
+    } catch (const std::exception& e) {
+        RefuseNumberField(date_, QString::fromStdString(e.what()));  // a date the list's format cannot hold
+        return std::nullopt;
+    }
 }
 
 void TDateCountEditor::AddLine() {
-    if (!CheckNumberFields(this)) return;
-    lines_->addItem(QString::fromStdString(EntryFromControls()));
+    const std::optional<std::string> line = LineFromControls();
+    if (!line) return;
+    lines_->addItem(QString::fromStdString(*line));
     SetChanged(true);
     UpdateButtons();
 }
@@ -266,8 +290,9 @@ void TDateCountEditor::AddLine() {
 void TDateCountEditor::ReplaceLine() {
     QListWidgetItem* item = lines_->currentItem();
     if (!item || !item->isSelected()) return;
-    if (!CheckNumberFields(this)) return;
-    item->setText(QString::fromStdString(EntryFromControls()));
+    const std::optional<std::string> line = LineFromControls();
+    if (!line) return;
+    item->setText(QString::fromStdString(*line));
     SetChanged(true);
 }
 

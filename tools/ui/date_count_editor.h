@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
     void UpdateButtons();
     void LineClicked();
     std::string EntryFromControls() const;
+    // The line the controls make, or none when a field refuses it (told, naming the field).
+    std::optional<std::string> LineFromControls();
     void AddLine();
     void ReplaceLine();
     void DeleteLine();

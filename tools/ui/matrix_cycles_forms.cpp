@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/field_cell_delegate.h"
 #include "core/ui/help.h"
 #include "core/ui/number_field.h"
 #include "tools/matrix_cycle_editor.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,26 +48,29 @@ TColorCombo* MatrixColorCombo(QWidget* parent, const QString& name) {
 
 // The cells of the cycle grid: a day offset is typed through the one number
 // field, named by its row and column as the grid shows them; a text that is
-// no whole number is told and the cell keeps what it held. A blank cell is
-// kept blank: it ends the points of its column.
-class TMatrixCellDelegate final : public QStyledItemDelegate {
+// no whole number is told and stays in the cell's editor, the cell keeping
+// what it held. A blank cell is kept blank: it ends the points of its column.
+class TMatrixCellDelegate final : public TFieldCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TFieldCellDelegate::TFieldCellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* field = new TNumberField(parent, {double(INT32_MIN), double(INT32_MAX), 0, std::nullopt, std::nullopt});
         field->setFrame(false);
         SetNumberFieldCaption(field, QString("Point %1 of MC-%2").arg(index.row() + 1).arg(index.column() + 1));
         return field;
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+
+protected:
+    QString CellProblem(QWidget* editor) const override {
+        auto* field = qobject_cast<TNumberField*>(editor);
+        if (field && field->text().trimmed().isEmpty()) return {};
+        return TFieldCellDelegate::CellProblem(editor);
+    }
+    void WriteCell(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* field = qobject_cast<TNumberField*>(editor);
         if (!field) return;
-        if (field->text().trimmed().isEmpty()) {
-            model->setData(index, QString());
-            return;
-        }
-        if (RefuseNumberCell(editor)) return;
-        model->setData(index, FieldNumberText(field->Number(), 0));
+        if (field->text().trimmed().isEmpty()) model->setData(index, QString());
+        else model->setData(index, FieldNumberText(field->Number(), 0));
     }
 };
 

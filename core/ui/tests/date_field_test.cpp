@@ -5,7 +5,10 @@
 
 #include "common/tests/comma_locale.h"
 #include "core/scripted_prompt.h"
+#include "core/date_locale.h"
+#include "core/ui/day_calendar.h"
 #include "core/ui/number_field.h"
+#include "core/ui/system_date_locale.h"
 #include "core/ui/tests/qt_test_support.h"
 
 #include <QApplication>
@@ -91,7 +94,69 @@ const ReadCase kReadCases[] = {
     {"H:mm", "0930", "1899-12-30 09:30:00"},
     {"H:mm", "24:00", nullptr},
     {"H:mm", "9:30:00", nullptr},
+    // Three digits alone: the hours of one digit, then the minutes.
+    {"H:mm", "930", "1899-12-30 09:30:00"},
+    {"H:mm", "1600", "1899-12-30 16:00:00"},
+    {"H:mm", "93", nullptr},
+    {"H:mm", "99:99", nullptr},
+    {"h:mm AP", "215pm", "1899-12-30 14:15:00"},
+    // Two single-letter fields: seven digits could be cut two ways.
+    {"M/d/yyyy", "6152026", nullptr},
+    // Two-digit years fall in the one window, 1930 to 2029.
+    {"M/d/yyyy", "6/15/29", "2029-06-15 00:00:00"},
+    {"M/d/yyyy", "6/15/30", "1930-06-15 00:00:00"},
+    {"dd.MM.yyyy", "16.12.26", "2026-12-16 00:00:00"},
+    // A year that leads the format takes its four digits: a date typed day
+    // or month first is no date of it.
+    {"yyyy-MM-dd hh:mm", "14.03.27 02:00", nullptr},
+    {"yyyy-MM-dd hh:mm", "3/14/27", nullptr},
+    {"yyyy-MM-dd hh:mm", "14.03.2027 02:00", nullptr},
+    {"yyyy-MM-dd", "27-03-14", nullptr},
 };
+
+// The message of a text that is no date or time says how the field takes
+// one: with its separators, or its digits alone, counted.
+TEST_P(DateFieldReading, ARefusalSaysHowManyDigitsTheFieldTakes) {
+    const struct { const char* format; const char* text; const char* says; } cases[] = {
+        {"H:mm", "93", "written as H:mm, or its 3 or 4 digits alone."},
+        {"h:mm AP", "12345", "written as h:mm AM/PM, or its 3 or 4 digits alone."},
+        {"M/d/yyyy", "6152026", "written as M/d/yyyy, or its 8 digits alone."},
+        {"dd.MM.yyyy", "1612", "written as dd.MM.yyyy, or its 8 digits alone."},
+        {"yyyy-MM-dd hh:mm", "2027031402001", "written as yyyy-MM-dd hh:mm, or its 8 or 12 digits alone."},
+    };
+    for (const auto& c : cases) {
+        QDateTime v;
+        const QString problem = ReadFieldDateTime("Exchange Open", c.text, c.format, QDate(1800, 1, 1),
+                                                  QDate(2200, 12, 31), v);
+        EXPECT_TRUE(problem.endsWith(c.says)) << c.format << " '" << c.text << "': " << problem.toStdString();
+        EXPECT_TRUE(problem.contains("\"Exchange Open\"")) << problem.toStdString();
+    }
+}
+
+// A field of the user's own short date shows it in the locale's order and
+// separators, its year in four digits; a short date of names, which no
+// field of numbers shows, gives the program's own.
+TEST(UserShortDateFormat, FollowsTheUsersShortDate) {
+    const TDateLocale saved = CurrentDateLocale();
+    const struct { QLocale locale; const char* format; } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy/MM/dd"},
+    };
+    for (const auto& c : cases) {
+        SetDateLocale(DateLocaleFrom(c.locale));
+        EXPECT_EQ(UserShortDateFormat().toStdString(), c.format) << c.locale.name().toStdString();
+        EXPECT_EQ(UserShortDateFormat(true).toStdString(), std::string(c.format) + " hh:mm");
+    }
+    for (const char* pattern : {"d mmm yyyy", "dddd d.m.yyyy", "m/yyyy", "yy.mm.dd 'x'", ""}) {
+        TDateLocale odd;
+        odd.ShortDateFormat = pattern;
+        SetDateLocale(odd);
+        EXPECT_EQ(UserShortDateFormat().toStdString(), "M/d/yyyy") << "'" << pattern << "'";
+    }
+    SetDateLocale(saved);
+}
 
 TEST_P(DateFieldReading, TakesADateOfTheFieldOrSaysWhyNaming) {
     for (const ReadCase& c : kReadCases) {
@@ -232,6 +297,24 @@ TEST_P(DateFieldDialog, TheCalendarPicksTheDayAndKeepsTheTime) {
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_EQ(field_->text().toStdString(), "2027-03-15 02:00");
     EXPECT_EQ(QApplication::focusWidget(), field_);
+}
+
+// Digits typed into the calendar move no day: a day is picked by a click or
+// the arrows, a date typed goes into the field.
+TEST_P(DateFieldDialog, TheCalendarTakesNoTypedDate) {
+    for (const char* typed : {"20270230", "7", "2026"}) {
+        Type("2027-03-14 02:00");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget()) != nullptr; }));
+        auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        EXPECT_NE(qobject_cast<TDayCalendar*>(calendar), nullptr) << "the one calendar";
+        QWidget* keys = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+        QTest::keyClicks(keys, typed);
+        QTest::keyClick(keys, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << typed;
+        EXPECT_EQ(field_->text().toStdString(), "2027-03-14 02:00") << typed;
+        EXPECT_EQ(field_->DateTime(), QDateTime(QDate(2027, 3, 14), QTime(2, 0))) << typed;
+    }
 }
 
 }  // namespace date_field_test

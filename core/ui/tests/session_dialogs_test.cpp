@@ -605,6 +605,62 @@ TEST_P(CrossoverTyping, AnImpossibleDateIsToldNamingItsColumnAndNothingIsStored)
     EXPECT_NEAR(Stored("Daylight_DateTime"), 46089.0, 1e-9);
 }
 
+// A refused date is told once, naming its column, and stays in the cell's
+// editor with the keyboard, whether it was given by Enter, by Tab or by a
+// click on another cell: the user mends it there, or drops it with Esc.
+TEST_P(CrossoverTyping, ARefusedDateStaysInTheEditorToBeMended) {
+    TDaylightSavingsCrossoverForm form;
+    form.show();
+    ASSERT_TRUE(ActivateForKeys(&form));
+    QTableView* grid = form.DatesGrid;
+    const char* typed = "2027-02-30 02:00";
+    for (const char* how : {"Enter", "Tab", "click", "Esc"}) {
+        const size_t told = prompt_.messages.size();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<TDateField*>(QApplication::focusWidget()) != nullptr; })) << how;
+        auto* editor = qobject_cast<TDateField*>(QApplication::focusWidget());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        const std::string give = how;
+        if (give == "Enter") QTest::keyClick(editor, Qt::Key_Return);
+        if (give == "Tab") QTest::keyClick(editor, Qt::Key_Tab);
+        if (give == "click" || give == "Esc")
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompt_.messages.size(), told + 1) << how;
+        EXPECT_NE(prompt_.messages.back().find("\"Start of Daylight Saving Time\""), std::string::npos)
+            << prompt_.messages.back();
+        ASSERT_TRUE(WaitFor([editor] { return QApplication::focusWidget() == editor; })) << how << ": the keyboard went";
+        EXPECT_TRUE(editor->isVisible()) << how;
+        EXPECT_EQ(editor->text().toStdString(), typed) << how << ": the text typed went";
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1)) << how;
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "2026-03-08 00:00") << how;
+        // Given again unchanged, it is not told twice.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt_.messages.size(), told + 1) << how;
+        if (give == "Esc") {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(editor->isVisible()) << "Esc drops the edit";
+            EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "2026-03-08 00:00");
+            continue;
+        }
+        // Mended in the editor: the day set right, then Enter.
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "2027-03-14 02:00");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt_.messages.size(), told + 1) << how << ": " << prompt_.messages.back();
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "2027-03-14 02:00") << how;
+        TypeCell(grid, 0, 1, "2026-03-08 00:00");
+    }
+    Click(form.CloseButton);
+    EXPECT_NEAR(Stored("Daylight_DateTime"), 46089.0, 1e-9);
+}
+
 // A year added without its dates: its date cells open in that year, not at
 // the start of the serial days.
 TEST_P(CrossoverTyping, ARowWithoutADateOpensItsEditorInItsYear) {

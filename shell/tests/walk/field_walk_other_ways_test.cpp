@@ -20,6 +20,7 @@
 #include "core/ini_access.h"
 #include "core/table_copy.h"
 #include "core/ui/date_field.h"
+#include "core/ui/day_calendar.h"
 #include "core/ui/daylight_savings_crossover_form.h"
 #include "core/ui/edit_exchange_groups_form.h"
 #include "core/ui/serial_time_text.h"
@@ -39,6 +40,7 @@
 #include "tools/ui/run_report_form.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -679,19 +681,8 @@ TEST_P(FieldWalkOtherWays, ARuleMadeByEditListServesExchangesAtOnce) {
             click(exchanges, "EditListButton");
             ASSERT_TRUE(rule_made);
             ASSERT_NE(rules->findText("Walk Rule"), -1) << "the rule made is not in the list";
-            click(exchanges, "NewButton");
-            TypeInto(exchanges->findChild<QLineEdit*>("NameEdit"), "Walk Exchange");
-            TypeInto(exchanges->findChild<QLineEdit*>("OpenEdit"), "9:30");
-            TypeInto(exchanges->findChild<QLineEdit*>("CloseEdit"), "16:00");
-            TypeInto(exchanges->findChild<QLineEdit*>("TimeZoneEdit"), "-5");
-            TypeInto(exchanges->findChild<QLineEdit*>("DstOffsetEdit"), "60");
-            // The rule chosen from the list as a user does: the box, then the keys.
-            rules->setFocus(Qt::MouseFocusReason);
-            ASSERT_TRUE(WaitFor([rules] { return rules->hasFocus(); }));
-            while (rules->currentText() != "Walk Rule" && rules->currentIndex() + 1 < rules->count())
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            ASSERT_EQ(rules->currentText(), "Walk Rule");
-            click(exchanges, "SaveButton");
+            SaveNewExchange(exchanges, "Walk Exchange", "9:30", "16:00", "Walk Rule");
+            if (HasFatalFailure()) return;
             saved = true;
             click(exchanges, "CloseButton");
         });
@@ -834,8 +825,9 @@ TEST_P(FieldWalkOtherWays, ReportFormRefusesOrBuildsFromWhatWasTyped) {
 
 // Every number field of every dialog the walk opens is named by what the
 // user reads beside it (its caption or its label), never by the object name
-// the code knows it by; a date field too, and no date box of the toolkit's
-// reads a typed date its own way. Under the C locale only: names do not change with it.
+// the code knows it by; a date field too, which shows the user's short date,
+// and no date box of the toolkit's reads a typed date its own way, nor does
+// any calendar take one. Under the C locale only: names do not change with it.
 constexpr int kCaptionSlices = 4;
 class FieldCaptionWalk : public FieldSweepBase, public ::testing::WithParamInterface<int> {
 protected:
@@ -874,6 +866,20 @@ TEST_P(FieldCaptionWalk, EveryFieldIsNamedByWhatTheUserReads) {
             for (QDateTimeEdit* box : d.findChildren<QDateTimeEdit*>())
                 ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the date box "
                               << box->objectName().toStdString() << " is not the one date field";
+            // A date field shows the user's short date (a grid's cells their own year-first dates).
+            for (QWidget* f : DateFieldsOf(&d)) {
+                auto* date = qobject_cast<TDateField*>(f);
+                const QString format = date->Format();
+                if (date->HasDate() && format != UserShortDateFormat() && format != UserShortDateFormat(true))
+                    ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the date field "
+                                  << NumberFieldCaption(f).toStdString() << " shows " << format.toStdString()
+                                  << ", not the user's short date " << UserShortDateFormat().toStdString();
+            }
+            // Every calendar is the one that takes a day by click or arrows, never a typed date.
+            for (QCalendarWidget* calendar : d.findChildren<QCalendarWidget*>())
+                if (!qobject_cast<TDayCalendar*>(calendar) || calendar->isDateEditEnabled())
+                    ADD_FAILURE() << opener.path << " [" << d.windowTitle().toStdString() << "]: the calendar "
+                                  << calendar->objectName().toStdString() << " takes typed dates";
             if (list_ && !line.empty())
                 std::printf("%s [%s]:%s\n", opener.path.c_str(), d.windowTitle().toStdString().c_str(), line.c_str());
         });

@@ -131,10 +131,7 @@ TEST_P(FieldSweep, ScanWindowsRefuseWhatIsNoNumberOfAField) {
         QApplication::processEvents();
         QWidget* form = main_->ScanWindow(scan.kind);
         ASSERT_NE(form, nullptr);
-        // The demo portfolio chosen, as a user does before scanning.
-        for (auto* list : form->findChildren<QListWidget*>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toInt() == charts_->demo) list->setCurrentRow(i);
+        ChooseDemoPortfolio(form);  // as a user does before scanning
         QApplication::processEvents();
         auto* run = form->findChild<QPushButton*>("ScanButton");
         ASSERT_NE(run, nullptr);

@@ -5,12 +5,15 @@
 #include "tools/ui/date_count_editor.h"
 #include "tools/ui/date_counts_form.h"
 
+#include "common/civil_date.h"
 #include "core/folders.h"
 #include "core/qv_desk_ini.h"
 #include "common/tests/comma_locale.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/date_field.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/user_date_locale.h"
+#include "tools/date_list.h"
 #include "tools/tests/ui/shots.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <vector>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -229,19 +233,20 @@ TEST_F(DateLists, EditorMarksEveryChangeAndAsksBeforeDroppingIt) {
         QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
         EXPECT_FALSE(time->isEnabled());
         Click(w, "AddLineBtn");
-        EXPECT_EQ(lines->item(3)->text(), "12/25/2008,Xmas,Blue,1");
+        // Written as the list's format line lays its dates out, so the list reads it back.
+        EXPECT_EQ(lines->item(3)->text(), "20081225,Xmas,Blue,1");
         EXPECT_TRUE(editor.Changed());
         Click(w, "SaveBtn");
         EXPECT_FALSE(editor.Changed());
 
         // Clicking a date-only line sets the time to midnight and fills the rest.
         time->SetTime(QTime(9, 45));
-        ClickItem(lines, "12/25/2008,Xmas,Blue,1");
+        ClickItem(lines, "20081225,Xmas,Blue,1");
         EXPECT_EQ(time->Time(), QTime(0, 0));
         EXPECT_EQ(label->text(), "Xmas");
         Type(label, "Christmas, day");  // a comma would cut the label
         Click(w, "ReplaceBtn");
-        EXPECT_EQ(lines->item(3)->text(), "12/25/2008,Christmas  day,Blue,1");
+        EXPECT_EQ(lines->item(3)->text(), "20081225,Christmas  day,Blue,1");
         EXPECT_TRUE(editor.Changed());
         Click(w, "SaveBtn");
 
@@ -383,6 +388,161 @@ TEST_P(DateCountTyping, TypedDatesAndTimesMakeTheirLines) {
         Click(w, "CloseBtn");
     });
     editor.Execute(false, 0, path);
+}
+
+
+// "Choose Date" as the user of each locale writes a date: it shows and reads
+// the user's short date, day first under de_DE; the lines it makes keep the
+// list's own form, so the list reads back the date typed. A line whose year
+// has two digits is that year of the one window, and Replace takes it.
+class DateCountUserDates : public DateLists, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { user_ = std::make_unique<TUserDateLocale>(GetParam()); }
+    void TearDown() override { user_.reset(); }
+    static void TypeInto(QWidget* field, const QString& text) {
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    // As the field shows a date: the user's short date.
+    static QString Shown(QDate date) { return FieldDateTimeText(QDateTime(date, QTime(0, 0)), UserShortDateFormat()); }
+    // What the user types for each date: as his locale writes it, with the
+    // separators, as digits alone and with a two-digit year; under the
+    // plain locale, as the field shows it.
+    struct TTyped {
+        QString text;
+        QDate date;
+    };
+    std::vector<TTyped> Typed() const {
+        if (user_->Is("de"))
+            return {{"03.04.2027", {2027, 4, 3}}, {"05.06.2026", {2026, 6, 5}}, {"16.12.2026", {2026, 12, 16}},
+                    {"16122026", {2026, 12, 16}}, {"16.12.26", {2026, 12, 16}}};
+        if (user_->Is("en"))
+            return {{"4/3/2027", {2027, 4, 3}}, {"6/5/2026", {2026, 6, 5}}, {"12/16/2026", {2026, 12, 16}},
+                    {"12162026", {2026, 12, 16}}, {"12/16/26", {2026, 12, 16}}};
+        std::vector<TTyped> out;
+        for (QDate d : {QDate(2027, 4, 3), QDate(2026, 6, 5), QDate(2026, 12, 16)}) out.push_back({Shown(d), d});
+        return out;
+    }
+    std::unique_ptr<TUserDateLocale> user_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, DateCountUserDates, ::testing::ValuesIn(kDateLocales), LocaleTestName);
+
+TEST_P(DateCountUserDates, TheUsersDatesMakeTheListsLines) {
+    TScriptedPrompt prompt;
+    const std::string path = WriteList("user.txt", "6/15/26,Solstice,Red,2\n");
+    TDateCountEditor editor;
+    WhenModalShown([&](QWidget* w) {
+        auto* date = Find<TDateField>(w, "DatePicker");
+        auto* lines = Find<QListWidget>(w, "LinesList");
+        if (!date || !lines) return;
+        ASSERT_TRUE(ActivateForKeys(w));
+        EXPECT_EQ(date->Format(), UserShortDateFormat());
+        if (user_->Is("de")) EXPECT_EQ(date->Format(), "dd.MM.yyyy");
+        if (user_->Is("en")) EXPECT_EQ(date->Format(), "M/d/yyyy");
+        // The line of a two-digit year: 2026, shown as the user writes it; Replace keeps it so.
+        ClickItem(lines, "6/15/26,Solstice,Red,2");
+        EXPECT_EQ(date->Date(), QDate(2026, 6, 15));
+        EXPECT_EQ(date->text(), Shown(QDate(2026, 6, 15)));
+        if (user_->Is("de")) EXPECT_EQ(date->text(), "15.06.2026");
+        QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
+        Click(w, "ReplaceBtn");
+        EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+        EXPECT_EQ(lines->item(0)->text(), "6/15/2026,Solstice,Red,2");
+
+        Type(Find<QLineEdit>(w, "LabelEdit"), "Typed");
+        for (const TTyped& t : Typed()) {
+            const std::string row = t.text.toStdString();
+            TypeInto(date, t.text);
+            Click(w, "AddLineBtn");
+            EXPECT_TRUE(prompt.messages.empty()) << row << ": " << prompt.messages.front();
+            ASSERT_GT(lines->count(), 0);
+            QListWidgetItem* made = lines->item(lines->count() - 1);
+            // The list keeps its fixed month-first form.
+            EXPECT_EQ(made->text(), QString("%1/%2/%3,Typed,Red,2").arg(t.date.month()).arg(t.date.day()).arg(t.date.year()))
+                << row;
+            // Clicked, the line shows its date as the user writes it.
+            TypeInto(date, Shown(QDate(2000, 1, 1)));
+            ClickItem(lines, made->text());
+            EXPECT_EQ(date->Date(), t.date) << row;
+            EXPECT_EQ(date->text(), Shown(t.date)) << row;
+        }
+        // What is no date of the user's is refused naming the field, and adds nothing.
+        const int count = lines->count();
+        for (const char* typed : {"30.02.2027", "2/30/2027", "31042027"}) {
+            TypeInto(date, typed);
+            const size_t told = prompt.messages.size();
+            Click(w, "AddLineBtn");
+            ASSERT_EQ(prompt.messages.size(), told + 1) << typed;
+            EXPECT_NE(prompt.messages.back().find("\"Choose Date\""), std::string::npos) << prompt.messages.back();
+            EXPECT_EQ(lines->count(), count) << typed;
+        }
+        Click(w, "SaveBtn");
+        Click(w, "CloseBtn");
+    });
+    editor.Execute(false, 0, path);
+    const TDateList list = ReadDateListFile(path);
+    ASSERT_EQ(list.entries.size(), Typed().size() + 1);
+    EXPECT_TRUE(list.skipped.empty());
+    EXPECT_EQ(list.entries[0].DateTime, double(civil::SerialFromYmd(2026, 6, 15)));
+    for (size_t i = 0; i < Typed().size(); ++i) {
+        const QDate d = Typed()[i].date;
+        EXPECT_EQ(list.entries[i + 1].DateTime, double(civil::SerialFromYmd(d.year(), d.month(), d.day()))) << i;
+    }
+}
+
+// A list headed by a format line: a line clicked is read in that format, and
+// a line added is written in it, so that the tool draws it where it was
+// meant; a date that format cannot hold is refused, naming the format.
+TEST_P(DateCountUserDates, AListsFormatLineLaysOutItsDates) {
+    TScriptedPrompt prompt;
+    const std::string path = WriteList("formatted.txt", "dd/mm/yyyy\n25/12/2008,Xmas,Red,3\n");
+    const std::string digits = WriteList("digits.txt", "yymmdd\n081225,Xmas\n");
+    TDateCountEditor editor;
+    WhenModalShown([&](QWidget* w) {
+        auto* date = Find<TDateField>(w, "DatePicker");
+        auto* lines = Find<QListWidget>(w, "LinesList");
+        if (!date || !lines) return;
+        ASSERT_TRUE(ActivateForKeys(w));
+        ClickItem(lines, "25/12/2008,Xmas,Red,3");
+        EXPECT_EQ(date->Date(), QDate(2008, 12, 25));
+        EXPECT_EQ(Find<QLineEdit>(w, "LabelEdit")->text(), "Xmas") << "the line was read";
+        QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
+        TypeInto(date, Shown(QDate(2026, 6, 5)));
+        Click(w, "AddLineBtn");
+        EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+        EXPECT_EQ(lines->item(lines->count() - 1)->text(), "05/06/2026,Xmas,Red,3");
+        Click(w, "SaveBtn");
+        Click(w, "CloseBtn");
+    });
+    editor.Execute(false, 0, path);
+    const TDateList list = ReadDateListFile(path);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[1].DateTime, double(civil::SerialFromYmd(2026, 6, 5)));
+
+    TDateCountEditor second;
+    WhenModalShown([&](QWidget* w) {
+        auto* date = Find<TDateField>(w, "DatePicker");
+        auto* lines = Find<QListWidget>(w, "LinesList");
+        if (!date || !lines) return;
+        ASSERT_TRUE(ActivateForKeys(w));
+        QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
+        TypeInto(date, Shown(QDate(2026, 6, 5)));
+        Click(w, "AddLineBtn");
+        EXPECT_EQ(lines->item(lines->count() - 1)->text(), "260605,,Blue,1");
+        // 2035 has no two digits that read back as 2035.
+        TypeInto(date, Shown(QDate(2035, 6, 5)));
+        const int count = lines->count();
+        Click(w, "AddLineBtn");
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_NE(prompt.messages[0].find("\"yymmdd\""), std::string::npos) << prompt.messages[0];
+        EXPECT_EQ(lines->count(), count);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        prompt.Answer(kMrYes);
+        Click(w, "CloseBtn");
+    });
+    second.Execute(false, 0, digits);
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+// day_calendar.cpp — see day_calendar.h.
+#include "core/ui/day_calendar.h"
+
+TDayCalendar::TDayCalendar(QWidget* parent) : QCalendarWidget(parent) { setDateEditEnabled(false); }
