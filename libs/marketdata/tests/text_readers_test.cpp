@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace {
@@ -149,7 +151,13 @@ TEST(TextDates, FormatsAndTheTwoDigitYearWindow) {
         {"950105", "YYYMMDD", Day(1995, 1, 5)},
         {"Date", "MM_DD_CCYY", 0},                  // a heading gives no date
         {"Date", "CCYYMMDD", 0},
-        {"13/45/2005", "MM_DD_CCYY", 0},
+        // Digits that name no day are damage, told apart from a heading.
+        {"13/45/2005", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"02/30/2006", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"13/01/2006", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"20060230", "CCYYMMDD", mkt::kNoSuchDay},
+        {"1050229", "YYYMMDD", mkt::kNoSuchDay},
+        {"2004/2/29", "CCYY_MM_DD", Day(2004, 2, 29)},
         {"", "YYMMDD", 0},
         {"950105", "N/A", 0},
     };
@@ -159,6 +167,9 @@ TEST(TextDates, FormatsAndTheTwoDigitYearWindow) {
 }
 
 TEST(TextTimes, SeparatedAndFixedForms) {
+    // Digits that name no time of day make no date-time: a time of 0 would
+    // make the bar one of midnight.
+    const double kNoTime = std::numeric_limits<double>::quiet_NaN();
     struct Case { const char* text; const char* format; double fraction; };
     const Case kCases[] = {
         {"09:30", "HH_MM", Time(9, 30)},
@@ -168,12 +179,21 @@ TEST(TextTimes, SeparatedAndFixedForms) {
         {"093015", "HHMMSS", Time(9, 30, 15)},
         {"00:00", "HH_MM", 1.0 / 864000.0},
         {"Time", "HH_MM", 0},
-        {"25:61", "HH_MM", 0},
+        {"25:61", "HH_MM", kNoTime},
+        {"2400", "HHMM", Time(24, 0)},
+        {"2401", "HHMM", kNoTime},
+        {"0960", "HHMM", kNoTime},
+        {"093061", "HHMMSS", kNoTime},
         {"0930", "N_A", 0},
     };
-    for (const auto& c : kCases)
-        EXPECT_DOUBLE_EQ(mkt::TimeTextToFraction(c.text, mkt::FindTimeFormat(c.format)), c.fraction)
-            << c.text << " " << c.format;
+    for (const auto& c : kCases) {
+        const double got = mkt::TimeTextToFraction(c.text, mkt::FindTimeFormat(c.format));
+        if (std::isnan(c.fraction)) {
+            EXPECT_TRUE(std::isnan(got)) << c.text << " " << c.format << " gave " << got;
+        } else {
+            EXPECT_DOUBLE_EQ(got, c.fraction) << c.text << " " << c.format;
+        }
+    }
     EXPECT_NEAR(mkt::TimeTextToFraction("09:30", 2), 0.3958333 + 1.0 / 864000.0, 1e-7);
 }
 
