@@ -194,8 +194,16 @@ TEST_F(BarReader, DamageEndsTheBarsAndIsTold) {
         }
         const std::string told = std::string("/data/") + c.name + ".DAT: the file is damaged at record " +
                                  std::to_string(c.damaged) + "; no bar from there on is shown";
+        if (c.count == 0) {
+            // No bar at all: the damage is why, told by the one who opened
+            // the file instead of a file that cannot be opened.
+            EXPECT_TRUE(log.lines.empty()) << c.name;
+            EXPECT_EQ(MarketOpenProblem(), told) << c.name;
+            continue;
+        }
         ASSERT_EQ(log.lines.size(), 1u) << c.name;
         EXPECT_EQ(log.lines[0].second, told);
+        EXPECT_EQ(MarketOpenProblem(), "") << c.name;
     }
     EXPECT_EQ(source_.opens, source_.closes);
 }

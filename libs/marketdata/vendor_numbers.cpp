@@ -2,6 +2,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include "common/civil_date.h"
+#include "common/price_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,12 +134,7 @@ int32_t FactorToPriceCode(int32_t factor) noexcept {
     return factor > INT32_MIN + 2 ? factor - 2 : INT32_MIN;
 }
 
-int32_t AutoPriceCode(double largest) noexcept {
-    if (largest > 10000.0) return 1;
-    if (largest > 1000.0) return 2;
-    if (largest > 10.0) return 3;
-    return 4;
-}
+int32_t AutoPriceCode(double largest) noexcept { return pricecode::ForLargestPrice(largest); }
 
 int32_t LeadingInt(std::string_view text) noexcept {
     size_t i = 0;
