@@ -327,6 +327,77 @@ TEST_F(TextReaders, PeriodicityFollowsTheSpacingOfTheBars) {
     }
 }
 
+// A line whose date names no day, lies where no bar can, or has a time that
+// is no time of day is damage at its line: the bars before it are read, and
+// the lines after it are not passed over one by one as earlier than it. The
+// periodicity follows the bars read, not a date of the year 9999.
+TEST_F(TextReaders, ALineDatedOnADayThatIsNotEndsTheBarsAtItsLine) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 1, 1, 2, 3, 4, 5, 6, 0, 0, "CCYYMMDD", "HHMM", "csv", 2));
+    std::string sound = "Date,Time,Open,High,Low,Close\n";
+    for (int i = 0; i < 20; ++i) {
+        const auto ymd = civil::YmdFromSerial(Day(2006, 1, 2) + i);
+        sound += std::to_string(ymd.year * 10000 + ymd.month * 100 + ymd.day) + ",1600,10,12,9,11\n";
+    }
+    struct Case { const char* what; const char* line; };
+    const Case kCases[] = {
+        {"30 February", "20060230,1600,10,12,9,11"},
+        {"month 13", "20061301,1600,10,12,9,11"},
+        {"day 0", "20060200,1600,10,12,9,11"},
+        {"31 December 9999", "99991231,1600,10,12,9,11"},
+        {"far ahead", "21500101,1600,10,12,9,11"},
+        {"time 25:99", "20060122,2599,10,12,9,11"},
+        {"1e39 close, infinite as a single", "20060122,1600,10,12,9,1e39"},
+        {"1e16 open", "20060122,1600,1e16,12,9,11"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir.path() / "D.csv", sound + c.line + "\n20060123,1600,10,12,9,11\n20060124,1600,10,12,9,11\n");
+        const auto item = ReadItem("TXT", folder, "D");
+        EXPECT_EQ(item.result, 20);
+        EXPECT_EQ(item.bars.size(), 20u);
+        EXPECT_EQ(item.damaged, 22) << "the heading is line 1";
+        EXPECT_TRUE(item.damaged_line);
+        EXPECT_EQ(item.info.Periodicity, 'D');
+        EXPECT_EQ(item.info.LastDate, Day(2006, 1, 21));
+    }
+    // A heading in the middle holds no date at all: it is passed over, as before.
+    WriteText(dir.path() / "D.csv", sound + "Date,Time,Open,High,Low,Close\n20060122,1600,10,12,9,11\n");
+    const auto item = ReadItem("TXT", folder, "D");
+    EXPECT_EQ(item.bars.size(), 21u);
+    EXPECT_EQ(item.damaged, 0);
+}
+
+// A last line without its end may be one another program is still writing:
+// asked, the open leaves it for later, neither a bar nor damage; the next
+// open without asking reads it; a line ended by Ctrl-Z has its end.
+TEST_F(TextReaders, AnUnendedLastLineIsLeftWhenAsked) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 0, 0, "CCYYMMDD", "N_A", "csv", 2));
+    const std::string two = "20050103,100,110,90,105\r\n20050104,105,112,101,110.5\r\n";
+    struct Case { const char* what; std::string last; size_t asked, plain; int32_t plain_damage; };
+    const Case kCases[] = {
+        {"cut in the close", "20050105,110,111,109,11", 2, 3, 0},
+        {"cut in the date", "2005010", 2, 2, 3},
+        {"whole but unended", "20050105,110,111,109,110.25", 2, 3, 0},
+        {"ended", "20050105,110,111,109,110.25\r\n", 3, 3, 0},
+        {"ended by Ctrl-Z", "20050105,110,111,109,110.25\x1A", 3, 3, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir.path() / "G.csv", two + c.last);
+        const auto asked = ReadItem("TXT", folder, "G", true);
+        EXPECT_EQ(asked.result, static_cast<int32_t>(c.asked));
+        EXPECT_EQ(asked.bars.size(), c.asked);
+        EXPECT_EQ(asked.damaged, 0);
+        const auto plain = ReadItem("TXT", folder, "G");
+        EXPECT_EQ(plain.bars.size(), c.plain);
+        EXPECT_EQ(plain.damaged, c.plain_damage);
+    }
+    // The other text types leave it alike.
+    WriteText(dir.path() / "Q.csv", "SP,D\nheading\n01/03/2005,,100,110,90,105\n01/04/2005,,105,112,101,11");
+    EXPECT_EQ(ReadItem("QLK", folder, "Q", true).bars.size(), 1u);
+    EXPECT_EQ(ReadItem("QLK", folder, "Q").bars.size(), 2u);
+}
+
 TEST_F(TextReaders, CanLinesGroupDateAndTimeTokens) {
     WriteText(dir.path() / "ES.can",
               "title = whatever\r\n"
