@@ -216,8 +216,13 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
     g_open_problem.clear();
     TVendorFileLock lock;
     if (LockVendorFile(vendor, folder, file, lock) && lock.Handle() < 0) {
+        const std::string stored = folder + "\\" + VendorFileName(vendor, file);
+        std::error_code ec;
+        const bool exists =
+            std::filesystem::exists(platform::ResolvePathNoCase(platform::NativeSeparators(stored)), ec);
         g_open_problem = ShownFileName(folder, VendorFileName(vendor, file), {}) +
-                         ": the file is held by another program and could not be read";
+                         (exists ? ": another program is writing the file and holds it; it could not be read"
+                                 : ": the file is missing or cannot be read");
         return -1;
     }
 
