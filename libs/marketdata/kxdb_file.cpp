@@ -143,11 +143,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
             deciding = field;
             break;
         }
-    if (deciding < 0) return MKT_ERR_BAD_TYPE;
+    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, data_file_, "the security's fields hold no price");
 
     // One pass over the records: the largest value and the count of bars
     // ReadBar will deliver, both up to the first damaged record.
-    if (!Rewind()) return MKT_ERR_SEEK;
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
     float largest = 0;
     int32_t count = 0;
     ScanBars([&](const MktBarRec& bar) {
@@ -161,7 +161,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     info.LargestValue = largest;
     bar_count_ = count;
     info.BarCount = count;
-    if (!Rewind()) return MKT_ERR_SEEK;
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
     return count;
 }
 
