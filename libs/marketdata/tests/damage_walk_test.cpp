@@ -397,7 +397,7 @@ Delivered Exercise(const fuzz::Folder& folder, const Layout& layout, const Files
         const bool tick = std::string(type) == "XT";
         for (const std::string& name : names) {
             for (int32_t size : kTickBarSizes) {
-                const std::string key = std::string(type) + " " + name + " " + std::to_string(size);
+                const std::string key = std::string(type) + " " + name + (tick ? " " + std::to_string(size) : "");
                 delivered[key] = ReadOne(type, data, name, size, what);
                 if (::testing::Test::HasFailure() || !tick) break;
             }
@@ -637,5 +637,66 @@ TEST_P(RecordFieldWalk, ARecordThatIsNoBarEndsTheBarsBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RecordFieldWalk, ::testing::ValuesIn(WalkCases(true)), CaseName);
+
+// The fuzz targets' seeds of a record that is no bar between two sound ones
+// (NaN, infinite and largest prices, dates of 30 February, month 13, far
+// ahead and of day 1, times that are no time of day): each ends its bars at
+// that record or line, told as its place; words where a price belongs are no
+// number, read as 0 and told by their line.
+TEST(NoBarSeeds, EachEndsItsBarsAtTheRecordThatIsNoBar) {
+    struct Case {
+        const char* seed;  // under libs/marketdata/fuzz/corpus
+        std::vector<const char*> files;
+        const char* type;
+        const char* data_folder;
+        const char* name;
+        size_t bars;
+        int32_t damaged;
+        int32_t unreadable = 0;
+    };
+    const std::vector<const char*> mt = {"ccmaster.lst", "d/CLZ.pro"};
+    const std::vector<const char*> tc = {"basename", "A/AITEM.ndx"};
+    const std::vector<const char*> text = {"txtinfo.inf", "B.csv", "A.dat"};
+    const Case cases[] = {
+        {"mt/price_nan", mt, "MT", "d", "CLZ", 1, 2},
+        {"mt/price_infinite", mt, "MT", "d", "CLZ", 1, 2},
+        {"mt/price_largest", mt, "MT", "d", "CLZ", 1, 2},
+        {"mt/volume_nan", mt, "MT", "d", "CLZ", 1, 2},
+        {"mt/date_far_ahead", mt, "MT", "d", "CLZ", 1, 2},
+        {"mt/date_day_one", mt, "MT", "d", "CLZ", 1, 2},
+        {"tc/date_30_february", tc, "TC", "A", "AITEM", 1, 2},
+        {"tc/date_month_13", tc, "TC", "A", "AITEM", 1, 2},
+        {"tc/date_mmdd_30_february", tc, "TC", "A", "AITEM", 1, 2},
+        {"tc/price_largest", tc, "TC", "A", "AITEM", 1, 2},
+        {"text/date_30_february", text, "TXT", "", "A", 1, 3},
+        {"text/date_30_february", text, "CQG", "", "B", 1, 4},
+        {"text/date_month_13", text, "TXT", "", "A", 1, 3},
+        {"text/date_9999", text, "QLK", "", "B", 1, 4},
+        {"text/time_25_61", text, "TXT", "", "A", 1, 3},
+        {"text/price_1e39", text, "TXT", "", "A", 1, 3},
+        {"text/price_nan_inf", text, "TXT", "", "A", 3, 0, 3},
+    };
+    fuzz::Folder folder("noseed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seed) + " as " + c.type);
+        std::ifstream in(fs::path(QV_SOURCE_DIR) / "libs/marketdata/fuzz/corpus" / c.seed, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        const Files files =
+            fuzz::SplitInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), c.files.size());
+        for (size_t i = 0; i < files.size(); ++i) folder.WriteFile(c.files[i], files[i]);
+        MktFileInfo info{};
+        const std::string data = folder.Path(c.data_folder);
+        ASSERT_GT(MktFileOpen(c.type, data.c_str(), c.name, &info), 0);
+        MktBarRec bar{};
+        size_t bars = 0;
+        while (MktReadBar(&bar)) ++bars;
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_EQ(MktDamagedPlace(nullptr), c.damaged);
+        EXPECT_EQ(MktUnreadablePriceLine(), c.unreadable);
+        MktFileClose();
+        for (const auto& entry : fs::directory_iterator(folder.Root())) folder.Remove(entry.path().filename().string());
+    }
+}
 
 }  // namespace
