@@ -516,6 +516,32 @@ TEST_F(TextReaders, QviFilesTakeThePeriodicityFromTheirName) {
     EXPECT_EQ(fixture::Listed(), (fixture::ItemList{{"ES.qvd", "ES.qvd"}, {"ES.qvi 15min", "ES.qvi"}, {"ES.qvt 5tks", "ES.qvt"}}));
 }
 
+// The preset text types share the one check: a line dated on a day that is
+// not, or with a time that is no time of day, ends the bars at its line.
+TEST_F(TextReaders, EveryTextTypeEndsItsBarsAtALineDatedOnADayThatIsNot) {
+    struct Case { const char* type; const char* file; std::string text; int32_t line; };
+    const Case cases[] = {
+        {"CSF", "C.csf", "950103,1,2,0.5,1.5,100,7\n950230,1,2,0.5,1.5,100,7\n950106,1,2,0.5,1.5,100,7\n", 2},
+        {"CAN", "ES.can", "title = x\r\n01 05 2005 09 30 1 2 0.5 1.5\r\n02 30 2005 09 35 1 2 0.5 1.5\r\n"
+                          "01 06 2005 09 30 1 2 0.5 1.5\r\n", 3},
+        {"CAN", "TM.can", "title = x\r\n01 05 2005 09 30 1 2 0.5 1.5\r\n01 05 2005 09 75 1 2 0.5 1.5\r\n"
+                          "01 06 2005 09 30 1 2 0.5 1.5\r\n", 3},
+        {"QVI", "ES.qvd", "ticks = 5\nmin = 1\ncolumns\n1050103 0930 1 2 0.5 1.5 10\n1051301 0930 1 2 0.5 1.5 10\n"
+                          "1050105 0930 1 2 0.5 1.5 10\n", 5},
+        {"QVI", "ES.qvt", "ticks = 5\nmin = 1\ncolumns\n1050103 0930 1 2 0.5 1.5 10\n1050103 2599 1 2 0.5 1.5 10\n"
+                          "1050103 0931 1 2 0.5 1.5 10\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteText(dir.path() / c.file, c.text);
+        const auto item = ReadItem(c.type, folder, c.file);
+        EXPECT_EQ(item.result, 1);
+        EXPECT_EQ(item.bars.size(), 1u);
+        EXPECT_EQ(item.damaged, c.line);
+        EXPECT_TRUE(item.damaged_line);
+    }
+}
+
 TEST_F(TextReaders, ItemListsOfTheTextTypes) {
     WriteText(dir.path() / "txtinfo.inf", "ext = prn\ndt = 1\n");
     for (const char* name : {"A.prn", "B.PRN", "C.csv", "D.csv", "E.csf", "F.can", "G.can"}) WriteText(dir.path() / name, "");
