@@ -51,15 +51,20 @@ protected:
     }
     // The chart "Acme" over a CSI folder holding the bars; nullptr when it does not load.
     std::unique_ptr<TChart> OpenAcme(const std::vector<TBar>& bars) {
-        const fs::path db = base_ / "db", data = base_ / "data";
+        csi::WriteFolder(base_ / "data", {{"ACME", "ACME", bars}});
+        return OpenChart("Acme", "CSI", base_ / "data", "ACME");
+    }
+    // A daily chart of the vendor's item in the folder, its last bars as a
+    // chart window asks for them; nullptr when it does not load.
+    std::unique_ptr<TChart> OpenChart(const char* name, const char* vendor, const fs::path& data, const char* file) {
+        const fs::path db = base_ / "db";
         CreateInstallationTables(db);
-        csi::WriteFolder(data, {{"ACME", "ACME", bars}});
         TChartRec rec;
-        rec.SetName("Acme");
+        rec.SetName(name);
         rec.Type = 'D';
-        rec.Vendor = "CSI";
+        rec.Vendor = vendor;
         rec.Dir = data.string();
-        rec.File = "ACME";
+        rec.File = file;
         rec.Insert(db);
         TBarListSettings settings;
         settings.LoadMode = 1;
@@ -98,25 +103,13 @@ TEST_F(AutoUpdate, PicksUpBarsAppendedToTheDataFile) {
 // could set off an alert); the update leaves it until it has its end, and
 // then takes it.
 TEST_F(AutoUpdate, AHalfWrittenLastLineWaitsForItsEnd) {
-    const fs::path db = base_ / "db", data = base_ / "q";
-    CreateInstallationTables(db);
+    const fs::path data = base_ / "q";
     fs::create_directories(data);
     const fs::path file = data / "ES.csv";
     Append(file, "ES,D\nDate,Time,Open,High,Low,Close,Vol\n"
                  "01/06/2020,,100,110,90,105,1\n01/07/2020,,105,112,101,110.5,1\n");
-    TChartRec rec;
-    rec.SetName("Minis");
-    rec.Type = 'D';
-    rec.Vendor = "QLK";
-    rec.Dir = data.string();
-    rec.File = "ES";
-    rec.Insert(db);
-    TBarListSettings settings;
-    settings.LoadMode = 1;
-    settings.BarCount = 15700;
-    bool loaded = false;
-    auto chart = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, db);
-    ASSERT_TRUE(loaded);
+    auto chart = OpenChart("Minis", "QLK", data, "ES");
+    ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->LastBarIndex(), 2);
 
     TAutoUpdate update;

@@ -497,15 +497,28 @@ Files SoundFiles(const Layout& layout, size_t seed) {
     return sound;
 }
 
-class DamageWalk : public ::testing::TestWithParam<WalkCase> {};
+// A walk over one seed of one layout: the layout, the seed's sound files and
+// its name for the cases' descriptions.
+class WalkOfASeed : public ::testing::TestWithParam<WalkCase> {
+protected:
+    void SetUp() override {
+        const char* const seed_name = layout_.seeds[GetParam().seed];
+        ASSERT_FALSE(SeedBytes(layout_, seed_name).empty()) << layout_.corpus << "/" << seed_name;
+        sound_ = SoundFiles(layout_, GetParam().seed);
+        seed_ = std::string(layout_.corpus) + "/" + seed_name;
+    }
+    const Layout& layout_ = Layouts()[GetParam().layout];
+    Files sound_;
+    std::string seed_;
+};
+
+class DamageWalk : public WalkOfASeed {};
 
 TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
-    const Layout& layout = Layouts()[GetParam().layout];
+    const Layout& layout = layout_;
+    const Files& sound = sound_;
+    const std::string& seed = seed_;
     fuzz::Folder folder(("walk" + std::to_string(GetParam().layout)).c_str());
-    const char* const seed_name = layout.seeds[GetParam().seed];
-    ASSERT_FALSE(SeedBytes(layout, seed_name).empty()) << layout.corpus << "/" << seed_name;
-    const Files sound = SoundFiles(layout, GetParam().seed);
-    const std::string seed = std::string(layout.corpus) + "/" + seed_name;
     const Delivered as_it_is = Exercise(folder, layout, sound, seed + " as it is");
     if (HasFailure()) return;
     // The sound folder gives bars, so that the damage has bars to end; tick
@@ -580,18 +593,16 @@ size_t LineStart(const std::string& text, size_t line) {
     return start == std::string::npos ? text.size() : start;
 }
 
-class RecordFieldWalk : public ::testing::TestWithParam<WalkCase> {};
+class RecordFieldWalk : public WalkOfASeed {};
 
 // Every field of a record set to what makes it no date, no time or no price:
 // the bars end before the record. Values its encoding holds that are sound
 // need only come out as sound bars.
 TEST_P(RecordFieldWalk, ARecordThatIsNoBarEndsTheBarsBeforeIt) {
-    const Layout& layout = Layouts()[GetParam().layout];
+    const Layout& layout = layout_;
+    const Files& sound = sound_;
+    const std::string& seed = seed_;
     fuzz::Folder folder(("fieldwalk" + std::to_string(GetParam().layout)).c_str());
-    const char* const seed_name = layout.seeds[GetParam().seed];
-    ASSERT_FALSE(SeedBytes(layout, seed_name).empty()) << layout.corpus << "/" << seed_name;
-    const Files sound = SoundFiles(layout, GetParam().seed);
-    const std::string seed = std::string(layout.corpus) + "/" + seed_name;
 
     if (GetParam().seed < layout.records.size()) {
         const Records& r = layout.records[GetParam().seed];
