@@ -84,13 +84,25 @@ bool TBarList::ReloadStored() {
 
 bool TBarList::ReloadCount(int32_t n) { return Reload(0, n, settings_.StartDate); }
 
+namespace {
+
+// Why a read gave no bars: what the bar reader has to tell of the file (its
+// name and what is wrong with it), else the result code's text.
+std::string LoadFailureText(int32_t read) {
+    const std::string problem = MarketOpenProblem();
+    if (!problem.empty()) return problem;
+    return read == 0 ? "The data file holds no bars" : MarketErrorText(read);
+}
+
+}  // namespace
+
 bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date) {
     load_error_.clear();
     if (!owner_) return false;
     const int32_t read = ReadBarsIntoList(*this, owner_->GetDataDirectory(), owner_->GetDataFileName(),
                                           bar_count, start_date, load_mode, owner_->GetVendor());
     if (read < 1) {
-        load_error_ = read == 0 ? "The data file holds no bars" : MarketErrorText(read);
+        load_error_ = LoadFailureText(read);
         return false;
     }
     tick_data_ = owner_->GetVendor() == "XT";
@@ -98,11 +110,12 @@ bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date)
         TBarList partner;
         partner.settings_ = settings_;
         partner.holidays_ = holidays_;
+        partner.reading_again_ = reading_again_;
         const int32_t got = ReadBarsIntoList(partner, settings_.SpreadFolder, settings_.SpreadFile, bar_count,
                                              start_date, load_mode, settings_.SpreadVendor);
         if (got < 1) {
             ClearBars();
-            load_error_ = got == 0 ? "The data file holds no bars" : MarketErrorText(got);
+            load_error_ = LoadFailureText(got);
             return false;
         }
         if (!MergeSpread(partner)) {
@@ -131,12 +144,15 @@ bool TBarList::Reload(uint8_t load_mode, int32_t bar_count, double start_date) {
     TBarList kept;
     SwapLoaded(kept);
     bool loaded = false;
+    reading_again_ = true;
     try {
         loaded = LoadBars(load_mode, bar_count, start_date);
     } catch (...) {
+        reading_again_ = false;
         SwapLoaded(kept);
         throw;
     }
+    reading_again_ = false;
     if (!loaded) {
         std::string why = load_error_;
         SwapLoaded(kept);

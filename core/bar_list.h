@@ -87,10 +87,16 @@ public:
     // ---- loading ----
     bool LoadBars(uint8_t load_mode, int32_t bar_count, double start_date);
     // Loads again; on failure the bars stay as they were and LoadError says why.
+    // A chart already shown reads a file that another program may be
+    // writing: a text file's last line without its end is left for the next
+    // read (ReadingAgain).
     bool Reload(uint8_t load_mode, int32_t bar_count, double start_date);
+    bool ReadingAgain() const { return reading_again_; }
     void ClearBars();
-    // Why the last load failed: the text of the library's result code, or
-    // the reason a spread could not be made; empty after a success.
+    // Why the last load failed: what the user is told of the file (damage
+    // before its first bar, a file shorter than its header, ...), else the
+    // text of the library's result code, or the reason a spread could not be
+    // made; empty after a success.
     const std::string& LoadError() const { return load_error_; }
     // Real count := entries; new future bars; extremes recomputed.
     void AfterLoad();
@@ -192,4 +198,5 @@ private:
     double session_end_ = 0;
     const THolidayCheck* holidays_ = nullptr;
     std::string load_error_;
+    bool reading_again_ = false;
 };

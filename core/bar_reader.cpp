@@ -4,9 +4,11 @@
 
 #include "common/bar_dates.h"
 #include "common/civil_date.h"
+#include "common/price_codes.h"
 #include "core/bar_list.h"
 #include "core/chart.h"
 #include "core/log.h"
+#include "core/price_format.h"
 #include "core/text_utils.h"
 #include "platform/file_lookup.h"
 
@@ -47,10 +49,9 @@ constexpr size_t kMaxFile = 60;
 
 // Why no market could have traded the bar, or empty. A price a file does not
 // hold reads as 0, so an open or close of 0, and a high and low both 0, are
-// passed over rather than taken for a price outside the bar's range.
+// passed over rather than taken for a price outside the bar's range. (A price
+// that is no number, or no price at all, never gets here: it is damage.)
 std::string ImpossibleBarReason(const TBar& b) {
-    for (float p : {b.Open, b.High, b.Low, b.Close})
-        if (!std::isfinite(p)) return "a price that is no number";
     if (b.High < b.Low) return "high below low";
     if (b.High == 0 && b.Low == 0) return {};
     for (float p : {b.Open, b.Close})
@@ -99,6 +100,16 @@ void ReportShortPriceLine(const std::string& name, int32_t line) {
     ReportFileOnce("short price line", name, [&](const std::string& shown) {
         return fmt::format("{}: line {} lacks a price column; the price of the line before it is shown", shown,
                            line);
+    });
+}
+
+// A price-format code the program cannot show prices in: the prices are
+// shown in the code that suits their size, and the user learns why.
+void ReportUnknownPriceCode(const std::string& shown_name, int32_t code, int32_t used) {
+    ReportFileOnce("unknown price code", shown_name, [&](const std::string& name) {
+        return fmt::format("{}: the file gives the price format code {}, which the program does not know; "
+                           "its prices are shown in code {} instead",
+                           name, code, used);
     });
 }
 
@@ -152,6 +163,7 @@ void FillReadOptions(TMarketOpenInfo& info, bool day_session, bool evening_sessi
 void GetListReadOptions(const TBarList& list, TMarketOpenInfo& info) {
     const TBarListSettings& s = list.Settings();
     FillReadOptions(info, s.DaySession, s.EveningSession, s.BarsPerDay, s.Bars, s.ExtendPercent);
+    info.LeaveUnendedLine = list.ReadingAgain();
 }
 
 int32_t ReadBarsIntoList(TBarList& list, const std::string& folder, const std::string& file, int32_t n,
@@ -200,8 +212,19 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
                            int32_t limit) {
     double factor = 1.0;
     bool scaled = false;
+    g_unopened_file.clear();
+    g_open_problem.clear();
     TVendorFileLock lock;
-    if (LockVendorFile(vendor, folder, file, lock) && lock.Handle() < 0) return -1;
+    if (LockVendorFile(vendor, folder, file, lock) && lock.Handle() < 0) {
+        const std::string stored = folder + "\\" + VendorFileName(vendor, file);
+        std::error_code ec;
+        const bool exists =
+            std::filesystem::exists(platform::ResolvePathNoCase(platform::NativeSeparators(stored)), ec);
+        g_open_problem = ShownFileName(folder, VendorFileName(vendor, file), {}) +
+                         (exists ? ": another program is writing the file and holds it; it could not be read"
+                                 : ": the file is missing or cannot be read");
+        return -1;
+    }
 
     TMarketSource& source = GetMarketSource();
     const int32_t opened = OpenMarketFile(vendor, folder, file, info);
@@ -246,13 +269,20 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
     TBar bar;
     civil::TBarDateOrder order;
     order.TakeAnyOrder(info.Ticks);
-    int32_t damaged_at = 0;  // the bar whose date ended the bars, when the source does not say
+    int32_t damaged_at = 0;  // the bar that ended the bars, when the source does not say
     int32_t good = 0;        // bars read before the end or the damage
+    float largest_high = 0;  // of the bars taken
     for (int32_t i = 1; i <= count; ++i) {
         if (!source.ReadBar(rec)) break;
-        // A date that is no date, or one before the bar ahead of it, is
-        // damage: the bars end there.
-        if (!order.Accept(rec.Date)) {
+        if (scaled) {
+            rec.Open = static_cast<float>(rec.Open * factor);
+            rec.High = static_cast<float>(rec.High * factor);
+            rec.Low = static_cast<float>(rec.Low * factor);
+            rec.Close = static_cast<float>(rec.Close * factor);
+        }
+        // A date that is no date, one before the bar ahead of it, or a price
+        // that is no price (as shown, scaled) is damage: the bars end there.
+        if (!civil::HasBarNumbers(rec) || !order.Accept(rec.Date)) {
             damaged_at = i;
             break;
         }
@@ -271,13 +301,14 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
             ++added;
             if (!rounded) SetBarNumberRoundTime(bar, added);
             bar.Number = added;
-            bar.Open = scaled ? static_cast<float>(rec.Open * factor) : rec.Open;
-            bar.High = scaled ? static_cast<float>(rec.High * factor) : rec.High;
-            bar.Low = scaled ? static_cast<float>(rec.Low * factor) : rec.Low;
-            bar.Close = scaled ? static_cast<float>(rec.Close * factor) : rec.Close;
+            bar.Open = rec.Open;
+            bar.High = rec.High;
+            bar.Low = rec.Low;
+            bar.Close = rec.Close;
             bar.Volume = rec.Volume;
             bar.OpenInterest = rec.OpenInterest;
             list.AddBar(bar);
+            largest_high = std::max(largest_high, bar.High);
             if (!impossible_reported) {
                 const std::string reason = ImpossibleBarReason(bar);
                 if (!reason.empty()) {
@@ -291,16 +322,27 @@ int32_t ReadMarketBarsUpTo(TBarList& list, const std::string& folder, const std:
     bool is_line = false;
     int32_t place = source.DamagedPlace(is_line);
     if (place <= 0) place = damaged_at;
-    if (place > 0) {
+    // The last bars asked for lay past the damage: the last ones before it
+    // are shown instead, read again now that their number is known.
+    const bool read_again = place > 0 && good < count && added < std::min(good, n_asked) &&
+                            (load_mode == 1 || load_mode == 2) && limit == std::numeric_limits<int32_t>::max() &&
+                            good > 0;
+    if (place > 0 && added == 0 && !read_again) {
+        // Damage before any bar is why the file shows none: the one who
+        // opened it tells that, in place of a file that cannot be opened.
+        g_open_problem = DamageText(shown_name, place, is_line);
+    } else if (place > 0) {
         ReportFileOnce("damaged", shown_name,
                        [&](const std::string& name) { return DamageText(name, place, is_line); });
     }
+    if (added > 0 && !IsKnownPriceType(info.PriceType)) {
+        const int32_t used = pricecode::ForLargestPrice(largest_high);
+        ReportUnknownPriceCode(shown_name, info.PriceType, used);
+        info.PriceType = used;
+        list.SetFormat(static_cast<char>(info.Periodicity), used);
+    }
     source.Close();
-    // The last bars asked for lay past the damage: the last ones before it
-    // are shown instead, read again now that their number is known.
-    if (place > 0 && good < count && added < std::min(good, n_asked) && (load_mode == 1 || load_mode == 2) &&
-        limit == std::numeric_limits<int32_t>::max() && good > 0)
-        return ReadMarketBarsUpTo(list, folder, file, n_asked, start_date, load_mode, info, vendor, good);
+    if (read_again) return ReadMarketBarsUpTo(list, folder, file, n_asked, start_date, load_mode, info, vendor, good);
     return added;
 }
 
@@ -319,13 +361,15 @@ void TVendorFileLock::Release() {
     fd_ = -1;
 }
 
+std::string VendorFileName(const std::string& vendor, const std::string& file) {
+    return UpperCase(vendor) == "QLK" ? file + ".csv" : file;
+}
+
 bool LockVendorFile(const std::string& vendor, const std::string& folder, const std::string& file,
                     TVendorFileLock& lock, int retry_ms) {
     const std::string code = UpperCase(vendor);
-    std::string stored;
-    if (code == "QLK") stored = folder + "\\" + file + ".csv";
-    else if (code == "QVI") stored = folder + "\\" + file;
-    else return false;
+    if (code != "QLK" && code != "QVI") return false;
+    const std::string stored = folder + "\\" + VendorFileName(vendor, file);
     const std::string path = platform::ResolvePathNoCase(platform::NativeSeparators(stored)).string();
     for (int attempt = 1; attempt <= 5; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

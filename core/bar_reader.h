@@ -20,6 +20,9 @@ struct TMarketOpenInfo {
     uint8_t EveningSession = 0;
     uint8_t BarsPerDay = 0;
     uint8_t ExtendPercent = 0;
+    // Before: a text file's last line without its end is left out (the file
+    // of a chart already shown, which another program may be writing).
+    bool LeaveUnendedLine = false;
     // After: what the file reports.
     int32_t PriceType = 0;
     int32_t BarCount = 0;
@@ -115,6 +118,9 @@ private:
 // the five tries.
 bool LockVendorFile(const std::string& vendor, const std::string& folder, const std::string& file,
                     TVendorFileLock& lock, int retry_ms = 500);
+// The name in the folder of the file a locked data type reads: "QLK" adds
+// ".csv" to the item's name.
+std::string VendorFileName(const std::string& vendor, const std::string& file);
 
 // Text of a library result code, by the low byte of its negation.
 std::string MarketErrorText(int32_t code);

@@ -1,5 +1,5 @@
 // market_source_quotelink.cpp — the bar reader's market source over the
-// market-data library's C interface (MktFileOpen, MktReadBar,
+// market-data library's C interface (MktLeaveUnendedLine, MktFileOpen, MktReadBar,
 // MktUnreadablePriceLine, MktDamagedPlace, MktFileClose and the texts of a
 // failed or empty open).
 // The library holds one open item for the whole process; the bar reader
@@ -24,6 +24,7 @@ public:
         info_.FieldFlags[1] = info.EveningSession;
         info_.FieldFlags[2] = info.BarsPerDay;
         info_.FieldFlags[4] = info.ExtendPercent;
+        if (info.LeaveUnendedLine) MktLeaveUnendedLine();
         const int32_t result = MktFileOpen(vendor.c_str(), folder.c_str(), file.c_str(), &info_);
         info.PriceType = info_.PriceFormat;
         info.BarCount = info_.BarCount;

@@ -99,6 +99,8 @@ int PriceTypeDenominator(int t) {
 
 bool IsFineFraction(int t) { return t == -7 || t == -8; }
 
+bool IsKnownPriceType(int t) { return (t >= -8 && t <= 7) || t == -11 || t == -24 || t >= 8; }
+
 double PriceTypeStep(int t) {
     switch (t) {
     case 0: return 1;
@@ -219,11 +221,8 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) 
         case -11: body = WholeText(whole) + kFractionMark; break;
         case -24: body = WholeText(whole) + kFractionMark + Fixed(fraction * 2000, 0, 4); break;
         default:
-            if (type >= 8) {
-                body = Fixed(a, 4, 9);
-            } else {
-                return "";
-            }
+            if (!IsKnownPriceType(type)) return "";
+            body = Fixed(a, 4, 9);
         }
     }
     std::string text = sign + body;

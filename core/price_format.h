@@ -43,6 +43,10 @@ double Parse32nds(std::string_view text);
 // whole, two digits of 32nds and one digit of tenths of a 32nd.
 double Parse32ndsTenths(std::string_view text);
 
+// Whether the code is one the program shows prices in: the decimal, fraction,
+// 32nds and scaled codes, and every code of 8 or more (four decimals). Prices
+// of any other code would show as no text at all.
+bool IsKnownPriceType(int price_type);
 int PriceTypeDenominator(int price_type);
 bool IsFineFraction(int price_type);             // 1/128 and 1/256
 double PriceTypeStep(int price_type);            // smallest price change shown

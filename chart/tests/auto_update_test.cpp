@@ -51,15 +51,20 @@ protected:
     }
     // The chart "Acme" over a CSI folder holding the bars; nullptr when it does not load.
     std::unique_ptr<TChart> OpenAcme(const std::vector<TBar>& bars) {
-        const fs::path db = base_ / "db", data = base_ / "data";
+        csi::WriteFolder(base_ / "data", {{"ACME", "ACME", bars}});
+        return OpenChart("Acme", "CSI", base_ / "data", "ACME");
+    }
+    // A daily chart of the vendor's item in the folder, its last bars as a
+    // chart window asks for them; nullptr when it does not load.
+    std::unique_ptr<TChart> OpenChart(const char* name, const char* vendor, const fs::path& data, const char* file) {
+        const fs::path db = base_ / "db";
         CreateInstallationTables(db);
-        csi::WriteFolder(data, {{"ACME", "ACME", bars}});
         TChartRec rec;
-        rec.SetName("Acme");
+        rec.SetName(name);
         rec.Type = 'D';
-        rec.Vendor = "CSI";
+        rec.Vendor = vendor;
         rec.Dir = data.string();
-        rec.File = "ACME";
+        rec.File = file;
         rec.Insert(db);
         TBarListSettings settings;
         settings.LoadMode = 1;
@@ -91,6 +96,44 @@ TEST_F(AutoUpdate, PicksUpBarsAppendedToTheDataFile) {
     ASSERT_EQ(chart->LastBarIndex(), 25);
     EXPECT_DOUBLE_EQ(chart->GetLastBar().Date, all.back().Date);
     EXPECT_FLOAT_EQ(chart->GetLastBar().Close, all.back().Close);
+}
+
+// A growing price file whose writer stopped in the middle of a line: the
+// line is no bar (a bar from 11 to 111 would be one no market traded, and
+// could set off an alert); the update leaves it until it has its end, and
+// then takes it.
+TEST_F(AutoUpdate, AHalfWrittenLastLineWaitsForItsEnd) {
+    const fs::path data = base_ / "q";
+    fs::create_directories(data);
+    const fs::path file = data / "ES.csv";
+    Append(file, "ES,D\nDate,Time,Open,High,Low,Close,Vol\n"
+                 "01/06/2020,,100,110,90,105,1\n01/07/2020,,105,112,101,110.5,1\n");
+    auto chart = OpenChart("Minis", "QLK", data, "ES");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->LastBarIndex(), 2);
+
+    TAutoUpdate update;
+    update.Prime(FileToWatch("QLK", data.string(), "ES"));
+    bool reloaded = false;
+    auto settle = [&] {
+        // The file changed since the last look: the update looks again before it reads.
+        for (int look = 0; look < 2; ++look)
+            if (update.UpdateChart(*chart, reloaded) == TAutoUpdate::TStep::kReload) return true;
+        return false;
+    };
+    for (const char* part : {"01/08/2020,,110,111,1", "09,11", "0.25,1"}) {
+        Append(file, part);
+        ASSERT_TRUE(settle()) << part;
+        EXPECT_TRUE(reloaded) << part;
+        EXPECT_EQ(chart->LastBarIndex(), 2) << "the line without its end is left: " << part;
+        EXPECT_FLOAT_EQ(chart->GetLastBar().Close, 110.5f) << part;
+    }
+    Append(file, "\n");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(chart->LastBarIndex(), 3);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Low, 109.0f);
+    EXPECT_FLOAT_EQ(chart->GetLastBar().Close, 110.25f);
+    EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
 }
 
 TEST_F(AutoUpdate, WaitsUntilTheFileStopsChanging) {

@@ -1,14 +1,16 @@
 #include "core/bar_reader.h"
 
 #include "core/bar_list.h"
+#include "core/price_format.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 
 using namespace fixtures;
 
@@ -194,8 +196,16 @@ TEST_F(BarReader, DamageEndsTheBarsAndIsTold) {
         }
         const std::string told = std::string("/data/") + c.name + ".DAT: the file is damaged at record " +
                                  std::to_string(c.damaged) + "; no bar from there on is shown";
+        if (c.count == 0) {
+            // No bar at all: the damage is why, told by the one who opened
+            // the file instead of a file that cannot be opened.
+            EXPECT_TRUE(log.lines.empty()) << c.name;
+            EXPECT_EQ(MarketOpenProblem(), told) << c.name;
+            continue;
+        }
         ASSERT_EQ(log.lines.size(), 1u) << c.name;
         EXPECT_EQ(log.lines[0].second, told);
+        EXPECT_EQ(MarketOpenProblem(), "") << c.name;
     }
     EXPECT_EQ(source_.opens, source_.closes);
 }
@@ -239,4 +249,78 @@ TEST_F(BarReader, OpenProblemsNameTheFile) {
     }
     ForgetUnopenedMarketFile();
     EXPECT_EQ(MarketOpenProblem(), "");
+}
+
+// A price that is no number, or one no market reaches (also once scaled by
+// the file's code), is damage like a date that is no date: the bars end
+// there, and the file and the place are told once.
+TEST_F(BarReader, PricesThatAreNoPricesEndTheBarsAndAreTold) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; float TMarketBar::*field; float value; int32_t price_type; };
+    const Case cases[] = {
+        {"NAN-HIGH", &TMarketBar::High, nan, 2},
+        {"INF-LOW", &TMarketBar::Low, -inf, 2},
+        {"HUGE-CLOSE", &TMarketBar::Close, 1.7e38f, 2},
+        {"HUGE-OPEN", &TMarketBar::Open, -2e15f, 2},
+        {"SCALED", &TMarketBar::High, 2e13f, 15},  // 100 times as shown: 2e15
+        {"NAN-VOLUME", &TMarketBar::Volume, nan, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingLog log;
+        TMemoryFile f = FileOf(Weekdays(Day(2009, 1, 5), 5), c.price_type);
+        f.bars[2].*c.field = c.value;
+        f.path = std::string("/data/") + c.name + ".DAT";
+        source_.files[c.name] = f;
+        TBarList list;
+        EXPECT_EQ(Read(list, c.name, 100, 0, 0), 2);
+        ASSERT_EQ(list.EntryCount(), 2);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].second, f.path + ": the file is damaged at record 3; no bar from there on is shown");
+    }
+    // A large volume is a count, no price.
+    TMemoryFile counts = FileOf(Weekdays(Day(2009, 1, 5), 3));
+    counts.bars[1].Volume = 1e20f;
+    source_.files["COUNTS"] = counts;
+    TBarList list;
+    EXPECT_EQ(Read(list, "COUNTS", 100, 0, 0), 3);
+}
+
+// A price-format code the program cannot show prices in (every price would
+// be blank) is told once, and the code that suits the size of the prices is
+// used; a code it knows is used as it stands.
+TEST_F(BarReader, AnUnknownPriceCodeIsToldAndOneThatSuitsThePricesIsUsed) {
+    struct Case { int32_t code; int32_t used; bool told; };
+    const Case cases[] = {
+        {-9, 3, true}, {-12, 3, true}, {-45, 3, true}, {-32768, 3, true}, {INT32_MIN, 3, true},
+        {-11, -11, false}, {-24, -24, false}, {-8, -8, false}, {7, 7, false}, {8, 8, false}, {INT32_MAX, INT32_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TRecordingLog log;
+        const std::string name = "CODE" + std::to_string(c.code);
+        TMemoryFile f = FileOf(Weekdays(Day(2009, 1, 5), 3), c.code);  // prices about 100: code 3
+        f.path = "/data/" + name + ".DAT";
+        source_.files[name] = f;
+        TBarList list;
+        ASSERT_EQ(Read(list, name, 100, 0, 0), 3);
+        EXPECT_EQ(list.PriceType(), c.used);
+        EXPECT_EQ(log.lines.size(), c.told ? 1u : 0u);
+        if (c.told && !log.lines.empty()) {
+            EXPECT_EQ(log.lines[0].second, f.path + ": the file gives the price format code " + std::to_string(c.code) +
+                                               ", which the program does not know; its prices are shown in code 3 instead");
+        }
+        EXPECT_FALSE(FormatPrice(list.PriceType(), false, false, 101.5f).empty());
+    }
+}
+
+// A file that must be locked against writers and cannot be names itself and why.
+TEST(BarReaderLock, AFileThatCannotBeLockedIsNamedWithWhy) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qv_nolock_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TBarList list;
+    EXPECT_EQ(ReadBarsIntoList(list, dir.string(), "GONE", 10, 0, 1, "QLK"), -1);
+    EXPECT_EQ(MarketOpenProblem(), (dir / "GONE.csv").string() + ": the file is missing or cannot be read");
+    std::filesystem::remove_all(dir);
 }

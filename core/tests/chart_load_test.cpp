@@ -181,11 +181,13 @@ TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
     const int32_t empty = AddChart("Empty", "CSI", data_.string(), "EMPTY CO");
     const int32_t no_item = AddChart("Nothing", "CSI", data_.string(), "NO SUCH CO");
     const std::string before = FileBytes(db_ / "Charts.cds");
-    struct Case { int32_t chart; const char* text; };
+    // A file the reader opened and found wanting is named with what is wrong with it.
+    const std::string short_file = (data_ / "f003.dta").string() + ": the file ends before a header or record it must hold";
+    struct Case { int32_t chart; std::string text; };
     const Case cases[] = {
         {unknown, "Object Not Created"},
         {no_folder, "Can't access data file"},
-        {empty, "File Read"},
+        {empty, short_file},
         {no_item, "File Not Found"},
     };
     for (const auto& c : cases) {
@@ -203,7 +205,8 @@ TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {
 
 // Bars no market could have traded stay as read; the log says once which
 // file holds them and which bar is the first. Random bytes are no bars: the
-// file is damaged where its first record that is no bar lies.
+// file is damaged where its first record that is no bar lies; damage before
+// any bar is why the chart does not open, and is its load error instead.
 TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
     std::vector<TBar> later = Weekdays(Day(2012, 1, 2), 30, 50);
     std::swap(later[2].High, later[2].Low);
@@ -223,9 +226,14 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
         SCOPED_TRACE(c.item);
         const int32_t chart_no = AddChart(c.item, "CSI", data_.string(), c.item);
         TRecordingLog log;
+        bool opened = true;
         for (int load = 0; load < 2; ++load) {
             bool loaded = false;
             auto chart = Open(chart_no, Settings(0, 0), loaded);
+            if (c.damaged && !loaded) {
+                opened = false;
+                EXPECT_EQ(chart->LoadErrorText().find((data_ / c.told).string()), 0u) << chart->LoadErrorText();
+            }
             if (c.damaged) continue;  // the bars before the damage, if any
             ASSERT_TRUE(loaded);
             EXPECT_GT(chart->LastBarIndex(), 0);
@@ -234,7 +242,7 @@ TEST_F(ChartLoad, ImpossibleBarsAreKeptAndNamedOnceInTheLog) {
                 EXPECT_EQ(chart->BarList()->BarAt(3)->High, 51.0f);
             }
         }
-        if (!c.told) {
+        if (!c.told || !opened) {
             EXPECT_TRUE(log.lines.empty());
             continue;
         }

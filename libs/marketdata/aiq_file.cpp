@@ -27,7 +27,7 @@ int32_t AIQFile::Open(std::string_view folder, std::string_view name) {
     uint8_t header[kBlockSize];
     if (!ReadRecord(header, sizeof header)) {
         Close();
-        return MKT_ERR_OPEN;
+        return FailFor(MKT_ERR_OPEN, Path(), "the file is shorter than its header block of 512 bytes");
     }
     record_format_ = static_cast<char>(header[44]);
     switch (record_format_) {

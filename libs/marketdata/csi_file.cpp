@@ -80,7 +80,8 @@ int32_t CSIFile::Find(std::string_view folder, std::string_view name) {
         if (!master.Next(r)) {
             // A master file without its end record: nothing found is "not found",
             // an empty one is a short file.
-            result = position == 0 ? MKT_ERR_SHORT_FILE : MKT_ERR_NOT_FOUND;
+            if (position == 0) return FailFor(MKT_ERR_SHORT_FILE, master.Path(), "the file holds no whole record of 64 bytes");
+            result = MKT_ERR_NOT_FOUND;
             break;
         }
         if (IsEndRecord(r)) break;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 namespace mkt {
@@ -138,7 +137,13 @@ int32_t CTFile::Open(std::string_view folder, std::string_view name) {
     const int32_t opened = OpenInFolder(folder, file_name);
     if (opened != 0) return opened;
     width_ = entry_[3] != 0 ? entry_[3] : 4 * entry_[4];
-    if (width_ < 4) return MKT_ERR_BAD_TYPE;
+    if (width_ < 4) {
+        DiskItem master;
+        master.SetPath(folder);
+        master.AppendName("MASTER");
+        return FailFor(MKT_ERR_BAD_TYPE, master.Path(),
+                       "the entry of " + std::string(name) + " gives its records no field (width and field count 0)");
+    }
     record_size_ = width_;
     uint8_t header[4];
     if (!ReadRecord(header, sizeof header)) return MKT_ERR_SHORT_FILE;
@@ -186,11 +191,12 @@ bool CTFile::ReadBar(MktBarRec& bar) {
     if (width_ >= 8 && MbfToSingle(buffer + 4) == 32767.0f) return false;  // the end marker
     ++records_read_;
     const float date = Field(buffer, columns_[kDate]);
-    bar.DateTime = IsYmdDate(date, true) ? YmdToDayWindowed(date) : std::numeric_limits<double>::quiet_NaN();
+    bar.DateTime = YmdToDayWindowed(date);
     if (columns_[kTime] > 0) {
-        const int64_t hhmmss = static_cast<int64_t>(std::max(0.0f, std::min(Field(buffer, columns_[kTime]), 1e9f)));
-        const int64_t units = TwoSecondUnits(hhmmss / 10000, (hhmmss % 10000) / 100, hhmmss % 100);
-        bar.DateTime += static_cast<double>(units) / 43200.0;
+        // A time that is no time of day makes no date: it never moves the bar to another day.
+        const float time = Field(buffer, columns_[kTime]);
+        const int64_t hhmmss = time >= 0.0f && time <= 1e7f ? static_cast<int64_t>(time) : -1;
+        bar.DateTime += TimeToDayFraction(hhmmss / 10000, (hhmmss % 10000) / 100, hhmmss % 100);
     }
     bar.Open = Field(buffer, columns_[kOpen]);
     bar.High = Field(buffer, columns_[kHigh]);

@@ -46,7 +46,11 @@ int32_t DJFile::ReadDirectory(std::string_view folder, std::vector<Entry>& entri
     const int32_t opened = directory.OpenInFolder(folder, "mapinfo.dat");
     if (opened != 0) return opened;
     Entry header;
-    if (!directory.ReadExact(header.data(), header.size())) return MKT_ERR_SHORT_FILE;
+    if (!directory.ReadExact(header.data(), header.size())) {
+        directory_failure_ = directory.Path() + ": the file is shorter than its header record of 71 bytes";
+        return MKT_ERR_SHORT_FILE;
+    }
+    directory_path_ = directory.Path();
     const int32_t count = I16At(header.data() + 45);
     short_entry = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -85,12 +89,17 @@ int32_t DJFile::Open(std::string_view folder, std::string_view name) {
     std::vector<Entry> entries;
     bool short_entry = false;
     const int32_t read = ReadDirectory(folder, entries, short_entry);
+    if (read == MKT_ERR_SHORT_FILE) SetOpenFailureText(directory_failure_);
     if (read != 0) return read;
     const int found = FindEntry(entries, file_name);
     if (found < 0) return MKT_ERR_NOT_FOUND;
     entry_ = entries[static_cast<size_t>(found)];
     record_size_ = RecordSizeOf(static_cast<char>(entry_[10]));
-    if (record_size_ == 0) return MKT_ERR_BAD_TYPE;
+    if (record_size_ == 0) {
+        return FailFor(MKT_ERR_BAD_TYPE, directory_path_,
+                       "the entry of " + file_name + " gives a record type that is no digit (byte " +
+                           std::to_string(entry_[10]) + ")");
+    }
     const int32_t opened = OpenInFolder(folder, file_name);
     if (opened != 0) return opened;
 
@@ -129,6 +138,7 @@ int32_t DJFile::GetItemList(std::string_view folder) {
     std::vector<Entry> entries;
     bool short_entry = false;
     const int32_t read = ReadDirectory(folder, entries, short_entry);
+    if (read == MKT_ERR_SHORT_FILE) SetOpenFailureText(directory_failure_);
     if (read != 0) return read;
     std::map<int, std::string> file_of_entry;
     for (const DirEntry& f : ListDirectory(folder, "*.*")) {

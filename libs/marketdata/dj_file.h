@@ -36,6 +36,8 @@ private:
     static int FindEntry(const std::vector<Entry>& entries, const std::string& file_name);
 
     Entry entry_{};
+    std::string directory_path_;     // "mapinfo.dat" as opened
+    std::string directory_failure_;  // what is wrong with it, when its header is short
 };
 
 }  // namespace mkt

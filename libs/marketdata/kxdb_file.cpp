@@ -50,16 +50,33 @@ int32_t KXDBFile::FractionCode(uint8_t fraction) noexcept {
     return code;
 }
 
-bool KXDBFile::OpenFolder(std::string_view folder) {
+int32_t KXDBFile::OpenFolder(std::string_view folder) {
     // Each process is a caller of its own: the programs that read one folder
     // at once must not share a registration.
     const std::string user = "QV3 " + std::to_string(static_cast<long>(::getpid()));
     const int32_t started = KXDB1_Initialize("QV3", user.c_str(), KXDB_INTERFACE_VERSION);
-    if (started != 0 && started != kAlreadyReady) return false;
+    if (started != 0 && started != kAlreadyReady) {
+        NoteRefusal(started, folder);
+        return started;
+    }
     started_ = true;
     const std::string path(folder);
     const int32_t opened = KXDB1_OpenDirectory(path.c_str(), &directory_, KXDB_OPEN_REUSE_USER);
-    return opened >= 0 || opened == kFolderAlreadyOpen;  // warnings open the folder too
+    if (opened >= 0 || opened == kFolderAlreadyOpen) return 0;  // warnings open the folder too
+    NoteRefusal(opened, folder);
+    return opened;
+}
+
+void KXDBFile::NoteRefusal(int32_t code, std::string_view folder) {
+    // The library names the file it refused (a damaged MASTER) only until
+    // its next call: asked first.
+    char failed[1024] = {};
+    std::string file = KXDB2_GetLastFailedFile(failed, sizeof failed) > 0 ? std::string(failed) : std::string(folder);
+    char text[256] = {};
+    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
+    std::string reason = TrimRight(std::string_view(text, strnlen(text, sizeof text)));
+    if (reason.empty()) reason = "the data-file library refuses the folder (code " + std::to_string(code) + ")";
+    SetOpenFailureText(file + ": " + reason);
 }
 
 bool KXDBFile::Enumerate(const std::string* sought) {
@@ -80,14 +97,15 @@ bool KXDBFile::Enumerate(const std::string* sought) {
 }
 
 int32_t KXDBFile::GetItemList(std::string_view folder) {
-    if (OpenFolder(folder)) Enumerate(nullptr);
+    if (OpenFolder(folder) == 0) Enumerate(nullptr);
     return 0;
 }
 
 int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     if (opened_) return MKT_ERR_ALREADY_OPEN;
     const std::string sought(name);
-    if (!OpenFolder(folder) || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
+    // A folder the library refuses is told with its reason and the file it names.
+    if (OpenFolder(folder) != 0 || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
     // A security that cannot be locked for reading is not read.
     if (const int32_t locked = KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ); locked != 0) {
         // The library names the file it could not open, lock or read.
@@ -104,6 +122,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     }
     opened_ = true;
     jy_ = StartsWithNoCase(sought, "jy");
+    // Damage is told at the file that holds it, not at the folder and item.
+    char data_file[1024] = {};
+    constexpr int32_t kDataFileKind = 3;
+    data_file_ = KXDB2_GetSecurityFileName(info_.handle, data_file, kDataFileKind) == 0 ? std::string(data_file)
+                                                                                     : std::string();
 
     MktFileInfo& info = Info();
     info.FirstDate = static_cast<float>(YmdToDay(info_.first_date));
@@ -120,11 +143,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
             deciding = field;
             break;
         }
-    if (deciding < 0) return MKT_ERR_BAD_TYPE;
+    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, data_file_, "the security's fields hold no price");
 
     // One pass over the records: the largest value and the count of bars
     // ReadBar will deliver, both up to the first damaged record.
-    if (!Rewind()) return MKT_ERR_SEEK;
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
     float largest = 0;
     int32_t count = 0;
     ScanBars([&](const MktBarRec& bar) {
@@ -138,7 +161,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     info.LargestValue = largest;
     bar_count_ = count;
     info.BarCount = count;
-    if (!Rewind()) return MKT_ERR_SEEK;
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
     return count;
 }
 
@@ -170,12 +193,11 @@ bool KXDBFile::ReadBar(MktBarRec& bar) {
     if (!opened_ || !NextRecord()) return false;
     const float scale = jy_ ? 100.0f : 1.0f;
     // A record whose date names no day is damage, never a bar of another day.
-    bar.DateTime = present_[0] && IsYmdDate(record_.date, false) ? days_(record_.date)
-                                                                 : std::numeric_limits<double>::quiet_NaN();
+    bar.DateTime = present_[0] ? days_(record_.date) : std::numeric_limits<double>::quiet_NaN();
     if (present_[1]) {
         // HHMMTTT: hours and minutes; the ticks within the minute are dropped.
         const int64_t hhmm = record_.time / 1000;
-        bar.DateTime += static_cast<double>(TwoSecondUnits(hhmm / 100, hhmm % 100, 0)) / 43200.0;
+        bar.DateTime += TimeToDayFraction(hhmm / 100, hhmm % 100, 0);
     }
     bar.Open = present_[2] ? record_.open * scale : 0;
     bar.High = present_[3] ? record_.high * scale : 0;

@@ -25,14 +25,19 @@ public:
     int32_t GetItemList(std::string_view folder) override;
     bool ReadBar(MktBarRec& bar) override;
     int32_t PriceFormatCode() const override { return price_code_; }
+    // The security's data file (F<n>.DAT), which the library reads for the reader.
+    std::string OpenedFile() const override { return opened_ ? data_file_ : std::string(); }
 
     static std::string ItemName(const KXDBSecurityInfo& info);
     // The price-format code of a price-fraction byte: 2^n gives -n, 0 gives 0.
     static int32_t FractionCode(uint8_t fraction) noexcept;
 
 private:
-    // Starts the library and opens the folder; false when either fails.
-    bool OpenFolder(std::string_view folder);
+    // Starts the library and opens the folder: 0, or the library's code of
+    // the refusal, which is then the reader's failure text (NoteRefusal).
+    int32_t OpenFolder(std::string_view folder);
+    // "<the file the library refused, else the folder>: <the library's text>".
+    void NoteRefusal(int32_t code, std::string_view folder);
     // Walks the folder's securities; with `sought` stops at that item name
     // (info_ then holds it), else reports every one. True when found.
     bool Enumerate(const std::string* sought);
@@ -52,6 +57,7 @@ private:
     bool present_[8] = {};  // date, time, open, high, low, close, volume, open interest
     bool jy_ = false;
     bool opened_ = false;
+    std::string data_file_;
 };
 
 }  // namespace mkt

@@ -12,6 +12,19 @@ MktFile::MktFile(const DataTypeEntry& type) : type_(type) {
 
 int32_t MktFile::GetItemList(std::string_view folder) { return ListFolder(folder, false, false); }
 
+std::string MktFile::OpenFailureText(int32_t code) const {
+    if (!failure_text_.empty()) return failure_text_;
+    // Only a file the reader opened itself is named: its path is then that
+    // file's, not a folder or an item name.
+    if (!IsOpen()) return {};
+    switch (code) {
+    case MKT_ERR_BAD_TYPE: return Path() + ": the file is not one its data type reads";
+    case MKT_ERR_SHORT_FILE: return Path() + ": the file ends before a header or record it must hold";
+    case MKT_ERR_SEEK: return Path() + ": a record its length promises cannot be reached";
+    default: return {};
+    }
+}
+
 bool MktFile::ReadBar(MktBarRec&) { return false; }
 
 const uint8_t* MktFile::ReadSizedRecord() {
@@ -25,7 +38,7 @@ bool MktFile::DeliverBar(MktBarRec& bar) {
     MktBarRec read{};
     if (!ReadBar(read)) return false;
     order_.TakeAnyOrder(BarsInAnyOrder());
-    if (!order_.Accept(read.DateTime)) {
+    if (!civil::HasBarNumbers(read) || !order_.Accept(read.DateTime)) {
         damaged_place_ = std::max(1, PlaceOfLastBar());
         return false;
     }

@@ -35,21 +35,29 @@ public:
     // True when a bar was written; false at the end or on a read failure.
     virtual bool ReadBar(MktBarRec& bar);
     // ReadBar through the check every handed-out bar passes: a bar whose date
-    // is no date, or falls before the bar ahead of it, ends the bars; the file
-    // is damaged there (DamagedPlace) and no later bar is handed out.
+    // is no date, or falls before the bar ahead of it, or one with a price
+    // that is no price (common/bar_dates.h), ends the bars; the file is
+    // damaged there (DamagedPlace) and no later bar is handed out.
     bool DeliverBar(MktBarRec& bar);
     // Where DeliverBar found the file damaged: the record, or for a text file
     // the line, counted from 1; 0 while no damage was met.
     // Damage a pass of Open met counts too: its count may end before it.
     int32_t DamagedPlace() const noexcept { return damaged_place_ != 0 ? damaged_place_ : scanned_damage_; }
+    // The data file of the open item, so that a caller can name it: the
+    // reader's own file by default; "" with nothing open.
+    virtual std::string OpenedFile() const { return IsOpen() ? Path() : std::string(); }
     // Whether places are lines of a text file rather than records.
     virtual bool PlacesAreLines() const { return false; }
     // Whether the file's bars keep the order they come in, whatever their
     // times (the lines of a tick file): then only a date that is no date is damage.
     virtual bool BarsInAnyOrder() const { return false; }
-    // The reader's own words for a failed Open (a security another program
-    // holds); empty when the result code says all.
-    const std::string& OpenFailureText() const noexcept { return failure_text_; }
+    // The reader's own words for a failed Open: the file and what is wrong
+    // with it (a file shorter than its header, a security another program
+    // holds). A reader that gave none, but failed with `code` on a file of
+    // its own that it had opened, is told by the code's meaning and that
+    // file; empty when the result code says all (a missing file, an item not
+    // in its folder: the caller names those).
+    std::string OpenFailureText(int32_t code) const;
     virtual int32_t PriceFormatCode() const { return 0; }
     // The line of the file (from 1) of the first bar a price of which was no
     // number and was delivered as 0; 0 when there was none. Text readers only.
@@ -59,6 +67,13 @@ public:
     virtual int32_t ShortPriceLine() const { return 0; }
     // A stored price as the caller sees it; readers whose files scale prices override it.
     virtual double ConvertPrice(double value) const { return value; }
+
+    // Asked before Open: a text file's last line without its line end (one
+    // another program is still writing) is no bar, nor damage; it is read
+    // once it has its end. Readers of records ignore it: they never read a
+    // record the file does not hold whole.
+    void LeaveUnendedLine(bool leave) noexcept { leave_unended_line_ = leave; }
+    bool LeavesUnendedLine() const noexcept { return leave_unended_line_; }
 
     void SetInfo(MktFileInfo* info) noexcept { info_ = info ? info : &scratch_info_; }
     void SetItemCallback(ItemListCallback callback) noexcept { callback_ = callback; }
@@ -88,11 +103,21 @@ protected:
         scanned_damage_ = damaged_place_;
         RestartBarCheck();
     }
+    // Readers that read their bars ahead without DeliverBar (the text
+    // readers) note where that pass met damage; their count ends before it.
+    void NoteScannedDamage(int32_t place) noexcept {
+        if (scanned_damage_ == 0) scanned_damage_ = place;
+    }
     void SetOpenFailureText(std::string text) { failure_text_ = std::move(text); }
     // An Open that fails because the file holds no bar at all says so and
     // names the file, rather than passing for a missing or damaged one.
     int32_t FailNoBars(int32_t code) {
         SetOpenFailureText("The data file holds no bars: " + Path());
+        return code;
+    }
+    // An Open that fails for what `file` holds: "<file>: <what>", and `code`.
+    int32_t FailFor(int32_t code, const std::string& file, std::string_view what) {
+        SetOpenFailureText(file + ": " + std::string(what));
         return code;
     }
     void RestartBarCheck() noexcept {
@@ -124,6 +149,7 @@ private:
     MktFileInfo* info_ = &scratch_info_;
     ItemListCallback callback_ = nullptr;
     bool by_symbol_ = false;
+    bool leave_unended_line_ = false;
     std::string file_mask_;
     std::string failure_text_;
     std::vector<uint8_t> record_buffer_;

@@ -19,6 +19,8 @@ std::unique_ptr<mkt::MktFile> CurrentReader;
 std::string UnopenedFile;
 // The reader's words for the last failed open, for MktOpenFailureText.
 std::string OpenFailure;
+// MktLeaveUnendedLine was asked for the next open.
+bool LeaveUnended = false;
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
@@ -39,16 +41,19 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
     try {
         UnopenedFile.clear();
         OpenFailure.clear();
+        const bool leave_unended = LeaveUnended;
+        LeaveUnended = false;
         std::unique_ptr<mkt::MktFile> reader;
         const int32_t created = mkt::CreateReader(data_type, reader);
         if (created < 0) return created;  // an unknown code leaves the current reader alone
         CurrentReader = std::move(reader);
         CurrentReader->SetInfo(info);
+        CurrentReader->LeaveUnendedLine(leave_unended);
         mkt::ForgetUnopenedFile();
         const int32_t result = CurrentReader->Open(OrEmpty(folder), OrEmpty(name));
         // A failed open keeps nothing: its reader and any file it opened go now.
         if (result < 0) {
-            OpenFailure = CurrentReader->OpenFailureText();
+            OpenFailure = CurrentReader->OpenFailureText(result);
             CurrentReader.reset();
         }
         // An optional file found missing on the way (a description file) is
@@ -61,6 +66,8 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
     }
 }
 
+extern "C" QL4_EXPORT void MktLeaveUnendedLine(void) { LeaveUnended = true; }
+
 extern "C" QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size) {
     return CopyOut(UnopenedFile, out, out_size);
 }
@@ -71,8 +78,7 @@ extern "C" QL4_EXPORT int32_t MktOpenFailureText(char* out, int32_t out_size) {
 
 extern "C" QL4_EXPORT int32_t MktOpenedFile(char* out, int32_t out_size) {
     try {
-        return CopyOut(CurrentReader && CurrentReader->IsOpen() ? CurrentReader->Path() : std::string(), out,
-                       out_size);
+        return CopyOut(CurrentReader ? CurrentReader->OpenedFile() : std::string(), out, out_size);
     } catch (...) {
         return CopyOut(std::string(), out, out_size);
     }

@@ -82,6 +82,13 @@ typedef uint8_t (*ItemListCallback)(const char* display_text, const char* item_n
  * Returns the bar count or a negative code; after a failure nothing stays open. */
 QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const char* name, MktFileInfo* info);
 
+/* Asks the next MktFileOpen (that one only) to leave out a text file's last
+ * line that has no line end: a line another program is still writing, read
+ * at a later open once it has its end. Without it such a line is read as
+ * any other. Readers of fixed records need no asking: they never read a
+ * record the file does not hold whole. */
+QL4_EXPORT void MktLeaveUnendedLine(void);
+
 /* After a MktFileOpen that returned MKT_ERR_OPEN: writes into `out` the path of
  * the file of the item that could not be opened (the data file, or a file the
  * reader needs beside it), so that the caller can name it; "" after any other

@@ -1,6 +1,7 @@
 // text_file.cpp — see text_file.h.
 #include "libs/marketdata/text_file.h"
 
+#include "common/bar_dates.h"
 #include "common/number_text.h"
 #include "libs/marketdata/vendor_numbers.h"
 
@@ -36,15 +37,17 @@ bool NumberOf(std::string_view token, bool comma_is_point, double& value) noexce
 }  // namespace
 
 bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended,
-                      bool* rest_left) noexcept {
+                      bool* rest_left, bool* unended) noexcept {
     length = 0;
     if (rest_left) *rest_left = false;
+    if (unended) *unended = false;
     if (ended) return false;
     bool any = false;
     for (;;) {
         const std::string_view ahead = file.Ahead();
         if (ahead.empty()) {
             ended = true;
+            if (unended) *unended = any;
             return any;
         }
         // The three line ends are all below 0x1B, so one comparison passes
@@ -94,9 +97,13 @@ bool ReadLayoutFile(File& file) {
 
 bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest) {
     size_t length = 0;
-    bool rest_left = false;
-    if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_, &rest_left))
+    bool rest_left = false, unended = false;
+    if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_, &rest_left,
+                          &unended))
         return false;
+    // A last line without its end may be one another program is still
+    // writing: when asked, it is left until it has its end.
+    if (unended && LeavesUnendedLine()) return false;
     if (!line_goes_on_) ++line_number_;
     line_goes_on_ = rest_left;
     line = std::string_view(line_, length);
@@ -158,6 +165,8 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     bars_.clear();
     bar_lines_.clear();
     next_bar_ = 0;
+    damaged_line_ = 0;
+    latest_day_ = civil::LatestBarDay();
     MktBarRec bar{};
     while (bars_.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max()) && NextBar(bar)) {
         if (bars_.empty()) first_ = bar.DateTime;
@@ -168,6 +177,7 @@ int32_t TextData::Open(std::string_view folder, std::string_view name) {
     }
     const int32_t count = static_cast<int32_t>(bars_.size());
     bar_count_ = count;
+    if (damaged_line_ != 0) NoteScannedDamage(damaged_line_);
 
     if (periodicity_from_spacing_) {
         const double spacing = count > 0 ? (last_ - first_) / count : 0.0;
@@ -210,15 +220,30 @@ void TextData::FillBar(MktBarRec& bar) const {
 }
 
 bool TextData::AcceptLine() {
+    if (damaged_line_ != 0) return false;
     const Layout& layout = TextLayout();
     const bool dated = layout.HasField(0);
     std::string_view line;
     while (ReadDataLine(line)) {
         ParseLine(line);
         current_ = slots_[0] + slots_[1];
-        // A line whose date column holds no date is a heading or damage, never a bar.
-        const bool accepted = (AcceptsEveryLine() || current_ > previous_) && !(dated && slots_[0] == 0.0);
+        // A line whose date column holds no date at all is a heading, never a bar.
+        if (dated && slots_[0] == 0.0) continue;
+        // One whose date names no day, a day no bar can have, or a time that
+        // is no time of day is damage: the bars end before it, wherever it
+        // would fall among them.
+        if (dated && !civil::IsBarDate(current_, latest_day_)) {
+            damaged_line_ = line_number_;
+            return false;
+        }
+        const bool accepted = AcceptsEveryLine() || current_ > previous_;
         if (accepted) {
+            MktBarRec bar{};
+            FillBar(bar);
+            if (!civil::HasBarNumbers(bar)) {  // a price that is no price
+                damaged_line_ = line_number_;
+                return false;
+            }
             previous_ = current_;
             // A heading's words are no prices; a bar's unreadable price is told.
             if (line_price_unreadable_ && unreadable_price_line_ == 0) unreadable_price_line_ = line_number_;

@@ -7,7 +7,9 @@
 // kept bars one per call. A line is
 // accepted when its date and time are later than the last accepted line's,
 // and never when its date column does not hold a date (a heading line), so
-// the count Open reports is the number of bars ReadBar delivers.
+// the count Open reports is the number of bars ReadBar delivers. A line whose
+// date names no day or lies where no bar can, or an accepted line with a
+// price that is no price, is damage: the bars end before it.
 #pragma once
 #include "libs/marketdata/mkt_file.h"
 #include "libs/marketdata/text_layout.h"
@@ -24,9 +26,11 @@ namespace mkt {
 // A longer line's rest is left for the next call, or dropped with
 // `drop_rest`. False at the end of the file or at a Ctrl-Z (`ended` is then
 // set). An empty line is returned as such. `rest_left`, when given, says
-// whether the line went on past `max` and its rest is left for the next call.
+// whether the line went on past `max` and its rest is left for the next call;
+// `unended`, whether the line ran to the end of the file without a line end
+// or a Ctrl-Z.
 bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool drop_rest, bool& ended,
-                      bool* rest_left = nullptr) noexcept;
+                      bool* rest_left = nullptr, bool* unended = nullptr) noexcept;
 
 // Reads layout key lines from the top of `file` into the shared layout
 // until a line that is no key line (or is rejected) or the end; the price
@@ -126,6 +130,8 @@ private:
     bool comma_is_point_ = false;  // no comma parts the columns, so "12,50" is a price
     bool line_price_unreadable_ = false;  // a price column of the line parsed last is no number
     int32_t unreadable_price_line_ = 0;   // the first bar's line with such a price, 0 for none
+    int32_t damaged_line_ = 0;  // the line whose date or price ended the bars, 0 for none
+    int64_t latest_day_ = 0;    // the last day a bar may have (common/bar_dates.h)
     bool line_price_missing_ = false;     // the line parsed last lacks a price column of the layout
     int32_t short_price_line_ = 0;        // the first bar's line lacking one, 0 for none
     char single_delimiter_ = '\0';  // the one delimiter, when there is only one and it is no blank

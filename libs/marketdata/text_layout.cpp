@@ -5,6 +5,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mkt {
 
@@ -205,9 +206,10 @@ int32_t DateTextToDay(std::string_view token, int32_t format) noexcept {
         if (f.century_at >= 0) year += FixedDigits(text, static_cast<size_t>(f.century_at), 2) * 100;
     }
     if (year == 0 && month == 0 && day == 0) return 0;
-    if (month < 1 || month > 12 || day < 1 || day > 31) return 0;  // a heading or a damaged field
     if (f.century_at < 0 && year < 100) year = civil::YearOfTwoDigits(year);
-    return DayNumber(year, month, day);
+    // Digits that name no day (30 February, month 13) are a damaged field, never a heading.
+    const int32_t serial = DayNumber(year, month, day);
+    return serial != 0 ? serial : kNoSuchDay;
 }
 
 double TimeTextToFraction(std::string_view token, int32_t format) noexcept {
@@ -236,7 +238,9 @@ double TimeTextToFraction(std::string_view token, int32_t format) noexcept {
         hours = hhmm / 100;
         minutes = hhmm % 100;
     }
-    if (hours > 24 || minutes > 59 || seconds > 59) return 0.0;  // not a time of day
+    // Digits that name no time of day are a damaged field: a time of 0 would
+    // make the bar one of midnight.
+    if (!IsTimeOfDay(hours, minutes, seconds)) return std::numeric_limits<double>::quiet_NaN();
     const int64_t units = (hours == 0 && minutes == 0 && seconds == 0) ? 0 : TwoSecondUnits(hours, minutes, seconds);
     return UnitsToDayFraction(units);
 }

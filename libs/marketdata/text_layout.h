@@ -79,14 +79,20 @@ Layout& TextLayout();
 int32_t FindDateFormat(std::string_view name) noexcept;
 int32_t FindTimeFormat(std::string_view name) noexcept;
 
+// What DateTextToDay gives for digits that name no day (30 February, month
+// 13): a day no bar can have, outside the calendar.
+inline constexpr int32_t kNoSuchDay = INT32_MIN;
+
 // The day number of a date written in format `format` (1 to 13); 0 for an
-// empty or unreadable text, a format outside the table or an impossible date.
-// `text` is the column's token; a right-padded token is found as the format
-// expects. Two-digit years are read in the window 1930 to 2029.
+// empty or unreadable text (a heading) or a format outside the table, and
+// kNoSuchDay for an impossible date. `text` is the column's token; a
+// right-padded token is found as the format expects. Two-digit years are
+// read in the window 1930 to 2029.
 int32_t DateTextToDay(std::string_view token, int32_t format) noexcept;
 
 // The time of day of a time written in format `format` (1 to 4) as a fraction
-// of a day, a tenth of a second added; 0 for a format outside the table.
+// of a day, a tenth of a second added; 0 for a format outside the table or a
+// text without digits, NaN for digits that name no time of day (25:61).
 double TimeTextToFraction(std::string_view token, int32_t format) noexcept;
 
 // The price-format code that suits the largest price, unless one was asked for.

@@ -2,10 +2,12 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include "common/civil_date.h"
+#include "common/price_codes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace mkt {
 
@@ -36,15 +38,11 @@ float MbfToSingle(const uint8_t* p) noexcept {
 int32_t DayNumber(int64_t year, int64_t month, int64_t day) noexcept {
     // Out-of-range parts come only from damaged files; keep the arithmetic finite.
     year = std::clamp<int64_t>(year, -1000000, 1000000);
-    month = std::clamp<int64_t>(month, -1000000, 1000000);
-    day = std::clamp<int64_t>(day, -1000000, 1000000);
     if (year < 1700) year += 1900;
-    const int64_t m0 = month - 1;
-    const int64_t carry = m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
-    year += carry;
-    const int64_t m = m0 - carry * 12 + 1;
-    const int64_t serial = civil::SerialFromYmd(static_cast<int>(year), static_cast<int>(m), 1) + (day - 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(serial, INT32_MIN, INT32_MAX));
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999) return 0;
+    const int y = static_cast<int>(year), m = static_cast<int>(month), d = static_cast<int>(day);
+    if (!civil::IsValidDate(y, m, d)) return 0;
+    return static_cast<int32_t>(civil::SerialFromYmd(y, m, d));
 }
 
 namespace {
@@ -69,9 +67,13 @@ int32_t TYmdDays::operator()(double number) noexcept {
     if (n / 100 != month_) {
         month_ = n / 100;
         first_ = DayNumber(n / 10000, (n % 10000) / 100, 1);
+        int64_t year = n / 10000;
+        if (year < 1700) year += 1900;
+        days_ = first_ == 0 ? 0 : civil::DaysInMonth(static_cast<int>(year), static_cast<int>(n / 100 % 100));
     }
-    // The year is clamped well inside the range, so no day of the month is.
-    return static_cast<int32_t>(first_ + (n % 100 - 1));
+    const int64_t day = n % 100;
+    if (day < 1 || day > days_) return 0;
+    return static_cast<int32_t>(first_ + (day - 1));
 }
 
 int32_t YmdToDayWindowed(double number) noexcept {
@@ -82,19 +84,20 @@ int32_t YmdToDayWindowed(double number) noexcept {
     return DayNumber(year, (n % 10000) / 100, n % 100);
 }
 
-bool IsYmdDate(double number, bool windowed) noexcept {
-    const int64_t n = DateInteger(number);
-    if (n == 0) return false;
-    int64_t year = n / 10000;
-    if (windowed && year % 100 < 10 && (year < 100 || (year >= 1900 && year <= 1909))) year += 100;
-    if (year < 1700) year += 1900;
-    const int64_t month = (n % 10000) / 100, day = n % 100;
-    return year <= 9999 && civil::IsValidDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+bool IsTimeOfDay(int64_t hours, int64_t minutes, int64_t seconds) noexcept {
+    if (hours == 24) return minutes == 0 && seconds == 0;
+    return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59;
 }
 
 double HhmmToDayFraction(int32_t hhmm) noexcept {
+    if (!IsTimeOfDay(hhmm / 100, hhmm % 100, 0)) return std::numeric_limits<double>::quiet_NaN();
     const double hours = hhmm / 100, minutes = hhmm % 100;
     return (hours * 1800.0 + minutes * 30.0) / 43200.0 + 1.0 / 864000.0;
+}
+
+double TimeToDayFraction(int64_t hours, int64_t minutes, int64_t seconds) noexcept {
+    if (!IsTimeOfDay(hours, minutes, seconds)) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(TwoSecondUnits(hours, minutes, seconds)) / 43200.0;
 }
 
 int64_t TwoSecondUnits(int64_t hours, int64_t minutes, int64_t seconds) noexcept {
@@ -131,12 +134,7 @@ int32_t FactorToPriceCode(int32_t factor) noexcept {
     return factor > INT32_MIN + 2 ? factor - 2 : INT32_MIN;
 }
 
-int32_t AutoPriceCode(double largest) noexcept {
-    if (largest > 10000.0) return 1;
-    if (largest > 1000.0) return 2;
-    if (largest > 10.0) return 3;
-    return 4;
-}
+int32_t AutoPriceCode(double largest) noexcept { return pricecode::ForLargestPrice(largest); }
 
 int32_t LeadingInt(std::string_view text) noexcept {
     size_t i = 0;

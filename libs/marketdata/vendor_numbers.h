@@ -24,13 +24,14 @@ float F32At(const uint8_t* p) noexcept;
 // IEEE single of the same value.
 float MbfToSingle(const uint8_t* p) noexcept;
 
-// Day number of a Gregorian date; a year below 1700 has 1900 added. Months and
-// days outside their range roll over into the next ones, so a damaged date
-// still gives a number.
+// Day number of a Gregorian date; a year below 1700 has 1900 added. Parts
+// that name no day (month 13, 30 February, day 0, a year past 9999) give
+// day 0, which no bar has: a damaged date is never carried into a day of
+// another month or year.
 int32_t DayNumber(int64_t year, int64_t month, int64_t day) noexcept;
 
-// A date written YYYYMMDD (or YYMMDD with the 1900s implied). Zero, negative or
-// unreadable values give day 0.
+// A date written YYYYMMDD (or YYMMDD with the 1900s implied). Zero, negative,
+// unreadable values and dates that name no day give day 0.
 int32_t YmdToDay(double number) noexcept;
 
 // YmdToDay for a run of dates, as a file's records come: the first day of
@@ -42,25 +43,30 @@ public:
 private:
     int64_t month_ = -1;  // YYYYMM of first_
     int32_t first_ = 0;
+    int64_t days_ = 0;    // days of that month, 0 when it names none
 };
 
 // As YmdToDay, but a two-digit year below 10 (or a year 1900 to 1909) is moved
 // a century on: 50105 and 1050105 are both 5 January 2005.
 int32_t YmdToDayWindowed(double number) noexcept;
 
-// Whether a date written YYYYMMDD (or with a shorter year) names a day: its
-// month is 1 to 12 and its day one of that month, the year read as YmdToDay
-// reads it, or as YmdToDayWindowed does when `windowed`. A damaged record's
-// date is no day; YmdToDay would carry its month 13 or day 45 into another.
-bool IsYmdDate(double number, bool windowed) noexcept;
+// Whether hours, minutes and seconds are a time of day: 00:00:00 to
+// 23:59:59, or 24:00:00 (the end of a day some vendors write).
+bool IsTimeOfDay(int64_t hours, int64_t minutes, int64_t seconds) noexcept;
 
 // Time of day written HHMM as a fraction of a day, with the tenth of a second
-// that keeps a later split into hours and minutes from falling short.
+// that keeps a later split into hours and minutes from falling short. A
+// number that is no time of day (2599, a negative one) gives NaN: added to a
+// day, it makes no date, where the fraction would carry the bar into
+// another day.
 double HhmmToDayFraction(int32_t hhmm) noexcept;
 
 // Time written HHMMSS in two-second units, and two-second units as a day fraction.
 int64_t TwoSecondUnits(int64_t hours, int64_t minutes, int64_t seconds) noexcept;
 double UnitsToDayFraction(int64_t units) noexcept;
+// Hours, minutes and seconds as a day fraction in whole two-second units (no
+// tenth added); NaN when they are no time of day.
+double TimeToDayFraction(int64_t hours, int64_t minutes, int64_t seconds) noexcept;
 
 // A price stored as an integer with a conversion factor: 0 unchanged, 1 to 99
 // decimal places, otherwise a whole part and a binary fraction (-1 eighths of

@@ -31,9 +31,9 @@ struct TDayPrices {
     int64_t ticks = 0;
 };
 
-TDayPrices DayPrices(const std::string& path, int date) {
+TDayPrices DayPrices(const std::string& path, int date, TChainFiles& files) {
     TDayPrices d;
-    const TDayLookup lookup = FindDayInChain(path, date);
+    const TDayLookup lookup = FindDayInChain(path, date, &files);
     if (lookup.status != 1) return d;
     const TPartHeader& ev = lookup.day.evening;
     const TPartHeader& dy = lookup.day.day;
@@ -118,6 +118,7 @@ int BuildRollover(const char* symbol_in, const char* folder_in, int mode, int ru
         if (name.valid) symbol = name.symbol;
     }
     const std::string& letters = record.months;
+    TChainFiles files;  // the contracts' files, each opened once for every day the rule looks at
     if (letters.empty()) return TT_ROLL_NO_CONTRACT;
 
     // The first contract: the first traded month not before the first date's
@@ -214,7 +215,7 @@ int BuildRollover(const char* symbol_in, const char* folder_in, int mode, int ru
             for (int date = DateOfDayNumber(start_day); ;) {
                 date = AddDays(date, -1, true);
                 if (date <= start_date - 10000 || date <= floor_date) break;
-                const TDayPrices p = DayPrices(path, date);
+                const TDayPrices p = DayPrices(path, date, files);
                 if (!p.found || p.close == 0) continue;
                 if (rule >= 1) {
                     roll_date = date;
@@ -241,7 +242,7 @@ int BuildRollover(const char* symbol_in, const char* folder_in, int mode, int ru
             const std::string next_path = ContractPath(folder, symbol, next);
             if (mode != 'N' && added && TickFileExists(next_path)) {
                 for (int date = roll_date; date <= roll_date + 10000; date = AddDays(date, 1, true)) {
-                    const TDayPrices p = DayPrices(next_path, date);
+                    const TDayPrices p = DayPrices(next_path, date, files);
                     if (!p.found || p.close == 0) continue;
                     const double price = date == roll_date ? p.close : p.open;
                     out[count - 1].adjustment = static_cast<float>(std::clamp(price - roll_close, -1e30, 1e30));

@@ -177,6 +177,7 @@ int FillTickBars(char* path, int first, int last, TickBarSet& set, TickDayHeader
     int error = 0;
     int year_read = -1;
     int date = IsWeekend(first) ? AddDays(first, 1, true) : first;
+    TChainFiles chain_files;
 
     while (walk && date <= last) {
         const size_t digits = PerYearDigits(std::string_view(path, length));
@@ -199,7 +200,7 @@ int FillTickBars(char* path, int first, int last, TickBarSet& set, TickDayHeader
         const float adjustment = table ? table[entry].adjustment : 0.0f;
         const int day_start = filled;
 
-        TDayLookup found = FindDayInChain(path, date);
+        TDayLookup found = FindDayInChain(path, date, &chain_files);
         if (found.status == TT_ERR_LINK) {
             error = found.status;
             break;

@@ -39,13 +39,14 @@ constexpr int kLastYear = 1900 + 255;
 
 }  // namespace
 
-std::unique_ptr<TTickFile> TTickFile::Open(const std::string& native_path) {
+std::unique_ptr<TTickFile> TTickFile::Open(const std::string& native_path, std::string* found_path) {
     if (native_path.empty()) return nullptr;
     const auto found = platform::FindPathNoCase(native_path);
     std::error_code ec;
     if (!found || !fs::is_regular_file(*found, ec)) return nullptr;
     auto source = TFileSource::Open(found->string());
     if (!source) return nullptr;
+    if (found_path) *found_path = found->string();
     return std::make_unique<TTickFile>(std::move(source));
 }
 
@@ -210,7 +211,7 @@ std::string LinkTarget(std::string_view link, const std::string& from, const std
     return target.string();
 }
 
-TDayLookup FindDayInChain(const std::string& path, int date) {
+TDayLookup FindDayInChain(const std::string& path, int date, TChainFiles* files) {
     TDayLookup result;
     date = WidenDate(date);
     const int year = date / 10000;
@@ -226,14 +227,33 @@ TDayLookup FindDayInChain(const std::string& path, int date) {
     if (digits != std::string::npos) PutTwoDigits(current, digits, year);
     const std::string name = current.substr(NameStart(current));
 
+    // The files a chain has passed through, by their canonical path. A
+    // day is asked for one at a time, over and over, and nearly always lies
+    // in the first file: a path is made canonical only when a link leads on
+    // from its file or to it.
     std::set<std::string> visited;
-    for (int depth = 0;; ++depth) {
-        auto file = TTickFile::Open(current);
-        if (!file) return result;
+    auto canonical = [](const std::string& found) {
         std::error_code ec;
-        const auto found = platform::FindPathNoCase(current);
-        const std::string key = found ? fs::weakly_canonical(*found, ec).string() : current;
-        if (!visited.insert(key).second) {
+        const std::string key = fs::weakly_canonical(found, ec).string();
+        return ec ? found : key;
+    };
+    auto open = [files](const std::string& asked, std::string& found) -> std::shared_ptr<TTickFile> {
+        if (files) {
+            const auto kept = files->by_path.find(asked);
+            if (kept != files->by_path.end()) {
+                found = kept->second.found;
+                return kept->second.file;
+            }
+        }
+        std::shared_ptr<TTickFile> file = TTickFile::Open(asked, &found);
+        if (files) files->by_path[asked] = {file, found};
+        return file;
+    };
+    for (int depth = 0;; ++depth) {
+        std::string found;
+        std::shared_ptr<TTickFile> file = open(current, found);
+        if (!file) return result;
+        if (depth > 0 && visited.count(canonical(found)) != 0) {
             result.status = TT_ERR_LINK;
             return result;
         }
@@ -251,7 +271,8 @@ TDayLookup FindDayInChain(const std::string& path, int date) {
             result.status = TT_ERR_LINK;
             return result;
         }
-        current = LinkTarget(link, found ? found->string() : current, name);
+        visited.insert(canonical(found));
+        current = LinkTarget(link, found, name);
     }
 }
 

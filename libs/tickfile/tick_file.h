@@ -7,6 +7,7 @@
 #include "libs/tickfile/tmtick32.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ class TTickFile {
 public:
     explicit TTickFile(std::unique_ptr<TByteSource> source) : source_(std::move(source)) {}
     // Opens a native path found without regard to case; null when missing.
-    static std::unique_ptr<TTickFile> Open(const std::string& native_path);
+    // `found`, when given, receives the path as found.
+    static std::unique_ptr<TTickFile> Open(const std::string& native_path, std::string* found = nullptr);
 
     // The 146 header bytes; false on a short file.
     bool ReadHeader(TickFileHeader& out);
@@ -95,15 +97,28 @@ private:
 // The result of looking a day up through a file and its continuations.
 struct TDayLookup {
     int status = 0;                      // 1 found, 0 not found, TT_ERR_LINK, TT_ERR_DATE
-    std::unique_ptr<TTickFile> file;     // the file that holds the day
+    std::shared_ptr<TTickFile> file;     // the file that holds the day
     TickFileHeader header{};             // that file's header
     TDayRecord day;
 };
 
+// The tick files one call has looked in while it asks for day after day (a
+// year of bars, a roll rule over several contracts): each path is opened, or
+// found missing, once in the call rather than once a day. Files changed
+// during the call are read as they were opened.
+struct TChainFiles {
+    struct TOpened {
+        std::shared_ptr<TTickFile> file;  // null: the path names no file
+        std::string found;                // the path as found without regard to case
+    };
+    std::map<std::string, TOpened> by_path;
+};
+
 // Finds `date` (YYMMDD or YYYYMMDD) for the tick file `path`: weekends are
 // never searched, a per-year file's name takes the date's year, and a day
-// missing from a file is looked for in its continuation.
-TDayLookup FindDayInChain(const std::string& path, int date);
+// missing from a file is looked for in its continuation. `files`, when
+// given, keeps the files looked in for the next days of the same call.
+TDayLookup FindDayInChain(const std::string& path, int date, TChainFiles* files = nullptr);
 
 // The same over a single file in memory, without links.
 TDayLookup FindDayInMemory(const uint8_t* data, size_t size, int date);

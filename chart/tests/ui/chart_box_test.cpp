@@ -20,6 +20,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -334,6 +337,60 @@ TEST_F(ChartBoxTest, BarsAndMarkerAreThePanesOwnStages) {
     // The grid goes over the bars: a grid row crossing a bar shows silver beside it.
     const int y = box->PriceToPixel(130);
     EXPECT_GT(ChartBoxCountColor(box->Image(), QRect(0, y, 400, 1), kSilver), 100);
+}
+
+// Bytes of a file, written as they are.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// A file the reader opened and found wanting is told in one line naming the
+// file and what is wrong with it: never also as a file that cannot be
+// opened, nor as the record's folder and item.
+TEST_F(ChartBoxTest, AFileFoundWantingIsToldOnceNamingIt) {
+    TCapturedLog log;
+    // A CT folder whose one record is zero bytes: damaged at record 1. The
+    // MASTER: its header of 53 bytes, then one entry of 53 (file 1, 7 fields).
+    std::string entry = std::string(1, '\1') + Le16(101) + std::string(1, 28) + std::string(1, 7) + std::string(2, '\0') +
+                        "INTL BUS MACH   " + std::string(2, '\0') + std::string(8, '\0') + "D" + Le16(0) +
+                        "IBM           " + "  " + std::string(1, '\0');
+    ASSERT_EQ(entry.size(), 53u);
+    WriteBytes(root_ / "ct" / "MASTER", Le16(1) + Le16(1) + std::string(49, '\0') + entry);
+    WriteBytes(root_ / "ct" / "F1.DAT", Le16(0) + Le16(2) + std::string(24, '\0') + std::string(28, '\0'));
+    // An AIQ file shorter than its header block; a database folder whose MASTER is cut short.
+    WriteBytes(root_ / "aiq" / "X.DTA", std::string(100, '\0'));
+    WriteBytes(root_ / "kx" / "MASTER", std::string(20, '\0'));
+    struct Case { const char* vendor; std::filesystem::path dir; std::string file; std::string told; };
+    const Case cases[] = {
+        {"CT", root_ / "ct", "IBM" + std::string(13, ' ') + "D",
+         "0 " + (root_ / "ct" / "F1.DAT").string() + ": the file is damaged at record 1; no bar from there on is shown"},
+        {"AIQ", root_ / "aiq", "X",
+         "0 " + (root_ / "aiq" / "X.DTA").string() + ": the file is shorter than its header block of 512 bytes"},
+        {"KXDB", root_ / "kx", "S1 D", "0 " + (root_ / "kx").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        TChartRec rec;
+        rec.SetName(c.vendor);
+        rec.Type = 'D';
+        rec.Vendor = c.vendor;
+        rec.Dir = c.dir.string();
+        rec.File = c.file;
+        rec.Insert(root_ / "db");
+        log.lines.clear();
+        EXPECT_EQ(box->OpenChart(rec.GetKey(), 'D', {}), -1);
+        EXPECT_EQ(box->GetChart(), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u) << (log.lines.empty() ? "" : log.lines.back());
+        // The database folder's refusal gives the library's reason after the file it names.
+        EXPECT_EQ(log.lines[0].find(c.told), 0u) << log.lines[0];
+        EXPECT_EQ(log.lines[0].find("Unable to open file"), std::string::npos) << log.lines[0];
+        const std::string item = (c.dir / c.file).string();
+        EXPECT_EQ(log.lines[0].find(item + ":"), std::string::npos) << "not the item: " << log.lines[0];
+        EXPECT_NE(log.lines[0].substr(log.lines[0].size() - std::min(log.lines[0].size(), item.size())), item);
+    }
 }
 
 TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {

@@ -230,6 +230,47 @@ def edges():
     write("text", "no_date_column", seed(no_date, b"", b"20050103,1,2,0.5,1.5\r\n20050104,2,3,1,2.5\r\n"))
 
 
+def no_bars():
+    """Seeds of records that are no bars: prices that are NaN, infinite or
+    past any market's, dates that name no day or lie far ahead, times that
+    are no time of day; each between sound records, so that fuzzing starts
+    where the bars must end."""
+    line = b"CL  CRUDE OIL".ljust(48) + b"-1  " + b" 3"
+    ccmaster = b"\n" + line + b"\r\n"
+    sound = lambda d: struct.pack("<hffffff", d, 10, 12, 9, 11, 500, 70)
+    nan, inf = float("nan"), float("inf")
+    for name, record in (("price_nan", struct.pack("<hffffff", 8401, nan, 12, 9, 11, 500, 70)),
+                         ("price_infinite", struct.pack("<hffffff", 8401, 10, inf, 9, 11, 500, 70)),
+                         ("price_largest", struct.pack("<hffffff", 8401, 10, 12, 9, 3.4028234e38, 500, 70)),
+                         ("volume_nan", struct.pack("<hffffff", 8401, 10, 12, 9, 11, nan, 70)),
+                         ("date_far_ahead", sound(32767)),
+                         ("date_day_one", sound(1 - 30316))):
+        write("mt", name, seed(ccmaster, sound(8400) + record + sound(8402)))
+    basename = b"TC lists\nAITEM\n"
+    header = (text("ALPHA CORP", 22) + bytes(2) + struct.pack("<h", 300) + bytes([7])).ljust(48, b"\0")
+    tc_record = lambda date, high: mbf(date) + mbf(high) + mbf(11.5) + mbf(12.25) + mbf(1000) + mbf(12) + mbf(99)
+    largest_mbf = bytes([0xFF, 0xFF, 0x7F, 0xFF])
+    for name, middle in (("date_30_february", tc_record(1050230, 12.5)),
+                         ("date_month_13", tc_record(1051301, 12.5)),
+                         ("date_mmdd_30_february", tc_record(230, 12.5)),
+                         ("price_largest", mbf(1050105) + largest_mbf + mbf(11.5) + mbf(12.25) + mbf(1000) + mbf(12)
+                          + mbf(99))):
+        write("tc", name, seed(basename, header + tc_record(1050104, 12.5) + middle + tc_record(1050106, 12.5)))
+    layout = (b"delimit  = ,\r\nskip     = 1\r\ndt       = 1\r\nti       = 2\r\nop       = 3\r\n"
+              b"hi       = 4\r\nlo       = 5\r\ncl       = 6\r\nvol      = 7\r\noi       = 0\r\n"
+              b"dtformat = MM_DD_CCYY\r\ntiformat = HH_MM\r\next      = dat\r\ncf       = 2\r\n")
+    head = b"Date,Time,Open,High,Low,Close,Vol\r\n01/05/2005,09:30,1.5,2.25,1,2,3\r\n"
+    tail = b"01/06/2005,09:30,2,3,1.5,2.5,5\r\n"
+    csv = b"SP,5\r\n" + head
+    for name, middle in (("date_30_february", b"02/30/2005,09:30,1.5,2.25,1,2,3\r\n"),
+                         ("date_month_13", b"13/05/2005,09:30,1.5,2.25,1,2,3\r\n"),
+                         ("date_9999", b"12/31/9999,09:30,1.5,2.25,1,2,3\r\n"),
+                         ("time_25_61", b"01/05/2005,25:61,1.5,2.25,1,2,3\r\n"),
+                         ("price_1e39", b"01/05/2005,09:35,1.5,1e39,1,2,3\r\n"),
+                         ("price_nan_inf", b"01/05/2005,09:35,nan,inf,-inf,2,3\r\n")):
+        write("text", name, seed(layout, csv + middle + tail, head + middle + tail))
+
+
 if __name__ == "__main__":
-    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs, text_formats, edges):
+    for make in (csi, aiq, ct, dj, tc, es, tt, mt, fs, text_formats, edges, no_bars):
         make()

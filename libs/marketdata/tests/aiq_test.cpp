@@ -157,6 +157,21 @@ TEST(Aiq, BadInput) {
     EXPECT_EQ(fixture::ReadItem("AIQ", dir.str(), "BACK").result, 0);
 }
 
+// A file shorter than its header block names itself and what is wrong with
+// it, where a missing file leaves the naming to the caller.
+TEST(Aiq, AFileShorterThanItsHeaderSaysSo) {
+    fixture::TempFolder dir;
+    for (size_t size : {0u, 1u, 511u}) {
+        fixture::Write(dir.path() / "CUT.DTA", Bytes().zeros(size));
+        const auto item = fixture::ReadItem("AIQ", dir.str(), "CUT");
+        EXPECT_EQ(item.result, MKT_ERR_OPEN) << size;
+        EXPECT_EQ(item.failure, (dir.path() / "CUT.DTA").string() +
+                                    ": the file is shorter than its header block of 512 bytes") << size;
+        EXPECT_EQ(fixture::ExportText(MktUnopenedFile), "") << "the file itself opened";
+    }
+    EXPECT_EQ(fixture::ReadItem("AIQ", dir.str(), "NONE").failure, "");
+}
+
 TEST(Aiq, ListsDataFilesByName) {
     fixture::TempFolder dir;
     fixture::Write(dir.path() / "IBM.DTA", Bytes().zeros(512));

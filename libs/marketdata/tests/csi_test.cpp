@@ -194,4 +194,32 @@ TEST(CsiBadInput, MissingOrDamagedFilesGiveCodes) {
     EXPECT_EQ(item.bars.size(), 1u);
 }
 
+// A record whose date names no day is damage where it lies: the bars before
+// it are delivered, and neither it nor the sound record after it comes out
+// as a bar of another day.
+TEST(CsiDamage, ARecordDatedOnADayThatIsNotEndsTheBarsAtIt) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "qmaster", Master({{"IBM", 'D', "", "", " 2", "", 'S', "IBM", '0'}}));
+    struct Case { const char* what; float date; };
+    const Case kCases[] = {
+        {"30 February 2006", 1060230},
+        {"month 13", 1061301},
+        {"day 0", 1060200},
+        {"day 32", 1060132},
+    };
+    for (const auto& c : kCases) {
+        Bytes file = Header(1, 1060227, 1060301);
+        file.append(Record(1060227, 1, 100, 110, 90, 105, 10, 0))
+            .append(Record(c.date, 2, 101, 111, 91, 106, 10, 0))
+            .append(Record(1060301, 3, 102, 112, 92, 107, 10, 0));
+        fixture::Write(dir.path() / "f001.dta", file);
+        const auto item = fixture::ReadItem("CSI", dir.str(), "IBM   D");
+        EXPECT_EQ(item.result, 3) << c.what;
+        ASSERT_EQ(item.bars.size(), 1u) << c.what;
+        EXPECT_EQ(item.bars[0].DateTime, CsiSerial(2006, 2, 27)) << c.what;
+        EXPECT_EQ(item.damaged, 2) << c.what;
+        EXPECT_FALSE(item.damaged_line) << c.what;
+    }
+}
+
 }  // namespace

@@ -218,6 +218,23 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), "Z" + std::string(15, ' ') + "D").result, MKT_ERR_BAD_TYPE);
 }
 
+// A failed open names the file at fault and what is wrong with it: the MASTER
+// entry that gives records no field, a data file shorter than its header.
+TEST(CtBadInput, AFailedOpenNamesTheFileAndWhatIsWrong) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "MASTER", Master({{1, 0, "ZERO", 'D', "Z", 0}, {2, 7, "CUT", 'D', "C"}}));
+    fixture::Write(dir.path() / "F1.DAT", DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}}));
+    fixture::Write(dir.path() / "F2.DAT", Bytes().u16(0));
+    const std::string zero = "Z" + std::string(15, ' ') + "D";
+    const auto no_field = fixture::ReadItem("CT", dir.str(), zero);
+    EXPECT_EQ(no_field.result, MKT_ERR_BAD_TYPE);
+    EXPECT_EQ(no_field.failure, (dir.path() / "MASTER").string() + ": the entry of " + zero +
+                                    " gives its records no field (width and field count 0)");
+    const auto cut = fixture::ReadItem("CT", dir.str(), "C" + std::string(15, ' ') + "D");
+    EXPECT_EQ(cut.result, MKT_ERR_SHORT_FILE);
+    EXPECT_EQ(cut.failure, (dir.path() / "F2.DAT").string() + ": the file ends before a header or record it must hold");
+}
+
 // An entry whose width byte is 0 has records of 4 bytes a field, up to 1,020
 // bytes for 255 fields: each is read whole, at its own width, and its fields
 // past the eighth are never bars' fields.
@@ -271,5 +288,36 @@ TEST(CtBadInput, ACountWordOfZeroReadsTheRecordsTheFileHolds) {
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, 0);
 }
 
-}  // namespace
+// A record with a valid date and prices of 1.7e38 (the largest the older
+// binary singles hold) is damage: the bars end before it, and neither the
+// largest value nor the price format is taken from it. So is a time that is
+// no time of day, which would carry the bar into the next days.
+TEST(CtDamage, PricesPastAnyMarketsAndTimesThatAreNoneEndTheBarsAtTheirRecord) {
+    struct Case { const char* what; int fields; std::vector<float> damaged; };
+    const Case kCases[] = {
+        {"huge high", 7, {1050105, 12, 1.7e38f, 11, 12, 100, 5}},
+        {"huge close below zero", 7, {1050105, 12, 13, 11, -1.7e38f, 100, 5}},
+        {"time 25:00", 8, {1050105, 250000, 12, 13, 11, 12, 100, 5}},
+        {"time 09:75", 8, {1050105, 97500, 12, 13, 11, 12, 100, 5}},
+        {"time below zero", 8, {1050105, -93000, 12, 13, 11, 12, 100, 5}},
+    };
+    for (const auto& c : kCases) {
+        fixture::TempFolder dir;
+        fixture::Write(dir.path() / "MASTER", Master({{1, static_cast<uint8_t>(c.fields), "HUGE", 'D', "HG"}}));
+        std::vector<float> first = {1050103, 10, 12, 9, 11, 100, 5};
+        std::vector<float> last = {1050106, 10, 12, 9, 11, 100, 5};
+        if (c.fields == 8) {
+            first.insert(first.begin() + 1, 93000);
+            last.insert(last.begin() + 1, 93000);
+        }
+        fixture::Write(dir.path() / "F1.DAT", DataFile(c.fields, {first, c.damaged, last}));
+        const auto item = fixture::ReadItem("CT", dir.str(), "HG" + std::string(14, ' ') + "D");
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(item.bars.size(), 1u);
+        EXPECT_EQ(item.damaged, 2);
+        EXPECT_FLOAT_EQ(item.info.LargestValue, 12.0f);
+        EXPECT_EQ(item.info.PriceFormat, 3);  // by the largest high before the damage
+    }
+}
 
+}  // namespace

@@ -191,4 +191,30 @@ TEST(Tc, BadInput) {
     EXPECT_EQ(item.bars.size(), 1u);
 }
 
+// A record dated 1050230 (30 February 2005) is damage at its record: the
+// bars end before it instead of taking it for 2 March.
+TEST(Tc, ARecordDatedOnADayThatIsNotEndsTheBarsAtIt) {
+    fixture::TempFolder dir;
+    for (float date : {1050230.0f, 1051301.0f, 1050000.0f}) {
+        fixture::Write(dir.path() / "DAMAGED.ndx", TcIndex("", 100, 6, {
+            {1050228, 2, 1, 1.5f, 10, 1.25f},
+            {date, 2, 1, 1.5f, 10, 1.25f},
+            {1050301, 2, 1, 1.5f, 10, 1.25f},
+        }));
+        const auto item = fixture::ReadItem("TC", dir.str(), "DAMAGED");
+        EXPECT_EQ(item.result, 3) << date;
+        ASSERT_EQ(item.bars.size(), 1u) << date;
+        EXPECT_EQ(item.bars[0].DateTime, DjTcSerial(2005, 2, 28)) << date;
+        EXPECT_EQ(item.damaged, 2) << date;
+    }
+    // Prices past any market's end the bars the same way.
+    fixture::Write(dir.path() / "HUGE.ndx", TcIndex("", 100, 6, {
+        {1050228, 2, 1, 1.5f, 10, 1.25f},
+        {1050301, 1.7e38f, 1, 1.5f, 10, 1.25f},
+    }));
+    const auto huge = fixture::ReadItem("TC", dir.str(), "HUGE");
+    EXPECT_EQ(huge.bars.size(), 1u);
+    EXPECT_EQ(huge.damaged, 2);
+}
+
 }  // namespace

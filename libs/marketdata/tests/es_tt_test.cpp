@@ -220,4 +220,50 @@ TEST(Tt, BadInputAndLists) {
     EXPECT_EQ(names, (std::vector<std::string>{"ABCDE001.TTW", "HDR.TTD", "TINY.TTD"}));
 }
 
+// A first record dated day 1 (31 December 1899) is no bar; a record dated
+// far ahead is the damage itself, not the sound record after it.
+TEST(Tt, DatesNoBarCanHaveEndTheBarsAtTheirRecord) {
+    fixture::TempFolder dir;
+    struct Case { const char* what; std::vector<uint16_t> dates; size_t bars; int32_t damaged; };
+    const Case kCases[] = {
+        {"day 1 first", {1, 39001, 39002}, 0, 1},
+        {"1 January 1900 first", {2, 39001, 39002}, 0, 1},
+        {"far ahead", {39000, 65000, 39002}, 1, 2},
+        {"far ahead last", {39000, 39001, 65535}, 2, 3},
+        {"2 January 1900 is a day", {3, 39001, 39002}, 3, 0},
+    };
+    for (const auto& c : kCases) {
+        std::vector<Bytes> records;
+        for (uint16_t d : c.dates) records.push_back(TtRecord(d, 100, 110, 90, 105, 1, 0));
+        fixture::Write(dir.path() / "X.TTD", TtFile(2, records));
+        const auto item = fixture::ReadItem("TT", dir.str(), "X.TTD");
+        EXPECT_EQ(item.bars.size(), c.bars) << c.what;
+        EXPECT_EQ(item.damaged, c.damaged) << c.what;
+        for (const auto& bar : item.bars) EXPECT_GT(bar.DateTime, 2.0) << c.what;
+    }
+}
+
+// An ES record whose date or time is no date or time of day ends the bars at
+// it: a time of 2599 never carries the bar into the next day.
+TEST(Es, ARecordWhoseDateOrTimeIsNoneEndsTheBarsAtIt) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "hoursnew.dat", HoursRecord("ES", 2));
+    struct Case { const char* name; int32_t date, time; };
+    const Case kCases[] = {
+        {"ES.60", 1050103, 2599},
+        {"ES.5", 1050103, -930},
+        {"ESH7.D", 1050230, 0},
+        {"ESM7.D", 1051301, 0},
+    };
+    for (const auto& c : kCases) {
+        fixture::Write(dir.path() / "d" / c.name, EsRecord(1050103, 100, 110, 90, 105, 1, 930)
+                                                   .append(EsRecord(c.date, 100, 110, 90, 105, 1, c.time))
+                                                   .append(EsRecord(1050104, 100, 110, 90, 105, 1, 1000)));
+        const auto item = fixture::ReadItem("ES", dir / "d", c.name);
+        EXPECT_EQ(item.result, 3) << c.name;
+        EXPECT_EQ(item.bars.size(), 1u) << c.name;
+        EXPECT_EQ(item.damaged, 2) << c.name;
+    }
+}
+
 }  // namespace

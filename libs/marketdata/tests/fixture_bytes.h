@@ -79,13 +79,29 @@ struct Item {
     MktFileInfo info{};
     std::vector<MktBarRec> bars;
     int32_t unreadable_line = 0;  // MktUnreadablePriceLine after the last bar
+    int32_t damaged = 0;          // MktDamagedPlace after the last bar
+    bool damaged_line = false;    // ... counted in lines
+    std::string failure;          // MktOpenFailureText after the open
+    std::string opened_file;      // MktOpenedFile after the open
 };
-inline Item ReadItem(const char* type, const std::string& folder, const std::string& name) {
+inline std::string ExportText(int32_t (*call)(char*, int32_t)) {
+    char text[2048];
+    return call(text, sizeof text) > 0 ? std::string(text) : std::string();
+}
+// `leave_unended` asks the open to leave a text file's unended last line.
+inline Item ReadItem(const char* type, const std::string& folder, const std::string& name,
+                     bool leave_unended = false) {
     Item item;
+    if (leave_unended) MktLeaveUnendedLine();
     item.result = MktFileOpen(type, folder.c_str(), name.c_str(), &item.info);
+    item.failure = ExportText(MktOpenFailureText);
+    item.opened_file = ExportText(MktOpenedFile);
     MktBarRec bar{};
     while (item.result > 0 && MktReadBar(&bar)) item.bars.push_back(bar);
     item.unreadable_line = MktUnreadablePriceLine();
+    uint8_t is_line = 0;
+    item.damaged = MktDamagedPlace(&is_line);
+    item.damaged_line = is_line != 0;
     MktFileClose();
     return item;
 }

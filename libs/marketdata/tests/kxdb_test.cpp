@@ -148,6 +148,30 @@ TEST_F(KxdbReader, MissingItemsAndFolders) {
     EXPECT_TRUE(fixture::Listed().empty());
 }
 
+// A folder the library refuses (its MASTER cut short) is told with the
+// library's reason, naming the file it names or else the folder, never as
+// the folder and the item that could not be found.
+TEST_F(KxdbReader, AFolderTheLibraryRefusesIsToldWithTheLibrarysReason) {
+    std::string master;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string() == "MASTER") master = entry.path().string();
+    ASSERT_FALSE(master.empty());
+    std::filesystem::resize_file(master, 20);
+    const auto item = fixture::ReadItem("KXDB", folder, "IBM D");
+    EXPECT_EQ(item.result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(item.failure.find(folder), 0u) << item.failure;
+    const size_t colon = item.failure.find(": ");
+    ASSERT_NE(colon, std::string::npos) << item.failure;
+    EXPECT_GT(item.failure.size(), colon + 2) << "a reason follows the file";
+    EXPECT_EQ(item.failure.find("IBM D"), std::string::npos) << item.failure;
+    // An item a sound folder lacks is not the library's refusal.
+    fixture::TempFolder other;
+    WriteFolder(other / "kx", {{"GC", "Gold", 'D', 0, 0x3F, 0, {Rec(20050103, 0, 1, 2, 1, 2)}}});
+    const auto missing = fixture::ReadItem("KXDB", other / "kx", "IBM D");
+    EXPECT_EQ(missing.result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(missing.failure, "");
+}
+
 TEST(KxdbCodes, FractionBytes) {
     struct Case { uint8_t fraction; int32_t code; };
     const Case kCases[] = {{0, 0}, {2, -1}, {4, -2}, {8, -3}, {32, -5}, {128, -7}, {3, -1}, {12, -2}};
@@ -210,6 +234,8 @@ TEST(KxdbDamage, ADamagedRecordEndsTheBarsAndIsPlaced) {
 
         MktFileInfo file_info{};
         ASSERT_EQ(MktFileOpen("KXDB", folder.c_str(), "DMG D", &file_info), 2);
+        // The damage is told at the file that holds it.
+        EXPECT_EQ(fixture::ExportText(MktOpenedFile), data_file);
         EXPECT_EQ(file_info.PriceFormat, 3) << "the prices before the damage";
         EXPECT_EQ(file_info.LargestValue, 95.5f);
         MktBarRec bar{};

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using fixture::Bytes;
@@ -77,6 +79,34 @@ TEST_F(MtFolder, BadInput) {
     EXPECT_EQ(fixture::ReadItem("MT", dir / "data", "EMPTY").result, MKT_ERR_SHORT_FILE);
     EXPECT_EQ(fixture::ReadItem("MT", dir / "data", "NONE").result, MKT_ERR_OPEN);
     EXPECT_EQ(fixture::ReadItem("MT", dir / "data", "").result, MKT_ERR_EMPTY_NAME);
+}
+
+// A record whose prices are no number, infinite or past any market's ends
+// the bars at it; the dates and the largest high come from the bars before.
+TEST_F(MtFolder, PricesThatAreNoPricesEndTheBarsAtTheirRecord) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* what; float open, high, volume; };
+    const Case kCases[] = {
+        {"NaN open", std::numeric_limits<float>::quiet_NaN(), 13, 1},
+        {"infinite high", 11, inf, 1},
+        {"the largest single", 11, std::numeric_limits<float>::max(), 1},
+        {"2e15 high", 11, 2e15f, 1},
+        {"NaN volume", 11, 13, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : kCases) {
+        fixture::Write(dir.path() / "data" / "SBZ.pro", MtRecord(8400, 10, 12, 9, 11, 500, 70)
+                                                            .append(MtRecord(8401, c.open, c.high, 10, 12, c.volume, 71))
+                                                            .append(MtRecord(8402, 11, 13, 10, 12, 600, 71)));
+        const auto item = fixture::ReadItem("MT", dir / "data", "SBZ");
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(item.bars.size(), 1u);
+        EXPECT_EQ(item.damaged, 2);
+        EXPECT_EQ(item.info.LastDate, 38716.0f);
+        EXPECT_EQ(item.info.PriceFormat, 3);  // "SB" has no code: by the largest high, 12
+    }
+    // A volume is no price: a large one is a count like any other.
+    fixture::Write(dir.path() / "data" / "SBZ.pro", MtRecord(8400, 10, 12, 9, 11, 1e20f, 70));
+    EXPECT_EQ(fixture::ReadItem("MT", dir / "data", "SBZ").bars.size(), 1u);
 }
 
 // An FS header: data start, record size, fraction index and flags.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
         if (symbol == "IBM") number = 11;
         else if (symbol == "NEW") number = 14;
         else if (symbol == "BAD") number = 15;
+        else if (symbol == "FEB30") number = 16;
+        else if (symbol == "HUGE") number = 17;
         else return false;
         return true;
     }
@@ -47,6 +50,17 @@ public:
         if (number == 15) return false;
         if (number == 14) {
             d.clear();
+            return true;
+        }
+        if (number == 16 || number == 17) {
+            // Three days, newest first; the middle one dated 30 February, or
+            // with an infinite high.
+            d = {60104, number == 16 ? 60230 : 60103, 60102};
+            o = {1, 1, 1};
+            h = {2, number == 17 ? std::numeric_limits<float>::infinity() : 2.0f, 2};
+            l = {0.5f, 0.5f, 0.5f};
+            c = {1.5f, 1.5f, 1.5f};
+            v = {1, 1, 1};
             return true;
         }
         // 250 days, newest first, the newest 2 January 2006 written YYMMDD.
@@ -119,6 +133,18 @@ TEST_F(TC2000, ASymbolsDaysOldestFirst) {
     EXPECT_EQ(fixture::ReadItem("TC4", "", "NEW").result, 0);
     EXPECT_EQ(fixture::ReadItem("TC4", "", "BAD").result, MKT_ERR_OPEN);
     EXPECT_EQ(fixture::ReadItem("TC4S", "", "NONE").result, MKT_ERR_OPEN);
+}
+
+// A day the server dates on a day that is not, or gives a price that is no
+// price, ends the bars there, as a damaged record does in a file.
+TEST_F(TC2000, ADayThatIsNoBarEndsTheBars) {
+    for (const char* symbol : {"FEB30", "HUGE"}) {
+        const auto item = fixture::ReadItem("TC4", "", symbol);
+        EXPECT_EQ(item.result, 3) << symbol;
+        ASSERT_EQ(item.bars.size(), 1u) << symbol;
+        EXPECT_EQ(item.bars[0].DateTime, Tc2000Day(2006, 1, 2)) << symbol;
+        EXPECT_EQ(item.damaged, 2) << symbol;
+    }
 }
 
 TEST_F(TC2000, AFailedConnectionTriesAgainNextTime) {

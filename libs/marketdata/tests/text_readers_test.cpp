@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace {
@@ -149,7 +151,13 @@ TEST(TextDates, FormatsAndTheTwoDigitYearWindow) {
         {"950105", "YYYMMDD", Day(1995, 1, 5)},
         {"Date", "MM_DD_CCYY", 0},                  // a heading gives no date
         {"Date", "CCYYMMDD", 0},
-        {"13/45/2005", "MM_DD_CCYY", 0},
+        // Digits that name no day are damage, told apart from a heading.
+        {"13/45/2005", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"02/30/2006", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"13/01/2006", "MM_DD_CCYY", mkt::kNoSuchDay},
+        {"20060230", "CCYYMMDD", mkt::kNoSuchDay},
+        {"1050229", "YYYMMDD", mkt::kNoSuchDay},
+        {"2004/2/29", "CCYY_MM_DD", Day(2004, 2, 29)},
         {"", "YYMMDD", 0},
         {"950105", "N/A", 0},
     };
@@ -159,6 +167,9 @@ TEST(TextDates, FormatsAndTheTwoDigitYearWindow) {
 }
 
 TEST(TextTimes, SeparatedAndFixedForms) {
+    // Digits that name no time of day make no date-time: a time of 0 would
+    // make the bar one of midnight.
+    const double kNoTime = std::numeric_limits<double>::quiet_NaN();
     struct Case { const char* text; const char* format; double fraction; };
     const Case kCases[] = {
         {"09:30", "HH_MM", Time(9, 30)},
@@ -168,12 +179,21 @@ TEST(TextTimes, SeparatedAndFixedForms) {
         {"093015", "HHMMSS", Time(9, 30, 15)},
         {"00:00", "HH_MM", 1.0 / 864000.0},
         {"Time", "HH_MM", 0},
-        {"25:61", "HH_MM", 0},
+        {"25:61", "HH_MM", kNoTime},
+        {"2400", "HHMM", Time(24, 0)},
+        {"2401", "HHMM", kNoTime},
+        {"0960", "HHMM", kNoTime},
+        {"093061", "HHMMSS", kNoTime},
         {"0930", "N_A", 0},
     };
-    for (const auto& c : kCases)
-        EXPECT_DOUBLE_EQ(mkt::TimeTextToFraction(c.text, mkt::FindTimeFormat(c.format)), c.fraction)
-            << c.text << " " << c.format;
+    for (const auto& c : kCases) {
+        const double got = mkt::TimeTextToFraction(c.text, mkt::FindTimeFormat(c.format));
+        if (std::isnan(c.fraction)) {
+            EXPECT_TRUE(std::isnan(got)) << c.text << " " << c.format << " gave " << got;
+        } else {
+            EXPECT_DOUBLE_EQ(got, c.fraction) << c.text << " " << c.format;
+        }
+    }
     EXPECT_NEAR(mkt::TimeTextToFraction("09:30", 2), 0.3958333 + 1.0 / 864000.0, 1e-7);
 }
 
@@ -307,6 +327,77 @@ TEST_F(TextReaders, PeriodicityFollowsTheSpacingOfTheBars) {
     }
 }
 
+// A line whose date names no day, lies where no bar can, or has a time that
+// is no time of day is damage at its line: the bars before it are read, and
+// the lines after it are not passed over one by one as earlier than it. The
+// periodicity follows the bars read, not a date of the year 9999.
+TEST_F(TextReaders, ALineDatedOnADayThatIsNotEndsTheBarsAtItsLine) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 1, 1, 2, 3, 4, 5, 6, 0, 0, "CCYYMMDD", "HHMM", "csv", 2));
+    std::string sound = "Date,Time,Open,High,Low,Close\n";
+    for (int i = 0; i < 20; ++i) {
+        const auto ymd = civil::YmdFromSerial(Day(2006, 1, 2) + i);
+        sound += std::to_string(ymd.year * 10000 + ymd.month * 100 + ymd.day) + ",1600,10,12,9,11\n";
+    }
+    struct Case { const char* what; const char* line; };
+    const Case kCases[] = {
+        {"30 February", "20060230,1600,10,12,9,11"},
+        {"month 13", "20061301,1600,10,12,9,11"},
+        {"day 0", "20060200,1600,10,12,9,11"},
+        {"31 December 9999", "99991231,1600,10,12,9,11"},
+        {"far ahead", "21500101,1600,10,12,9,11"},
+        {"time 25:99", "20060122,2599,10,12,9,11"},
+        {"1e39 close, infinite as a single", "20060122,1600,10,12,9,1e39"},
+        {"1e16 open", "20060122,1600,1e16,12,9,11"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir.path() / "D.csv", sound + c.line + "\n20060123,1600,10,12,9,11\n20060124,1600,10,12,9,11\n");
+        const auto item = ReadItem("TXT", folder, "D");
+        EXPECT_EQ(item.result, 20);
+        EXPECT_EQ(item.bars.size(), 20u);
+        EXPECT_EQ(item.damaged, 22) << "the heading is line 1";
+        EXPECT_TRUE(item.damaged_line);
+        EXPECT_EQ(item.info.Periodicity, 'D');
+        EXPECT_EQ(item.info.LastDate, Day(2006, 1, 21));
+    }
+    // A heading in the middle holds no date at all: it is passed over, as before.
+    WriteText(dir.path() / "D.csv", sound + "Date,Time,Open,High,Low,Close\n20060122,1600,10,12,9,11\n");
+    const auto item = ReadItem("TXT", folder, "D");
+    EXPECT_EQ(item.bars.size(), 21u);
+    EXPECT_EQ(item.damaged, 0);
+}
+
+// A last line without its end may be one another program is still writing:
+// asked, the open leaves it for later, neither a bar nor damage; the next
+// open without asking reads it; a line ended by Ctrl-Z has its end.
+TEST_F(TextReaders, AnUnendedLastLineIsLeftWhenAsked) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 0, 0, "CCYYMMDD", "N_A", "csv", 2));
+    const std::string two = "20050103,100,110,90,105\r\n20050104,105,112,101,110.5\r\n";
+    struct Case { const char* what; std::string last; size_t asked, plain; int32_t plain_damage; };
+    const Case kCases[] = {
+        {"cut in the close", "20050105,110,111,109,11", 2, 3, 0},
+        {"cut in the date", "2005010", 2, 2, 3},
+        {"whole but unended", "20050105,110,111,109,110.25", 2, 3, 0},
+        {"ended", "20050105,110,111,109,110.25\r\n", 3, 3, 0},
+        {"ended by Ctrl-Z", "20050105,110,111,109,110.25\x1A", 3, 3, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir.path() / "G.csv", two + c.last);
+        const auto asked = ReadItem("TXT", folder, "G", true);
+        EXPECT_EQ(asked.result, static_cast<int32_t>(c.asked));
+        EXPECT_EQ(asked.bars.size(), c.asked);
+        EXPECT_EQ(asked.damaged, 0);
+        const auto plain = ReadItem("TXT", folder, "G");
+        EXPECT_EQ(plain.bars.size(), c.plain);
+        EXPECT_EQ(plain.damaged, c.plain_damage);
+    }
+    // The other text types leave it alike.
+    WriteText(dir.path() / "Q.csv", "SP,D\nheading\n01/03/2005,,100,110,90,105\n01/04/2005,,105,112,101,11");
+    EXPECT_EQ(ReadItem("QLK", folder, "Q", true).bars.size(), 1u);
+    EXPECT_EQ(ReadItem("QLK", folder, "Q").bars.size(), 2u);
+}
+
 TEST_F(TextReaders, CanLinesGroupDateAndTimeTokens) {
     WriteText(dir.path() / "ES.can",
               "title = whatever\r\n"
@@ -423,6 +514,32 @@ TEST_F(TextReaders, QviFilesTakeThePeriodicityFromTheirName) {
 
     ASSERT_EQ(fixture::List("QVI", folder), 0);
     EXPECT_EQ(fixture::Listed(), (fixture::ItemList{{"ES.qvd", "ES.qvd"}, {"ES.qvi 15min", "ES.qvi"}, {"ES.qvt 5tks", "ES.qvt"}}));
+}
+
+// The preset text types share the one check: a line dated on a day that is
+// not, or with a time that is no time of day, ends the bars at its line.
+TEST_F(TextReaders, EveryTextTypeEndsItsBarsAtALineDatedOnADayThatIsNot) {
+    struct Case { const char* type; const char* file; std::string text; int32_t line; };
+    const Case cases[] = {
+        {"CSF", "C.csf", "950103,1,2,0.5,1.5,100,7\n950230,1,2,0.5,1.5,100,7\n950106,1,2,0.5,1.5,100,7\n", 2},
+        {"CAN", "ES.can", "title = x\r\n01 05 2005 09 30 1 2 0.5 1.5\r\n02 30 2005 09 35 1 2 0.5 1.5\r\n"
+                          "01 06 2005 09 30 1 2 0.5 1.5\r\n", 3},
+        {"CAN", "TM.can", "title = x\r\n01 05 2005 09 30 1 2 0.5 1.5\r\n01 05 2005 09 75 1 2 0.5 1.5\r\n"
+                          "01 06 2005 09 30 1 2 0.5 1.5\r\n", 3},
+        {"QVI", "ES.qvd", "ticks = 5\nmin = 1\ncolumns\n1050103 0930 1 2 0.5 1.5 10\n1051301 0930 1 2 0.5 1.5 10\n"
+                          "1050105 0930 1 2 0.5 1.5 10\n", 5},
+        {"QVI", "ES.qvt", "ticks = 5\nmin = 1\ncolumns\n1050103 0930 1 2 0.5 1.5 10\n1050103 2599 1 2 0.5 1.5 10\n"
+                          "1050103 0931 1 2 0.5 1.5 10\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteText(dir.path() / c.file, c.text);
+        const auto item = ReadItem(c.type, folder, c.file);
+        EXPECT_EQ(item.result, 1);
+        EXPECT_EQ(item.bars.size(), 1u);
+        EXPECT_EQ(item.damaged, c.line);
+        EXPECT_TRUE(item.damaged_line);
+    }
 }
 
 TEST_F(TextReaders, ItemListsOfTheTextTypes) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 int32_t Serial(int y, int m, int d) { return static_cast<int32_t>(civil::SerialFromYmd(y, m, d)); }
@@ -39,7 +42,15 @@ TEST(VendorNumbers, DateEncodings) {
         {0, true, 0},
         {-50105, true, 0},
         {1e300, true, 0},
-        {1001301, false, Serial(2001, 1, 1)},     // month 13 rolls into the next year
+        // A date that names no day is day 0, never a day of another month or year.
+        {1001301, false, 0},
+        {1050230, true, 0},
+        {20060230, false, 0},
+        {20060100, false, 0},
+        {1060001, true, 0},
+        {1040229, true, Serial(2004, 2, 29)},
+        {19000229, false, 0},
+        {99991231, false, Serial(9999, 12, 31)},  // a day; whether a bar may have it is the bar check's
     };
     for (const auto& c : kCases) {
         const int32_t got = c.windowed ? mkt::YmdToDayWindowed(c.number) : mkt::YmdToDay(c.number);
@@ -73,6 +84,24 @@ TEST(VendorNumbers, ScaleByFactor) {
     for (const auto& c : kCases)
         EXPECT_DOUBLE_EQ(mkt::ScaleByFactor(c.value, c.factor), c.scaled) << c.value << " factor " << c.factor;
     EXPECT_TRUE(std::isfinite(mkt::ScaleByFactor(123, INT32_MIN)));
+}
+
+// A time that is no time of day makes no date-time: added to a day it gives
+// NaN, which no bar has, where the fraction would move the bar to another day.
+TEST(VendorNumbers, TimesThatAreNoTimeOfDay) {
+    struct Case { int64_t h, m, s; bool time; };
+    const Case kCases[] = {
+        {0, 0, 0, true}, {23, 59, 59, true}, {24, 0, 0, true}, {24, 0, 1, false}, {24, 1, 0, false},
+        {25, 0, 0, false}, {9, 60, 0, false}, {9, 30, 60, false}, {-1, 0, 0, false}, {0, -1, 0, false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(mkt::IsTimeOfDay(c.h, c.m, c.s), c.time) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(std::isnan(mkt::TimeToDayFraction(c.h, c.m, c.s)), !c.time) << c.h << ":" << c.m << ":" << c.s;
+    }
+    EXPECT_TRUE(std::isnan(mkt::HhmmToDayFraction(2599)));
+    EXPECT_TRUE(std::isnan(mkt::HhmmToDayFraction(-930)));
+    EXPECT_TRUE(std::isnan(mkt::HhmmToDayFraction(INT32_MIN)));
+    EXPECT_DOUBLE_EQ(mkt::TimeToDayFraction(12, 0, 0), 0.5);
 }
 
 TEST(VendorNumbers, PriceCodesAndTimes) {
