@@ -2,6 +2,7 @@
 // time and number literals, calls of built-ins with their argument formulas,
 // the conversion to postfix order and the error display.
 #include "studies/formula_compiler.h"
+#include "common/civil_date.h"
 
 #include "core/date_locale.h"
 #include "core/prompt.h"
@@ -82,8 +83,6 @@ int32_t LongestNameMatch(const std::vector<std::string_view>& list, std::string_
 
 namespace {
 
-int TwoDigitYear(int year) { return year < 50 ? 2000 + year : 1900 + year; }
-
 // The numbers of a literal's run between its separators (at most three, of
 // at most eight digits each, as the literal rules allow).
 struct TRunParts {
@@ -113,7 +112,7 @@ std::optional<double> DayInOrder(const TRunParts& split, const int order[3]) {
         const int value = split.value[i];
         if (order[i] == 0) day = value;
         if (order[i] == 1) month = value;
-        if (order[i] == 2) year = split.digits[i] <= 2 ? TwoDigitYear(value) : value;
+        if (order[i] == 2) year = split.digits[i] <= 2 ? civil::YearOfTwoDigits(value) : value;
     }
     try {
         return EncodeDate(year, month, day);

@@ -77,7 +77,7 @@ bool ReadGridDateTime(const std::string& text, double& date) {
             else y = v;
         }
     }
-    if (y < 100) y += y < 50 ? 2000 : 1900;
+    if (y < 100) y = civil::YearOfTwoDigits(y);
     if (!civil::IsValidDate(y, m, d)) return false;
     int h = p.numbers.size() > 3 ? p.numbers[3] : 0;
     const int n = p.numbers.size() > 4 ? p.numbers[4] : 0;
