@@ -58,6 +58,29 @@ private:
     std::string chosen_;
 };
 
+// The open dialog: a name typed without its extension finds the file that
+// has it, by the same rule ("v1.5" opens "v1.5.al").
+class TOpenFileDialog final : public QFileDialog {
+public:
+    TOpenFileDialog(QWidget* owner, std::string extension) : QFileDialog(owner), extension_(std::move(extension)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo typed(files.first());
+            if (!typed.fileName().isEmpty() && !typed.exists()) {
+                const QString with =
+                    QString::fromStdString(WithOwnExtension(typed.absoluteFilePath().toStdString(), extension_));
+                if (QFileInfo(with).isFile()) selectFile(with);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::string extension_;
+};
+
 void Prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode, const std::string& title,
              const std::string& initial_folder, const std::string& filter, const std::string& file_name) {
     if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
@@ -106,11 +129,8 @@ QStringList FileDialogNameFilters(const std::string& filter) {
 
 std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
                            const std::string& default_extension, const std::string& file_name) {
-    QFileDialog dialog(owner);
+    TOpenFileDialog dialog(owner, default_extension);
     Prepare(dialog, QFileDialog::AcceptOpen, {}, initial_folder, filter, file_name);
-    QString ext = QString::fromStdString(default_extension);
-    while (ext.startsWith('.')) ext.remove(0, 1);
-    dialog.setDefaultSuffix(ext);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? std::string() : chosen.first().toStdString();

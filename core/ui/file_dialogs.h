@@ -10,7 +10,9 @@
 class QWidget;
 
 // The chosen file's full path, or empty when the user cancels. Only a file
-// that exists can be chosen; the dialog can be resized.
+// that exists can be chosen; a name typed without the default extension
+// finds the file that has it ("v1.5" opens "v1.5.al"); the dialog can be
+// resized.
 std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
                            const std::string& default_extension, const std::string& file_name);
 // What a save dialog knows of the files it names, beyond its own extension.

@@ -67,6 +67,13 @@ TEST_F(FileDialogs, OpenGivesTheChosenFileOrNothingWhenCancelled) {
     EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", "Week.qvw"), "");
 }
 
+// A name typed without its extension opens the file that has it, dots and all.
+TEST_F(FileDialogs, OpenFindsATypedNameByItsExtension) {
+    std::ofstream(root_ / "Groups" / "plan 1.5.qvw") << "<w/>";
+    WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "plan 1.5").took); });
+    EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "plan 1.5.qvw").string());
+}
+
 // The typed name gets the dialog's extension by the one rule (a dotted name
 // keeps its tail), and a file that exists is replaced only after the user
 // says so: No keeps the dialog open for another name.

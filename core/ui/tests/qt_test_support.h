@@ -392,7 +392,8 @@ inline int FileDialogsDuring(const std::function<void()>& act) {
 }
 
 // What an open file dialog shows, and its name typed as the user types it:
-// the name field emptied, the name keyed in, Return pressed. A dialog still
+// the name field emptied, the name keyed in (in its folder, when it has
+// one), Return pressed. A dialog still
 // open after that (it asked about replacing a file and was told No) is then
 // cancelled. Gives whether the dialog took the name.
 struct TFileDialogSeen {
@@ -418,8 +419,15 @@ inline TFileDialogSeen ChooseInFileDialog(QWidget* w, const std::string& name) {
         dialog->reject();
         return seen;
     }
+    // A name with a folder: the user goes to the folder, then types the name
+    // (typing a path would have the dialog's completer take the Return).
+    QString file = QString::fromStdString(name);
+    if (const qsizetype slash = file.lastIndexOf('/'); slash >= 0) {
+        dialog->setDirectory(file.left(slash == 0 ? 1 : slash));
+        file = file.mid(slash + 1);
+    }
     edit->clear();
-    QTest::keyClicks(edit, QString::fromStdString(name));
+    QTest::keyClicks(edit, file);
     QTest::keyClick(edit, Qt::Key_Return);
     seen.took = !dialog->isVisible();
     if (!seen.took) dialog->reject();
