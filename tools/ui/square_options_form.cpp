@@ -42,9 +42,10 @@ TfrmPTSqOptions::TfrmPTSqOptions(QWidget* parent)
                      !list_.DefineByPriceTime && !list_.DefineByPricePerBar);
     per_bar_ = AddRadio(GroupLayout(define), "Price Per Bar", "rbPricePerBar",
                         !list_.DefineByPriceTime && list_.DefineByPricePerBar);
-    price_ = AddSpin(left, "Price:", "Price", 0, 9999, list_.Price);
-    time_ = AddSpin(left, "Time:", "Time", 0, 9999, list_.Time);
-    per_tick_ = AddSpin(left, "Price per bar:", "PricePerTick", 0, 9999, list_.PricePerTick);
+    price_ = AddSpin(left, "Price:", "Price", kSquareSizeRange.lo, kSquareSizeRange.hi, list_.Price);
+    time_ = AddSpin(left, "Time:", "Time", kSquareSizeRange.lo, kSquareSizeRange.hi, list_.Time);
+    per_tick_ = AddSpin(left, "Price per bar:", "PricePerTick", kSquareSizeRange.lo, kSquareSizeRange.hi,
+                        list_.PricePerTick);
     units_ = AddGroup(left, "Price by:", "UnitsGroup", true);
     tics_ = AddRadio(GroupLayout(units_), "Ticks", "rbTics", list_.UseTics);
     whole_ = AddRadio(GroupLayout(units_), "Whole", "rbWhole", !list_.UseTics);
