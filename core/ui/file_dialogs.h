@@ -17,13 +17,13 @@ std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, co
                            const std::string& default_extension, const std::string& file_name);
 // What a save dialog knows of the files it names, beyond its own extension.
 struct TSaveFileOptions {
-    std::string title;  // replaces the dialog's own when not empty
+    std::string title = {};  // replaces the dialog's own when not empty
     // Extensions of the files written beside the chosen one under its stem
     // (a set kept as three files): replacing any of them is asked too.
-    std::vector<std::string> companions;
+    std::vector<std::string> companions = {};
     // Extensions of the same kind of file that the own one takes the place
     // of, telling the user (a ".bmp" typed into a dialog of ".gif" pictures).
-    std::vector<std::string> replaceable;
+    std::vector<std::string> replaceable = {};
 };
 // The chosen path, or empty when cancelled. The typed name gets the default
 // extension by the rule of every file name the user gives (file_names.h):
