@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 std::string SafeCaptureName(const std::string& text) {
     std::string out = text;
@@ -27,19 +26,9 @@ std::string CaptureEmailName(const std::string& title, double date) {
 
 std::string CaptureCreditText() { return "Quovane " + GetVersionText(); }
 
-TCapturePath CorrectCaptureExtension(const std::string& path, const std::string& extension) {
-    std::filesystem::path p(path);
-    const std::string want = "." + extension;
-    std::string have = p.extension().string();
-    std::string lower = have;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == want) return {path, false};
-    p.replace_extension(want);
-    return {p.string(), true};
-}
-
-std::string ExtensionChangedMessage(const std::string& name, const std::string& extension) {
-    return name + " is not valid. File extension changed to \"." + extension + "\"";
+const std::vector<std::string>& CaptureImageExtensions() {
+    static const std::vector<std::string> kExtensions{"gif", "bmp", "jpg", "jpeg", "png", "tif", "tiff"};
+    return kExtensions;
 }
 
 double CapturePrintScale(int page_width, int page_height, int picture_width, int picture_height) {

@@ -27,15 +27,10 @@ std::string CaptureEmailName(const std::string& title, double date);
 // The credit under a capture and in a print's header: the program and its version.
 std::string CaptureCreditText();
 
-// The chosen path with the dialog's extension ("gif" or "bmp"): `changed`
-// when it had another one, which is replaced.
-struct TCapturePath {
-    std::string path;
-    bool changed = false;
-};
-TCapturePath CorrectCaptureExtension(const std::string& path, const std::string& extension);
-// `<name> is not valid. File extension changed to ".<extension>"`.
-std::string ExtensionChangedMessage(const std::string& name, const std::string& extension);
+// The extensions of pictures that a capture's dialog takes for another
+// picture's: typed into the GIF dialog, ".bmp" or ".jpg" becomes ".gif" (and
+// the user is told). Any other dot belongs to the name.
+const std::vector<std::string>& CaptureImageExtensions();
 
 // ---- a picture printed alone ----
 // The factor a picture is printed with: the smaller of the whole numbers of

@@ -1,6 +1,7 @@
 // folders.cpp — see folders.h.
 #include "core/folders.h"
 
+#include "core/file_names.h"
 #include "core/prompt.h"
 #include "platform/file_lookup.h"
 #include "platform/program_path.h"
@@ -88,22 +89,11 @@ std::string GetAlertsFolder() { return Forced(GetBaseFolder(), kAlerts); }
 std::string GetExportFolder() { return Forced(GetBaseFolder(), kExport); }
 std::string GetMainIniPath() { return Sub(GetBaseFolder(), "QV.INI"); }
 
-bool HasWorkspaceExtension(const std::string& file_name) {
-    constexpr std::string_view kExtension = ".qvw";
-    return file_name.size() > kExtension.size() &&
-           platform::EqualsNoCase(std::string_view(file_name).substr(file_name.size() - kExtension.size()),
-                                  kExtension);
-}
+bool HasWorkspaceExtension(const std::string& file_name) { return HasOwnExtension(file_name, "qvw"); }
 
-std::string WorkspaceFileName(const std::string& name) {
-    return HasWorkspaceExtension(name) ? name : name + ".qvw";
-}
+std::string WorkspaceFileName(const std::string& name) { return WithOwnExtension(name, "qvw"); }
 
-std::string WorkspaceNameOf(const std::string& workspace_file) {
-    std::string name = std::filesystem::path(workspace_file).filename().string();
-    if (HasWorkspaceExtension(name)) name.resize(name.size() - 4);
-    return name;
-}
+std::string WorkspaceNameOf(const std::string& workspace_file) { return NameWithoutOwnExtension(workspace_file, "qvw"); }
 
 std::string GetMatrixCyclesFolder() {
     const std::string base = GetBaseFolder();

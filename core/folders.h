@@ -37,8 +37,9 @@ std::string GetMainIniPath();         // base + "QV.INI"
 
 // Workspaces are the "*.qvw" files of the groups folder's tree. Only ".qvw"
 // (in any case) is a workspace name's extension: any other dot belongs to
-// the name ("plan 1.5" is "plan 1.5.qvw"). Every road that makes a workspace
-// file from a name goes through WorkspaceFileName.
+// the name ("plan 1.5" is "plan 1.5.qvw"), by the rule of every file name
+// the user gives (file_names.h). Every road that makes a workspace file
+// from a name goes through WorkspaceFileName.
 bool HasWorkspaceExtension(const std::string& file_name);
 // `name` with ".qvw" after it, unless it has that extension already.
 std::string WorkspaceFileName(const std::string& name);

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -81,6 +82,19 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
     const auto v = platform::ReadProfileString(path_, section, key);
     return v ? IniTextToInt(*v, def) : def;
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def, TIntRange range) const {
+    const int value = ReadInteger(section, key, def);
+    if (range.Holds(value)) return value;
+    const int held = range.Hold(value);
+    static std::set<std::string> told;
+    const std::string where = path_ + " [" + std::string(section) + "] " + std::string(key);
+    if (told.insert(where + "=" + std::to_string(value)).second)
+        Log().LogWarning(where + "=" + std::to_string(value) + " is outside " + std::to_string(range.lo) + " to " +
+                         std::to_string(range.hi) + ", what its dialog allows; " + std::to_string(held) +
+                         " is used.");
+    return held;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {

@@ -9,6 +9,7 @@
 // Booleans are written "1"/"0" and read as integers; floats are written with
 // 3 decimals and "." and read with "." or ",".
 #pragma once
+#include "core/int_range.h"
 #include "platform/private_profile.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // Decimal, or hexadecimal after "0x" or "$".
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    // The same held to `range`; a stored value outside it is noted in the
+    // log, once in a run for each file, key and value.
+    int ReadInteger(std::string_view section, std::string_view key, int def, TIntRange range) const;
     // An integer: 0 false, any other true.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     bool ValueExists(std::string_view section, std::string_view key) const;

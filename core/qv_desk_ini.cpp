@@ -70,6 +70,11 @@ int32_t TQvDeskIni::ReadInteger(const std::string& section, const std::string& k
     return Open(path_).ReadInteger(section, key, def);
 }
 
+int32_t TQvDeskIni::ReadInteger(const std::string& section, const std::string& key, int32_t def,
+                                TIntRange range) const {
+    return Open(path_).ReadInteger(section, key, def, range);
+}
+
 bool TQvDeskIni::ReadBool(const std::string& section, const std::string& key, bool def) const {
     return Open(path_).ReadBool(section, key, def);
 }

@@ -8,6 +8,8 @@
 // "Tics", ...), which older tools wrote and still read. Which keys are which
 // is decided by each set; this class only offers both.
 #pragma once
+#include "core/ini_access.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,8 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    // Held to the range its dialog allows (TIniFile's ranged read).
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def, TIntRange range) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     // "." or "," as separator; a text that is not a number gives `def`.
     float ReadFloat(const std::string& section, const std::string& key, float def) const;

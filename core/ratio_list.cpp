@@ -242,10 +242,10 @@ TRatioList TRatioList::CreateSquareOptions() {
     list.ShowLabels = ini.ReadBool(kSquareSection, kShowLabels, true);
     list.DefineByPriceTime = define == kDefineByPriceTimeValue;
     list.DefineByPricePerBar = define == "PricePerBar";
-    list.Price = ini.ReadInteger(kSquareSection, "Price", 100);
-    list.Time = ini.ReadInteger(kSquareSection, "Time", 100);
+    list.Price = ini.ReadInteger(kSquareSection, "Price", 100, kSquareSizeRange);
+    list.Time = ini.ReadInteger(kSquareSection, "Time", 100, kSquareSizeRange);
     list.UseTics = ini.ReadSwitch(kSquareSection, "Units", "Whole", "Tics");
-    list.PricePerTick = ini.ReadInteger(kSquareSection, "PricePerTick", 1);
+    list.PricePerTick = ini.ReadInteger(kSquareSection, "PricePerTick", 1, kSquareSizeRange);
     list.DirectionUp = ini.ReadSwitch(kSquareSection, "DrawDirection", "Up", "Up");
     list.Reflect = ini.ReadBool(kSquareSection, "Reflect", false);
     list.Snap = ini.ReadBool(kSquareSection, kSnap, false);

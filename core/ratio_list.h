@@ -6,11 +6,17 @@
 // one bad row never makes a tool unusable. Savers write only the "R"+N keys of
 // the rows: "Color"+N and "Width"+N belong to the tool dialogs' ratio panels.
 #pragma once
+#include "core/int_range.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The box sizes the square dialog allows ("Price", "Time", "PricePerTick");
+// what the square's options read is held to them.
+inline constexpr TIntRange kSquareSizeRange{0, 9999};
 
 // One ratio row: its key ("R1", "R2", ...), the ratio, whether the tool
 // draws it, and its line width and Windows colour integer.

@@ -27,9 +27,10 @@ constexpr const char* kLowerLineCnt = "LowerLineCnt";
 constexpr int32_t kGreen = 32768;
 constexpr int32_t kFuchsia = 16711935;
 
-// A line count read from the file; a negative one draws nothing, as 0 does.
-int32_t ReadLineCount(const TQvDeskIni& ini, const char* section, const char* key) {
-    return std::max<int32_t>(0, ini.ReadInteger(section, key, 0));
+// A line count read from the file, held to what the dialog allows (a
+// negative one draws nothing, as 0 does).
+int32_t ReadLineCount(const TQvDeskIni& ini, const char* section, const char* key, TIntRange range) {
+    return ini.ReadInteger(section, key, 0, range);
 }
 
 }  // namespace
@@ -59,8 +60,8 @@ TAndrewsOptions::TAndrewsOptions() {
     ini.LoadRatioRows(*this, kAndrewsSection, 10);
     CurrentSet = ini.ReadShortText(kAndrewsSection, kCurrentSet, "");
     AutoSchiff = ini.ReadYesNo(kAndrewsSection, "AutoSchiff");
-    LowerLineCount = ReadLineCount(ini, kAndrewsSection, kLowerLineCnt);
-    UpperLineCount = ReadLineCount(ini, kAndrewsSection, kUpperLineCnt);
+    LowerLineCount = ReadLineCount(ini, kAndrewsSection, kLowerLineCnt, kAndrewsLineCounts);
+    UpperLineCount = ReadLineCount(ini, kAndrewsSection, kUpperLineCnt, kAndrewsLineCounts);
     Extend = ini.ReadBool(kAndrewsSection, kExtend, false);
     LineColor = ini.ReadInteger(kAndrewsSection, kLineColor, kFuchsia);
 }
@@ -82,9 +83,9 @@ TBabsonOptions::TBabsonOptions() {
     ini.LoadRatioRows(*this, kBabsonSection, 10);
     CurrentSet = ini.ReadShortText(kBabsonSection, kCurrentSet, "");
     FibDivisions = ini.ReadYesNo(kBabsonSection, "FibDivisions");
-    DivisionLineCount = ReadLineCount(ini, kBabsonSection, "DivisionLineCnt");
-    LowerLineCount = ReadLineCount(ini, kBabsonSection, kLowerLineCnt);
-    UpperLineCount = ReadLineCount(ini, kBabsonSection, kUpperLineCnt);
+    DivisionLineCount = ReadLineCount(ini, kBabsonSection, "DivisionLineCnt", kBabsonLineCounts);
+    LowerLineCount = ReadLineCount(ini, kBabsonSection, kLowerLineCnt, kBabsonLineCounts);
+    UpperLineCount = ReadLineCount(ini, kBabsonSection, kUpperLineCnt, kBabsonLineCounts);
     Extend = ini.ReadBool(kBabsonSection, kExtend, false);
     LineColor = ini.ReadInteger(kBabsonSection, kLineColor, kGreen);
 }
@@ -178,7 +179,7 @@ void TTrendOptions::Save() const {
 
 TCycleAccordionOptions::TCycleAccordionOptions() {
     TQvDeskIni ini;
-    LineCount = ini.ReadInteger(kCycleAccordionSection, "LineCount", 4);
+    LineCount = ini.ReadInteger(kCycleAccordionSection, "LineCount", 4, kCycleAccordionLineCounts);
     ToEndOfScreen = ini.ReadBool(kCycleAccordionSection, "ToEndOfScreen", false);
     ShowLabels = ini.ReadBool(kCycleAccordionSection, kShowLabels, false);
     LineColor = ini.ReadInteger(kCycleAccordionSection, "Linecolor", LineColor);

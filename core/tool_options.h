@@ -9,10 +9,17 @@
 // Yes/No switches are stored as the texts "Yes" and "No" and are on only for
 // exactly "Yes"; the other Booleans are ini Booleans ("1"/"0").
 #pragma once
+#include "core/int_range.h"
 #include "core/ratio_list.h"
 
 #include <cstdint>
 #include <string>
+
+// The counts the dialogs allow; what a record reads is held to them, so a
+// count that sizes a tool's loop never comes from the file unchecked.
+inline constexpr TIntRange kAndrewsLineCounts{0, 9};
+inline constexpr TIntRange kBabsonLineCounts{0, 99};
+inline constexpr TIntRange kCycleAccordionLineCounts{1, 999};
 
 // [DateFileOptions]
 class TDateFileOptions {
@@ -33,8 +40,8 @@ public:
     void Save() const;
 
     bool AutoSchiff = false;     // Yes/No
-    int32_t LowerLineCount = 0;  // "LowerLineCnt", never negative
-    int32_t UpperLineCount = 0;  // "UpperLineCnt", never negative
+    int32_t LowerLineCount = 0;  // "LowerLineCnt", held to kAndrewsLineCounts
+    int32_t UpperLineCount = 0;  // "UpperLineCnt", held to kAndrewsLineCounts
     // Extend and LineColor are the ratio list's own fields.
 };
 
@@ -45,7 +52,9 @@ public:
     void Save() const;
 
     bool FibDivisions = false;      // Yes/No
-    int32_t DivisionLineCount = 0;  // "DivisionLineCnt", never negative
+    // "DivisionLineCnt" (no control shows it: held as the other two),
+    // "LowerLineCnt", "UpperLineCnt": held to kBabsonLineCounts.
+    int32_t DivisionLineCount = 0;
     int32_t LowerLineCount = 0;
     int32_t UpperLineCount = 0;
 };
@@ -111,7 +120,7 @@ public:
     TCycleAccordionOptions();
     void Save() const;
 
-    int32_t LineCount = 4;
+    int32_t LineCount = 4;  // held to kCycleAccordionLineCounts
     bool ToEndOfScreen = false;
     bool ShowLabels = false;
     int32_t LineColor = 16711680;  // blue; key "Linecolor"

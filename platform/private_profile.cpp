@@ -182,10 +182,9 @@ void Reindex(TProfile& profile) {
 }
 
 // Splits the bytes into lines ending in "\r\n", "\n" or "\r" (the last one
-// may end in none), reports the damaged ones and classifies the rest.
-TProfile Parse(const fs::path& path, std::string_view data) {
+// may end in none), notes the damaged ones in `damaged` and classifies the rest.
+TProfile ParseText(std::string_view data, std::vector<TDamagedLine>& damaged) {
     TProfile profile;
-    std::vector<TDamagedLine> damaged;
     bool eol_found = false;
     size_t pos = 0;
     while (pos < data.size()) {
@@ -210,6 +209,13 @@ TProfile Parse(const fs::path& path, std::string_view data) {
         pos = next;
     }
     Reindex(profile);
+    return profile;
+}
+
+// ParseText, the damaged lines reported.
+TProfile Parse(const fs::path& path, std::string_view data) {
+    std::vector<TDamagedLine> damaged;
+    TProfile profile = ParseText(data, damaged);
     ReportDamage(path, damaged);
     return profile;
 }
@@ -532,6 +538,14 @@ ProfileWarningHandler SetProfileWarningHandler(ProfileWarningHandler handler) {
     const std::lock_guard<std::mutex> lock(reported.mutex);
     reported.files.clear();  // a new handler has been told nothing yet
     return warning_handler.exchange(handler);
+}
+
+std::string WhyNotProfileText(std::string_view data) {
+    if (data.size() > kMaxIniBytes) return "it is larger than a settings file may be";
+    std::vector<TDamagedLine> damaged;
+    ParseText(data, damaged);
+    if (damaged.empty()) return {};
+    return "line " + std::to_string(damaged.front().number) + " cannot be read: " + damaged.front().why;
 }
 
 std::optional<std::string> ReadProfileString(const fs::path& file, std::string_view section, std::string_view key) {

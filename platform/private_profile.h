@@ -85,6 +85,10 @@ private:
     std::string reason_;
 };
 
+// Why the bytes cannot be read whole as a settings file (the first line
+// that cannot, and why), or empty when every line can. Nothing is told.
+std::string WhyNotProfileText(std::string_view data);
+
 // The value of [section] key, or nothing when the file, section or key is
 // missing or the file cannot be read.
 std::optional<std::string> ReadProfileString(const std::filesystem::path& file, std::string_view section,

@@ -1,6 +1,7 @@
 // backup.cpp — see backup.h.
 #include "shell/backup.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/sea_archive.h"
@@ -30,12 +31,10 @@ namespace backup_files {
 constexpr const char* kRestoreIni = "qvRestore.ini";
 constexpr const char* kTempZip = "qvBackupTemp.zip";
 
-// "*.*" is every file, as the masks were always meant; "*.ext" compares the
-// extension without regard to case.
+// "*.*" is every file, as the masks were always meant; "*.ext" is the rule
+// of every file name: only that extension counts, in any case.
 bool MatchesMask(const std::string& name, const std::string& mask) {
-    if (mask == "*.*") return true;
-    const std::string ext = mask.substr(1);  // ".ini"
-    return name.size() > ext.size() && platform::EqualsNoCase(name.substr(name.size() - ext.size()), ext);
+    return mask == "*.*" || HasOwnExtension(name, mask.substr(2));
 }
 
 void AddFolder(const std::string& folder, const std::string& mask, bool recursive, std::vector<TBackupItem>& out,
@@ -96,12 +95,7 @@ void ReportZipProgress(zip_t*, double done, void* ud) {
 
 }  // namespace backup_files
 
-std::string SelfExtractingName(const std::string& chosen) {
-    const size_t slash = chosen.find_last_of('/');
-    const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = chosen.find('.', name_start);
-    return (dot == std::string::npos ? chosen : chosen.substr(0, dot)) + ".exe";
-}
+std::string SelfExtractingName(const std::string& chosen) { return WithOwnExtension(chosen, kSelfExtractingExtension); }
 
 std::string BackupMemberName(const std::string& file) {
     std::string name = fs::absolute(fs::path(file)).lexically_normal().generic_string();

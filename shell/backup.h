@@ -16,8 +16,11 @@ struct TBackupItem {
     std::string member;  // the absolute path without its leading "/"
 };
 
-// The self-extracting file's name: the chosen name cut before the first "."
-// of its own file name, with ".exe" appended; the folder is left alone.
+// The self-extracting file's extension, the one extension of a backup's name.
+inline constexpr const char* kSelfExtractingExtension = "exe";
+// The self-extracting file's name: the chosen name with ".exe" after it
+// unless it ends so already; every other dot belongs to the name, as in
+// every file name the user gives ("qv.2009" is "qv.2009.exe").
 std::string SelfExtractingName(const std::string& chosen);
 
 // The member name of a file: its absolute, normal path without the leading "/".

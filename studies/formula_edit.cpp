@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -63,6 +64,15 @@ std::string RenameMessage(const std::string& file_name, const std::string& formu
            "The formula name will be changed to: " + file_name;
 }
 
+// Told once in a run for each file: the folder loads again at every scan.
+void TellMisnamedFormulaFile(const std::string& path, const std::string& why) {
+    static std::set<std::string> told;
+    if (!told.insert(path + '\n' + why).second) return;
+    CurrentPrompt().ShowMessage("The formula file \"" + path + "\" is not loaded: its name cannot be a formula's name (" +
+                                    why + "). Rename the file to load it.",
+                                "");
+}
+
 void TellUnreadableFormulaFile(const std::string& path, const std::string& why) {
     CurrentPrompt().ShowMessage("The formula file \"" + path + "\" cannot be read: " + why + ".", "");
 }
@@ -72,6 +82,15 @@ std::string WhyUnreadable(const fs::path& file) {
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     return in ? std::string() : std::strerror(errno ? errno : EIO);
+}
+
+// The line that names the formula: the last one holding a ":" before any
+// "//"; -1 when none does.
+int NameLineOf(const std::vector<std::string>& lines) {
+    int at = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (StripFormulaComment(lines[i]).find(':') != std::string::npos) at = static_cast<int>(i);
+    return at;
 }
 
 bool IsNameChar(char c) {
@@ -96,6 +115,17 @@ bool NameLineIs(const std::string& line, const std::string& name) {
 
 }  // namespace
 
+std::string WhyNotFormulaName(std::string_view name) {
+    if (Trim(name).empty()) return "it is empty";
+    if (Trim(name) != name) return "it begins or ends with a blank";
+    if (name == "." || name == "..") return "it names a folder";
+    for (const char c : {':', '=', '/', '\\'})
+        if (name.find(c) != std::string_view::npos) return std::string("it holds \"") + c + "\"";
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return "it holds a control character";
+    return {};
+}
+
 std::string StripFormulaComment(std::string_view line) {
     const size_t at = line.find("//");
     return std::string(line.substr(0, at));
@@ -109,7 +139,14 @@ std::string TFormulaEdit::FileOf(const std::string& name) const {
 void TFormulaEdit::LoadFolder(const std::string& folder) {
     folder_ = folder;
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
-    const std::vector<fs::path> files = FormulaFilesOf(folder_);
+    std::vector<fs::path> files = FormulaFilesOf(folder_);
+    // A file whose name cannot be its formula's is left alone: compiling it
+    // would rename its formula and write a file of another name at every load.
+    std::erase_if(files, [](const fs::path& f) {
+        const std::string why = WhyNotFormulaName(f.stem().string());
+        if (!why.empty()) TellMisnamedFormulaFile(f.string(), why);
+        return !why.empty();
+    });
     unreadable_.clear();
     // Every file's formula first exists as 1, so files may use each other.
     // A file that cannot be read says so at once and its formula stays
@@ -217,10 +254,7 @@ const TFormulaEdit::TUnreadableFile* TFormulaEdit::UnreadableFileUsed() const {
 void TFormulaEdit::ParseFormulaLines() {
     const bool has_comment = !lines_.empty() && !lines_[0].empty() && lines_[0][0] == '/';
     comment_ = has_comment ? lines_[0].substr(std::min<size_t>(2, lines_[0].size())) : std::string();
-    // The name: before the first ":" of the last line that holds one.
-    int name_line = -1;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (StripFormulaComment(lines_[i]).find(':') != std::string::npos) name_line = static_cast<int>(i);
+    const int name_line = NameLineOf(lines_);
     if (name_line < 0) return;
     std::string& line = lines_[static_cast<size_t>(name_line)];
     const size_t colon = line.find(':');
@@ -291,6 +325,18 @@ void TFormulaEdit::ParseFormulaLines() {
 
 bool TFormulaEdit::SaveFormulaFile() {
     try {
+        // The file is named after the formula: a name that cannot come back
+        // from its file, or would leave the folder, is refused before anything
+        // is compiled or written.
+        if (const int at = NameLineOf(lines_); at >= 0) {
+            const std::string& line = lines_[static_cast<size_t>(at)];
+            const std::string name = Trim(line.substr(0, line.find(':')));
+            if (const std::string why = WhyNotFormulaName(name); !name.empty() && !why.empty()) {
+                CurrentPrompt().ShowMessage(
+                    "The formula " + name + " cannot be saved: its name cannot name a formula file (" + why + ").", "");
+                return false;
+            }
+        }
         ParseFormulaLines();
         if (Trim(name_).empty()) {
             CurrentPrompt().ShowMessage(std::string("Can't save a formula without a variable name.") + kLineBreak +

@@ -28,6 +28,14 @@ class TVariables;
 // The line up to, not including, its first "//".
 std::string StripFormulaComment(std::string_view line);
 
+// Why `name` cannot be a formula's name and so the name of its file, or
+// empty when it can. A formula's name is read back from its file as the
+// text before the name line's first ":", trimmed, and the table splits a
+// definition at its first "=", so a name with ":", "=", "//", blanks at
+// either end, a folder separator or a control character would come back
+// as another name; a file so named is told once in a run and left alone.
+std::string WhyNotFormulaName(std::string_view name);
+
 // Larger files are refused: a formula file is a few lines of text.
 inline constexpr size_t kMaxFormulaFileBytes = 1 << 20;
 

@@ -338,6 +338,7 @@ void TATRSwings::LoadDefaults() {
     if (count < 1 || count > kMaxDegrees) count = 4;
     int length = ini.ReadInteger(kSection, "ATRlength", 5);
     if (length < 1) length = 5;
+    length = kATRLengthRange.Hold(length);
     SizeDegrees(count);
     const int primary = ini.ReadInteger(kSection, "Primary", 1);
     const int reference = ini.ReadInteger(kSection, "Reference", 2);
@@ -346,6 +347,7 @@ void TATRSwings::LoadDefaults() {
         d.Visible = ini.ReadBool(kSection, Num("visible", n), false);
         d.MinBars = ini.ReadInteger(kSection, Num("MinBars", n), 2 * n - 1);
         if (d.MinBars < 1) d.MinBars = 2 * n - 1;
+        d.MinBars = kATRMinBarsRange.Hold(d.MinBars);
         d.ATRLength = length;
         d.ATRFactor = ReadIniFloat(ini, kSection, Num("ATRfactor", n), 2.0 * n);
         if (!(d.ATRFactor > 0)) d.ATRFactor = 2.0 * n;

@@ -5,12 +5,18 @@
 // Defaults come from QV.INI [AutoATR]; numbered scenarios are kept in the
 // data folder's "AutoSwings.cds"; the degrees travel in the workspace.
 #pragma once
+#include "core/int_range.h"
 #include "swings/swings.h"
 #include "swings/swings_manager.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+// What "Setup Auto Swings" allows for a degree's minimum bars and for the
+// ATR length; the defaults read from QV.INI are held to them.
+inline constexpr TIntRange kATRMinBarsRange{1, 100000};
+inline constexpr TIntRange kATRLengthRange{1, 1000000};
 
 class TATRSwings : public TSwingsManager {
 public:

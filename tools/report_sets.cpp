@@ -3,6 +3,7 @@
 #include "tools/report_sets.h"
 
 #include "common/utf8_text.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
@@ -113,24 +114,14 @@ std::string GetReportTypeCode(int type) {
 }
 
 std::vector<std::string> ListSetFiles(TSetKind kind) {
-    namespace fs = std::filesystem;
-    const std::string ext = SetKindInfo(kind).extension;
-    std::vector<std::string> names;
-    std::error_code ec;
     const auto folder = platform::FindPathNoCase(GetSetsFolder());
-    if (!folder) return names;
-    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.size() > ext.size() && platform::EqualsNoCase(name.substr(name.size() - ext.size()), ext))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
-    return names;
+    if (!folder) return {};
+    return FilesWithExtension(*folder, SetKindInfo(kind).extension);
 }
 
-std::string SetNameOf(const std::string& path) { return FileNameNoExt(path); }
+std::string SetNameOf(const std::string& path, TSetKind kind) {
+    return NameWithoutOwnExtension(path, SetKindInfo(kind).extension);
+}
 
 bool IsDefaultSetName(const std::string& name) { return UpperCase(name) == "DEFAULT"; }
 

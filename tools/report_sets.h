@@ -78,9 +78,10 @@ std::string GetReportTypeCode(int type);
 // The file names (without folder) in the sets folder whose extension is the
 // kind's, without regard to case, sorted without regard to case.
 std::vector<std::string> ListSetFiles(TSetKind kind);
-// The name a set is shown by: the file name without folder and without
-// everything from its first "." (FileNameNoExt).
-std::string SetNameOf(const std::string& path);
+// The name a set is shown by: the file name without folder and without the
+// kind's extension; any other dot belongs to the name, as in every file name
+// the user gives ("v1.5.TCR" is "v1.5").
+std::string SetNameOf(const std::string& path, TSetKind kind);
 // "default" in any case: the protected sets of every kind.
 bool IsDefaultSetName(const std::string& name);
 // Whether `name` can name a file of the sets folder: not empty, no folder

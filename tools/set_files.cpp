@@ -1,5 +1,6 @@
 #include "tools/set_files.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
@@ -8,7 +9,6 @@
 #include "platform/file_lookup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string SetFilesQuoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // A value goes into one ini line: line breaks and other control characters
 // of a hand-edited file would split it or end the line early.
@@ -49,14 +44,8 @@ std::string LoadCurrentSetName(const std::string& ini_section) {
 
 std::vector<std::string> ListSetNames(const std::string& extension) {
     std::vector<std::string> names;
-    const std::string wanted = "." + Lower(extension);
-    std::error_code ec;
-    for (fs::directory_iterator it(GetQvSetsFolder(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
-        const fs::path& p = it->path();
-        if (Lower(p.extension().string()) == wanted) names.push_back(p.stem().string());
-    }
+    for (const std::string& file : FilesWithExtension(GetQvSetsFolder(), extension))
+        names.push_back(NameWithoutOwnExtension(file, extension));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -162,23 +151,22 @@ void ApplyFastFibTimeSet(const std::string& name, const std::string& section) {
         CopyAndName(SetFilePath(name, kFastFibTimeSetExtensions[i]), kSections[i], section, name);
 }
 
-std::string WithExtension(const std::string& path, const std::string& extension) {
-    fs::path p(path);
-    p.replace_extension("." + extension);
-    return p.string();
-}
-
 std::string BesideFile(const std::string& path, const std::string& name) {
     return (fs::path(path).parent_path() / fs::path(name).filename()).string();
 }
 
 std::array<std::string, 3> SetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions) {
-    std::array<std::string, 3> paths;
-    for (size_t i = 0; i < 3; ++i) paths[i] = WithExtension(chosen, extensions[i]);
+    // The chosen file keeps the case it was typed in; the others follow its stem.
+    std::array<std::string, 3> paths{WithOwnExtension(chosen, extensions[0])};
+    for (size_t i = 1; i < 3; ++i) paths[i] = CompanionPath(chosen, extensions[0], extensions[i]);
     return paths;
 }
 
-std::string SetNameOfPath(const std::string& path) { return fs::path(path).stem().string(); }
+std::array<std::string, 3> FoundSetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions) {
+    std::array<std::string, 3> paths = SetFileGroupPaths(chosen, extensions);
+    for (std::string& p : paths) p = platform::ResolvePathNoCase(p).string();
+    return paths;
+}
 
 void SaveSetFileGroup(const std::string& chosen, const TSetExtensions& extensions,
                       const std::array<TSetPanelRows, 3>& panels) {
@@ -188,7 +176,7 @@ void SaveSetFileGroup(const std::string& chosen, const TSetExtensions& extension
 
 bool LoadSetFileGroup(const std::string& chosen, const TSetExtensions& extensions,
                       const std::array<TSetPanelRows, 3>& panels) {
-    const std::array<std::string, 3> paths = SetFileGroupPaths(chosen, extensions);
+    const std::array<std::string, 3> paths = FoundSetFileGroupPaths(chosen, extensions);
     bool any = false;
     for (size_t i = 0; i < 3; ++i)
         any |= LoadRatioSetFile(paths[i], *panels[i].shape, *panels[i].rows) == TSetFileLoad::kLoaded;

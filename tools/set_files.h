@@ -60,15 +60,15 @@ void ApplyFastFibTimeSet(const std::string& name, const std::string& section);
 using TSetExtensions = std::array<const char*, 3>;
 inline constexpr TSetExtensions kSquareSetExtensions{"pth", "ptv", "pta"};
 inline constexpr TSetExtensions kFastFibTimeSetExtensions{"fft", "ffr", "ffa"};
-// `path` with its extension (from the last "." of the file name) replaced by
-// "." + `extension`.
-std::string WithExtension(const std::string& path, const std::string& extension);
 // The folder of `path` joined with the bare file name of `name`.
 std::string BesideFile(const std::string& path, const std::string& name);
-// The chosen path with its extension (if any) replaced by each of the three.
+// The three files of the set the user named `chosen`, by the rule of every
+// typed file name (file_names.h): the first extension is the set's own, so
+// "v1.5" is "v1.5.fft", "v1.5.ffr" and "v1.5.ffa", and "v1.fft" is "v1.fft",
+// "v1.ffr" and "v1.ffa".
 std::array<std::string, 3> SetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions);
-// The chosen file name without folder and extension: the set's name.
-std::string SetNameOfPath(const std::string& path);
+// The same, each found on disk without regard to case (as written when missing).
+std::array<std::string, 3> FoundSetFileGroupPaths(const std::string& chosen, const TSetExtensions& extensions);
 
 // One panel of a group: its shape and its rows.
 struct TSetPanelRows {

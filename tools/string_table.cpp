@@ -18,23 +18,68 @@ namespace {
 const std::string kEmpty;
 constexpr char kSeparators[] = {',', ';', '#', '\t', '|'};
 
-// One line's cells: a cell that begins with a quote runs to the next quote
-// (to the line's end when none closes it); what follows the closing quote up
-// to the separator stays part of the cell, so nothing typed is dropped.
+// One line's cells. A cell that begins with a quote is quoted: inside it a
+// doubled quote is one quote, and a quote followed by the separator or by
+// the line's end closes it (to the line's end when none does). Files written
+// before quotes were doubled hold single quotes inside quoted cells: such a
+// quote is the quote it was when the cell still closes later, and otherwise
+// ends the cell, the text after it up to the separator staying in the cell;
+// their cell that ends in a quote ends in two, the second closing it.
 std::vector<std::string> SplitCells(std::string_view line, char separator) {
     std::vector<std::string> cells;
     size_t i = 0;
     while (true) {
         std::string cell;
         if (i < line.size() && line[i] == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string_view::npos) {
-                cell.assign(line.substr(i + 1));
+            // Where the cell can close from some place on: searched again only
+            // once passed, so a line is walked a bounded number of times.
+            size_t close_at = std::string_view::npos;
+            bool searched = false;
+            auto closes_after = [&](size_t from) {
+                if (!searched || (close_at != std::string_view::npos && close_at < from)) {
+                    searched = true;
+                    close_at = std::string_view::npos;
+                    for (size_t k = from; k < line.size(); ++k)
+                        if (line[k] == '"' && (k + 1 == line.size() || line[k + 1] == separator)) {
+                            close_at = k;
+                            break;
+                        }
+                }
+                return close_at != std::string_view::npos;
+            };
+            size_t j = i + 1;
+            bool closed = false;
+            while (j < line.size()) {
+                if (line[j] != '"') {
+                    cell += line[j++];
+                    continue;
+                }
+                if (j + 1 < line.size() && line[j + 1] == '"') {
+                    const size_t after = j + 2;
+                    cell += '"';
+                    j = after;
+                    // A doubled quote before the separator or the line's end,
+                    // with no close after it, is the older writer's quote
+                    // followed by the one that closes the cell.
+                    if ((after == line.size() || line[after] == separator) && !closes_after(after)) {
+                        closed = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (j + 1 == line.size() || line[j + 1] == separator || !closes_after(j + 1)) {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                cell += '"';
+                ++j;
+            }
+            if (!closed) {
                 cells.push_back(std::move(cell));
                 return cells;
             }
-            cell.assign(line.substr(i + 1, close - i - 1));
-            i = close + 1;
+            i = j;
         }
         const size_t sep = line.find(separator, i);
         const size_t end = sep == std::string_view::npos ? line.size() : sep;
@@ -43,6 +88,19 @@ std::vector<std::string> SplitCells(std::string_view line, char separator) {
         if (sep == std::string_view::npos) return cells;
         i = sep + 1;
     }
+}
+
+// A cell as the writer puts it: quoted, with each quote inside doubled, when
+// it holds the separator or begins with a quote (which would make the reader
+// take it for a quoted cell); else as it is.
+std::string CellText(const std::string& cell, char separator) {
+    if (cell.find(separator) == std::string::npos && (cell.empty() || cell.front() != '"')) return cell;
+    std::string out = "\"";
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
 }
 
 // A line break inside a cell would split its row in two when read back.
@@ -193,9 +251,7 @@ std::string TStringTable::ToDelimitedText(char separator) const {
     for (const auto& row : cells_) {
         for (int c = 0; c < cols_; ++c) {
             if (c > 0) out += separator;
-            const std::string cell = OneLine(row[c]);
-            if (cell.find(separator) != std::string::npos) out += '"' + cell + '"';
-            else out += cell;
+            out += CellText(OneLine(row[c]), separator);
         }
         out += "\r\n";
     }

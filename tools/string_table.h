@@ -6,10 +6,12 @@
 //
 // Its delimited-text form is the layout of the report set files: one line per
 // row, the cells of every column from 0 on joined by the separator, a cell
-// holding the separator written inside double quotes (nothing inside is
-// escaped), an empty cell written as nothing. Reading finds the separator
-// itself (see DetectSeparator) and takes a quoted cell up to the next quote,
-// or to the line's end when no quote closes it.
+// holding the separator (or beginning with a double quote) written inside
+// double quotes with each quote inside doubled, an empty cell written as
+// nothing. Reading finds the separator itself (see DetectSeparator) and takes
+// a quoted cell up to the quote that closes it, reading a doubled quote as
+// one; files written before quotes were doubled read as they always did
+// where they can, and their quoted cells that hold a quote read whole.
 #pragma once
 #include <functional>
 #include <optional>

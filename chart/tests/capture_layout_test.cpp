@@ -3,6 +3,7 @@
 // layout of a window printed into a rectangle.
 #include "chart/capture_layout.h"
 
+#include "core/file_names.h"
 #include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ TEST(CaptureLayout, NamesFromTitlesAreSafeAndDated) {
     EXPECT_EQ(SafeCaptureName("a\\b:c*d?e\"f'g<h>i|j\tk\x7fl m.n"), "a_b_c_d_e_f_g_h_i_j_k_l m.n");
 }
 
+// Another picture's extension becomes the dialog's; any other dot belongs to
+// the name, so a dotted name keeps its tail and gets the extension after it.
 TEST(CaptureLayout, OtherExtensionsBecomeTheDialogs) {
     struct Case {
         const char* path;
@@ -23,12 +26,14 @@ TEST(CaptureLayout, OtherExtensionsBecomeTheDialogs) {
     };
     const Case cases[] = {{"/c/chart.jpg", "gif", "/c/chart.gif", true},
                           {"/c/chart.GIF", "gif", "/c/chart.GIF", false},
-                          {"/c/chart", "bmp", "/c/chart.bmp", true},
-                          {"/c/a.b/chart.gif", "bmp", "/c/a.b/chart.bmp", true}};
+                          {"/c/chart", "bmp", "/c/chart.bmp", false},
+                          {"/c/a.b/chart.gif", "bmp", "/c/a.b/chart.bmp", true},
+                          {"/c/shot 2.5", "gif", "/c/shot 2.5.gif", false},
+                          {"/c/res.27.11", "bmp", "/c/res.27.11.bmp", false}};
     for (const auto& c : cases) {
-        const TCapturePath got = CorrectCaptureExtension(c.path, c.ext);
+        const TFileNameChoice got = ChosenFileName(c.path, c.ext, CaptureImageExtensions());
         EXPECT_EQ(got.path, c.want) << c.path;
-        EXPECT_EQ(got.changed, c.changed) << c.path;
+        EXPECT_EQ(got.replaced, c.changed) << c.path;
     }
     EXPECT_EQ(ExtensionChangedMessage("chart.jpg", "gif"), "chart.jpg is not valid. File extension changed to \".gif\"");
 }

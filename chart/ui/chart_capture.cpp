@@ -147,13 +147,12 @@ void TChartChildWindow::CaptureAtChosenSize(const TCaptureChoice& choice) {
     if (!choice.ftp) {
         std::string folder = ReadIniPath("Capture");
         if (folder.empty()) folder = GetBaseFolder();
+        // Another picture's extension typed into the dialog is replaced, and
+        // the user told; the dialog asks before a file is replaced.
         path = BrowseSaveFile(this, folder, gif ? "GIF Files|*.gif" : "BMP Files|*.bmp", extension, "",
-                              gif ? "Chart Capture (as GIF)" : "Chart Capture (as Bitmap)");
+                              {.title = gif ? "Chart Capture (as GIF)" : "Chart Capture (as Bitmap)",
+                               .replaceable = CaptureImageExtensions()});
         if (path.empty()) return;
-        const TCapturePath corrected = CorrectCaptureExtension(path, extension);
-        if (corrected.changed)
-            ShowMessageBox(ExtensionChangedMessage(std::filesystem::path(path).filename().string(), extension));
-        path = corrected.path;
         WriteIniPath("Capture", std::filesystem::path(path).parent_path().string());
     }
 

@@ -1,6 +1,8 @@
 // open_chart_dialog.cpp — see open_chart_dialog.h.
 #include "chart/ui/open_chart_dialog.h"
 
+#include "chart/indicator_template.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/log.h"
@@ -14,7 +16,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -301,12 +302,11 @@ void TfrmOpenChart::IncrementalSearch(const QString& text) {
 void TfrmOpenChart::FillTemplates() {
     templates_folder_ = GetTemplatesFolder();
     templateList->clear();
-    QDir dir(QString::fromStdString(templates_folder_));
-    QStringList names = dir.entryList({"*.tpl", "*.TPL", "*.Tpl"}, QDir::Files, QDir::Name);
-    names.removeDuplicates();
-    templateList->addItems(names);
-    useTemplateCheckBox->setEnabled(!names.isEmpty());
-    if (!names.isEmpty()) templateList->setCurrentRow(0);
+    // A template is every file with the templates' extension, in any case.
+    const std::vector<std::string> names = FilesWithExtension(templates_folder_, kTemplateExtension);
+    for (const std::string& name : names) templateList->addItem(QString::fromStdString(name));
+    useTemplateCheckBox->setEnabled(!names.empty());
+    if (!names.empty()) templateList->setCurrentRow(0);
 }
 
 void TfrmOpenChart::SelectPortfolioNumber(const std::string& number) {

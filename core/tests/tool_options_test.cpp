@@ -1,5 +1,7 @@
 #include "core/tool_options.h"
 
+#include "core/ratio_list.h"
+
 #include "core/tests/desk_fixture.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +192,32 @@ TEST_F(ToolOptionsTest, StoredTextsAsOlderVersionsAndUsersLeftThem) {
     EXPECT_TRUE(l.Date);
     EXPECT_FALSE(l.Price);
     EXPECT_TRUE(l.ROC);  // values come back trimmed
+}
+
+// A count above what its dialog allows is held to that range, so a tool's
+// loop never runs to a number left in the file; the log says so once.
+TEST_F(ToolOptionsTest, CountsAreHeldToTheRangesTheirDialogsAllow) {
+    WriteDesk("[AndrewsOptions]\nUpperLineCnt=200000000\nLowerLineCnt=12\n"
+              "[BabsonOptions]\nUpperLineCnt=2147483647\nLowerLineCnt=100\nDivisionLineCnt=5000\n"
+              "[CycleAccordion]\nLineCount=99999999\n"
+              "[PTSquareOptions]\nPrice=123456\nTime=-4\nPricePerTick=10000\n");
+    const TAndrewsOptions a;
+    EXPECT_EQ(a.UpperLineCount, kAndrewsLineCounts.hi);
+    EXPECT_EQ(a.LowerLineCount, 9);
+    const TBabsonOptions b;
+    EXPECT_EQ(b.UpperLineCount, kBabsonLineCounts.hi);
+    EXPECT_EQ(b.LowerLineCount, 99);
+    EXPECT_EQ(b.DivisionLineCount, 99);
+    EXPECT_EQ(TCycleAccordionOptions().LineCount, kCycleAccordionLineCounts.hi);
+    const TRatioList square = TRatioList::CreateSquareOptions();
+    EXPECT_EQ(square.Price, 9999);
+    EXPECT_EQ(square.Time, 0);
+    EXPECT_EQ(square.PricePerTick, 9999);
+
+    WriteDesk("[CycleAccordion]\nLineCount=0\n");
+    EXPECT_EQ(TCycleAccordionOptions().LineCount, 1);
+    WriteDesk("[CycleAccordion]\nLineCount=12\n");
+    EXPECT_EQ(TCycleAccordionOptions().LineCount, 12);
 }
 
 TEST_F(ToolOptionsTest, CycleAccordionKeepsItsOwnColourKey) {

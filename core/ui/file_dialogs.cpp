@@ -1,14 +1,88 @@
 // file_dialogs.cpp — the open and save file dialogs.
 #include "core/ui/file_dialogs.h"
 
+#include "core/file_names.h"
+#include "core/message_dialogs.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace {
 
-std::string Browse(QWidget* owner, QFileDialog::AcceptMode mode, const std::string& initial_folder,
-                   const std::string& filter, const std::string& default_extension, const std::string& file_name,
-                   const std::string& title = {}) {
-    QFileDialog dialog(owner);
+// The save dialog: it turns the typed name into the file by the one rule and
+// asks before that file, or a companion of it, is replaced; on No the user
+// stays in the dialog to choose another name.
+class TSaveFileDialog final : public QFileDialog {
+public:
+    TSaveFileDialog(QWidget* owner, std::string extension, const TSaveFileOptions& options)
+        : QFileDialog(owner), extension_(std::move(extension)), options_(options) {}
+    const std::string& Chosen() const { return chosen_; }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QFileInfo typed(files.isEmpty() ? QString() : files.first());
+        // A folder typed or picked is opened, as the dialog always does.
+        if (files.isEmpty() || typed.fileName().isEmpty() || typed.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const TFileNameChoice choice = ChosenFileName(typed.absoluteFilePath().toStdString(), extension_,
+                                                      options_.replaceable);
+        if (choice.replaced) ShowMessageBox(ExtensionChangedMessage(typed.fileName().toStdString(), extension_));
+        std::vector<std::string> targets{choice.path};
+        for (const std::string& other : options_.companions)
+            targets.push_back(CompanionPath(choice.path, extension_, other));
+        std::error_code ec;
+        for (const std::string& target : targets) {
+            if (std::filesystem::is_directory(target, ec)) {
+                ShowMessageBox("\"" + target + "\" is a folder. Choose another name.");
+                return;
+            }
+        }
+        for (const std::string& target : targets) {
+            if (!std::filesystem::exists(target, ec)) continue;
+            if (!ConfirmReplace(std::filesystem::path(target).filename().string())) return;
+            break;  // one answer covers the set of files
+        }
+        chosen_ = choice.path;
+        QFileDialog::accept();
+    }
+
+private:
+    std::string extension_;
+    TSaveFileOptions options_;
+    std::string chosen_;
+};
+
+// The open dialog: a name typed without its extension finds the file that
+// has it, by the same rule ("v1.5" opens "v1.5.al").
+class TOpenFileDialog final : public QFileDialog {
+public:
+    TOpenFileDialog(QWidget* owner, std::string extension) : QFileDialog(owner), extension_(std::move(extension)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo typed(files.first());
+            if (!typed.fileName().isEmpty() && !typed.exists()) {
+                const QString with =
+                    QString::fromStdString(WithOwnExtension(typed.absoluteFilePath().toStdString(), extension_));
+                if (QFileInfo(with).isFile()) selectFile(with);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::string extension_;
+};
+
+void Prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode, const std::string& title,
+             const std::string& initial_folder, const std::string& filter, const std::string& file_name) {
     if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
     // The dialog of our own, the same on every desktop (and drivable in tests).
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -18,19 +92,14 @@ std::string Browse(QWidget* owner, QFileDialog::AcceptMode mode, const std::stri
         dialog.setOption(QFileDialog::ReadOnly, false);
     } else {
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The file the name stands for is asked about by our own rule.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setSizeGripEnabled(true);
     const QStringList filters = FileDialogNameFilters(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    QString ext = QString::fromStdString(default_extension);
-    while (ext.startsWith('.')) ext.remove(0, 1);
-    dialog.setDefaultSuffix(ext);
     if (!initial_folder.empty()) dialog.setDirectory(QString::fromStdString(initial_folder));
     if (!file_name.empty()) dialog.selectFile(QString::fromStdString(file_name));
-    if (dialog.exec() != QDialog::Accepted) return {};
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }
 
 }  // namespace
@@ -60,11 +129,18 @@ QStringList FileDialogNameFilters(const std::string& filter) {
 
 std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
                            const std::string& default_extension, const std::string& file_name) {
-    return Browse(owner, QFileDialog::AcceptOpen, initial_folder, filter, default_extension, file_name);
+    TOpenFileDialog dialog(owner, default_extension);
+    Prepare(dialog, QFileDialog::AcceptOpen, {}, initial_folder, filter, file_name);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }
 
 std::string BrowseSaveFile(QWidget* owner, const std::string& initial_folder, const std::string& filter,
                            const std::string& default_extension, const std::string& file_name,
-                           const std::string& title) {
-    return Browse(owner, QFileDialog::AcceptSave, initial_folder, filter, default_extension, file_name, title);
+                           const TSaveFileOptions& options) {
+    TSaveFileDialog dialog(owner, default_extension, options);
+    Prepare(dialog, QFileDialog::AcceptSave, options.title, initial_folder, filter, file_name);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.Chosen();
 }

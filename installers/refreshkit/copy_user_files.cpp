@@ -64,7 +64,7 @@ void CopyOneFile(const fs::path& source, const fs::path& destination) {
 }
 
 bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const fs::path& destination_in,
-                       TCopySession& session) {
+                       TCopySession& session, TCarriedKind kind) {
     using namespace copy_user_files;
     const fs::path source = Existing(source_in), destination = Existing(destination_in);
     std::error_code ec;
@@ -89,6 +89,16 @@ bool CopyMatchingFiles(const fs::path& source_in, const std::string& mask, const
     bool ok = true;
     for (const fs::path& f : files) {
         session.Status("Copying /" + f.filename().string());
+        if (const std::string why = WhyNotCarried(f, kind); !why.empty()) {
+            std::error_code exists_ec;
+            session.errors.push_back("\"" + f.string() + "\" is not carried: " + why + "." +
+                                     (fs::exists(destination / f.filename(), exists_ec)
+                                          ? " This installation's file is kept."
+                                          : std::string()));
+            session.not_carried.push_back(f.string());
+            ok = false;
+            continue;
+        }
         try {
             CopyOneFile(f, destination / f.filename());
         } catch (const ECopyError& e) {
@@ -157,8 +167,16 @@ bool CopyUserFolders(const fs::path& previous, const fs::path& base_folder, TCop
     // Every step runs whatever the one before met.
     bool ok = CopyMatchingFiles(previous / "db", "*.cds", base_folder / "db", session);
     const bool tree = CopyFolderTree(previous, "Groups", base_folder, session);
-    for (const char* folder : {"Sets", "QVSets", "Dates", "Templates"})
-        ok = CopyMatchingFiles(previous / folder, "*.*", base_folder / folder, session) && ok;
+    // What each folder's files are when their extension does not say.
+    const struct {
+        const char* folder;
+        TCarriedKind kind;
+    } steps[] = {{"Sets", TCarriedKind::kText},
+                 {"QVSets", TCarriedKind::kXml},
+                 {"Dates", TCarriedKind::kText},
+                 {"Templates", TCarriedKind::kAny}};
+    for (const auto& step : steps)
+        ok = CopyMatchingFiles(previous / step.folder, "*.*", base_folder / step.folder, session, step.kind) && ok;
     ok = CopyMatchingFiles(previous, "*.ini", base_folder, session) && ok;
     RemoveStaleIniKeys(base_folder, &session);
     std::string status = ok ? "Copy Complete !" : "Copy Complete with errors.";

@@ -4,9 +4,13 @@
 // old installation and bringing the tables to today's sizes.
 //
 // Masks and folder names match without regard to case; names beginning with
-// "." are hidden and not copied. Every file is written beside its target and
-// put in place when complete, so a failed copy leaves the old file whole.
+// "." are hidden and not copied. Every file is read and checked first
+// (carried_files.h) and written beside its target and put in place when
+// complete, so neither an unsound file nor a failed copy costs the new
+// installation its own file.
 #pragma once
+#include "installers/refreshkit/carried_files.h"
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -33,10 +37,14 @@ struct TCopySession {
 
 // Copies `source`'s files matching `mask` ("*.cds", "*.*") into
 // `destination`; false (with the error listed) when a folder is missing or
-// nothing matches. A file that cannot be copied is listed with its reason
-// (and in `not_carried`) and the other files still go; false then too.
+// nothing matches. Each file is checked before it replaces anything
+// (WhyNotCarried, with `kind` for the files whose extension does not say):
+// one that is not sound, or cannot be copied, is listed with its reason (and
+// in `not_carried`), the new installation's file stays as it was, and the
+// other files still go; false then too.
 bool CopyMatchingFiles(const std::filesystem::path& source, const std::string& mask,
-                       const std::filesystem::path& destination, TCopySession& session);
+                       const std::filesystem::path& destination, TCopySession& session,
+                       TCarriedKind kind = TCarriedKind::kAny);
 // Copies the folder `name` of `source_parent` with all its sub-folders into
 // `destination_parent` (made when missing); false when anything failed
 // there, every failure listed.

@@ -233,5 +233,8 @@ void RestructureTables(const fs::path& db_folder, std::vector<std::string>& mess
     run("charts.cds", [&] { return WidenTableField(db_folder, "charts.cds", "NAME", 60, messages); });
     run("charts.cds", [&] { return WidenTableField(db_folder, "charts.cds", "FILE", 60, messages); });
     run("Symbols.cds", [&] { return WidenTableField(db_folder, "Symbols.cds", "Symbol", 33, messages); });
-    run("SymbolGroups.cds", [&] { return AddTableField(db_folder, "SymbolGroups.cds", "All_Day", "BOOLEAN", 0, messages); });
+    for (const TAddedTableField& f : kAddedTableFields) {
+        const std::string table = std::string(f.table) + ".cds";
+        run(table, [&] { return AddTableField(db_folder, table, f.field, f.type, f.value, messages); });
+    }
 }

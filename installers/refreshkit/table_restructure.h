@@ -27,6 +27,17 @@ TRestructureResult AddTableField(const std::filesystem::path& db_folder, const s
 bool BackupTable(const std::filesystem::path& table_file, const std::string& table,
                  std::vector<std::string>& messages);
 
+// The fields the restructuring adds to the tables of older installations,
+// which may therefore lack them: table name (without ".cds"), field,
+// declared type and the value every row gets.
+struct TAddedTableField {
+    const char* table;
+    const char* field;
+    const char* type;
+    int value;
+};
+inline constexpr TAddedTableField kAddedTableFields[] = {{"SymbolGroups", "All_Day", "BOOLEAN", 0}};
+
 // The five changes of today's tables, in order; a failed or missing table
 // is reported and the next change still runs.
 void RestructureTables(const std::filesystem::path& db_folder, std::vector<std::string>& messages);

@@ -128,7 +128,8 @@ bool TfrmScanResults::Print() {
 std::string TfrmScanResults::Export() {
     // The program's export folder, as every other export of the suite; a
     // file that cannot be written is told by the application object.
-    const std::string path = BrowseSaveFile(this, GetExportFolder(), "Scan results (*.csv)|*.csv", "csv", "", "Export as");
+    const std::string path = BrowseSaveFile(this, GetExportFolder(), "Scan results (*.csv)|*.csv", "csv", "",
+                                            {.title = "Export as"});
     if (!path.empty()) WriteGridCsv(results_.Table(), path);
     return path;
 }

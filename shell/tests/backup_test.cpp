@@ -109,14 +109,17 @@ protected:
     fs::path root_, base_, stub_;
 };
 
+// Only ".exe" is a backup's extension, as in every name the user gives: a
+// dot elsewhere belongs to the name, so no backup takes another's name.
 TEST(BackupNames, SelfExtractingNameCutsOnlyItsOwnName) {
     struct Case { const char* chosen; const char* exe; };
     const Case cases[] = {
-        {"/backups/qv.2009", "/backups/qv.exe"},
+        {"/backups/qv.2009", "/backups/qv.2009.exe"},
         {"/my.files/qv", "/my.files/qv.exe"},
         {"qv", "qv.exe"},
-        {"/b/qv.tar.gz", "/b/qv.exe"},
-        {"/b/.hidden", "/b/.exe"},
+        {"/b/qv.tar.gz", "/b/qv.tar.gz.exe"},
+        {"/b/qv.EXE", "/b/qv.EXE"},
+        {"/b/.hidden", "/b/.hidden.exe"},
     };
     for (const Case& c : cases) EXPECT_EQ(SelfExtractingName(c.chosen), c.exe) << c.chosen;
     EXPECT_EQ(BackupMemberName("/home/user/qv/./db/../db/Charts.cds"), "home/user/qv/db/Charts.cds");
@@ -148,7 +151,7 @@ TEST_F(BackupModelTest, ArchiveHoldsEveryFileAndZipToolsReadIt) {
     ASSERT_TRUE(outcome.complete) << BackupOutcomeText(outcome);
     EXPECT_EQ(BackupOutcomeText(outcome), "Backup complete");
     EXPECT_TRUE(prompt.messages.empty());
-    const fs::path sea = root_ / "out" / "qv.exe";
+    const fs::path sea = root_ / "out" / "qv.2009.exe";
     EXPECT_EQ(outcome.written, sea.string());
     EXPECT_FALSE(fs::exists(root_ / "work" / "qvBackupTemp.zip"));
     EXPECT_EQ(progress.statuses, (std::vector<std::string>{"Creating self-extracting archive: " + sea.string(),

@@ -125,7 +125,8 @@ TEST_F(BackupFromMenu, MakesTheBackupThroughTheSaveDialogWithItsProgressForm) {
     });
     TriggerBackup();
     ASSERT_TRUE(form_seen);
-    const std::string exe = (home_ / "out" / "qv.exe").string();
+    // Only ".exe" is a backup's extension: the dotted name keeps its tail.
+    const std::string exe = (home_ / "out" / "qv.2009.exe").string();
     EXPECT_EQ(prompt.messages, std::vector<std::string>{"Backup complete"});
     EXPECT_EQ(statuses, (std::vector<std::string>{"Creating self-extracting archive: " + exe,
                                                   "Copying file to final destination. This may take a minute or so."}));
@@ -133,7 +134,7 @@ TEST_F(BackupFromMenu, MakesTheBackupThroughTheSaveDialogWithItsProgressForm) {
     EXPECT_TRUE(std::is_sorted(meter.begin(), meter.end()));
     EXPECT_EQ(meter.back(), 100);
     EXPECT_EQ(DeskValue("Directory"), (home_ / "out").string());
-    EXPECT_EQ(DeskValue("Last backup"), chosen);
+    EXPECT_EQ(DeskValue("Last backup"), exe);
     EXPECT_EQ(platform::ReadUserKey("\\Software\\Ostrand\\QV", "Path").value_or(""), GetBaseFolder());
 
     const auto archive = TSeaArchive::Open(exe);
@@ -143,19 +144,19 @@ TEST_F(BackupFromMenu, MakesTheBackupThroughTheSaveDialogWithItsProgressForm) {
     EXPECT_GE(archive->Layout().Find(BackupMemberName(GetDbFolder() + "Charts.cds")), 0);
     EXPECT_EQ(archive->FirstBadMember(), "");
 
-    // Again over the same name: the user is asked first, and No keeps it.
+    // Again over the same name: the save dialog asks first, and No keeps
+    // the file and the dialog open for another name.
     const auto before = sea_fixtures::ReadAll(exe);
-    WhenModalShown([&](QWidget* w) {
-        auto* name = w->findChild<QLineEdit*>("fileNameEdit");
-        name->setText(QString::fromStdString(chosen));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    bool took = true;
+    WhenModalShown([&](QWidget* w) { took = ChooseInFileDialog(w, chosen).took; });
     prompt.Answer(kMrNo);
     TriggerBackup();
+    EXPECT_FALSE(took);
     ASSERT_EQ(prompt.questions.size(), 1u);
-    EXPECT_NE(prompt.questions[0].text.find("qv.exe"), std::string::npos);
+    EXPECT_NE(prompt.questions[0].text.find("\"qv.2009.exe\""), std::string::npos);
     EXPECT_EQ(sea_fixtures::ReadAll(exe), before);
     EXPECT_EQ(prompt.messages.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(home_ / "out" / "qv.exe")) << "no other backup's name is taken";
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -170,6 +172,24 @@ protected:
         box_ = window_->ChartBox();
     }
     void AddRsiPane(int panes) { ::AddRsiPane(*window_, panes); }
+    // Chooses a main-window menu item; `act` works the modal window it
+    // opens, which its "cmdClose" button then closes.
+    template <class TForm>
+    void FromMenu(TCommandId id, const std::function<void(TForm&)>& act) {
+        main_->UpdateCommandStates();
+        QAction* item = main_->CommandAction(id);
+        ASSERT_TRUE(item && item->isEnabled());
+        bool acted = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* form = qobject_cast<TForm*>(w);
+            EXPECT_TRUE(form);
+            if (form) act(*form);
+            acted = true;
+            if (w) w->findChild<QPushButton*>("cmdClose")->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(acted);
+    }
     void TearDown() override {
         main_->ScreenManager()->CloseWorkspace(false);
         main_.reset();

@@ -117,23 +117,6 @@ protected:
         EXPECT_EQ(s.str().rfind("%PDF", 0), 0u) << what;
         EXPECT_GT(s.str().size(), 1000u) << what;
     }
-    // Chooses a main-window menu item; `act` works the modal window it opens.
-    template <class TForm>
-    void FromMenu(TCommandId id, const std::function<void(TForm&)>& act) {
-        main_->UpdateCommandStates();
-        QAction* item = main_->CommandAction(id);
-        ASSERT_TRUE(item && item->isEnabled());
-        bool acted = false;
-        WhenModalShown([&](QWidget* w) {
-            auto* form = qobject_cast<TForm*>(w);
-            EXPECT_TRUE(form);
-            if (form) act(*form);
-            acted = true;
-            if (w) w->findChild<QPushButton*>("cmdClose")->click();
-        });
-        item->trigger();
-        EXPECT_TRUE(acted);
-    }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         main_->activateWindow();
         box_->setFocus();

@@ -72,13 +72,11 @@ void RunBackupCommand(IShellHost& host) {
     QWidget* owner = backup_command::MainWindowOf(host);
     const std::string folder =
         ReadIniString(GetDeskIniName(), kSection, "Directory", platform::HomeFolder().string());
-    const std::string chosen = BrowseSaveFile(owner, folder, "All files|*.*", "", "");
+    // The dialog gives the self-extracting file's name and has asked before
+    // naming one that exists.
+    const std::string chosen = BrowseSaveFile(owner, folder, "All files|*.*", kSelfExtractingExtension, "");
     if (chosen.empty()) return;
     WriteIniString(GetDeskIniName(), kSection, "Directory", std::filesystem::path(chosen).parent_path().string());
-
-    const std::string target = SelfExtractingName(chosen);
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec) && !ConfirmReplace(target)) return;
 
     TBackupOutcome outcome;
     {

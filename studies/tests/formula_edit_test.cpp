@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -142,6 +143,42 @@ TEST_F(FormulaEditTest, AFormulaNamedUnlikeItsFileIsRenamedAndSaved) {
     EXPECT_DOUBLE_EQ(ValueOf(table, "Trend"), 1);
     EXPECT_EQ(table.IndexOf("Trnd"), -1);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A file whose name cannot be its formula's name ("Tr:end.FOR" names the
+// formula "Tr") is told once, whatever the number of loads, and left alone:
+// no stray file is written and the other files load.
+TEST_F(FormulaEditTest, AFileNamedUnlikeAnyFormulaIsToldOnceAndLeftAlone) {
+    const std::vector<std::string> names{"Tr:end", "a=b", " pad", "tab\tin"};
+    for (const std::string& n : names) Write(n + ".FOR", "Trend: 3 > 2\n");
+    Write("Good.FOR", "Good: 2 > 1\n");
+    TScriptedPrompt prompt;
+    for (int start = 0; start < 2; ++start) {
+        const auto loaded = LoadedTable();
+        EXPECT_DOUBLE_EQ(ValueOf(*loaded, "Good"), 1);
+        EXPECT_EQ(loaded->IndexOf("Tr"), -1);
+        EXPECT_EQ(loaded->IndexOf("Trend"), -1);
+    }
+    ASSERT_EQ(prompt.messages.size(), names.size());
+    const std::string told = "The formula file \"" + Folder() +
+                             "Tr:end.FOR\" is not loaded: its name cannot be a formula's name (it holds \":\"). "
+                             "Rename the file to load it.";
+    EXPECT_NE(std::find(prompt.messages.begin(), prompt.messages.end(), told), prompt.messages.end()) << told;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+              static_cast<long>(names.size()) + 1)
+        << "nothing written";
+    for (const std::string& n : names) EXPECT_EQ(Read(n + ".FOR"), "Trend: 3 > 2\n") << n;
+
+    // Nor does the editor write a file under a name that cannot come back.
+    TVariables table;
+    TFormulaEdit edit(table);
+    edit.LoadFolder(Folder());
+    for (const char* line : {"Tr=end: 1 > 0", "../up: 1 > 0"}) {
+        edit.SetLines({line});
+        EXPECT_FALSE(edit.SaveFormulaFile()) << line;
+    }
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "up.FOR"));
+    EXPECT_EQ(prompt.messages.size(), names.size() + 2);
 }
 
 // Binary garbage, a very long line, a file of one huge word, an empty file:

@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "core/ui/help.h"
 #include "shell/base/pending_forms.h"
+#include "swings/atr_swings.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
 #include "core/ui/number_field.h"
@@ -36,7 +37,7 @@ const char* const kRowTitles[] = {"Short Term", "Intermeditate Term", "Long Term
 }  // namespace
 
 TMinBarsSpinBox::TMinBarsSpinBox(QWidget* parent) : TIntSpinBox(parent) {
-    setRange(1, 100000);
+    setRange(kATRMinBarsRange.lo, kATRMinBarsRange.hi);
     setKeyboardTracking(false);
 }
 
@@ -63,7 +64,7 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     length_ = new TIntSpinBox(this);
     length_->setObjectName("ATRLengthEdit");
     SetNumberFieldCaption(length_, "Length");  // a message that refuses it names it as the window does
-    length_->setRange(1, 1000000);
+    length_->setRange(kATRLengthRange.lo, kATRLengthRange.hi);
     // Every change acts at once: a number is taken when it is given (Enter,
     // leaving the field, the arrows), and what is none is told then.
     TakeNumberWhenGiven(length_);

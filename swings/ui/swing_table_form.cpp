@@ -40,7 +40,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -510,9 +509,10 @@ void TfrmSwingTable::ShowStatistics() {
 // ---- text save and printing ----
 
 void TfrmSwingTable::AsciiSaveClick() {
-    const std::string path = BrowseSaveFile(this, "", "Swing Table Files (*.txt)|*.txt", "txt", "");
+    // The dialog asks before an existing file is replaced.
+    const std::string path = BrowseSaveFile(this, "", "Swing Table Files (*.txt)|*.txt", "txt", "",
+                                            {.title = "Save Swing Table as ASCII/Text File"});
     if (path.empty()) return;
-    if (std::filesystem::exists(path) && !ConfirmReplace(path)) return;
     try {
         SaveAscii(path);
     } catch (const std::exception& e) {

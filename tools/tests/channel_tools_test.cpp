@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 class ChannelToolsTest : public ShapeToolTest {
@@ -149,6 +152,27 @@ TEST_F(ChannelToolsTest, BabsonChannelHasParallelsAtOneSpacingAndDivisions) {
         EXPECT_NEAR(set->GetLine(i)->GetPriceDelta(), 170.0f - 150.0f, 1e-3) << i;
         EXPECT_EQ(set->GetLine(i)->PenStyle, i >= 4 ? 2 : 0) << i;
     }
+}
+
+// A count left in QvDesk.Ini far above what the dialogs allow draws as the
+// dialogs' largest count does: the tool's loops are held to that range.
+TEST_F(ChannelToolsTest, HugeCountsInTheFileDrawAsTheDialogsLargest) {
+    auto lines_drawn = [this](bool andrews, const std::string& count) {
+        WriteDesk(std::string(andrews ? "[AndrewsOptions]" : "[BabsonOptions]") + "\nUpperLineCnt=" + count +
+                  "\nLowerLineCnt=" + count + "\n");
+        Lines().Clear();
+        std::unique_ptr<TLineTool> tool;
+        if (andrews) tool = std::make_unique<TAndrewsTool>(pane.view, services);
+        else tool = std::make_unique<TBabsonTool>(pane.view, services);
+        Click(*tool, 12, 150);
+        Click(*tool, andrews ? 17 : 20, 170);
+        Click(*tool, andrews ? 23 : 12, andrews ? 140 : 160);
+        auto* set = Lines().Count() == 1 ? dynamic_cast<TLineSet*>(Lines().GetLine(0)) : nullptr;
+        return set ? set->Count() : -1;
+    };
+    EXPECT_EQ(lines_drawn(true, "200000000"), lines_drawn(true, "9"));
+    EXPECT_EQ(lines_drawn(false, "2147483647"), lines_drawn(false, "99"));
+    EXPECT_GT(lines_drawn(false, "99"), lines_drawn(false, "1"));
 }
 
 TEST_F(ChannelToolsTest, FactoryMakesBothFromTheirFlyoutCodes) {

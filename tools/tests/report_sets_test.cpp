@@ -120,7 +120,9 @@ TEST_F(ReportSets, FilesOfAKindAndTheirNames) {
     EXPECT_EQ(ListSetFiles(TSetKind::kTCR), (std::vector<std::string>{"A.TCR", "b.tcr", "c.Tcr", "default.tcr"}));
     EXPECT_EQ(ListSetFiles(TSetKind::kCD), (std::vector<std::string>{"y.cd"}));
     EXPECT_TRUE(ListSetFiles(TSetKind::kCTT).empty());
-    EXPECT_EQ(SetNameOf(GetSetsFolder() + "End Of Wave 1.v2.tcr"), "End Of Wave 1");
+    // Only the kind's extension is one: every other dot belongs to the name.
+    EXPECT_EQ(SetNameOf(GetSetsFolder() + "End Of Wave 1.v2.tcr", TSetKind::kTCR), "End Of Wave 1.v2");
+    EXPECT_EQ(SetNameOf(GetSetsFolder() + "wave 2.5", TSetKind::kTCR), "wave 2.5");
 
     for (const char* name : {"default", "Default", "DEFAULT", "dEfAuLt"}) EXPECT_TRUE(IsDefaultSetName(name)) << name;
     for (const char* name : {"default2", "defaults", " default", ""}) EXPECT_FALSE(IsDefaultSetName(name)) << name;

@@ -2,6 +2,7 @@
 // section, combined and fast Fibonacci time sets, three-file groups.
 #include "tools/set_files.h"
 
+#include "core/file_names.h"
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
 #include "core/tests/desk_fixture.h"
@@ -165,7 +166,7 @@ TEST_F(SetFiles, GroupOfThreeFilesOfOneStem) {
     const std::string chosen = (root_ / "QVSets" / "Sq").string();
     SaveSetFileGroup(chosen, kSquareSetExtensions, {{{&shape, &h}, {&shape, &v}, {&shape, &a}}});
     for (const char* ext : {"Sq.pth", "Sq.ptv", "Sq.pta"}) EXPECT_TRUE(std::filesystem::exists(root_ / "QVSets" / ext));
-    EXPECT_EQ(SetNameOfPath(chosen + ".pth"), "Sq");
+    EXPECT_EQ(NameWithoutOwnExtension(chosen + ".pth", kSquareSetExtensions[0]), "Sq");
 
     std::vector<TRatioRowState> h2(1), v2(1), a2(1);
     EXPECT_TRUE(LoadSetFileGroup(chosen + ".pth", kSquareSetExtensions, {{{&shape, &h2}, {&shape, &v2}, {&shape, &a2}}}));

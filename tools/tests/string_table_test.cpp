@@ -119,6 +119,30 @@ TEST(StringTable, QuotesAndRaggedLines) {
     EXPECT_EQ(From(t.ToDelimitedText()).Cell(1, 1), "two lines");
 }
 
+// A cell holding the separator and quotes comes back as typed: the writer
+// doubles the quotes inside a quoted cell. Files of the older writer, which
+// did not, still read their cells whole.
+TEST(StringTable, CellsWithTheSeparatorAndQuotesComeBackAsTyped) {
+    const std::vector<std::string> typed{"Neu, \"q\"", "\"lead", "a,\"b", "x\"", "\"", "\"\"", "tail,\"", "plain \"q\""};
+    TStringTable t(2, static_cast<int>(typed.size()));
+    for (int c = 0; c < t.ColCount(); ++c) t.SetCell(c, 1, typed[static_cast<size_t>(c)]);
+    for (char sep : {',', ';'}) {
+        const std::string text = t.ToDelimitedText(sep);
+        EXPECT_EQ(CellsOf(From(text)), CellsOf(t)) << text;
+    }
+    EXPECT_NE(t.ToDelimitedText().find("\"Neu, \"\"q\"\"\""), std::string::npos) << t.ToDelimitedText();
+
+    const struct {
+        const char* text;
+        std::vector<std::string> cells;
+    } stored[] = {
+        {"\"Neu, \"q\"\",x", {"Neu, \"q\"", "x"}},  // as the older writer left `Neu, "q"`
+        {"\"a,\"b\",x", {"a,\"b", "x"}},
+        {"\"1,5\",2", {"1,5", "2"}},
+    };
+    for (const auto& c : stored) EXPECT_EQ(CellsOf(From(c.text))[0], c.cells) << c.text;
+}
+
 TEST(StringTable, FilesThatCannotBeOpenedOrWrittenSayWhich) {
     TStringTable t(2, 2);
     t.SetCell(1, 1, "kept");

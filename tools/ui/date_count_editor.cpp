@@ -5,6 +5,7 @@
 // else in the one fixed date-and-time format the reader knows.
 #include "tools/ui/date_count_editor.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "tools/date_list.h"
@@ -343,8 +344,9 @@ void TDateCountEditor::SaveAsOk() {
         ShowMessageBox("\"" + name + "\" is not a plain file name.");
         return;
     }
-    const std::string path =
-        (fs::path(GetDatesFolder()) / (name + kExtensions[std::max(0, extension_->currentIndex())])).string();
+    // The chosen extension typed after the name is not doubled.
+    const std::string path = WithOwnExtension((fs::path(GetDatesFolder()) / name).string(),
+                                              kExtensions[std::max(0, extension_->currentIndex())]);
     std::error_code ec;
     if (fs::exists(path, ec) && !ConfirmReplace(path)) return;
     try {

@@ -1,6 +1,7 @@
 // edit_sets_form.cpp — "Create and Edit Sets".
 #include "tools/ui/edit_sets_form.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/text_utils.h"
@@ -236,7 +237,7 @@ void TfrmEditSets::LoadSetFile(const std::string& path) {
     page.model->Reset();
     ApplyColumnWidths(page.view, shown_);
     page.path = path;
-    name_->setText(QString::fromStdString(SetNameOf(path)));
+    name_->setText(QString::fromStdString(SetNameOf(path, shown_)));
     changed_ = false;
 }
 
@@ -335,7 +336,10 @@ void TfrmEditSets::SaveAsClick() {
 void TfrmEditSets::SaveAsCancelClick() { ShowSaveAsLine(false); }
 
 void TfrmEditSets::SaveAsSaveClick() {
-    const std::string name = Trim(save_as_name_->text().toStdString());
+    // The kind's extension typed after the name is that extension, not part
+    // of the name; every other dot belongs to the name.
+    const std::string name =
+        WithoutOwnExtension(Trim(save_as_name_->text().toStdString()), SetKindInfo(shown_).extension);
     if (IsDefaultSetName(name)) {
         ShowMessageBox("Cannot replace the default set. Use a different file name");
         return;
@@ -351,7 +355,7 @@ void TfrmEditSets::SaveAsSaveClick() {
     // sets differ only by case.
     if (const auto existing = platform::FindPathNoCase(path)) {
         path = existing->string();
-        if (ShowMessageDialog(SetNameOf(path) + " exists." + kLineBreak + "Do you want to replace it?",
+        if (ShowMessageDialog(SetNameOf(path, shown_) + " exists." + kLineBreak + "Do you want to replace it?",
                               TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo) == kMrNo)
             return;
     }
@@ -360,7 +364,7 @@ void TfrmEditSets::SaveAsSaveClick() {
     changed_ = false;
     pages_[static_cast<int>(shown_)]->path = path;
     SaveLastSetFile(shown_, path);
-    name_->setText(QString::fromStdString(SetNameOf(path)));
+    name_->setText(QString::fromStdString(SetNameOf(path, shown_)));
     RefreshFileList();
     ShowSaveAsLine(false);
 }
@@ -369,7 +373,7 @@ void TfrmEditSets::DeleteClick() {
     QListWidgetItem* item = files_->currentItem();
     if (!item) return;
     const std::string file = item->text().toStdString();
-    const std::string name = UpperCase(fs::path(file).stem().string());
+    const std::string name = UpperCase(SetNameOf(file, shown_));
     if (IsDefaultSetName(name)) {
         ShowMessageBox("Cannot delete the default set.");
         return;

@@ -4,12 +4,12 @@
 #include "core/chart.h"
 #include "core/message_dialogs.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/file_dialogs.h"
 #include "platform/file_replace.h"
 #include "shell/base/pending_forms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -133,11 +133,8 @@ bool TIntervalHighLowForm::SaveTo(const QString& path) {
 }
 
 void TIntervalHighLowForm::SaveClick() {
-    QFileDialog dialog(this, "Save", QString(), "*.csv");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("csv");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveTo(dialog.selectedFiles().front());
+    const std::string path = BrowseSaveFile(this, "", "|*.csv", "csv", "", {.title = "Save"});
+    if (!path.empty()) SaveTo(QString::fromStdString(path));
 }
 
 void InstallIntervalHighLowForm() {

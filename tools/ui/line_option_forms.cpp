@@ -142,11 +142,11 @@ void TrlOptions::SaveControls() {
 // ---- Babson and Andrews ----
 
 void TPitchforkOptionsForm::BuildCommon(const TRatioList& options, const char* section, const char* extension,
-                                        int max_lines, int upper, int lower) {
-    QGroupBox* counts = AddGroup(Body(), max_lines > 9 ? "Number of Action Reaction Lines" : "Number of Warning Lines",
+                                        TIntRange lines, int upper, int lower) {
+    QGroupBox* counts = AddGroup(Body(), lines.hi > 9 ? "Number of Action Reaction Lines" : "Number of Warning Lines",
                                  "LineCountGroup", true);
-    upper_ = AddSpin(GroupLayout(counts), "&Upper", "UpperLineCnt", 0, max_lines, std::min(upper, max_lines));
-    lower_ = AddSpin(GroupLayout(counts), "&Lower", "LowerLineCnt", 0, max_lines, std::min(lower, max_lines));
+    upper_ = AddSpin(GroupLayout(counts), "&Upper", "UpperLineCnt", lines.lo, lines.hi, lines.Hold(upper));
+    lower_ = AddSpin(GroupLayout(counts), "&Lower", "LowerLineCnt", lines.lo, lines.hi, lines.Hold(lower));
     extend_ = AddCheck(Body(), "Extend lines left", "cbExtend", options.Extend);
     color_ = AddColor(Body(), "Line color", options.LineColor);
     panel_ = new TQVRatiosWithSetsSetup(this);
@@ -164,7 +164,7 @@ void TPitchforkOptionsForm::StoreCommon(TRatioList& options) const {
 
 TfrmBabsonOptions::TfrmBabsonOptions(QWidget* parent) : TPitchforkOptionsForm("Babson Line Options", 7030, parent) {
     setObjectName("frmBabsonOptions");
-    BuildCommon(options_, "BabsonOptions", "bl", 99, options_.UpperLineCount, options_.LowerLineCount);
+    BuildCommon(options_, "BabsonOptions", "bl", kBabsonLineCounts, options_.UpperLineCount, options_.LowerLineCount);
 }
 
 void TfrmBabsonOptions::SaveControls() {
@@ -178,7 +178,7 @@ void TfrmBabsonOptions::SaveControls() {
 TfrmAndrewsOptions::TfrmAndrewsOptions(QWidget* parent)
     : TPitchforkOptionsForm("Andrews Line Options", 7050, parent) {
     setObjectName("frmAndrewsOptions");
-    BuildCommon(options_, "AndrewsOptions", "al", 9, options_.UpperLineCount, options_.LowerLineCount);
+    BuildCommon(options_, "AndrewsOptions", "al", kAndrewsLineCounts, options_.UpperLineCount, options_.LowerLineCount);
     schiff_ = AddCheck(Body(), "Use a 50% offset", "cbAutoSchiff", options_.AutoSchiff);
 }
 
@@ -195,7 +195,8 @@ void TfrmAndrewsOptions::SaveControls() {
 
 TCycleAccordionForm::TCycleAccordionForm(QWidget* parent) : TToolOptionForm("Cycle Accordion", 6040, parent) {
     setObjectName("CycleAccordionForm");
-    count_ = AddSpin(Body(), "Number of lines to draw", "LineCount", 1, 999, options_.LineCount);
+    count_ = AddSpin(Body(), "Number of lines to draw", "LineCount", kCycleAccordionLineCounts.lo,
+                     kCycleAccordionLineCounts.hi, options_.LineCount);
     long_ = AddCheck(Body(), "Long lines", "cbLongLines", options_.LongLines);
     labels_ = AddCheck(Body(), "Labels on", "cbLabels", options_.ShowLabels);
     color_ = AddColor(Body(), "Line color", options_.LineColor);

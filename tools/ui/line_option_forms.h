@@ -71,7 +71,7 @@ class TPitchforkOptionsForm : public TToolOptionForm {
 protected:
     using TToolOptionForm::TToolOptionForm;
     // Builds the shared controls from the loaded options.
-    void BuildCommon(const TRatioList& options, const char* section, const char* extension, int max_lines,
+    void BuildCommon(const TRatioList& options, const char* section, const char* extension, TIntRange lines,
                      int upper, int lower);
     // The shared controls back into the options.
     void StoreCommon(TRatioList& options) const;

@@ -1,6 +1,7 @@
 // price_and_time_setup_form.cpp — see price_and_time_setup_form.h.
 #include "tools/ui/price_and_time_setup_form.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
@@ -122,7 +123,8 @@ void TPriceAndTimeSetupForm::LoadMode(int mode) {
     color_->SetColor(time_list_.LineColor);
 
     name_->setText(QString::fromStdString(
-        FileNameNoExt(TQvDeskIni().ReadShortText(m.combined_section, "CurrentSet", ""))));
+        NameWithoutOwnExtension(TQvDeskIni().ReadShortText(m.combined_section, "CurrentSet", ""),
+                                m.combined_extension)));
 }
 
 int TPriceAndTimeSetupForm::Execute(int mode) {
@@ -137,12 +139,13 @@ std::string TPriceAndTimeSetupForm::SetFilter() const {
 
 void TPriceAndTimeSetupForm::SaveSetTo(const std::string& path) {
     const TPriceAndTimeMode& m = PriceAndTimeMode(mode_);
-    const std::string price = WithExtension(path, m.price_extension);
-    const std::string time = WithExtension(path, m.time_extension);
+    const std::string price = CompanionPath(path, m.combined_extension, m.price_extension);
+    const std::string time = CompanionPath(path, m.combined_extension, m.time_extension);
     price_panel_->SaveToFile(price);
     time_panel_->SaveToFile(time);
-    SaveCombinedSetFile(path, {std::filesystem::path(price).filename().string(), std::filesystem::path(time).filename().string()});
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    SaveCombinedSetFile(WithOwnExtension(path, m.combined_extension),
+                        {std::filesystem::path(price).filename().string(), std::filesystem::path(time).filename().string()});
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, m.combined_extension)));
 }
 
 void TPriceAndTimeSetupForm::LoadSetFrom(const std::string& path) {
@@ -155,21 +158,23 @@ void TPriceAndTimeSetupForm::LoadSetFrom(const std::string& path) {
     }
     if (!names.price_file.empty()) {
         price_panel_->LoadSetFile(BesideFile(path, names.price_file));
-        price_set_ = FileNameNoExt(names.price_file);
+        price_set_ = NameWithoutOwnExtension(names.price_file, PriceAndTimeMode(mode_).price_extension);
     }
     if (!names.time_file.empty()) {
         time_panel_->LoadSetFile(BesideFile(path, names.time_file));
-        time_set_ = FileNameNoExt(names.time_file);
+        time_set_ = NameWithoutOwnExtension(names.time_file, PriceAndTimeMode(mode_).time_extension);
     }
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, PriceAndTimeMode(mode_).combined_extension)));
 }
 
 void TPriceAndTimeSetupForm::SaveSetClick() {
     if (!CheckPanelEntries()) return;
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
+    const TPriceAndTimeMode& m = PriceAndTimeMode(mode_);
     const std::string path =
-        BrowseSaveFile(this, folder, SetFilter(), PriceAndTimeMode(mode_).combined_extension, "");
+        BrowseSaveFile(this, folder, SetFilter(), m.combined_extension, "",
+                       {.companions = {m.price_extension, m.time_extension}});
     if (path.empty()) return;
     try {
         SaveSetTo(path);

@@ -1,6 +1,7 @@
 // ratio_option_forms.cpp — see ratio_option_forms.h.
 #include "tools/ui/ratio_option_forms.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
@@ -269,7 +270,8 @@ TFastFibTProjectionsForm::TFastFibTProjectionsForm(QWidget* parent)
         if (!CheckPanelEntries()) return;
         const std::string folder = GetQvSetsFolder();
         ForceFolder(folder);
-        const std::string path = BrowseSaveFile(this, folder, kFastFilter, kFastFibTimeSetExtensions[0], "");
+        const std::string path = BrowseSaveFile(this, folder, kFastFilter, kFastFibTimeSetExtensions[0], "",
+                           {.companions = {kFastFibTimeSetExtensions[1], kFastFibTimeSetExtensions[2]}});
         if (path.empty()) return;
         try {
             SaveSetTo(path);
@@ -302,15 +304,15 @@ void TFastFibTProjectionsForm::showEvent(QShowEvent* e) {
 }
 
 void TFastFibTProjectionsForm::SaveSetTo(const std::string& path) {
-    panels_[0]->SaveToFile(path);
-    for (size_t i = 1; i < 3; ++i) panels_[i]->SaveToFile(WithExtension(path, kFastFibTimeSetExtensions[i]));
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    const std::array<std::string, 3> paths = SetFileGroupPaths(path, kFastFibTimeSetExtensions);
+    for (size_t i = 0; i < 3; ++i) panels_[i]->SaveToFile(paths[i]);
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, kFastFibTimeSetExtensions[0])));
 }
 
 void TFastFibTProjectionsForm::LoadSetFrom(const std::string& path) {
-    panels_[0]->LoadFromFile(path);
-    for (size_t i = 1; i < 3; ++i) panels_[i]->LoadFromFile(WithExtension(path, kFastFibTimeSetExtensions[i]));
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    const std::array<std::string, 3> paths = FoundSetFileGroupPaths(path, kFastFibTimeSetExtensions);
+    for (size_t i = 0; i < 3; ++i) panels_[i]->LoadFromFile(paths[i]);
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, kFastFibTimeSetExtensions[0])));
 }
 
 void TFastFibTProjectionsForm::SaveControls() {

@@ -1,9 +1,9 @@
 // ratios_with_sets_setup.cpp — see ratios_with_sets_setup.h.
 #include "tools/ui/ratios_with_sets_setup.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
-#include "core/text_utils.h"
 #include "core/ui/file_dialogs.h"
 #include "tools/ratio_panel_layout.h"
 
@@ -53,7 +53,7 @@ std::string TQVRatiosWithSetsSetup::GetSetName() const { return name_->text().to
 void TQVRatiosWithSetsSetup::SetSetName(const std::string& name) { name_->setText(QString::fromStdString(name)); }
 
 void TQVRatiosWithSetsSetup::LoadSetFile(const std::string& path) {
-    if (LoadFromFile(path)) SetSetName(FileNameNoExt(path));
+    if (LoadFromFile(path)) SetSetName(NameWithoutOwnExtension(path, FileExtension));
 }
 
 std::string TQVRatiosWithSetsSetup::SetFilter() const {
@@ -72,7 +72,7 @@ void TQVRatiosWithSetsSetup::SaveSetClick() {
         ShowMessageBox(e.what());
         return;
     }
-    SetSetName(FileNameNoExt(path));
+    SetSetName(NameWithoutOwnExtension(path, FileExtension));
 }
 
 void TQVRatiosWithSetsSetup::LoadSetClick() {

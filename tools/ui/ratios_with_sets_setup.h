@@ -20,7 +20,8 @@ public:
     std::string GetSetName() const;
     void SetSetName(const std::string& name);
     // Reads the file; when it was read, the set name becomes the file's name
-    // without folder and without everything from its first ".".
+    // without folder and without the panel's set extension (any other dot
+    // belongs to the name).
     void LoadSetFile(const std::string& path);
 
     QPushButton* SaveSetButton() const { return save_; }

@@ -1,6 +1,7 @@
 // square_options_form.cpp — see square_options_form.h.
 #include "tools/ui/square_options_form.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/message_dialogs.h"
 #include "core/qv_desk_ini.h"
@@ -41,9 +42,10 @@ TfrmPTSqOptions::TfrmPTSqOptions(QWidget* parent)
                      !list_.DefineByPriceTime && !list_.DefineByPricePerBar);
     per_bar_ = AddRadio(GroupLayout(define), "Price Per Bar", "rbPricePerBar",
                         !list_.DefineByPriceTime && list_.DefineByPricePerBar);
-    price_ = AddSpin(left, "Price:", "Price", 0, 9999, list_.Price);
-    time_ = AddSpin(left, "Time:", "Time", 0, 9999, list_.Time);
-    per_tick_ = AddSpin(left, "Price per bar:", "PricePerTick", 0, 9999, list_.PricePerTick);
+    price_ = AddSpin(left, "Price:", "Price", kSquareSizeRange.lo, kSquareSizeRange.hi, list_.Price);
+    time_ = AddSpin(left, "Time:", "Time", kSquareSizeRange.lo, kSquareSizeRange.hi, list_.Time);
+    per_tick_ = AddSpin(left, "Price per bar:", "PricePerTick", kSquareSizeRange.lo, kSquareSizeRange.hi,
+                        list_.PricePerTick);
     units_ = AddGroup(left, "Price by:", "UnitsGroup", true);
     tics_ = AddRadio(GroupLayout(units_), "Ticks", "rbTics", list_.UseTics);
     whole_ = AddRadio(GroupLayout(units_), "Whole", "rbWhole", !list_.UseTics);
@@ -120,20 +122,21 @@ void TfrmPTSqOptions::UpdateEnabling() {
 void TfrmPTSqOptions::SaveSetTo(const std::string& path) {
     const std::array<std::string, 3> paths = SetFileGroupPaths(path, kSquareSetExtensions);
     for (size_t i = 0; i < 3; ++i) panels_[i]->SaveToFile(paths[i]);
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, kSquareSetExtensions[0])));
 }
 
 void TfrmPTSqOptions::LoadSetFrom(const std::string& path) {
-    const std::array<std::string, 3> paths = SetFileGroupPaths(path, kSquareSetExtensions);
+    const std::array<std::string, 3> paths = FoundSetFileGroupPaths(path, kSquareSetExtensions);
     for (size_t i = 0; i < 3; ++i) panels_[i]->LoadFromFile(paths[i]);
-    name_->setText(QString::fromStdString(FileNameNoExt(path)));
+    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, kSquareSetExtensions[0])));
 }
 
 void TfrmPTSqOptions::SaveSetClick() {
     if (!CheckPanelEntries()) return;
     const std::string folder = GetQvSetsFolder();
     ForceFolder(folder);
-    const std::string path = BrowseSaveFile(this, folder, kSquareFilter, "pth", "");
+    const std::string path = BrowseSaveFile(this, folder, kSquareFilter, kSquareSetExtensions[0], "",
+                                             {.companions = {kSquareSetExtensions[1], kSquareSetExtensions[2]}});
     if (path.empty()) return;
     try {
         SaveSetTo(path);
@@ -143,7 +146,7 @@ void TfrmPTSqOptions::SaveSetClick() {
 }
 
 void TfrmPTSqOptions::LoadSetClick() {
-    const std::string path = BrowseOpenFile(this, GetQvSetsFolder(), kSquareFilter, "pth", "");
+    const std::string path = BrowseOpenFile(this, GetQvSetsFolder(), kSquareFilter, kSquareSetExtensions[0], "");
     if (!path.empty()) LoadSetFrom(path);
 }
 

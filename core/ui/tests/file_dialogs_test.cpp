@@ -2,6 +2,8 @@
 // typed or cancelled as the user does it.
 #include "core/ui/file_dialogs.h"
 
+#include "core/message_dialogs.h"
+#include "core/scripted_prompt.h"
 #include "qt_test_support.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +67,68 @@ TEST_F(FileDialogs, OpenGivesTheChosenFileOrNothingWhenCancelled) {
     EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", "Week.qvw"), "");
 }
 
-TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndDoesNotAskAboutReplacing) {
-    WhenModalShown([](QWidget* w) {
-        auto* name = w->findChild<QLineEdit*>("fileNameEdit");
-        name->clear();
-        QTest::keyClicks(name, "Month");
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", ".qvw", ""),
-              (root_ / "Groups" / "Month.qvw").string());
+// A name typed without its extension opens the file that has it, dots and all.
+TEST_F(FileDialogs, OpenFindsATypedNameByItsExtension) {
+    std::ofstream(root_ / "Groups" / "plan 1.5.qvw") << "<w/>";
+    WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "plan 1.5").took); });
+    EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "plan 1.5.qvw").string());
+}
 
-    // An existing name comes back at once: the caller asks about replacing.
-    WhenModalShown([](QWidget* w) {
-        auto* name = w->findChild<QLineEdit*>("fileNameEdit");
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", "Week.qvw"),
-              (root_ / "Groups" / "Week.qvw").string());
+// The typed name gets the dialog's extension by the one rule (a dotted name
+// keeps its tail), and a file that exists is replaced only after the user
+// says so: No keeps the dialog open for another name.
+TEST_F(FileDialogs, SaveGivesTheOwnExtensionAndAsksBeforeReplacing) {
+    TScriptedPrompt prompt;
+    const struct { const char* typed; const char* file; } fresh[] = {
+        {"Month", "Month.qvw"}, {"plan 1.5", "plan 1.5.qvw"}, {"x.QVW", "x.QVW"}, {"res.27.11", "res.27.11.qvw"}};
+    for (const auto& c : fresh) {
+        WhenModalShown([&](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, c.typed).took) << c.typed; });
+        EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", ".qvw", ""),
+                  (root_ / "Groups" / c.file).string());
+    }
+    EXPECT_TRUE(prompt.questions.empty());
+
+    // "Week" is the existing "Week.qvw": No stays in the dialog, Yes takes it.
+    prompt.Answer(kMrNo);
+    WhenModalShown([](QWidget* w) { EXPECT_FALSE(ChooseInFileDialog(w, "Week").took); });
+    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), "");
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "\"Week.qvw\" alread exists.\n\rDo you want to replace it?");
+    prompt.Answer(kMrYes);
+    WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "Week").took); });
+    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "Week.qvw").string());
+    EXPECT_EQ(prompt.questions.size(), 2u);
+}
+
+// A set kept as files of one stem: an existing companion is asked about too,
+// never another set's files that share the name's start.
+TEST_F(FileDialogs, SaveAsksAboutTheCompanionsOfTheChosenName) {
+    TScriptedPrompt prompt;
+    for (const char* f : {"v1.fft", "v1.ffr", "v1.ffa", "v1.5.ffa"}) std::ofstream(root_ / "Groups" / f) << "<QV4/>";
+    const TSaveFileOptions three{.companions = {"ffr", "ffa"}};
+    prompt.Answer(kMrNo);
+    WhenModalShown([](QWidget* w) { EXPECT_FALSE(ChooseInFileDialog(w, "v1.5").took); });
+    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Fast|*.fft", "fft", "", three), "");
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_NE(prompt.questions[0].text.find("\"v1.5.ffa\""), std::string::npos) << prompt.questions[0].text;
+
+    std::filesystem::remove(root_ / "Groups" / "v1.5.ffa");
+    WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "v1.5").took); });
+    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Fast|*.fft", "fft", "", three), (root_ / "Groups" / "v1.5.fft").string());
+    EXPECT_EQ(prompt.questions.size(), 1u) << "nothing of v1.5 exists, and v1's files are not its";
+}
+
+// Another extension of the same kind of file is replaced, with the message;
+// the title given replaces the dialog's own.
+TEST_F(FileDialogs, SaveReplacesAnotherExtensionOfItsKindAndTellsIt) {
+    TScriptedPrompt prompt;
+    TFileDialogSeen seen;
+    WhenModalShown([&](QWidget* w) { seen = ChooseInFileDialog(w, "shot.BMP"); });
+    EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "GIF Files|*.gif", "gif", "",
+                             {.title = "Chart Capture (as GIF)", .replaceable = {"gif", "bmp"}}),
+              (root_ / "Groups" / "shot.gif").string());
+    EXPECT_EQ(seen.title, "Chart Capture (as GIF)");
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"shot.BMP is not valid. File extension changed to \".gif\""});
 }
 
 }  // namespace

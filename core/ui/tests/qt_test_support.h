@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -388,6 +389,49 @@ inline int FileDialogsDuring(const std::function<void()>& act) {
     act();
     QApplication::processEvents();
     return opened;
+}
+
+// What an open file dialog shows, and its name typed as the user types it:
+// the name field emptied, the name keyed in (in its folder, when it has
+// one), Return pressed. A dialog still
+// open after that (it asked about replacing a file and was told No) is then
+// cancelled. Gives whether the dialog took the name.
+struct TFileDialogSeen {
+    QString title;
+    QStringList filters;
+    QString folder;
+    bool took = false;
+};
+inline TFileDialogSeen ChooseInFileDialog(QWidget* w, const std::string& name) {
+    TFileDialogSeen seen;
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+        ADD_FAILURE() << "not a file dialog: " << qv_test_detail::Described(w);
+        if (w) qv_test_detail::EndOne(w);
+        return seen;
+    }
+    seen.title = dialog->windowTitle();
+    seen.filters = dialog->nameFilters();
+    seen.folder = dialog->directory().absolutePath();
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) {
+        ADD_FAILURE() << "the file dialog has no name field";
+        dialog->reject();
+        return seen;
+    }
+    // A name with a folder: the user goes to the folder, then types the name
+    // (typing a path would have the dialog's completer take the Return).
+    QString file = QString::fromStdString(name);
+    if (const qsizetype slash = file.lastIndexOf('/'); slash >= 0) {
+        dialog->setDirectory(file.left(slash == 0 ? 1 : slash));
+        file = file.mid(slash + 1);
+    }
+    edit->clear();
+    QTest::keyClicks(edit, file);
+    QTest::keyClick(edit, Qt::Key_Return);
+    seen.took = !dialog->isVisible();
+    if (!seen.took) dialog->reject();
+    return seen;
 }
 
 // The window the window system sends a key to now: the open menu's or

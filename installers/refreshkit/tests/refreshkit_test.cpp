@@ -6,6 +6,7 @@
 
 #include "core/folders.h"
 #include "core/qv_table.h"
+#include "core/table_schema.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -86,13 +88,33 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
+    // A charts table as an older installation kept it: the fields this
+    // version reads, "Dir" of the given width.
     void MakeCharts(const fs::path& folder, int dir_size) {
         fs::create_directories(folder);
         RefreshSql(folder / "charts.cds",
                    "CREATE TABLE \"Charts\" (\"ChartNo\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(40), "
-                   "\"Dir\" VARCHAR(" + std::to_string(dir_size) + "), \"File\" VARCHAR(80), \"Symbol\" TEXT);"
+                   "\"Type\" VARCHAR(1), \"PortfolioNo\" INTEGER, \"Vendor\" VARCHAR(16), "
+                   "\"Dir\" VARCHAR(" + std::to_string(dir_size) + "), \"File\" VARCHAR(80), \"Symbol\" TEXT, "
+                   "\"Interval\" TEXT, \"AllSessions\" BOOLEAN);"
                    "CREATE INDEX \"Charts_Name\" ON \"Charts\" (\"Name\");"
-                   "INSERT INTO \"Charts\" VALUES (3, 'Gold', '/data/a', 'GC.DAT', 'GC'), (7, 'Bonds', '/d', 'US', 'US');");
+                   "INSERT INTO \"Charts\" (ChartNo, Name, Dir, File, Symbol) VALUES (3, 'Gold', '/data/a', 'GC.DAT', 'GC'),"
+                   " (7, 'Bonds', '/d', 'US', 'US');");
+    }
+    // A table file holding one table of `table`'s fields as this version
+    // declares them (one plain field for a table it does not know).
+    void MakeTable(const fs::path& file, const std::string& table) {
+        fs::create_directories(file.parent_path());
+        std::string columns;
+        if (const TTableDef* def = FindTableDef(table))
+            for (const TColumnDef& c : def->columns) columns += (columns.empty() ? "\"" : ", \"") + c.name + "\" " + c.type;
+        else
+            columns = "\"x\" TEXT";
+        RefreshSql(file, "CREATE TABLE \"" + table + "\" (" + columns + ");");
+    }
+    static std::string Bytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     void MakeSessionTables(const fs::path& folder) {
         RefreshSql(folder / "Symbols.cds", "CREATE TABLE \"Symbols\" (\"Symbol\" VARCHAR(20), \"Exchange_Code\" INTEGER);"
@@ -169,14 +191,14 @@ TEST_F(RefreshkitTest, AFailureInsideAChangeLeavesTheTableAsItWas) {
 
 TEST_F(RefreshkitTest, CopiesEveryStepAndCleansTheIniFiles) {
     MakeCharts(old_ / "db", 100);
-    Put(old_ / "db" / "Swings.CDS", "s");
+    MakeTable(old_ / "db" / "Swings.CDS", "Swings");
     Put(old_ / "db" / "prices.dat", "not a table");
-    Put(old_ / "Groups" / "Week" / "w.qvw", "w");
-    Put(old_ / "Groups" / "Week" / "Deep" / "d.qvw", "d");
+    Put(old_ / "Groups" / "Week" / "w.qvw", "<w/>");
+    Put(old_ / "Groups" / "Week" / "Deep" / "d.qvw", "<d/>");
     Put(old_ / "sets" / "a.set", "a");
-    Put(old_ / "QVSets" / "b.rcs", "b");
+    Put(old_ / "QVSets" / "b.rcs", "<QV4/>");
     Put(old_ / "Dates" / "d.dat", "d");
-    Put(old_ / "Templates" / "t.tpl", "t");
+    Put(old_ / "Templates" / "t.tpl", "<template/>");
     Put(old_ / "Templates" / ".hidden", "h");
     Put(old_ / "QV.INI", "[Open]\nDefaultWorkspace=/old/w.qvw\nOpenLast=1\n[Portfolio]\nDefaultDir=/old\nDefaultDir1=/o\n"
                          "[Sets]\nLastTRCFile=x\n[Paths]\nCapture=/c\nOther=1\n");
@@ -211,9 +233,9 @@ TEST_F(RefreshkitTest, CopiesEveryStepAndCleansTheIniFiles) {
 }
 
 TEST_F(RefreshkitTest, MissingFoldersAndTreeFailuresGiveTheErrorsStatus) {
-    Put(old_ / "db" / "a.cds", "a");
-    Put(old_ / "Groups" / "Week" / "w.qvw", "w");
-    for (const char* f : {"Sets", "QVSets", "Templates"}) Put(old_ / f / "x", "x");
+    MakeTable(old_ / "db" / "a.cds", "a");
+    Put(old_ / "Groups" / "Week" / "w.qvw", "<w/>");
+    for (const char* f : {"Sets", "QVSets", "Templates"}) Put(old_ / f / "x", "<x/>");
     Put(old_ / "QV.INI", "[Open]\n");
     TCopySession session;
     std::vector<std::string> statuses, messages;
@@ -242,13 +264,13 @@ TEST_F(RefreshkitTest, MissingFoldersAndTreeFailuresGiveTheErrorsStatus) {
 // Made as root meets them: a target its owner made read-only, a target that
 // is a folder.
 TEST_F(RefreshkitTest, FilesThatCannotBeCarriedAreListedWithTheReasonAndTheRestGoesOn) {
-    Put(old_ / "db" / "a.cds", "a");
-    Put(old_ / "Groups" / "Week" / "w.qvw", "w");
-    Put(old_ / "Groups" / "Week" / "x.qvw", "x");
-    Put(old_ / "Groups" / "Year" / "y.qvw", "y");
+    MakeTable(old_ / "db" / "a.cds", "a");
+    Put(old_ / "Groups" / "Week" / "w.qvw", "<w/>");
+    Put(old_ / "Groups" / "Week" / "x.qvw", "<x/>");
+    Put(old_ / "Groups" / "Year" / "y.qvw", "<y/>");
     Put(old_ / "Sets" / "a.set", "a");
     Put(old_ / "Sets" / "b.set", "b");
-    for (const char* f : {"QVSets", "Dates", "Templates"}) Put(old_ / f / "x", "x");
+    for (const char* f : {"QVSets", "Dates", "Templates"}) Put(old_ / f / "x", "<x/>");
     Put(old_ / "QV.INI", "[Open]\nDefaultWorkspace=/old/w.qvw\nOpenLast=1\n");
     Put(base_ / "Groups" / "Week" / "w.qvw", "mine");
     fs::permissions(base_ / "Groups" / "Week" / "w.qvw", fs::perms::owner_read);
@@ -275,6 +297,85 @@ TEST_F(RefreshkitTest, FilesThatCannotBeCarriedAreListedWithTheReasonAndTheRestG
     fs::permissions(base_ / "Groups" / "Week" / "w.qvw", fs::perms::owner_all);
 }
 
+// A carried file is read before it replaces anything: a charts table that
+// is no table, one of another shape, one cut short, a table of another name,
+// settings that are not text and a set that is not XML each leave the new
+// installation's file as it was, are listed with the reason, and the sound
+// files beside them are still carried.
+TEST_F(RefreshkitTest, CarriedFilesAreCheckedBeforeTheyReplaceAnything) {
+    // A whole table of some pages, to cut.
+    const fs::path whole = root_ / "whole" / "Charts.cds";
+    MakeTable(whole, "Charts");
+    std::string rows = "BEGIN;";
+    for (int i = 1; i <= 300; ++i)
+        rows += "INSERT INTO \"Charts\" (ChartNo, Name, Dir) VALUES (" + std::to_string(i) + ", 'chart " +
+                std::to_string(i) + "', '/a/long/folder/name/for/the/page/count');";
+    RefreshSql(whole, rows + "COMMIT;");
+    const std::string whole_bytes = Bytes(whole);
+    ASSERT_GT(whole_bytes.size(), 3u * 4096u);
+
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"text", [&](const fs::path& f) { Put(f, "ChartNo,Name\n1,Gold\n"); }, "it is not a table file"},
+        {"another shape",
+         [&](const fs::path& f) { RefreshSql(f, "CREATE TABLE \"Charts\" (\"a\" TEXT, \"b\" TEXT);"); },
+         "its table \"Charts\" has no field \"ChartNo\""},
+        {"cut short", [&](const fs::path& f) { Put(f, whole_bytes.substr(0, whole_bytes.size() / 2)); },
+         "it is damaged"},
+        {"another name", [&](const fs::path& f) { MakeTable(f, "Other"); }, "it holds no table named \"Charts\""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(old_);
+        fs::remove_all(db_);
+        // The new installation: its demo chart, its settings, a set.
+        MakeTable(db_ / "Charts.cds", "Charts");
+        RefreshSql(db_ / "Charts.cds", "INSERT INTO \"Charts\" (ChartNo, Name) VALUES (1, 'Demo');");
+        Put(base_ / "QV.INI", "[Open]\nOpenLast=1\n");
+        Put(base_ / "QVSets" / "fork.al", "<QV4 version=\"4.01\"><set/></QV4>");
+        const std::string charts_before = Bytes(db_ / "Charts.cds");
+
+        fs::create_directories(old_ / "db");
+        c.make(old_ / "db" / "Charts.cds");
+        MakeTable(old_ / "db" / "Swings.cds", "Swings");
+        Put(old_ / "QV.INI", std::string("[Open]\nOpenLast=0\n") + std::string("\0\x01\x02", 3));
+        Put(old_ / "QVSets" / "fork.al", "<QV4><set>");
+        Put(old_ / "QVSets" / "good.al", "<QV4 version=\"4.01\"><set/></QV4>");
+        for (const char* f : {"Groups/g.qvw", "Sets/s.tcr", "Dates/d.txt", "Templates/t.tpl"})
+            Put(old_ / f, std::string(f).ends_with("txt") || std::string(f).ends_with("tcr") ? "text" : "<ok/>");
+
+        TCopySession session;
+        std::vector<std::string> statuses, messages;
+        session.status = [&](const std::string& s) { statuses.push_back(s); };
+        EXPECT_FALSE(CopyUserFolders(old_, base_, session, messages)) << c.what;
+        EXPECT_EQ(Bytes(db_ / "Charts.cds"), charts_before) << c.what << ": the new table is kept";
+        EXPECT_EQ(RefreshRead(db_ / "Charts.cds", "Charts", "Name").rows.size(), 1u) << c.what;
+        EXPECT_EQ(platform::ReadProfileString(base_ / "QV.INI", "Open", "OpenLast").value_or(""), "1") << c.what;
+        EXPECT_EQ(Bytes(base_ / "QVSets" / "fork.al"), "<QV4 version=\"4.01\"><set/></QV4>") << c.what;
+        for (const char* f : {"db/Swings.cds", "QVSets/good.al", "Groups/g.qvw", "Sets/s.tcr", "Dates/d.txt",
+                              "Templates/t.tpl"})
+            EXPECT_TRUE(fs::exists(base_ / f)) << c.what << ": " << f;
+
+        ASSERT_EQ(session.errors.size(), 3u) << c.what;
+        const std::string charts_error = session.errors[0];
+        EXPECT_EQ(charts_error.rfind("\"" + (old_ / "db" / "Charts.cds").string() + "\" is not carried: " + c.reason, 0),
+                  0u)
+            << charts_error;
+        EXPECT_NE(charts_error.find(". This installation's file is kept."), std::string::npos) << charts_error;
+        EXPECT_NE(session.errors[1].find("fork.al\" is not carried: it is not an XML document"), std::string::npos)
+            << session.errors[1];
+        EXPECT_NE(session.errors[2].find("QV.INI\" is not carried: it is not a settings file (line 3"),
+                  std::string::npos)
+            << session.errors[2];
+        EXPECT_EQ(session.not_carried.size(), 3u);
+        EXPECT_EQ(statuses.back(), "Copy Complete with errors. Not carried: 3 files or folders, listed below.");
+        // Nothing was written beside the previous installation's table.
+        EXPECT_FALSE(fs::exists(old_ / "db" / "Charts.cds-journal")) << c.what;
+    }
+}
+
 TEST_F(RefreshkitTest, WindowAsksToLocateAndAlwaysEndsWithTheNote) {
     TForm1 form(base_.string() + "/");
     std::vector<QString> questions;
@@ -297,7 +398,7 @@ TEST_F(RefreshkitTest, WindowAsksToLocateAndAlwaysEndsWithTheNote) {
     EXPECT_EQ(fs::directory_iterator(db_), fs::directory_iterator()) << "nothing copied";
 
     // Yes, and a folder chosen: the copy runs from there.
-    Put(root_ / "Elsewhere" / "db" / "a.cds", "a");
+    MakeTable(root_ / "Elsewhere" / "db" / "a.cds", "a");
     form.confirm = [](const QString&) { return true; };
     form.choose_folder = [&] { return QString::fromStdString((root_ / "Elsewhere").string()); };
     QTest::mouseClick(form.CopyButton, Qt::LeftButton);

@@ -4,6 +4,8 @@
 // edits an alert formula, progress and Cancel over a portfolio of 50 charts,
 // and the result window's sorting, CSV export and printing.
 #include "core/date_locale.h"
+#include "core/prompt.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "portfolio/scanner.h"
@@ -492,6 +494,29 @@ TEST_F(ScanResultsUi, ExportWritesTheRowsAsCsv) {
               "Alpha,12/1/2022,WRR,TR,105.25, \r\n"
               "Beta,N/A,,,,\r\n"
               "Delta,1/15/2021,GP,TC,9.00,8.50\r\n");
+}
+
+// A dotted name ("res.27.11") keeps its tail and gets ".csv"; an existing
+// export is replaced only after the user says yes.
+TEST_F(ScanResultsUi, ExportKeepsTheDotsOfTheNameAndAsksBeforeReplacing) {
+    TScriptedPrompt prompt;
+    TfrmScanResults form;
+    Fill(form);
+    form.show();
+    const std::filesystem::path path = root_ / "Export" / "res.27.11.csv";
+    WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "res.27.11").took); });
+    Press(&form, "ExportButton");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "Export" / "res.27.11"));
+    EXPECT_TRUE(prompt.questions.empty());
+
+    std::ofstream(path, std::ios::trunc) << "mine";
+    prompt.Answer(kMrNo);
+    WhenModalShown([](QWidget* w) { EXPECT_FALSE(ChooseInFileDialog(w, "res.27.11").took); });
+    Press(&form, "ExportButton");
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "\"res.27.11.csv\" alread exists.\n\rDo you want to replace it?");
+    EXPECT_EQ(ReadAll(path.string()), "mine");
 }
 
 TEST_F(ScanResultsUi, PrintGoesToAPdfUnderTheCaption) {

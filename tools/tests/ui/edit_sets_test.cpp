@@ -221,6 +221,30 @@ TEST_F(EditSets, SaveAsTakesAPlainNameAndAsksBeforeReplacing) {
     EXPECT_FALSE(fs::exists(root_ / "sets" / "sub"));
 }
 
+// A dotted set name keeps its dots: only the kind's extension is one, so
+// "wave 2.5" is the set "wave 2.5" beside "wave 2", which stays as it was.
+TEST_F(EditSets, SaveAsKeepsTheDotsOfTheName) {
+    const std::string path = Write("mine.tcr", kDefaultTcr);
+    Write("wave 2.TCR", "old\r\n");
+    TScriptedPrompt prompt;
+    Open(TSetKind::kTCR, path, [&](TfrmEditSets& form) {
+        for (const char* typed : {"wave 2.5", "End.v2.tcr"}) {
+            Click(&form, "btnSaveAs");
+            form.SaveAsName()->clear();
+            QTest::keyClicks(form.SaveAsName(), typed);
+            Click(&form, "btnSaveAsSave");
+            EXPECT_FALSE(form.SaveAsLine()->isVisible()) << typed;
+        }
+        EXPECT_EQ(form.CurrentPath(), GetSetsFolder() + "End.v2.TCR");
+        EXPECT_EQ(form.SetName()->text(), "End.v2");
+    });
+    EXPECT_EQ(Read("wave 2.5.TCR"), kDefaultTcr);
+    EXPECT_EQ(Read("wave 2.TCR"), "old\r\n");
+    EXPECT_FALSE(fs::exists(root_ / "sets" / "End.v2.tcr.TCR"));
+    EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_TRUE(prompt.messages.empty());
+}
+
 TEST_F(EditSets, SavingTheCt2SetRewritesItsCopyButSaveAsDoesNot) {
     const char ct2[] = ",Ratio,Dist,Weight\r\n1,0.618,1,3\r\n2,0,1,1\r\n";
     const std::string path = Write("mine.ct2", ct2);

@@ -194,7 +194,7 @@ TEST_F(RatioPanel, SetsAreSavedAndLoadedThroughTheirButtons) {
         QTest::keyClick(name, Qt::Key_Return);
     });
     Click(p.LoadSetButton());
-    EXPECT_EQ(p.GetSetName(), "Deep");  // up to the first dot
+    EXPECT_EQ(p.GetSetName(), "Deep.v2.old");  // only the set's extension is one
     EXPECT_TRUE(p.CheckBox(0)->isChecked());
     EXPECT_FALSE(p.CheckBox(1)->isChecked());
     EXPECT_EQ(p.Field(0)->text(), "0.786");
