@@ -292,12 +292,12 @@ TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
     EXPECT_EQ(shown, "Gamma");
 }
 
-// A new chart window of prices of six figures: it opens as wide as its
+// A new chart window of prices of eight figures: it opens as wide as its
 // last-bar panel needs to show the date, open, high, low, close and change
 // whole (no text left out for want of room), inside its work area.
 TEST_F(ChartWindow, ANewWindowShowsTheWholeLastBar) {
     const fs::path big = root_ / "big";
-    csi::WriteFolder(big, {{"INDEX CO", "INDX", Weekdays(Day(2022, 1, 3), 300, 123456.5f, 1.25f)}});
+    csi::WriteFolder(big, {{"INDEX CO", "INDX", Weekdays(Day(2022, 1, 3), 300, 98765432.0f, 16.0f)}});
     TChartRec rec;
     rec.SetName("Broad Index");
     rec.Type = 'D';
