@@ -102,6 +102,13 @@ bool ComputePriceGrid(float top_price, float price_span, int text_height, int co
         const double rounded = std::nearbyint(g.step / step_unit) * step_unit;
         g.step = static_cast<float>(rounded == 0 ? step_unit : rounded);
     }
+    // Never finer than the price texts: neighbouring grid prices written
+    // alike ("0.0003" three times over) would label one price at several rows.
+    const double shown = PriceTextStep(price_type);
+    if (g.step < shown) {
+        g.step = static_cast<float>(shown);
+        g.first = static_cast<float>(std::floor(static_cast<double>(g.bottom) / shown) * shown);
+    }
     // Labels a quarter line apart at least: a short pane takes every second
     // or fifth grid price (every second for fractions), never overlapping ones.
     const double least = std::fabs(static_cast<double>(price_span)) * text_height * 1.25 / control_height;

@@ -117,6 +117,33 @@ double PriceTypeStep(int t) {
     }
 }
 
+double PriceTextStep(int t) {
+    // FormatPrice rounds every price to five decimals before it writes it.
+    constexpr double kRounded = 1e-5;
+    switch (t) {
+    case 0: return 1;
+    case 1: return 0.1;
+    case 2: return 0.01;
+    case 3: return 0.001;
+    case 4: return 0.0001;
+    case 5:
+    case 6:
+    case 7: return kRounded;
+    case 10: return 10;
+    case 100: return 100;
+    case 1000: return 1000;
+    case 10000: return 10000;
+    case kPrice32ndsHalf: return 1.0 / 64;
+    case kPrice32ndsTenths: return 1.0 / 320;
+    case -11: return 1;
+    case -24: return 1.0 / 2000;
+    default:
+        if (t >= -8 && t <= -1) return 1.0 / PriceTypeDenominator(t);
+        if (t >= 8) return 0.0001;
+        return 1;
+    }
+}
+
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole) {
     int n = Whole32nds(fraction);
     const int flag = std::fabs(fraction * 32 - n - 0.5) < 0.01 ? 5 : 0;

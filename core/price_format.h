@@ -50,6 +50,9 @@ bool IsKnownPriceType(int price_type);
 int PriceTypeDenominator(int price_type);
 bool IsFineFraction(int price_type);             // 1/128 and 1/256
 double PriceTypeStep(int price_type);            // smallest price change shown
+// The smallest difference between two prices that their texts in the code
+// (FormatPrice) still tell apart: a grid finer than this writes one text twice.
+double PriceTextStep(int price_type);
 
 std::string StripChar(char c, std::string_view text);
 int GreatestCommonDivisor(int a, int b);         // 1 when either is 0

@@ -2,6 +2,7 @@
 // points and the free-standing overlay scale.
 #include "chart/chart_scale_context.h"
 #include "chart/graph_scale.h"
+#include "core/price_format.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,40 @@ TEST(PriceGrid, ShortPanesShowFewerLabelsNeverOverlapping) {
         }
         for (float p : prices) EXPECT_NEAR(std::remainder(p, c.step), 0, 1e-4) << c.name << ": " << p;
     }
+}
+
+// The axis writes each grid price in the chart's format: no two rows of a
+// pane ever read alike, however narrow the span, in any format code.
+TEST(PriceGrid, NeighbouringLabelsNeverReadAlike) {
+    const int types[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 100, 1000, 10000, 32, 44, -1, -2, -3, -4, -5, -6, -7, -8,
+                         -11, -24};
+    const struct {
+        float top, span;
+    } views[] = {
+        {0.00035f, 0.0002f}, {1.3005f, 0.0004f}, {1.3005f, 0.004f}, {99700.5f, 1.2f},  {99700.0f, 0.3f},
+        {10.9f, 0.4f},       {10.7f, 0.02f},     {150.0f, 60.0f},   {-1.7f, 0.01f},    {5012.0f, 30.0f},
+    };
+    for (int type : types)
+        for (const auto& v : views)
+            for (int height : {60, 300, 900}) {
+                TPriceGrid g;
+                ASSERT_TRUE(ComputePriceGrid(v.top, v.span, 12, height, type, g));
+                const auto prices = GridPrices(g);
+                for (size_t i = 1; i < prices.size(); ++i)
+                    EXPECT_NE(FormatPrice(type, false, false, prices[i - 1]), FormatPrice(type, false, false, prices[i]))
+                        << "type " << type << ", top " << v.top << ", span " << v.span << ", " << height
+                        << " px: step " << g.step << " at " << prices[i];
+            }
+}
+
+TEST(PriceGrid, FourDecimalsStepATenThousandthAtLeast) {
+    TPriceGrid g;
+    ASSERT_TRUE(ComputePriceGrid(0.00035f, 0.0002f, 12, 300, 4, g));
+    EXPECT_NEAR(g.step, 0.0001, 1e-9);
+    const auto prices = GridPrices(g);
+    ASSERT_EQ(prices.size(), 2u);
+    EXPECT_NEAR(prices[0], 0.0002, 1e-9);
+    EXPECT_NEAR(prices[1], 0.0003, 1e-9);
 }
 
 class TFixedScale : public TGraphScale {

@@ -51,17 +51,30 @@ constexpr int kPrzWidth = 20;
 constexpr int kCppWidth = 30;
 constexpr int kLastBarLabelGap = 10;  // pixels between two texts of the last-bar panel
 
+// The room the last-bar panel leaves its texts: its width less its margins,
+// the gaps between the texts and the small buttons after them.
+int LastBarLabelRoom(const QWidget* panel, QLabel* const (&labels)[6]) {
+    const QMargins margins = panel->layout()->contentsMargins();
+    int room = panel->width() - margins.left() - margins.right() - 5 * kLastBarLabelGap;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && std::find(std::begin(labels), std::end(labels), w) == std::end(labels))
+            room -= w->sizeHint().width();
+    return room;
+}
+
+// The width the panel's texts take all shown.
+int LastBarLabelsNeed(QLabel* const (&labels)[6]) {
+    int need = 0;
+    for (const QLabel* l : labels) need += l->sizeHint().width();
+    return need;
+}
+
 // A narrow window shows as many of the last bar's texts as fit whole: the
 // date, then the close, high, low, change and open as room allows; a text
 // that would be cut is left out.
 void FitLastBarLabels(QWidget* panel, QLabel* const (&labels)[6]) {
     if (!panel || !panel->layout()) return;
-    const QMargins margins = panel->layout()->contentsMargins();
-    // The room the small buttons and the gaps between the labels leave.
-    int room = panel->width() - margins.left() - margins.right() - 5 * kLastBarLabelGap;
-    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && std::find(std::begin(labels), std::end(labels), w) == std::end(labels))
-            room -= w->sizeHint().width();
+    int room = LastBarLabelRoom(panel, labels);
     bool fits = true;
     for (int k : {0, 4, 2, 3, 5, 1}) {
         const int need = labels[k]->sizeHint().width();
@@ -385,6 +398,26 @@ void TChartChildWindow::AfterChartOpened() {
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     ShowLastBars();
     AfterBarsArrived();
+    // Measured once the window shows and its panel has its width.
+    widen_for_last_bar_ = true;
+    WidenForLastBar();
+}
+
+void TChartChildWindow::WidenForLastBar() {
+    if (!widen_for_last_bar_ || !isVisible()) return;
+    widen_for_last_bar_ = false;
+    // Only a window at the size every new one has: one the user, a
+    // workspace or an arrangement sized keeps its size.
+    if (isMaximized() || isMinimized() || top_panel_->isHidden() || !top_panel_->layout() ||
+        size() != QSize(kBaseFormWidth, kBaseFormHeight))
+        return;
+    const int short_by = LastBarLabelsNeed(last_labels_) - LastBarLabelRoom(top_panel_, last_labels_);
+    if (short_by <= 0) return;
+    int width = this->width() + short_by;
+    // Within its work area, where it has one.
+    if (const QWidget* area = parentWidget()) width = std::min(width, std::max(this->width(), area->width() - x()));
+    resize(width, height());
+    ArrangePanes();
 }
 
 // A broker chart read from a workspace has its bars now and its pane has
@@ -494,6 +527,7 @@ void TChartChildWindow::ArrangePanes() {
     price_box_->setGeometry(x, top, price_box_->width(), h);
     chart_box_->View().AdjustToWidth();
     FitLastBarLabels(top_panel_, last_labels_);
+    WidenForLastBar();
 }
 
 // Whatever adds or takes away drawn objects (a tool, the day levels, undo,

@@ -138,6 +138,9 @@ public:
     bool OpenBrokerChart(const TBrokerContract& contract, const std::string& request,
                          const std::string& template_path);
     void AfterChartOpened();
+    // A new window grows, as its work area allows, until its last-bar panel
+    // shows every text of the last bar (once it shows, when it is asked to).
+    void WidenForLastBar();
     void AfterRestoredHistory();
     // The chart's bars are there (a file chart's at once, a broker chart's
     // when its history has come) with the parts its pane reads with them:
@@ -494,6 +497,8 @@ private:
     bool ready_ = false;
     bool changed_ = false;
     bool labels_relayout_queued_ = false;
+    // A new chart asked its window to grow for its last-bar panel once it shows.
+    bool widen_for_last_bar_ = false;
     bool computations_pending_ = false;
     bool cross_hair_ = false;
     bool training_ = false;

@@ -48,6 +48,8 @@ QTableWidget* MakeGrid(QWidget* parent, const QStringList& columns, const char* 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // A name is one line, never broken over two in a row's height.
+    grid->setWordWrap(false);
     return grid;
 }
 
@@ -243,6 +245,9 @@ void TfrmOpenChart::PortfolioChanged() {
         }
         if (grdCharts->rowCount() > 0) grdCharts->selectRow(0);
     }
+    // The chart list keeps room for its names whatever the portfolio list
+    // takes for its own: the dialog grows rather than cut a name.
+    ShowAllColumns(grdCharts);
     ChartChanged();
 }
 

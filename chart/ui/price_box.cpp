@@ -11,6 +11,10 @@
 namespace {
 const QColor kNavy(0, 0, 0x80);
 const QColor kGrey(0x80, 0x80, 0x80);
+// The axis line's column and the gap between it and the price texts, in
+// screen pixels (on paper both grow alike).
+constexpr int kAxisColumn = 6;
+constexpr int kTextGap = 4;
 
 void LoadPaneFont(TQVGraphBox& box, const char* section) {
     TFontSettings font_settings;
@@ -33,7 +37,9 @@ bool TQvPriceBox::IsLogScale() const { return chart_box_ && chart_box_->IsLogSca
 
 void TQvPriceBox::LoadFont() {
     LoadPaneFont(*this, "price axis font");
-    setFixedWidth(QFontMetrics(PaneFont).horizontalAdvance("-888.888888 "));
+    // The texts start right of the axis line: the pane holds that room and
+    // the widest price text after it ("99700.0000" keeps its last digit).
+    setFixedWidth(kAxisColumn + kTextGap + QFontMetrics(PaneFont).horizontalAdvance("-888.888888 "));
 }
 
 void TQvPriceBox::DrawContent(TCanvas& canvas) {
@@ -41,11 +47,11 @@ void TQvPriceBox::DrawContent(TCanvas& canvas) {
     if (!chart_box_ || !chart || ControlHeight() == 0 || !isVisible() || GetPriceSpan() == 0) return;
     PrepareCanvas(canvas);
     const int h = canvas.TextHeight("0");
-    const int a = chart_box_->ScaleToCanvas(canvas, 6);
-    const int b = chart_box_->ScaleToCanvas(canvas, 3) + chart_box_->ScaleToCanvas(canvas, 6);
+    const int a = chart_box_->ScaleToCanvas(canvas, kAxisColumn);
+    const int b = chart_box_->ScaleToCanvas(canvas, 3) + chart_box_->ScaleToCanvas(canvas, kAxisColumn);
     // The texts start 4 screen pixels right of the axis line, clear of the tick
     // that ends 3 pixels right of it; on paper both distances grow alike.
-    const int gap = chart_box_->ScaleToCanvas(canvas, 4);
+    const int gap = chart_box_->ScaleToCanvas(canvas, kTextGap);
     TPriceGrid grid;
     if (!GetPriceGrid(h, grid)) return;
     const QColor font_color = canvas.font_color;

@@ -47,7 +47,8 @@ public:
     int XToPixel(double x) const override { return GetDrawLeft() + RoundOr0(x); }
     double XToPixelF(double x) const override { return GetDrawLeft() + x; }
 
-    // The font of QV.INI [price axis font]; the pane becomes as wide as "-888.888888 ".
+    // The font of QV.INI [price axis font]; the pane becomes as wide as
+    // "-888.888888 " written where the axis writes its prices.
     virtual void LoadFont();
     void DrawContent(TCanvas& canvas) override;
     // " " + the price as the chart writes it, padded with blanks, on `background`

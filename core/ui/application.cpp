@@ -37,11 +37,15 @@ private:
 };
 
 // Gives every top-level window its manners as it shows (its title's width, a
-// size and place on the screen, a place above the window that opened it), the
-// title's width again when its title changes while it shows, and its place on
-// the screen again when it grows while it shows (a table filled after it
-// showed) or the program moves it (a window that places itself as it shows). The show event comes before the window system maps the window, so
-// what is set here is what the user first sees.
+// size and place on the screen, a place above the window that opened it, a
+// tool window's place beside the main window), the title's width again when
+// its title changes while it shows, and its place on the screen again when it
+// grows while it shows (a table filled after it showed) or the program moves
+// it (a window that places itself as it shows). The show event comes before
+// the window system maps the window, so what is set here is what the user
+// first sees; what the window fills in as it shows is settled before the
+// window manager frames it, and nothing moves the window after that until
+// the window manager has shown it.
 // Set on a window once it has shown and taken its place, until it hides.
 constexpr const char* kShownProperty = "qvWindowShown";
 
@@ -52,8 +56,15 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::Show && type != QEvent::ShowToParent && type != QEvent::Hide &&
             type != QEvent::WindowTitleChange && type != QEvent::Resize && type != QEvent::Move &&
-            type != QEvent::LayoutRequest)
+            type != QEvent::LayoutRequest && type != QEvent::Expose)
             return false;
+        // The window manager has framed and shown a window: what waited for it.
+        if (type == QEvent::Expose) {
+            if (watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == watched && AwaitingWindowManager(w)) ExposedByWindowManager(w);
+            return false;
+        }
         // A resize the window system reports counts too: the program's own
         // resizes of a window that shows come back from it that way. A move
         // it reports is the user's.
@@ -69,18 +80,25 @@ public:
             // Shown: the place it took as it showed (its own, its owner's
             // middle) at the size it grew to meanwhile.
             case QEvent::ShowToParent:
-                KeepOnScreen(window);
+                SettleShownWindow(window);
                 window->setProperty(kShownProperty, true);
                 break;
-            case QEvent::Hide: window->setProperty(kShownProperty, false); break;
+            case QEvent::Hide:
+                window->setProperty(kShownProperty, false);
+                ForgetWindowPlace(window);
+                break;
             // Its contents grew while it shows (a table filled as it showed):
             // the width its title holds gives way to theirs.
             case QEvent::WindowTitleChange:
             case QEvent::LayoutRequest:
-                if (window->isVisible()) FitWidthToTitle(window);
+                if (window->isVisible() && !AwaitingWindowManager(window)) FitWidthToTitle(window);
                 break;
             default:
-                if (window->isVisible() && window->property(kShownProperty).toBool()) KeepOnScreen(window);
+                // Moved while hidden: placed by the program for its showing.
+                if (type == QEvent::Move && !window->isVisible()) NoteWindowPlaced(window);
+                else if (window->isVisible() && window->property(kShownProperty).toBool() &&
+                         !AwaitingWindowManager(window))
+                    KeepOnScreen(window);
                 break;
         }
         return false;
@@ -106,6 +124,7 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
 
 void TQvApplication::EndWith(QWidget* main_window) {
     setQuitOnLastWindowClosed(false);
+    MarkMainWindow(main_window);
     // A dialog made the program's window is a window of its own to the window
     // system: a dialog without an owner is taken for one of every window of
     // the program, its own boxes included, and a click on it would raise it

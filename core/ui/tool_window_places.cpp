@@ -2,16 +2,21 @@
 #include "core/ui/tool_window_places.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QVariant>
@@ -22,6 +27,14 @@
 #include <limits>
 
 namespace {
+
+// Set on a window the program moved while it was hidden, until it hides again.
+constexpr const char* kPlacedForShowProperty = "qvPlacedForShow";
+// Where PlaceBesideMainWindow put a window (its position), until it hides.
+constexpr const char* kPlacedAtProperty = "qvPlacedByManners";
+// Set on a window from its showing until the window manager has shown it.
+constexpr const char* kAwaitingProperty = "qvAwaitingWindowManager";
+constexpr const char* kMainWindowProperty = "qvMainWindow";
 
 constexpr const char* kEscapeCloserName = "EscapeCloser";
 
@@ -205,7 +218,8 @@ private:
 // window manager framed it, else those of the main window, which is framed alike.
 QSize FrameExtra(const QWidget* window, const QWidget* main) {
     const QSize own = window->frameGeometry().size() - window->geometry().size();
-    if (!own.isNull() || !main) return own;
+    // A window without the window manager's frame (its caption a roll bar of its own) has none.
+    if (!own.isNull() || !main || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return own;
     return main->frameGeometry().size() - main->geometry().size();
 }
 
@@ -273,6 +287,19 @@ std::vector<QRect> ButtonsOfOtherWindows(const QWidget* window, const QWidget* m
     return out;
 }
 
+// The frames of the windows that show other than `window` and the main
+// window `main`: the tool windows and dialogs a new tool window keeps clear of.
+std::vector<QRect> FramesOfOtherWindows(const QWidget* window, const QWidget* main) {
+    std::vector<QRect> out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top) ||
+            qobject_cast<QMainWindow*>(top) || top->isMinimized())
+            continue;
+        out.emplace_back(top->frameGeometry().topLeft(), top->size() + FrameExtra(top, main));
+    }
+    return out;
+}
+
 }  // namespace
 
 QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
@@ -307,22 +334,59 @@ QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSiz
     return best;
 }
 
-QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen) {
+QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
+                  const std::vector<QRect>& open) {
     const int w = frame_size.width();
     const int h = frame_size.height();
     const int screen_right = screen.x() + screen.width();
     const int screen_bottom = screen.y() + screen.height();
+    const bool right_has_room = main_frame.x() + main_frame.width() + w <= screen_right;
+    const bool left_has_room = main_frame.x() - w >= screen.x();
     QPoint at;
-    if (main_frame.x() + main_frame.width() + w <= screen_right) {
+    if (right_has_room) {
         at = {main_frame.x() + main_frame.width(), main_frame.y()};
-    } else if (main_frame.x() - w >= screen.x()) {
+    } else if (left_has_room) {
         at = {main_frame.x() - w, main_frame.y()};
     } else {
         at = {work_area.x() + work_area.width() - w, work_area.y()};
     }
     at.setX(Within(at.x(), w, screen.x(), screen_right));
     at.setY(Within(at.y(), h, screen.y(), screen_bottom));
-    return QRect(at, frame_size);
+    const QRect first(at, frame_size);
+    auto covers_one = [&open](const QRect& place) {
+        return std::any_of(open.begin(), open.end(), [&place](const QRect& r) { return r.intersects(place); });
+    };
+    if (!covers_one(first)) return first;
+    if (w > screen.width() || h > screen.height()) return first;
+
+    // The columns in turn, each from its top down to below each window
+    // already there: the sides of the main window, its work area's right
+    // edge, then beside each open window.
+    struct TColumn {
+        int x;
+        int top;
+    };
+    std::vector<TColumn> columns;
+    if (right_has_room) columns.push_back({main_frame.x() + main_frame.width(), main_frame.y()});
+    if (left_has_room) columns.push_back({main_frame.x() - w, main_frame.y()});
+    columns.push_back({work_area.x() + work_area.width() - w, work_area.y()});
+    for (const QRect& r : open) {
+        columns.push_back({r.x() - w, r.y()});
+        columns.push_back({r.x() + r.width(), r.y()});
+    }
+    for (const TColumn& column : columns) {
+        if (column.x < screen.x() || column.x + w > screen_right) continue;
+        std::vector<int> tops{std::max(column.top, screen.y())};
+        for (const QRect& r : open)
+            if (r.y() + r.height() > tops.front()) tops.push_back(r.y() + r.height());
+        std::sort(tops.begin(), tops.end());
+        for (int y : tops) {
+            const QRect place(column.x, y, w, h);
+            if (y + h > screen_bottom) break;
+            if (!covers_one(place)) return place;
+        }
+    }
+    return first;
 }
 
 void MoveFrameTo(QWidget* window, QPoint at) {
@@ -356,7 +420,11 @@ void PlaceBesideMainWindow(QWidget* window) {
         MoveFrameTo(window, main, PlaceBeside(centred, centred, frame, available).topLeft());
         return;
     }
-    MoveFrameTo(window, main, PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available).topLeft());
+    MoveFrameTo(window, main,
+                PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available,
+                            FramesOfOtherWindows(window, main))
+                    .topLeft());
+    window->setProperty(kPlacedAtProperty, window->pos());
 }
 
 void PlaceOverMainWindow(QWidget* window) {
@@ -583,10 +651,104 @@ void KeepOnScreen(QWidget* window) {
     if (at != frame.topLeft()) MoveFrameTo(window, main, at);
 }
 
+namespace {
+
+// A control the user types text into: a line edit (not one inside a spin
+// box or a drop-down list, which counts as that), a spin box, a drop-down
+// list that takes typing, or a text box that is not read-only.
+bool IsTextField(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        const QWidget* around = edit->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(around) || qobject_cast<const QComboBox*>(around)) return false;
+        return !edit->isReadOnly();
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return false;
+}
+
+bool IsMainWindow(const QWidget* window) {
+    return qobject_cast<const QMainWindow*>(window) || window->property(kMainWindowProperty).toBool();
+}
+
+// A window the manners place as it shows: not modal, not a main window,
+// neither maximized nor minimized, with a main window of its own that shows.
+bool PlacedAsToolWindow(const QWidget* window) {
+    if (IsMainWindow(window) || window->isModal() || window->windowModality() != Qt::NonModal) return false;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return false;
+    const QWidget* main = MainWindowOf(window);
+    return main && main != window && main->isVisible();
+}
+
+}  // namespace
+
+void FocusFirstField(QWidget* window) {
+    if (!window || window->focusWidget() || IsMainWindow(window)) return;
+    if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Sheet) return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || !IsTextField(w))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+bool PlacedBesideMainWindow(const QWidget* window) {
+    const QVariant at = window ? window->property(kPlacedAtProperty) : QVariant();
+    return at.isValid() && at.toPoint() == window->pos();
+}
+
 void ApplyWindowManners(QWidget* window) {
     if (!GetsWindowManners(window)) return;
     FitWidthToTitle(window);
     if (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet) StandAboveOpener(window);
+    if (!window->property(kPlacedForShowProperty).toBool() && PlacedAsToolWindow(window)) PlaceBesideMainWindow(window);
+}
+
+void NoteWindowPlaced(QWidget* window) {
+    if (window && window->isWindow() && !window->isVisible() && window->testAttribute(Qt::WA_Moved))
+        window->setProperty(kPlacedForShowProperty, true);
+}
+
+void SettleShownWindow(QWidget* window) {
+    if (!GetsWindowManners(window)) return;
+    FocusFirstField(window);
+    // A request laid out passes a request on to the widget around it: a few
+    // rounds reach the window from the innermost layout.
+    for (int round = 0; round < 4; ++round) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
+    }
+    FitWidthToTitle(window);
+    if (PlacedBesideMainWindow(window)) PlaceBesideMainWindow(window);
+    KeepOnScreen(window);
+    const QWindow* handle = window->windowHandle();
+    window->setProperty(kAwaitingProperty, !(handle && handle->isExposed()));
+}
+
+bool AwaitingWindowManager(const QWidget* window) {
+    return window && window->property(kAwaitingProperty).toBool();
+}
+
+void ExposedByWindowManager(QWidget* window) {
+    if (!AwaitingWindowManager(window)) return;
+    window->setProperty(kAwaitingProperty, QVariant());
+    if (!window->isVisible()) return;
+    FitWidthToTitle(window);
+    KeepOnScreen(window);
+}
+
+void ForgetWindowPlace(QWidget* window) {
+    if (!window) return;
+    for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kAwaitingProperty})
+        window->setProperty(name, QVariant());
+}
+
+void MarkMainWindow(QWidget* window) {
+    if (window) window->setProperty(kMainWindowProperty, true);
 }
 
 void CloseOnEscape(QWidget* window) {

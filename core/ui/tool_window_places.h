@@ -10,8 +10,9 @@
 #include <QRect>
 #include <QSize>
 
-class QApplication;
 #include <vector>
+
+class QApplication;
 
 class QString;
 class QWidget;
@@ -20,8 +21,13 @@ class QWidget;
 // `screen` (an available area). `work_area` is the part of the main window
 // the window may cover when neither side has room (its top right corner is
 // used). A window larger than the screen keeps its size at the screen's top
-// left corner.
-QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen);
+// left corner. `open` are the frames of the tool windows that show: where
+// that place covers one of them, the window goes below them in that column,
+// then into the next column (left of the main window, inside the work area's
+// right edge, beside each of them), the first place on the screen that
+// covers none; where none has room, the first place.
+QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
+                  const std::vector<QRect>& open = {});
 
 // The frame rectangle a window of `frame_size` gets over `work_area` (the
 // main window's area of child windows) on `screen`: in a corner of that area
@@ -46,8 +52,12 @@ void MoveFrameTo(QWidget* window, QPoint at);
 QSize FrameSizeOf(const QWidget* window);
 
 // Moves `window` (a top-level window) beside its main window, on the screen
-// that main window is on.
+// that main window is on, clear of the other windows that show where the
+// screen has room (PlaceBeside).
 void PlaceBesideMainWindow(QWidget* window);
+// Whether `window` stands where PlaceBesideMainWindow put it since it last
+// hid (the program placed it no other way, nor did the user move it).
+bool PlacedBesideMainWindow(const QWidget* window);
 
 // Moves `window` (a top-level window) over its main window's work area where
 // it covers no button of another window that shows (PlaceOverClear): a
@@ -105,10 +115,40 @@ QWidget* DialogOwner();
 void KeepOnScreen(QWidget* window);
 
 // What every top-level window of the programs gets as it shows, in one place
-// (the application watches every window show): the width of its title and,
-// for a dialog, a place above the window that opened it. Once it has shown,
-// the application keeps it on the screen (KeepOnScreen).
+// (the application watches every window show): the width of its title, for a
+// dialog a place above the window that opened it, and for a tool window (a
+// window that is not modal, other than a main window) that the program did
+// not place for this showing, a place beside its main window clear of the
+// other windows that show (PlaceBesideMainWindow). Once it has shown, the
+// application keeps it on the screen (KeepOnScreen).
 void ApplyWindowManners(QWidget* window);
+// A move of `window` while it is hidden: the program placed it for its next
+// showing, which keeps that place.
+void NoteWindowPlaced(QWidget* window);
+// As `window` has just shown (asked to be mapped): what it filled in as it
+// showed is laid out and its width fitted now, and a window the manners
+// placed is placed again at that size, so that the window manager gets the
+// window's final place and size before it frames it. Until it has framed
+// and shown the window (ExposedByWindowManager), nothing moves or resizes
+// the window: a size asked meanwhile would carry a place the window
+// manager has not confirmed, and it could throw the window to the screen's
+// corner with its title bar out of reach. The window's first field gets the
+// keyboard (FocusFirstField).
+void SettleShownWindow(QWidget* window);
+// Gives the keyboard to the first field of dialog `window` the user types
+// into (in the order of its focus chain), unless the dialog gave it to a
+// control of its own choice: text typed as soon as a dialog shows goes
+// there, not to a list or a button before it.
+void FocusFirstField(QWidget* window);
+// Whether `window` has shown and the window manager has not shown it yet.
+bool AwaitingWindowManager(const QWidget* window);
+// The window manager showed `window`: the width its contents grew to
+// meanwhile and a place on the screen at that width.
+void ExposedByWindowManager(QWidget* window);
+// `window` hid: its next showing is placed anew unless the program places it.
+void ForgetWindowPlace(QWidget* window);
+// Marks `window` as a main window of the program: it is never placed as a tool window.
+void MarkMainWindow(QWidget* window);
 // Whether `window` is a window that gets them: a top-level window, dialog or
 // tool window with a title, not a menu, tool tip or splash.
 bool GetsWindowManners(const QWidget* window);

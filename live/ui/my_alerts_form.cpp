@@ -58,6 +58,9 @@ TMyAlertsForm::TMyAlertsForm(QWidget* parent)
     GroupCombo->setObjectName("GroupCombo");
     GroupCombo->setEditable(true);
     GroupCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Room for a group's name ("<Not Grouped>" and longer) as the name field has for its own.
+    GroupCombo->setMinimumContentsLength(16);
+    GroupCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     CommentEdit = new QLineEdit(EditPanel);
     CommentEdit->setObjectName("CommentEdit");
     SaveButton = MakeDialogButton(EditPanel, "Save", "SaveButton");
@@ -77,6 +80,8 @@ TMyAlertsForm::TMyAlertsForm(QWidget* parent)
     edit_buttons->addWidget(CancelEditButton);
     edit_buttons->addWidget(EditHelpButton);
     edit_layout->addLayout(edit_buttons, 3, 0, 1, 4);
+    edit_layout->setColumnStretch(1, 1);
+    edit_layout->setColumnStretch(3, 1);
 
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel("Groups", this), 0, 0);

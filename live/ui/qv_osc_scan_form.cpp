@@ -52,7 +52,6 @@ QGroupBox* QVOscGroup(QWidget* parent, const char* title, const QString& prefix,
 
 TQVOscillatorWeeklytoDailyScanForm::TQVOscillatorWeeklytoDailyScanForm(QWidget* owner)
     : TScanFormBase(owner, "QVOscillatorWeeklytoDailyScanForm", "QV Dual Time Frame Momentum Reversal Scan") {
-    LetChartsComeInFront();
     roll_bar_->SetShowClose(false);
     BuildControls();
     UpdateButtons();

@@ -25,12 +25,6 @@ TScanFormBase::TScanFormBase(QWidget* owner, const char* object_name, const char
     top_ = new QVBoxLayout(this);
 }
 
-void TScanFormBase::LetChartsComeInFront() {
-    // The roll-up bar is its caption, with its own minimize button: the
-    // window manager's title bar would be a second one above it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-}
-
 QVBoxLayout* TScanFormBase::AddListColumn(const char* portfolios_name, const char* charts_label,
                                           const char* charts_name) {
     auto* lists = new QVBoxLayout;

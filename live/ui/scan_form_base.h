@@ -47,10 +47,6 @@ protected:
     bool ScanPortfolioCharts(char interval, const std::function<void(const TChartRow&, TChart&)>& one);
     // The buttons' enabled states of the window.
     virtual void UpdateButtons() = 0;
-    // For a window whose result rows open charts: an ordinary window, which
-    // the main window and the chart asked for can come in front of (a dialog
-    // of the main window always stays above it).
-    void LetChartsComeInFront();
 
     TQVRollBar* roll_bar_ = nullptr;
     QVBoxLayout* top_ = nullptr;

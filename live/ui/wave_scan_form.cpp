@@ -50,7 +50,6 @@ int32_t WaveCellColor(const TStringTable& grid, int col, int row) {
 }  // namespace
 
 TWaveScanForm::TWaveScanForm(QWidget* owner) : TScanFormBase(owner, "WaveScanForm", "End of Wave Scan") {
-    LetChartsComeInFront();
     BuildControls();
     UpdateButtons();
 }

@@ -16,6 +16,7 @@
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
+#include "core/ui/tool_window_places.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/base/startup_forms.h"
@@ -44,8 +45,10 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTableWidget>
 #include <QTableView>
@@ -53,6 +56,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -321,6 +325,45 @@ TEST_F(CppProjectionWindow, RolledUpAndDownTheFibPriceWindowComesBackWhole) {
         Press(fib->findChild<QPushButton*>("CloseButton"));
     }
     EXPECT_TRUE(prompt.questions.empty());
+}
+
+// "Detail table..." of the Fib price window: the table opens owned by the
+// main window, beside it and on the screen, clear of the Fib price window
+// where the screen has room for that, never at the screen's corner over the
+// menus.
+TEST_F(CppProjectionWindow, DetailTableOpensBesideTheMainWindowClearOfTheFibPriceWindow) {
+    TScriptedPrompt prompt;
+    main_->showNormal();
+    main_->setGeometry(0, 0, std::max(main_->minimumSizeHint().width(), 200), 560);
+    QApplication::processEvents();
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    ASSERT_FALSE(Grid() && Grid()->isVisible());
+    Press(fib->findChild<QPushButton*>("DetailTableButton"));
+    TCPPGridForm* grid = Grid();
+    ASSERT_TRUE(grid && grid->isVisible());
+    const QRect screen = main_->screen()->availableGeometry();
+    const QRect frame = grid->frameGeometry();
+    const std::string at = std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                           std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    EXPECT_NE(frame.topLeft(), screen.topLeft()) << "at the screen's corner";
+    if (frame.width() <= screen.width() && frame.height() <= screen.height()) {
+        EXPECT_TRUE(screen.contains(frame)) << at;
+    } else {
+        EXPECT_TRUE(screen.intersects(frame)) << at;
+    }
+    const QWidget* viewport = main_->MdiArea()->viewport();
+    const QRect free = PlaceBeside(main_->frameGeometry(), QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()),
+                                   frame.size(), screen, {fib->frameGeometry()});
+    if (!free.intersects(fib->frameGeometry())) {
+        EXPECT_FALSE(frame.intersects(fib->frameGeometry())) << at << " covers the Fib price window";
+    }
+    EXPECT_TRUE(frame.adjusted(-1, -1, 1, 1).intersects(main_->frameGeometry()) ||
+                frame.adjusted(-1, -1, 1, 1).intersects(fib->frameGeometry()))
+        << at << ": apart from the main window";
+    ASSERT_TRUE(grid->windowHandle());
+    EXPECT_EQ(grid->windowHandle()->transientParent(), main_->windowHandle()) << "not owned by the main window";
+    Press(fib->findChild<QPushButton*>("CloseButton"));
 }
 
 TEST_F(CppProjectionWindow, BinSizeCloseQuestionEndOfWaveModeAndHotPivots) {

@@ -287,9 +287,10 @@ TEST_F(CtpBuilderUi, NoAfterATime3ToolTakesItsLinesOffAndAddsNoValue) {
     const TCustomTimeValue& v = report->Request().Custom[0];
     EXPECT_EQ(v.KindCode, 7);
     EXPECT_EQ(v.FirstBar, last - 60);
-    EXPECT_EQ(v.SecondBar, last - 40);
-    // The third anchor is where the tool's last move put it, on calendar days
-    // the bar of the date under the mouse.
+    // The second and third anchors are where the tool's moves put them, on
+    // calendar days the bar of the date under the mouse: a pixel's rounding
+    // may give the bar before.
+    EXPECT_NEAR(v.SecondBar, last - 40, 1);
     EXPECT_NEAR(v.OriginBar, last - 20, 1);
     EXPECT_EQ(prompt.questions.size(), 2u);
 

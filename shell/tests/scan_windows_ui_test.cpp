@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <clocale>
 #include <memory>
@@ -285,12 +286,15 @@ TEST_F(ScanWindowsUi, EndOfWaveScanAndTheScanChartMessages) {
     }
 }
 
-// A result row's chart comes in front of the scan window, which is no
-// dialog of the main window that would stay above it, and takes the keys.
+// A result row's chart comes to the front of the main window and takes the
+// keys; the scan window stays up, owned by the main window, which therefore
+// never comes over it (Show Log raising the main window would hide it).
 TEST_F(ScanWindowsUi, ChartOfAnEndOfWaveRowComesToTheFrontWithTheKeyboard) {
     auto* form = OpenFromMenu<TWaveScanForm>(I::QVEOWScanner1, TScanWindow::kEndOfWave);
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->windowType(), Qt::Window) << "an ordinary window, which the main window can come in front of";
+    ASSERT_TRUE(form->windowHandle());
+    EXPECT_EQ(form->windowHandle()->transientParent(), main_->windowHandle()) << "the scan window has no owner";
+    EXPECT_EQ(form->windowType(), Qt::Dialog) << "a window the window system keeps above its owner";
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     ChoosePortfolio(form, "DBGrid1", charts_->demo);
     for (const char* name : {"Sw2CheckBox", "SW3CheckBox"}) form->findChild<QCheckBox*>(name)->setChecked(true);

@@ -28,7 +28,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -253,7 +255,9 @@ std::string CutColumns(const QTableWidget& grid) {
 }  // namespace
 
 // "Load Primary Swing File" and "Load Reference Swing File", each opened from
-// the swings popup of the running main window, show their table whole.
+// the swings popup of the running main window, show their table whole; the
+// place each took as it showed holds as the table is laid out and the window
+// widened for it: over the main window, owned by it, its title on the screen.
 TEST_F(SwingDialogsFromMainWindow, BothOpenSwingsDialogsShowTheirTableWhole) {
     RegisterSwings();
     SaveOlderSwings();
@@ -263,12 +267,18 @@ TEST_F(SwingDialogsFromMainWindow, BothOpenSwingsDialogsShowTheirTableWhole) {
     const auto check_and_pick = [&](QWidget* w) {
         ASSERT_TRUE(w);
         titles.push_back(w->windowTitle().toStdString());
+        const QPoint shown_at = w->pos();
         auto* grid = w->findChild<QTableWidget*>("grdSwings");
         ASSERT_TRUE(grid);
         ASSERT_EQ(grid->rowCount(), 1);
         QApplication::processEvents();
         EXPECT_EQ(CutColumns(*grid), "") << titles.back() << " at " << w->width() << " px";
         EXPECT_GE(w->width(), grid->minimumWidth()) << titles.back();
+        EXPECT_EQ(w->pos(), shown_at) << titles.back() << ": moved after it showed";
+        EXPECT_TRUE(main_->screen()->availableGeometry().contains(w->frameGeometry())) << titles.back();
+        EXPECT_TRUE(w->frameGeometry().intersects(main_->frameGeometry())) << titles.back();
+        ASSERT_TRUE(w->windowHandle());
+        EXPECT_EQ(w->windowHandle()->transientParent(), main_->windowHandle()) << titles.back();
         grid->selectRow(0);
         QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     };

@@ -29,6 +29,7 @@
 #include "swings/ui/swing_table_form.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/time_band_table.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/string_table_model.h"
 #include "tools/ui/time_bands_form.h"
 
@@ -237,6 +238,34 @@ TEST_F(SwingStatsFromMain, TimeBandsFromThePanePopupFollowTheMarker) {
     const double band_time = pane->TimeBand().time;
     box_->Marker().HandleKey(kKeyLeft, {});
     EXPECT_EQ(pane->TimeBand().time, band_time);
+}
+
+// The window carries the small tool windows' roll bar as its caption, not
+// the window manager's: the bar's close button asks as Close does.
+TEST_F(SwingStatsFromMain, TimeBandsWindowHasTheRollBarCaption) {
+    TScriptedPrompt prompt;
+    TQvTimeStudyBox* pane = nullptr;
+    TTradeBnd* form = ShowTimeBands(pane);
+    ASSERT_TRUE(form && form->isVisible());
+    TQVRollBar* bar = form->RollBar();
+    ASSERT_TRUE(bar && bar->isVisible()) << "a plain window-manager caption";
+    EXPECT_EQ(bar->Caption(), "Time Bands");
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), form->width());
+    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != bar && w->isVisible()) { EXPECT_GE(w->geometry().top(), bar->height()) << w->objectName().toStdString(); }
+    // Edited, then the bar's close: asked first; No keeps the window.
+    form->Model()->setData(form->Model()->IndexOfCell(0, 2), "Edited", Qt::EditRole);
+    ASSERT_TRUE(form->Changed());
+    prompt.Answer(kMrNo);
+    const TPixelRect r = bar->ButtonRects().close;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(prompt.questions.size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+    prompt.Answer(kMrYes);
+    form->findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 // A new row left empty goes on Save; the band stays on the market the user

@@ -167,6 +167,42 @@ TEST_F(ToolWindows, EachOpensBesideTheMainWindowAndEscapeClosesIt) {
     }
 }
 
+// The Calendar, which stays on top, then Future and Past Dates and, once
+// that is closed, Time Between 2 Dates (each holds the charts to the active
+// one, which leaves the Tools menu off while it shows): neither comes up
+// under the Calendar; each is owned by the main window and stands beside it.
+TEST_F(ToolWindows, DateToolsOpenClearOfTheCalendar) {
+    main_->showNormal();
+    main_->setGeometry(Screen().left(), Screen().top() + 30, std::max(main_->minimumSizeHint().width(), 200), 420);
+    QApplication::processEvents();
+    RunMainCommand(*main_, TCommandId::Calendar1);
+    QWidget* calendar = PendingForms().Calendar();
+    ASSERT_TRUE(calendar && calendar->isVisible());
+    ExpectOwned(calendar, main_.get(), "Calendar");
+    ExpectBesideTheMainWindow(calendar, "Calendar");
+    const struct {
+        TCommandId item;
+        TStartupWindow* slot;
+    } tools[] = {
+        {TCommandId::PastandFutureDates1, &PendingForms().FuturePastDates},
+        {TCommandId::mnuReportTimeBet2Dates, &PendingForms().TimeBetweenDates},
+    };
+    for (const auto& t : tools) {
+        RunMainCommand(*main_, t.item);
+        QApplication::processEvents();
+        QWidget* w = (*t.slot)();
+        ASSERT_TRUE(w && w->isVisible()) << CommandName(t.item);
+        const std::string what = w->windowTitle().toStdString();
+        ExpectOwned(w, main_.get(), what);
+        ExpectClearOfEachOther(*main_, {calendar, w}, what + " with the Calendar");
+        EXPECT_TRUE(w->frameGeometry().adjusted(-1, -1, 1, 1).intersects(calendar->frameGeometry()) ||
+                    w->frameGeometry().adjusted(-1, -1, 1, 1).intersects(main_->frameGeometry()))
+            << what << ": apart from the main window and the Calendar";
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ToolWindows, YesNoBoxAnswersItsLettersAndItsCloseBoxAndEscapeChangeNothing) {
     namespace fs = std::filesystem;
     TQtPrompt prompt;  // the program's own boxes

@@ -9,10 +9,12 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 inline void ExpectBesideTheMainWindow(const TQuovaneMainForm& main, const QWidget* w, const std::string& what) {
     const QRect screen = main.screen()->availableGeometry();
@@ -38,4 +40,32 @@ inline void ExpectBesideTheMainWindow(const TQuovaneMainForm& main, const QWidge
         EXPECT_TRUE(area.intersects(frame)) << what << ": over the work area";
     }
     EXPECT_GE(w->width(), TitleWidth(w->windowTitle())) << what << ": the title is cut";
+}
+
+// An owner the window system keeps `w` above: a window of a kind it stacks
+// over its owner, with the window it belongs to.
+inline void ExpectOwned(const QWidget* w, const QWidget* owner, const std::string& what) {
+    const Qt::WindowType type = w->windowType();
+    EXPECT_TRUE(type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet) << what << ": a window of its own";
+    ASSERT_NE(w->windowHandle(), nullptr) << what;
+    EXPECT_EQ(w->windowHandle()->transientParent(), owner->windowHandle()) << what << ": not owned";
+}
+
+// Windows open together: wholly on the screen, none covering another.
+inline void ExpectClearOfEachOther(const TQuovaneMainForm& main, const std::vector<const QWidget*>& windows,
+                                   const std::string& what) {
+    const QRect screen = main.screen()->availableGeometry();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const QRect a = windows[i]->frameGeometry();
+        const std::string name = windows[i]->windowTitle().toStdString();
+        EXPECT_TRUE(screen.contains(a)) << what << ": " << name << " at " << a.x() << "," << a.y() << " "
+                                        << a.width() << "x" << a.height();
+        for (size_t k = i + 1; k < windows.size(); ++k) {
+            const QRect b = windows[k]->frameGeometry();
+            EXPECT_FALSE(a.intersects(b)) << what << ": " << name << " at " << a.x() << "," << a.y() << " "
+                                          << a.width() << "x" << a.height() << " covers "
+                                          << windows[k]->windowTitle().toStdString() << " at " << b.x() << ","
+                                          << b.y() << " " << b.width() << "x" << b.height();
+        }
+    }
 }

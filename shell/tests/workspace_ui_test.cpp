@@ -779,6 +779,34 @@ TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
     PendingForms() = TPendingForms{};
 }
 
+// Workspaces > Save Workspace As..., and the name typed as soon as the
+// dialog shows, then Enter: the keys go into the name field, and the
+// workspace is saved under that name.
+TEST_F(Workspaces, SaveAsOpensWithItsNameFieldTakingTheKeys) {
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    OpenChart(main, "GOLD", {0, 0, 200, 100});
+    bool ran = false;
+    WhenModalShown([&](QWidget* w) {
+        auto* d = qobject_cast<TManageWorkspacesForm*>(w);
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        ASSERT_TRUE(ActivateForKeys(d));
+        EXPECT_EQ(QApplication::focusWidget(), d->NameEdit) << "the keyboard is elsewhere";
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible()) d->reject();
+    });
+    main.UpdateCommandStates();
+    QAction* save_as = main.CommandAction(TCommandId::SaveWorkspaceAsMenuItem);
+    ASSERT_TRUE(save_as && save_as->isEnabled());
+    save_as->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{});
+    EXPECT_EQ(fs::path(main.ScreenManager()->WorkspaceFile()).filename().string(), "typed.qvw");
+}
+
 TEST_F(Workspaces, SaveAsThroughTheDialogTakesTheWorkspaceExtension) {
     TScriptedPrompt prompt;
     TQuovaneMainForm main;

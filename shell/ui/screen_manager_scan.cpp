@@ -117,8 +117,8 @@ void TScreenManager::ShowChartForScan(const TChart* chart) {
     auto* window = qobject_cast<TChartChildWindow*>(FindChartWindow(chart));
     if (!window) return;
     BringWindowToFront(window->Handle());
-    // The scan window is no dialog of the main window (it would stay above
-    // it): the main window comes in front of it.
+    // The main window takes the keyboard; the scan window, which it owns,
+    // stays up beside it.
     main_form_->raise();
     main_form_->activateWindow();
     if (TQvChartBox* box = window->ChartBox()) box->setFocus(Qt::ActiveWindowFocusReason);

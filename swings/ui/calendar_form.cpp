@@ -1,11 +1,14 @@
 // calendar_form.cpp — see calendar_form.h.
 #include "swings/ui/calendar_form.h"
 
+#include "core/ui/mnemonic_text_style.h"
 #include "tools/ui/bevel.h"
 #include "tools/ui/roll_bar.h"
 
 #include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,6 +18,23 @@ const QColor kDayNames(128, 0, 0);  // maroon
 const QColor kOtherMonth(Qt::gray);
 const QColor kMonthAndYear(Qt::blue);
 const QColor kWeekend(Qt::red);
+
+// The month's name keeps its menu of months, but is drawn as the plain name
+// it is: the toolkit would draw a small arrow under it for that menu.
+class TPlainMenuButtonStyle final : public TMnemonicTextStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* tool = control == CC_ToolButton ? qstyleoption_cast<const QStyleOptionToolButton*>(option) : nullptr;
+        if (!tool) {
+            TMnemonicTextStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionToolButton plain(*tool);
+        plain.features &= ~QStyleOptionToolButton::HasMenu;
+        TMnemonicTextStyle::drawComplexControl(control, &plain, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -34,6 +54,11 @@ TCalendarGrid::TCalendarGrid(QWidget* parent) : TDayCalendar(parent) {
     nav.setColor(QPalette::ButtonText, kMonthAndYear);
     nav.setColor(QPalette::WindowText, kMonthAndYear);
     if (QWidget* bar = findChild<QWidget*>("qt_calendar_navigationbar")) bar->setPalette(nav);
+    if (auto* month = findChild<QToolButton*>("qt_calendar_monthbutton")) {
+        auto* style = new TPlainMenuButtonStyle;
+        style->setParent(month);
+        month->setStyle(style);
+    }
 }
 
 void TCalendarGrid::paintCell(QPainter* painter, const QRect& rect, QDate date) const {

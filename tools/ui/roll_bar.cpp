@@ -66,8 +66,16 @@ TRollBar::TRollBar(QWidget* form) : QWidget(form), form_(form) {
     // The window's own caption and frame go; the bar is its caption now.
     if (form->isWindow()) {
         const QRect keep = form->geometry();
+        const bool placed = form->testAttribute(Qt::WA_Moved);
         form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
-        form->setGeometry(keep);
+        // A window nobody placed yet keeps no place of its own: it is placed
+        // as it shows, as every tool window is, not at the screen's corner.
+        if (placed) {
+            form->setGeometry(keep);
+        } else {
+            form->resize(keep.size());
+            form->setAttribute(Qt::WA_Moved, false);
+        }
     }
     QMargins margins = form_margins_;
     margins.setTop(margins.top() + kRollBarHeight);

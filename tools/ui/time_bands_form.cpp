@@ -13,6 +13,7 @@
 #include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "shell/base/startup_forms.h"
+#include "tools/ui/roll_bar.h"
 #include "tools/ui/string_table_model.h"
 
 #include <QButtonGroup>
@@ -60,6 +61,10 @@ TTradeBnd::TTradeBnd(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Time Bands");
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setModal(false);
+    // The small tool windows' caption, with its roll-up and close buttons.
+    roll_bar_ = new TQVRollBar(this);
+    roll_bar_->setObjectName("TimeBandsRollBar");
+    roll_bar_->SetCaption(windowTitle());
     auto* layout = new QVBoxLayout(this);
 
     auto* group_row = new QHBoxLayout;

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QTableView;
 class QToolButton;
 class TChartChildWindow;
+class TQVRollBar;
 class TQvTimeStudyBox;
 class TStringTableModel;
 
@@ -37,6 +38,7 @@ public:
     TStringTableModel* Model() const { return model_; }
     QTableView* Grid() const { return grid_; }
     QToolButton* GroupButton(TTimeBandGroup group) const;
+    TQVRollBar* RollBar() const { return roll_bar_; }
     // The first column of the group down; 0 with none.
     int GroupColumn() const;
     bool Changed() const { return changed_; }
@@ -63,6 +65,7 @@ private:
     void StopFollowingMarker();
 
     TStringTable table_ = NewTimeBandTable();
+    TQVRollBar* roll_bar_ = nullptr;
     TStringTableModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QButtonGroup* groups_ = nullptr;

@@ -24,6 +24,7 @@
 #include "core/log.h"
 #include "core/prompt.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tests/recording_viewer.h"
 
@@ -238,6 +239,27 @@ TEST_F(ChartWindow, DialogRules) {
     EXPECT_TRUE(r.template_path.empty());
 }
 
+// Names as long as the tables hold (24 characters), a portfolio's among
+// them: the dialog grows rather than cut a chart's name or break it over
+// two lines.
+TEST_F(ChartWindow, DialogShowsTheLongestNamesWhole) {
+    AddPortfolio(charts_.db, "Precious Metals Futures!");
+    for (const char* name : {"Acme Industries Holdings", "Zenith Consolidated Corp"}) charts_.AddChart(name, 'D');
+    TfrmOpenChart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* portfolios = dialog.findChild<QTableWidget*>("grdPortfolios");
+    auto* charts = dialog.findChild<QTableWidget*>("grdCharts");
+    ASSERT_TRUE(portfolios && charts);
+    portfolios->selectRow(1);  // "Demo"
+    QApplication::processEvents();
+    ASSERT_EQ(charts->rowCount(), 5);
+    for (QTableWidget* grid : {portfolios, charts}) {
+        EXPECT_EQ(clipped_texts::Find(grid), std::vector<std::string>{});
+        EXPECT_FALSE(grid->wordWrap()) << grid->objectName().toStdString() << " breaks a name over two lines";
+    }
+}
+
 TEST_F(ChartWindow, DialogHelpHandsTheHelpFileToTheDesktop) {
     fs::create_directories(root_ / "Help");
     std::ofstream(root_ / "Help" / "QV Help.hlp") << "help";
@@ -268,6 +290,38 @@ TEST_F(ChartWindow, DialogRemembersTheLastChoice) {
     });
     EXPECT_EQ(again.ShowModal(), kMrCancel);
     EXPECT_EQ(shown, "Gamma");
+}
+
+// A new chart window of prices of eight figures: it opens as wide as its
+// last-bar panel needs to show the date, open, high, low, close and change
+// whole (no text left out for want of room), inside its work area.
+TEST_F(ChartWindow, ANewWindowShowsTheWholeLastBar) {
+    const fs::path big = root_ / "big";
+    csi::WriteFolder(big, {{"INDEX CO", "INDX", Weekdays(Day(2022, 1, 3), 300, 98765432.0f, 16.0f)}});
+    TChartRec rec;
+    rec.SetName("Broad Index");
+    rec.Type = 'D';
+    rec.PortfolioNo = charts_.demo;
+    rec.Vendor = "CSI";
+    rec.Dir = big.string();
+    rec.File = "INDEX CO";
+    rec.Insert(charts_.db);
+    TFakeShellHost host;
+    host.resize(1200, 700);
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = rec.GetKey();
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    for (const char* name : {"lastDate", "lastOpen", "lastHIgh", "lastLow", "lastClose", "lastChange"}) {
+        auto* label = w->findChild<QLabel*>(name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_TRUE(label->isVisible()) << name << " left out at " << w->width() << " px";
+    }
+    EXPECT_EQ(clipped_texts::Find(w->findChild<QWidget*>("TopPanel")), std::vector<std::string>{});
+    EXPECT_TRUE(QRect(QPoint(0, 0), host.MdiArea()->viewport()->size()).contains(w->geometry()));
+    host.CloseAll();
 }
 
 TEST_F(ChartWindow, PriceColumnsTakeTheirWidthFromTheChartPane) {

@@ -95,6 +95,39 @@ TEST_F(PanesTest, PriceAxisTicksTextsAndAxisLine) {
     EXPECT_EQ(PanesCountColor(img, QRect(10, y + h, 60, 2), Qt::black), 0);
 }
 
+// Prices of ten characters in a four-decimal chart: the pane its font makes
+// shows each label whole, its last digit clear of the pane's right edge.
+TEST_F(PanesTest, PriceAxisHoldsItsLongestPricesWhole) {
+    price_box->LoadFont();
+    const int width = price_box->width();
+    window.resize(400 + width, 320);
+    price_box->setGeometry(400, 0, width, 300);
+    GlobalOptions().LastPrice = false;
+    chart_box->SetChart(TChart::CreateFromBars('D', 4, MakeBars(40, kPanesMonday, 1, 99680)));
+    chart_box->FreezeAt(99699.9f, 99700.5f);
+    chart_box->View().SetRange(1, 40);
+    chart_box->RepaintNow();
+    const QImage& img = price_box->Image();
+    ASSERT_EQ(img.width(), width);
+    const QFontMetrics metrics(price_box->PaneFont);
+    const int h = metrics.height();
+    TPriceGrid grid;
+    ASSERT_TRUE(price_box->GetPriceGrid(h, grid));
+    const auto prices = GridPrices(grid);
+    ASSERT_FALSE(prices.empty());
+    for (float p : prices) {
+        const std::string text = price_box->GetChart()->FormatPrice(false, false, p);
+        ASSERT_EQ(text.size(), 10u) << text;
+        const int y = price_box->PriceToPixel(p);
+        int right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (PanesCountColor(img, QRect(x, y - h / 2, 1, h), Qt::black) > 0) right = x;
+        EXPECT_LT(right, width - 1) << text << ": written up to the pane's edge";
+        EXPECT_GE(right, 10 + metrics.horizontalAdvance(QString::fromStdString(text.substr(0, 9))))
+            << text << ": its last digit is not drawn";
+    }
+}
+
 TEST_F(PanesTest, NegativeGridPricesAreRed) {
     chart_box->SetChart(TChart::CreateFromBars('D', 2, MakeBars(40, kPanesMonday, 1, -20)));
     chart_box->FreezeAt(-30, 30);

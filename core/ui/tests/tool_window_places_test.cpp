@@ -50,6 +50,37 @@ TEST(ToolWindowPlaces, BesideTheMainWindowAndWhollyOnTheScreen) {
     }
 }
 
+// Tool windows opened together: each new one takes the first place of the
+// columns beside the main window that covers none of those open, down each
+// column first; where none is left, the place it would have had alone.
+TEST(ToolWindowPlaces, BesideTheMainWindowClearOfTheOpenToolWindows) {
+    const QRect beside_main(100, 100, 700, 500), beside_work(105, 160, 690, 430);
+    const QRect full_main(0, 24, 1280, 1000), full_work(4, 90, 1272, 900);
+    const QSize size(300, 200);
+    const struct {
+        const char* what;
+        QRect main, work;
+        std::vector<QRect> open;
+        QPoint expected;
+    } cases[] = {
+        {"one open right of the main window: below it", beside_main, beside_work, {{800, 100, 300, 200}}, {800, 300}},
+        {"a taller one open there: below it", beside_main, beside_work, {{800, 100, 250, 450}}, {800, 550}},
+        {"the right column full, no room on the left: inside the work area's right edge", beside_main, beside_work,
+         {{800, 100, 300, 924}}, {495, 160}},
+        {"the main window fills the screen: below the first", full_main, full_work, {{976, 90, 300, 200}}, {976, 290}},
+        {"that column full: left of the open ones", full_main, full_work,
+         {{976, 90, 300, 500}, {976, 590, 300, 430}}, {676, 90}},
+        {"an open window elsewhere changes nothing", full_main, full_work, {{10, 500, 200, 200}}, {976, 90}},
+        {"no room anywhere: the first place", full_main, full_work, {{0, 24, 1280, 1000}}, {976, 90}},
+    };
+    for (const auto& c : cases) {
+        const QRect r = PlaceBeside(c.main, c.work, size, kScreen, c.open);
+        EXPECT_EQ(r.topLeft(), c.expected) << c.what << ": " << r.x() << "," << r.y();
+        EXPECT_EQ(r.size(), size) << c.what;
+        EXPECT_TRUE(kScreen.contains(r)) << c.what;
+    }
+}
+
 // A window sized within the screen and centred on it: a small one keeps its
 // size with its frame's middle on the screen's; one larger than the screen
 // is made as large as the screen allows and stands wholly on it.

@@ -1,6 +1,7 @@
 // My Alerts offscreen: saving over an entry asks to replace it, "Save"
 // waits for a group and a name, and every change is written at once.
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/ui/my_alerts_form.h"
 #include "studies/formula_clauses.h"
@@ -87,6 +88,28 @@ TEST_F(MyAlertsTest, SavingOverAnEntryAsksToReplaceItAlsoTheFirst) {
     EXPECT_EQ(MyAlertsCaptions(*stored), (std::vector<std::string>{"Trend/Down", "Vol/Spike", "trend/up"}));
     EXPECT_EQ(stored->Item(2).comment, "mine");
     EXPECT_TRUE(stored->Item(2).completeBarOnly);
+}
+
+// The edit panel shows a group's name whole in its group box, as wide as
+// the name field beside it gives room for, the empty group's name too.
+TEST_F(MyAlertsTest, TheGroupBoxShowsItsGroupWhole) {
+    bool ran = false;
+    TMyAlertsForm form;
+    WhenModalShown([&](QWidget*) {
+        ran = true;
+        ASSERT_TRUE(form.EditPanel->isVisible());
+        for (const char* group : {"<Not Grouped>", "Breakouts daily", "Trend"}) {
+            form.GroupCombo->setEditText(group);
+            QApplication::processEvents();
+            const int need = form.GroupCombo->fontMetrics().horizontalAdvance(group);
+            EXPECT_GE(form.GroupCombo->lineEdit()->width(), need) << group << " in " << form.GroupCombo->width() << " px";
+            EXPECT_EQ(clipped_texts::Find(form.EditPanel), std::vector<std::string>{}) << group;
+        }
+        form.CancelEditButton->click();
+        form.reject();
+    });
+    form.ShowSaveMode(MyAlertsClause(), "mine", false, false);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(MyAlertsTest, MovesKeepTheSelectionAndDeletesAreWrittenAtOnce) {

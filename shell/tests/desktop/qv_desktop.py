@@ -135,6 +135,35 @@ def windows(framed=True):
     return [w for w in found if w.width > 1 and w.height > 1]
 
 
+def frame_of(window):
+    """The window's frame on the screen as (x, y, width, height): its client
+    area with the borders and title bar the window manager put around it."""
+    left = right = top = bottom = 0
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
+                  run("xprop", "-id", window.id, "_NET_FRAME_EXTENTS", check=False))
+    if m:
+        left, right, top, bottom = (int(v) for v in m.groups())
+    return (window.x - left, window.y - top, window.width + left + right, window.height + top + bottom)
+
+
+def transient_for(window):
+    """The window that owns `window` (its WM_TRANSIENT_FOR), or None."""
+    m = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", window.id, "WM_TRANSIENT_FOR", check=False))
+    return int(m.group(1), 16) if m else None
+
+
+def overlap(a, b):
+    """Whether two frames (x, y, width, height) cover a common pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+SCREEN = (0, 0, 1600, 1000)
+
+
+def on_screen(frame):
+    return frame[0] >= 0 and frame[1] >= 0 and frame[0] + frame[2] <= SCREEN[2] and frame[1] + frame[3] <= SCREEN[3]
+
+
 def titled(pattern):
     return [w for w in windows() if not w.popup and re.search(pattern, w.title)]
 
@@ -491,12 +520,105 @@ def rhythm_zone_detail(program):
         raise Failure("\n".join(failures))
 
 
+def swing_file_dialogs(program):
+    """F5 and F4 in turn, twelve times: "Load Primary Swing File" and "Load
+    Reference Swing File" open each time at one place, their title bars on
+    the screen, owned by the main window, however the window manager's
+    answers and the table's filling come in order."""
+    program.open_chart()
+    failures = []
+    places = {}
+    for attempt in range(12):
+        program.alive()
+        primary = attempt % 2 == 0
+        title = "^Load Primary Swing File$" if primary else "^Load Reference Swing File$"
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        key("F5" if primary else "F4")
+        dialog = wait_for(title, lambda: titled(title))[0]
+        # The table fills and the width is fitted while the window manager frames the window.
+        settle(0.8)
+        dialog = Window(dialog.id)
+        frame = frame_of(dialog)
+        note(f"attempt {attempt + 1}: {dialog}, frame {frame}")
+        if not on_screen(frame):
+            failures.append(f"attempt {attempt + 1}: {dialog.title} stands at {frame}, off the screen")
+        if transient_for(dialog) != int(program.main.id):
+            failures.append(f"attempt {attempt + 1}: {dialog.title} is not owned by the main window")
+        first = places.setdefault(dialog.title, frame)
+        if frame != first:
+            failures.append(f"attempt {attempt + 1}: {dialog.title} at {frame}, the first time at {first}")
+        key("Escape")
+        wait_for("the dialog to close", lambda: not titled(title))
+        settle(0.3)
+    fail_with(failures)
+
+
+def date_tools_together(program):
+    """Tools > Calendar, which stays on top, then Tools > Future and Past
+    Dates and, once that is closed, Tools > Time Between 2 Dates (each holds
+    the charts to the active one, which leaves the Tools menu off while it
+    shows): neither comes up under the calendar; each stands wholly on the
+    screen, owned by the main window."""
+    program.open_chart()
+
+    def tools_item(*keys):
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        key("alt+t")
+        wait_for("the Tools menu", popups)
+        key(*keys)
+
+    # "Calendar" has no letter: the items one after the other until it opens.
+    calendar = None
+    for downs in range(1, 16):
+        before = {w.id for w in windows()}
+        tools_item(*(["Down"] * downs), "Return")
+        settle(0.8)
+        new = [w for w in windows() if w.id not in before and not w.popup]
+        calendar = next((w for w in new if w.title == "Calendar"), None)
+        if calendar:
+            break
+        for w in new:
+            run("xdotool", "windowactivate", "--sync", w.id, check=False)
+            key("Escape")
+        for _ in popups():
+            key("Escape")
+        settle(0.3)
+    if not calendar:
+        raise Failure("Tools > Calendar was not reached")
+    failures = []
+
+    def check(w):
+        frame = frame_of(w)
+        note(f"{w.title} at {frame}")
+        if not on_screen(frame):
+            failures.append(f"{w.title} stands at {frame}, off the screen")
+        if transient_for(w) != int(program.main.id):
+            failures.append(f"{w.title} is not owned by the main window")
+        return frame
+
+    calendar_frame = check(Window(calendar.id))
+    for letter, title in (("f", "^Future and Past Dates$"), ("b", "^Time Between Dates$")):
+        tools_item(letter)
+        w = wait_for(title, lambda: titled(title))[0]
+        settle(0.8)
+        frame = check(Window(w.id))
+        if overlap(frame, calendar_frame):
+            failures.append(f"{w.title} at {frame} comes up under the Calendar at {calendar_frame}")
+        run("xdotool", "windowactivate", "--sync", w.id, check=False)
+        key("Escape")
+        wait_for(f"{w.title} to close", lambda: not titled(title))
+        settle(0.3)
+    fail_with(failures)
+
+
 CASES = {
     "menu_letters_one_chart": lambda p: menu_letters(p, 1),
     "menu_letters_two_charts": lambda p: menu_letters(p, 2),
     "keys_behind_menus": keys_behind_menus,
     "long_workspace_name": long_workspace_name,
     "rhythm_zone_detail": rhythm_zone_detail,
+    "swing_file_dialogs": swing_file_dialogs,
+    "date_tools_together": date_tools_together,
 }
 
 

@@ -26,9 +26,11 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,4 +189,20 @@ TEST_F(DateToolsTest, TheCalendarHasItsRollBar) {
     EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 14));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 15));
+}
+
+// The month's name keeps its menu of months yet shows as the bare name: its
+// button looks exactly as it would without the menu, no arrow under it.
+TEST_F(DateToolsTest, TheCalendarsMonthNameShowsNoArrow) {
+    auto* form = Show<TCalendarForm>(PendingForms().Calendar);
+    ASSERT_TRUE(form);
+    auto* month = form->Calendar()->findChild<QToolButton*>("qt_calendar_monthbutton");
+    ASSERT_TRUE(month && month->isVisible());
+    QMenu* months = month->menu();
+    ASSERT_TRUE(months) << "the month is picked from its menu";
+    const QImage shown = month->grab().toImage();
+    month->setMenu(nullptr);
+    const QImage plain = month->grab().toImage();
+    month->setMenu(months);
+    EXPECT_TRUE(shown == plain) << "the month's button draws more than its name";
 }
