@@ -16,6 +16,7 @@
 
 #include <clocale>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -162,7 +163,9 @@ bool TQvApplication::notify(QObject* receiver, QEvent* event) {
             const QPointer<QWidget> open(popup);
             key->ignore();
             Deliver(receiver, event);
-            if (!open || !open->isVisible()) {
+            // (A press sent straight to a widget asks the question on its own
+            // way there: that press is past this point already.)
+            if ((!open || !open->isVisible()) && pressing_key_ != key->key()) {
                 taken_key_ = key->key();
                 taken_modifiers_ = key->modifiers();
             }
@@ -170,7 +173,11 @@ bool TQvApplication::notify(QObject* receiver, QEvent* event) {
             return true;
         }
     }
-    return Deliver(receiver, event);
+    if (type != QEvent::KeyPress) return Deliver(receiver, event);
+    const int outer = std::exchange(pressing_key_, static_cast<QKeyEvent*>(event)->key());
+    const bool done = Deliver(receiver, event);
+    pressing_key_ = outer;
+    return done;
 }
 
 bool TQvApplication::Deliver(QObject* receiver, QEvent* event) {

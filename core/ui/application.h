@@ -33,4 +33,6 @@ private:
     // closing itself: its press and release go nowhere else. 0: none.
     int taken_key_ = 0;
     Qt::KeyboardModifiers taken_modifiers_;
+    // The key whose press is being handed on, 0 for none.
+    int pressing_key_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <QCompleter>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -119,6 +120,29 @@ TEST_F(PopupKeys, ADropDownListTakesDownAndEnter) {
     EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000));
     EXPECT_EQ(combo->currentText(), "Exponential");
     EXPECT_TRUE(dialog_->isVisible());
+}
+
+// A key the program sends straight to the open list's widget picks the entry
+// too, and the next Return, in the dialog, is the dialog's again.
+TEST_F(PopupKeys, AKeySentToTheListPicksAndTheNextReturnIsTheDialogs) {
+    auto* combo = new QComboBox(dialog_.get());
+    combo->addItems({"Simple", "Exponential", "Weighted"});
+    layout_->insertWidget(0, combo);
+    ASSERT_NO_FATAL_FAILURE(Show(combo));
+    QSignalSpy ended(dialog_.get(), &QDialog::accepted);
+    combo->showPopup();
+    ASSERT_TRUE(WaitFor(PopupOpen));
+    QWidget* list = QApplication::activePopupWidget()->focusWidget();
+    ASSERT_TRUE(list);
+    QTest::keyClick(list, Qt::Key_Down);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000));
+    EXPECT_EQ(combo->currentText(), "Exponential");
+    EXPECT_EQ(ended.count(), 0);
+    ASSERT_TRUE(ActivateForKeys(dialog_.get()));
+    KeyClickWhereSent(Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&ended] { return ended.count() == 1; }, 5000)) << "the dialog's Return was lost";
 }
 
 TEST_F(PopupKeys, ACompletersListTakesDownAndEnter) {
