@@ -13,6 +13,7 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/ui/action_buttons.h"
 #include "core/ui/cursor_table.h"
 #include "core/ui/speed_button_group.h"
 #include "core/text_utils.h"
@@ -77,38 +78,10 @@ constexpr int kButtonHeight = 22;
 // The idle updater runs at most this often.
 constexpr int kIdleIntervalMs = 200;
 
-// The action a button shows and runs: the button's command.
-constexpr const char* kShownAction = "qvShownAction";
-// Set while the charts lock or a running tool holds the button off, whatever
-// its command says.
-constexpr const char* kHeldOff = "qvHeldOff";
-
-QAction* ShownAction(const QWidget* widget) {
-    return widget ? qobject_cast<QAction*>(widget->property(kShownAction).value<QObject*>()) : nullptr;
-}
-
-// A button that shows an action shows exactly the action's enabled and
-// checked states: the action is its command, and nothing sets the button's
-// states but this (dim besides while it is held off).
-void ShowActionState(QToolButton* button) {
-    QAction* action = ShownAction(button);
-    if (!action) return;
-    button->setEnabled(action->isEnabled() && !button->property(kHeldOff).toBool());
-    if (button->isCheckable()) button->setChecked(action->isChecked());
-}
-
+// A button that runs an action shows exactly the action's state.
 void MirrorAction(QToolButton* button, QAction* action) {
-    button->setCheckable(action->isCheckable());
     // Its down state is the action's; a right press leaves it alone.
-    button->setProperty(kShownAction, QVariant::fromValue<QObject*>(action));
-    QObject::connect(action, &QAction::changed, button, [button] { ShowActionState(button); });
-    // A click that the action does not take (it toggled the button alone)
-    // leaves the button as the action is.
-    QObject::connect(button, &QToolButton::clicked, action, [button, action] {
-        action->trigger();
-        ShowActionState(button);
-    });
-    ShowActionState(button);
+    ShowAction(button, action);
 }
 
 // Holds a button off (the charts lock, a tool that runs) or lets it go: a
@@ -116,12 +89,8 @@ void MirrorAction(QToolButton* button, QAction* action) {
 // enabled until the command states say otherwise.
 void HoldOff(QWidget* widget, bool held) {
     auto* button = qobject_cast<QToolButton*>(widget);
-    if (button && ShownAction(button)) {
-        button->setProperty(kHeldOff, held);
-        ShowActionState(button);
-    } else if (widget) {
-        widget->setEnabled(!held);
-    }
+    if (button && ShownAction(button)) HoldOffActionButton(button, held);
+    else if (widget) widget->setEnabled(!held);
 }
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
