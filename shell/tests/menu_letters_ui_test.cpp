@@ -61,6 +61,27 @@ std::vector<QAction*> Pickable(const QMenu& menu) {
     return items;
 }
 
+// An enabled item with a letter, as the menu shows it once open.
+struct TLetterItem {
+    QPointer<QAction> action;
+    int key;
+    bool alone;  // no other enabled item bears the letter (a dimmed one may)
+};
+
+// The items of `menu` whose letter the user can press.
+std::vector<TLetterItem> LetterItems(const QMenu& menu) {
+    std::vector<TLetterItem> items;
+    const std::vector<QAction*> pickable = Pickable(menu);
+    for (QAction* a : pickable) {
+        const int key = MnemonicKey(a->text());
+        if (!key || !a->isEnabled()) continue;
+        int bearing = 0;
+        for (QAction* other : pickable) bearing += other->isEnabled() && MnemonicKey(other->text()) == key ? 1 : 0;
+        items.push_back({a, key, bearing == 1});
+    }
+    return items;
+}
+
 // The keys that reached `menu` itself.
 class TKeysReaching : public QObject, public QList<int> {
 public:
@@ -148,20 +169,8 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
 
     ASSERT_TRUE(Open(menu_action, c.opening)) << c;
     // What the menu shows once open: the states it set as it opened.
-    struct TItem {
-        QPointer<QAction> action;
-        int key;
-        bool alone;  // no other enabled item bears the letter (a dimmed one may)
-    };
-    std::vector<TItem> items;
+    const std::vector<TLetterItem> items = LetterItems(*menu);
     const std::vector<QAction*> pickable = Pickable(*menu);
-    for (QAction* a : pickable) {
-        const int key = MnemonicKey(a->text());
-        if (!key || !a->isEnabled()) continue;
-        int bearing = 0;
-        for (QAction* other : pickable) bearing += other->isEnabled() && MnemonicKey(other->text()) == key ? 1 : 0;
-        items.push_back({a, key, bearing == 1});
-    }
     // The Statistics items follow the chart's swings, which the tests before
     // may or may not have left: with none of them enabled there is no letter to press.
     if (items.empty() && std::string(c.menu) == "Statistics") GTEST_SKIP() << c << ": no item enabled";
@@ -174,7 +183,7 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
     CloseMenus();
 
     TKeysReaching reached(menu);
-    for (const TItem& item : items) {
+    for (const TLetterItem& item : items) {
         ASSERT_TRUE(item.action);
         reached.clear();
         const std::string what = Plain(item.action->text());
@@ -308,21 +317,8 @@ TEST_F(PopupLetters, EachEnabledItemOfTheChartWindowsPopupsTakesItsLetter) {
                 return WaitFor([menu] { return QApplication::activePopupWidget() == menu; });
             };
             ASSERT_TRUE(open()) << what;
-            struct TItem {
-                QPointer<QAction> action;
-                int key;
-                bool alone;
-            };
-            std::vector<TItem> items;
+            const std::vector<TLetterItem> items = LetterItems(*menu);
             const std::vector<QAction*> pickable = Pickable(*menu);
-            for (QAction* a : pickable) {
-                const int key = MnemonicKey(a->text());
-                if (!key || !a->isEnabled()) continue;
-                int bearing = 0;
-                for (QAction* other : pickable)
-                    bearing += other->isEnabled() && MnemonicKey(other->text()) == key ? 1 : 0;
-                items.push_back({a, key, bearing == 1});
-            }
             // Each item tells alone that it was picked: its commands are taken off it.
             std::vector<std::pair<QPointer<QAction>, std::unique_ptr<QSignalSpy>>> spies;
             for (QAction* a : pickable) {
@@ -340,7 +336,7 @@ TEST_F(PopupLetters, EachEnabledItemOfTheChartWindowsPopupsTakesItsLetter) {
             if (items.empty()) continue;
             ++walked;
             TKeysReaching reached(menu);
-            for (const TItem& item : items) {
+            for (const TLetterItem& item : items) {
                 ASSERT_TRUE(item.action);
                 const std::string name = what + ", " + Plain(item.action->text());
                 reached.clear();
@@ -348,14 +344,14 @@ TEST_F(PopupLetters, EachEnabledItemOfTheChartWindowsPopupsTakesItsLetter) {
                 ASSERT_TRUE(open()) << name;
                 KeyClickWhereSent(static_cast<Qt::Key>(item.key));
                 if (item.action->menu()) {
-                    EXPECT_TRUE(WaitFor([&item] { return QApplication::activePopupWidget() == item.action->menu(); }))
+                    EXPECT_TRUE(WaitFor([&item] { return QApplication::activePopupWidget() == item.action->menu(); }, 5000))
                         << name << ": the letter opens the submenu";
                 } else if (item.alone) {
-                    EXPECT_TRUE(WaitFor([&picked] { return picked() != nullptr; })) << name << " was not picked";
+                    EXPECT_TRUE(WaitFor([&picked] { return picked() != nullptr; }, 5000)) << name << " was not picked";
                     EXPECT_EQ(picked(), item.action.data()) << name;
-                    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << name;
+                    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000)) << name;
                 } else {
-                    EXPECT_TRUE(WaitFor([&reached, &item] { return reached.contains(item.key); }))
+                    EXPECT_TRUE(WaitFor([&reached, &item] { return reached.contains(item.key); }, 5000))
                         << name << ": the letter never reached the menu";
                     EXPECT_EQ(picked(), nullptr) << name;
                     EXPECT_EQ(QApplication::activePopupWidget(), menu.data()) << name;

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace popup_keys_test {
 
@@ -81,6 +82,38 @@ protected:
         else QTest::keyClick(dialog_->windowHandle(), key, mods);
     }
     static bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }
+    // A drop-down list of moving-average kinds, first in the dialog.
+    QComboBox* AddList() {
+        auto* combo = new QComboBox(dialog_.get());
+        combo->addItems({"Simple", "Exponential", "Weighted"});
+        layout_->insertWidget(0, combo);
+        return combo;
+    }
+
+    struct TPress {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods = {};
+    };
+    // For each way a key reaches the program and each Enter key: `open`
+    // opens the popup, `moves` go to it that way, then the Enter key: the
+    // popup closes, the field shows `expected` (what `shown` reads) and the
+    // dialog stays up.
+    void PickEveryWay(const std::function<void()>& open, const std::vector<TPress>& moves,
+                      const std::function<QString()>& shown, const QString& expected) {
+        for (TSentTo to : {TSentTo::kPopup, TSentTo::kFocusWindow})
+            for (const TEnterKey& enter : kEnterKeys) {
+                const std::string way = Way(enter, to);
+                open();
+                ASSERT_TRUE(WaitFor(PopupOpen)) << way;
+                for (const TPress& move : moves) Press(to, move.key, move.mods);
+                Press(to, enter.key, enter.mods);
+                EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000)) << way << ": the popup stays open";
+                EXPECT_EQ(shown(), expected) << way;
+                EXPECT_TRUE(dialog_->isVisible()) << way;
+                CloseModalWindows();
+                if (HasFatalFailure()) return;
+            }
+    }
 
     std::unique_ptr<QDialog> dialog_;
     QVBoxLayout* layout_ = nullptr;
@@ -88,28 +121,18 @@ protected:
 };
 
 TEST_F(PopupKeys, ADropDownListTakesDownAndEnter) {
-    auto* combo = new QComboBox(dialog_.get());
-    combo->addItems({"Simple", "Exponential", "Weighted"});
-    layout_->insertWidget(0, combo);
+    QComboBox* combo = AddList();
     ASSERT_NO_FATAL_FAILURE(Show(combo));
     QSignalSpy ended(dialog_.get(), &QDialog::finished);
     QSignalSpy fired(shortcut_, &QAction::triggered);
-    for (TSentTo to : {TSentTo::kPopup, TSentTo::kFocusWindow})
-        for (const TEnterKey& enter : kEnterKeys) {
-            const std::string way = Way(enter, to);
+    // A shortcut of the window (Ctrl+N) does nothing while the list is open.
+    PickEveryWay(
+        [combo] {
             combo->setCurrentIndex(0);
             combo->showPopup();
-            ASSERT_TRUE(WaitFor(PopupOpen)) << way;
-            Press(to, Qt::Key_Down);
-            // A shortcut of the window does nothing while the list is open.
-            Press(to, Qt::Key_N, Qt::ControlModifier);
-            Press(to, enter.key, enter.mods);
-            EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000)) << way << ": the list stays open";
-            EXPECT_EQ(combo->currentText(), "Exponential") << way;
-            EXPECT_TRUE(dialog_->isVisible()) << way;
-            CloseModalWindows();
-            if (HasFatalFailure()) return;
-        }
+        },
+        {{Qt::Key_Down}, {Qt::Key_N, Qt::ControlModifier}}, [combo] { return combo->currentText(); }, "Exponential");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ended.count(), 0) << "the key that picked the entry also ended the dialog";
     EXPECT_EQ(fired.count(), 0) << "a shortcut fired behind the open list";
     // Escape closes the list and keeps the entry shown.
@@ -125,9 +148,7 @@ TEST_F(PopupKeys, ADropDownListTakesDownAndEnter) {
 // A key the program sends straight to the open list's widget picks the entry
 // too, and the next Return, in the dialog, is the dialog's again.
 TEST_F(PopupKeys, AKeySentToTheListPicksAndTheNextReturnIsTheDialogs) {
-    auto* combo = new QComboBox(dialog_.get());
-    combo->addItems({"Simple", "Exponential", "Weighted"});
-    layout_->insertWidget(0, combo);
+    QComboBox* combo = AddList();
     ASSERT_NO_FATAL_FAILURE(Show(combo));
     QSignalSpy ended(dialog_.get(), &QDialog::accepted);
     combo->showPopup();
@@ -153,23 +174,15 @@ TEST_F(PopupKeys, ACompletersListTakesDownAndEnter) {
     layout_->insertWidget(0, edit);
     ASSERT_NO_FATAL_FAILURE(Show(edit));
     QSignalSpy ended(dialog_.get(), &QDialog::finished);
-    for (TSentTo to : {TSentTo::kPopup, TSentTo::kFocusWindow})
-        for (const TEnterKey& enter : kEnterKeys) {
-            const std::string way = Way(enter, to);
+    PickEveryWay(
+        [this, edit] {
             edit->clear();
             ASSERT_TRUE(ActivateForKeys(dialog_.get()));
             edit->setFocus(Qt::OtherFocusReason);
             QTest::keyClicks(edit, "al");
-            ASSERT_TRUE(WaitFor(PopupOpen)) << way;
-            Press(to, Qt::Key_Down);
-            Press(to, Qt::Key_Down);
-            Press(to, enter.key, enter.mods);
-            EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000)) << way << ": the list stays open";
-            EXPECT_EQ(edit->text(), "alpine") << way;
-            EXPECT_TRUE(dialog_->isVisible()) << way;
-            CloseModalWindows();
-            if (HasFatalFailure()) return;
-        }
+        },
+        {{Qt::Key_Down}, {Qt::Key_Down}}, [edit] { return edit->text(); }, "alpine");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ended.count(), 0) << "the key that picked the entry also ended the dialog";
 }
 
@@ -179,22 +192,16 @@ TEST_F(PopupKeys, ADateFieldsCalendarTakesDownAndEnter) {
     layout_->insertWidget(0, field);
     ASSERT_NO_FATAL_FAILURE(Show(field));
     QSignalSpy ended(dialog_.get(), &QDialog::finished);
-    for (TSentTo to : {TSentTo::kPopup, TSentTo::kFocusWindow})
-        for (const TEnterKey& enter : kEnterKeys) {
-            const std::string way = Way(enter, to);
+    PickEveryWay(
+        [this, field] {
             field->SetDate(QDate(2027, 3, 10));
             ASSERT_TRUE(ActivateForKeys(dialog_.get()));
             field->setFocus(Qt::OtherFocusReason);
             KeyClickWhereSent(Qt::Key_F4);
-            ASSERT_TRUE(WaitFor(PopupOpen)) << way;
-            Press(to, Qt::Key_Down);  // a week on
-            Press(to, enter.key, enter.mods);
-            EXPECT_TRUE(WaitFor([] { return !PopupOpen(); }, 5000)) << way << ": the calendar stays open";
-            EXPECT_EQ(field->text(), "2027-03-17") << way;
-            EXPECT_TRUE(dialog_->isVisible()) << way;
-            CloseModalWindows();
-            if (HasFatalFailure()) return;
-        }
+        },
+        {{Qt::Key_Down}},  // a week on
+        [field] { return field->text(); }, "2027-03-17");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ended.count(), 0) << "the key that picked the day also ended the dialog";
 }
 

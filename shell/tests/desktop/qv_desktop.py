@@ -523,9 +523,14 @@ def poll(probe, timeout):
         time.sleep(0.05)
 
 
-def pick_in_open_list(title, arrow, enter):
-    """With a list open in the dialog `title`: `arrow`, then `enter`. What
-    went wrong, or None when the list closed and the dialog stays."""
+def pick(title, arrow, enter):
+    """F4 opens the list that holds the keyboard in the dialog `title`;
+    `arrow`, then `enter`. What went wrong, or None when the list opened,
+    closed again and the dialog stays."""
+    key("F4")
+    if not poll(popups, 2):
+        return "F4 does not open the list"
+    settle(0.1)
     key(arrow)
     settle(0.1)
     key(enter)
@@ -555,12 +560,7 @@ def try_list(dialog, title, before, where, failures):
     shows as before. A list whose Down shows nothing new is tried with Up
     (its last entry was chosen)."""
     for there, back in (("Down", "Up"), ("Up", "Down")):
-        key("F4")
-        if not poll(popups, 2):
-            failures.append(f"{where}: F4 no longer opens the list")
-            return
-        settle(0.1)
-        problem = pick_in_open_list(title, there, "Return")
+        problem = pick(title, there, "Return")
         if problem:
             failures.append(f"{where}: {problem}")
             return
@@ -569,56 +569,11 @@ def try_list(dialog, title, before, where, failures):
     else:
         note(f"{where}: a list of one entry")
         return
-    key("F4")
-    if not poll(lambda: popups(), 2):
-        failures.append(f"{where}: F4 does not open the list again")
-        return
-    settle(0.1)
-    problem = pick_in_open_list(title, back, "KP_Enter")
+    problem = pick(title, back, "KP_Enter")
     if problem:
         failures.append(f"{where}: {problem}")
     elif window_shot(dialog) != before:
         failures.append(f"{where}: KP_Enter did not show the first entry again")
-
-
-def shown_ids():
-    """The program's windows that show, popups included, by id."""
-    return set(run("xdotool", "search", "--onlyvisible", "--class", CLASS, check=False).split())
-
-
-def tab_and_f4(tab):
-    """Tab (when `tab`), then F4, in one run of xdotool: the program's windows
-    that show a moment later, by id."""
-    steps = (["key", "--clearmodifiers", "Tab"] if tab else []) + ["key", "--clearmodifiers", "F4", "sleep", "0.3"]
-    return set(run("xdotool", *steps, "search", "--onlyvisible", "--class", CLASS, check=False).split())
-
-
-def drop_down_lists_of(title, failures, max_stops=60):
-    """Every drop-down list the keyboard reaches in the dialog `title`: Tab
-    from stop to stop, F4 at each (it opens the list of a drop-down list and
-    the calendar of a date field, and nothing elsewhere). The walk ends where
-    it began: at the first list, showing as it did. How many lists it met."""
-    dialog = wait_for(f'"{title}"', lambda: titled(f"^{re.escape(title)}$"))[0]
-    settle(0.5)
-    move(1, 1)   # the mouse over no control of the dialog
-    windows_up = shown_ids()
-    first = None
-    lists = 0
-    for stop in range(max_stops):
-        if not tab_and_f4(stop > 0) - windows_up:
-            continue
-        if not poll(popups, 2):
-            continue
-        before = closed_list_shot(dialog)
-        if before == first:
-            break
-        first = first or before
-        lists += 1
-        try_list(dialog, title, before, f'"{title}", list {lists} (stop {stop + 1})', failures)
-        if not titled(f"^{re.escape(title)}$"):
-            raise Failure("\n".join(failures))
-    note(f'"{title}": {lists} drop-down lists')
-    return lists
 
 
 # Dialogs with drop-down lists, each opened by its letter in the Indicators
