@@ -47,8 +47,9 @@ TCommandStates UpdaterStates(const TCommandInputs& in) {
     Enable(s, {xcmdNew, xcmdOpen, NewWorkspaceButton, File1, Tools1}, true);
     s.matrix_cycles_to_pane = chart;
 
-    Enable(s, {Chart1, LastBarDisplayToggleButton, WhatIfButton, LogButton, DayLinesButton, Indicators1, Statistics1},
-           chart);
+    // The What-If, Log and day-lines buttons show their actions, whose own
+    // rules (ActionStates) enable them.
+    Enable(s, {Chart1, LastBarDisplayToggleButton, Indicators1, Statistics1}, chart);
     if (chart) s[LastBarDisplayToggleButton].down = in.last_bar_display_on;
     if (!in.has_primary)
         s[Statistics1].hint = "A primary swing file is required for statistic reports.";
@@ -119,9 +120,10 @@ TCommandStates UpdaterStates(const TCommandInputs& in) {
     const bool training_checked = chart && fixed_bars && in.training_mode;
     s[TrainingModeMenuItem].enabled = (Daily(in) || Intraday(in)) && fixed_bars;
     s[TrainingModeMenuItem].checked = training_checked;
-    Show(s, {AddTrainingBarButton, RemoveTrainingBarButton, TrainingModeCutoffButton, TrainingModeOffButton,
-             TrainingLabel},
+    Show(s, {AddTrainingBarButton, RemoveTrainingBarButton, TrainingModeCutoffButton, TrainingLabel},
          training_checked);
+    // The close button shows the training action, enabled by the item's rule above.
+    s[TrainingModeOffButton].visible = training_checked;
 
     s[panStatus].visible = chart;
     Enable(s, {SaveWorkspaceMenuItem, xcmdSave, SaveWorkspaceAsMenuItem}, in.any_child_window);
@@ -218,9 +220,11 @@ TCommandStates ActionStates(const TCommandInputs& in) {
     const bool cycle_interval = in.interval == 'D' || in.interval == 'M' || in.interval == 'W';
     Enable(s, {MatrixCyclesAction, MatrixCyclesLabelsAction}, pane && in.has_matrix_cycles && cycle_interval);
 
-    const bool day_lines = chart && !in.locked && in.interval == 'I';
-    s[DayLinesAction].enabled = day_lines;
-    if (day_lines) s[DayLinesButton].down = in.state.DayLinesShown();
+    // Day lines are drawn on intraday bars only: elsewhere the button is up.
+    const bool intraday = chart && in.interval == 'I';
+    s[DayLinesAction].enabled = intraday && !in.locked;
+    s[DayLinesAction].checked = intraday && in.state.DayLinesShown();
+    s[DayLinesButton].down = intraday && in.state.DayLinesShown();
 
     const bool hits = pane && in.has_backtest_hits;
     s[ToggleHideShowBacktestAction].enabled = hits;

@@ -20,6 +20,7 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
+#include "core/ui/grouped_menu.h"
 #include "core/ui/popup_shortcuts.h"
 #include "shell/base/pending_forms.h"
 
@@ -31,9 +32,20 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kSizeCaptions[5] = {"Tiny", "Small", "Medium", "Large", "Extra Large"};
+
+// The alert formulas as menu entries, each in its menu group.
+std::vector<TMenuEntry> AlertMenuEntries(const std::vector<TAlertFormulaItem>& formulas) {
+    std::vector<TMenuEntry> entries;
+    for (const TAlertFormulaItem& f : formulas)
+        entries.push_back({QString::fromStdString(f.name), QString::fromStdString(f.hint),
+                           QString::fromStdString(f.group)});
+    return entries;
+}
 
 // The five price-pane indicators of the "Indicators" menus.
 struct TPriceIndicatorItem {
@@ -159,13 +171,13 @@ void TChartChildWindow::BuildMenus() {
     });
     // The main window's formulas, then the built-in alerts.
     QMenu* alerts = AddSubmenu(m, "AlertsItems", "Alerts");
-    if (services.AlertFormulas.Filled())
-        for (const TAlertFormulaItem& f : services.AlertFormulas()) {
-            QAction* a = alerts->addAction(QString::fromStdString(f.name));
-            connect(a, &QAction::triggered, this, [this, f] {
-                MakeFormulaAlert(f.formula, f.name, false, f.option1, f.option2);
-            });
-        }
+    if (services.AlertFormulas.Filled()) {
+        const std::vector<TAlertFormulaItem> formulas = services.AlertFormulas();
+        AddGroupedItems(alerts, AlertMenuEntries(formulas), [this, formulas](int i) {
+            const TAlertFormulaItem& f = formulas[static_cast<size_t>(i)];
+            MakeFormulaAlert(f.formula, f.name, false, f.option1, f.option2);
+        });
+    }
     alerts->addSeparator();
     QAction* atr = AddItem(alerts, "TrailingATRAlertItem", "Trailing ATR Alert", [this] {
         if (cross_hair_) ToggleCrossHairMode();
@@ -420,15 +432,14 @@ void TChartChildWindow::UpdateChartPopupItems() {
 }
 
 void TChartChildWindow::RebuildMyAlerts() {
-    my_alerts_menu_->clear();
+    ClearGroupedItems(my_alerts_menu_);
     TChartWindowServices& services = ChartWindowServices();
     if (!services.PersonalAlertFormulas.Filled()) return;
-    for (const TAlertFormulaItem& f : services.PersonalAlertFormulas()) {
-        QAction* a = my_alerts_menu_->addAction(QString::fromStdString(f.name));
-        connect(a, &QAction::triggered, this, [this, f] {
-            MakeFormulaAlert(f.formula.empty() ? f.other : f.formula, f.name, true, f.option1, f.option2);
-        });
-    }
+    const std::vector<TAlertFormulaItem> formulas = services.PersonalAlertFormulas();
+    AddGroupedItems(my_alerts_menu_, AlertMenuEntries(formulas), [this, formulas](int i) {
+        const TAlertFormulaItem& f = formulas[static_cast<size_t>(i)];
+        MakeFormulaAlert(f.formula.empty() ? f.other : f.formula, f.name, true, f.option1, f.option2);
+    });
 }
 
 // ---- the time-study pane's popup ----

@@ -31,6 +31,8 @@ struct TAlertFormulaItem {
     std::string other;          // the formula of a personal item whose formula is empty
     bool option1 = false;
     bool option2 = false;
+    std::string group;          // its menu group: a submenu of that name; empty for none
+    std::string hint;
 };
 
 // A new alert as the chart window makes it.

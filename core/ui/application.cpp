@@ -2,17 +2,21 @@
 #include "core/ui/application.h"
 
 #include "core/prompt.h"
+#include "core/ui/menu_letters.h"
 #include "core/ui/mnemonic_text_style.h"
 #include "core/ui/tool_window_places.h"
 
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <clocale>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -118,6 +122,7 @@ TQvApplication::TQvApplication(int& argc, char** argv, const QString& name) : QA
     std::setlocale(LC_NUMERIC, "C");
     ReturnKeyboardOnClose(*this);
     installEventFilter(new TWindowManners(this));
+    InstallMenuLetters(*this);
     // A text with an underlined letter drawn as wide as it is measured.
     setStyle(new TMnemonicTextStyle);
 }
@@ -139,26 +144,62 @@ void TQvApplication::EndWith(QWidget* main_window) {
 }
 
 bool TQvApplication::notify(QObject* receiver, QEvent* event) {
-    // While a menu or another popup is open, every key is the popup's, before
-    // any key watcher of the program sees it. The window system sends a key
-    // to the popup's own window when the popup grabs the keyboard, else to
-    // the window holding the focus, which a popup never takes: the toolkit
-    // first asks that window's focus widget whether a shortcut may have the
-    // key (the question on which the window's shortcuts fire), then hands the
-    // key to the window, which passes it on to the open popup. The question
-    // is answered here for the popup (no shortcut fires) and a key addressed
-    // to another window goes to the popup, so that no watcher takes a letter
-    // the menu shows; the key map leaves every key alone meanwhile.
-    if (QWidget* popup = activePopupWidget()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ShortcutOverride) {
+    // While a menu or another popup is open (a drop-down list, a completer's
+    // list, a calendar), every key is the popup's and works there as the
+    // toolkit makes it work, while no shortcut of the program fires behind it.
+    // The window system sends a key to the popup's own window when the popup
+    // grabs the keyboard, else to the window holding the focus, which a popup
+    // never takes: the toolkit first asks the receiver whether a shortcut may
+    // have the key (the question on which the window's shortcuts fire), then
+    // hands the key to the window, which passes it on to the open popup. A key
+    // addressed to another window goes to the popup, so that no watcher takes
+    // a letter the menu shows; the key map leaves every key alone meanwhile.
+    // The popup hears the question first, since it may take the key right
+    // there (a drop-down list picks its entry on Return), and the answer is
+    // then "no shortcut" whatever it said. A key the popup took on the
+    // question, closing itself, is nobody else's: its press does not reach
+    // the window below (a dialog's default button).
+    const QEvent::Type type = event->type();
+    const bool key_event = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (key_event && taken_key_) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool same = key->key() == taken_key_ && key->modifiers() == taken_modifiers_;
+        if (type == QEvent::ShortcutOverride || !same) {
+            taken_key_ = 0;
+        } else {
+            // The press and the release of the taken key.
+            if (type == QEvent::KeyRelease) taken_key_ = 0;
             event->accept();
             return true;
         }
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWindowType() &&
-            receiver != static_cast<QObject*>(popup->windowHandle()) && !QWidget::keyboardGrabber())
-            receiver = popup->focusWidget() ? popup->focusWidget() : popup;
     }
+    if (QWidget* popup = activePopupWidget(); popup && key_event) {
+        if (receiver->isWindowType() && receiver != static_cast<QObject*>(popup->windowHandle()) &&
+            !QWidget::keyboardGrabber())
+            receiver = popup->focusWidget() ? popup->focusWidget() : popup;
+        if (type == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QPointer<QWidget> open(popup);
+            key->ignore();
+            Deliver(receiver, event);
+            // (A press sent straight to a widget asks the question on its own
+            // way there: that press is past this point already.)
+            if ((!open || !open->isVisible()) && pressing_key_ != key->key()) {
+                taken_key_ = key->key();
+                taken_modifiers_ = key->modifiers();
+            }
+            key->accept();
+            return true;
+        }
+    }
+    if (type != QEvent::KeyPress) return Deliver(receiver, event);
+    const int outer = std::exchange(pressing_key_, static_cast<QKeyEvent*>(event)->key());
+    const bool done = Deliver(receiver, event);
+    pressing_key_ = outer;
+    return done;
+}
+
+bool TQvApplication::Deliver(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

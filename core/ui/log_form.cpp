@@ -2,6 +2,7 @@
 #include "core/ui/log_form.h"
 
 #include "core/ini_access.h"
+#include "core/ui/action_buttons.h"
 #include "core/ui/tool_window_places.h"
 
 #include <QCoreApplication>
@@ -77,15 +78,12 @@ TLogForm::TLogForm(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
     connect(&ClearLogAction, &QAction::triggered, this, &TLogForm::ClearLogActionExecute);
     connect(&CopyAction, &QAction::triggered, this, &TLogForm::CopyActionExecute);
-    connect(clear_button_, &QPushButton::clicked, &ClearLogAction, &QAction::trigger);
-    connect(copy_button_, &QPushButton::clicked, &CopyAction, &QAction::trigger);
+    ShowAction(clear_button_, &ClearLogAction);
+    ShowAction(copy_button_, &CopyAction);
     connect(close_button_, &QPushButton::clicked, this, &TLogForm::CloseButtonClick);
     connect(pin_button_, &QToolButton::clicked, this, &TLogForm::PinButtonClick);
     connect(log_text_, &QTextEdit::textChanged, this, &TLogForm::UpdateActions);
     connect(log_text_, &QTextEdit::copyAvailable, this, &TLogForm::UpdateActions);
-    connect(&ClearLogAction, &QAction::changed, this,
-            [this] { clear_button_->setEnabled(ClearLogAction.isEnabled()); });
-    connect(&CopyAction, &QAction::changed, this, [this] { copy_button_->setEnabled(CopyAction.isEnabled()); });
     addAction(&ClearLogAction);
     addAction(&CopyAction);
 

@@ -31,7 +31,11 @@ public:
     // Switches the cross-hair off when it is on; the default-mouse-mode button then goes down.
     virtual void CancelCrossHair() = 0;
     virtual bool ChartsLocked() const = 0;
+    // Confines the user to the active chart until UnlockCharts; a drawing
+    // tool still armed goes first.
     virtual void LockToActiveChart() = 0;
+    // The same for the tool window of the armed tool, which stays armed.
+    virtual void LockToActiveChartWithTool() = 0;
     virtual void UnlockCharts() = 0;
     // The top-left corner of the main window's client area, in screen coordinates.
     virtual QPoint ClientOrigin() const = 0;

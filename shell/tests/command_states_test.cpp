@@ -158,6 +158,18 @@ TEST(CommandStates, UpdaterTable) {
     RunCases(cases);
 }
 
+// A button that runs an action shows that action's states: the central
+// update names neither its enabling nor the action's (the action's own rule
+// does), so the two never disagree.
+TEST(CommandStates, TheUpdaterLeavesTheButtonsOfActionsToTheirActions) {
+    for (const TCommandInputs& in : {ChartInputs('D'), ChartInputs('I'), ChartInputs('W'), TCommandInputs{}}) {
+        const TCommandStates s = UpdaterStates(in);
+        for (TCommandId id : {WhatIfButton, LogButton, DayLinesButton, TrainingModeOffButton}) {
+            EXPECT_FALSE(s[id].enabled.has_value()) << CommandName(id) << " on '" << in.interval << "'";
+        }
+    }
+}
+
 TEST(CommandStates, StatisticsHintFollowsTheSwingFiles) {
     struct HintCase {
         TCommandInputs in;
@@ -237,6 +249,16 @@ TEST(CommandStates, ActionTable) {
           {LogButton, P::kDown, true}}},
         {"a live chart has no what-if bar", With(ChartInputs('I'), [](auto& in) { in.live_chart = true; }), ActionStates,
          {{WhatIfAction, P::kEnabled, false}}},
+        {"a daily chart with day lines in its state: none drawn",
+         With(ChartInputs('D'), [](auto& in) { in.state.ShowDayLines(); }), ActionStates,
+         {{DayLinesAction, P::kEnabled, false}, {DayLinesAction, P::kChecked, false},
+          {DayLinesButton, P::kDown, false}}},
+        {"an intraday chart with day lines, locked", With(ChartInputs('I'), [](auto& in) {
+             in.state.ShowDayLines();
+             in.locked = true;
+         }),
+         ActionStates,
+         {{DayLinesAction, P::kEnabled, false}, {DayLinesAction, P::kChecked, true}, {DayLinesButton, P::kDown, true}}},
         {"indicators hidden, bands, backtest hits",
          With(AutoSwingInputs(1, -1), [](auto& in) {
              in.draws_overlay_indicators = false;

@@ -215,6 +215,13 @@ inline bool Takes(QWidget* field, double v) {
     return ReadFieldNumber({}, numtext::Shortest(v).c_str(), rule, read).isEmpty();
 }
 
+// Whether `popup` (a drop-down list, a calendar) belongs to a control of `window`.
+inline bool OpenedBy(const QWidget* popup, const QWidget* window) {
+    for (const QObject* o = popup; o; o = o->parent())
+        if (o == window) return true;
+    return false;
+}
+
 // Closes a dialog as a user does: its Cancel (or Close) button, else Esc's reject.
 inline void CancelDialog(QDialog& d) {
     for (QPushButton* b : d.findChildren<QPushButton*>()) {
@@ -371,7 +378,8 @@ protected:
             QTimer guard;
             guard.setInterval(10);
             QObject::connect(&guard, &QTimer::timeout, [&] {
-                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                // A list the dialog itself opened is the one being worked.
+                if (QWidget* popup = QApplication::activePopupWidget(); popup && !OpenedBy(popup, d)) popup->close();
                 for (QWidget* other : QApplication::topLevelWidgets()) {
                     if (other == d || !other->isVisible() || !other->isModal() || before.count(other) ||
                         passed.count(other))

@@ -1,6 +1,7 @@
 // The alerts on a base laid out by the run command, as a new user meets
 // them: a demo chart's popup offers the sample formulas in its Alerts menu
-// and the demo's own alert formulas under My Alerts, and every alert dialog
+// and the demo's own alert formulas under My Alerts, each in a submenu of its
+// menu group, and every alert dialog
 // (the built-in ones, a sample formula, My Alerts' "Up bar" and "Close
 // above", Trailing ATR) lists the installation's alert sounds and plays the
 // chosen one through the program's player.
@@ -109,22 +110,36 @@ protected:
         ASSERT_TRUE(popup);
         QMetaObject::invokeMethod(popup, "aboutToShow");
     }
-    // The captions of a submenu of the chart's popup.
+    // The captions of a submenu of the chart's popup; a group's submenu as
+    // its title, a colon and its items' captions.
     QStringList Captions(const char* menu) const {
         QStringList captions;
         if (auto* m = window_->findChild<QMenu*>(menu)) {
             QMetaObject::invokeMethod(m, "aboutToShow");
-            for (QAction* a : m->actions())
-                if (!a->isSeparator()) captions << a->text();
+            for (QAction* a : m->actions()) {
+                if (a->isSeparator()) continue;
+                if (QMenu* group = a->menu()) {
+                    QStringList items;
+                    for (QAction* g : group->actions()) items << g->text();
+                    captions << group->title() + ": " + items.join(", ");
+                } else {
+                    captions << a->text();
+                }
+            }
         }
         return captions;
     }
+    // The item of that caption in the submenu or in one of its groups.
     QAction* Item(const char* menu, const QString& caption) const {
         auto* m = window_->findChild<QMenu*>(menu);
         if (!m) return nullptr;
         QMetaObject::invokeMethod(m, "aboutToShow");
-        for (QAction* a : m->actions())
+        for (QAction* a : m->actions()) {
             if (a->text() == caption) return a;
+            if (QMenu* group = a->menu())
+                for (QAction* g : group->actions())
+                    if (g->text() == caption) return g;
+        }
         return nullptr;
     }
 
@@ -174,11 +189,14 @@ TEST_F(FreshBaseAlerts, EveryAlertDialogListsTheInstalledSoundsAndPlaysOne) {
     QStringList installed;
     for (const std::string& n : DemoAlertSoundNames()) installed << QString::fromStdString(n);
     OpenPopup();
+    // The formulas in their menu groups, then the built-in alerts.
     const QStringList formulas = Captions("AlertsItems");
-    EXPECT_TRUE(formulas.contains("New 20-bar high")) << formulas.join(", ").toStdString();
-    EXPECT_TRUE(formulas.contains("RSI crosses above 30"));
+    EXPECT_TRUE(formulas.contains("New Highs: New 20-bar high")) << formulas.join("; ").toStdString();
+    EXPECT_TRUE(formulas.contains(
+        "Oscillators: RSI crosses above 30, RSI crosses below 70, Stochastic %K crosses above %D"))
+        << formulas.join("; ").toStdString();
     EXPECT_TRUE(formulas.contains("Dual Time Frame Momentum Alert"));
-    EXPECT_EQ(Captions("MyAlertsItem"), (QStringList{"Up bar", "Close above"}));
+    EXPECT_EQ(Captions("MyAlertsItem"), (QStringList{"Bars: Up bar", "Prices: Close above"}));
 
     struct Road {
         const char* menu;

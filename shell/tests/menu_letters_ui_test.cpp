@@ -8,6 +8,7 @@
 // held back while the letters are pressed (their signals blocked), so that
 // the walk checks which item the letter picked without running every command.
 #include "chart/ui/chart_box.h"
+#include "chart/ui/time_study_pane_manager.h"
 #include "shell/tests/demo_chart_fixture.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <functional>
 #include <utility>
@@ -56,6 +58,27 @@ std::vector<QAction*> Pickable(const QMenu& menu) {
     std::vector<QAction*> items;
     for (QAction* a : menu.actions())
         if (a->isVisible() && !a->isSeparator()) items.push_back(a);
+    return items;
+}
+
+// An enabled item with a letter, as the menu shows it once open.
+struct TLetterItem {
+    QPointer<QAction> action;
+    int key;
+    bool alone;  // no other enabled item bears the letter (a dimmed one may)
+};
+
+// The items of `menu` whose letter the user can press.
+std::vector<TLetterItem> LetterItems(const QMenu& menu) {
+    std::vector<TLetterItem> items;
+    const std::vector<QAction*> pickable = Pickable(menu);
+    for (QAction* a : pickable) {
+        const int key = MnemonicKey(a->text());
+        if (!key || !a->isEnabled()) continue;
+        int bearing = 0;
+        for (QAction* other : pickable) bearing += other->isEnabled() && MnemonicKey(other->text()) == key ? 1 : 0;
+        items.push_back({a, key, bearing == 1});
+    }
     return items;
 }
 
@@ -146,20 +169,8 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
 
     ASSERT_TRUE(Open(menu_action, c.opening)) << c;
     // What the menu shows once open: the states it set as it opened.
-    struct TItem {
-        QPointer<QAction> action;
-        int key;
-        bool alone;  // no other shown item bears the letter, enabled or not
-    };
-    std::vector<TItem> items;
+    const std::vector<TLetterItem> items = LetterItems(*menu);
     const std::vector<QAction*> pickable = Pickable(*menu);
-    for (QAction* a : pickable) {
-        const int key = MnemonicKey(a->text());
-        if (!key || !a->isEnabled()) continue;
-        int bearing = 0;
-        for (QAction* other : pickable) bearing += MnemonicKey(other->text()) == key ? 1 : 0;
-        items.push_back({a, key, bearing == 1});
-    }
     // The Statistics items follow the chart's swings, which the tests before
     // may or may not have left: with none of them enabled there is no letter to press.
     if (items.empty() && std::string(c.menu) == "Statistics") GTEST_SKIP() << c << ": no item enabled";
@@ -172,7 +183,7 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
     CloseMenus();
 
     TKeysReaching reached(menu);
-    for (const TItem& item : items) {
+    for (const TLetterItem& item : items) {
         ASSERT_TRUE(item.action);
         reached.clear();
         const std::string what = Plain(item.action->text());
@@ -192,8 +203,8 @@ TEST_P(MenuLetters, EachEnabledItemTakesItsLetter) {
             EXPECT_EQ(got, item.action.data()) << c << ", " << what << " picked " << (got ? Plain(got->text()) : "none");
             EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << c << ": " << what;
         } else {
-            // A letter several items bear only moves the selection: the menu
-            // had it, stays open, and nothing ran.
+            // A letter several enabled items bear only moves the selection:
+            // the menu had it, stays open, and nothing ran.
             ASSERT_TRUE(WaitFor([&reached, &item] { return reached.contains(item.key); }))
                 << c << ": the letter of " << what << " never reached the menu";
             EXPECT_TRUE(picked.isEmpty()) << c << ": " << what;
@@ -257,6 +268,101 @@ INSTANTIATE_TEST_SUITE_P(MainMenus, MenuLetters, ::testing::ValuesIn(AllCases())
     return name + (info.param.opening == TOpening::kClick ? "Clicked" : "ByAlt") +
            (info.param.charts == 2 ? "TwoCharts" : "");
 });
+
+// The chart window's own popups take their letters too: the chart pane's (a
+// right click on it) and a time-study pane's, each popup itself and every
+// submenu of it with a letter. The items' commands are taken off them for the
+// walk, each item telling alone that it was picked.
+using PopupLetters = MenuLetters;
+
+TEST_F(PopupLetters, EachEnabledItemOfTheChartWindowsPopupsTakesItsLetter) {
+    // A time-study pane, empty: its popup is the same with or without an indicator.
+    ASSERT_TRUE(window_->TimeStudies().GetOrAddPane(0));
+    window_->ArrangePanes();
+    QApplication::processEvents();
+    GiveChartTheKeyboard();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto right_click = [](QWidget* on, QPoint at) {
+        QTest::mousePress(on, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, on->mapToGlobal(at));
+        QApplication::sendEvent(on, &request);
+        QTest::mouseRelease(on, Qt::RightButton, {}, at);
+        return WaitFor([] { return QApplication::activePopupWidget() != nullptr; })
+                   ? qobject_cast<QMenu*>(QApplication::activePopupWidget())
+                   : nullptr;
+    };
+    QWidget* study_pane = window_->TimeStudies().PaneAt(1);
+    ASSERT_TRUE(study_pane);
+    const std::pair<const char*, std::function<QMenu*()>> popups[] = {
+        {"the chart pane's popup", [&] { return right_click(box_, QPoint(box_->width() / 2, 10)); }},
+        {"the study pane's popup", [&] { return right_click(study_pane, QPoint(study_pane->width() / 2, 5)); }},
+    };
+    int walked = 0;
+    for (const auto& [popup, open_popup] : popups) {
+        // The popup itself and each of its submenus, as the popup shows them.
+        QMenu* root = open_popup();
+        ASSERT_TRUE(root) << popup;
+        std::vector<std::pair<std::string, QPointer<QMenu>>> menus = {{popup, root}};
+        for (QAction* a : Pickable(*root))
+            if (a->menu() && a->isEnabled()) menus.emplace_back(std::string(popup) + " > " + Plain(a->text()), a->menu());
+        CloseMenus();
+        ASSERT_FALSE(HasFatalFailure());
+        for (const auto& [what, menu] : menus) {
+            ASSERT_TRUE(menu) << what;
+            // Opens the popup and, for a submenu, the submenu from it.
+            const auto open = [&, menu = menu]() -> bool {
+                QMenu* top = open_popup();
+                if (!top) return false;
+                if (top != menu) top->setActiveAction(menu->menuAction());
+                return WaitFor([menu] { return QApplication::activePopupWidget() == menu; });
+            };
+            ASSERT_TRUE(open()) << what;
+            const std::vector<TLetterItem> items = LetterItems(*menu);
+            const std::vector<QAction*> pickable = Pickable(*menu);
+            // Each item tells alone that it was picked: its commands are taken off it.
+            std::vector<std::pair<QPointer<QAction>, std::unique_ptr<QSignalSpy>>> spies;
+            for (QAction* a : pickable) {
+                if (a->menu()) continue;
+                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                spies.emplace_back(a, std::make_unique<QSignalSpy>(a, &QAction::triggered));
+            }
+            const auto picked = [&spies]() -> QAction* {
+                for (const auto& [a, spy] : spies)
+                    if (!spy->isEmpty()) return a.data();
+                return nullptr;
+            };
+            CloseMenus();
+            ASSERT_FALSE(HasFatalFailure());
+            if (items.empty()) continue;
+            ++walked;
+            TKeysReaching reached(menu);
+            for (const TLetterItem& item : items) {
+                ASSERT_TRUE(item.action);
+                const std::string name = what + ", " + Plain(item.action->text());
+                reached.clear();
+                for (const auto& entry : spies) entry.second->clear();
+                ASSERT_TRUE(open()) << name;
+                KeyClickWhereSent(static_cast<Qt::Key>(item.key));
+                if (item.action->menu()) {
+                    EXPECT_TRUE(WaitFor([&item] { return QApplication::activePopupWidget() == item.action->menu(); }, 5000))
+                        << name << ": the letter opens the submenu";
+                } else if (item.alone) {
+                    EXPECT_TRUE(WaitFor([&picked] { return picked() != nullptr; }, 5000)) << name << " was not picked";
+                    EXPECT_EQ(picked(), item.action.data()) << name;
+                    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000)) << name;
+                } else {
+                    EXPECT_TRUE(WaitFor([&reached, &item] { return reached.contains(item.key); }, 5000))
+                        << name << ": the letter never reached the menu";
+                    EXPECT_EQ(picked(), nullptr) << name;
+                    EXPECT_EQ(QApplication::activePopupWidget(), menu.data()) << name;
+                }
+                CloseMenus();
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(walked, 0) << "no popup menu with letters was walked";
+}
 
 // Keys of the main window's key map and shortcuts pressed while a menu or
 // the chart's own popup is open change nothing behind it: no dialog opens,

@@ -20,6 +20,7 @@
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/printed_lines.h"
 #include "shell/tests/run_command.h"
+#include "shell/base/program_host.h"
 #include "shell/print_layout.h"
 #include "shell/tests/window_place_checks.h"
 #include "shell/ui/main_form.h"
@@ -30,6 +31,8 @@
 #include "swings/ui/rhythm_zone_windows.h"
 #include "swings/ui/swings_plugin.h"
 #include "studies/ui/studies_plugin.h"
+#include "tools/ui/line_tool_slot.h"
+#include "tools/ui/tools_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -611,4 +615,77 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
         EXPECT_NEAR(LineThickness(page, left_edge, black, false), std::max(frame, 1), 1)
             << "the chart area's frame at " << dpi << " dpi";
     }
+}
+
+// A drawing tool armed when a rhythm-zone window comes up: the window holds
+// the charts lock, under which every tool button is dim, so the tool goes
+// back to the default mouse mode as the window shows, and the click that
+// gives the chart the keyboard draws nothing. A lock taken for the armed
+// tool's own window keeps the tool.
+class ArmedToolUnderRhythmZones : public RhythmZonesFromMainWindow {
+protected:
+    void SetUp() override {
+        RegisterToolsWindows();
+        RhythmZonesFromMainWindow::SetUp();
+        // The windows reach the main window as the program's start lets them.
+        SetProgramHost(main_->ScreenManager());
+    }
+    void TearDown() override {
+        SetProgramHost(nullptr);
+        RhythmZonesFromMainWindow::TearDown();
+    }
+    void ArmTrendLine() {
+        main_->RunControlCommand("xcmdTrendLine");
+        QApplication::processEvents();
+        ASSERT_NE(LineToolSlot().CurrentTool(), nullptr) << "the trend line tool is armed";
+    }
+    bool ArrowDown() const {
+        auto* arrow = qobject_cast<QToolButton*>(main_->CommandWidget(TCommandId::xcmdArrow));
+        return arrow && arrow->isChecked();
+    }
+};
+
+TEST_F(ArmedToolUnderRhythmZones, TheWindowDisarmsTheToolAndAClickOnTheChartDrawsNothing) {
+    box_->GetState().ShowSwings();
+    PressChartKey(Qt::Key_End);
+    PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+    box_->View().SetRange(280, 400);
+    const struct {
+        const char* window;
+        TCommandId command;
+    } cases[] = {{"Time Rhythm Zones", TCommandId::TRZAction}, {"Price Rhythm Zones", TCommandId::PRZAction}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(ArmTrendLine()) << c.window;
+        Run(c.command);
+        QWidget* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == c.window) form = w;
+        ASSERT_TRUE(form) << c.window;
+        EXPECT_TRUE(main_->ChartsLocked()) << c.window;
+        EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << c.window << ": the tool is still armed";
+        EXPECT_EQ(static_cast<int>(box_->GetState().ToolMode()), static_cast<int>(kMouseNormal)) << c.window;
+        EXPECT_TRUE(ArrowDown()) << c.window;
+        // The user clicks the chart to give it the keys, twice as a line takes.
+        const int lines = box_->Lines().Count();
+        QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 3, box_->height() / 2));
+        QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(2 * box_->width() / 3, box_->height() / 3));
+        QApplication::processEvents();
+        EXPECT_EQ(box_->Lines().Count(), lines) << c.window << ": the click drew";
+        EXPECT_TRUE(form->isVisible()) << c.window;
+        form->hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(main_->ChartsLocked()) << c.window;
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ArmedToolUnderRhythmZones, TheToolsOwnWindowKeepsItsTool) {
+    ASSERT_NO_FATAL_FAILURE(ArmTrendLine());
+    main_->LockToActiveChartWithTool();
+    EXPECT_NE(LineToolSlot().CurrentTool(), nullptr);
+    main_->UnlockCharts();
+    main_->LockToActiveChart();
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
+    EXPECT_TRUE(ArrowDown());
+    main_->UnlockCharts();
 }

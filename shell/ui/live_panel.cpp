@@ -5,6 +5,7 @@
 
 #include "core/global_options.h"
 #include "core/ini_access.h"
+#include "core/ui/action_buttons.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/ini_controls.h"
 #include "core/ui/qt_repeat_timer.h"
@@ -160,9 +161,7 @@ void TLivePanel::BuildControls() {
     new_live_chart_button_->setAutoRaise(true);
     QAction* action = main_.CommandAction(TCommandId::NewLiveChartAction);
     new_live_chart_button_->setText(QString::fromUtf8("\u25b6"));
-    connect(new_live_chart_button_, &QToolButton::clicked, action, &QAction::trigger);
-    connect(action, &QAction::changed, new_live_chart_button_,
-            [this, action] { new_live_chart_button_->setEnabled(action->isEnabled()); });
+    ShowAction(new_live_chart_button_, action);
 
     for (QComboBox* box : {symbol_box_, interval_box_})
         connect(box, &QComboBox::editTextChanged, this, [this] { UpdateLiveAction(); });

@@ -13,6 +13,7 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
+#include "core/ui/action_buttons.h"
 #include "core/ui/cursor_table.h"
 #include "core/ui/speed_button_group.h"
 #include "core/text_utils.h"
@@ -77,20 +78,19 @@ constexpr int kButtonHeight = 22;
 // The idle updater runs at most this often.
 constexpr int kIdleIntervalMs = 200;
 
-constexpr const char* kMirrorsAction = "qvMirrorsAction";
-
-// A button that runs an action shows the action's enabled and checked states.
+// A button that runs an action shows exactly the action's state.
 void MirrorAction(QToolButton* button, QAction* action) {
-    button->setCheckable(action->isCheckable());
     // Its down state is the action's; a right press leaves it alone.
-    button->setProperty(kMirrorsAction, true);
-    auto sync = [button, action] {
-        button->setEnabled(action->isEnabled());
-        if (button->isCheckable()) button->setChecked(action->isChecked());
-    };
-    QObject::connect(action, &QAction::changed, button, sync);
-    QObject::connect(button, &QToolButton::clicked, action, [action] { action->trigger(); });
-    sync();
+    ShowAction(button, action);
+}
+
+// Holds a button off (the charts lock, a tool that runs) or lets it go: a
+// button of an action then shows its action's state again, another button is
+// enabled until the command states say otherwise.
+void HoldOff(QWidget* widget, bool held) {
+    auto* button = qobject_cast<QToolButton*>(widget);
+    if (button && ShownAction(button)) HoldOffActionButton(button, held);
+    else if (widget) widget->setEnabled(!held);
 }
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
@@ -550,7 +550,7 @@ bool TQuovaneMainForm::RunRightButtonCommand(QObject* watched) {
     if (id == TCommandId::DailyPivotLevelsButton) return RunSwitchDialog(dpl_action_);
     const auto* command = FindRightButtonEntry(std::string(CommandName(*id)));
     if (!command) return false;
-    const bool tool_button = button->isCheckable() && !button->property(kMirrorsAction).toBool();
+    const bool tool_button = button->isCheckable() && !ShownAction(button);
     if (tool_button) button->setChecked(true);
     // A copy: the command may run a modal dialog, during which the entry could be replaced.
     const std::function<void(IShellHost&)> run = *command;
@@ -693,10 +693,23 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
             if (e.caption) a->setText(QString::fromStdString(*e.caption));
         }
         if (QWidget* w = CommandWidget(id)) {
-            if (e.enabled) w->setEnabled(*e.enabled);
             if (e.visible) w->setVisible(*e.visible);
             if (e.hint) w->setToolTip(QString::fromStdString(*e.hint));
-            if (auto* b = qobject_cast<QToolButton*>(w)) {
+            auto* b = qobject_cast<QToolButton*>(w);
+            if (QAction* shown = ShownAction(b)) {
+                // A button of an action: what a rule says of the button is
+                // said of its command, which the button then shows.
+                if (e.enabled) shown->setEnabled(*e.enabled);
+                for (const auto& pressed : {e.checked, e.down}) {
+                    if (!pressed) continue;
+                    if (shown->isCheckable()) shown->setChecked(*pressed);
+                    else b->setDown(*pressed);
+                }
+                ShowActionState(b);
+                continue;
+            }
+            if (e.enabled) w->setEnabled(*e.enabled);
+            if (b) {
                 for (const auto& pressed : {e.checked, e.down}) {
                     if (!pressed) continue;
                     if (b->isCheckable()) b->setChecked(*pressed);
@@ -813,7 +826,8 @@ void TQuovaneMainForm::ShowMainMenus(bool visible) {
 void TQuovaneMainForm::ShowTrainingButtons() {
     for (TCommandId id : kTrainingControls) {
         widgets_[id]->setVisible(true);
-        widgets_[id]->setEnabled(true);
+        // The close button shows its command's state, as every button of an action.
+        if (!ShownAction(widgets_[id])) widgets_[id]->setEnabled(true);
     }
 }
 
@@ -824,6 +838,11 @@ void TQuovaneMainForm::HideTrainingButtons() {
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
 
 void TQuovaneMainForm::LockToActiveChart() {
+    if (HasCommandEntry(TCommandId::xcmdArrow)) RunCommand(TCommandId::xcmdArrow);
+    LockToActiveChartWithTool();
+}
+
+void TQuovaneMainForm::LockToActiveChartWithTool() {
     // The floating panels go and release their buttons.
     for (TCommandId id : {TCommandId::LineToolsPanel, TCommandId::WaveBandsPanel,
                           TCommandId::CombinedTimeAndPricePanel}) {
@@ -832,8 +851,8 @@ void TQuovaneMainForm::LockToActiveChart() {
     }
     tab_bar_->setEnabled(false);
     for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(false);
-    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(false);
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, true);
+    for (TCommandId id : kLockedButtons) HoldOff(widgets_[id], true);
     for (TCommandId id : {TCommandId::File1, TCommandId::Chart1, TCommandId::Indicators1, TCommandId::Statistics1,
                           TCommandId::Tools1, TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
         actions_[id]->setEnabled(false);
@@ -849,8 +868,8 @@ void TQuovaneMainForm::UnlockCharts() {
     screen_manager_->EnableAllWindows();
     charts_locked_ = false;
     for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(true);
-    for (TCommandId id : kLockedButtons) widgets_[id]->setEnabled(true);
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, false);
+    for (TCommandId id : kLockedButtons) HoldOff(widgets_[id], false);
     for (TCommandId id : {TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
         actions_[id]->setEnabled(true);
     pdl_action_->setEnabled(true);
@@ -863,7 +882,12 @@ void TQuovaneMainForm::UnlockCharts() {
 void TQuovaneMainForm::DisableSideButtons(bool disable) {
     if (!disable && charts_locked_) return;
     for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) b->setEnabled(!disable);
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, disable);
+    // Let go, each button shows its command's state again, not merely enabled.
+    if (!disable) {
+        UpdateCommandStates();
+        UpdateActionStates();
+    }
 }
 
 void TQuovaneMainForm::SelectTab(int index) {

@@ -128,8 +128,13 @@ public:
     QAction* DplAction() const { return dpl_action_; }
 
     // Confines the user to the active chart (tab bar and the other windows
-    // disabled) until UnlockCharts.
+    // disabled) until UnlockCharts. The tool buttons are dim meanwhile, so a
+    // drawing tool still armed (or the cross-hair) goes first, as the
+    // default-mouse-mode button would take it: a click on the chart then
+    // gives it the keyboard and draws nothing.
     void LockToActiveChart() override;
+    // The same for the window of the armed tool itself, which stays armed.
+    void LockToActiveChartWithTool() override;
     void UnlockCharts() override;
     void DisableSideButtons(bool disable) override;
     // Shows or hides the side panels and the top control bar.

@@ -20,7 +20,7 @@ std::vector<TAlertFormulaItem> AlertItemsOf(const TFormulaList& list) {
     std::vector<TAlertFormulaItem> items;
     for (int i = 0; i < list.Count(); ++i) {
         const TFormulaItem& f = list.Item(i);
-        items.push_back({f.caption, f.syntaxFormula, f.comment, f.completeBarOnly, f.hasBHLOption});
+        items.push_back({f.caption, f.syntaxFormula, f.comment, f.completeBarOnly, f.hasBHLOption, f.menuGroup, f.hint});
     }
     return items;
 }

@@ -6,11 +6,7 @@
 #include <functional>
 
 class QMenu;
-class QString;
 class TFormulaList;
 
 // `on_click` is called with the index of the formula chosen.
 void BuildFormulaMenu(const TFormulaList& list, QMenu* parent, const std::function<void(int index)>& on_click);
-// The first submenu of `parent` whose title equals `caption` without regard to
-// case, else a new one with that title.
-QMenu* FindOrAddSubmenu(QMenu* parent, const QString& caption);

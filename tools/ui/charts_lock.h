@@ -1,6 +1,7 @@
 // charts_lock.h — the main window kept on the active chart while a floating
 // tool window is shown: locked when the window shows, unlocked when it
-// hides or goes, once each way whatever the order of the events.
+// hides or goes, once each way whatever the order of the events. The window
+// is the armed tool's own (the labels, the text to place): its tool stays.
 #pragma once
 #include "shell/base/main_tool_host.h"
 
@@ -14,7 +15,7 @@ public:
     void Shown() {
         if (locked_) return;
         if (IMainToolHost* main = MainToolHost()) {
-            main->LockToActiveChart();
+            main->LockToActiveChartWithTool();
             locked_ = true;
         }
     }

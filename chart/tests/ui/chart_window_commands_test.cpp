@@ -498,6 +498,65 @@ TEST_F(ChartWindowCommands, MoveAndEditKeepTheOriginalUntilTheReplacementIsPlace
 
 // ---- alerts ----
 
+// The formulas of both lists stand in a submenu of their menu group (found
+// again without regard to case or blanks), the ungrouped ones in the menu
+// itself, each with its hint; My Alerts built anew at each popup keeps no
+// group of an earlier build.
+TEST_F(ChartWindowCommands, AlertFormulasStandInTheirMenuGroups) {
+    ChartWindowServices().AlertFormulas.Fill([] {
+        return std::vector<TAlertFormulaItem>{{"New high", "high > 1", "", false, false, "Highs", "A new high"},
+                                              {"Plain", "close > 1", "", false, false, "", ""},
+                                              {"Higher close", "close > 2", "", false, false, " highs ", ""}};
+    });
+    std::vector<TAlertFormulaItem> mine = {{"Up bar", "close > open", "", false, false, "Bars", ""},
+                                           {"Down bar", "close < open", "", false, false, "Bars", ""}};
+    ChartWindowServices().PersonalAlertFormulas.Fill([&mine] { return mine; });
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    const auto shown = [](QMenu* menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            std::string line = a->text().toStdString();
+            if (QMenu* group = a->menu()) {
+                line = group->title().toStdString() + ":";
+                for (QAction* g : group->actions()) line += " " + g->text().toStdString();
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    QMenu* alerts = w->findChild<QMenu*>("AlertsItems");
+    ASSERT_NE(alerts, nullptr);
+    const std::vector<std::string> formulas = shown(alerts);
+    ASSERT_GE(formulas.size(), 2u);
+    EXPECT_EQ(formulas[0], "Highs: New high Higher close");
+    EXPECT_EQ(formulas[1], "Plain");
+    QMenu* highs = alerts->actions().front()->menu();
+    ASSERT_NE(highs, nullptr);
+    EXPECT_EQ(highs->actions().front()->toolTip(), "A new high");
+    highs->actions()[1]->trigger();
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].name, "Higher close");
+    EXPECT_EQ(alerts_.alerts[0].condition, "close > 2");
+
+    QMenu* chart_menu = w->findChild<QMenu*>("PicManagementMenu");
+    QMenu* my_alerts = w->findChild<QMenu*>("MyAlertsItem");
+    chart_menu->popup(QPoint(10, 10));
+    chart_menu->hide();
+    EXPECT_EQ(shown(my_alerts), (std::vector<std::string>{"Bars: Up bar Down bar"}));
+    mine.push_back({"Above", "close > 5", "", false, false, "", ""});
+    mine[1].group = "Falls";
+    chart_menu->popup(QPoint(10, 10));
+    chart_menu->hide();
+    EXPECT_EQ(shown(my_alerts), (std::vector<std::string>{"Bars: Up bar", "Falls: Down bar", "Above"}));
+    EXPECT_EQ(my_alerts->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2) << "groups of the last build only";
+    my_alerts->actions()[1]->menu()->actions().front()->trigger();
+    ASSERT_EQ(alerts_.alerts.size(), 2u);
+    EXPECT_EQ(alerts_.alerts[1].name, "Down bar");
+    EXPECT_TRUE(alerts_.alerts[1].personal);
+}
+
 TEST_F(ChartWindowCommands, AlertsCarryTheirKindsNamesAndConditions) {
     ChartWindowServices().AlertFormulas.Fill([] {
         return std::vector<TAlertFormulaItem>{{"Breakout", "close > \x13 and high > \x13", "", true, false}};

@@ -3,7 +3,8 @@
 
 Each case starts its own X server (Xvfb on a display it picks itself) with
 the openbox window manager, lays out a base folder as the run command does
-(scripts/lay-out-base.sh), starts QV6 there and drives it with xdotool: the
+(scripts/lay-out-base.sh), starts QV6 there (the portfolio manager Folimar5
+for its own case) and drives it with xdotool: the
 events go where the X server sends them, so an open menu grabs the keyboard
 and the window manager decides activation, as on a user's desktop. Windows
 are found from outside, by their titles and places (xdotool, xwininfo); what
@@ -25,7 +26,7 @@ import tempfile
 import time
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-CLASS = "Quovane"      # the program's windows' class (WM_CLASS)
+CLASS = "Quovane"      # the program's windows' class (WM_CLASS); the program started sets it
 MAIN_TITLE = r"^Quovane "
 WAIT = 15.0            # the longest wait for one window or change
 
@@ -191,6 +192,8 @@ def lay_out(build_bin, base, env, data=True):
     system allows) and, when `data`, the base laid out around them as the run
     command lays out its demo base."""
     programs = ["QV6", "qvsetup", "qvmaketables", "qvdemo"]
+    if os.path.exists(os.path.join(build_bin, "Folimar5")):
+        programs.append("Folimar5")
     programs += [f for f in os.listdir(build_bin) if f.startswith("lib") and f.endswith(".so")]
     if data:
         subprocess.run(["bash", os.path.join(TOP, "scripts", "lay-out-base.sh"), build_bin, base] + programs,
@@ -206,13 +209,16 @@ def lay_out(build_bin, base, env, data=True):
 
 
 class Program:
-    """QV6 in a base folder laid out as the run command lays out its demo base:
-    a copy of `template` (a base laid out so before) when there is one, else
-    one laid out for it."""
+    """QV6 (or `name`, the portfolio manager) in a base folder laid out as the
+    run command lays out its demo base: a copy of `template` (a base laid out
+    so before) when there is one, else one laid out for it."""
 
-    def __init__(self, build_bin, template=None):
+    def __init__(self, build_bin, template=None, name="QV6", window_class="Quovane", main_title=MAIN_TITLE):
         self.build_bin = build_bin
         self.template = template
+        self.name = name
+        self.window_class = window_class
+        self.main_title = main_title
 
     def __enter__(self):
         # Beside the build's programs, so that they are linked there, not copied.
@@ -226,13 +232,18 @@ class Program:
         else:
             lay_out(self.build_bin, base, env)
         home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
         os.makedirs(home)
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        self.log = open(os.path.join(self.folder, "qv6.log"), "w")
-        self.process = subprocess.Popen([os.path.join(base, "bin", "QV6")], cwd=base, env=env,
+        os.makedirs(runtime, mode=0o700)
+        # A runtime folder of its own: the single-instance lock is this case's alone.
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime)
+        self.log = open(os.path.join(self.folder, "program.log"), "w")
+        global CLASS
+        CLASS = self.window_class
+        self.process = subprocess.Popen([os.path.join(base, "bin", self.name)], cwd=base, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         note("base laid out")
-        self.main = wait_for("the main window", lambda: titled(MAIN_TITLE), 40)[0]
+        self.main = wait_for("the main window", lambda: titled(self.main_title), 40)[0]
         note("main window up")
         settle(1.0)
         run("xdotool", "windowactivate", "--sync", self.main.id)
@@ -251,7 +262,7 @@ class Program:
 
     def alive(self):
         if self.process.poll() is not None:
-            raise Failure("QV6 ended")
+            raise Failure(f"{self.name} ended")
 
     def refresh(self):
         self.main = Window(self.main.id)
@@ -611,6 +622,133 @@ def date_tools_together(program):
     fail_with(failures)
 
 
+# ---- drop-down lists ----
+
+def window_shot(window):
+    """The pixels of a window, as one value."""
+    return hashlib.sha1(run("import", "-window", window.id, "rgb:-", check=False, text=False)).hexdigest()
+
+
+def new_popups(before):
+    return [p for p in popups() if p.id not in before]
+
+
+def poll(probe, timeout):
+    """probe()'s first true answer within `timeout` seconds, else None."""
+    end = time.monotonic() + timeout
+    while True:
+        got = probe()
+        if got or time.monotonic() > end:
+            return got
+        time.sleep(0.05)
+
+
+def pick(title, arrow, enter):
+    """F4 opens the list that holds the keyboard in the dialog `title`;
+    `arrow`, then `enter`. What went wrong, or None when the list opened,
+    closed again and the dialog stays."""
+    key("F4")
+    if not poll(popups, 2):
+        return "F4 does not open the list"
+    settle(0.1)
+    key(arrow)
+    settle(0.1)
+    key(enter)
+    if not poll(lambda: not popups(), 3):
+        key("Escape")
+        poll(lambda: not popups(), 3)
+        return f"{enter} left the list open"
+    settle(0.15)
+    if not titled(f"^{re.escape(title)}$"):
+        return f"{enter} ended the dialog"
+    return None
+
+
+def closed_list_shot(dialog):
+    """With a list open that F4 opened: Escape closes it; the dialog's pixels
+    then, as it shows with the list holding the keyboard."""
+    key("Escape")
+    poll(lambda: not popups(), 3)
+    settle(0.2)
+    return window_shot(dialog)
+
+
+def try_list(dialog, title, before, where, failures):
+    """The list F4 opens in `dialog`, which showed as `before` with the list
+    closed: Down and Return pick the next entry, which the dialog then shows;
+    the way back and KP_Enter pick the first entry again, which the dialog
+    shows as before. A list whose Down shows nothing new is tried with Up
+    (its last entry was chosen)."""
+    for there, back in (("Down", "Up"), ("Up", "Down")):
+        problem = pick(title, there, "Return")
+        if problem:
+            failures.append(f"{where}: {problem}")
+            return
+        if window_shot(dialog) != before:
+            break
+    else:
+        note(f"{where}: a list of one entry")
+        return
+    problem = pick(title, back, "KP_Enter")
+    if problem:
+        failures.append(f"{where}: {problem}")
+    elif window_shot(dialog) != before:
+        failures.append(f"{where}: KP_Enter did not show the first entry again")
+
+
+# Dialogs with drop-down lists, each opened by its letter in the Indicators
+# menu, the title it shows, and the number of lists the keyboard reaches in
+# it; a case of its own each, so that each case is short.
+LIST_DIALOGS = {
+    "drop_down_lists_keltner": [("k", "Keltner  Average True Range Bands", 2)],
+    "drop_down_lists_ma_bands": [("c", "Moving Average Bands", 6)],
+    "drop_down_lists_ma_oscillator": [("o", "Moving Avg Oscillator", 2)],
+}
+
+
+def drop_down_lists(program, case):
+    program.open_chart()
+    failures = []
+    for letter, title, count in LIST_DIALOGS[case]:
+        program.alive()
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        key("alt+i")
+        wait_for("the Indicators menu", popups)
+        settle(0.2)
+        key(letter)
+        # A letter two items bear moves the highlight to the first: Return opens it.
+        if not poll(lambda: titled(f"^{re.escape(title)}$"), 1.5):
+            key("Return")
+        lists = drop_down_lists_of(title, failures)
+        if lists != count:
+            failures.append(f'"{title}": the walk met {lists} drop-down lists, not {count}')
+        key("Escape")
+        wait_for(f'"{title}" to close', lambda: not titled(f"^{re.escape(title)}$"))
+        settle(0.3)
+    fail_with(failures)
+
+
+def portfolio_data_type(program):
+    """The portfolio manager's "New Portfolio": its list "1. Data Type",
+    reached by its letter, takes Down and Return, then KP_Enter."""
+    program.alive()
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+n")
+    title = "New Portfolio"
+    wait_for(f'"{title}"', lambda: titled(f"^{title}$"))
+    settle(0.5)
+    move(1, 1)
+    key("alt+t")
+    settle(0.2)
+    dialog = titled(f"^{title}$")[0]
+    failures = []
+    key("F4")
+    if not poll(popups, 2):
+        raise Failure('F4 in "1. Data Type" opens no list')
+    try_list(dialog, title, closed_list_shot(dialog), '"1. Data Type"', failures)
+    fail_with(failures)
+
+
 CASES = {
     "menu_letters_one_chart": lambda p: menu_letters(p, 1),
     "menu_letters_two_charts": lambda p: menu_letters(p, 2),
@@ -619,7 +757,11 @@ CASES = {
     "rhythm_zone_detail": rhythm_zone_detail,
     "swing_file_dialogs": swing_file_dialogs,
     "date_tools_together": date_tools_together,
+    **{case: (lambda p, case=case: drop_down_lists(p, case)) for case in LIST_DIALOGS},
+    "portfolio_data_type": portfolio_data_type,
 }
+# The cases of the portfolio manager: its program, its windows' class, its window.
+OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio Manager$")}
 
 
 def main():
@@ -636,7 +778,8 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed (scripts/install-deps.sh installs it)")
     try:
-        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None) as program:
+        other = OTHER_PROGRAMS.get(args[0], ())
+        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other) as program:
             CASES[args[0]](program)
     except Failure as failure:
         print(f"FAILED {args[0]}: {failure}")
