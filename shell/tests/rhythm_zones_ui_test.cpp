@@ -3,6 +3,7 @@
 // Zones" with a report in the chart window's PRZ column, the TRZ command
 // opens a "TRZ" pane with its report; the chart window's PRZ column popup
 // opens the price detail.
+#include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/histogram_makers.h"
