@@ -301,7 +301,9 @@ struct TTypedLocale {
     const char* shown;     // 14 March 2027 as the clause shows it
 };
 const TTypedLocale kTypedLocales[] = {
-    {"C", QLocale::c(), "14 03 2027", "24032027", "14 Mar 2027"},
+    // The C locale's short date names its months, which a field of numbers
+    // cannot show: its fields take the program's own order.
+    {"C", QLocale::c(), "3/14/2027", "03242027", "14 Mar 2027"},
     {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2027", "03242027", "3/14/2027"},
     {kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "14.03.2027", "24032027", "14.03.2027"},
 };
