@@ -696,6 +696,46 @@ def try_list(dialog, title, before, where, failures):
         failures.append(f"{where}: KP_Enter did not show the first entry again")
 
 
+def shown_ids():
+    """The program's windows that show, popups included, by id."""
+    return set(run("xdotool", "search", "--onlyvisible", "--class", CLASS, check=False).split())
+
+
+def tab_and_f4(tab):
+    """Tab (when `tab`), then F4, in one run of xdotool: the program's windows
+    that show a moment later, by id."""
+    steps = (["key", "--clearmodifiers", "Tab"] if tab else []) + ["key", "--clearmodifiers", "F4", "sleep", "0.3"]
+    return set(run("xdotool", *steps, "search", "--onlyvisible", "--class", CLASS, check=False).split())
+
+
+def drop_down_lists_of(title, failures, max_stops=60):
+    """Every drop-down list the keyboard reaches in the dialog `title`: Tab
+    from stop to stop, F4 at each (it opens the list of a drop-down list and
+    the calendar of a date field, and nothing elsewhere). The walk ends where
+    it began: at the first list, showing as it did. How many lists it met."""
+    dialog = wait_for(f'"{title}"', lambda: titled(f"^{re.escape(title)}$"))[0]
+    settle(0.5)
+    move(1, 1)   # the mouse over no control of the dialog
+    windows_up = shown_ids()
+    first = None
+    lists = 0
+    for stop in range(max_stops):
+        if not tab_and_f4(stop > 0) - windows_up:
+            continue
+        if not poll(popups, 2):
+            continue
+        before = closed_list_shot(dialog)
+        if before == first:
+            break
+        first = first or before
+        lists += 1
+        try_list(dialog, title, before, f'"{title}", list {lists} (stop {stop + 1})', failures)
+        if not titled(f"^{re.escape(title)}$"):
+            raise Failure("\n".join(failures))
+    note(f'"{title}": {lists} drop-down lists')
+    return lists
+
+
 # Dialogs with drop-down lists, each opened by its letter in the Indicators
 # menu, the title it shows, and the number of lists the keyboard reaches in
 # it; a case of its own each, so that each case is short.
