@@ -309,6 +309,8 @@ TEST_F(CaptureUi, ACaptureTheSystemRefusesSaysWhy) {
                           {locked, 1, "The file is read-only"}};
     for (const Case& c : cases) {
         TScriptedPrompt prompt;
+        // The save dialog asks before a file there is replaced: the user says yes.
+        if (fs::exists(c.path)) prompt.Answer(kMrYes);
         capture_ui_test::AnswerSaveDialog(c.path.string());
         CaptureThroughF7(c.format, false);
         EXPECT_EQ(prompt.messages,

@@ -551,6 +551,13 @@ protected:
     // over what it holds in the cell's editor (a line edit or a number box),
     // then Enter or a click on the next cell of its row (or the one before).
     static void TypeIntoCell(QAbstractItemView* grid, int row, int column, const QString& text, bool by_mouse) {
+        // A text refused before waits in its editor, which keeps the
+        // keyboard: Escape gives it up, as a user does to type anew.
+        if (QWidget* waiting = QApplication::focusWidget();
+            waiting && waiting != grid && grid->viewport()->isAncestorOf(waiting)) {
+            QTest::keyClick(waiting, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
         grid->setFocus(Qt::MouseFocusReason);
         grid->setCurrentIndex(grid->model()->index(row, column));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
@@ -590,6 +597,15 @@ protected:
             }
             return false;
         };
+    }
+    // "DC" > "Date Counts" > "New File": the way into the date count editor,
+    // its "New File" pressed once as the list of files shows.
+    TOpener DateCountEditorWay() {
+        step_ = ThroughDialogs({{"Date Counts", "NewFileBtn"}});
+        return {"DC > Date Counts > New File", [this] {
+                    if (auto* dc = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::cmdDateFileCounts)))
+                        QTest::mouseClick(dc, Qt::LeftButton);
+                }};
     }
     // The button that takes what was typed: the one named `ok_name_`, else the dialog's OK.
     QPushButton* TakingButton(QDialog& d) const {

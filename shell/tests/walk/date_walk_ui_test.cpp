@@ -100,19 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, DateWalk, ::testing::ValuesIn(kDateLocales), L
 // date typed in "Choose Date" with its time in "Time" as digits alone is
 // the line's date, and Save As writes the list that reads them back.
 TEST_P(DateWalk, DateCountEditorListsTheDatesTyped) {
-    const TOpener opener{"DC > Date Counts > New File", [this] {
-                             if (auto* dc = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::cmdDateFileCounts)))
-                                 QTest::mouseClick(dc, Qt::LeftButton);
-                         }};
-    step_ = [](QDialog& d) {
-        if (d.windowTitle() != "Date Counts") return false;
-        if (!d.property("walkStepped").toBool()) {
-            d.setProperty("walkStepped", true);
-            if (auto* add = d.findChild<QPushButton*>("NewFileBtn"))
-                QTimer::singleShot(0, add, [add] { QTest::mouseClick(add, Qt::LeftButton); });
-        }
-        return true;
-    };
+    const TOpener opener = DateCountEditorWay();
     const QDate dates[] = {QDate(2027, 4, 3), QDate(2026, 6, 5), QDate(2026, 12, 16)};
     bool saved = false;
     ASSERT_TRUE(WithDialog(opener, [&](QDialog& d) {

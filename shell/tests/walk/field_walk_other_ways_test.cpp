@@ -347,19 +347,7 @@ TEST_P(FieldWalkOtherWays, TamtickSetupRefusesOrKeepsWhatWasTyped) {
 // thickness is refused naming the field, which keeps the text, and no line
 // is added.
 TEST_P(FieldWalkOtherWays, DateCountEditorThicknessRefusesOrAddsWhatWasTyped) {
-    const TOpener opener{"DC > Date Counts > New File", [this] {
-                             if (auto* dc = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::cmdDateFileCounts)))
-                                 QTest::mouseClick(dc, Qt::LeftButton);
-                         }};
-    step_ = [](QDialog& d) {
-        if (d.windowTitle() != "Date Counts") return false;
-        if (!d.property("walkStepped").toBool()) {
-            d.setProperty("walkStepped", true);
-            if (auto* add = d.findChild<QPushButton*>("NewFileBtn"))
-                QTimer::singleShot(0, add, [add] { QTest::mouseClick(add, Qt::LeftButton); });
-        }
-        return true;
-    };
+    const TOpener opener = DateCountEditorWay();
     prepare_ = [](QDialog& d) { EXPECT_TRUE(ActivateForKeys(&d)) << "the editor never took the keyboard"; };
     int rows = 0;
     ASSERT_TRUE(WithDialog(opener, [&](QDialog& d) {
