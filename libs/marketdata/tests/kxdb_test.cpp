@@ -149,8 +149,8 @@ TEST_F(KxdbReader, MissingItemsAndFolders) {
 }
 
 // A folder the library refuses (its MASTER cut short) is told with the
-// library's reason, naming the file it names or else the folder, never as
-// the folder and the item that could not be found.
+// library's reason, naming the file at fault, never as the folder and the
+// item that could not be found.
 TEST_F(KxdbReader, AFolderTheLibraryRefusesIsToldWithTheLibrarysReason) {
     std::string master;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -159,7 +159,7 @@ TEST_F(KxdbReader, AFolderTheLibraryRefusesIsToldWithTheLibrarysReason) {
     std::filesystem::resize_file(master, 20);
     const auto item = fixture::ReadItem("KXDB", folder, "IBM D");
     EXPECT_EQ(item.result, MKT_ERR_NOT_FOUND);
-    EXPECT_EQ(item.failure.find(folder), 0u) << item.failure;
+    EXPECT_EQ(item.failure.find(master), 0u) << item.failure;
     const size_t colon = item.failure.find(": ");
     ASSERT_NE(colon, std::string::npos) << item.failure;
     EXPECT_GT(item.failure.size(), colon + 2) << "a reason follows the file";
