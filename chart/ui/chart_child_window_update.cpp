@@ -215,7 +215,13 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     ReadPlacement(element);
     element_->notes = e.notes;
     element_->id = e.id;
-    if (e.chartbox.Has()) {
+    // An element without its chart's part (a damaged file) is no chart: the
+    // window would open empty and be saved as a chart that reads back as none.
+    if (!e.chartbox.Has()) {
+        reason = "the workspace names no chart for this window";
+        return false;
+    }
+    {
         std::string chart_name;
         const bool loaded = chart_box_->ReadElement(e.chartbox.Node(), connected, chart_name);
         training_ = chart_box_->IsTraining();
