@@ -15,6 +15,7 @@
 #include "core/global_options.h"
 #include "core/price_format.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/daylight_savings_crossover_form.h"
 #include "core/ui/date_field.h"
 #include "core/ui/number_field.h"
 #include "core/ui/simple_price_edit.h"
@@ -46,6 +47,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTableView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -580,6 +582,25 @@ protected:
             QTest::keyClick(editor, Qt::Key_Return);
         }
         QApplication::processEvents();
+    }
+    // A rule of "Daylight Savings Crossovers" made as the user makes one:
+    // "New", its name, "Save", then the year 2027 typed on the dates grid's
+    // blank line. The grid, or none (the failure told) when a step failed.
+    static QTableView* NewCrossoverRule(TDaylightSavingsCrossoverForm* form, const QString& name) {
+        QTest::mouseClick(form->NewButton, Qt::LeftButton);
+        TypeInto(form->NameEdit, name);
+        if (!form->SaveButton->isEnabled()) {
+            ADD_FAILURE() << "Save stays grey with the rule named";
+            return nullptr;
+        }
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QTableView* grid = form->DatesGrid;
+        if (!grid->isVisible() || grid->model()->rowCount() != 1) {
+            ADD_FAILURE() << "no dates grid with a blank line for a year";
+            return nullptr;
+        }
+        TypeIntoCell(grid, 0, 0, "2027", false);
+        return grid;
     }
     // A way in through dialogs of their own (`step_`): in each dialog titled
     // as a pair's first, the button named its second is clicked once, as a

@@ -213,12 +213,8 @@ TEST_P(DateWalk, SessionTimesAndCrossoverDatesAreStoredAsTyped) {
             ASSERT_TRUE(ActivateForKeys(exchanges));
             WhenShown<TDaylightSavingsCrossoverForm>([&](TDaylightSavingsCrossoverForm* form) {
                 ASSERT_TRUE(ActivateForKeys(form));
-                QTest::mouseClick(form->NewButton, Qt::LeftButton);
-                TypeInto(form->NameEdit, "Walk Rule");
-                QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-                QTableView* grid = form->DatesGrid;
-                ASSERT_TRUE(grid->isVisible());
-                TypeIntoCell(grid, 0, 0, "2027", false);
+                QTableView* grid = NewCrossoverRule(form, "Walk Rule");
+                ASSERT_TRUE(grid);
                 if (HasFatalFailure()) return;
                 // The user's own date and time: the grid writes its dates year first.
                 const QString own = Written(QDate(2027, 3, 14)) + " 02:00";

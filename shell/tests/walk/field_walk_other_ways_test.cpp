@@ -565,14 +565,8 @@ TEST_P(FieldWalkOtherWays, CrossoverYearCellsRefuseWhatIsNoYear) {
         ASSERT_TRUE(form) << d.windowTitle().toStdString();
         // A rule of its own first: "New", its name, "Save".
         ASSERT_EQ(form->RuleGrid->count(), 0);
-        QTest::mouseClick(form->NewButton, Qt::LeftButton);
-        TypeInto(form->NameEdit, "Walk");
-        ASSERT_TRUE(form->SaveButton->isEnabled());
-        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-        QTableView* grid = form->DatesGrid;
-        ASSERT_TRUE(grid->isVisible());
-        ASSERT_EQ(grid->model()->rowCount(), 1) << "no blank line for a year";
-        TypeIntoCell(grid, 0, 0, "2027", false);
+        QTableView* grid = NewCrossoverRule(form, "Walk");
+        ASSERT_TRUE(grid);
         if (HasFatalFailure()) return;
         ASSERT_EQ(grid->model()->rowCount(), 2) << "a year on the blank line added no row";
         auto year = [grid](int row) { return grid->model()->index(row, 0).data(Qt::EditRole).toInt(); };
@@ -646,12 +640,8 @@ TEST_P(FieldWalkOtherWays, ARuleMadeByEditListServesExchangesAtOnce) {
             ASSERT_EQ(rules->findText("Walk Rule"), -1);
             WhenShown<TDaylightSavingsCrossoverForm>([&](TDaylightSavingsCrossoverForm* form) {
                 ASSERT_TRUE(ActivateForKeys(form));
-                QTest::mouseClick(form->NewButton, Qt::LeftButton);
-                TypeInto(form->NameEdit, "Walk Rule");
-                QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-                QTableView* grid = form->DatesGrid;
-                ASSERT_TRUE(grid->isVisible());
-                TypeIntoCell(grid, 0, 0, "2027", false);
+                QTableView* grid = NewCrossoverRule(form, "Walk Rule");
+                ASSERT_TRUE(grid);
                 if (HasFatalFailure()) return;
                 TypeIntoCell(grid, 0, 1, "2027-03-14 02:00", false);
                 TypeIntoCell(grid, 0, 2, "202711070200", true);
