@@ -207,6 +207,7 @@ void TBuildBar::AddToThis(int flag, double time, double price, double net_change
         bar_.close = 0;
     }
     const double previous_close = bar_.close;
+    built_ = true;
     bar_.high = std::max(bar_.high, price);
     bar_.low = std::min(bar_.low, price);
     bar_.volume += size;
@@ -263,6 +264,10 @@ void TBuildBar::AddSuperTick(int kind, double time, double open, double high, do
     if (close == 0) return;
     {
         TSectionLock lock;
+        // Stamped before the placed bar began, it belongs to a bar already
+        // complete: dropped as a late trade is, it neither opens that bar
+        // again nor touches the forming one (history being collected aside).
+        if (intraday_ && !collecting_ && bar_end_ != 0 && !es_build_bar::Reached(time, bar_start_time_)) return;
         if (bar_.time == 0 || bar_end_ == 0) SetBarEnd(time);
         if (bar_.open == 0 || time < bar_.time || (kind == kPriceHistorySuperTick && !intraday_)) {
             bar_.open = open;
@@ -275,6 +280,7 @@ void TBuildBar::AddSuperTick(int kind, double time, double open, double high, do
         if (kind != kPriceLiveSuperTick && kind != kPriceHistorySuperTick) {
             bar_.close = close;
             bar_.volume += volume;
+            built_ = true;
             return;
         }
     }
@@ -350,7 +356,9 @@ void TBuildBar::StartIfNeeded(const TPriceRecord& record) {
     TBuildBar* b = this;
     while (b->handle_ != record.request_id && b->next_) b = b->next_;
     if (!b->intraday_ || b->started_) return;
-    if (!record.quote_flag && !(record.time < b->bar_start_time_)) return;
+    // A super tick older than the bar start starts the builder there, unless
+    // prices have gone into its bars already: then it is late.
+    if (!record.quote_flag && (b->built_ || !(record.time < b->bar_start_time_))) return;
     TSectionLock lock;
     b->ResetBar();
     b->SetBarEnd(record.kind == kPriceHistorySuperTick ? record.time - kOneSecond : record.time);

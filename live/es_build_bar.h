@@ -198,6 +198,9 @@ private:
     double bar_start_time_ = 0;
     double bar_end_ = 0;
     bool started_ = false;
+    // A price has gone into a bar: from then on a super tick older than the
+    // bar start is late, never the history that starts the builder.
+    bool built_ = false;
     int countdown_ = 0;
     bool first_send_ = true;
     bool busy_ = false;

@@ -242,6 +242,67 @@ TEST_F(EsBuilder, ALateTradeNeverReopensACompletedBar) {
     }
 }
 
+// A super tick of the tick connection stamped inside a bar that is already
+// complete is late as a trade is: gathered packet by packet, it neither
+// delivers that bar a second time nor changes the forming one, whose first
+// trade keeps its open.
+TEST_F(EsBuilder, ALateSuperTickNeverReopensACompletedBar) {
+    for (const bool by_countdown : {false, true}) {
+        SCOPED_TRACE(by_countdown ? "completed by the countdown" : "completed by a trade");
+        forming_.clear();
+        completed_.clear();
+        const std::string symbol = by_countdown ? "NQ" : "ES";
+        const int handle = by_countdown ? 4 : 3;
+        TBuildBar* b = Add(symbol, 5, handle, At(9, 31));
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 31), 100, 2));
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 34, 30), 101, 3));
+        if (by_countdown) {
+            for (int i = 0; i <= 310; ++i) manager_.TimerTick();
+        } else {
+            manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 35, 5), 102, 4));
+        }
+        ASSERT_EQ(completed_.size(), 1u);
+        EXPECT_EQ(Hms(completed_[0].bar.time), Hms(At(9, 35)));
+        const size_t sent = forming_.size();
+        const TFormingBar before = b->Bar();
+
+        manager_.AccumulateSuperTick(Packet(symbol.c_str(), handle, At(9, 34, 45), 95, 96, 94, 95, 3, true));
+        manager_.AccumulateSuperTick(Packet(symbol.c_str(), handle, At(9, 34, 50), 95, 95, 95, 95, 4, false));
+        EXPECT_EQ(forming_.size(), sent) << "nothing is sent for the completed 09:35 bar";
+        EXPECT_EQ(completed_.size(), 1u);
+        EXPECT_EQ(b->Bar().open, before.open);
+        EXPECT_EQ(b->Bar().high, before.high);
+        EXPECT_EQ(b->Bar().low, before.low);
+        EXPECT_EQ(b->Bar().close, before.close);
+        EXPECT_EQ(b->Bar().volume, before.volume);
+        EXPECT_EQ(Hms(b->BarEnd()), Hms(At(9, 40)));
+        EXPECT_EQ(Hms(b->BarStartTime()), Hms(At(9, 35, 1)));
+
+        // The 09:40 bar goes on from its own trades, and completes once.
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 36), 103, 1));
+        manager_.ProcessTrade(Trade(symbol.c_str(), At(9, 40, 2), 104, 1));
+        ASSERT_EQ(completed_.size(), 2u);
+        const TFormingBar& next = completed_[1].bar;
+        EXPECT_EQ(Hms(next.time), Hms(At(9, 40)));
+        EXPECT_EQ(next.open, by_countdown ? 103 : 102) << "the 09:35:05 trade opens the bar";
+        EXPECT_EQ(next.low, by_countdown ? 103 : 102);
+        EXPECT_EQ(next.close, 103);
+        EXPECT_EQ(next.volume, by_countdown ? 1 : 5);
+        manager_.RemoveSymbol(symbol, handle);
+    }
+}
+
+// A super tick that comes in time still goes into the forming bar.
+TEST_F(EsBuilder, ASuperTickInTimeGoesIntoTheFormingBar) {
+    TBuildBar* b = Add("ES", 5, 3, At(9, 31));
+    manager_.ProcessTrade(Trade("ES", At(9, 31), 100, 2));
+    manager_.AccumulateSuperTick(Packet("ES", 3, At(9, 33), 101, 106, 99, 105, 6, false));
+    EXPECT_EQ(b->Bar().close, 105);
+    EXPECT_EQ(b->Bar().volume, 8);
+    EXPECT_EQ(Hms(b->BarEnd()), Hms(At(9, 35)));
+    EXPECT_TRUE(completed_.empty());
+}
+
 TEST_F(EsBuilder, RequestsOfOneSymbolFormOneChain) {
     TRecordingLog log;
     TBuildBar* one = Add("ES", 1, 7, At(9, 41, 10));
