@@ -32,8 +32,20 @@ TSeriesManager& ContextOf(TFormula& formula) {
     return *context;
 }
 
+// A call names the function the user wrote; given more parameters than it
+// takes, the message says how many and that the comma, which separates them,
+// is no decimal point: ABS(-1,5) is Abs given -1 and 5.
 [[noreturn]] void RaiseParamCount(const TFormula& formula, int32_t count) {
-    throw EParamsIncorrect(formula.GetName() + " requires " + std::to_string(count) + " parameters.");
+    std::string name = formula.GetName();
+    if (formula.IsCallInstance() && !formula.FunctionName().empty()) {
+        name = formula.FunctionName();
+        if (name.size() > 1 && name.back() == '(') name.pop_back();
+    }
+    std::string text = name + " requires " + std::to_string(count) + " parameters.";
+    if (formula.ArgCount() > count)
+        text += " It was given " + std::to_string(formula.ArgCount()) +
+                ": a ',' separates parameters, so the decimal point of a number is '.', as in 1.5.";
+    throw EParamsIncorrect(text);
 }
 
 void RequireArgs(const TFormula& formula, int32_t count) {

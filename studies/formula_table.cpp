@@ -204,6 +204,7 @@ void TFormula::BindFunction(const TFormula& entry) {
     param_count_ = entry.param_count_;
     check_count_ = entry.check_count_;
     volatile_ = entry.volatile_;
+    function_name_ = entry.GetName();
 }
 
 void TFormula::ShiftIndexes(int32_t removed_position) {

@@ -165,7 +165,10 @@ public:
     // Unlinks and frees the tokens and the formulas this formula owns.
     void ClearTokens();
     std::string GetName() const;
-    // Copies a built-in entry's routine, counts and volatile flag into a call.
+    // The built-in a call was bound to, as the table names it ("Abs("); empty
+    // for any other formula.
+    const std::string& FunctionName() const { return function_name_; }
+    // Copies a built-in entry's routine, counts, volatile flag and name into a call.
     void BindFunction(const TFormula& entry);
 
     // Arguments of a call: its tokens are references to argument formulas.
@@ -258,6 +261,7 @@ private:
     int32_t param_count_ = 0, check_count_ = 0;
     int32_t look_back_ = 1;
     TEvaluateOp evaluate_ = &DefaultEvaluate;
+    std::string function_name_;
     std::vector<TEvalOp> program_;
     uint8_t program_state_ = kProgramUnbuilt;
 };

@@ -310,8 +310,15 @@ TEST_F(FormulaBuiltins, FailureTexts) {
     EXPECT_EQ(FailureOf("ff = PCTRange(High)"), "Open and Close are the only acceptable parameters for PctRange.");
     EXPECT_EQ(FailureOf("ff = HH(10)", 4), "Index > 1 called from MaxPrice");
     EXPECT_EQ(FailureOf("ff = LC(10)", 4), "Index > 1 called from MinClose");
-    EXPECT_EQ(FailureOf("ff = MA(10)"), "ff requires 4 parameters.");
-    EXPECT_EQ(FailureOf("ff = NR"), "ff requires 1 parameters.");
+    // A call is named by its function, not by the formula that holds it.
+    EXPECT_EQ(FailureOf("ff = MA(10)"), "MA requires 4 parameters.");
+    EXPECT_EQ(FailureOf("ff = NR"), "NR requires 1 parameters.");
+    // A decimal comma inside a call cuts the number into two parameters.
+    const std::string comma = " It was given 2: a ',' separates parameters, so the decimal point of a number is '.', "
+                              "as in 1.5.";
+    EXPECT_EQ(FailureOf("ff = ABS(-1,5) > 1"), "Abs requires 1 parameters." + comma);
+    EXPECT_EQ(FailureOf("ff = Not(0,5)"), "Not requires 1 parameters." + comma);
+    EXPECT_EQ(FailureOf("ff = ABS(-1.5) > 1"), "(no failure)");
     EXPECT_EQ(FailureOf("ff = NR(4)"), "(no failure)");
     EXPECT_EQ(FailureOf("ff = HST(CL, -1)"), "Function HST: BarsBack parameter must be a positive number");
     EXPECT_EQ(FailureOf("ff = LST(CL, 1000)"), "Function LST: BarsBack parameter exceed valid bars in the file");
@@ -320,7 +327,7 @@ TEST_F(FormulaBuiltins, FailureTexts) {
     EXPECT_EQ(FailureOf("ff = MACDHisto(0, 12, 26, 9, 0, 0)"),
               "Close, C, HL, and HLC are the only valid types for the MACDHisto indicator.");
     // A cached form binds its names before it reads its parameters.
-    EXPECT_EQ(FailureOf("b1 = ADX!(1, 2)"), "b1# requires 1 parameters.");
+    EXPECT_EQ(FailureOf("b1 = ADX!(1, 2)"), "ADX! requires 1 parameters." + comma);
     EXPECT_EQ(FailureOf("b2 = MAOSC!(2, 5, 10, 0)"), "(no failure)");
     EXPECT_EQ(FailureOf("b3 = b2"), "Close, C, HL, and HLC are the only valid types for the MAOsc indicator.");
     EXPECT_EQ(FailureOf("ff = QVOSCCrossover1(0, 14, 10, 3, 3, 5, 1, 0, 0, 1, 0)"),
