@@ -122,9 +122,9 @@ TEST(FormulaLiterals, DatesTimesAndNumbers) {
 
 // The date forms a formula's text may hold, read as the day they name under
 // every user's short date format: the year-first form the program writes,
-// the slash form in the user's order (or another order where that gives no
-// day), the dotted form of the day-first locales and the named month of the
-// C locale, blanks removed.
+// the slash form with a four-digit year month first as it was stored (day
+// first where that gives no day), the dotted form of the day-first locales
+// and the named month of the C locale, blanks removed.
 TEST(FormulaLiterals, DatesReadAsTheDayTheyNameUnderEveryLocale) {
     const double day = EncodeDate(2027, 3, 14);
     struct Case { const char* text; double value; };
@@ -133,6 +133,9 @@ TEST(FormulaLiterals, DatesReadAsTheDayTheyNameUnderEveryLocale) {
         {"14 Mar 2027", day}, {"(2027/03/14+02:30PM)", day + EncodeTime(14, 30)},
         {"(14.03.2027+02:30PM)", day + EncodeTime(14, 30)}, {"(3/14/2027+02:30PM)", day + EncodeTime(14, 30)},
         {"2027/03/14 + 1", day + 1}, {"1.5", 1.5}, {"1.5.2027", EncodeDate(2027, 5, 1)},
+        // A four-digit year last was stored month first, whoever reads it.
+        {"11/12/2026", EncodeDate(2026, 11, 12)}, {"(11/12/2026+09:30AM)", EncodeDate(2026, 11, 12) + EncodeTime(9, 30)},
+        {"14/3/2027", day},
     };
     const TDateLocale saved = CurrentDateLocale();
     for (const char* format : {"M/d/yyyy", "dd.MM.yyyy", "d mmm yyyy", "dd/MM/yyyy", "yyyy-MM-dd"}) {
