@@ -25,3 +25,11 @@ bool SameAlertInterval(std::string_view stored, std::string_view chart_interval)
     if (SameText(a, b)) return true;
     return (IsIntradayLetter(a) && IsMinutes(b)) || (IsIntradayLetter(b) && IsMinutes(a));
 }
+
+int AlertIntervalMinutes(std::string_view interval) {
+    const std::string text = Trim(interval);
+    if (!IsMinutes(text)) return 0;
+    long minutes = 0;
+    for (char c : text) minutes = minutes * 10 + (c - '0');
+    return minutes > 1000000 ? 0 : static_cast<int>(minutes);
+}

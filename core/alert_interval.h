@@ -17,3 +17,7 @@ std::string AlertIntervalOf(TChart& chart);
 // interval is `chart_interval` (both as AlertIntervalOf names them, or the
 // letter "I" for any intraday chart); blanks around and case do not count.
 bool SameAlertInterval(std::string_view stored, std::string_view chart_interval);
+
+// The minutes of an intraday chart's interval as AlertIntervalOf names it
+// ("5"); 0 for any other interval, the letter "I" included.
+int AlertIntervalMinutes(std::string_view interval);

@@ -375,10 +375,15 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     SendEmail = ReadXmlBool(e, "sendEmail", false);
     RequireBarHighLow = ReadXmlBool(e, "requireBarHighLow", false);
     CrossoverType = ReadXmlString(e, "crossoverType", "");
-    // Alerts whose condition could not be read when they were made were
-    // stored with an empty formula and never fired; their clauses, read
-    // now, give it back.
-    if (Trim(Formula).empty() && !SyntaxFormula.empty()) {
+    // A formula alert's formula is written from its clauses, which its
+    // dialog shows and edits: read from them again, the two mean one thing
+    // under whatever locale reads them. A formula stored by an earlier build
+    // wrote its dates in the short date of the writer's locale, which
+    // another locale reads as another day (11/12/2026); one stored empty,
+    // its condition unread when it was made, never fired. A formula the
+    // clauses cannot give is kept as stored.
+    const bool formula_alert = GetKind() == kAlertLastBar || GetKind() == kAlertFullChart;
+    if ((formula_alert || Trim(Formula).empty()) && !SyntaxFormula.empty()) {
         const clauses::TDecodedClauses decoded = clauses::DecodeClauseText(SyntaxFormula);
         if (decoded.error.empty() && !Trim(decoded.formula).empty()) {
             Formula = decoded.formula;
@@ -529,6 +534,18 @@ bool TQVDualTimeFrameMomentumAlert::EvaluateFormula(TChart& chart) {
         }
         TBarList* bars = chart.BarList();
         if (!bars) return false;
+        // Minute bars of the slow chart are whole numbers of the chart's
+        // bars: on other bounds they would be built of bars that straddle
+        // them. A stored long period of no multiple is told, not tested.
+        const int chart_minutes = AlertIntervalMinutes(Interval);
+        if (SlowChartType == 'I' && chart_minutes > 0 && SlowChartInterval % chart_minutes != 0) {
+            if (!multiple_told_)
+                Log().LogError("The Dual Time Frame alert of " + Symbol + " is not tested: its long period of " +
+                               std::to_string(SlowChartInterval) + " minute bars is no multiple of the chart's " +
+                               std::to_string(chart_minutes) + " minutes.");
+            multiple_told_ = true;
+            return false;
+        }
         // 2. The slow chart, converted once and then extended.
         const int last = chart.LastBarIndex();
         if (!slow_chart_) {

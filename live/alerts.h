@@ -268,6 +268,7 @@ private:
     std::unique_ptr<TChart> slow_chart_;
     std::unique_ptr<TPriceArray> slow_stoch_, slow_ma1_, slow_ma2_, fast_stoch_, fast_ma1_, fast_ma2_;
     int32_t tested_bar_count_ = 0;
+    bool multiple_told_ = false;   // a long period of no multiple of the chart's is logged once
 };
 
 class TQVOscOBorOSAlert : public TFullChartAlert {

@@ -326,6 +326,108 @@ TEST_F(AlertsTest, StoredDateAlertsOfEveryEarlierFormFireWhenTheirDatePasses) {
     }
 }
 
+// A time alert stored by an earlier build under en_US, its formula and its
+// clause holding 11/12/2026 (12 November, month first), read under each
+// locale: its formula and its clause mean that one day, and it fires on the
+// first bar past it, never before, also where the day comes first.
+TEST_F(AlertsTest, AStoredMonthFirstSlashDateMeansOneDayUnderEveryLocale) {
+    using date_alert_bars::UserDateForms;
+    using date_alert_bars::WrittenUnder;
+    const double day = civil::SerialFromYmd(2026, 11, 12);
+    const std::vector<TBar> bars = fixtures::Weekdays(civil::SerialFromYmd(2026, 11, 2), 30);
+    const TDateLocale* en_us = nullptr;
+    for (const auto& f : UserDateForms())
+        if (std::string(f.name) == "en_US") en_us = &f.locale;
+    ASSERT_NE(en_us, nullptr);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const date_alert_bars::TUserDates& reader : UserDateForms()) {
+        SCOPED_TRACE(std::string("read under ") + reader.name);
+        {
+            SetDateLocale(saved);
+            TAlertList list(host_, Path());
+            TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+            ASSERT_NE(time, nullptr);
+            time->SyntaxFormula = WrittenUnder(*en_us, [&] {
+                return clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                       clauses::EncodeTimeClause(false, day);
+            });
+            ASSERT_NE(time->SyntaxFormula.find("11/12/2026"), std::string::npos);
+            time->Formula = "DT()>11/12/2026";
+            time->UserFormula = "time>11/12/2026";
+            ASSERT_TRUE(list.SaveToFile());
+        }
+        SetDateLocale(reader.locale);
+        TAlertList list(host_, Path());
+        list.LoadFromFile(false);
+        ASSERT_EQ(list.Count(), 1);
+        TAlert* alert = list.Item(0);
+        // The clause the dialog shows and the formula that is tested.
+        const clauses::TDecodedClauses shown = clauses::DecodeClauseText(alert->SyntaxFormula);
+        EXPECT_EQ(shown.display, "time>" + clauses::ClauseDateText(day, false, false));
+        EXPECT_EQ(alert->Formula, shown.formula);
+        EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
+        double fired = 0;
+        for (size_t n = 1; n <= bars.size(); ++n) {
+            const auto chart = TChart::CreateFromBars(
+                'D', 2, std::vector<TBar>(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(n)));
+            list.CheckBarUpdate(false, "ES", "D", bars[n - 1], chart.get());
+            list.FirePending();
+            if (!fired && alert->Status == 1) fired = bars[n - 1].Date;
+        }
+        EXPECT_EQ(fired, civil::SerialFromYmd(2026, 11, 13)) << "the first bar past 12 November";
+        SetDateLocale(saved);
+    }
+}
+
+// An alert whose formula writes a number with a decimal comma inside a call
+// does not fire; the log names the function and the comma.
+TEST_F(AlertsTest, ADecimalCommaInACallIsLoggedByTheFunctionAndTheComma) {
+    TAlertList list(host_, Path());
+    TAlert* alert = AddQuiet(list, kAlertFullChart, "ES", "ABS(-1,5) > 1");
+    ASSERT_NE(alert, nullptr);
+    const auto daily = AlertsChart({95, 98, 100});
+    list.CheckBarUpdate(false, "ES", "D", AlertsBar(46002, 100), daily.get());
+    list.FirePending();
+    EXPECT_EQ(alert->Status, 0);
+    EXPECT_TRUE(log_.Has("ABS(-1,5) > 1 : Abs requires 1 parameters. It was given 2: a ',' separates parameters, "
+                         "so the decimal point of a number is '.', as in 1.5."))
+        << (log_.lines.empty() ? std::string("(no line)") : log_.lines.back());
+}
+
+// A Dual Time Frame alert stored with a long period of no multiple of its
+// chart's minutes is not tested on slow bars of other bounds: it says so
+// once, and keeps what was stored.
+TEST_F(AlertsTest, ADualTimeFrameLongPeriodOfNoMultipleIsToldNotTested) {
+    TAlertList list(host_, Path());
+    TAlertRequest r;
+    r.kind = kAlertDualTimeFrame;
+    r.symbol = "ES";
+    r.interval = "5";
+    r.formula = "QV Dual Time Frame Momentum Alert";
+    r.quiet = true;
+    auto* dual = static_cast<TQVDualTimeFrameMomentumAlert*>(list.AddAlert(r));
+    ASSERT_NE(dual, nullptr);
+    dual->SetSlowLengths(3, 3, 2, 2, 20, 80);
+    dual->SetFastLengths(3, 3, 2, 2, 20, 80);
+    dual->SlowChartType = 'I';
+    dual->SlowChartInterval = 7;
+    std::vector<TBar> bars;
+    for (int i = 0; i < 200; ++i) bars.push_back(AlertsBar(46000 + 0.5 + i * 5.0 / 1440, 100 + (i % 7)));
+    const auto chart = TChart::CreateFromBars('I', 2, bars);
+    for (int pass = 0; pass < 2; ++pass) EXPECT_FALSE(dual->EvaluateFormula(*chart));
+    int told = 0;
+    for (const auto& line : log_.lines)
+        told += line.find("The Dual Time Frame alert of ES is not tested: its long period of 7 minute bars is no "
+                          "multiple of the chart's 5 minutes.") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(dual->SlowChartInterval, 7) << "what was stored is kept";
+    ASSERT_TRUE(list.SaveToFile());
+    TAlertList again(host_, Path());
+    again.LoadFromFile(false);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(static_cast<TQVDualTimeFrameMomentumAlert*>(again.Item(0))->SlowChartInterval, 7);
+}
+
 TEST_F(AlertsTest, FileRoundTripDefaultsAndBadInput) {
     {
         TAlertList list(host_, Path());
