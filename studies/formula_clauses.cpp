@@ -425,10 +425,17 @@ public:
         ClausePrice(parts_[4], Format());
     }
     int Format() const { return IntegerOr(parts_[5], 2); }
+    // Each bound pair lower first, as its range() in the formula has it:
+    // drawn objects pass the first point's date and price first, whichever
+    // is the higher.
     std::string GetDisplayText() const override {
         const bool with_time = parts_[2] == "T";
-        return "(" + ShownClauseDate(parts_[0], with_time) + "< T <" + ShownClauseDate(parts_[1], with_time) +
-               ") AND (" + parts_[3] + "< P <" + parts_[4] + ")";
+        const bool dates_down = ParseClauseDate(parts_[1]) < ParseClauseDate(parts_[0]);
+        const bool prices_down = ClausePrice(parts_[4], Format()) < ClausePrice(parts_[3], Format());
+        const std::string& early = parts_[dates_down ? 1 : 0];
+        const std::string& late = parts_[dates_down ? 0 : 1];
+        return "(" + ShownClauseDate(early, with_time) + "< T <" + ShownClauseDate(late, with_time) + ") AND (" +
+               parts_[prices_down ? 4 : 3] + "< P <" + parts_[prices_down ? 3 : 4] + ")";
     }
     std::string GetFormulaText() const override {
         const bool with_time = parts_[2] == "T";

@@ -58,7 +58,7 @@ TEST_P(ClauseNumbers, DecodeTable) {
          "range(DT(),(2003/01/02+09:05AM),(2003/02/01+12:00AM))", "1/2/2003 09:05<T<2/1/2003 00:00"},
         {"time and price, as drawn objects pass them",
          EncodeTimeAndPriceBetweenClause(false, 2, 110, 100, Day(2003, 2, 1), Day(2003, 1, 2)),
-         "range(DT(),2003/01/02,2003/02/01) and range(CL(),100,110)", "(2/1/2003< T <1/2/2003) AND (110.00< P <100.00)"},
+         "range(DT(),2003/01/02,2003/02/01) and range(CL(),100,110)", "(1/2/2003< T <2/1/2003) AND (100.00< P <110.00)"},
         {"integer", EncodeIntegerClause("14"), "14", "14"},
         {"price type code H", EncodePriceTypeCodeClause("high", "H"), "hl", "high"},
         {"price type code other letter", EncodePriceTypeCodeClause("low", "Z"), "l", "low"},
