@@ -842,7 +842,8 @@ void TChartChildWindow::MakeWaveBandAlert() {
     const float high = std::max(band.FirstPrice, band.SecondPrice);
     const float low = std::min(band.FirstPrice, band.SecondPrice);
     const double first = chart->GetBar(band.FirstBar).Date, second = chart->GetBar(band.SecondBar).Date;
-    const std::string clause = e->EncodeTimeAndPriceBetweenClause(chart->IsIntraday(), chart->GetPriceType(), high,
-                                                                  low, std::max(first, second), std::min(first, second));
+    // Each pair lower bound first, as the clause shows it and its formula reads it.
+    const std::string clause = e->EncodeTimeAndPriceBetweenClause(chart->IsIntraday(), chart->GetPriceType(), low,
+                                                                  high, std::min(first, second), std::max(first, second));
     MakeFormulaAlert(clause, "Wave band: " + band.Caption, false, false, false);
 }

@@ -54,9 +54,10 @@ public:
     std::string EncodeTimeClause(bool intraday, double) override { return intraday ? "[time T]" : "[time F]"; }
     std::string EncodeFixedTimeTypeClause(bool intraday) override { return intraday ? "[bartime T]" : "[bartime F]"; }
     std::string FormatClauseDateTime(bool, double) override { return "date"; }
-    std::string EncodeTimeAndPriceBetweenClause(bool, int type, float high, float low, double, double) override {
-        return "[between \x13 " + std::to_string(type) + " " + std::to_string(static_cast<int>(high)) + " " +
-               std::to_string(static_cast<int>(low)) + "]";
+    std::string EncodeTimeAndPriceBetweenClause(bool, int type, float price1, float price2, double date1,
+                                                double date2) override {
+        return "[between \x13 " + std::to_string(type) + " " + std::to_string(static_cast<int>(price1)) + " " +
+               std::to_string(static_cast<int>(price2)) + (date1 < date2 ? " early first" : " late first") + "]";
     }
 };
 
@@ -673,7 +674,8 @@ TEST_F(ChartWindowCommands, ARightClickOnAWaveBandMakesItsPriceTimeAlert) {
     const std::string type = std::to_string(w->GetChart()->GetPriceType());
     EXPECT_EQ(alerts_.alerts[0].kind, 4);
     EXPECT_EQ(alerts_.alerts[0].name, "Wave band: W3");
-    EXPECT_EQ(alerts_.alerts[0].condition, "[between " + type + " " + type + " 90 70]");
+    // Lower bounds first, as the clause shows them and its formula reads them.
+    EXPECT_EQ(alerts_.alerts[0].condition, "[between " + type + " " + type + " 70 90 early first]");
 }
 
 // ---- indicators ----
