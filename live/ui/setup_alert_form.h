@@ -195,6 +195,9 @@ public:
     QString ScoreText() const;
 
 protected:
+    // The number fields, then the long period's minutes as a multiple of
+    // the chart's, as its note asks.
+    bool ValidateSettings() override;
     void WriteSettings() override;
     void showEvent(QShowEvent* event) override;
 
@@ -202,6 +205,10 @@ private:
     void ReadSettings();
     void UpdateIntervalFields();
     void BacktestClick();
+    // Why the minutes field's text is no long period for the chart: no
+    // number of its range, or no multiple of the chart's minutes; empty
+    // when it is one.
+    QString MinutesProblem() const;
 
     TOscillatorFields slow_, fast_;
     QGroupBox* long_group_;
@@ -222,6 +229,7 @@ private:
     std::function<TBacktestResult(double, int)> backtest_;
     std::function<void()> clear_;
     bool has_backtest_pane_ = false;
+    int chart_minutes_ = 0;   // the minutes of the alert's intraday chart; 0 for any other
 };
 
 class TSetupQVOscOBorOSAlertForm : public TSetupAlertForm {

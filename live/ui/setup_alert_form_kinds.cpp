@@ -2,13 +2,16 @@
 // dialogs: their oscillator settings (kept in QV.INI as the defaults of a
 // new alert), the slow interval, and the dual-time-frame backtest panel.
 #include "common/number_text.h"
+#include "core/alert_interval.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/prompt.h"
 #include "live/ui/setup_alert_form.h"
 #include "studies/study.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,11 +19,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace setup_alert_kinds {
 
@@ -151,6 +157,49 @@ bool ReadActionNumber(TNumberField* field, double& value) {
     if (problem.isEmpty()) return true;
     RefuseNumberField(field, problem);
     return false;
+}
+
+// Tells why a field's text is refused as the user leaves it for another
+// field of its dialog (Tab, Shift+Tab, a click on another field), as OK
+// would tell it then; the field keeps its text and takes the keyboard back.
+// A click on a button leaves the telling to the button: Cancel drops the
+// text unread, OK checks every field.
+class TTellWhenLeft : public QObject {
+public:
+    TTellWhenLeft(QWidget* field, std::function<QString()> problem)
+        : QObject(field), field_(field), problem_(std::move(problem)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_ || event->type() != QEvent::FocusOut) return false;
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        const QWidget* now = QApplication::focusWidget();
+        const bool to_field = now && now->window() == field_->window() && !qobject_cast<const QAbstractButton*>(now);
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || (why == Qt::MouseFocusReason && to_field)) {
+            // Once the focus has settled: the refusal takes it back.
+            QTimer::singleShot(0, this, [this] {
+                if (field_->hasFocus() || !field_->isVisible() || !field_->isEnabled()) return;
+                if (const QString problem = problem_(); !problem.isEmpty()) RefuseNumberField(field_, problem);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* field_;
+    std::function<QString()> problem_;
+};
+
+// Every number field of `form` tells its refusal when left, each by the
+// reading OK gives it; `minutes` (when given) by its own.
+void TellFieldsWhenLeft(QWidget* form, TNumberField* minutes = nullptr,
+                        std::function<QString()> minutes_problem = {}) {
+    for (TNumberField* field : form->findChildren<TNumberField*>()) {
+        if (field == minutes) new TTellWhenLeft(field, std::move(minutes_problem));
+        else new TTellWhenLeft(field, [field] { return NumberFieldProblem(field); });
+    }
 }
 
 }  // namespace setup_alert_kinds
@@ -285,6 +334,29 @@ TSetupDualTimeFrameMomentumAlertForm::TSetupDualTimeFrameMomentumAlertForm(QWidg
     resize(720, kPlainHeight);
     ReadSettings();
     SetSlowIntervalLetter('W');
+    sak::TellFieldsWhenLeft(this, minutes_, [this] { return MinutesProblem(); });
+}
+
+QString TSetupDualTimeFrameMomentumAlertForm::MinutesProblem() const {
+    if (const QString problem = NumberFieldProblem(minutes_); !problem.isEmpty()) return problem;
+    const int minutes = minutes_->IntNumber();
+    if (chart_minutes_ <= 0 || minutes % chart_minutes_ == 0) return {};
+    return QStringLiteral("\"%1\": %2 minute bars are no multiple of the chart's %3 minute bars.  "
+                          "Long period must be a multiple of the chart period.")
+        .arg(NumberFieldCaption(minutes_))
+        .arg(minutes)
+        .arg(chart_minutes_);
+}
+
+bool TSetupDualTimeFrameMomentumAlertForm::ValidateSettings() {
+    if (!CheckNumberFields(this)) return false;
+    // The minutes count only while the user can reach them: "Intraday" checked.
+    if (!intraday_->isChecked() || !minutes_->isEnabled()) return true;
+    if (const QString problem = MinutesProblem(); !problem.isEmpty()) {
+        RefuseNumberField(minutes_, problem);
+        return false;
+    }
+    return true;
 }
 
 void TSetupDualTimeFrameMomentumAlertForm::ReadSettings() {
@@ -401,6 +473,7 @@ void TSetupDualTimeFrameMomentumAlertForm::LoadSetupForm(TAlert& alert, bool tri
                                                          std::function<void(bool ok)> on_close) {
     LoadBase(alert, triggered, read_only, std::move(on_close));
     EnableSlowIntervals(alert.Interval.empty() ? 'D' : alert.Interval[0]);
+    chart_minutes_ = AlertIntervalMinutes(alert.Interval);
     has_backtest_pane_ = alert.BacktestPane != nullptr;
     if (has_backtest_pane_) {
         // The alert lives while its modal dialog shows: the handlers may
@@ -432,7 +505,9 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSetupForm(TAlert& alert) {
         sak::ReadNumbers(slow_, sak::SlowNumbers(*dual));
         sak::ReadNumbers(fast_, sak::FastNumbers(*dual));
         dual->SlowChartType = GetSlowIntervalLetter();
-        if (const int minutes = GetSlowMinutes(); minutes > 0) dual->SlowChartInterval = minutes;
+        // Only a long period the chart's can build (OK has refused any other).
+        if (const int minutes = GetSlowMinutes(); minutes > 0 && MinutesProblem().isEmpty())
+            dual->SlowChartInterval = minutes;
     }
     if (alert.BacktestPane) {
         alert.BacktestPane->Hits().Percent = goal_->Number();
@@ -471,6 +546,7 @@ TSetupQVOscOBorOSAlertForm::TSetupQVOscOBorOSAlertForm(QWidget* parent) : TSetup
     state_label_->setObjectName("StateLabel");
     area->addWidget(state_label_);
     ReadSettings();
+    sak::TellFieldsWhenLeft(this);
 }
 
 void TSetupQVOscOBorOSAlertForm::ReadSettings() { sak::ReadOscillatorSettings(fields_, kSection, ""); }

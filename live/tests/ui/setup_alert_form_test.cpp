@@ -3,12 +3,15 @@
 // sounds folder, the e-mail question, and a fired alert's window re-arming
 // on OK and staying fired on Close.
 #include "chart/tests/ui/fake_shell_host.h"
+#include "common/civil_date.h"
 #include "common/tests/comma_locale.h"
 #include "core/chart.h"
+#include "core/date_locale.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/number_field.h"
+#include "core/ui/system_date_locale.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alert_email.h"
 #include "live/alerts.h"
@@ -651,6 +654,209 @@ TEST_P(SetupAlertFieldsTest, BacktestFieldsRefuseWhatIsNoNumberOfThem) {
     Type(Child<QLineEdit>(form, "GoalEdit"), "2,5");
     Child<QPushButton>(form, "BacktestButton")->click();
     EXPECT_EQ(runs, 1) << "a comma decimal is a number";
+}
+
+// Each number field of the Dual Time Frame and QV oscillator dialogs, left
+// by Tab (or Shift+Tab) with a text typed key by key that is no number of
+// it, says so at once naming the field, keeps the text and takes the
+// keyboard back, as OK would; a number goes on to the next field in
+// silence, and Cancel drops a refused text without a word.
+TEST_P(SetupAlertFieldsTest, AlertFieldsTellARefusedTextWhenLeft) {
+    auto* dual = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(kAlertDualTimeFrame, "5"));
+    dual->SetSlowTypeFromInterval();
+    TSetupDualTimeFrameMomentumAlertForm dual_form;
+    dual_form.LoadSetupForm(*dual, false, false, {});
+    auto* obos = static_cast<TQVOscOBorOSAlert*>(AddQuiet(kAlertQVOscObOs));
+    TSetupQVOscOBorOSAlertForm obos_form;
+    obos_form.LoadSetupForm(*obos, false, false, {});
+    for (TSetupAlertForm* form : {static_cast<TSetupAlertForm*>(&dual_form), static_cast<TSetupAlertForm*>(&obos_form)}) {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(ActivateForKeys(form));
+        int fields = 0;
+        for (TNumberField* field : form->findChildren<TNumberField*>()) {
+            if (!field->isVisible() || !field->isEnabled()) continue;
+            // The backtest's own fields read a text that is no number as 0,
+            // and their button refuses it (see BacktestFieldsRefuse...).
+            if (field->objectName() == "GoalEdit" || field->objectName() == "BarsEdit") continue;
+            ++fields;
+            const std::string caption = NumberFieldCaption(field).toStdString();
+            const QString kept = field->text();
+            const bool minutes = field->objectName() == "MinutesEdit";
+            for (const char* typed : minutes ? std::vector<const char*>{"0", "1441", "abc", "7"}
+                                             : std::vector<const char*>{"0", "1000", "abc", "1,5"}) {
+                for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                    Type(field, typed);
+                    prompt_.messages.clear();
+                    QTest::keyClick(field, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                    ASSERT_TRUE(WaitFor([&] { return !prompt_.messages.empty(); }))
+                        << caption << " left with " << typed << " said nothing";
+                    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); })) << caption << ": the keyboard went";
+                    EXPECT_EQ(prompt_.messages.size(), 1u) << caption << " " << typed;
+                    EXPECT_NE(prompt_.messages[0].find("\"" + caption + "\""), std::string::npos)
+                        << prompt_.messages[0];
+                    EXPECT_EQ(field->text().toStdString(), typed) << caption;
+                }
+            }
+            Type(field, kept);
+            prompt_.messages.clear();
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::qWait(20);
+            EXPECT_TRUE(prompt_.messages.empty()) << caption << " told of " << kept.toStdString();
+            EXPECT_FALSE(field->hasFocus()) << caption;
+        }
+        EXPECT_GE(fields, form == &dual_form ? 13 : 6);
+        form->hide();
+    }
+    // Cancel with a refused text: closed, nothing told, nothing taken.
+    dual_form.show();
+    ASSERT_TRUE(ActivateForKeys(&dual_form));
+    Type(Child<QLineEdit>(dual_form, "MinutesEdit"), "abc");
+    prompt_.messages.clear();
+    QTest::mouseClick(Child<QPushButton>(dual_form, "CancelButton"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_FALSE(dual_form.isVisible());
+    EXPECT_TRUE(prompt_.messages.empty()) << prompt_.messages.front();
+    EXPECT_EQ(dual->SlowChartInterval, 60);
+}
+
+// On a 5-minute chart the long period's minutes are a multiple of 5, as the
+// dialog's note says: 7 is refused by OK and when the field is left, naming
+// the field, and never reaches the alert or its file; 10 is taken. On a
+// daily chart the minutes are not asked for.
+TEST_P(SetupAlertFieldsTest, TheLongPeriodIsAMultipleOfTheChartPeriod) {
+    auto* dual = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(kAlertDualTimeFrame, "5"));
+    dual->SetSlowTypeFromInterval();
+    TSetupDualTimeFrameMomentumAlertForm form;
+    form.LoadSetupForm(*dual, false, false, {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(ActivateForKeys(&form));
+    Child<QRadioButton>(form, "IntradayButton")->click();
+    auto* minutes = Child<QLineEdit>(form, "MinutesEdit");
+    ASSERT_TRUE(minutes->isVisible());
+    for (const char* typed : {"7", "12", "1439"}) {
+        Type(minutes, typed);
+        prompt_.messages.clear();
+        Child<QPushButton>(form, "OKButton")->click();
+        EXPECT_NE(form.result(), QDialog::Accepted) << typed;
+        ASSERT_EQ(prompt_.messages.size(), 1u) << typed;
+        EXPECT_NE(prompt_.messages[0].find("\"Long Period minute bars\""), std::string::npos) << prompt_.messages[0];
+        EXPECT_NE(prompt_.messages[0].find("Long period must be a multiple of the chart period."), std::string::npos)
+            << prompt_.messages[0];
+        EXPECT_NE(prompt_.messages[0].find(std::string(typed) + " minute bars are no multiple of the chart's 5"),
+                  std::string::npos)
+            << prompt_.messages[0];
+        EXPECT_TRUE(minutes->hasFocus());
+    }
+    form.ReadSetupForm(*dual);
+    EXPECT_EQ(dual->SlowChartInterval, 60) << "a refused long period never reaches the alert";
+    Type(minutes, "10");
+    prompt_.messages.clear();
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt_.messages.empty());
+    form.ReadSetupForm(*dual);
+    EXPECT_EQ(dual->SlowChartInterval, 10);
+    EXPECT_EQ(dual->SlowChartType, 'I');
+    ASSERT_TRUE(list_->SaveToFile());
+    std::ifstream in(root_ / "alerts.qv");
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(file.find("slowChartInterval=\"10\""), std::string::npos);
+
+    // A daily chart's alert: no minutes are asked for, whatever they hold.
+    auto* daily = static_cast<TQVDualTimeFrameMomentumAlert*>(AddQuiet(kAlertDualTimeFrame, "D"));
+    daily->SetSlowTypeFromInterval();
+    TSetupDualTimeFrameMomentumAlertForm daily_form;
+    daily_form.LoadSetupForm(*daily, false, false, {});
+    daily_form.SetSlowMinutes(7);
+    daily_form.show();
+    prompt_.messages.clear();
+    Child<QPushButton>(daily_form, "OKButton")->click();
+    EXPECT_EQ(daily_form.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt_.messages.empty());
+}
+
+// A time alert stored under en_US, its formula and clause holding
+// 11/12/2026 (12 November), opened under this locale: the dialog shows 12
+// November in this user's short date, and the formula it writes back means
+// that same day, as the loaded alert's does.
+TEST_P(SetupAlertFieldsTest, AStoredMonthFirstDateShowsAndWritesOneDay) {
+    const TDateLocale saved = CurrentDateLocale();
+    const double day = civil::SerialFromYmd(2026, 11, 12);
+    const std::string clause = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                               clauses::EncodeTimeClause(false, day);   // under the English date format
+    ASSERT_NE(clause.find("11/12/2026"), std::string::npos);
+    {
+        TAlertRequest r;
+        r.kind = kAlertFullChart;
+        r.symbol = "ES";
+        r.interval = "D";
+        r.syntax_formula = clause;
+        r.formula = "DT()>11/12/2026";
+        r.user_formula = "time>11/12/2026";
+        r.quiet = true;
+        ASSERT_NE(list_->AddAlert(r), nullptr);
+        ASSERT_TRUE(list_->SaveToFile());
+    }
+    const bool german = std::string(GetParam()) != "C";
+    SetDateLocale(DateLocaleFrom(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c()));
+    const std::string shown_day = german ? "12.11.2026" : "12 Nov 2026";
+    ASSERT_EQ(clauses::ClauseDateText(day, false, false), shown_day);
+    TAlertList list(host_, (root_ / "alerts.qv").string());
+    list.LoadFromFile(false);
+    ASSERT_EQ(list.Count(), 1);
+    TAlert* alert = list.Item(0);
+    EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
+    TSetupAlertForm form;
+    form.LoadSetupForm(*alert, false, false, {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    std::string labels;
+    for (QLabel* label : Child<TEditFormulaFrame>(form, "EditFormulaFrame")->Labels())
+        labels += label->text().toStdString() + "|";
+    EXPECT_EQ(labels, "time|>|" + shown_day + "|");
+    EXPECT_EQ(form.GetFormula(), alert->Formula);
+    Child<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    form.ReadSetupForm(*alert);
+    EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
+    SetDateLocale(saved);
+}
+
+// A wave band's price-time clause, stored as drawn objects pass it (the
+// later date and the higher price first), shows each bound pair lower
+// first in the dialog, as its formula reads it.
+TEST_P(SetupAlertFieldsTest, AWaveBandShowsItsLowerBoundsFirst) {
+    const TDateLocale saved = CurrentDateLocale();
+    const bool german = std::string(GetParam()) != "C";
+    SetDateLocale(DateLocaleFrom(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c()));
+    const double early = civil::SerialFromYmd(2026, 11, 24), late = civil::SerialFromYmd(2026, 12, 29);
+    for (const bool high_first : {true, false}) {
+        TAlertRequest r;
+        r.kind = kAlertFullChart;
+        r.symbol = "ES";
+        r.interval = "D";
+        r.syntax_formula = high_first ? clauses::EncodeTimeAndPriceBetweenClause(false, 2, 41.5, 39.7, late, early)
+                                      : clauses::EncodeTimeAndPriceBetweenClause(false, 2, 39.7, 41.5, early, late);
+        r.quiet = true;
+        r.formula = "1";
+        TAlert* alert = list_->AddAlert(r);
+        ASSERT_NE(alert, nullptr);
+        TSetupAlertForm form;
+        form.LoadSetupForm(*alert, false, false, {});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        std::string labels;
+        for (QLabel* label : Child<TEditFormulaFrame>(form, "EditFormulaFrame")->Labels())
+            labels += label->text().toStdString();
+        const std::string shown = german ? "(24.11.2026< T <29.12.2026) AND (39.70< P <41.50)"
+                                         : "(24 Nov 2026< T <29 Dec 2026) AND (39.70< P <41.50)";
+        EXPECT_EQ(labels, shown) << (high_first ? "higher first" : "lower first");
+        EXPECT_EQ(form.GetUserFormula(), shown);
+        EXPECT_EQ(form.GetFormula(), "range(DT(),2026/11/24,2026/12/29) and range(CL(),39.7,41.5)");
+    }
+    SetDateLocale(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, SetupAlertFieldsTest, ::testing::Values("C", "de_DE.UTF-8"),
