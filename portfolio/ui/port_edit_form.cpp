@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,6 +159,9 @@ void TfrmPortEdit::BuildControls() {
     lblAvailableRefused->setWordWrap(true);
     lblAvailableRefused->setTextFormat(Qt::PlainText);
     lblAvailableRefused->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path has no blank to wrap at: the label takes the column's width
+    // rather than widening the dialog, and its hint shows the text whole.
+    lblAvailableRefused->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblAvailableRefused->hide();
     auto* mid = new QVBoxLayout;
     mid->addWidget(lblAvailable);
@@ -304,6 +308,7 @@ void TfrmPortEdit::FillAvailable(const std::string& code, const std::string& fol
 
 void TfrmPortEdit::ShowRefusal(const std::string& refusal) {
     lblAvailableRefused->setText(QString::fromStdString(refusal));
+    lblAvailableRefused->setToolTip(lblAvailableRefused->text());
     lblAvailableRefused->setVisible(!refusal.empty());
 }
 

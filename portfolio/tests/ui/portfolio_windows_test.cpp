@@ -16,6 +16,7 @@
 #include "swings/ui/new_name_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -340,15 +341,20 @@ TEST_F(PortfolioWindows, TC2000ListsComeFromTheServer) {
 // empty folder: under the empty list the dialog tells why, naming the file at
 // fault. The same folder mended, or another folder that reads, tells nothing.
 TEST_F(PortfolioWindows, AFolderThatCannotBeReadListsWhy) {
-    const std::filesystem::path folder = inst.base / "kx";
+    // A long path, with no blank to wrap at, keeps the dialog's width.
+    const std::filesystem::path folder = inst.base / std::string(120, 'k');
     kxtest::CompositeFolder().Write(folder);
     const std::filesystem::path master = folder / "MASTER";
     const kxtest::Bytes whole = kxtest::ReadAll(master);
     std::filesystem::resize_file(master, 20);
     auto dlg = Open(0);
+    QApplication::processEvents();
+    const int width = dlg->width();
     for (int type : {6, 7}) {  // "Kalvexion new (name)", "Kalvexion new (symbol)"
         SCOPED_TRACE(type);
         Choose(*dlg, type, folder);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->width(), width);
         EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
         EXPECT_EQ(dlg->lstAvailable->count(), 0);
         ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
