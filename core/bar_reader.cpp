@@ -187,6 +187,10 @@ int32_t OpenMarketFile(const std::string& vendor, const std::string& folder, con
     // Only the file the library names: the folder joined to the item's name
     // is no file, and a line naming it would send the user looking for it.
     if (result == -2) g_unopened_file = GetMarketSource().UnopenedFile();
+    // Damage the source mended on the way goes to the log as other damage
+    // does. Each mend is told: the next open finds the file whole and has
+    // nothing to tell, so a notice that comes again is damage come again.
+    if (const std::string notice = GetMarketSource().OpenNotice(); !notice.empty()) Log().LogWarning(notice);
     if (result < 0) {
         g_open_problem = GetMarketSource().OpenFailureText();
     } else if (result == 0) {

@@ -63,6 +63,9 @@ public:
     // After a failed open: the source's own words for why (a security another
     // program holds); empty when the result code says all.
     virtual std::string OpenFailureText() const { return {}; }
+    // After an open: the source's words about damage it got past on the way
+    // (a folder mended as it was opened); empty when there was none.
+    virtual std::string OpenNotice() const { return {}; }
 };
 
 // The source the bar reader uses: the one set, else the market-data library

@@ -1,7 +1,7 @@
 // market_source_quotelink.cpp — the bar reader's market source over the
 // market-data library's C interface (MktLeaveUnendedLine, MktFileOpen, MktReadBar,
 // MktUnreadablePriceLine, MktDamagedPlace, MktFileClose and the texts of a
-// failed or empty open).
+// failed, empty or mended open).
 // The library holds one open item for the whole process; the bar reader
 // opens, reads and closes in one call on the main thread.
 #ifdef QV_HAVE_QUOTELINK4
@@ -55,6 +55,7 @@ public:
     std::string UnopenedFile() const override { return Text(MktUnopenedFile); }
     std::string OpenedFile() const override { return Text(MktOpenedFile); }
     std::string OpenFailureText() const override { return Text(MktOpenFailureText); }
+    std::string OpenNotice() const override { return Text(MktOpenNotice); }
 
 private:
     // A text one of the library's calls writes; empty when it has none.

@@ -40,6 +40,12 @@ int32_t PortfolioChartListFound(const char* text) {
     return 1;
 }
 
+// A text one of the library's calls writes; empty when it has none.
+std::string PortfolioLibraryText(int32_t (*call)(char*, int32_t)) {
+    char text[4096];
+    return call(text, sizeof text) > 0 ? std::string(text) : std::string();
+}
+
 // Appends one chart under the portfolio's number; false (with the failure
 // noted) when it is not stored. A failed insert leaves the transaction open:
 // the statement alone is undone, number and all.
@@ -70,10 +76,15 @@ void PortfolioWriteSequence(const TTableDb& db, const std::string& iniPath) {
 
 }  // namespace
 
-int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list) {
+int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list,
+                     TFolderListing* told) {
     g_portfolio_listing = {&code, &folder, &list, nullptr};
     const int32_t result = MktGetItemList(code.c_str(), folder.c_str(), &PortfolioItemFound);
     g_portfolio_listing = {};
+    if (told) {
+        told->refusal = PortfolioLibraryText(MktOpenFailureText);
+        told->mended = PortfolioLibraryText(MktOpenNotice);
+    }
     return result;
 }
 

@@ -17,11 +17,21 @@
 #include <string_view>
 #include <vector>
 
+// What the market-data library told of a folder it listed: why it could not
+// read it (a folder its library refuses, naming the file at fault), and the
+// damage it mended on the way. Both empty for a folder read whole.
+struct TFolderListing {
+    std::string refusal;
+    std::string mended;
+};
+
 // Adds one chart record per item that the market-data library lists for the
 // data type in the folder: named by the display text, Dir the folder, Vendor
 // the code, File the item name, Type '?', numbers 0. The library's result is
-// returned; a failed listing keeps what was delivered.
-int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list);
+// returned; a failed listing keeps what was delivered. `told`, when given,
+// receives what the library said of the folder.
+int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list,
+                     TFolderListing* told = nullptr);
 
 // The outside charting program's chart lists ("name - kind"), in its order.
 // False when it cannot be reached.

@@ -9,6 +9,7 @@
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "core/tests/recording_log.h"
+#include "libs/datafile/tests/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,31 @@ TEST_F(ChartLoad, AnUnreadablePriceInATextFileIsNamedOnceWithItsLine) {
         if (text.find("no number") != std::string::npos) unreadable.push_back(text);
     ASSERT_EQ(unreadable.size(), 1u) << "said once over two loads";
     EXPECT_EQ(unreadable[0], (folder / "EURO.csv").string() + ": line 3 holds a price that is no number; it is shown as 0");
+}
+
+// A price-database folder a program died holding, its security file marking
+// a security there as deleted: the open keeps the security and mends the
+// file, the chart loads, and the log tells what was mended in which file,
+// once: the next load finds the folder whole.
+TEST_F(ChartLoad, AFolderMendedAsItOpensIsToldInTheLog) {
+    const fs::path folder = base_ / "kx";
+    const kxtest::CompositeFolder layout;
+    layout.Write(folder);
+    kxtest::DieHoldingFolder(folder);
+    ASSERT_TRUE(kxtest::MarkSlotDeleted(folder, 1));
+    const int32_t chart_no = AddChart("Falcon", "KXDB", folder.string(), "FALC D");
+    TRecordingLog log;
+    for (int load = 0; load < 2; ++load) {
+        bool loaded = false;
+        auto chart = Open(chart_no, Settings(0, 0), loaded);
+        ASSERT_TRUE(loaded) << chart->LoadErrorText();
+        EXPECT_EQ(chart->LastBarIndex(), static_cast<int>(layout.first_closes.size()));
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, kLogWarning);
+    EXPECT_EQ(log.lines[0].second.find((folder / "~KXDB.SEC").string() + ": slot 1 (FALC)"), 0u)
+        << log.lines[0].second;
+    EXPECT_NE(log.lines[0].second.find("kept"), std::string::npos) << log.lines[0].second;
 }
 
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {

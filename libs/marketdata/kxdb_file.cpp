@@ -15,6 +15,7 @@ namespace mkt {
 namespace {
 
 constexpr int32_t kAlreadyReady = -399;
+constexpr int32_t kFolderMended = 2;
 constexpr int32_t kFolderAlreadyOpen = -371;
 constexpr size_t kNameShown = 48;
 constexpr int32_t kLockedByOther = -321;
@@ -37,7 +38,12 @@ KXDBFile::~KXDBFile() {
 }
 
 std::string KXDBFile::ItemName(const KXDBSecurityInfo& info) {
-    std::string name = FieldText(info.symbol, sizeof info.symbol) + " ";
+    std::string name = FieldText(info.symbol, sizeof info.symbol);
+    // A composite shares its first symbol with its first component: named by
+    // that symbol alone it would open the component. Both symbols and the
+    // operator name it, as the data-file library's own messages do.
+    if (info.composite) name += std::string(1, info.op ? info.op : '?') + FieldText(info.second_symbol, sizeof info.second_symbol);
+    name += ' ';
     if (info.periodicity == 'I') name += std::to_string(info.interval);
     else name += info.periodicity;
     return name;
@@ -62,21 +68,32 @@ int32_t KXDBFile::OpenFolder(std::string_view folder) {
     started_ = true;
     const std::string path(folder);
     const int32_t opened = KXDB1_OpenDirectory(path.c_str(), &directory_, KXDB_OPEN_REUSE_USER);
+    // A folder mended as it opened is read, and the user learns what the
+    // library kept or built again: the next open finds it whole and says nothing.
+    if (opened == kFolderMended) SetOpenNotice(LibraryText(opened, folder));
     if (opened >= 0 || opened == kFolderAlreadyOpen) return 0;  // warnings open the folder too
     NoteRefusal(opened, folder);
     return opened;
 }
 
 void KXDBFile::NoteRefusal(int32_t code, std::string_view folder) {
-    // The library names the file it refused (a damaged MASTER) only until
-    // its next call: asked first.
+    SetOpenFailureText(LibraryText(code, folder));
+}
+
+std::string KXDBFile::LibraryText(int32_t code, std::string_view folder) {
+    // The library names the file at fault (a damaged MASTER) only until its
+    // next call: asked first.
     char failed[1024] = {};
     std::string file = KXDB2_GetLastFailedFile(failed, sizeof failed) > 0 ? std::string(failed) : std::string(folder);
-    char text[256] = {};
+    char text[1024] = {};
     KXDB1_GetErrorMessage(code, text, sizeof text - 1);
     std::string reason = TrimRight(std::string_view(text, strnlen(text, sizeof text)));
     if (reason.empty()) reason = "the data-file library refuses the folder (code " + std::to_string(code) + ")";
-    SetOpenFailureText(file + ": " + reason);
+    // Its text begins with the file's bare name, which the whole path replaces.
+    const size_t slash = file.find_last_of("/\\");
+    const std::string bare = (slash == std::string::npos ? file : file.substr(slash + 1)) + ": ";
+    if (reason.compare(0, bare.size(), bare) == 0) reason.erase(0, bare.size());
+    return file + ": " + reason;
 }
 
 bool KXDBFile::Enumerate(const std::string* sought) {

@@ -2,7 +2,8 @@
 // the data-file library KXDB91 ("KXDB", and "KXDBS" whose item list shows the
 // item names). An item is a security named by its symbol, a blank and its
 // periodicity letter, or its interval in minutes for intraday securities
-// ("IBM D", "IBM 5"). Every process registers with the library under a
+// ("IBM D", "IBM 5"); a composite by its two symbols around its operator
+// ("IBM/MSFT D"), so that it never takes its first component's name. Every process registers with the library under a
 // caller id of its own, so two programs reading one folder never take each
 // other's place.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mkt {
@@ -38,6 +40,8 @@ private:
     int32_t OpenFolder(std::string_view folder);
     // "<the file the library refused, else the folder>: <the library's text>".
     void NoteRefusal(int32_t code, std::string_view folder);
+    // The library's text of `code` after its last call, as NoteRefusal tells it.
+    static std::string LibraryText(int32_t code, std::string_view folder);
     // Walks the folder's securities; with `sought` stops at that item name
     // (info_ then holds it), else reports every one. True when found.
     bool Enumerate(const std::string* sought);

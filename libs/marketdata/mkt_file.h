@@ -58,6 +58,10 @@ public:
     // file; empty when the result code says all (a missing file, an item not
     // in its folder: the caller names those).
     std::string OpenFailureText(int32_t code) const;
+    // The reader's words about damage it met and got past while opening an
+    // item or listing a folder (a folder its library mended as it opened
+    // it: what was kept or built again); empty when there was none.
+    const std::string& OpenNotice() const noexcept { return notice_; }
     virtual int32_t PriceFormatCode() const { return 0; }
     // The line of the file (from 1) of the first bar a price of which was no
     // number and was delivered as 0; 0 when there was none. Text readers only.
@@ -109,6 +113,7 @@ protected:
         if (scanned_damage_ == 0) scanned_damage_ = place;
     }
     void SetOpenFailureText(std::string text) { failure_text_ = std::move(text); }
+    void SetOpenNotice(std::string text) { notice_ = std::move(text); }
     // An Open that fails because the file holds no bar at all says so and
     // names the file, rather than passing for a missing or damaged one.
     int32_t FailNoBars(int32_t code) {
@@ -152,6 +157,7 @@ private:
     bool leave_unended_line_ = false;
     std::string file_mask_;
     std::string failure_text_;
+    std::string notice_;
     std::vector<uint8_t> record_buffer_;
     civil::TBarDateOrder order_;
     int32_t delivered_ = 0;      // bars DeliverBar handed out

@@ -19,6 +19,8 @@ std::unique_ptr<mkt::MktFile> CurrentReader;
 std::string UnopenedFile;
 // The reader's words for the last failed open, for MktOpenFailureText.
 std::string OpenFailure;
+// The reader's words about damage the last open or list got past, for MktOpenNotice.
+std::string OpenNotice;
 // MktLeaveUnendedLine was asked for the next open.
 bool LeaveUnended = false;
 
@@ -41,6 +43,7 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
     try {
         UnopenedFile.clear();
         OpenFailure.clear();
+        OpenNotice.clear();
         const bool leave_unended = LeaveUnended;
         LeaveUnended = false;
         std::unique_ptr<mkt::MktFile> reader;
@@ -51,6 +54,7 @@ extern "C" QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* fol
         CurrentReader->LeaveUnendedLine(leave_unended);
         mkt::ForgetUnopenedFile();
         const int32_t result = CurrentReader->Open(OrEmpty(folder), OrEmpty(name));
+        OpenNotice = CurrentReader->OpenNotice();
         // A failed open keeps nothing: its reader and any file it opened go now.
         if (result < 0) {
             OpenFailure = CurrentReader->OpenFailureText(result);
@@ -74,6 +78,10 @@ extern "C" QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size) {
 
 extern "C" QL4_EXPORT int32_t MktOpenFailureText(char* out, int32_t out_size) {
     return CopyOut(OpenFailure, out, out_size);
+}
+
+extern "C" QL4_EXPORT int32_t MktOpenNotice(char* out, int32_t out_size) {
+    return CopyOut(OpenNotice, out, out_size);
 }
 
 extern "C" QL4_EXPORT int32_t MktOpenedFile(char* out, int32_t out_size) {
@@ -117,12 +125,18 @@ extern "C" QL4_EXPORT uint8_t MktFileClose(void) {
 
 extern "C" QL4_EXPORT int32_t MktGetItemList(const char* data_type, const char* folder, ItemListCallback callback) {
     try {
+        UnopenedFile.clear();
+        OpenFailure.clear();
+        OpenNotice.clear();
         std::unique_ptr<mkt::MktFile> reader;
         const int32_t created = mkt::CreateReader(data_type, reader);
         if (created < 0) return created;
         CurrentReader = std::move(reader);
         CurrentReader->SetItemCallback(callback);
         const int32_t result = CurrentReader->GetItemList(OrEmpty(folder));
+        // A list that could not read its folder says why, as a failed open does.
+        OpenFailure = CurrentReader->OpenFailureText(result);
+        OpenNotice = CurrentReader->OpenNotice();
         CurrentReader.reset();
         return result;
     } catch (...) {

@@ -97,9 +97,16 @@ QL4_EXPORT void MktLeaveUnendedLine(void);
 QL4_EXPORT int32_t MktUnopenedFile(char* out, int32_t out_size);
 /* After a MktFileOpen that failed: the reader's own words for why (a security
  * that another program holds names its holder), written into `out` as
- * MktUnopenedFile writes; "" when the result code says all. */
+ * MktUnopenedFile writes; "" when the result code says all. After a
+ * MktGetItemList: why the folder could not be read (a folder its library
+ * refuses, naming the file at fault), "" when it was read. */
 QL4_EXPORT int32_t MktOpenFailureText(char* out, int32_t out_size);
 
+/* After a MktFileOpen or MktGetItemList: the reader's words about damage it
+ * met and got past on the way (a folder its library mended as it opened it:
+ * the file and what was kept or built again), written into `out` as
+ * MktUnopenedFile writes; "" when there was none. */
+QL4_EXPORT int32_t MktOpenNotice(char* out, int32_t out_size);
 /* The path of the data file of the open item, written into `out` as
  * MktUnopenedFile writes; "" with nothing open or when the item is no file. */
 QL4_EXPORT int32_t MktOpenedFile(char* out, int32_t out_size);

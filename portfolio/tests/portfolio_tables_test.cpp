@@ -1,7 +1,9 @@
 // The portfolio manager's model: the program's mode and start-up counter, the
 // portfolio tables with their cascades, saving under a name that exists, the
 // chart lists of a folder and of the outside charting program.
+#include "core/chart.h"
 #include "core/scripted_prompt.h"
+#include "libs/datafile/tests/fixture.h"
 #include "libs/marketdata/tc2000_link.h"
 #include "portfolio/portfolio_charts.h"
 #include "portfolio/portfolio_choices.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -197,6 +201,86 @@ TEST(PortfolioCharts, AFolderOfTextFilesListsOneChartPerFile) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"AAPL", "IBM", "XOM"}));
+}
+
+// A composite shares its first symbol with its first component. Listed from
+// a price-database folder, stored in a portfolio and opened from the stored
+// chart as the charting program opens it, each item stays itself: the
+// composite shows its own closes, the component and the other security
+// theirs, under the names they were listed with.
+TEST(PortfolioCharts, ACompositeIsListedStoredAndOpenedAsItself) {
+    TInstallation inst;
+    const std::filesystem::path folder = inst.base / "kx";
+    const kxtest::CompositeFolder layout;
+    layout.Write(folder);
+    for (const char* code : {"KXDB", "KXDBS"}) {
+        SCOPED_TRACE(code);
+        TChartRecList list;
+        TFolderListing told;
+        FillItemList(code, folder.string(), list, &told);
+        EXPECT_EQ(told.refusal, "");
+        EXPECT_EQ(told.mended, "");
+        std::vector<std::string> files;
+        for (const auto& c : list) files.push_back(c->File);
+        ASSERT_EQ(files, (std::vector<std::string>{"FALC D", "HRBR D", "FALC/HRBR D"}));
+
+        TFailureList failures;
+        const int32_t number = SavePortfolioAs(inst.db, code, list, failures, inst.ini);
+        EXPECT_TRUE(failures.Empty()) << failures.items.front();
+        TPortFolio stored(inst.db, number);
+        const std::map<std::string, float> first_close = {
+            {"FALC D", layout.first_closes[0].second},
+            {"HRBR D", layout.second_closes[0].second},
+            {"FALC/HRBR D", layout.composite_closes[0]}};
+        const std::map<std::string, size_t> bars = {{"FALC D", layout.first_closes.size()},
+                                                    {"HRBR D", layout.second_closes.size()},
+                                                    {"FALC/HRBR D", layout.composite_closes.size()}};
+        std::vector<std::string> stored_files;
+        for (const auto& c : stored.Charts()) {
+            stored_files.push_back(c->File);
+            EXPECT_EQ(c->Type, 'D') << c->File;
+            TBarListSettings every_bar;
+            every_bar.LoadMode = 0;  // every bar from the first
+            bool loaded = false;
+            auto chart = TChart::CreateFromRecord(c->GetKey(), every_bar, loaded, inst.db);
+            ASSERT_TRUE(loaded) << c->File << ": " << chart->LoadErrorText();
+            ASSERT_EQ(chart->LastBarIndex(), static_cast<int>(bars.at(c->File))) << c->File;
+            EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close, first_close.at(c->File)) << c->File;
+        }
+        std::sort(stored_files.begin(), stored_files.end());
+        EXPECT_EQ(stored_files, (std::vector<std::string>{"FALC D", "FALC/HRBR D", "HRBR D"}));
+    }
+}
+
+// What the library says of a folder reaches the one who listed it: what it
+// mended as it opened the folder (a security a program that died left marked
+// deleted, kept), or why it refuses the folder; a folder read whole says nothing.
+TEST(PortfolioCharts, AListTellsWhatTheLibraryMendedOrWhyItRefused) {
+    TInstallation inst;
+    const std::filesystem::path folder = inst.base / "kx";
+    kxtest::CompositeFolder().Write(folder);
+    kxtest::DieHoldingFolder(folder);
+    ASSERT_TRUE(kxtest::MarkSlotDeleted(folder, 2));
+    const std::string sec = (folder / "~KXDB.SEC").string();
+    const std::string master = (folder / "MASTER").string();
+    struct Case { const char* what; std::string mended, refusal; size_t charts; };
+    const Case cases[] = {
+        {"mended as it opens", sec + ": slot 2 (HRBR)", "", 3},
+        {"whole again", "", "", 3},
+        {"refused", "", master + ": ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.charts == 0) std::filesystem::resize_file(master, 20);
+        TChartRecList list;
+        TFolderListing told;
+        FillItemList("KXDB", folder.string(), list, &told);
+        EXPECT_EQ(list.size(), c.charts);
+        EXPECT_EQ(told.mended.find(c.mended), 0u) << told.mended;
+        EXPECT_EQ(told.mended.empty(), c.mended.empty()) << told.mended;
+        EXPECT_EQ(told.refusal.find(c.refusal), 0u) << told.refusal;
+        EXPECT_EQ(told.refusal.empty(), c.refusal.empty()) << told.refusal;
+    }
 }
 
 TEST(PortfolioCharts, TheStoredLetterFollowsTheDataType) {

@@ -3,6 +3,7 @@
 
 #include "common/utf8_text.h"
 #include "core/ini_access.h"
+#include "core/log.h"
 #include "core/message_dialogs.h"
 #include "core/ui/guarded_action.h"
 #include "core/ui/help.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,9 +154,19 @@ void TfrmPortEdit::BuildControls() {
     lstAvailable->setObjectName("lstAvailable");
     lstAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lblAvailable->setBuddy(lstAvailable);
+    lblAvailableRefused = new QLabel(this);
+    lblAvailableRefused->setObjectName("lblAvailableRefused");
+    lblAvailableRefused->setWordWrap(true);
+    lblAvailableRefused->setTextFormat(Qt::PlainText);
+    lblAvailableRefused->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path has no blank to wrap at: the label takes the column's width
+    // rather than widening the dialog, and its hint shows the text whole.
+    lblAvailableRefused->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblAvailableRefused->hide();
     auto* mid = new QVBoxLayout;
     mid->addWidget(lblAvailable);
     mid->addWidget(lstAvailable, 1);
+    mid->addWidget(lblAvailableRefused);
     grid->addLayout(mid, 0, 1);
 
     btnAdd = new QPushButton("A&dd", this);
@@ -284,9 +296,20 @@ void TfrmPortEdit::ListCharts() {
 
 void TfrmPortEdit::FillAvailable(const std::string& code, const std::string& folder) {
     TChartRecList list;
-    FillItemList(code, folder, list);
+    TFolderListing told;
+    FillItemList(code, folder, list, &told);
     choices_.SetAvailable(std::move(list));
+    // A folder that cannot be read is no empty folder: the list says why.
+    ShowRefusal(told.refusal);
+    // What the library mended on the way goes to the log as other damage does.
+    if (!told.mended.empty()) Log().LogWarning(told.mended);
     ShowLists();
+}
+
+void TfrmPortEdit::ShowRefusal(const std::string& refusal) {
+    lblAvailableRefused->setText(QString::fromStdString(refusal));
+    lblAvailableRefused->setToolTip(lblAvailableRefused->text());
+    lblAvailableRefused->setVisible(!refusal.empty());
 }
 
 void TfrmPortEdit::ShowTC2000Lists() {
@@ -296,6 +319,7 @@ void TfrmPortEdit::ShowTC2000Lists() {
         w->hide();
     lblDrive->setText("2. Choose a list below");
     choices_.SetAvailable({});
+    ShowRefusal({});
     ShowLists();
     lstTC2000->setEnabled(true);
     lstTC2000->clear();

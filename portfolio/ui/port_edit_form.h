@@ -51,6 +51,9 @@ public:
     QRadioButton* rbSave = nullptr;
     QLabel* lblAvailable = nullptr;
     QListWidget* lstAvailable = nullptr;
+    // Under the available list: why the folder's charts could not be read;
+    // hidden while the folder reads.
+    QLabel* lblAvailableRefused = nullptr;
     QLabel* lblPortfolio = nullptr;
     QListWidget* lstPortfolio = nullptr;
     QLineEdit* edtChartPath = nullptr;
@@ -75,6 +78,8 @@ private:
     void ShowTC2000Lists();
     void TC2000ListClicked(int row);
     void FillAvailable(const std::string& code, const std::string& folder);
+    // Shows why the folder's charts could not be read; "" hides it.
+    void ShowRefusal(const std::string& refusal);
     void ShowLists();
     void UpdateStates();
     void AddClick();

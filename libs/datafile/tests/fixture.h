@@ -1,15 +1,19 @@
 // fixture.h — helpers of the data-file tests: a scratch folder, byte-built
-// master files, raw reads of the files the library writes.
+// master and data files (a folder holding a composite among them), raw reads
+// of the files the library writes, a program that dies holding a folder.
 #pragma once
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libs/datafile/kxdb91.h"
@@ -172,6 +176,76 @@ inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_
         for (int f = 1; f < fields; ++f) PutMbf(b, 10.0f + static_cast<float>(i));
     }
     return b;
+}
+
+// A data file of daily records of five fields (date, high, low, close,
+// volume), one per (date, close): high 1 above the close, low 1 below.
+inline Bytes CloseDataFile(const std::vector<std::pair<int32_t, float>>& closes) {
+    Bytes b;
+    PutU16(b, 0);
+    PutU16(b, static_cast<uint16_t>(closes.size() + 1));
+    PutZeros(b, 4 * 5 - 4);
+    for (const auto& [date, close] : closes) {
+        PutMbf(b, static_cast<float>(date - 19000000));
+        PutMbf(b, close + 1);
+        PutMbf(b, close - 1);
+        PutMbf(b, close);
+        PutMbf(b, 1000);
+    }
+    return b;
+}
+
+// A folder of two daily securities and their composite, as MASTER and
+// EMASTER list them: `first` (data file 1), `second` (data file 2) and the
+// composite first / second (entry 3, no data file of its own), named `name`.
+// The first component has one date more, which the composite skips.
+struct CompositeFolder {
+    std::string first = "FALC", second = "HRBR", name = "Falcon over Harbor";
+    std::vector<std::pair<int32_t, float>> first_closes = {
+        {20050103, 49}, {20050104, 52.74f}, {20050105, 24.5f}, {20050106, 12.25f}};
+    std::vector<std::pair<int32_t, float>> second_closes = {{20050103, 8}, {20050105, 4}, {20050106, 2}};
+    // The composite's closes: first / second on the dates both hold.
+    std::vector<float> composite_closes = {6.125f, 6.125f, 6.125f};
+
+    void Write(const fs::path& dir) const {
+        fs::create_directories(dir);
+        const int32_t from = 20050103, to = 20050106;
+        WriteAll(dir / "MASTER", MasterFile({{1, 5, first, from, to, 'D', first},
+                                             {2, 5, second, from, to, 'D', second},
+                                             {3, 5, name, from, to, 'd', first}}));
+        WriteAll(dir / "EMASTER", EMasterFile({{1, 5, first, 'D', from, to},
+                                               {2, 5, second, 'D', from, to},
+                                               {3, 5, first, 'd', from, to, true, second, '/', 1, 2}}));
+        WriteAll(dir / "F1.DAT", CloseDataFile(first_closes));
+        WriteAll(dir / "F2.DAT", CloseDataFile(second_closes));
+    }
+};
+
+// A program that opens the folder and dies holding it: its working files
+// stay behind for the next program to open, and to mend when damaged.
+inline void DieHoldingFolder(const fs::path& dir) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (KXDB1_Initialize("Dead", "dead", KXDB_INTERFACE_VERSION) != 0) ::_exit(1);
+        uint8_t n = 0;
+        if (KXDB1_OpenDirectory(dir.c_str(), &n, 0) != 0) ::_exit(2);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// Sets the deleted mark (byte 146 of a 178-byte record) of a slot of the
+// security file a dead program left: a security still there, which the next
+// open keeps and tells of. False when the file holds no such slot.
+inline bool MarkSlotDeleted(const fs::path& dir, uint32_t slot) {
+    constexpr size_t kSecRecord = 178, kDeletedAt = 146;
+    Bytes sec = ReadAll(dir / "~KXDB.SEC");
+    if (sec.size() < (slot + 1) * kSecRecord) return false;
+    sec[slot * kSecRecord + kDeletedAt] = 1;
+    WriteAll(dir / "~KXDB.SEC", sec);
+    return true;
 }
 
 // A price record of a date: open 1 below the close, high 2 above, low 2 below.

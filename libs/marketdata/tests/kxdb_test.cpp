@@ -4,6 +4,7 @@
 #include "common/civil_date.h"
 #include "fixture_bytes.h"
 #include "libs/datafile/kxdb91.h"
+#include "libs/datafile/tests/fixture.h"
 #include "libs/marketdata/kxdb_file.h"
 #include "libs/marketdata/quotelink4.h"
 
@@ -293,6 +294,104 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     EXPECT_EQ(std::string(unopened), data_file);
     // The user is told who holds it, not that the file may be missing.
     EXPECT_STREQ(told, "The security is locked by another user. Held by child. Program: Writer.");
+}
+
+}  // namespace
+
+namespace {
+
+// A composite shares its first symbol with its first component. Listed by
+// name or by symbol, it is named by both symbols around its operator, and
+// that name opens the composite (its closes first / second on the dates both
+// components hold), while the first component keeps its own name.
+TEST(KxdbComposite, ACompositeIsNamedByBothSymbolsAndOpensAsItself) {
+    fixture::TempFolder dir;
+    const std::string folder = dir / "kx";
+    const kxtest::CompositeFolder layout;
+    layout.Write(folder);
+    for (const char* type : {"KXDB", "KXDBS"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(fixture::List(type, folder), 0);
+        std::vector<std::string> items;
+        for (const auto& [shown, item] : fixture::Listed()) items.push_back(item);
+        EXPECT_EQ(items, (std::vector<std::string>{"FALC D", "HRBR D", "FALC/HRBR D"}));
+        if (std::string(type) == "KXDBS") EXPECT_EQ(fixture::Listed()[2].first, "FALC/HRBR D");
+        else EXPECT_EQ(fixture::Listed()[2].first.substr(fixture::Listed()[2].first.size() - 2), " D");
+    }
+
+    const auto composite = fixture::ReadItem("KXDB", folder, "FALC/HRBR D");
+    ASSERT_EQ(composite.result, 3) << composite.failure;
+    ASSERT_EQ(composite.bars.size(), layout.composite_closes.size());
+    for (size_t i = 0; i < composite.bars.size(); ++i) {
+        EXPECT_FLOAT_EQ(composite.bars[i].Close, layout.composite_closes[i]) << "bar " << i;
+        EXPECT_FLOAT_EQ(composite.bars[i].High, layout.composite_closes[i]) << "a ratio's high is its close";
+    }
+    EXPECT_EQ(composite.bars[1].DateTime, KxdbDay(2005, 1, 5)) << "the date only the first component holds is skipped";
+
+    const auto first = fixture::ReadItem("KXDB", folder, "FALC D");
+    ASSERT_EQ(first.result, static_cast<int32_t>(layout.first_closes.size()));
+    EXPECT_FLOAT_EQ(first.bars[0].Close, 49);
+    EXPECT_FLOAT_EQ(first.bars[1].Close, 52.74f);
+    const auto second = fixture::ReadItem("KXDBS", folder, "HRBR D");
+    ASSERT_EQ(second.result, static_cast<int32_t>(layout.second_closes.size()));
+    EXPECT_FLOAT_EQ(second.bars[0].Close, 8);
+}
+
+// A folder a program died holding, whose security file marks a security
+// there as deleted: the library keeps it and mends the file as it opens the
+// folder. The list and the open both read the folder and tell what was
+// mended, naming the security file; the next open finds it whole.
+TEST(KxdbMended, AFolderMendedAsItOpensIsReadAndTold) {
+    for (const bool listing : {false, true}) {
+        SCOPED_TRACE(listing ? "listed" : "opened");
+        fixture::TempFolder dir;
+        const std::string folder = dir / "kx";
+        kxtest::CompositeFolder().Write(folder);
+        kxtest::DieHoldingFolder(folder);
+        ASSERT_TRUE(kxtest::MarkSlotDeleted(folder, 2));
+        const std::string sec = (std::filesystem::path(folder) / "~KXDB.SEC").string();
+        if (listing) {
+            ASSERT_EQ(fixture::List("KXDBS", folder), 0);
+            EXPECT_EQ(fixture::Listed().size(), 3u);
+            EXPECT_EQ(fixture::ExportText(MktOpenFailureText), "") << "read, not refused";
+        } else {
+            const auto item = fixture::ReadItem("KXDB", folder, "HRBR D");
+            EXPECT_EQ(item.result, 3) << item.failure;
+        }
+        const std::string told = fixture::ExportText(MktOpenNotice);
+        EXPECT_EQ(told.find(sec + ": "), 0u) << told;
+        EXPECT_NE(told.find("HRBR"), std::string::npos) << told;
+        EXPECT_NE(told.find("kept"), std::string::npos) << told;
+        // Whole again: nothing more to tell.
+        EXPECT_EQ(fixture::ReadItem("KXDB", folder, "HRBR D").result, 3);
+        EXPECT_EQ(fixture::ExportText(MktOpenNotice), "");
+    }
+}
+
+// A folder the library refuses lists nothing, and the list tells why as a
+// failed open does: the file at fault and what is wrong with it. A folder
+// read whole, and one without a master file, tell nothing.
+TEST(KxdbRefused, AListOfARefusedFolderTellsWhy) {
+    fixture::TempFolder dir;
+    const std::string folder = dir / "kx";
+    kxtest::CompositeFolder().Write(folder);
+    ASSERT_EQ(fixture::List("KXDB", folder), 0);
+    EXPECT_EQ(fixture::Listed().size(), 3u);
+    EXPECT_EQ(fixture::ExportText(MktOpenFailureText), "");
+    const std::string master = (std::filesystem::path(folder) / "MASTER").string();
+    std::filesystem::resize_file(master, 20);
+    for (const char* type : {"KXDB", "KXDBS"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(fixture::List(type, folder), 0);
+        EXPECT_TRUE(fixture::Listed().empty());
+        const std::string why = fixture::ExportText(MktOpenFailureText);
+        EXPECT_EQ(why.find(master + ": "), 0u) << why;
+        EXPECT_GT(why.size(), master.size() + 2) << "a reason follows the file";
+        EXPECT_EQ(why.find("MASTER: MASTER"), std::string::npos) << "the file is named once: " << why;
+    }
+    std::filesystem::create_directories(dir / "plain");
+    ASSERT_EQ(fixture::List("KXDB", dir / "plain"), 0);
+    EXPECT_EQ(fixture::ExportText(MktOpenFailureText), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // start in each mode, and a second process started beside the first.
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "libs/datafile/tests/fixture.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "libs/marketdata/tc2000_link.h"
 #include "portfolio/portfolio_program.h"
@@ -15,6 +16,7 @@
 #include "swings/ui/new_name_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -333,6 +335,41 @@ TEST_F(PortfolioWindows, TC2000ListsComeFromTheServer) {
         EXPECT_FALSE(list.intersects(w->geometry())) << w->metaObject()->className() << " "
                                                      << w->objectName().toStdString();
     }
+}
+
+// A price-database folder the library refuses (its MASTER cut short) is no
+// empty folder: under the empty list the dialog tells why, naming the file at
+// fault. The same folder mended, or another folder that reads, tells nothing.
+TEST_F(PortfolioWindows, AFolderThatCannotBeReadListsWhy) {
+    // A long path, with no blank to wrap at, keeps the dialog's width.
+    const std::filesystem::path folder = inst.base / std::string(120, 'k');
+    kxtest::CompositeFolder().Write(folder);
+    const std::filesystem::path master = folder / "MASTER";
+    const kxtest::Bytes whole = kxtest::ReadAll(master);
+    std::filesystem::resize_file(master, 20);
+    auto dlg = Open(0);
+    QApplication::processEvents();
+    const int width = dlg->width();
+    for (int type : {6, 7}) {  // "Kalvexion new (name)", "Kalvexion new (symbol)"
+        SCOPED_TRACE(type);
+        Choose(*dlg, type, folder);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->width(), width);
+        EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
+        EXPECT_EQ(dlg->lstAvailable->count(), 0);
+        ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
+        const std::string why = dlg->lblAvailableRefused->text().toStdString();
+        EXPECT_EQ(why.find(master.string() + ": "), 0u) << why;
+        EXPECT_GT(why.size(), master.string().size() + 2) << "a reason follows the file";
+    }
+    Choose(*dlg, 1, inst.data);
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
+    EXPECT_FALSE(dlg->lblAvailableRefused->isVisible());
+    kxtest::WriteAll(master, whole);
+    Choose(*dlg, 7, folder);
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
+    EXPECT_FALSE(dlg->lblAvailableRefused->isVisible());
+    EXPECT_TRUE(prompt.messages.empty());
 }
 
 TEST_F(PortfolioWindows, TheMainWindowListsEditsAndDeletesPortfolios) {
