@@ -11,8 +11,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -72,6 +74,56 @@ TEST_F(FileDialogs, OpenFindsATypedNameByItsExtension) {
     std::ofstream(root_ / "Groups" / "plan 1.5.qvw") << "<w/>";
     WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "plan 1.5").took); });
     EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "plan 1.5.qvw").string());
+}
+
+// As on a desktop, the name field holds the keyboard while the name is
+// keyed in: the dialog still takes the file that has the extension, whether
+// the name has dots of its own or not; a name that is there as typed, or a
+// file with another extension, is taken as it is; a name of no file is
+// refused and the dialog stays open.
+TEST_F(FileDialogs, OpenFindsANameKeyedIntoTheFocusedField) {
+    for (const char* f : {"bands 2.5.tpl", "Plain.tpl", "v1.tpl", "v1", "odd.txt"})
+        std::ofstream(root_ / "Groups" / f) << "<t/>";
+    const struct { const char* typed; const char* file; } cases[] = {
+        {"bands 2.5", "bands 2.5.tpl"}, {"Plain", "Plain.tpl"}, {"bands 2.5.tpl", "bands 2.5.tpl"},
+        {"v1", "v1"}, {"odd.txt", "odd.txt"}, {"missing 1.5", ""},
+    };
+    for (const auto& c : cases) {
+        bool focused = false;
+        bool took = false;
+        WhenModalShown([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            dialog->activateWindow();
+            edit->setFocus();
+            focused = WaitFor([&] { return edit->hasFocus(); });
+            edit->clear();
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            // A refused name is told in a box, which the user closes.
+            QString told;
+            QTimer boxes;
+            QObject::connect(&boxes, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text();
+                    box->reject();
+                }
+            });
+            boxes.start(10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            boxes.stop();
+            took = !dialog->isVisible();
+            if (!took) dialog->reject();
+            if (*c.file) EXPECT_TRUE(told.isEmpty()) << c.typed << ": " << told.toStdString();
+            else EXPECT_TRUE(told.contains("File not found")) << told.toStdString();
+        });
+        const std::string got = BrowseOpenFile(nullptr, Folder(), "template files|*.tpl", "tpl", "");
+        EXPECT_TRUE(focused) << c.typed;
+        const std::string want = *c.file ? (root_ / "Groups" / c.file).string() : std::string();
+        EXPECT_EQ(got, want) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(took, *c.file != 0) << c.typed;
+    }
 }
 
 // The typed name gets the dialog's extension by the one rule (a dotted name
