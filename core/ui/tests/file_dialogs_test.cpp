@@ -11,10 +11,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <fstream>
 
@@ -89,40 +87,16 @@ TEST_F(FileDialogs, OpenFindsANameKeyedIntoTheFocusedField) {
         {"v1", "v1"}, {"odd.txt", "odd.txt"}, {"missing 1.5", ""},
     };
     for (const auto& c : cases) {
-        bool focused = false;
-        bool took = false;
-        WhenModalShown([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            dialog->activateWindow();
-            edit->setFocus();
-            focused = WaitFor([&] { return edit->hasFocus(); });
-            edit->clear();
-            QTest::keyClicks(QApplication::focusWidget(), c.typed);
-            // A refused name is told in a box, which the user closes.
-            QString told;
-            QTimer boxes;
-            QObject::connect(&boxes, &QTimer::timeout, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    told = box->text();
-                    box->reject();
-                }
-            });
-            boxes.start(10);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            boxes.stop();
-            took = !dialog->isVisible();
-            if (!took) dialog->reject();
-            if (*c.file) EXPECT_TRUE(told.isEmpty()) << c.typed << ": " << told.toStdString();
-            else EXPECT_TRUE(told.contains("File not found")) << told.toStdString();
-        });
+        TFileDialogKeyed keyed;
+        WhenModalShown([&](QWidget* w) { keyed = KeyIntoFileDialog(w, c.typed); });
         const std::string got = BrowseOpenFile(nullptr, Folder(), "template files|*.tpl", "tpl", "");
-        EXPECT_TRUE(focused) << c.typed;
+        EXPECT_TRUE(keyed.focused) << c.typed;
         const std::string want = *c.file ? (root_ / "Groups" / c.file).string() : std::string();
         EXPECT_EQ(got, want) << "typed \"" << c.typed << "\"";
-        EXPECT_EQ(took, *c.file != 0) << c.typed;
+        EXPECT_EQ(keyed.took, *c.file != 0) << c.typed;
+        // A refused name is told in a box, which the user closes.
+        if (*c.file) EXPECT_TRUE(keyed.refused.isEmpty()) << c.typed << ": " << keyed.refused.toStdString();
+        else EXPECT_TRUE(keyed.refused.contains("File not found")) << keyed.refused.toStdString();
     }
 }
 
