@@ -59,19 +59,27 @@ private:
 };
 
 // The open dialog: a name typed without its extension finds the file that
-// has it, by the same rule ("v1.5" opens "v1.5.al").
+// has it, by the same rule ("v1.5" opens "v1.5.al"). The toolkit's own
+// acceptance looks for the name as typed, and while the name field holds
+// the keyboard it keeps the field's text as typed even when told another
+// file, so the file found is taken here, not handed back to it.
 class TOpenFileDialog final : public QFileDialog {
 public:
     TOpenFileDialog(QWidget* owner, std::string extension) : QFileDialog(owner), extension_(std::move(extension)) {}
+    // The file found by its extension; empty when the toolkit took the name.
+    const std::string& Chosen() const { return chosen_; }
 
     void accept() override {
         const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
+        if (files.size() == 1) {
             const QFileInfo typed(files.first());
             if (!typed.fileName().isEmpty() && !typed.exists()) {
-                const QString with =
-                    QString::fromStdString(WithOwnExtension(typed.absoluteFilePath().toStdString(), extension_));
-                if (QFileInfo(with).isFile()) selectFile(with);
+                const std::string with = WithOwnExtension(typed.absoluteFilePath().toStdString(), extension_);
+                if (QFileInfo(QString::fromStdString(with)).isFile()) {
+                    chosen_ = with;
+                    QDialog::accept();
+                    return;
+                }
             }
         }
         QFileDialog::accept();
@@ -79,6 +87,7 @@ public:
 
 private:
     std::string extension_;
+    std::string chosen_;
 };
 
 void Prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode, const std::string& title,
@@ -132,6 +141,7 @@ std::string BrowseOpenFile(QWidget* owner, const std::string& initial_folder, co
     TOpenFileDialog dialog(owner, default_extension);
     Prepare(dialog, QFileDialog::AcceptOpen, {}, initial_folder, filter, file_name);
     if (dialog.exec() != QDialog::Accepted) return {};
+    if (!dialog.Chosen().empty()) return dialog.Chosen();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }
@@ -142,5 +152,7 @@ std::string BrowseSaveFile(QWidget* owner, const std::string& initial_folder, co
     TSaveFileDialog dialog(owner, default_extension, options);
     Prepare(dialog, QFileDialog::AcceptSave, options.title, initial_folder, filter, file_name);
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.Chosen();
+    if (!dialog.Chosen().empty()) return dialog.Chosen();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }

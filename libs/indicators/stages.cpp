@@ -268,23 +268,25 @@ constexpr Idx kDeviationLanes = 32;
 #define QV_DEVIATION_CLONES
 #endif
 
+// Whether the window holds one price throughout. Equality fails on a NaN,
+// so a window with one is never flat, as its NaN sum says.
+bool OnePriceThroughout(const float* w, Idx count) {
+    for (Idx j = 1; j < count; ++j)
+        if (!(w[j] == w[0])) return false;
+    return w[0] == w[0];
+}
+
 QV_DEVIATION_CLONES
 void DeviationLanes(const float* window_start, Idx count, double divisor, float* out) {
     constexpr int L = static_cast<int>(kDeviationLanes);
     float sum[L] = {};
-    // A lane whose window holds one price throughout (and no NaN, which
-    // leaves its sum NaN) has no spread.
-    float lowest[L], highest[L];
-    for (int k = 0; k < L; ++k) lowest[k] = highest[k] = window_start[k];
+    // Nothing but the sums in this loop: anything more keeps the compiler
+    // from running the lanes in vector registers.
     for (Idx j = 0; j < count; ++j) {
         const float* w = window_start + j;
         // A float addition rounds exactly as the same addition in double
         // rounded to a float.
-        for (int k = 0; k < L; ++k) {
-            sum[k] += w[k];
-            lowest[k] = std::min(lowest[k], w[k]);
-            highest[k] = std::max(highest[k], w[k]);
-        }
+        for (int k = 0; k < L; ++k) sum[k] += w[k];
     }
     float mean[L];
     for (int k = 0; k < L; ++k) mean[k] = static_cast<float>(static_cast<double>(sum[k]) / static_cast<double>(count));
@@ -296,8 +298,17 @@ void DeviationLanes(const float* window_start, Idx count, double divisor, float*
             squares[k] = static_cast<float>(static_cast<double>(squares[k]) + d * d);
         }
     }
+    for (int k = 0; k < L; ++k) out[k] = static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
+    // A window of one price has no spread, though its rounded float mean may
+    // miss the price by a hair. Only a window whose first and last prices
+    // are equal can be one: the lanes are asked that all at once, and only
+    // such a window is walked again.
+    const float* last = window_start + (count - 1);
+    int ends_equal = 0;
+    for (int k = 0; k < L; ++k) ends_equal |= window_start[k] == last[k];
+    if (ends_equal == 0) return;
     for (int k = 0; k < L; ++k)
-        out[k] = lowest[k] == highest[k] && sum[k] == sum[k] ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
+        if (window_start[k] == last[k] && OnePriceThroughout(window_start + k, count)) out[k] = 0.0f;
 }
 
 }  // namespace

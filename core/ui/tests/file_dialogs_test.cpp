@@ -74,6 +74,32 @@ TEST_F(FileDialogs, OpenFindsATypedNameByItsExtension) {
     EXPECT_EQ(BrowseOpenFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "plan 1.5.qvw").string());
 }
 
+// As on a desktop, the name field holds the keyboard while the name is
+// keyed in: the dialog still takes the file that has the extension, whether
+// the name has dots of its own or not; a name that is there as typed, or a
+// file with another extension, is taken as it is; a name of no file is
+// refused and the dialog stays open.
+TEST_F(FileDialogs, OpenFindsANameKeyedIntoTheFocusedField) {
+    for (const char* f : {"bands 2.5.tpl", "Plain.tpl", "v1.tpl", "v1", "odd.txt"})
+        std::ofstream(root_ / "Groups" / f) << "<t/>";
+    const struct { const char* typed; const char* file; } cases[] = {
+        {"bands 2.5", "bands 2.5.tpl"}, {"Plain", "Plain.tpl"}, {"bands 2.5.tpl", "bands 2.5.tpl"},
+        {"v1", "v1"}, {"odd.txt", "odd.txt"}, {"missing 1.5", ""},
+    };
+    for (const auto& c : cases) {
+        TFileDialogKeyed keyed;
+        WhenModalShown([&](QWidget* w) { keyed = KeyIntoFileDialog(w, c.typed); });
+        const std::string got = BrowseOpenFile(nullptr, Folder(), "template files|*.tpl", "tpl", "");
+        EXPECT_TRUE(keyed.focused) << c.typed;
+        const std::string want = *c.file ? (root_ / "Groups" / c.file).string() : std::string();
+        EXPECT_EQ(got, want) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(keyed.took, *c.file != 0) << c.typed;
+        // A refused name is told in a box, which the user closes.
+        if (*c.file) EXPECT_TRUE(keyed.refused.isEmpty()) << c.typed << ": " << keyed.refused.toStdString();
+        else EXPECT_TRUE(keyed.refused.contains("File not found")) << keyed.refused.toStdString();
+    }
+}
+
 // The typed name gets the dialog's extension by the one rule (a dotted name
 // keeps its tail), and a file that exists is replaced only after the user
 // says so: No keeps the dialog open for another name.

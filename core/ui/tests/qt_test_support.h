@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QTest>
@@ -432,6 +433,48 @@ inline TFileDialogSeen ChooseInFileDialog(QWidget* w, const std::string& name) {
     seen.took = !dialog->isVisible();
     if (!seen.took) dialog->reject();
     return seen;
+}
+
+// A name keyed into an open file dialog as on a desktop: the dialog's
+// window active and its name field holding the keyboard while the name is
+// typed and Return pressed (the toolkit then treats the field's text
+// differently from an unfocused one). A box the dialog shows to refuse the
+// name is closed and its text given in `refused`; a dialog still open after
+// that is cancelled.
+struct TFileDialogKeyed : TFileDialogSeen {
+    bool focused = false;
+    QString refused;
+};
+inline TFileDialogKeyed KeyIntoFileDialog(QWidget* w, const std::string& name) {
+    TFileDialogKeyed keyed;
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!edit) {
+        ADD_FAILURE() << "not a file dialog with a name field: " << qv_test_detail::Described(w);
+        if (w) qv_test_detail::EndOne(w);
+        return keyed;
+    }
+    keyed.title = dialog->windowTitle();
+    keyed.filters = dialog->nameFilters();
+    keyed.folder = dialog->directory().absolutePath();
+    dialog->activateWindow();
+    edit->setFocus();
+    keyed.focused = WaitFor([edit] { return edit->hasFocus(); });
+    edit->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(name));
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&keyed] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            keyed.refused = box->text();
+            box->reject();
+        }
+    });
+    boxes.start(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    boxes.stop();
+    keyed.took = !dialog->isVisible();
+    if (!keyed.took) dialog->reject();
+    return keyed;
 }
 
 // The window the window system sends a key to now: the open menu's or

@@ -201,6 +201,57 @@ void PlainDeviation(const float* x, float* y, int n, int p) {
     }
 }
 
+// The library's lane loop as it was before a window of one price was given
+// exactly 0: windows side by side, each summed in order, with nothing else in
+// the summing loop, so the compiler keeps the lanes in vector registers. On
+// data without flat windows it gives the library's bits, so the library's
+// deviations are timed against it: telling flat windows must cost next to
+// nothing.
+constexpr int kLanes = 32;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define QV_BENCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_BENCH_CLONES
+#endif
+
+QV_BENCH_CLONES
+void LanesBeforeFlatCheck(const float* window_start, int count, double divisor, float* out) {
+    float sum[kLanes] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* w = window_start + j;
+        for (int k = 0; k < kLanes; ++k) sum[k] += w[k];
+    }
+    float mean[kLanes];
+    for (int k = 0; k < kLanes; ++k) mean[k] = static_cast<float>(static_cast<double>(sum[k]) / static_cast<double>(count));
+    float squares[kLanes] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* w = window_start + j;
+        for (int k = 0; k < kLanes; ++k) {
+            const double d = static_cast<double>(w[k]) - static_cast<double>(mean[k]);
+            squares[k] = static_cast<float>(static_cast<double>(squares[k]) + d * d);
+        }
+    }
+    for (int k = 0; k < kLanes; ++k) out[k] = static_cast<float>(std::sqrt(static_cast<double>(squares[k]) / divisor));
+}
+
+void DeviationBeforeFlatCheck(const float* x, float* y, int n, int p) {
+    for (int i = 0; i < p - 1 && i < n; ++i) y[i] = 0.0f;
+    int i = p - 1;
+    for (; i + kLanes <= n; i += kLanes) LanesBeforeFlatCheck(x + (i - p + 1), p, static_cast<double>(p), y + i);
+    for (; i < n; ++i) {
+        float sum = 0.0f;
+        for (int j = i - p + 1; j <= i; ++j) sum += x[j];
+        const float mean = sum / static_cast<float>(p);
+        float squares = 0.0f;
+        for (int j = i - p + 1; j <= i; ++j) {
+            const double d = static_cast<double>(x[j]) - mean;
+            squares = static_cast<float>(squares + d * d);
+        }
+        y[i] = static_cast<float>(std::sqrt(static_cast<double>(squares) / p));
+    }
+}
+
 // ---- the fastest plain methods: running sums in double ----
 
 void FastestDeviation(const float* x, float* y, int n, int p) {
@@ -297,6 +348,10 @@ const Pair kPairs[] = {
     {"Deviation20", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 20, 0, 0, 0); },
      [](Out* o) { PlainDeviation(In(), o[0].data(), kCount, Runtime(20)); },
      [](Out* o) { FastestDeviation(In(), o[0].data(), kCount, Runtime(20)); }},
+    // The deviation of 20 beside the lane loop it was before flat windows
+    // were told apart: the aim is 1.05.
+    {"StdDev20", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 20, 0, 0, 0); },
+     [](Out* o) { DeviationBeforeFlatCheck(In(), o[0].data(), kCount, Runtime(20)); }},
     {"Deviation50", 1, [](Out* o) { MktIndicatorA(In(), o[0].data(), kCount, 14, 50, 0, 0, 0); },
      [](Out* o) { PlainDeviation(In(), o[0].data(), kCount, Runtime(50)); },
      [](Out* o) { FastestDeviation(In(), o[0].data(), kCount, Runtime(50)); }},

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <random>
 #include <algorithm>
 #include <vector>
@@ -234,6 +236,122 @@ TEST(IndicatorBitIdentity, WindowDeviationsMatchThePlainLoopBitForBit) {
                     << "window " << w << (sample ? " sample" : " population") << ", element " << i;
             }
             for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(w); ++i) ASSERT_EQ(out[i], -1.0f);
+        }
+    }
+}
+
+// The deviation as it was computed before windows of one price were told
+// apart: every window, flat or not, through its rounded float mean.
+double DeviationThroughTheMean(const float* a, std::int64_t from, std::int64_t count, bool sample) {
+    float sum = 0.0f;
+    for (std::int64_t j = from; j < from + count; ++j) sum = static_cast<float>(static_cast<double>(sum) + a[j]);
+    const float mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(count));
+    float squares = 0.0f;
+    for (std::int64_t j = from; j < from + count; ++j) {
+        const double d = static_cast<double>(a[j]) - mean;
+        squares = static_cast<float>(static_cast<double>(squares) + d * d);
+    }
+    return std::sqrt(static_cast<double>(squares) / static_cast<double>(sample ? count - 1 : count));
+}
+
+bool OnePrice(const float* a, std::int64_t from, std::int64_t count) {
+    for (std::int64_t j = from; j < from + count; ++j)
+        if (!(a[j] == a[from])) return false;
+    return true;
+}
+
+// Prices built to meet every way a window can end: runs of one price of
+// many lengths (at prices whose float sum misses them), runs with one price
+// a step of one float away somewhere inside, windows whose first and last
+// prices are equal with others between, both zeros, an infinity and a NaN.
+std::vector<float> VariedPrices() {
+    std::vector<float> x(SeededBars().close.begin(), SeededBars().close.begin() + 24000);
+    std::mt19937 rng(4077);
+    std::uniform_int_distribution<int> length(1, 260);
+    const float prices[] = {10.37f, 0.0003f, 99700.1f, 1.1f, 0.1f, 100.0f};
+    std::size_t at = 100;
+    for (int run = 0; at + 300 < x.size(); ++run) {
+        const int n = length(rng);
+        const float price = prices[run % 6];
+        for (int j = 0; j < n; ++j) x[at + j] = price;
+        switch (run % 4) {
+            case 1: x[at + static_cast<std::size_t>(n / 2)] = std::nextafter(price, 2.0f * price); break;
+            case 2: x[at + static_cast<std::size_t>(n / 3)] = std::nextafter(price, 0.0f); break;
+            case 3: x[at + static_cast<std::size_t>(n / 2)] = price + 1.0f; break;  // the ends stay equal
+            default: break;
+        }
+        at += static_cast<std::size_t>(n + 150 + run % 97);
+    }
+    // Both zeros in one run, then an infinity and a NaN each inside a run.
+    for (std::size_t j = 23000; j < 23100; ++j) x[j] = (j % 2) ? 0.0f : -0.0f;
+    for (std::size_t j = 23300; j < 23400; ++j) x[j] = 5.0f;
+    x[23350] = std::numeric_limits<float>::infinity();
+    for (std::size_t j = 23600; j < 23700; ++j) x[j] = 5.0f;
+    x[23650] = std::numeric_limits<float>::quiet_NaN();
+    return x;
+}
+
+// Every window not of one price keeps exactly the bits it had through its
+// mean; a window of one price has deviation 0 exactly.
+TEST(IndicatorBitIdentity, DeviationsKeepTheirBitsAndFlatWindowsGiveZero) {
+    std::vector<float> x = VariedPrices();
+    const indicalc::MArray in(x.data(), static_cast<indicalc::Idx>(x.size()));
+    int flat_windows = 0, hairs_removed = 0;
+    for (const bool sample : {false, true}) {
+        for (const std::int64_t w : {1, 2, 3, 7, 20, 31, 32, 33, 64, 200}) {
+            if (sample && w < 2) continue;
+            std::vector<float> out(x.size(), -1.0f);
+            indicalc::MArray y(out.data(), static_cast<indicalc::Idx>(out.size()));
+            indicalc::WindowDeviations(in, y, w, w - 1, static_cast<indicalc::Idx>(x.size()), sample);
+            for (std::size_t i = static_cast<std::size_t>(w - 1); i < x.size(); ++i) {
+                const std::int64_t from = static_cast<std::int64_t>(i) - w + 1;
+                const float before = static_cast<float>(DeviationThroughTheMean(x.data(), from, w, sample));
+                const std::string where =
+                    "window " + std::to_string(w) + (sample ? " sample" : " population") + ", element " + std::to_string(i);
+                if (OnePrice(x.data(), from, w)) {
+                    ++flat_windows;
+                    hairs_removed += before != 0.0f;
+                    const float zero = 0.0f;
+                    ASSERT_EQ(std::memcmp(&out[i], &zero, sizeof zero), 0) << where << ": " << out[i];
+                } else {
+                    ASSERT_EQ(std::memcmp(&out[i], &before, sizeof before), 0)
+                        << where << ": " << out[i] << " where it was " << before;
+                }
+            }
+        }
+    }
+    // The data must hold flat windows, and ones whose mean missed the price.
+    EXPECT_GT(flat_windows, 10000);
+    EXPECT_GT(hairs_removed, 100);
+}
+
+// A window of one price gives 0; the same window with one price a float's
+// step away keeps its small true deviation, in the lanes and after them.
+TEST(IndicatorBitIdentity, NearlyFlatWindowsKeepTheirSmallDeviation) {
+    for (const float price : {10.37f, 99700.1f, 1.1f, 100.0f}) {
+        for (const std::size_t n : {20u, 52u, 64u}) {  // the last windows past the lanes, or all in them
+            std::vector<float> flat(n, price), nearly(n, price);
+            nearly[n - 5] = std::nextafter(price, 2.0f * price);
+            std::vector<float> a(n, -1.0f), b(n, -1.0f);
+            indicalc::MArray y_flat(a.data(), static_cast<indicalc::Idx>(n)), y_nearly(b.data(), static_cast<indicalc::Idx>(n));
+            indicalc::WindowDeviations(indicalc::MArray(flat.data(), static_cast<indicalc::Idx>(n)), y_flat, 20, 19,
+                                       static_cast<indicalc::Idx>(n), false);
+            indicalc::WindowDeviations(indicalc::MArray(nearly.data(), static_cast<indicalc::Idx>(n)), y_nearly, 20, 19,
+                                       static_cast<indicalc::Idx>(n), false);
+            for (std::size_t i = 19; i < n; ++i) {
+                EXPECT_EQ(a[i], 0.0f) << price << ", " << n << " prices, element " << i;
+                const bool holds_step = i >= n - 5 && i - 19 <= n - 5;
+                if (!holds_step) continue;
+                const double step = static_cast<double>(nearly[n - 5]) - price;
+                // One price of twenty a step above: the deviation is the step
+                // times sqrt(1/20 * 19/20), give or take the float mean's
+                // miss, which the sums' rounding bounds.
+                const float sum = 20.0f * price;
+                const double miss = static_cast<double>(std::nextafter(sum, 2.0f * sum)) - sum;
+                EXPECT_GT(b[i], 0.0f) << price << ", element " << i;
+                EXPECT_NEAR(b[i], step * std::sqrt(0.05 * 0.95), miss) << price << ", element " << i;
+                EXPECT_EQ(b[i], static_cast<float>(DeviationThroughTheMean(nearly.data(), static_cast<std::int64_t>(i) - 19, 20, false)));
+            }
         }
     }
 }

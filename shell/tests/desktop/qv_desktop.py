@@ -789,6 +789,186 @@ def portfolio_data_type(program):
     fail_with(failures)
 
 
+# ---- names typed into the open dialogs ----
+
+def base_file(program, name):
+    """The path of the file `name` anywhere in the program's base, or None."""
+    for folder, _, files in os.walk(os.path.join(program.folder, "base")):
+        if name in files:
+            return os.path.join(folder, name)
+    return None
+
+
+def key_in_name(dialog_title, name):
+    """The name keyed letter by letter into the file dialog `dialog_title`
+    (its name field holds the keyboard when it opens), then Return. What went
+    wrong, or None when the dialog took the name and closed. The toolkit's
+    "File not found" box carries the dialog's title: a second window of it."""
+    pattern = f"^{re.escape(dialog_title)}$"
+    dialog = wait_for(f'"{dialog_title}"', lambda: titled(pattern))[0]
+    settle(0.8)
+    run("xdotool", "windowactivate", "--sync", dialog.id, check=False)
+    settle(0.3)
+    run("xdotool", "type", "--delay", "60", name)
+    settle(0.5)
+    # The name field's completer may show the files the name begins; its
+    # list takes a first Return, as it takes the user's.
+    if popups():
+        note("the completer's list shows: Return closes it")
+        key("Return")
+        poll(lambda: not popups(), 2)
+        settle(0.2)
+    key("Return")
+    if poll(lambda: not titled(pattern), 4):
+        return None
+    shown = titled(pattern)
+    problem = f'"{name}" keyed into "{dialog_title}" left {len(shown)} window(s) of it: {shown}'
+    for _ in range(3):
+        key("Escape")
+        if poll(lambda: not titled(pattern), 2):
+            break
+    return problem
+
+
+def chart_item(program, letter):
+    """The Chart menu's item of `letter`, by Alt+C and the letter."""
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+c")
+    wait_for("the Chart menu", popups)
+    settle(0.2)
+    key(letter)
+
+
+def price_pane_shot(program):
+    """The pixels of the first chart window's price pane (where it opens,
+    at the work area's top left), as one value."""
+    program.refresh()
+    return hashlib.sha1(run("import", "-window", program.main.id, "-crop", "440x120+75+130", "rgb:-", check=False,
+                            text=False)).hexdigest()
+
+
+def template_typed_without_extension(program, failures):
+    """An indicator on the chart (a template holds indicators: without one
+    there is nothing to save); "Save Template As" under "bands 2.5"; the bar
+    type changed by J; "Load Template..." with "bands 2.5" keyed in: the
+    price pane shows its bars as when the template was saved."""
+    bare = program.chart_shot()
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+i")
+    wait_for("the Indicators menu", popups)
+    settle(0.2)
+    key("r")
+    wait_for('"Relative Strength Index"', lambda: titled("^Relative Strength Index$"))
+    settle(0.5)
+    key("Return")
+    wait_for("the indicator dialog to close", lambda: not titled("^Relative Strength Index$"))
+    wait_for("the indicator", lambda: program.chart_shot() != bare)
+    settle(1.0)
+    saved = price_pane_shot(program)
+    chart_item(program, "a")
+    problem = key_in_name("Save As", "bands 2.5")
+    if problem or not base_file(program, "bands 2.5.tpl"):
+        raise Failure(f'"Save Template As" did not write "bands 2.5.tpl": {problem}')
+    note("template saved")
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("j")
+    wait_for("the candle sticks", lambda: price_pane_shot(program) != saved)
+    chart_item(program, "t")
+    problem = key_in_name("Open", "bands 2.5")
+    if problem:
+        failures.append(f"Load Template: {problem}")
+        return
+    note("template loaded")
+    if not poll(lambda: price_pane_shot(program) == saved, 8):
+        failures.append('Load Template of "bands 2.5": the chart does not show its bars as when the template was saved')
+
+
+# The top bar's row of panels, from the main window's client area: its Fib
+# Time panel ("Fib Time", "T2", "T3", "FT", "P-T") has "FT" about here at the
+# program's first size.
+FIB_TIME_ROW_Y = 33
+FAST_FIB_X = 815
+
+
+def fast_fib_button(program):
+    """The place of the "FT" button of the top bar's Fib Time panel, found
+    by its right button: "Fast FibT Projections" opens there (in a while,
+    on a busy machine). Points nearest the usual place are tried first; any
+    other window a point opens is closed."""
+    program.refresh()
+    y = program.main.y + FIB_TIME_ROW_Y
+    for dx in sorted(range(FAST_FIB_X - 60, FAST_FIB_X + 60, 6), key=lambda d: abs(d - FAST_FIB_X)):
+        x = program.main.x + dx
+        before = {w.id for w in windows()}
+        click(x, y, button=3)
+        if poll(lambda: titled("^Fast FibT Projections$"), 6):
+            note(f"Fast FibT at +{dx}")
+            return x, y
+        for w in windows():
+            if w.id not in before and not w.popup:
+                run("xdotool", "windowactivate", "--sync", w.id, check=False)
+                key("Escape")
+        for _ in popups():
+            key("Escape")
+        settle(0.2)
+    raise Failure("no point of the Fib Time panel opens Fast FibT Projections")
+
+
+def fast_fib_set_typed_without_extension(program, failures):
+    """Fast FibT Projections: "Save Set" under "v1.5", closed; opened again,
+    "Load Set" with "v1.5" keyed in: taken, the dialog shows the set."""
+    x, y = fast_fib_button(program)
+    title = "^Fast FibT Projections$"
+    form = titled(title)[0]
+    settle(0.5)
+    # "&Save Set" and "&Load Set" by their letters.
+    run("xdotool", "windowactivate", "--sync", form.id)
+    key("alt+s")
+    problem = key_in_name("Save As", "v1.5")
+    if problem or not base_file(program, "v1.5.fft"):
+        raise Failure(f'"Save Set" did not write "v1.5.fft": {problem}')
+    note("set saved")
+    run("xdotool", "windowactivate", "--sync", titled(title)[0].id)
+    key("Escape")
+    wait_for("Fast FibT Projections to close", lambda: not titled(title))
+    settle(0.3)
+    click(x, y, button=3)
+    form = wait_for("Fast FibT Projections", lambda: titled(title))[0]
+    settle(0.5)
+    shown = window_shot(form)
+    run("xdotool", "windowactivate", "--sync", form.id)
+    key("alt+l")
+    problem = key_in_name("Open", "v1.5")
+    if problem:
+        failures.append(f"Fast FibT Projections, Load Set: {problem}")
+    else:
+        note("set loaded")
+        if window_shot(titled(title)[0]) == shown:
+            failures.append('Fast FibT Projections, Load Set of "v1.5": the dialog shows no set name')
+    for _ in range(3):
+        if not titled(title):
+            break
+        run("xdotool", "windowactivate", "--sync", titled(title)[0].id, check=False)
+        key("Escape")
+        poll(lambda: not titled(title), 2)
+
+
+def typed_names_open(program):
+    """Names with a dot of their own ("bands 2.5", "v1.5") keyed without
+    their extension into the real open dialogs of "Load Template..." and of
+    a tool dialog's "Load Set": each dialog takes the name and the file loads."""
+    program.open_chart()
+    failures = []
+    template_typed_without_extension(program, failures)
+    program.close_everything()
+    try:
+        fast_fib_set_typed_without_extension(program, failures)
+    except Failure as failure:
+        failures.append(str(failure))
+    fail_with(failures)
+
+
 CASES = {
     "menu_letters_one_chart": lambda p: menu_letters(p, 1),
     "menu_letters_two_charts": lambda p: menu_letters(p, 2),
@@ -799,6 +979,7 @@ CASES = {
     "date_tools_together": date_tools_together,
     **{case: (lambda p, case=case: drop_down_lists(p, case)) for case in LIST_DIALOGS},
     "portfolio_data_type": portfolio_data_type,
+    "typed_names_open": typed_names_open,
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio Manager$")}

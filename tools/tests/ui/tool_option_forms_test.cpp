@@ -611,6 +611,78 @@ TEST_F(ToolOptionForms, FastFibTimeSetIsThreeFilesOfOneStem) {
     EXPECT_EQ(Key("FibTimeAutoRETRatios", "R1").substr(2), "0.555");
 }
 
+// Every "Load Set" of the tool dialogs, keyed as on a desktop: a set saved
+// under a dotted name ("v1.5") is loaded by that name typed without its
+// extension into the name field while the field holds the keyboard, and the
+// dialog shows the set's name; another set the name begins like is left be.
+TEST_F(ToolOptionForms, EveryLoadSetTakesADottedNameKeyedWithoutItsExtension) {
+    TScriptedPrompt prompt;
+    fs::create_directories(root_ / "QVSets");
+    struct TLoadRoad {
+        std::string what;
+        std::function<std::unique_ptr<QWidget>()> make;
+        // The way to the form's save and load dialogs, and the name it shows.
+        std::function<void(QWidget&)> save, load;
+        std::function<std::string(QWidget&)> shown;
+    };
+    auto panel = [](QWidget& form) { return form.findChild<TQVRatiosWithSetsSetup*>(); };
+    auto press = [](const char* name) {
+        return [name](QWidget& form) {
+            auto* button = form.findChild<QPushButton*>(name);
+            ASSERT_TRUE(button) << name;
+            button->click();
+        };
+    };
+    auto label = [](QWidget& form) {
+        QLabel* name = nullptr;
+        if (auto* f = dynamic_cast<TfrmPTSqOptions*>(&form)) name = f->SetNameText();
+        if (auto* f = dynamic_cast<TFastFibTProjectionsForm*>(&form)) name = f->SetNameText();
+        if (auto* f = dynamic_cast<TPriceAndTimeSetupForm*>(&form)) name = f->SetNameText();
+        return name ? name->text().toStdString() : std::string("<no name>");
+    };
+    auto ratios = [&](const char* what, std::function<std::unique_ptr<QWidget>()> make) {
+        return TLoadRoad{what, std::move(make), [panel](QWidget& f) { panel(f)->SaveSetButton()->click(); },
+                         [panel](QWidget& f) { panel(f)->LoadSetButton()->click(); },
+                         [panel](QWidget& f) { return panel(f)->GetSetName(); }};
+    };
+    auto price_time = [](int mode) {
+        return [mode] {
+            auto form = std::make_unique<TPriceAndTimeSetupForm>();
+            form->LoadMode(mode);
+            return std::unique_ptr<QWidget>(std::move(form));
+        };
+    };
+    // The ratio panel with sets is one class wherever it stands: the
+    // pitchfork's dialog stands for all.
+    const TLoadRoad roads[] = {
+        ratios("Andrews Line Options", [] { return std::make_unique<TfrmAndrewsOptions>(); }),
+        {"Squaring Price and Time", [] { return std::make_unique<TfrmPTSqOptions>(); }, press("SaveSetButton"),
+         press("LoadSetButton"), label},
+        {"Fast FibT Projections", [] { return std::make_unique<TFastFibTProjectionsForm>(); }, press("SaveSetButton"),
+         press("LoadSetButton"), label},
+        {"Price and Time, two pivots", price_time(0), press("SaveSetButton"), press("LoadSetButton"), label},
+        {"Price and Time, three pivots", price_time(1), press("SaveSetButton"), press("LoadSetButton"), label},
+    };
+    for (const TLoadRoad& road : roads) {
+        SCOPED_TRACE(road.what);
+        const std::unique_ptr<QWidget> saving = road.make();
+        WhenShown<QFileDialog>([](QFileDialog* d) { EXPECT_TRUE(ChooseInFileDialog(d, "v1.5").took); });
+        road.save(*saving);
+        ASSERT_EQ(road.shown(*saving), "v1.5");
+
+        // A fresh dialog, as after the saving one was closed.
+        const std::unique_ptr<QWidget> loading = road.make();
+        ASSERT_NE(road.shown(*loading), "v1.5");
+        TFileDialogKeyed keyed;
+        WhenShown<QFileDialog>([&](QFileDialog* d) { keyed = KeyIntoFileDialog(d, "v1.5"); });
+        road.load(*loading);
+        EXPECT_TRUE(keyed.focused);
+        EXPECT_TRUE(keyed.took) << keyed.refused.toStdString();
+        EXPECT_EQ(road.shown(*loading), "v1.5");
+    }
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+}
+
 TEST_F(ToolOptionForms, EndOfWaveDefaultsLongListAndOwnRatios) {
     TEndOfWaveForm wave3(3, nullptr);
     EXPECT_EQ(wave3.windowTitle(), "End of Wave 3  Price Projections");
