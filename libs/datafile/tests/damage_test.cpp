@@ -547,6 +547,38 @@ TEST_F(Damage, ACompositeWithItsComponentsOpens) {
     EXPECT_EQ('d', ReadAll(dir_ / "MASTER")[3 * kMasterRec + 33]);
 }
 
+// The chain of composites of the first component damaged, while the folder
+// is held, into a circle that leaves the composite out (S1 leads to S2, S2
+// back to S1): deleting the composite, which looks along the chain for it,
+// ends within a time bound, and the composite is gone.
+TEST_F(Damage, DeletingAlongAChainThatLeadsRoundEnds) {
+    WriteAll(dir_ / "MASTER", MasterFile(kCompositeMaster));
+    WriteAll(dir_ / "EMASTER", EMasterFile(CompositeEMaster()));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, kDates));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, kDates));
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+        uint8_t n = 0;
+        if (KXDB1_Initialize("Walk", "walker", 9100) != 0 || KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0)
+            return std::string("the folder did not open");
+        Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        constexpr size_t kFirstChain = 170;
+        auto put = [&sec](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) sec.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(1 * kSecRec + kFirstChain, 2);
+        put(2 * kSecRec + kFirstChain, 1);
+        WriteAll(dir_ / "~KXDB.SEC", sec);
+        const KXDBSecurityHandle composite = (static_cast<KXDBSecurityHandle>(n) << 24) | 0x800000 | 3;
+        const int32_t deleted = KXDB1_DeleteSecurity(composite, 0);
+        int32_t count = 0;
+        KXDB1_GetSecurityCount(n, &count);
+        KXDB1_Shutdown();
+        return std::to_string(deleted) + " " + std::to_string(count);
+    });
+    ASSERT_TRUE(run.ended) << run.why;
+    EXPECT_EQ("0 2", run.text) << "the delete's result and the securities left";
+}
+
 // A folder refused for a duplicate security keeps its master files byte for
 // byte: EMASTER is neither made nor brought in step with MASTER.
 TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
