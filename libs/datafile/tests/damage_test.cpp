@@ -223,7 +223,10 @@ std::string OutcomeText(const Outcome& o) {
 Outcome OutcomeOf(const std::string& text) {
     Outcome o;
     size_t at = 0;
-    auto number = [&] { return std::stoll("0" + TakeItem(text, at)); };
+    auto number = [&] {
+        const std::string item = TakeItem(text, at);
+        return item.empty() ? 0 : std::stoll(item);
+    };
     o.open_rc = static_cast<int32_t>(number());
     o.message = TakeItem(text, at);
     o.file = TakeItem(text, at);
