@@ -328,7 +328,8 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         looked.First(s);
         for (uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev); looked.First(t);
              s = t, t = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
-            if (ReadSecRecord(*dir, t, x, false) != 0 || !links_back(x, t, s, fwd)) return false;
+            // Links that disagree end the look ahead; the step that meets them tells it.
+            if (ReadSecRecord(*dir, t, x, false) != 0 || FieldOf<uint32_t>(fwd, x.prev, x.next) != s) return false;
             if (!x.deleted && x.in_use) return true;
         }
         return false;
