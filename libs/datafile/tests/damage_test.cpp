@@ -808,7 +808,7 @@ const TLayout kLayouts[] = {
       {"large file", 147, 1, kI}, {"carried bytes", 148, 6, kB}, {"first component slot", 154, 4, kS},
       {"second component slot", 158, 4, kS}, {"previous slot", 162, 4, kS}, {"next slot", 166, 4, kS},
       {"first chain", 170, 4, kS}, {"second chain", 174, 4, kS}},
-     4},
+     8},
     {"~KXDB.INX", 38, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 24, kB}}),
      {{"symbol", 0, 15, kT}, {"second symbol", 15, 15, kT}, {"operator", 30, 1, kC}, {"periodicity", 31, 1, kC},
       {"interval", 32, 2, kI}, {"slot", 34, 4, kI}}},
