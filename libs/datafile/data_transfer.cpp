@@ -56,7 +56,7 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     if (int32_t rc = RequireLock(source, 16, se)) return rc;
     if (se->rec.composite) return kErrComposite;
     KXDBSecurityInfo info;
-    InfoFromRecord(se->rec, sdir->number, info);
+    InfoFromRecord(se->rec, sdir->number, HandleSlot(source), info);
     // The destination is locked right after it is added: a caller who could
     // not take that lock would leave it half made and unremovable.
     if (!LockTableHasRoom()) return kErrLockTableFull;

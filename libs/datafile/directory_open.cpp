@@ -263,6 +263,57 @@ std::string SecRecordFault(const TSecRecord& r) {
     return {};
 }
 
+// What keeps the list links of the security file's records (slot k + 1 at
+// index k) from running once through every slot, from the header's first
+// slot to its last, each record naming the one before it; empty when
+// nothing does.
+std::string ListFault(const std::vector<TSecRecord>& records, const TSecHeader& h) {
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    if (n == 0) return {};
+    std::vector<bool> seen(n + 1, false);
+    uint32_t before = 0, s = h.first;
+    for (uint32_t visited = 0; visited < n; ++visited) {
+        if (s < 1 || s > n)
+            return (before ? "leads from slot " + std::to_string(before) : std::string("begins")) + " to slot " +
+                   std::to_string(s) + ", of " + std::to_string(n);
+        if (seen[s]) return "leads from slot " + std::to_string(before) + " back to slot " + std::to_string(s);
+        seen[s] = true;
+        if (records[s - 1].prev != before)
+            return "leads to slot " + std::to_string(s) + ", which names slot " + std::to_string(records[s - 1].prev) +
+                   " before it";
+        before = s;
+        s = records[s - 1].next;
+    }
+    if (s != 0) return "leads from its last slot " + std::to_string(before) + " on to slot " + std::to_string(s);
+    if (h.last != before) return "ends at slot " + std::to_string(before) + ", its header names slot " + std::to_string(h.last);
+    return {};
+}
+
+// What keeps the chains of composites of the plain security in `slot` from
+// holding each composite of it once, and only those; empty when nothing does.
+std::string ChainFault(const std::vector<TSecRecord>& records, const std::vector<bool>& sound, uint32_t slot) {
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    for (int side = 0; side < 2; ++side) {
+        const char* const which = side == 0 ? "first" : "second";
+        std::vector<bool> seen(n + 1, false);
+        const TSecRecord* at = &records[slot - 1];
+        for (uint32_t steps = 0; steps <= n; ++steps) {
+            const uint32_t t = FieldOf<uint32_t>(side == 0, at->next_of_first, at->next_of_second);
+            if (t == 0) break;
+            const std::string link = "chains as a " + std::string(which) + " component slot " + std::to_string(t);
+            if (t > n) return link + ", of " + std::to_string(n);
+            if (seen[t]) return link + " twice";
+            seen[t] = true;
+            const TSecRecord& c = records[t - 1];
+            if (!sound[t - 1] || c.deleted || !c.composite ||
+                FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot) != slot)
+                return link + ", which is no composite of it";
+            at = &c;
+        }
+    }
+    return {};
+}
+
 // Appends to the records of a damaged security file every security of the
 // master files whose data file none of them names; the master files are
 // only read.
@@ -551,6 +602,17 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
             }
         }
     }
+    // A record names its own slot, from which its handle is made; the walks
+    // follow the list and the chains of composites. A record that names
+    // another slot, or links that do not run once through every slot, would
+    // hand a walk a security twice or lead it round for ever: the records
+    // are numbered and linked again in slot order.
+    for (uint32_t k = 0; k < held; ++k)
+        if (records[k].slot != k + 1) mend(slot_name(k) + " names itself slot " + std::to_string(records[k].slot));
+    if (std::string fault = ListFault(records, sh); !fault.empty()) mend("its list of securities " + fault);
+    for (uint32_t k = 0; k < held; ++k)
+        if (sound[k] && !records[k].deleted && !records[k].composite)
+            if (std::string fault = ChainFault(records, sound, k + 1); !fault.empty()) mend(slot_name(k) + " " + fault);
     if (damaged) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)

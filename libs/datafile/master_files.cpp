@@ -730,14 +730,20 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
         // Walk the list, skipping deleted slots; a live slot the links no
         // longer reach follows in slot order rather than being lost.
+        // Each security keeps the slot it was read from, where a changed
+        // data file number is written back, whatever its own slot field says.
         std::vector<TSecRecord> list;
         std::vector<bool> seen(all.size(), false);
+        auto take = [&](uint32_t s) {
+            list.push_back(all[s]);
+            list.back().slot = s;
+        };
         for (uint32_t s = h.first; s >= 1 && s <= h.slots && !seen[s]; s = all[s].next) {
             seen[s] = true;
-            if (!all[s].deleted && all[s].in_use) list.push_back(all[s]);
+            if (!all[s].deleted && all[s].in_use) take(s);
         }
         for (uint32_t s = 1; s <= h.slots; ++s)
-            if (!seen[s] && !all[s].deleted && all[s].in_use) list.push_back(all[s]);
+            if (!seen[s] && !all[s].deleted && all[s].in_use) take(s);
         const size_t n = list.size();
         std::bitset<6256> used;
         for (const auto& r : list)

@@ -129,6 +129,48 @@ int32_t LookupSlot(TDirectory& dir, const TIndexEntry& key, uint32_t& slot) {
     return 0;
 }
 
+// The slots a walk along the links has visited. A slot is visited once at
+// most, and only within the slots the header declares (never beyond the
+// most a folder holds): a damaged file whose links lead in a circle, or out
+// of the file, ends the walk instead of holding it.
+class TVisited {
+public:
+    explicit TVisited(uint32_t slots) : slots_(MinOf<uint32_t>(slots, kMaxSecurities)), seen_(slots_ + 1, false) {}
+    // True, and marked, for a slot within the declared ones not seen before.
+    bool First(uint32_t slot) {
+        if (slot < 1 || slot > slots_ || seen_[slot]) return false;
+        seen_[slot] = true;
+        return true;
+    }
+
+private:
+    uint32_t slots_;
+    std::vector<bool> seen_;
+};
+
+// Notes the list damage of a slot reached from `from` (0: from the list's
+// end) that names `named` as its neighbour that way; returns its code.
+int32_t LinkDamage(TDirectory& dir, uint32_t slot, uint32_t from, uint32_t named) {
+    return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                      "slot " + std::to_string(slot) + " is reached from " +
+                          (from ? "slot " + std::to_string(from) : std::string("the list's end")) +
+                          " but names slot " + std::to_string(named) + " there");
+}
+
+// Every slot of the security file, the header as slot 0. The header's count
+// must be held by the file; it never sizes more than the most a folder holds.
+int32_t ReadAllSlots(TDirectory& dir, int fd, const TSecHeader& h, std::vector<TSecRecord>& all) {
+    const int64_t length = FileLength(fd);
+    if (length < 0) return static_cast<int32_t>(length);
+    const int64_t held = length / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
+    if (h.slots > static_cast<uint32_t>(kMaxSecurities) || held < static_cast<int64_t>(h.slots))
+        return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                          "it holds " + std::to_string(std::max<int64_t>(held, 0)) + " slots, its header " +
+                              std::to_string(h.slots));
+    all.assign(h.slots + 1, TSecRecord{});
+    return ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord));
+}
+
 // Slots of the security file read on first use.
 class TSlotRecords {
 public:
@@ -157,10 +199,10 @@ private:
 
 }  // namespace
 
-void InfoFromRecord(const TSecRecord& r, uint8_t directory, KXDBSecurityInfo& info) noexcept {
+void InfoFromRecord(const TSecRecord& r, uint8_t directory, uint32_t slot, KXDBSecurityInfo& info) noexcept {
     std::memset(&info, 0, sizeof info);
     info.size = sizeof info;
-    info.handle = MakeHandle(directory, r.slot, r.composite != 0);
+    info.handle = MakeHandle(directory, slot, r.composite != 0);
     std::memcpy(info.name, r.name, sizeof info.name);
     info.name[45] = '\0';
     std::memcpy(info.symbol, r.symbol, sizeof info.symbol);
@@ -207,7 +249,8 @@ int32_t GetSecurityCount(uint8_t directory, int32_t& count) {
     if (int32_t rc = UsableDirectory(directory, dir)) return rc;
     TSecHeader h;
     if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
-    count = static_cast<int32_t>(h.live);
+    // No folder holds more than the most securities: a larger count is read as that.
+    count = static_cast<int32_t>(MinOf<uint32_t>(h.live, kMaxSecurities));
     return 0;
 }
 
@@ -222,7 +265,7 @@ int32_t GetSecurityInfo(KXDBSecurityHandle handle, KXDBSecurityInfo& info) {
     TSecRecord r;
     if (int32_t rc = CurrentRecord(*dir, HandleSlot(handle), r)) return rc;
     if (r.deleted || !r.in_use) return kErrNotFound;
-    InfoFromRecord(r, dir->number, info);
+    InfoFromRecord(r, dir->number, HandleSlot(handle), info);
     return 0;
 }
 
@@ -236,35 +279,57 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     TDirectory* dir;
     if (int32_t rc = UsableDirectory(directory, dir)) return rc;
     if (int32_t rc = CheckRegistration(*dir)) return rc;
+    // The header's lock is held while the links are read: a program changing
+    // the list holds it for the whole change, so the links read are whole.
     TSecHeader h;
-    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    struct TRelease {
+        TDirectory& dir;
+        ~TRelease() { ReleaseSecHeader(dir); }
+    } release{*dir};
     const bool forward = direction == 0 || direction == 2;
     uint32_t slot = 0;
+    uint32_t from = 0;  // the slot the step leaves, 0 from the list's end
     TSecRecord r;
     if (direction <= 1) {
         slot = FieldOf<uint32_t>(direction == 0, h.first, h.last);
     } else {
-        if (HandleSlot(handle) == 0) return kErrNotFound;
-        if (HandleSlot(handle) > h.slots) return kErrNotFound;
-        if (int32_t rc = ReadSecRecord(*dir, HandleSlot(handle), r, false)) return rc;
+        from = HandleSlot(handle);
+        if (from == 0 || from > h.slots) return kErrNotFound;
+        if (int32_t rc = ReadSecRecord(*dir, from, r, false)) return rc;
         slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
-    uint32_t guard = 0;
+    // Each step reads a slot the walk has not seen, within the slots the
+    // header declares, that names the slot it was reached from as its
+    // neighbour that way. Links that agree so cannot lead in a circle, from
+    // one call to the next either: a walk from the list's end reaches each
+    // slot once at most.
+    TVisited seen(h.slots);
+    seen.First(from);
+    auto links_back = [&](const TSecRecord& x, uint32_t at, uint32_t to, bool fwd) {
+        const uint32_t back = FieldOf<uint32_t>(fwd, x.prev, x.next);
+        return back == to || (LinkDamage(*dir, at, to, back), false);
+    };
     for (;;) {
-        if (slot == 0 || slot > h.slots || ++guard > h.slots + 1) return kErrNotFound;
+        if (!seen.First(slot)) return kErrNotFound;
         // The header was checked above; the slots are read without checking it again.
         if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
+        if (!links_back(r, slot, from, forward)) return kErrSecMagic;
         if (!r.deleted && r.in_use) break;
+        from = slot;
         slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
-    InfoFromRecord(r, dir->number, info);
+    InfoFromRecord(r, dir->number, slot, info);
     Caller().current_security = info.handle;
     // Is there a live security beyond it, and one before it?
     auto live_beyond = [&](uint32_t s, bool fwd) {
         TSecRecord x = r;
-        uint32_t g = 0;
-        for (s = FieldOf<uint32_t>(fwd, x.next, x.prev); s && s <= h.slots && ++g <= h.slots; s = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
-            if (ReadSecRecord(*dir, s, x, false) != 0) return false;
+        TVisited looked(h.slots);
+        looked.First(s);
+        for (uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev); looked.First(t);
+             s = t, t = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
+            // Links that disagree end the look ahead; the step that meets them tells it.
+            if (ReadSecRecord(*dir, t, x, false) != 0 || FieldOf<uint32_t>(fwd, x.prev, x.next) != s) return false;
             if (!x.deleted && x.in_use) return true;
         }
         return false;
@@ -284,14 +349,20 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
     if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
     if (fd < 0) return fd;
-    std::vector<TSecRecord> all(h.slots + 1);
-    if (h.slots)
-        if (int32_t rc = ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return rc;
+    std::vector<TSecRecord> all;
+    if (int32_t rc = ReadAllSlots(*dir, fd, h, all)) return rc;
+    // As the walk along the list: each slot once at most, each naming the
+    // one it is reached from (from the start handle on), and no more live
+    // securities than the header declares.
     uint32_t slot = start ? HandleSlot(start) : h.first;
-    uint32_t guard = 0;
-    while (slot && slot <= h.slots && count < maximum && ++guard <= h.slots) {
+    uint32_t from = start ? all[MinOf<uint32_t>(slot, h.slots)].prev : 0;
+    const int32_t most = static_cast<int32_t>(MinOf<uint32_t>(h.live, kMaxSecurities));
+    TVisited seen(h.slots);
+    while (count < maximum && count < most && seen.First(slot)) {
         const TSecRecord& r = all[slot];
+        if (r.prev != from) return LinkDamage(*dir, slot, from, r.prev);
         if (!r.deleted && r.in_use) out[count++] = MakeHandle(dir->number, slot, r.composite != 0);
+        from = slot;
         slot = r.next;
     }
     return 0;
@@ -388,7 +459,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
             uint32_t s = FieldOf<uint32_t>(k == 0, r.component1_slot, r.component2_slot);
-            for (uint32_t guard = 0; s && guard <= h.slots; ++guard) {
+            for (TVisited seen(h.slots); seen.First(s);) {
                 TSecRecord& c = all[s];
                 const uint32_t link = FieldOf<uint32_t>(k == 0, c.next_of_first, c.next_of_second);
                 if (link) {
@@ -427,7 +498,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     }
     TLockEntry* e = nullptr;
     if (AddLockEntry(*dir, handle, r, e) == 0) UnlockSecurity(handle);
-    InfoFromRecord(r, dir->number, info);
+    InfoFromRecord(r, dir->number, slot, info);
     return 0;
 }
 
@@ -441,7 +512,10 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     if (r.deleted) return kErrNotFound;
     if (!r.composite && (r.next_of_first || r.next_of_second)) {
         if (!delete_composites) return kErrIsComponent;
-        while (r.next_of_first || r.next_of_second) {
+        // Each round deletes one composite of the chains, which can hold no
+        // more than the folder has slots.
+        for (uint32_t round = 0; r.next_of_first || r.next_of_second; ++round) {
+            if (round >= static_cast<uint32_t>(kMaxSecurities)) return kErrNotFound;
             const uint32_t c = FieldOf<uint32_t>(r.next_of_first != 0, r.next_of_first, r.next_of_second);
             if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
             if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
@@ -458,7 +532,7 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
         for (int k = 0; k < 2; ++k) {
             uint32_t s = FieldOf<uint32_t>(k == 0, r.component1_slot, r.component2_slot);
             TSecRecord x;
-            while (s && ReadSecRecord(*dir, s, x, false) == 0) {
+            for (TVisited seen(h.slots); seen.First(s) && ReadSecRecord(*dir, s, x, false) == 0;) {
                 const uint32_t link = FieldOf<uint32_t>(k == 0, x.next_of_first, x.next_of_second);
                 if (link == slot) {
                     if (k == 0) x.next_of_first = r.next_of_first;
@@ -561,12 +635,12 @@ int32_t SortSecurities(KXDBSecurityHandle first, KXDBSecurityHandle last) {
         return rc;
     };
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
-    std::vector<TSecRecord> all(h.slots + 1);
-    if (h.slots)
-        if (int32_t rc = ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord))) return release(rc);
+    if (fd < 0) return release(fd);
+    std::vector<TSecRecord> all;
+    if (int32_t rc = ReadAllSlots(*dir, fd, h, all)) return release(rc);
     std::vector<uint32_t> stretch;
     uint32_t s = HandleSlot(first);
-    for (uint32_t guard = 0; s && s <= h.slots && guard <= h.slots; ++guard, s = all[s].next) {
+    for (TVisited seen(h.slots); seen.First(s); s = all[s].next) {
         stretch.push_back(s);
         if (s == HandleSlot(last)) break;
     }

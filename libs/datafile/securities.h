@@ -10,7 +10,9 @@ namespace kxdb {
 
 struct TDirectory;
 
-void InfoFromRecord(const TSecRecord& r, uint8_t directory, KXDBSecurityInfo& info) noexcept;
+// The information of the security read from `slot`: its handle names that
+// slot, whatever the record's own slot field says.
+void InfoFromRecord(const TSecRecord& r, uint8_t directory, uint32_t slot, KXDBSecurityInfo& info) noexcept;
 int32_t GetSecurityHandle(const KXDBSecurityID& id, KXDBSecurityHandle& handle);
 int32_t GetSecurityCount(uint8_t directory, int32_t& count);
 int32_t GetSecurityInfo(KXDBSecurityHandle handle, KXDBSecurityInfo& info);

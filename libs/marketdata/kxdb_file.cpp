@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 namespace mkt {
 
@@ -97,8 +98,15 @@ std::string KXDBFile::LibraryText(int32_t code, std::string_view folder) {
 }
 
 bool KXDBFile::Enumerate(const std::string* sought) {
+    // Links of a damaged security file may lead back to a security already
+    // met: the walk meets each at most once, and no more than the folder
+    // declares.
+    int32_t declared = 0;
+    KXDB1_GetSecurityCount(directory_, &declared);
+    std::unordered_set<KXDBSecurityHandle> met;
     int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
-    while (result == 0 || result == 6) {
+    while ((result == 0 || result == 6) && static_cast<int32_t>(met.size()) < declared &&
+           met.insert(KXDBSecurityHandle{info_.handle}).second) {
         const std::string item = ItemName(info_);
         if (sought) {
             if (item == *sought) return true;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/bounded_child.h"
 #include "libs/datafile/tests/fixture.h"
 
 using namespace kxtest;
@@ -78,7 +79,8 @@ bool PlausibleDate(int32_t d) {
 
 // What the library made of a folder: the open's result, its message and the
 // file it names (of a refusal, or of damage mended), the symbols listed, the
-// bars read, and any bar whose date is impossible.
+// bars read, any bar whose date is impossible, and what broke the rules of
+// the walks over the securities.
 struct Outcome {
     int32_t open_rc = 0;
     std::string message;
@@ -87,10 +89,69 @@ struct Outcome {
     size_t bars = 0;
     std::string bad_bar;
     int32_t close_rc = 0;
+    std::string walk_fault;
 };
 
-// The bars are read from the securities from list position `read_from` on.
-Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0) {
+// Each walk over the securities of open directory `n`: first to last along
+// the next links, last to first along the previous ones, the handles of the
+// list, and each security looked up by its identity. Every walk meets each
+// security once at most; the list of handles holds no more than the count
+// the folder declares. With `sound` (a folder the library opened as whole or
+// mended), the walks both ways list what the list of handles holds. The
+// first rule broken, or empty.
+std::string WalkFault(uint8_t n, const std::vector<KXDBSecurityHandle>& handles, bool sound) {
+    auto twice = [](const std::vector<KXDBSecurityHandle>& list) -> std::string {
+        std::vector<KXDBSecurityHandle> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = std::adjacent_find(sorted.begin(), sorted.end());
+        return at == sorted.end() ? std::string() : "handle " + std::to_string(*at) + " twice";
+    };
+    int32_t declared = 0;
+    KXDB1_GetSecurityCount(n, &declared);
+    if (static_cast<int32_t>(handles.size()) > declared)
+        return std::to_string(handles.size()) + " handles listed, " + std::to_string(declared) + " declared";
+    if (std::string t = twice(handles); !t.empty()) return "the list of handles holds " + t;
+    // A walk that met a security again would go on for ever: it is stopped
+    // well past the most a folder holds.
+    auto walk = [n](bool forward) {
+        std::vector<KXDBSecurityHandle> met;
+        KXDBSecurityInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.size = sizeof info;
+        int32_t rc = forward ? KXDB1_GetFirstSecurityInfo(n, &info) : KXDB1_GetLastSecurityInfo(n, &info);
+        for (int steps = 0; steps < 7000 && (rc == 0 || rc == 5 || rc == 6); ++steps) {
+            met.push_back(KXDBSecurityHandle{info.handle});
+            if (rc == (forward ? 6 : 5)) break;
+            const KXDBSecurityHandle from = info.handle;
+            rc = forward ? KXDB1_GetNextSecurityInfo(from, &info) : KXDB1_GetPrevSecurityInfo(from, &info);
+        }
+        return met;
+    };
+    const std::vector<KXDBSecurityHandle> forward = walk(true), backward = walk(false);
+    if (std::string t = twice(forward); !t.empty()) return "the walk forward meets " + t;
+    if (std::string t = twice(backward); !t.empty()) return "the walk backward meets " + t;
+    for (KXDBSecurityHandle h : handles) {
+        KXDBSecurityID id;
+        std::memset(&id, 0, sizeof id);
+        id.size = sizeof id;
+        KXDBSecurityHandle found = 0;
+        if (KXDB1_GetSecurityID(h, &id) == 0) KXDB1_GetSecurityHandle(&id, &found);
+    }
+    if (sound) {
+        if (forward != handles)
+            return "the walk forward meets " + std::to_string(forward.size()) + " securities, the list holds " +
+                   std::to_string(handles.size());
+        if (!std::equal(backward.rbegin(), backward.rend(), handles.begin(), handles.end()))
+            return "the walk backward meets " + std::to_string(backward.size()) + " securities, the list holds " +
+                   std::to_string(handles.size());
+    }
+    return {};
+}
+
+// Opens the folder (then does `after_open`, given the directory number),
+// lists and walks its securities and reads their bars from list position
+// `read_from` on, and closes the folder.
+Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::function<void(uint8_t)>& after_open) {
     Outcome o;
     if (KXDB1_Initialize("Walk", "walker", 9100) != 0) {
         o.open_rc = 1;
@@ -106,10 +167,12 @@ Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0) {
         if (KXDB2_GetLastFailedFile(file, sizeof file) > 0) o.file = file;
     }
     if (o.open_rc == 0 || o.open_rc == 2) {  // opened, or opened with damage mended
+        if (after_open) after_open(n);
         std::vector<KXDBSecurityHandle> handles(7000);
         int32_t count = 0;
         KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
         handles.resize(static_cast<size_t>(std::max(count, 0)));
+        o.walk_fault = WalkFault(n, handles, !after_open);
         for (size_t k = 0; k < handles.size(); ++k) {
             const KXDBSecurityHandle h = handles[k];
             KXDBSecurityInfo info;
@@ -132,6 +195,63 @@ Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0) {
     }
     KXDB1_Shutdown();
     return o;
+}
+
+// An outcome as text from a child process to the test: each item as its
+// length, a colon and its bytes.
+void PutItem(std::string& out, const std::string& item) { out += std::to_string(item.size()) + ":" + item; }
+std::string TakeItem(const std::string& in, size_t& at) {
+    const size_t colon = in.find(':', at);
+    if (colon == std::string::npos) {
+        at = in.size();
+        return {};
+    }
+    const size_t length = std::stoul(in.substr(at, colon - at));
+    at = std::min(in.size(), colon + 1 + length);
+    return in.substr(colon + 1, length);
+}
+
+std::string OutcomeText(const Outcome& o) {
+    std::string out;
+    for (const std::string& item : {std::to_string(o.open_rc), o.message, o.file, std::to_string(o.bars), o.bad_bar,
+                                    std::to_string(o.close_rc), o.walk_fault, std::to_string(o.symbols.size())})
+        PutItem(out, item);
+    for (const std::string& symbol : o.symbols) PutItem(out, symbol);
+    return out;
+}
+
+Outcome OutcomeOf(const std::string& text) {
+    Outcome o;
+    size_t at = 0;
+    auto number = [&] {
+        const std::string item = TakeItem(text, at);
+        return item.empty() ? 0 : std::stoll(item);
+    };
+    o.open_rc = static_cast<int32_t>(number());
+    o.message = TakeItem(text, at);
+    o.file = TakeItem(text, at);
+    o.bars = static_cast<size_t>(number());
+    o.bad_bar = TakeItem(text, at);
+    o.close_rc = static_cast<int32_t>(number());
+    o.walk_fault = TakeItem(text, at);
+    for (long long k = number(); k > 0 && at < text.size(); --k) o.symbols.push_back(TakeItem(text, at));
+    return o;
+}
+
+// The same, in a child process with a time bound: a walk that never ends
+// fails the test that asked, with the bound, instead of holding the run.
+Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0,
+                          const std::function<void(uint8_t)>& after_open = {}) {
+    const qvtest::TBoundedRun run =
+        qvtest::RunBounded(60, [&] { return OutcomeText(ListInThisProcess(dir, read_from, after_open)); });
+    if (!run.ended) {
+        ADD_FAILURE() << "opening, listing and reading " << dir << ": " << run.why;
+        Outcome o;
+        o.open_rc = -1;
+        o.message = run.why;
+        return o;
+    }
+    return OutcomeOf(run.text);
 }
 
 using Files = std::map<std::string, Bytes>;
@@ -430,6 +550,38 @@ TEST_F(Damage, ACompositeWithItsComponentsOpens) {
     EXPECT_EQ('d', ReadAll(dir_ / "MASTER")[3 * kMasterRec + 33]);
 }
 
+// The chain of composites of the first component damaged, while the folder
+// is held, into a circle that leaves the composite out (S1 leads to S2, S2
+// back to S1): deleting the composite, which looks along the chain for it,
+// ends within a time bound, and the composite is gone.
+TEST_F(Damage, DeletingAlongAChainThatLeadsRoundEnds) {
+    WriteAll(dir_ / "MASTER", MasterFile(kCompositeMaster));
+    WriteAll(dir_ / "EMASTER", EMasterFile(CompositeEMaster()));
+    WriteAll(dir_ / "F1.DAT", DataFile(5, kDates));
+    WriteAll(dir_ / "F2.DAT", DataFile(5, kDates));
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+        uint8_t n = 0;
+        if (KXDB1_Initialize("Walk", "walker", 9100) != 0 || KXDB1_OpenDirectory(dir_.c_str(), &n, 0) != 0)
+            return std::string("the folder did not open");
+        Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        constexpr size_t kFirstChain = 170;
+        auto put = [&sec](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) sec.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(1 * kSecRec + kFirstChain, 2);
+        put(2 * kSecRec + kFirstChain, 1);
+        WriteAll(dir_ / "~KXDB.SEC", sec);
+        const KXDBSecurityHandle composite = (static_cast<KXDBSecurityHandle>(n) << 24) | 0x800000 | 3;
+        const int32_t deleted = KXDB1_DeleteSecurity(composite, 0);
+        int32_t count = 0;
+        KXDB1_GetSecurityCount(n, &count);
+        KXDB1_Shutdown();
+        return std::to_string(deleted) + " " + std::to_string(count);
+    });
+    ASSERT_TRUE(run.ended) << run.why;
+    EXPECT_EQ("0 2", run.text) << "the delete's result and the securities left";
+}
+
 // A folder refused for a duplicate security keeps its master files byte for
 // byte: EMASTER is neither made nor brought in step with MASTER.
 TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
@@ -506,6 +658,53 @@ TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
     EXPECT_EQ(3, U16(ReadAll(dir_ / "MASTER"), 0));
 }
 
+// One byte of the security file a killed program left: slot 2's own slot
+// field one up, so that it names slot 3, in a list that runs 1, 3, 2. The
+// next program alone in the folder is told and has it mended; damaged so
+// while the folder is held, every walk over the securities still ends,
+// meeting each once, and each handle names the slot its security was read
+// from.
+TEST_F(Damage, ARecordNamingAnotherSlotEndsEveryWalk) {
+    MakeFolder(3);
+    WriteLeftWorkingFiles(dir_, Symbols(3), {1, 3, 2});
+    const Files left = Snapshot(dir_);
+    constexpr size_t kSlotFieldOfSlot2 = 2 * kSecRec + 1;
+    ASSERT_EQ(2, left.at("~KXDB.SEC").at(kSlotFieldOfSlot2));
+    // Also run in the child process that holds the folder: no checks in it.
+    auto damage = [&] {
+        Bytes sec = ReadAll(dir_ / "~KXDB.SEC");
+        ++sec.at(kSlotFieldOfSlot2);
+        WriteAll(dir_ / "~KXDB.SEC", sec);
+    };
+    {
+        SCOPED_TRACE("as the killed program left it");
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_EQ(0, o.open_rc) << o.message;
+        EXPECT_EQ((std::vector<std::string>{"S1", "S3", "S2"}), o.symbols);
+        EXPECT_EQ("", o.walk_fault);
+    }
+    {
+        SCOPED_TRACE("damaged as the killed program left it");
+        Restore(dir_, left);
+        damage();
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_EQ(2, o.open_rc) << o.message;
+        EXPECT_EQ("~KXDB.SEC: slot 2 (S2) names itself slot 3.", o.message);
+        EXPECT_EQ(Symbols(3), o.symbols);  // numbered and linked again in slot order
+        EXPECT_EQ(9u, o.bars);
+        EXPECT_EQ("", o.walk_fault);
+    }
+    {
+        SCOPED_TRACE("damaged while the folder is held");
+        Restore(dir_, left);
+        const Outcome o = OpenListReadClose(dir_, 0, [&](uint8_t) { damage(); });
+        EXPECT_EQ(0, o.open_rc) << o.message;
+        EXPECT_EQ((std::vector<std::string>{"S1", "S3", "S2"}), o.symbols);
+        EXPECT_EQ(9u, o.bars);
+        EXPECT_EQ("", o.walk_fault);
+    }
+}
+
 // ---- the damage walk ----
 
 // How a field of a layout is stored, which decides the damage tried on it.
@@ -517,6 +716,7 @@ enum class TKind {
     kFloat,  // an IEEE single
     kDate,   // a date YYYYMMDD as a 32-bit integer
     kBytes,  // bytes the layout keeps zero or carries unread
+    kSlot,   // a slot number of the security file: a record's own, or a link
 };
 
 // One field of a file's layout.
@@ -540,10 +740,11 @@ struct TLayout {
     TRole role;
     std::vector<TField> header;
     std::vector<TField> entry;
+    int pieces = 2;  // of an entry's fields, each walked by a test of its own
 };
 
 constexpr TKind kI = TKind::kInt, kC = TKind::kChar, kT = TKind::kText, kM = TKind::kMbf, kF = TKind::kFloat,
-                kD = TKind::kDate, kB = TKind::kBytes;
+                kD = TKind::kDate, kB = TKind::kBytes, kS = TKind::kSlot;
 
 const std::vector<TField> kDataHeader = {{"zero word", 0, 2, kI}, {"count", 2, 2, kI}, {"rest", 4, 16, kB}};
 // Five fields of a daily security: date, high, low, close, volume.
@@ -593,10 +794,10 @@ const TLayout kLayouts[] = {
     {"F256.MWD", 20, TRole::kData, kDataHeader, kDataRecord},
     {"~KXDB.SEC", kSecRec, TRole::kWorking,
      Joined(kWorkingHeader,
-            {{"slots", 10, 4, kI}, {"live", 14, 4, kI}, {"first slot", 18, 4, kI}, {"last slot", 22, 4, kI},
+            {{"slots", 10, 4, kI}, {"live", 14, 4, kI}, {"first slot", 18, 4, kS}, {"last slot", 22, 4, kS},
              {"next file number", 26, 4, kI}, {"text", 30, 44, kT}, {"zero", 74, 1, kB},
              {"needed version", 75, 2, kI}, {"zeros", 77, 101, kB}}),
-     {{"in use", 0, 1, kI}, {"slot", 1, 4, kI}, {"symbol", 5, 15, kT}, {"name", 20, 46, kT},
+     {{"in use", 0, 1, kI}, {"slot", 1, 4, kS}, {"symbol", 5, 15, kT}, {"name", 20, 46, kT},
       {"periodicity", 66, 1, kC}, {"interval", 67, 2, kI}, {"file number", 69, 4, kI}, {"price fraction", 73, 1, kI},
       {"fields mask", 74, 2, kI}, {"second symbol", 76, 15, kT}, {"operator", 91, 1, kC},
       {"first factor", 92, 4, kF}, {"second factor", 96, 4, kF}, {"first component file", 100, 4, kI},
@@ -604,9 +805,10 @@ const TLayout kLayouts[] = {
       {"first time", 116, 4, kI}, {"last date", 120, 4, kD}, {"last time", 124, 4, kI},
       {"session start", 128, 4, kI}, {"session end", 132, 4, kI}, {"additional date", 136, 4, kD},
       {"additional value", 140, 4, kI}, {"composite", 144, 1, kI}, {"star", 145, 1, kI}, {"deleted", 146, 1, kI},
-      {"large file", 147, 1, kI}, {"carried bytes", 148, 6, kB}, {"first component slot", 154, 4, kI},
-      {"second component slot", 158, 4, kI}, {"previous slot", 162, 4, kI}, {"next slot", 166, 4, kI},
-      {"first chain", 170, 4, kI}, {"second chain", 174, 4, kI}}},
+      {"large file", 147, 1, kI}, {"carried bytes", 148, 6, kB}, {"first component slot", 154, 4, kS},
+      {"second component slot", 158, 4, kS}, {"previous slot", 162, 4, kS}, {"next slot", 166, 4, kS},
+      {"first chain", 170, 4, kS}, {"second chain", 174, 4, kS}},
+     8},
     {"~KXDB.INX", 38, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 24, kB}}),
      {{"symbol", 0, 15, kT}, {"second symbol", 15, 15, kT}, {"operator", 30, 1, kC}, {"periodicity", 31, 1, kC},
       {"interval", 32, 2, kI}, {"slot", 34, 4, kI}}},
@@ -636,15 +838,15 @@ struct TCase {
 // The part of a layout one test walks: its header's fields, its first
 // entry's (each also given the second entry's value), its last entry's (each
 // also given the first entry's), or the file cut at every record and inside
-// every record. An entry's fields are walked in two halves, so that no test
-// runs long.
+// every record. An entry's fields are walked in pieces (two, unless the
+// layout says more), so that no test runs long.
 enum class TPart { kHeader, kFirstEntry, kLastEntry, kCuts };
 
 // The damage tried on a field of its kind at `at`.
 std::vector<TCase> FieldCases(const TField& f, size_t at, size_t records, const std::string& where) {
     std::vector<std::pair<std::string, std::function<void(Bytes&)>>> v;
     const int w = f.width;
-    auto value = [&](const char* label, uint64_t x) {
+    auto value = [&](const std::string& label, uint64_t x) {
         v.emplace_back(label, [at, w, x](Bytes& b) { PutField(b, at, w, x); });
     };
     auto fill = [&](const char* label, uint8_t x) {
@@ -661,6 +863,11 @@ std::vector<TCase> FieldCases(const TField& f, size_t at, size_t records, const 
         value(label, bits);
     };
     switch (f.kind) {
+        case TKind::kSlot:
+            // Every slot's number, the record's own and its neighbours'
+            // among them; then the edges of an integer.
+            for (size_t slot = 1; slot < records; ++slot) value("slot " + std::to_string(slot), slot);
+            [[fallthrough]];
         case TKind::kInt: {
             const uint64_t max = w >= 4 ? 0xFFFFFFFFull : (1ull << (8 * w)) - 1;
             value("0", 0);
@@ -711,12 +918,14 @@ std::vector<TCase> FieldCases(const TField& f, size_t at, size_t records, const 
     return cases;
 }
 
-std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, int half) {
+std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, int piece) {
     std::vector<TCase> cases;
     const size_t records = file_size / layout.record;  // the header included
-    const size_t middle = (layout.entry.size() + 1) / 2;
-    const auto split = layout.entry.begin() + static_cast<std::ptrdiff_t>(middle);
-    const std::vector<TField> entry(half ? split : layout.entry.begin(), half ? layout.entry.end() : split);
+    const size_t size = layout.entry.size(), pieces = static_cast<size_t>(layout.pieces);
+    const auto from = [&](size_t p) {
+        return layout.entry.begin() + static_cast<std::ptrdiff_t>(std::min(size, (size * p + pieces - 1) / pieces));
+    };
+    const std::vector<TField> entry(from(static_cast<size_t>(piece)), from(static_cast<size_t>(piece) + 1));
     auto add_fields = [&](const std::vector<TField>& fields, size_t base, const std::string& where) {
         for (const TField& f : fields)
             for (TCase& c : FieldCases(f, base + f.offset, records, where)) cases.push_back(std::move(c));
@@ -770,7 +979,10 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, 
 struct TWalk {
     const TLayout* layout;
     TPart part;
-    int half;  // of an entry's fields: the first (0) or the second (1)
+    int piece;  // of an entry's fields: the first (0), the second (1), ...
+    // A working file damaged while the folder is held open, instead of as a
+    // program that died left it.
+    bool held = false;
 };
 
 const char* PartName(TPart part) {
@@ -785,7 +997,8 @@ const char* PartName(TPart part) {
 
 std::string WalkName(const TWalk& walk) {
     std::string name = PartName(walk.part);
-    if (walk.part == TPart::kFirstEntry || walk.part == TPart::kLastEntry) name += walk.half ? "2" : "1";
+    if (walk.part == TPart::kFirstEntry || walk.part == TPart::kLastEntry) name += std::to_string(walk.piece + 1);
+    if (walk.held) name += "Held";
     return name;
 }
 
@@ -797,9 +1010,13 @@ std::vector<TWalk> Walks() {
         for (TPart part : {TPart::kHeader, TPart::kFirstEntry, TPart::kLastEntry, TPart::kCuts})
             // A program that died leaves one user record: its first is its last.
             if (part != TPart::kLastEntry || std::string(layout.file) != "~KXDB.USR")
-                for (int half : {0, 1})
-                    if (half == 0 || part == TPart::kFirstEntry || part == TPart::kLastEntry)
-                        walks.push_back({&layout, part, half});
+                for (int piece = 0; piece < layout.pieces; ++piece)
+                    if (piece == 0 || part == TPart::kFirstEntry || part == TPart::kLastEntry) {
+                        walks.push_back({&layout, part, piece});
+                        // The walks over the securities follow the security
+                        // file while the folder is open.
+                        if (std::string(layout.file) == "~KXDB.SEC") walks.push_back({&layout, part, piece, true});
+                    }
     return walks;
 }
 
@@ -854,13 +1071,17 @@ class DamageWalk : public Damage, public ::testing::WithParamInterface<TWalk> {}
 // negative one, one past the file and one bit turned of an integer; 0, a
 // blank, the other case and 0xFF of a character or a text; 0, the largest,
 // a negative and a tiny MBF number; 0, -1, NaN, infinite and 1e38 of an IEEE
-// one; 0, 30 February, 31 December 9999 and -1 of a date; and each field of
-// the first entry as the second holds it, of the last as the first holds it. And the file cut at every
+// one; 0, 30 February, 31 December 9999 and -1 of a date; each slot's number
+// of a field that names a slot (a record's own, the links of the list and of
+// the composites' chains); and each field of the first entry as the second
+// holds it, of the last as the first holds it. And the file cut at every
 // record boundary and inside every record. The folder holds a composite,
 // the last security of the walked file. Each case ends in the folder's bars,
 // a refusal, or bars up to the damage; a refusal, and damage mended, name
 // the file and what is wrong; the master files after it are as they were
-// before, or list every security they listed.
+// before, or list every security they listed. Every walk over the
+// securities ends, within a time bound, meeting each security once at most,
+// also when the security file is damaged while the folder is held.
 TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     const TLayout& layout = *GetParam().layout;
     const std::string file_name = layout.file;
@@ -903,14 +1124,29 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     const size_t read_from = wide ? 254 : 0;
     const size_t other_bars = OpenListReadClose(dir_, read_from).bars - kDates.size();
     const bool working = layout.role == TRole::kWorking;
+    const Files closed = Snapshot(dir_);
     if (working) DieInside(dir_);
     const Files start = Snapshot(dir_);
     ASSERT_EQ(1u, start.count(file_name)) << file_name;
     const Bytes& file = start.at(file_name);
-    const std::vector<TCase> cases = CasesOf(layout, file.size(), GetParam().part, GetParam().half);
+    const std::vector<TCase> cases = CasesOf(layout, file.size(), GetParam().part, GetParam().piece);
     ASSERT_FALSE(cases.empty());
     for (const TCase& c : cases) {
-        SCOPED_TRACE(file_name + " " + c.what);
+        SCOPED_TRACE(file_name + " " + c.what + (GetParam().held ? " while the folder is held" : ""));
+        if (GetParam().held) {
+            // The folder as its master files and data files are, opened and
+            // its working file damaged in place (the library keeps it open)
+            // before the walks: each ends, meeting each security once at most.
+            Restore(dir_, closed);
+            o = OpenListReadClose(dir_, read_from, [&](uint8_t) {
+                Bytes bytes = ReadAll(dir_ / file_name);
+                c.damage(bytes);
+                WriteAll(dir_ / file_name, bytes);
+            });
+            EXPECT_EQ("", o.walk_fault);
+            if (HasFailure()) return;
+            continue;
+        }
         Files damaged = start;
         c.damage(damaged[file_name]);
         Restore(dir_, damaged);
@@ -942,6 +1178,7 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         } else {
             EXPECT_EQ(Securities(before), Securities(after));
         }
+        EXPECT_EQ("", o.walk_fault);
     }
 }
 

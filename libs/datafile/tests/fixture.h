@@ -280,4 +280,96 @@ inline KXDBSecurityInfo DailyInfo(const std::string& symbol, const std::string& 
     return info;
 }
 
+// The working files a program killed while it held the folder leaves behind,
+// built from their layout: ~KXDB.USR listing that program (whose record
+// nobody holds locked any more), ~KXDB.SEC with slot k holding the daily
+// security symbols[k - 1] of five fields and data file k, its list running
+// through the slots in `order`, ~KXDB.INX and ~KXDB.LCK. The folder's MASTER
+// and data files are the caller's.
+inline void WriteLeftWorkingFiles(const fs::path& dir, const std::vector<std::string>& symbols,
+                                  const std::vector<uint32_t>& order, uint32_t folder_id = 0x81402A5Du) {
+    const uint32_t n = static_cast<uint32_t>(symbols.size());
+    auto header = [folder_id](Bytes& b, uint32_t magic) {
+        PutU32(b, magic);
+        PutU16(b, 800);
+        PutU32(b, folder_id);
+    };
+    Bytes users;
+    header(users, 0x4D01FE5D);
+    PutU16(users, 1);    // users
+    PutU16(users, 1);    // records
+    users.push_back(0);
+    PutU16(users, 256);  // capacity
+    PutText(users, "Dec 16 2026", 12, 0);
+    PutText(users, "v9.10", 6, 0);
+    PutZeros(users, 36);
+    users.push_back(1);  // in use
+    PutU32(users, 1);    // instance
+    PutText(users, "Dead:dead", 62, 0);
+    PutZeros(users, 4);
+    WriteAll(dir / "~KXDB.USR", users);
+
+    std::vector<uint32_t> prev(n + 1, 0), next(n + 1, 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        prev[order[i]] = i == 0 ? 0 : order[i - 1];
+        next[order[i]] = i + 1 == order.size() ? 0 : order[i + 1];
+    }
+    Bytes sec;
+    header(sec, 0x4D15FE5D);
+    PutU32(sec, n);                                  // slots
+    PutU32(sec, n);                                  // live
+    PutU32(sec, order.empty() ? 0 : order.front());  // first
+    PutU32(sec, order.empty() ? 0 : order.back());   // last
+    PutU32(sec, n + 1);                              // next file number
+    PutText(sec, "securities", 44, 0);
+    sec.push_back(0);
+    PutU16(sec, 400);  // needed version
+    PutZeros(sec, 101);
+    for (uint32_t k = 1; k <= n; ++k) {
+        sec.push_back(1);  // in use
+        PutU32(sec, k);    // its own slot
+        PutText(sec, symbols[k - 1], 15, 0);
+        PutText(sec, symbols[k - 1], 46, 0);
+        sec.push_back('D');
+        PutU16(sec, 0);     // interval
+        PutU32(sec, k);     // file number
+        sec.push_back(0);   // price fraction
+        PutU16(sec, 0x1F);  // fields mask
+        PutZeros(sec, 15 + 1 + 4 + 4 + 4 + 4);  // second symbol, operator, factors, component files
+        PutU32(sec, 20050103);                  // base date
+        PutU32(sec, 20050103);                  // first date
+        PutU32(sec, 0);
+        PutU32(sec, 20050107);  // last date
+        PutZeros(sec, 4 * 5);   // last time, session, additional date and value
+        PutZeros(sec, 4 + 6);   // composite, star, deleted, large file, carried bytes
+        PutZeros(sec, 8);       // component slots
+        PutU32(sec, prev[k]);
+        PutU32(sec, next[k]);
+        PutZeros(sec, 8);  // chains
+    }
+    WriteAll(dir / "~KXDB.SEC", sec);
+
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    for (uint32_t k = 1; k <= n; ++k) keys.emplace_back(symbols[k - 1], k);
+    std::sort(keys.begin(), keys.end());
+    Bytes index;
+    header(index, 0x4D1DFE5D);
+    PutU32(index, n);
+    PutZeros(index, 24);
+    for (const auto& [symbol, slot] : keys) {
+        PutText(index, symbol, 15, 0);
+        PutZeros(index, 15 + 1);  // second symbol, operator
+        index.push_back('D');
+        PutU16(index, 0);
+        PutU32(index, slot);
+    }
+    WriteAll(dir / "~KXDB.INX", index);
+
+    Bytes locks;
+    header(locks, 0x4D17FE5D);
+    PutU32(locks, n);
+    PutZeros(locks, 23 + 37 * n);
+    WriteAll(dir / "~KXDB.LCK", locks);
+}
+
 }  // namespace kxtest

@@ -2,6 +2,7 @@
 // through KXDB91 in the test, then listed and read through the exports with
 // the "KXDB" and "KXDBS" codes.
 #include "common/civil_date.h"
+#include "common/tests/bounded_child.h"
 #include "fixture_bytes.h"
 #include "libs/datafile/kxdb91.h"
 #include "libs/datafile/tests/fixture.h"
@@ -294,6 +295,72 @@ TEST_F(KxdbReader, ASecurityAnotherProgramHoldsNamesItsDataFile) {
     EXPECT_EQ(std::string(unopened), data_file);
     // The user is told who holds it, not that the file may be missing.
     EXPECT_STREQ(told, "The security is locked by another user. Held by child. Program: Writer.");
+}
+
+// The security file of a folder a killed program held, built byte by byte,
+// with one byte damaged: slot 2's own slot field one up, so that it names
+// slot 3, in a list that runs 1, 3, 2. Opened as the program left it, the
+// folder is mended; damaged while another caller holds it open, it is read
+// as it is. Either way the list shows each security once and the chart of
+// the damaged one opens, each within a time bound, so that a walk that never
+// ended would fail here instead of holding the run.
+TEST(KxdbDamage, ARecordNamingAnotherSlotIsListedOnceAndOpens) {
+    fixture::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "kx";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> symbols = {"S1", "S2", "S3"};
+    const std::vector<int32_t> dates = {20050103, 20050105, 20050107};
+    constexpr size_t kSlotFieldOfSlot2 = 2 * 178 + 1;
+    auto lay_out = [&] {
+        std::vector<kxtest::MasterRow> rows;
+        for (uint8_t k = 1; k <= 3; ++k) {
+            rows.push_back({k, 5, symbols[k - 1], dates.front(), dates.back(), 'D', symbols[k - 1]});
+            kxtest::WriteAll(folder / ("F" + std::to_string(k) + ".DAT"), kxtest::DataFile(5, dates));
+        }
+        kxtest::WriteAll(folder / "MASTER", kxtest::MasterFile(rows));
+        kxtest::WriteLeftWorkingFiles(folder, symbols, {1, 3, 2});
+    };
+    auto damage = [&] {
+        kxtest::Bytes sec = kxtest::ReadAll(folder / "~KXDB.SEC");
+        ++sec.at(kSlotFieldOfSlot2);
+        kxtest::WriteAll(folder / "~KXDB.SEC", sec);
+    };
+    lay_out();
+    ASSERT_EQ(kxtest::ReadAll(folder / "~KXDB.SEC").at(kSlotFieldOfSlot2), 2);
+    struct Case {
+        bool held;
+        const char* what;
+        std::string items;
+    };
+    const Case cases[] = {{false, "as the killed program left it", "S1 D,S2 D,S3 D,"},
+                          {true, "while another caller holds the folder", "S1 D,S3 D,S2 D,"}};
+    for (const Case& c : cases) {
+        for (const bool list : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (list ? ", listed" : ", opened"));
+            lay_out();
+            // In a child process, which holds the folder for the held case:
+            // no checks in it, it hands back what it found.
+            const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+                uint8_t n = 0;
+                if (c.held &&
+                    (KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) != 0 ||
+                     KXDB1_OpenDirectory(folder.c_str(), &n, 0) != 0))
+                    return std::string("the holder could not open the folder");
+                damage();
+                std::string found;
+                if (list) {
+                    fixture::List("KXDB", folder.string());
+                    for (const auto& [shown, item] : fixture::Listed()) found += item + ",";
+                } else {
+                    const fixture::Item item = fixture::ReadItem("KXDB", folder.string(), "S2 D");
+                    found = std::to_string(item.result) + " " + std::to_string(item.bars.size()) + " bars";
+                }
+                return found;
+            });
+            ASSERT_TRUE(run.ended) << run.why;
+            EXPECT_EQ(run.text, list ? c.items : std::string("3 3 bars"));
+        }
+    }
 }
 
 }  // namespace
