@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
 
@@ -105,12 +106,18 @@ QImage TChartChildWindow::CaptureBitmap() {
 void TChartChildWindow::CaptureOrPrint() {
     const int c = GetCaptionHeight();
     const int width_now = client_->width(), height_now = client_->height() + c + kCreditLineHeight;
-    // The largest picture: the client at a size that keeps the program's
-    // window, frames and all, on the screen (never below the size it has).
+    // The largest picture: the client at the largest size this window can
+    // have, its own frame around it: the screen's, or its chart area's where
+    // that is larger (never below the size it has). The window may stand
+    // past the chart area's edge for the picture; the program's window
+    // around it does not count: a maximized main window leaves the chart
+    // area all its room.
     QSize largest(width_now, height_now);
-    if (const QScreen* s = screen()) {
-        const QSize around = window()->frameGeometry().size() - client_->size();
-        const QSize room = s->availableGeometry().size() - around;
+    QSize room;
+    if (const QScreen* s = screen()) room = s->availableGeometry().size();
+    if (const QMdiArea* area = mdiArea()) room = room.expandedTo(area->viewport()->size());
+    if (!room.isEmpty()) {
+        room -= size() - client_->size();
         largest = largest.expandedTo(QSize(room.width(), room.height() + c + kCreditLineHeight));
     }
     const std::optional<TCaptureChoice> choice =

@@ -414,10 +414,19 @@ void TChartChildWindow::WidenForLastBar() {
     const int short_by = LastBarLabelsNeed(last_labels_) - LastBarLabelRoom(top_panel_, last_labels_);
     if (short_by <= 0) return;
     int width = this->width() + short_by;
-    // Within its work area, where it has one.
-    if (const QWidget* area = parentWidget()) width = std::min(width, std::max(this->width(), area->width() - x()));
+    // Within its work area, where it has one: a window that opened too far
+    // right to grow there moves left as far as it must (a cascade's second
+    // window), never past the area's left edge.
+    if (const QWidget* area = parentWidget()) {
+        width = std::min(width, std::max(this->width(), area->width()));
+        if (x() + width > area->width()) move(std::max(area->width() - width, 0), y());
+    }
     resize(width, height());
     ArrangePanes();
+    // The wider pane kept the bar spacing: it shows the last bars a new
+    // window shows, as one that did not widen does.
+    ShowLastBars();
+    RepaintChart();
 }
 
 // A broker chart read from a workspace has its bars now and its pane has

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -77,11 +78,32 @@ bool TakesNoKeyboard(const QWidget* window) {
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
 }
 
-// Activates the window of `holder` and gives `holder` the keyboard in it.
+// The widget that gets the keyboard back for `holder`: `holder` itself,
+// unless it lies in a child window of an area of child windows (a chart
+// window) and the user made another child of that area the current one
+// meanwhile (its tab, a new chart): that child keeps being the one the
+// user works in, with the keyboard where it has it. Giving it to `holder`
+// would make the child left behind current again, and the next command
+// would act on it.
+QWidget* StillChosen(QWidget* holder) {
+    for (QWidget* w = holder; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* child = qobject_cast<QMdiSubWindow*>(w);
+        if (!child) continue;
+        const QMdiArea* area = child->mdiArea();
+        QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+        if (!current || current == child || !current->isVisible() || current->isMinimized()) return holder;
+        QWidget* inside = current->focusWidget();
+        return inside && current->isAncestorOf(inside) ? inside : current;
+    }
+    return holder;
+}
+
+// Activates the window of `holder` and gives `holder` (StillChosen) the keyboard in it.
 // Asked as the closed window goes, the request reaches the window manager
 // after the unmapping, so it overrides the window the manager falls back to
 // (never a tool window; mostly the main window).
 void GiveKeyboardBack(QWidget* holder) {
+    holder = StillChosen(holder);
     if (!holder || !holder->isVisible()) return;
     QWidget* window = holder->window();
     if (window->isMinimized()) return;
@@ -264,6 +286,25 @@ QWidget* OuterOwner(QWidget* window) {
     return window;
 }
 
+// The window a window without an owner of its own belongs to: a modal one
+// to the active window, whose clicks it keeps from the user (a box over an
+// on-top form); any other to the program's main window, whatever window is
+// active as it shows, as every tool window belongs to it. A window the
+// program shows by itself (an alert that fired) is no other window's: two
+// shown together (two alerts firing at once) stand side by side beside the
+// main window, neither over the other as if that one had opened it. Where
+// no main window shows, the outermost owner of the active window.
+QWidget* OwnerOfUnowned(const QWidget* window) {
+    QWidget* active = QApplication::activeWindow();
+    if (active == window) active = nullptr;
+    if (window && (window->isModal() || window->windowModality() != Qt::NonModal)) return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top->isVisible() &&
+            (qobject_cast<QMainWindow*>(top) || top->property(kMainWindowProperty).toBool()))
+            return top;
+    return active ? OuterOwner(active) : nullptr;
+}
+
 // The program's main window for a window that may have no owner (the log):
 // its owners' outermost window, else the main window that shows, else the
 // outermost owner of the active window.
@@ -358,6 +399,19 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     };
     if (!covers_one(first)) return first;
     if (w > screen.width() || h > screen.height()) return first;
+    // Where no place is clear, the one that covers least of them: windows
+    // opened together (alerts that fired at once) then never stand one
+    // wholly over another.
+    auto covered = [&open](const QRect& place) {
+        long long n = 0;
+        for (const QRect& r : open) {
+            const QRect both = place.intersected(r);
+            n += static_cast<long long>(both.width()) * both.height();
+        }
+        return n;
+    };
+    QRect best = first;
+    long long least = covered(first);
 
     // The columns in turn, each from its top down to below each window
     // already there: the sides of the main window, its work area's right
@@ -384,9 +438,13 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
             const QRect place(column.x, y, w, h);
             if (y + h > screen_bottom) break;
             if (!covers_one(place)) return place;
+            if (const long long n = covered(place); n < least) {
+                least = n;
+                best = place;
+            }
         }
     }
-    return first;
+    return best;
 }
 
 void MoveFrameTo(QWidget* window, QPoint at) {
@@ -400,10 +458,7 @@ QWidget* MainWindowOf(const QWidget* window) {
     QWidget* outer = nullptr;
     for (QWidget* owner = window ? window->parentWidget() : nullptr; owner; owner = outer->parentWidget())
         outer = owner->window();
-    if (!outer) {
-        QWidget* active = QApplication::activeWindow();
-        if (active != window) outer = active;
-    }
+    if (!outer) outer = OwnerOfUnowned(window);
     return outer;
 }
 
@@ -529,8 +584,7 @@ QWidget* OpenerOf(const QWidget* window) {
     if (window->parentWidget()) return window->parentWidget()->window();
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window && modal->isVisible()) return modal;
-    QWidget* active = QApplication::activeWindow();
-    return active && active != window ? active : nullptr;
+    return OwnerOfUnowned(window);
 }
 
 void StandAboveOpener(QWidget* window) {

@@ -25,7 +25,8 @@ class QWidget;
 // that place covers one of them, the window goes below them in that column,
 // then into the next column (left of the main window, inside the work area's
 // right edge, beside each of them), the first place on the screen that
-// covers none; where none has room, the first place.
+// covers none; where none has room, the one of those places that covers
+// least of them (the first place when all cover alike).
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
                   const std::vector<QRect>& open = {});
 
@@ -38,8 +39,10 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
 QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
                      const std::vector<QRect>& keep_clear);
 
-// The program's main window for `window`: the outermost window of its owners,
-// else the application's active window; none when there is neither.
+// The program's main window for `window`: the outermost window of its owners;
+// for a window without owner, the active window when it is modal, else the
+// main window that shows (the outermost owner of the active window when
+// none shows); none when there is none of them.
 QWidget* MainWindowOf(const QWidget* window);
 
 // Moves `window` (a top-level window) so that its frame's top left corner is
@@ -82,7 +85,10 @@ void FitWidthToTitle(QWidget* window);
 // Whether `window` or a window that owns it stays on top of the others.
 bool StaysOnTop(const QWidget* window);
 // The window that opened `window`: its owner's window, else the modal
-// window up, else the active window; none when there is none of them.
+// window up, else, as MainWindowOf takes it, the active window for a modal
+// one and the main window for any other (a window the program shows by
+// itself, an alert that fired, belongs to no window that happens to be
+// active); none when there is none of them.
 QWidget* OpenerOf(const QWidget* window);
 // Makes `window` (a top-level dialog about to show) stand above the window
 // that opened it: transient for it, and on top of the others when that window
@@ -164,7 +170,10 @@ void ShowToolWindow(QWidget* window);
 // From now on every window `app` shows, dialog, box or tool window alike,
 // gives the keyboard back when it closes to the widget that held it when the
 // window opened, provided that widget still shows and the keyboard was still
-// in the closing window. The window manager would otherwise pick a window
+// in the closing window. Where that widget lies in a child window of the
+// main window's area (a chart) and the user made another child the current
+// one meanwhile, the keyboard goes to that child instead: the chart the user
+// chose last stays the one commands act on. The window manager would otherwise pick a window
 // itself, and it passes over tool windows: the user's next key would go to
 // the main window. Installed once by the application object.
 void ReturnKeyboardOnClose(QApplication& app);

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -289,6 +290,78 @@ TEST_F(CaptureUi, WindowSizeRefusesWhatTheScreenCannotHoldAndTheWindowGoesBack) 
     const QImage gif = DecodeCaptureGif((base_ / "sized.gif").string());
     EXPECT_EQ(gif.size(), QSize(500, 300));
     EXPECT_EQ(window_->size(), before) << "the window keeps the capture's size";
+}
+
+// "Window Size" takes what the chart window can grow to, whatever room the
+// program's window leaves beside it: with the main window maximized, a size
+// its chart area holds though the chart window stands narrow in it; with the
+// main window small, a size the screen holds though the chart area does not.
+TEST_F(CaptureUi, WindowSizeTakesWhatTheChartWindowCanGrowTo) {
+    const QRect screen = main_->screen()->availableGeometry();
+    const int c = GetCaptionHeight();
+    for (bool main_maximized : {true, false}) {
+        SCOPED_TRACE(main_maximized ? "a maximized main window" : "a small main window");
+        if (main_maximized) {
+            main_->showMaximized();
+        } else {
+            main_->showNormal();
+            main_->setGeometry(screen.x() + 20, screen.y() + 20, screen.width() / 2, screen.height() / 2);
+        }
+        window_->showNormal();
+        QApplication::processEvents();
+        const QSize area = main_->MdiArea()->viewport()->size();
+        // Narrow in a maximized main window; filling the chart area of a small one.
+        window_->setGeometry(0, 0, main_maximized ? area.width() / 2 : area.width(),
+                             main_maximized ? area.height() / 2 : area.height());
+        QApplication::processEvents();
+        const QSize frame = window_->size() - window_->widget()->size();
+        const QSize client = window_->widget()->size();
+        // What the program's window leaves of the screen beside the chart window.
+        const QSize left_by_main = client + screen.size() - main_->frameGeometry().size();
+        int width = 0, height = 0;
+        if (main_maximized) {
+            width = area.width() - frame.width();  // the chart area's whole width
+            height = client.height() + c + 15;
+            ASSERT_GT(width, left_by_main.width()) << "no case";
+        } else {
+            width = screen.width() - frame.width() - 4;  // nearly the screen's, past the chart area
+            height = screen.height() - frame.height() - 4 + c + 15;
+            ASSERT_GT(height - c - 15, std::max(left_by_main.height(), area.height())) << "no case";
+        }
+        const std::string typed_width = std::to_string(width), typed_height = std::to_string(height);
+        const QSize before = window_->size();
+        TScriptedPrompt prompt;
+        capture_ui_test::AnswerSaveDialog("grown.gif");
+        WhenShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
+            ASSERT_TRUE(setup);
+            WhenShown<TGetWindowSizeForm>([&](TGetWindowSizeForm* form) {
+                ASSERT_TRUE(form);
+                for (auto [name, text] : {std::pair{"WidthEdit", typed_width}, std::pair{"HeightEdit", typed_height}}) {
+                    auto* field = form->findChild<QLineEdit*>(name);
+                    form->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+                    field->setFocus();
+                    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
+                    field->selectAll();
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text));
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                EXPECT_FALSE(form->isVisible()) << "refused: " << (prompt.messages.empty() ? "" : prompt.messages.back());
+                if (form->isVisible()) QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(setup->findChild<QPushButton*>("WindowSizeButton"), Qt::LeftButton);
+            EXPECT_EQ(setup->CaptureWidth(), width);
+            EXPECT_EQ(setup->CaptureHeight(), height);
+            QTest::mouseClick(setup->findChild<QPushButton*>("CaptureButton"), Qt::LeftButton);
+        });
+        main_->CommandAction(TCommandId::CaptureasGIF1)->trigger();
+        EXPECT_EQ(prompt.messages, std::vector<std::string>{});
+        const QImage gif = DecodeCaptureGif((base_ / "grown.gif").string());
+        EXPECT_EQ(gif.size(), QSize(width, height));
+        EXPECT_EQ(window_->size(), before) << "the window keeps the capture's size";
+        std::filesystem::remove(base_ / "grown.gif");
+    }
 }
 
 // A capture the system refuses to write says the reason the system gave, and

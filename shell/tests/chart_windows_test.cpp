@@ -22,6 +22,7 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -75,6 +77,54 @@ TEST_F(ChartWindows, NewChartOnTheMainWindowOpensAChartWindowWithItsTab) {
     EXPECT_EQ(main.ActiveChartBox(), w->ChartBox());
     EXPECT_EQ(ReadIniString("QV.INI", "Open", "DefaultChartNumber", ""),
               std::to_string(w->GetChart()->ChartNumber()));
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// Two windows of a chart of six-figure prices, each opened as the user does,
+// by Ctrl+N in a maximized main window: each shows the whole last bar (date,
+// open, high, low, close and change) inside the chart area (the second,
+// placed where it could not grow, moves left), and each shows the last
+// BarsToShow bars, as a window that needs no widening does.
+TEST_F(ChartWindows, NewWindowsWidenForTheWholeLastBarAndShowTheirLastBars) {
+    std::vector<std::pair<int, float>> turns{{1, 123400.5f}, {150, 129900.25f}, {300, 125600.75f}};
+    ASSERT_GT(AddTurningChart("Broad", turns), 0);
+    TQuovaneMainForm main;
+    main.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QWidget* area = main.MdiArea()->viewport();
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("window " + std::to_string(n));
+        WhenModalShown([](QWidget* w) {
+            ASSERT_NE(qobject_cast<TfrmOpenChart*>(w), nullptr);
+            auto* portfolios = w->findChild<QTableWidget*>("grdPortfolios");
+            auto* charts = w->findChild<QTableWidget*>("grdCharts");
+            portfolios->selectRow(1);  // "Demo"
+            const QList<QTableWidgetItem*> found = charts->findItems("Broad", Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty());
+            charts->selectRow(found.front()->row());
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+        QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
+        QApplication::processEvents();
+        auto* w = qobject_cast<TChartChildWindow*>(main.MdiArea()->activeSubWindow());
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(static_cast<int>(main.ScreenManager()->WindowsInTabOrder().size()), n);
+        ASSERT_GT(w->width(), kBaseFormWidth) << "no case: the window needed no widening";
+        for (const char* name : {"lastDate", "lastOpen", "lastHIgh", "lastLow", "lastClose", "lastChange"}) {
+            auto* label = w->findChild<QLabel*>(name);
+            ASSERT_TRUE(label) << name;
+            EXPECT_TRUE(label->isVisible()) << name << " left out at " << w->width() << " px, x " << w->x();
+        }
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(w->geometry()))
+            << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in " << area->width() << "x"
+            << area->height();
+        const TChartView& view = w->ChartBox()->View();
+        EXPECT_EQ(view.LastVisibleBar, 300);
+        EXPECT_EQ(view.FirstVisibleBar, 300 - main.BarsToShow());
+    }
     main.ScreenManager()->CloseWorkspace(false);
 }
 

@@ -28,6 +28,7 @@
 #include "tools/matrix_cycles.h"
 #include "tools/ui/label_windows.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/ui/matrix_cycles_forms.h"
 #include "tools/ui/matrix_cycles_pane.h"
 #include "tools/ui/matrix_cycles_windows.h"
@@ -42,6 +43,7 @@
 #include <QPainter>
 #include <QImage>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -55,6 +57,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -617,6 +620,119 @@ TEST_F(MatrixCyclesWindows, AddTextPlacesTheTypedText) {
     auto* text = dynamic_cast<TText*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->GetLines(), "Target zone");
+}
+
+// A tool window opened on one chart (Matrix Cycles from the menu, Fib Price
+// and the Line Tools panel from their buttons); the user then chooses
+// another chart, by its tab or by File > New Chart, and closes the tool
+// window: the chart chosen last stays the active one, with the keyboard in
+// it, and the next command acts on it, not on the chart the tool opened on.
+TEST_F(MatrixCyclesWindows, ClosingAToolWindowKeepsTheChartChosenLastActive) {
+    auto button = [this](TCommandId id) { return MainButton(id); };
+    struct Tool {
+        const char* name;
+        std::function<QWidget*()> open;  // the tool window it showed
+        std::function<QAbstractButton*(QWidget*)> close;
+    };
+    const Tool tools[] = {
+        {"Matrix Cycles",
+         [this] {
+             RunMenu(TCommandId::MatrixCyclesAction);
+             return static_cast<QWidget*>(MatrixCyclesWindow());
+         },
+         [](QWidget* w) { return static_cast<QAbstractButton*>(w->findChild<QPushButton*>("cmdCancel")); }},
+        {"Fib Price",
+         [&] {
+             button(TCommandId::xcmdFibPrice)->click();
+             return static_cast<QWidget*>(FibPriceWindow());
+         },
+         [](QWidget* w) { return static_cast<QAbstractButton*>(w->findChild<QPushButton*>("CloseButton")); }},
+        {"Line Tools",
+         [&] {
+             button(TCommandId::ShowLineToolsButton)->click();
+             return main_->CommandWidget(TCommandId::LineToolsPanel);
+         },
+         [&](QWidget*) { return button(TCommandId::CloseLineToolsPanelButton); }},
+    };
+    auto active_chart = [this] { return qobject_cast<TChartChildWindow*>(main_->MdiArea()->activeSubWindow()); };
+    // The user clicks into a window: the window system activates it.
+    auto click_into = [](QWidget* w) {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    // The chart's tab clicked, then its pane: it is the chart the user works in.
+    auto choose_by_tab = [&](TChartChildWindow* chart) {
+        ASSERT_TRUE(click_into(main_.get()));
+        const auto order = main_->ScreenManager()->WindowsInTabOrder();
+        const auto at = std::find(order.begin(), order.end(), chart);
+        ASSERT_NE(at, order.end());
+        QTabBar* tabs = main_->ChartTabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(static_cast<int>(at - order.begin())).center());
+        ASSERT_TRUE(WaitFor([&] { return active_chart() == chart; })) << "the tab chose no chart";
+    };
+    auto new_chart = [&]() -> TChartChildWindow* {
+        EXPECT_TRUE(click_into(main_.get()));
+        WhenModalShown([](QWidget* w) {
+            auto* charts = w ? w->findChild<QTableWidget*>("grdCharts") : nullptr;
+            ASSERT_TRUE(charts);
+            w->findChild<QTableWidget*>("grdPortfolios")->selectRow(1);  // "Demo"
+            const QList<QTableWidgetItem*> found = charts->findItems("Alpha", Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty());
+            charts->selectRow(found.front()->row());
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        // File > "New Chart..." (Ctrl+N).
+        main_->UpdateCommandStates();
+        EXPECT_TRUE(main_->NewChartAction()->isEnabled());
+        main_->NewChartAction()->trigger();
+        QApplication::processEvents();
+        return active_chart();
+    };
+    TChartChildWindow* first = window_;
+    for (const Tool& tool : tools) {
+        for (bool by_tab : {true, false}) {
+            SCOPED_TRACE(std::string(tool.name) + (by_tab ? ", another chart by its tab" : ", a new chart"));
+            choose_by_tab(first);
+            ASSERT_TRUE(click_into(main_.get()));
+            first->ChartBox()->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first->ChartBox(); }));
+            QWidget* tool_window = tool.open();
+            ASSERT_TRUE(tool_window && tool_window->isVisible());
+            ASSERT_TRUE(click_into(tool_window));
+
+            TChartChildWindow* chosen = nullptr;
+            if (by_tab) {
+                const auto order = main_->ScreenManager()->WindowsInTabOrder();
+                const auto other = std::find_if(order.begin(), order.end(), [&](auto* w) { return w != first; });
+                if (other == order.end()) {
+                    chosen = new_chart();
+                    ASSERT_TRUE(chosen && chosen != first);
+                    choose_by_tab(first);
+                } else {
+                    chosen = qobject_cast<TChartChildWindow*>(*other);
+                }
+                ASSERT_TRUE(chosen);
+                choose_by_tab(chosen);
+            } else {
+                chosen = new_chart();
+                ASSERT_TRUE(chosen && chosen != first) << "no new chart opened";
+            }
+            ASSERT_EQ(main_->ActiveChartBox(), chosen->ChartBox());
+
+            ASSERT_TRUE(click_into(tool_window));
+            QAbstractButton* close = tool.close(tool_window);
+            ASSERT_TRUE(close && close->isVisible());
+            QTest::mouseClick(close, Qt::LeftButton);
+            ASSERT_FALSE(tool_window->isVisible());
+            ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main_.get(); }))
+                << "the keyboard did not come back to the main window";
+            QApplication::processEvents();
+            EXPECT_EQ(active_chart(), chosen) << "the chart the tool opened on is active again";
+            EXPECT_EQ(main_->ActiveChartBox(), chosen->ChartBox()) << "the next command acts on another chart";
+            QWidget* keys = QApplication::focusWidget();
+            EXPECT_TRUE(keys && !first->isAncestorOf(keys)) << "the keyboard went back to the first chart";
+        }
+    }
 }
 
 }  // namespace matrix_cycles_ui_test

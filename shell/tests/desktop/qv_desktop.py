@@ -213,12 +213,14 @@ class Program:
     run command lays out its demo base: a copy of `template` (a base laid out
     so before) when there is one, else one laid out for it."""
 
-    def __init__(self, build_bin, template=None, name="QV6", window_class="Quovane", main_title=MAIN_TITLE):
+    def __init__(self, build_bin, template=None, name="QV6", window_class="Quovane", main_title=MAIN_TITLE,
+                 prepare=None):
         self.build_bin = build_bin
         self.template = template
         self.name = name
         self.window_class = window_class
         self.main_title = main_title
+        self.prepare = prepare   # called with the base folder before the program starts
 
     def __enter__(self):
         # Beside the build's programs, so that they are linked there, not copied.
@@ -231,6 +233,8 @@ class Program:
             lay_out(self.build_bin, base, env, data=False)
         else:
             lay_out(self.build_bin, base, env)
+        if self.prepare:
+            self.prepare(base)
         home = os.path.join(self.folder, "home")
         runtime = os.path.join(self.folder, "runtime")
         os.makedirs(home)
@@ -969,6 +973,227 @@ def typed_names_open(program):
     fail_with(failures)
 
 
+# ---- windows the program opens by itself, new chart windows, tool windows ----
+
+def write_ini_keys(base, section, keys):
+    """Sets `keys` (name: value) in `section` of the base's QV.INI before the program starts."""
+    path = next((os.path.join(base, f) for f in os.listdir(base) if f.lower() == "qv.ini"), os.path.join(base, "QV.INI"))
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    out, inside, done = [], False, set()
+    for line in lines:
+        m = re.match(r"\s*\[(.*)\]", line)
+        if m:
+            if inside:
+                out += [f"{k}={v}" for k, v in keys.items() if k not in done]
+                done |= set(keys)
+            inside = m.group(1).strip().lower() == section.lower()
+        elif inside and "=" in line and line.split("=", 1)[0].strip() in keys:
+            k = line.split("=", 1)[0].strip()
+            out.append(f"{k}={keys[k]}")
+            done.add(k)
+            continue
+        out.append(line)
+    if inside:
+        out += [f"{k}={v}" for k, v in keys.items() if k not in done]
+        done |= set(keys)
+    if set(keys) - done:
+        out += [f"[{section}]"] + [f"{k}={v}" for k, v in keys.items() if k not in done]
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def main_maximized(base):
+    write_ini_keys(base, "Window", {"State": "2"})
+
+
+# The symbol of the chart Ctrl+N and Return open first.
+ALERT_SYMBOLS = ("ACME INDUSTRIES",)
+
+
+def two_alerts_on_the_first_chart(base):
+    """Two alerts on the chart Ctrl+N opens first, each true on any bar, and
+    the alert windows popping up as alerts fire."""
+    folder = os.path.join(base, "alerts")
+    os.makedirs(folder, exist_ok=True)
+    # Each with the clauses its window shows: close above 1.00 (else the
+    # log comes up to say they cannot be shown).
+    clauses = ("&#1;&#4;bar(&#8;&#2;&#1;&#5;close&#8;&#2;&#1;&#4;)&#8;&#2;&#1;&#7;&gt;&#8;&#2;"
+               "&#1;&#6;1.00&#8;2&#2;")
+    alerts = "".join(f'<barAlert symbol="{s}" syntaxFormula="{clauses}" formula="{f}" userFormula="{f}"/>'
+                     for s in ALERT_SYMBOLS for f in ("CL &gt; 1", "CL &gt; 1.0"))
+    with open(os.path.join(folder, "alerts.qv"), "w") as f:
+        f.write('<?xml version="1.0"?><QV6 version="6.01"><properties emailEnabled="0"/><alerts>' + alerts +
+                "</alerts></QV6>")
+    write_ini_keys(base, "Alerts", {"popUp": "1"})
+    # An alert window lists the sounds: a folder of one, so that no box about them comes first.
+    sounds = os.path.join(base, "bin", "SOUNDS")
+    os.makedirs(sounds, exist_ok=True)
+    open(os.path.join(sounds, "Chime.wav"), "wb").close()
+
+
+def alerts_fired_together(program):
+    """Two alerts that fire together as the chart opens: their windows show
+    wholly on the screen, clear of each other, each owned by the main
+    window, not the second by the first."""
+    program.open_chart()
+    wait_for("two alert windows", lambda: len(titled("^Alert: ")) >= 2)
+    settle(1.0)
+    failures = []
+    frames = []
+    for w in titled("^Alert: "):
+        w = Window(w.id)
+        frame = frame_of(w)
+        note(f"{w} frame {frame}")
+        if not on_screen(frame):
+            failures.append(f"{w.title} stands at {frame}, off the screen")
+        if transient_for(w) != int(program.main.id):
+            failures.append(f"{w.title} is not owned by the main window")
+        for other, other_frame in frames:
+            if overlap(frame, other_frame):
+                failures.append(f"{w.title} at {frame} covers {other.title} at {other_frame}")
+        frames.append((w, frame))
+    if len(frames) != 2:
+        failures.append(f"{len(frames)} alert windows showed, not 2")
+    fail_with(failures)
+
+
+def view_bars_title(program):
+    """Chart > View Bars by its letters: the title of the window it opens,
+    the name of the chart commands act on; the window is closed again."""
+    before = {w.id for w in windows()}
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+c")
+    wait_for("the Chart menu", popups)
+    key("v")
+    bars = wait_for('"View Bars"', lambda: [w for w in windows() if w.id not in before and not w.popup])[0]
+    settle(0.5)
+    title = Window(bars.id).title
+    run("xdotool", "windowactivate", "--sync", bars.id, check=False)
+    key("Escape")
+    wait_for("the bars to close", lambda: all(w.id != bars.id for w in windows()))
+    settle(0.3)
+    return title
+
+
+def tool_window_keeps_the_chosen_chart(program):
+    """Matrix Cycles opened on one chart; another chart opened by Ctrl+N;
+    Matrix Cycles closed: the chart opened last stays the active one, and
+    the next command (View Bars) acts on it."""
+    program.open_chart()
+    first = view_bars_title(program)
+    edges = program.menu_titles()
+    program.open_menu_by_click(edges[MENUS.index("Matrix Cycles")])
+    key("Down", "Return")
+    tool = wait_for('"Matrix Cycles"', lambda: titled("^Matrix Cycles$"))[0]
+    settle(0.8)
+    # Another chart: the next one in the list of "Load a Data File".
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("ctrl+n")
+    wait_for('"Load a Data File"', lambda: titled("^Load a Data File$"))
+    settle()
+    key("Down")
+    settle(0.2)
+    key("Return")
+    wait_for("the dialog to close", lambda: not titled("^Load a Data File$"))
+    settle(1.5)
+    chosen = view_bars_title(program)
+    note(f"first chart {first!r}, chosen {chosen!r}")
+    if chosen == first:
+        raise Failure(f"no other chart opened: {chosen!r}")
+    run("xdotool", "windowactivate", "--sync", tool.id)
+    settle(0.3)
+    key("Escape")
+    wait_for("Matrix Cycles to close", lambda: not titled("^Matrix Cycles$"))
+    settle(1.0)
+    now = view_bars_title(program)
+    if now != chosen:
+        raise Failure(f"after Matrix Cycles closed the commands act on {now!r}, not on {chosen!r}, "
+                      "the chart opened last")
+
+
+def main_maximized_with_big_prices(base):
+    """The main window maximized, and "Eagle Air" (a text price file) with
+    prices of six figures as the chart Ctrl+N and Return open: its last bar
+    needs more room than a new chart window has."""
+    main_maximized(base)
+    import sqlite3
+    charts = next(os.path.join(base, "db", f) for f in os.listdir(os.path.join(base, "db")) if f.lower() == "charts.cds")
+    with sqlite3.connect(charts) as db:
+        number, folder, name = db.execute("select ChartNo, Dir, File from Charts where Vendor = 'TXT'").fetchone()
+        big = os.path.join(base, "demo", "big")
+        os.makedirs(big, exist_ok=True)
+        shutil.copy(os.path.join(folder, "txtinfo.inf"), big)
+        with open(os.path.join(folder, name + ".txt")) as src, open(os.path.join(big, name + ".txt"), "w") as out:
+            out.write(src.readline())
+            for line in src:
+                f = line.strip().split(",")
+                out.write(",".join([f[0]] + [f"{float(v) * 2000:.2f}" for v in f[1:5]] + f[5:]) + "\n")
+        db.execute("update Charts set Dir = ? where ChartNo = ?", (big, number))
+    write_ini_keys(base, "Open", {"DefaultChartNumber": str(number)})
+
+
+PANEL = (255, 255, 232)   # the last-bar panel's background
+
+
+def screen_pixels():
+    raw = run("import", "-window", "root", "-depth", "8", "rgb:-", text=False)
+    return lambda x, y: tuple(raw[(y * SCREEN[2] + x) * 3:(y * SCREEN[2] + x) * 3 + 3])
+
+
+def panel_runs(pixel, top=40, bottom=SCREEN[3] - 40):
+    """The runs of the panel's background 300 pixels long or more, row by
+    row from the top: (y, left, right)."""
+    found = []
+    for y in range(top, bottom):
+        start = None
+        for x in range(SCREEN[2] + 1):
+            inside = x < SCREEN[2] and pixel(x, y) == PANEL
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start >= 300:
+                    found.append((y, start, x))
+                start = None
+    return found
+
+
+def second_new_chart_window(program):
+    """Ctrl+N twice in the maximized main window, on a chart whose last bar
+    needs a wider window: the second window shows its last-bar panel as the
+    first shows it, as wide and with the same texts (date, open, high, low,
+    close, change), wholly inside the chart area."""
+    program.open_chart()
+    first = screen_pixels()
+    runs = panel_runs(first)
+    if not runs:
+        raise Failure("no last-bar panel found")
+    # The panel's top row holds no text: its run is the panel's whole width.
+    y1, left1, right1 = runs[0]
+    note(f"first window's panel {left1}..{right1} at {y1}")
+    program.open_chart()
+    second = screen_pixels()
+    # The first window keeps its place; the other panel is the second window's.
+    others = [r for r in panel_runs(second) if r[1] != left1 and r[2] != right1]
+    if not others:
+        raise Failure("no second last-bar panel found")
+    y2, left2, right2 = others[0]
+    note(f"second window's panel {left2}..{right2} at {y2}")
+    failures = []
+    if right2 - left2 != right1 - left1:
+        failures.append(f"the second panel is {right2 - left2} px wide, the first {right1 - left1}")
+    width = min(right1 - left1, right2 - left2)
+    for dy in range(0, 18):
+        a = [first(left1 + dx, y1 + dy) for dx in range(width)]
+        b = [second(left2 + dx, y2 + dy) for dx in range(width)]
+        if a != b:
+            failures.append(f"the second panel shows other texts than the first (row {dy})")
+            break
+    program.refresh()
+    if right2 > program.main.x + program.main.width:
+        failures.append(f"the second panel ends at {right2}, past the main window")
+    fail_with(failures)
+
+
 CASES = {
     "menu_letters_one_chart": lambda p: menu_letters(p, 1),
     "menu_letters_two_charts": lambda p: menu_letters(p, 2),
@@ -980,9 +1205,15 @@ CASES = {
     **{case: (lambda p, case=case: drop_down_lists(p, case)) for case in LIST_DIALOGS},
     "portfolio_data_type": portfolio_data_type,
     "typed_names_open": typed_names_open,
+    "alerts_fired_together": alerts_fired_together,
+    "tool_window_keeps_the_chosen_chart": tool_window_keeps_the_chosen_chart,
+    "second_new_chart_window": second_new_chart_window,
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio Manager$")}
+# What a case lays into the base before the program starts.
+PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
+           "second_new_chart_window": main_maximized_with_big_prices}
 
 
 def main():
@@ -1000,7 +1231,8 @@ def main():
             sys.exit(f"{tool} is not installed (scripts/install-deps.sh installs it)")
     try:
         other = OTHER_PROGRAMS.get(args[0], ())
-        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other) as program:
+        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other,
+                                prepare=PREPARE.get(args[0])) as program:
             CASES[args[0]](program)
     except Failure as failure:
         print(f"FAILED {args[0]}: {failure}")
