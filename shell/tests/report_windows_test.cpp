@@ -66,8 +66,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -522,6 +526,52 @@ TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
     SaveShot(r, "report-window");
     for (size_t i = 0; i < labels.size(); ++i)
         for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
+}
+
+
+// The date labels under the score chart, left to right.
+std::vector<std::string> ScoreDateLabels(TfrmRunReport& r) {
+    r.ScoreChart()->repaint();
+    QApplication::processEvents();
+    const QRectF plot = r.ScoreChart()->chart()->plotArea();
+    std::vector<std::pair<qreal, std::string>> at;
+    for (QGraphicsItem* item : r.ScoreChart()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        if (text->sceneBoundingRect().top() < plot.bottom() - 1) continue;
+        at.emplace_back(text->sceneBoundingRect().left(), text->toPlainText().toStdString());
+    }
+    std::sort(at.begin(), at.end());
+    std::vector<std::string> out;
+    for (auto& [x, label] : at) out.push_back(label);
+    return out;
+}
+
+// A short projection range, typed as the user types it: a few days under a
+// chart as wide as before, and each date on the axis once.
+TEST_F(ReportWindows, ScoreChartOfAShortRangeNamesEachDateOnce) {
+    TScriptedPrompt prompt;
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+    for (int length : {66, 8, 3}) {
+        r->Pages()->setCurrentIndex(0);
+        QApplication::processEvents();
+        QSpinBox* box = r->LengthBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(length));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), length);
+        r->Pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        ASSERT_TRUE(r->ScoreChart()->isVisible()) << length << ": " << (prompt.messages.empty() ? "" : prompt.messages.back());
+        const TProjectionRange& range = r->Engine().Range();
+        ASSERT_GT(range.End, range.Begin) << length;
+        const auto labels = ScoreDateLabels(*r);
+        ASSERT_GE(labels.size(), 2u) << length;
+        const std::set<std::string> once(labels.begin(), labels.end());
+        EXPECT_EQ(once.size(), labels.size()) << length << ": " << ::testing::PrintToString(labels);
+    }
 }
 
 }  // namespace
