@@ -6,6 +6,7 @@
 #include "shell/tests/run_command.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_form.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -64,6 +65,7 @@ TEST_F(AboutBox, HelpMenuShowsTheMakersLinesOnAFixedForm) {
         box->resize(size / 2);
         QApplication::processEvents();
         EXPECT_EQ(box->size(), size);
+        SaveShot(box, "about-box");
         // A click on the white panel closes it.
         QTest::mouseClick(box->findChild<QFrame*>("Panel1"), Qt::LeftButton, {}, QPoint(4, 4));
     });

@@ -140,27 +140,28 @@ TEST_F(OptionDialogsInMainWindow, IntervalHighLowOfAnIntradayChartKeepsItsMinute
     box_->View().SetRange(1, box_->GetChart()->LastBarIndex());
     const TDateLocale saved = CurrentDateLocale();
     const QRegularExpression time(" [0-9]{1,2}:[0-9]{2}$");
-    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
-                                  QLocale(QLocale::French, QLocale::France)}) {
-        SetDateLocale(DateLocaleFrom(locale));
-        const std::string name = locale.name().toStdString();
-        int dates = 0;
-        Answer("Interval High Low", [&] { main_->CommandAction(TCommandId::IntervalHighLowAction)->trigger(); },
-               [&](QDialog& d) {
-                   auto* grid = d.findChild<QTableWidget*>("IntervalGrid");
-                   ASSERT_TRUE(grid);
+    Answer("Interval High Low", [&] { main_->CommandAction(TCommandId::IntervalHighLowAction)->trigger(); },
+           [&](QDialog& d) {
+               auto* grid = d.findChild<QTableWidget*>("IntervalGrid");
+               auto* interval = d.findChild<QComboBox*>("IntervalComboBox");
+               ASSERT_TRUE(grid && interval);
+               for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                             QLocale(QLocale::French, QLocale::France)}) {
+                   SetDateLocale(DateLocaleFrom(locale));
+                   const std::string name = locale.name().toStdString();
+                   // Monthly, then weekly again: the table is written anew.
+                   interval->setCurrentIndex(1);
+                   interval->setCurrentIndex(0);
                    ASSERT_GT(grid->rowCount(), 0) << name;
                    for (int r = 0; r < grid->rowCount(); ++r)
                        for (int c = 0; c < 8; c += 2) {
                            const QString text = grid->item(r, c)->text();
                            EXPECT_TRUE(time.match(text).hasMatch()) << name << ": " << text.toStdString();
                            EXPECT_LE(text.size(), 20) << name << ": " << text.toStdString();
-                           ++dates;
                        }
-                   Press(d, "CloseButton");
-               });
-        EXPECT_GT(dates, 0) << name;
-    }
+               }
+               Press(d, "CloseButton");
+           });
     SetDateLocale(saved);
 }
 

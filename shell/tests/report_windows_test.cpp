@@ -15,6 +15,8 @@
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/chart_rec.h"
+#include "core/date_locale.h"
+#include "core/ui/system_date_locale.h"
 #include "core/folders.h"
 #include "core/qv_state.h"
 #include "core/scripted_prompt.h"
@@ -54,6 +56,8 @@
 #include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +259,48 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     Press(m->CloseButton());
     EXPECT_FALSE(m->isVisible());
     EXPECT_EQ(GetLastReportType(), 1);
+}
+
+// An intraday chart under the user's German and French names: the dates of
+// the projection range keep their minutes ("23-Sept.-26 Mi. 17:25" is a
+// character longer than a date text holds; the names give way).
+TEST_F(ReportWindows, ProjectionRangeOfAnIntradayChartKeepsItsMinutes) {
+    TScriptedPrompt prompt;
+    std::vector<TBar> bars;
+    for (int i = 1; i <= Box()->GetChart()->LastBarIndex(); ++i) {
+        TBar b = Box()->GetChart()->GetBar(i);
+        b.Date = fixtures::At(2026, 9, 22, 9, 0) + (i - 1) * 5.0 / 1440.0;
+        bars.push_back(b);
+    }
+    Box()->SetChart(TChart::CreateFromBars('I', 2, bars));
+    ASSERT_TRUE(Box()->HasPrimarySwings());
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    r->Pages()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const TDateLocale saved = CurrentDateLocale();
+    const QRegularExpression time(" [0-9]{1,2}:[0-9]{2}$");
+    int start = 0;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::French, QLocale::France)}) {
+        SetDateLocale(DateLocaleFrom(locale));
+        const std::string name = locale.name().toStdString();
+        // The user types a new start: the range's dates are written again.
+        QSpinBox* box = r->StartBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(++start));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), start) << name;
+        for (const QLabel* label : {r->BeginLabel(), r->EndLabel()}) {
+            EXPECT_TRUE(time.match(label->text()).hasMatch()) << name << ": " << label->text().toStdString();
+            EXPECT_LE(label->text().size(), 20) << name << ": " << label->text().toStdString();
+        }
+    }
+    SetDateLocale(saved);
 }
 
 TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {

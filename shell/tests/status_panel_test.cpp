@@ -22,6 +22,7 @@
 #include "shell/ui/active_chart.h"
 #include "shell/ui/key_map_filter.h"
 #include "shell/ui/status_panel.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -195,6 +196,8 @@ TEST_F(StatusPanel, AnIntradayDateKeepsItsMinutesUnderEveryLanguagesNames) {
                                                      Bar(At(2026, c.month, 22, 16, 0), 1, 1, 1, 1)});
         panel.ShowBarInfo(1);
         const QString first = panel.Label("panDate")->text();
+        panel.resize(900, panel.sizeHint().height());
+        SaveShot(&panel, ("status-panel-" + std::string(c.name) + "-" + std::to_string(c.month)).c_str());
         panel.ShowBarInfo(2);
         const QString second = panel.Label("panDate")->text();
         const std::string where = std::string(c.name) + " month " + std::to_string(c.month) + ": ";

@@ -340,9 +340,12 @@ TEST_F(RzWindowsTest, TimeReportDatesOfAnIntradayChartKeepTheirMinutes) {
         // The detail window shows them so.
         TTimeRhythmZoneDetailForm detail(window_);
         detail.SetReport(report, false);
+        detail.show();
         auto* cells = detail.findChild<QTableWidget*>("grdZoneDet");
         ASSERT_TRUE(cells);
+        ASSERT_TRUE(cells->item(2, 3)) << name;
         EXPECT_EQ(cells->item(2, 3)->text().toStdString(), to) << name;
+        detail.accept();
     }
     SetDateLocale(saved);
 }

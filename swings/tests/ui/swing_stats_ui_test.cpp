@@ -487,17 +487,18 @@ TEST_F(SwingStatsWindows, AnniversaryOfAnIntradayChart) {
 TEST_F(SwingStatsWindows, AnEmptyGraphKeepsNoBinLabelsOfTheGraphBefore) {
     using namespace swing_fixtures;
     // Reference swings: a bull swing (bars 2 to 20), then a bear swing (20 to
-    // 38). Primary swings: three inside the bull swing, one inside the bear.
+    // 38). Primary swings: five inside the bull swing, one decline (20 to 29)
+    // inside the bear swing, and the advance from 29 to 39 past its end.
     std::vector<HLC> bars(40, HLC{110, 90, 100});
-    for (int b : {8, 14, 20}) bars[static_cast<size_t>(b - 1)] = HLC{130.0f + static_cast<float>(b), 100, 120};
-    for (int b : {2, 12, 17, 38}) bars[static_cast<size_t>(b - 1)] = HLC{100, 60.0f + static_cast<float>(b), 80};
+    for (int b : {8, 14, 20, 39}) bars[static_cast<size_t>(b - 1)] = HLC{130.0f + static_cast<float>(b), 100, 120};
+    for (int b : {2, 12, 17, 29}) bars[static_cast<size_t>(b - 1)] = HLC{100, 60.0f + static_cast<float>(b), 80};
     auto chart = ChartOf(bars);
     auto pane = std::make_unique<TFakeSwingsPane>();
     pane->chart = chart.get();
     pane->first = 1;
     pane->last = 40;
     TListManager m(std::move(pane));
-    m.lists[1] = PivotsAt(*chart, {2, 8, 12, 14, 17, 20, 38}, false);
+    m.lists[1] = PivotsAt(*chart, {2, 8, 12, 14, 17, 20, 29, 39}, false);
     m.lists[2] = PivotsAt(*chart, {2, 20, 38}, false);
     m.AttachToChart(chart.get());
     ASSERT_TRUE(m.HasReference());
