@@ -168,7 +168,7 @@ TEST_F(PriceToolTest, ReportDatesOfAnIntradayChartKeepTheirMinutesUnderLongNames
     SetDateLocale(de);
     TPriceLineTool tool(pane.view, services);
     // The anchors as clicked, for the report without pivot anchors.
-    const int clicked[3] = {15, 5, 10};
+    const int clicked[3] = {5, 10, 15};
     for (int i = 0; i < 3; ++i) tool.Anchors[static_cast<size_t>(i)].Point.Date = Date(clicked[i]);
     for (bool pivot_anchors : {true, false}) {
         tool.PivotAnchors = pivot_anchors;
