@@ -25,7 +25,7 @@ namespace {
 class AboutBox : public TDemoChartFixture {};
 
 // The texts of the box's labels from top to bottom, the picture left out.
-std::vector<std::string> Lines(const TAboutQV& box) {
+std::vector<std::string> AboutLines(const TAboutQV& box) {
     std::vector<std::pair<int, std::string>> at;
     for (const QLabel* l : box.findChildren<QLabel*>())
         if (!l->text().isEmpty()) at.emplace_back(l->mapTo(&box, QPoint(0, 0)).y(), l->text().toStdString());
@@ -46,7 +46,7 @@ TEST_F(AboutBox, HelpMenuShowsTheMakersLinesOnAFixedForm) {
         seen = true;
         EXPECT_EQ(box->windowTitle(), "About Quovane");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-        const auto lines = Lines(*box);
+        const auto lines = AboutLines(*box);
         ASSERT_EQ(lines.size(), 2 + std::size(kMakerLines)) << "name, version and the maker's lines";
         EXPECT_EQ(lines[0], "Quovane");
         for (std::size_t i = 0; i < std::size(kMakerLines); ++i) EXPECT_EQ(lines[2 + i], kMakerLines[i]) << i;
