@@ -2,6 +2,7 @@
 #include "chart/graph_scale.h"
 
 #include "core/chart.h"
+#include "common/utf8_text.h"
 #include "core/price_format.h"
 
 #include <climits>
@@ -68,31 +69,33 @@ bool TGraphScale::GetPriceGrid(int text_height, TPriceGrid& grid) const {
                             chart ? chart->GetPriceType() : 2, grid);
 }
 
-bool ComputePriceGrid(float top_price, float price_span, int text_height, int control_height, int price_type,
+// All in double: at 99700 a single-precision price moves in steps of
+// 1/128, so grid prices a ten-thousandth apart would come out as .0078,
+// .0156, ... and their labels say so.
+bool ComputePriceGrid(double top_price, double price_span, int text_height, int control_height, int price_type,
                       TPriceGrid& grid) {
     if (price_span == 0 || !std::isfinite(price_span) || !std::isfinite(top_price) || control_height == 0)
         return false;
     TPriceGrid g;
     g.top = top_price;
     g.bottom = top_price - price_span;
-    const float unit = static_cast<float>(std::pow(10.0, std::trunc(std::log10(std::fabs(price_span)))));
+    const double unit = std::pow(10.0, std::trunc(std::log10(std::fabs(price_span))));
     if (!(unit > 0) || !std::isfinite(unit)) return false;
     int divisor = 50;
-    if (price_span > 5.5f * unit)
+    if (price_span > 5.5 * unit)
         divisor = 1;
-    else if (price_span > 2.5f * unit)
+    else if (price_span > 2.5 * unit)
         divisor = 2;
-    else if (price_span > 1.5f * unit)
+    else if (price_span > 1.5 * unit)
         divisor = 5;
-    else if (price_span > 0.5f * unit)
+    else if (price_span > 0.5 * unit)
         divisor = 10;
-    else if (price_span > 0.25f * unit)
+    else if (price_span > 0.25 * unit)
         divisor = 20;
-    const double whole = std::trunc(static_cast<double>(g.bottom) / unit);
-    g.first = static_cast<float>(whole * unit);
+    g.first = std::trunc(g.bottom / unit) * unit;
     if (g.bottom < 0) g.first -= unit;
     g.step = unit / divisor;
-    g.label_offset = price_span * (text_height * 0.25f / control_height);
+    g.label_offset = price_span * (text_height * 0.25 / control_height);
 
     if (price_type <= 0 || price_type == kPrice32ndsHalf) {
         const int denominator = PriceTypeDenominator(price_type);
@@ -100,43 +103,47 @@ bool ComputePriceGrid(float top_price, float price_span, int text_height, int co
         double step_unit = 1;
         while (g.step < step_unit && step_unit > smallest) step_unit /= 2;
         const double rounded = std::nearbyint(g.step / step_unit) * step_unit;
-        g.step = static_cast<float>(rounded == 0 ? step_unit : rounded);
+        g.step = rounded == 0 ? step_unit : rounded;
     }
     // Never finer than the price texts: neighbouring grid prices written
     // alike ("0.0003" three times over) would label one price at several rows.
     const double shown = PriceTextStep(price_type);
     if (g.step < shown) {
-        g.step = static_cast<float>(shown);
-        g.first = static_cast<float>(std::floor(static_cast<double>(g.bottom) / shown) * shown);
+        g.step = shown;
+        g.first = std::floor(g.bottom / shown) * shown;
     }
     // Labels a quarter line apart at least: a short pane takes every second
     // or fifth grid price (every second for fractions), never overlapping ones.
-    const double least = std::fabs(static_cast<double>(price_span)) * text_height * 1.25 / control_height;
+    const double least = std::fabs(price_span) * text_height * 1.25 / control_height;
     if (g.step > 0 && g.step < least && std::isfinite(least)) {
         const bool fractional = price_type <= 0 || price_type == kPrice32ndsHalf;
         constexpr double kNice[3] = {2, 5, 10};
         double step = g.step;
         for (int k = 0; step < least && k < 60; ++k)
             step = fractional ? g.step * std::ldexp(1.0, k + 1) : g.step * kNice[k % 3] * std::pow(10.0, k / 3);
-        g.step = static_cast<float>(step);
-        g.first = static_cast<float>(std::floor(static_cast<double>(g.bottom) / step) * step);
+        g.step = step;
+        g.first = std::floor(g.bottom / step) * step;
     }
     if (!(g.step > 0) || !std::isfinite(g.first) || !std::isfinite(g.label_offset)) return false;
     grid = g;
     return true;
 }
 
-std::vector<float> GridPrices(const TPriceGrid& grid) {
-    std::vector<float> out;
+std::vector<double> GridPrices(const TPriceGrid& grid) {
+    std::vector<double> out;
     if (!(grid.step > 0)) return out;
-    const double limit = static_cast<double>(grid.top) - grid.label_offset;
-    const double floor = static_cast<double>(grid.bottom) + grid.label_offset;
+    const double limit = grid.top - grid.label_offset;
+    const double floor = grid.bottom + grid.label_offset;
     // A pane never shows more than a few hundred grid lines; the cap keeps a
     // garbled scale from looping for long.
     for (int i = 0; i < 10000; ++i) {
-        const double g = static_cast<double>(grid.first) + i * static_cast<double>(grid.step);
+        const double g = grid.first + i * grid.step;
         if (g > limit) break;
-        if (g >= floor) out.push_back(static_cast<float>(g));
+        if (g >= floor) out.push_back(g);
     }
     return out;
+}
+
+std::string GridPriceText(const TChart& chart, double price) {
+    return Utf8Prefix(FormatPrice(chart.GetPriceType(), false, false, price), 20);
 }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class TChart;
@@ -43,11 +44,11 @@ inline constexpr double kMaxPixelMagnitude = 32000.0;
 
 // The grid prices of a pane and the room their labels need.
 struct TPriceGrid {
-    float bottom = 0;        // price at the bottom edge
-    float top = 0;           // price at the top edge
-    float first = 0;         // first grid price, at or below the bottom
-    float step = 0;
-    float label_offset = 0;  // a quarter of a text line, in price units
+    double bottom = 0;        // price at the bottom edge
+    double top = 0;           // price at the top edge
+    double first = 0;         // first grid price, at or below the bottom
+    double step = 0;
+    double label_offset = 0;  // a quarter of a text line, in price units
 };
 
 // A scale's numbers taken once, to convert many points with the very
@@ -144,9 +145,13 @@ private:
 
 // The prices at which grid lines and labels go: first, first + step, ...
 // while at most top - label offset, leaving out those below bottom + label offset.
-std::vector<float> GridPrices(const TPriceGrid& grid);
+std::vector<double> GridPrices(const TPriceGrid& grid);
+// A grid price's label in the chart's price format, written from the double
+// itself: a high price with four decimals ("99700.0100") has no room left in
+// a single-precision number for its last digits.
+std::string GridPriceText(const TChart& chart, double price);
 
 // The grid arithmetic on its own: the step and first grid price of a span, with
 // fraction price types rounding the step to a power-of-two fraction.
-bool ComputePriceGrid(float top_price, float price_span, int text_height, int control_height, int price_type,
+bool ComputePriceGrid(double top_price, double price_span, int text_height, int control_height, int price_type,
                       TPriceGrid& grid);

@@ -38,7 +38,10 @@ public:
     explicit TPlanner(const TTimeAxisInput& in) : in_(in), chart_(*in.chart) {
         w_ = TimeAxisPixelsPerBar(in);
         first_ = in.first_visible == 1 ? 2 : in.first_visible;
-        last_ = in.last_visible == chart_.TotalBarCount() ? in.last_visible - 1 : in.last_visible;
+        // The plan ends before the last bar of all. A view may reach past it
+        // (a training chart cut back to a few bars keeps the width it had):
+        // those places have no bar, so no date to label.
+        last_ = std::min(in.last_visible, chart_.TotalBarCount() - 1);
     }
 
     std::vector<TTimeTick> Plan() {

@@ -32,7 +32,7 @@ struct TTimeAxisInput {
 float TimeAxisPixelsPerBar(const TTimeAxisInput& in);
 
 // The ticks in bar order. Bar 1 and the last bar of all (future bars
-// included) never get one. Empty without a chart or real bars.
+// included) never get one, nor any place of the view past that last bar. Empty without a chart or real bars.
 std::vector<TTimeTick> PlanTimeAxis(const TTimeAxisInput& in);
 
 // Labels are written at most this long.

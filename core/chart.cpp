@@ -39,7 +39,11 @@ std::string MonthCode(int month) {
     return month >= 1 && month <= 12 ? kCodes[month - 1] : "";
 }
 
-std::string FormatDatePattern(const std::string& pattern, double date_time) {
+namespace {
+
+// FormatDatePattern with each month's or day's name cut to at most
+// `name_limit` characters.
+std::string FormatDateNamesWithin(const std::string& pattern, double date_time, std::size_t name_limit) {
     const civil::Ymd d = civil::YmdFromSerial(date_time);
     const civil::Hms t = civil::HmsFromSerial(date_time);
     const int dow = civil::DayOfWeek(date_time);
@@ -60,14 +64,14 @@ std::string FormatDatePattern(const std::string& pattern, double date_time) {
         case 'd':
             if (run == 1) out += std::to_string(d.day);
             else if (run == 2) out += two(d.day);
-            else if (run == 3) out += names.ShortDayNames[static_cast<size_t>(dow - 1)];
-            else out += names.LongDayNames[static_cast<size_t>(dow - 1)];
+            else if (run == 3) out += Utf8Prefix(names.ShortDayNames[static_cast<size_t>(dow - 1)], name_limit);
+            else out += Utf8Prefix(names.LongDayNames[static_cast<size_t>(dow - 1)], name_limit);
             break;
         case 'm':
             if (run == 1) out += std::to_string(d.month);
             else if (run == 2) out += two(d.month);
-            else if (run == 3) out += names.ShortMonthNames[static_cast<size_t>(d.month - 1)];
-            else out += names.LongMonthNames[static_cast<size_t>(d.month - 1)];
+            else if (run == 3) out += Utf8Prefix(names.ShortMonthNames[static_cast<size_t>(d.month - 1)], name_limit);
+            else out += Utf8Prefix(names.LongMonthNames[static_cast<size_t>(d.month - 1)], name_limit);
             break;
         case 'y':
             if (run <= 2) {
@@ -85,6 +89,35 @@ std::string FormatDatePattern(const std::string& pattern, double date_time) {
         i += run;
     }
     return out;
+}
+
+// The text of a date pattern within `limit` characters: where the names of
+// the user's language make it longer, the names are shortened alike, from
+// their ends and no more than needed, never the digits of the date or the
+// time; only a text still too long with names of one letter is cut at its end.
+std::string FormatDatePatternWithin(const std::string& pattern, double date_time, std::size_t limit) {
+    std::string text = FormatDateNamesWithin(pattern, date_time, std::string::npos);
+    auto fits = [&] { return Utf8Prefix(text, limit).size() == text.size(); };
+    if (fits()) return text;
+    // No name is longer than the whole text: from there every name is
+    // shortened alike, one letter at a time, until the text fits.
+    for (std::size_t names = text.size(); names > 1 && !fits();) {
+        --names;
+        text = FormatDateNamesWithin(pattern, date_time, names);
+    }
+    return Utf8Prefix(text, limit);
+}
+
+// A date text of a chart: within the 20 characters, the names of the user's
+// language give way before any digit of the date or the time does.
+std::string DateText(const std::string& pattern, double date_time) {
+    return FormatDatePatternWithin(pattern, date_time, 20);
+}
+
+}  // namespace
+
+std::string FormatDatePattern(const std::string& pattern, double date_time) {
+    return FormatDateNamesWithin(pattern, date_time, std::string::npos);
 }
 
 TChart::TChart() : chart_id_(NewChartId()) {}
@@ -414,7 +447,7 @@ std::string TChart::FormatCloseText(int i) const { return Cut20("C " + FormatPri
 std::string TChart::FormatRangeText(int i) const { return Cut20("R " + FormatPrice(false, false, GetRange(i))); }
 std::string TChart::FormatNetChange(int i) const { return FormatPrice(false, false, GetNetChange(i)); }
 
-std::string TChart::FormatBarDate(int i) const { return Cut20(FormatDatePattern("dmmmyy", GetBar(i).Date)); }
+std::string TChart::FormatBarDate(int i) const { return DateText("dmmmyy", GetBar(i).Date); }
 
 std::string TChart::FormatTimeLabel(double t) const {
     const civil::Ymd d = civil::YmdFromSerial(t);
@@ -424,7 +457,7 @@ std::string TChart::FormatTimeLabel(double t) const {
 std::string TChart::FormatBarTimeLabel(int i) const { return FormatTimeLabel(GetBar(i).Date); }
 
 std::string TChart::FormatDateLabel(double t) const {
-    return IsIntraday() ? FormatTimeLabel(t) : Cut20(FormatDatePattern("dmmmyy", t));
+    return IsIntraday() ? FormatTimeLabel(t) : DateText("dmmmyy", t);
 }
 
 std::string TChart::FormatBarDateLabel(int i) const { return FormatDateLabel(GetBar(i).Date); }
@@ -432,20 +465,17 @@ std::string TChart::FormatBarDateLabel(int i) const { return FormatDateLabel(Get
 std::string TChart::FormatBarDateTime(int i) const {
     const double t = GetBar(i).Date;
     // The user's short date, then the time unless it is exactly midnight.
-    std::string s = FormatDatePattern(CurrentDateLocale().ShortDateFormat, t);
-    if (t != std::trunc(t)) {
-        s += ' ';
-        s += FormatDatePattern("h:nn", t);
-    }
-    return Cut20(s);
+    std::string pattern = CurrentDateLocale().ShortDateFormat;
+    if (t != std::trunc(t)) pattern += " h:nn";
+    return DateText(pattern, t);
 }
 
 std::string TChart::FormatLongDate(double t) const {
-    return Cut20(FormatDatePattern(IsIntraday() ? "d-mmm-yy ddd h:nn" : "ddd d-mmm-yyyy", t));
+    return DateText(IsIntraday() ? "d-mmm-yy ddd h:nn" : "ddd d-mmm-yyyy", t);
 }
 
 std::string TChart::FormatBarLongDate(int i) const { return FormatLongDate(GetBar(i).Date); }
 
 std::string TChart::FormatMediumDate(double t) const {
-    return Cut20(FormatDatePattern(IsIntraday() ? "d-mmm-yy h:nn" : "ddd d-mmm-yy", t));
+    return DateText(IsIntraday() ? "d-mmm-yy h:nn" : "ddd d-mmm-yy", t);
 }

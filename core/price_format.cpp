@@ -154,10 +154,10 @@ void Format32nds(const std::string& sign, std::string& out, double fraction, dou
     out = sign + WholeText(whole) + TwoDigits(n) + std::to_string(flag);
 }
 
-std::string FormatPrice(int type, bool keep_spaces, bool as_units, float value) {
+std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value) {
     // A value that is no number (a damaged data file) has no text.
     if (!std::isfinite(value)) return "";
-    const double v = std::round(static_cast<double>(value) * 1e5) / 1e5;
+    const double v = std::round(value * 1e5) / 1e5;
     const std::string sign = v < 0 ? "-" : "";
     const double a = std::fabs(v);
     double whole, fraction;

@@ -21,7 +21,7 @@ inline constexpr int kPrice256ths = -8;
 // The price as text. `keep_spaces` keeps the blanks of the field width in
 // front of the first digit; `as_units` writes fractions (codes below 0 other
 // than -7 and -8) wholly in fraction units ("0`16" for 2.0 in eighths).
-std::string FormatPrice(int price_type, bool keep_spaces, bool as_units, float value);
+std::string FormatPrice(int price_type, bool keep_spaces, bool as_units, double value);
 // Appends whole, two digits of 32nds and the half flag (5 or 0) to `sign`.
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole);
 

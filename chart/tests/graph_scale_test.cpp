@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST(PriceGrid, LabelsKeepAQuarterLineFromTheEdges) {
     TPriceGrid g;
     ASSERT_TRUE(ComputePriceGrid(160, 60, 12, 200, 2, g));
     EXPECT_FLOAT_EQ(g.label_offset, 0.9f);
-    EXPECT_EQ(GridPrices(g), (std::vector<float>{110, 120, 130, 140, 150}))
+    EXPECT_EQ(GridPrices(g), (std::vector<double>{110, 120, 130, 140, 150}))
         << "100 lies within the offset of the bottom, 160 of the top";
 }
 
@@ -75,10 +79,10 @@ TEST(PriceGrid, ShortPanesShowFewerLabelsNeverOverlapping) {
         EXPECT_NEAR(g.step, c.step, 1e-5) << c.name;
         const auto prices = GridPrices(g);
         for (size_t i = 1; i < prices.size(); ++i) {
-            const float apart = (prices[i] - prices[i - 1]) * c.height / c.span;
+            const double apart = (prices[i] - prices[i - 1]) * c.height / c.span;
             EXPECT_GE(apart, 12 * 1.25f) << c.name << " at " << prices[i];
         }
-        for (float p : prices) EXPECT_NEAR(std::remainder(p, c.step), 0, 1e-4) << c.name << ": " << p;
+        for (double p : prices) EXPECT_NEAR(std::remainder(p, c.step), 0, 1e-4) << c.name << ": " << p;
     }
 }
 
@@ -114,6 +118,32 @@ TEST(PriceGrid, FourDecimalsStepATenThousandthAtLeast) {
     ASSERT_EQ(prices.size(), 2u);
     EXPECT_NEAR(prices[0], 0.0002, 1e-9);
     EXPECT_NEAR(prices[1], 0.0003, 1e-9);
+}
+
+// A high price with four decimals: the grid prices are the very multiples of
+// the step, and each label says so ("99700.0100", never "99700.0078").
+TEST(PriceGrid, HighPricesWithFourDecimalsKeepTheirStep) {
+    const struct {
+        float top, span;
+    } views[] = {{99700.1f, 0.1f}, {99700.5f, 0.3f}, {99700.04f, 0.04f}, {99700.02f, 0.02f}, {99701.0f, 1.2f}};
+    for (const auto& v : views) {
+        TPriceGrid g;
+        ASSERT_TRUE(ComputePriceGrid(v.top, v.span, 12, 300, 4, g));
+        const auto prices = GridPrices(g);
+        ASSERT_GE(prices.size(), 2u) << v.top << " " << v.span;
+        std::vector<double> read;
+        for (double p : prices) {
+            const double multiple = std::nearbyint(p / g.step) * g.step;
+            EXPECT_NEAR(p, multiple, 1e-9) << "span " << v.span;
+            char want[32];
+            std::snprintf(want, sizeof want, "%.4f", multiple);
+            const std::string text = FormatPrice(4, false, false, p);
+            EXPECT_EQ(text, want) << "span " << v.span;
+            read.push_back(std::strtod(text.c_str(), nullptr));
+        }
+        for (size_t i = 1; i < read.size(); ++i)
+            EXPECT_NEAR(read[i] - read[i - 1], g.step, 1e-6) << "span " << v.span << ": " << read[i];
+    }
 }
 
 class TFixedScale : public TGraphScale {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 int Mono(const std::string& s) { return 6 * static_cast<int>(s.size()); }
@@ -91,6 +93,30 @@ TEST(TimeAxisPlan, NeverTheFirstBarNorTheLastBarOfAll) {
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(ticks.front().substr(0, 2), "2:");
     EXPECT_EQ(ticks.back().substr(0, ticks.back().find(':')), std::to_string(total - 1));
+}
+
+// A view wider than the chart's bars (a training chart cut back to a few
+// bars keeps the width it had): the places past the last bar of all have no
+// date, and the plan stops before that bar as it does at it. Each label is
+// then a date of its own, never one date over and over.
+TEST(TimeAxisPlan, AViewPastTheLastBarOfAllEndsBeforeIt) {
+    for (char interval : {'D', 'W'}) {
+        auto chart = Chart(interval, MakeBars(30, kTimeAxisPlannerMonday, interval == 'W' ? 7 : 1));
+        const int total = chart->TotalBarCount();
+        ASSERT_EQ(total, 60) << "30 bars and as many future bars";
+        for (float w : {40.0f, 14.0f}) {
+            const auto ticks = Plan(*chart, 1, total + 100, w);
+            ASSERT_FALSE(ticks.empty()) << interval << " " << w;
+            EXPECT_LE(std::stoi(ticks.back()), total - 1) << interval << " " << w;
+            EXPECT_EQ(ticks, Plan(*chart, 1, total, w)) << interval << " " << w;
+            std::string before;
+            for (const std::string& t : ticks) {
+                const std::string label = t.substr(t.find(':') + 1);
+                EXPECT_NE(label, before) << interval << " " << w << ": " << t;
+                if (!label.empty()) before = label;
+            }
+        }
+    }
 }
 
 TEST(TimeAxisPlan, WeeklyMonthlyAndQuarterly) {

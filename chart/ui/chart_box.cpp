@@ -805,7 +805,7 @@ void TQvChartBox::DrawGrid(TCanvas& canvas) {
     TPriceGrid grid;
     if (!GetPriceGrid(canvas.TextHeight("0"), grid)) return;
     const int left = GetDrawLeft(), right = GetDrawLeft() + GetDrawWidth();
-    for (float g : GridPrices(grid)) {
+    for (double g : GridPrices(grid)) {
         const QPen saved = canvas.pen;
         canvas.pen = QPen(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DotLine);
         canvas.brush = QBrush(Qt::NoBrush);

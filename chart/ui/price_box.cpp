@@ -55,14 +55,14 @@ void TQvPriceBox::DrawContent(TCanvas& canvas) {
     TPriceGrid grid;
     if (!GetPriceGrid(h, grid)) return;
     const QColor font_color = canvas.font_color;
-    for (float g : GridPrices(grid)) {
+    for (double g : GridPrices(grid)) {
         if (!MoveToTimePrice(canvas, b, g)) continue;
         const QPoint start = canvas.PenPos();
         LineToTimePrice(canvas, a, g);
         canvas.SetPixel(start.x(), start.y(), canvas.pen.color());
         canvas.font_color = g < 0 ? QColor(Qt::red) : font_color;
         const QPoint pen = canvas.PenPos();
-        canvas.TextOut(pen.x() + gap, pen.y() - h / 2, QString::fromStdString(chart->FormatPrice(false, false, g)));
+        canvas.TextOut(pen.x() + gap, pen.y() - h / 2, QString::fromStdString(GridPriceText(*chart, g)));
     }
     canvas.font_color = font_color;
     MoveToTimePrice(canvas, a, grid.top);
@@ -76,7 +76,7 @@ void TQvPriceBox::DrawPriceLabel(TCanvas& canvas, const QColor& text_color, doub
     TChart* chart = GetChart();
     if (!chart || !MoveToTimePrice(canvas, x, price)) return;
     const std::string text =
-        Utf8Prefix(Utf8Prefix(" " + chart->FormatPrice(false, false, static_cast<float>(price)), 21) + "        ", 29);
+        Utf8Prefix(Utf8Prefix(" " + chart->FormatPrice(false, false, price), 21) + "        ", 29);
     const QBrush brush = canvas.brush;
     const QColor color = canvas.font_color;
     canvas.brush = QBrush(background);

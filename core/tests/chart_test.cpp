@@ -250,13 +250,68 @@ TEST(Chart, TextsAreCutByCharactersNeverInsideOne) {
     EXPECT_EQ(intraday->FormatBarLongDate(1), "27-März-20 Fr. 15:50");
     EXPECT_EQ(intraday->FormatBarLongDate(2), "27-März-20 Fr. 15:55");
     EXPECT_EQ(intraday->FormatBarLongDate(3), "27-März-20 Fr. 16:00");
-    // Longer than 20 characters: cut after the 20th, each letter whole.
+    // Longer than 20 characters: the names give way, each letter whole, and
+    // the time stays.
     de.ShortDayNames[5] = "Frühjahrstag";
     SetDateLocale(de);
-    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-März-20 Frühjahrs");
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-Mär-20 Frü 15:50");
     de.ShortMonthNames[2] = "€€€€€€€€€€€€€€€€€€€€";
+    de.ShortDayNames[5] = "Fr.";
     SetDateLocale(de);
-    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-€€€€€€€€€€€€€€€€€");
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-€€€€-20 Fr. 15:50");
+    SetDateLocale(TDateLocale{});
+}
+
+// The names of the user's language can make a date text longer than its
+// 20 characters ("22-Sept.-26 Di. 15:50" has 21): the names are shortened,
+// no more than needed, and every digit of the date and the time stays, so
+// the bars of 15:50 and 15:55 never read alike. Each text of a chart with
+// names in it keeps to the rule.
+TEST(Chart, LongNamesGiveWayToTheTime) {
+    TDateLocale de;
+    de.ShortMonthNames = {"Jan.", "Feb.", "März", "Apr.", "Mai", "Juni", "Juli", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
+    de.ShortDayNames = {"So.", "Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa."};
+    TDateLocale fr;
+    fr.ShortMonthNames = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
+                          "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+    fr.ShortDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+    struct Case { const char* name; const TDateLocale* names; int month; int day; const char* first; const char* second; };
+    const TDateLocale english;
+    const Case cases[] = {
+        {"C", &english, 9, 22, "22-Sep-26 Tue 15:50", "22-Sep-26 Tue 15:55"},
+        {"de", &de, 9, 22, "22-Sept-26 Di. 15:50", "22-Sept-26 Di. 15:55"},
+        {"de", &de, 3, 27, "27-März-26 Fr. 15:50", "27-März-26 Fr. 15:55"},
+        {"fr", &fr, 9, 22, "22-sep-26 mar 15:50", "22-sep-26 mar 15:55"},
+        {"fr", &fr, 1, 27, "27-jan-26 mar 15:50", "27-jan-26 mar 15:55"},
+        {"fr", &fr, 5, 27, "27-mai-26 mer. 15:50", "27-mai-26 mer. 15:55"},
+        {"fr", &fr, 8, 27, "27-aoû-26 jeu 15:50", "27-aoû-26 jeu 15:55"},
+    };
+    for (const Case& c : cases) {
+        SetDateLocale(*c.names);
+        auto chart = TChart::CreateFromBars('I', 2, {Bar(At(2026, c.month, c.day, 15, 50), 1, 1, 1, 1),
+                                                     Bar(At(2026, c.month, c.day, 15, 55), 1, 1, 1, 1),
+                                                     Bar(At(2026, c.month, c.day, 16, 0), 1, 1, 1, 1)});
+        EXPECT_EQ(chart->FormatBarLongDate(1), c.first) << c.name << " " << c.month;
+        EXPECT_EQ(chart->FormatBarLongDate(2), c.second) << c.name << " " << c.month;
+        EXPECT_EQ(chart->FormatLongDate(chart->GetBar(1).Date), c.first) << c.name << " " << c.month;
+        // Every month of the year, on a day and at an hour of two digits.
+        for (int m = 1; m <= 12; ++m) {
+            const std::string text = chart->FormatLongDate(At(2026, m, 28, 23, 59));
+            EXPECT_TRUE(text.ends_with(" 23:59")) << c.name << " " << text;
+            EXPECT_TRUE(text.starts_with("28-")) << c.name << " " << text;
+            EXPECT_NE(text.find("-26 "), std::string::npos) << c.name << " " << text;
+        }
+    }
+    // Long names everywhere: the day-first texts and the medium date keep their digits too.
+    TDateLocale wide;
+    wide.ShortMonthNames[8] = "Septembre";
+    wide.ShortDayNames[2] = "Dienstag";
+    SetDateLocale(wide);
+    auto daily = TChart::CreateFromBars('D', 2, {Bar(At(2026, 9, 22, 0, 0), 1, 1, 1, 1)});
+    EXPECT_EQ(daily->FormatLongDate(At(2026, 9, 22, 0, 0)), "Diens 22-Septe-2026");
+    EXPECT_EQ(daily->FormatMediumDate(At(2026, 9, 22, 0, 0)), "Dienst 22-Septem-26");
+    EXPECT_EQ(daily->FormatBarDate(1), "22Septembre26");
+    EXPECT_EQ(daily->FormatBarDateLabel(1), "22Septembre26");
     SetDateLocale(TDateLocale{});
 }
 

@@ -1,9 +1,14 @@
 // The end-of-wave scan's rules on a fake wave-band computation: the band
 // ranges, the P/T text, when Scan is enabled and where a row's click goes.
 #include "live/scan_wave.h"
+#include "core/chart.h"
+#include "core/date_locale.h"
+#include "core/tests/chart_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <regex>
 #include <vector>
 
 namespace scan_wave_test {
@@ -116,3 +121,43 @@ TEST(WaveScan, ClickRouting) {
 }
 
 }  // namespace scan_wave_test
+
+// An intraday chart under the user's German and French names: the scan's
+// row dates keep their minutes ("23-Sept.-26 Mi. 12:40" is a character longer
+// than a date text holds; the names give way).
+TEST(WaveScan, RowDatesOfAnIntradayChartKeepTheirMinutesUnderLongNames) {
+    // 300 five-minute bars from 12:00 on 22 September, turning every 20 bars.
+    std::vector<TBar> bars;
+    for (int i = 0; i < 300; ++i) {
+        const int k = i % 20;
+        const float c = (i / 20) % 2 == 0 ? 100 + 1.5f * static_cast<float>(k) : 130 - 1.5f * static_cast<float>(k);
+        bars.push_back(fixtures::Bar(fixtures::At(2026, 9, 22, 12, 0) + i * 5.0 / 1440.0, c, c + 0.5f, c - 0.5f, c));
+    }
+    auto chart = TChart::CreateFromBars('I', 2, bars);
+    // Every pattern's bands taken as met: each degree gives its row.
+    TWaveScanOptions o;
+    o.degrees = {true, true, false, false};
+    o.manual = {false, false, false};
+    o.price = o.time = false;
+    std::array<TWaveBandRanges, kWaveCount> ranges;
+    for (auto& r : ranges) r = scan_wave_test::WaveRanges(1);
+    TDateLocale de;
+    de.ShortMonthNames[8] = "Sept.";
+    de.ShortDayNames = {"So.", "Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa."};
+    TDateLocale fr;
+    fr.ShortMonthNames[8] = "sept.";
+    fr.ShortDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+    const std::regex time(".* [0-9]{1,2}:[0-9]{2}");
+    for (const TDateLocale* names : {&de, &fr}) {
+        SetDateLocale(*names);
+        std::vector<TWaveScanRow> rows;
+        ScanChartSwings(*chart, o, ranges, {}, [&](const TWaveScanRow& row) { rows.push_back(row); });
+        ASSERT_FALSE(rows.empty());
+        for (const TWaveScanRow& row : rows) {
+            EXPECT_TRUE(std::regex_match(row.date, time)) << row.label << ": " << row.date;
+            EXPECT_EQ(row.date.rfind("2", 0), 0u) << row.date;
+            EXPECT_EQ(WaveScanCells(row)[4], row.date);
+        }
+    }
+    SetDateLocale(TDateLocale{});
+}

@@ -9,6 +9,9 @@
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/ui/tick_setup_prompt.h"
 #include "core/chart_rec.h"
+#include "core/date_locale.h"
+#include "core/tests/chart_fixtures.h"
+#include "core/ui/system_date_locale.h"
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
 #include "shell/base/button_makers.h"
@@ -25,6 +28,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +44,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +124,45 @@ TEST_F(OptionDialogsInMainWindow, IntervalHighLowOfTheDailyChart) {
     std::string first_week;
     std::getline(in, first_week);
     EXPECT_EQ(std::count(first_week.begin(), first_week.end(), ','), 7) << first_week;
+}
+
+// An intraday chart under the user's German and French names: every date
+// of the table keeps its minutes ("23-Sept.-26 Mi. 17:25" is a character
+// longer than a date text holds; the names give way).
+TEST_F(OptionDialogsInMainWindow, IntervalHighLowOfAnIntradayChartKeepsItsMinutes) {
+    std::vector<TBar> bars;
+    for (int i = 1; i <= box_->GetChart()->LastBarIndex(); ++i) {
+        TBar b = box_->GetChart()->GetBar(i);
+        b.Date = fixtures::At(2026, 9, 22, 9, 0) + (i - 1) * 5.0 / 1440.0;
+        bars.push_back(b);
+    }
+    box_->SetChart(TChart::CreateFromBars('I', 2, bars));
+    box_->View().SetRange(1, box_->GetChart()->LastBarIndex());
+    const TDateLocale saved = CurrentDateLocale();
+    const QRegularExpression time(" [0-9]{1,2}:[0-9]{2}$");
+    Answer("Interval High Low", [&] { main_->CommandAction(TCommandId::IntervalHighLowAction)->trigger(); },
+           [&](QDialog& d) {
+               auto* grid = d.findChild<QTableWidget*>("IntervalGrid");
+               auto* interval = d.findChild<QComboBox*>("IntervalComboBox");
+               ASSERT_TRUE(grid && interval);
+               for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                             QLocale(QLocale::French, QLocale::France)}) {
+                   SetDateLocale(DateLocaleFrom(locale));
+                   const std::string name = locale.name().toStdString();
+                   // Monthly, then weekly again: the table is written anew.
+                   interval->setCurrentIndex(1);
+                   interval->setCurrentIndex(0);
+                   ASSERT_GT(grid->rowCount(), 0) << name;
+                   for (int r = 0; r < grid->rowCount(); ++r)
+                       for (int c = 0; c < 8; c += 2) {
+                           const QString text = grid->item(r, c)->text();
+                           EXPECT_TRUE(time.match(text).hasMatch()) << name << ": " << text.toStdString();
+                           EXPECT_LE(text.size(), 20) << name << ": " << text.toStdString();
+                       }
+               }
+               Press(d, "CloseButton");
+           });
+    SetDateLocale(saved);
 }
 
 TEST_F(OptionDialogsInMainWindow, WaveBandOptionsFromABandButton) {

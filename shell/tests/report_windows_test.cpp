@@ -15,6 +15,8 @@
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/chart_rec.h"
+#include "core/date_locale.h"
+#include "core/ui/system_date_locale.h"
 #include "core/folders.h"
 #include "core/qv_state.h"
 #include "core/scripted_prompt.h"
@@ -54,6 +56,8 @@
 #include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,8 +70,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -251,6 +259,48 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     Press(m->CloseButton());
     EXPECT_FALSE(m->isVisible());
     EXPECT_EQ(GetLastReportType(), 1);
+}
+
+// An intraday chart under the user's German and French names: the dates of
+// the projection range keep their minutes ("23-Sept.-26 Mi. 17:25" is a
+// character longer than a date text holds; the names give way).
+TEST_F(ReportWindows, ProjectionRangeOfAnIntradayChartKeepsItsMinutes) {
+    TScriptedPrompt prompt;
+    std::vector<TBar> bars;
+    for (int i = 1; i <= Box()->GetChart()->LastBarIndex(); ++i) {
+        TBar b = Box()->GetChart()->GetBar(i);
+        b.Date = fixtures::At(2026, 9, 22, 9, 0) + (i - 1) * 5.0 / 1440.0;
+        bars.push_back(b);
+    }
+    Box()->SetChart(TChart::CreateFromBars('I', 2, bars));
+    ASSERT_TRUE(Box()->HasPrimarySwings());
+    TfrmReportManager* m = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(m);
+    Press(m->NewButton());
+    TfrmRunReport* r = RunReportWindow();
+    ASSERT_TRUE(r && r->isVisible());
+    r->Pages()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const TDateLocale saved = CurrentDateLocale();
+    const QRegularExpression time(" [0-9]{1,2}:[0-9]{2}$");
+    int start = 0;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::French, QLocale::France)}) {
+        SetDateLocale(DateLocaleFrom(locale));
+        const std::string name = locale.name().toStdString();
+        // The user types a new start: the range's dates are written again.
+        QSpinBox* box = r->StartBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(++start));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), start) << name;
+        for (const QLabel* label : {r->BeginLabel(), r->EndLabel()}) {
+            EXPECT_TRUE(time.match(label->text()).hasMatch()) << name << ": " << label->text().toStdString();
+            EXPECT_LE(label->text().size(), 20) << name << ": " << label->text().toStdString();
+        }
+    }
+    SetDateLocale(saved);
 }
 
 TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
@@ -522,6 +572,52 @@ TEST_F(ReportWindows, ScoreChartIsADateAxisOverTheRangeWithLabelsApart) {
     SaveShot(r, "report-window");
     for (size_t i = 0; i < labels.size(); ++i)
         for (size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
+}
+
+
+// The date labels under the score chart, left to right.
+std::vector<std::string> ScoreDateLabels(TfrmRunReport& r) {
+    r.ScoreChart()->repaint();
+    QApplication::processEvents();
+    const QRectF plot = r.ScoreChart()->chart()->plotArea();
+    std::vector<std::pair<qreal, std::string>> at;
+    for (QGraphicsItem* item : r.ScoreChart()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        if (text->sceneBoundingRect().top() < plot.bottom() - 1) continue;
+        at.emplace_back(text->sceneBoundingRect().left(), text->toPlainText().toStdString());
+    }
+    std::sort(at.begin(), at.end());
+    std::vector<std::string> out;
+    for (auto& [x, label] : at) out.push_back(label);
+    return out;
+}
+
+// A short projection range, typed as the user types it: a few days under a
+// chart as wide as before, and each date on the axis once.
+TEST_F(ReportWindows, ScoreChartOfAShortRangeNamesEachDateOnce) {
+    TScriptedPrompt prompt;
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+    for (int length : {66, 8, 3}) {
+        r->Pages()->setCurrentIndex(0);
+        QApplication::processEvents();
+        QSpinBox* box = r->LengthBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(length));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), length);
+        r->Pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        ASSERT_TRUE(r->ScoreChart()->isVisible()) << length << ": " << (prompt.messages.empty() ? "" : prompt.messages.back());
+        const TProjectionRange& range = r->Engine().Range();
+        ASSERT_GT(range.End, range.Begin) << length;
+        const auto labels = ScoreDateLabels(*r);
+        ASSERT_GE(labels.size(), 2u) << length;
+        const std::set<std::string> once(labels.begin(), labels.end());
+        EXPECT_EQ(once.size(), labels.size()) << length << ": " << ::testing::PrintToString(labels);
+    }
 }
 
 }  // namespace

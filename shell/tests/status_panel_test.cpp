@@ -22,8 +22,10 @@
 #include "shell/ui/active_chart.h"
 #include "shell/ui/key_map_filter.h"
 #include "shell/ui/status_panel.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +172,45 @@ TEST_F(StatusPanel, AnIntradayDateKeepsItsTimeUnderGermanNames) {
     EXPECT_TRUE(second.ends_with("15:55")) << second;
     EXPECT_NE(first.find("März"), std::string::npos) << first;
     EXPECT_LE(QString::fromStdString(first).size(), 20) << first;
+}
+
+// The user's own month and day names, as the program installs them from the
+// system's locale: under German and French names a September date with its
+// day's name runs past the panel's 20 characters ("22-Sept.-26 Di. 15:50"),
+// and the names give way, never the minutes, so 15:50 and 15:55 read apart.
+TEST_F(StatusPanel, AnIntradayDateKeepsItsMinutesUnderEveryLanguagesNames) {
+    const TDateLocale saved = CurrentDateLocale();
+    struct Case { const char* name; QLocale locale; int month; };
+    const Case cases[] = {
+        {"C", QLocale::c(), 9},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), 9},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), 3},
+        {"fr_FR", QLocale(QLocale::French, QLocale::France), 9},
+        {"fr_FR", QLocale(QLocale::French, QLocale::France), 2},
+        {"fr_FR", QLocale(QLocale::French, QLocale::France), 7},
+    };
+    for (const Case& c : cases) {
+        SetDateLocale(DateLocaleFrom(c.locale));
+        pane.chart = TChart::CreateFromBars('I', 2, {Bar(At(2026, c.month, 22, 15, 50), 1, 1, 1, 1),
+                                                     Bar(At(2026, c.month, 22, 15, 55), 1, 1, 1, 1),
+                                                     Bar(At(2026, c.month, 22, 16, 0), 1, 1, 1, 1)});
+        panel.ShowBarInfo(1);
+        const QString first = panel.Label("panDate")->text();
+        panel.resize(900, panel.sizeHint().height());
+        SaveShot(&panel, ("status-panel-" + std::string(c.name) + "-" + std::to_string(c.month)).c_str());
+        panel.ShowBarInfo(2);
+        const QString second = panel.Label("panDate")->text();
+        const std::string where = std::string(c.name) + " month " + std::to_string(c.month) + ": ";
+        EXPECT_TRUE(first.endsWith(" 15:50")) << where << first.toStdString();
+        EXPECT_TRUE(second.endsWith(" 15:55")) << where << second.toStdString();
+        EXPECT_TRUE(first.startsWith("22-")) << where << first.toStdString();
+        EXPECT_TRUE(first.contains("-26 ")) << where << first.toStdString();
+        EXPECT_LE(first.size(), 20) << where << first.toStdString();
+        // The month keeps at least the first letters of its own name.
+        const QString month = c.locale.monthName(c.month, QLocale::ShortFormat).left(3);
+        EXPECT_TRUE(first.contains(month)) << where << first.toStdString() << " has no " << month.toStdString();
+    }
+    SetDateLocale(saved);
 }
 
 TEST_F(StatusPanel, SwingPanelsShowNamesUnsavedInRedAndRatiosAtTheMarker) {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 TAboutQV::TAboutQV(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Quovane");
     setObjectName("AboutQV");
@@ -56,11 +58,14 @@ TAboutQV::TAboutQV(QWidget* parent) : QDialog(parent) {
     layout->addWidget(name);
     layout->addWidget(version_label_);
     layout->addWidget(picture_);
-    for (const char* line : {"Quovane market analysis suite", "Swings, projections, cycles and studies"}) {
-        auto* l = new QLabel(line, panel);
+    for (std::size_t i = 0; i < std::size(kMakerLines); ++i) {
+        auto* l = new QLabel(QString::fromUtf8(kMakerLines[i]), panel);
+        l->setObjectName(QString("MakerLine%1").arg(i + 1));
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);
     }
+    // A fixed form: as large as its lines make it, never resized.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     // A click on the panel or on the picture closes the box.
     panel->installEventFilter(this);
     picture_->installEventFilter(this);

@@ -4,6 +4,17 @@
 
 class QLabel;
 
+// The maker's lines under the picture: name, address, telephone, web and
+// mail addresses, and the trademark line.
+inline constexpr const char* kMakerLines[] = {
+    "Quovane Market Software",
+    "14 Harbour Row, Eastfield EF2 7QA",
+    "Telephone +44 20 7946 0321",
+    "www.quovane.example",
+    "support@quovane.example",
+    "Quovane\u2122 is a trademark of Quovane Market Software.",
+};
+
 class TAboutQV : public QDialog {
     Q_OBJECT
 public:

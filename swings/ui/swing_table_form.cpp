@@ -419,6 +419,9 @@ void TfrmSwingTable::ShowGraph() {
         auto* x = static_cast<QBarCategoryAxis*>(x_axes.front());
         x->clear();
         x->append(categories);
+        // An axis left without categories lays out no labels and so keeps
+        // drawing those of the last histogram: an empty graph shows none.
+        x->setLabelsVisible(!categories.isEmpty());
     }
     const auto y_axes = graph_->axes(Qt::Vertical);
     if (!y_axes.isEmpty()) {

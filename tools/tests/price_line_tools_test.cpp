@@ -2,10 +2,12 @@
 #include "tools/price_line_tool.h"
 #include "tools/primary_pivots.h"
 #include "tools/tests/price_tool_fixture.h"
+#include "core/date_locale.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -146,4 +148,47 @@ TEST_F(PriceToolTest, ReportRowsFromPivotAnchors) {
     EXPECT_EQ(cells[12], "133.5");
     EXPECT_EQ(grid.sorts, 1);
     EXPECT_EQ(grid.bins, 1);
+}
+
+// An intraday chart under the user's German names: the anchors' dates in the
+// report keep their minutes, though "22-Sept.-26 Di. 14:40" is one character
+// longer than a date text holds.
+TEST_F(PriceToolTest, ReportDatesOfAnIntradayChartKeepTheirMinutesUnderLongNames) {
+    std::vector<TBar> bars;
+    for (int i = 1; i <= pane.chart->LastBarIndex(); ++i) {
+        TBar b = pane.chart->GetBar(i);
+        b.Date = fixtures::At(2026, 9, 22, 13, 30) + (i - 1) * 5.0 / 1440.0;
+        bars.push_back(b);
+    }
+    pane.chart = TChart::CreateFromBars('I', 2, bars);
+    UseSwings();
+    TDateLocale de;
+    de.ShortMonthNames[8] = "Sept.";
+    de.ShortDayNames = {"So.", "Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa."};
+    SetDateLocale(de);
+    TPriceLineTool tool(pane.view, services);
+    // The anchors as clicked, for the report without pivot anchors.
+    const int clicked[3] = {5, 10, 15};
+    for (int i = 0; i < 3; ++i) tool.Anchors[static_cast<size_t>(i)].Point.Date = Date(clicked[i]);
+    for (bool pivot_anchors : {true, false}) {
+        tool.PivotAnchors = pivot_anchors;
+        tool.TempSet = std::make_unique<TPriceLineSet>(pane.view);
+        TChartPoint p;
+        p.Date = Date(15);
+        p.Price = 133.5f;
+        auto ret = NewPriceLevel(pane.view, p, 0.5f, 0, 1, kLabelRet);
+        ret->Pivot1 = 2;  // bar 5, 13:50
+        ret->Pivot2 = 3;  // bar 10, 14:15
+        ret->Pivot3 = 4;  // bar 15, 14:40
+        tool.TempSet->Add(std::move(ret));
+        TPrimaryPivots pivots(&swings);
+        TRecordingGrid grid;
+        tool.AddToReport(grid, &pivots);
+        ASSERT_EQ(grid.rows.size(), 1u);
+        const auto& cells = grid.rows[0].Cells;
+        EXPECT_EQ(cells[3], "22-Sept-26 Di. 14:40") << pivot_anchors;
+        EXPECT_EQ(cells[6], "22-Sept-26 Di. 13:50") << pivot_anchors;
+        EXPECT_EQ(cells[9], "22-Sept-26 Di. 14:15") << pivot_anchors;
+    }
+    SetDateLocale(TDateLocale{});
 }

@@ -719,7 +719,12 @@ void TfrmRunReport::FitDateLabels() {
     const QFontMetrics metrics(x->labelsFont());
     const QString widest = x->format().contains('h') ? "28-Sep-26 23:59" : "28-Sep-26";
     const double room = 2.0 * metrics.horizontalAdvance(widest);
-    const int ticks = static_cast<int>(std::clamp(score_chart_->plotArea().width() / room, 1.0, 12.0)) + 1;
+    int ticks = static_cast<int>(std::clamp(score_chart_->plotArea().width() / room, 1.0, 12.0)) + 1;
+    // Labels at least a day apart (a minute with times): closer ones would
+    // write one date twice over a short projection range.
+    const double unit = x->format().contains('h') ? 60000.0 : 86400000.0;
+    const double span = static_cast<double>(x->max().toMSecsSinceEpoch() - x->min().toMSecsSinceEpoch());
+    if (span >= 0 && std::isfinite(span)) ticks = std::clamp(static_cast<int>(span / unit) + 1, 2, ticks);
     if (x->tickCount() != ticks) x->setTickCount(ticks);
 }
 

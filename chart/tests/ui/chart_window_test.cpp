@@ -12,6 +12,7 @@
 #include "chart/ui/open_chart_dialog.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
+#include "chart/time_axis_planner.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
@@ -766,6 +767,50 @@ TEST_F(ChartWindow, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChart) {
     host.CloseAll();
 }
 
+
+// Training mode cut back to a few bars: the window keeps the width of view
+// it had, wider than the bars now are, and the time axis labels each bar's
+// own date and nothing past the last bar of all (no place there has a date).
+TEST_F(ChartWindow, ATrainingCutOffLeavesTheTimeAxisItsOwnDates) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    TQvChartBox* box = w->ChartBox();
+    const TChartMouseServices saved = ChartMouseServices();
+    ChartMouseServices().start_training_cutoff = [](TQvChartBox&) {};
+    w->SetChanged(false);
+    w->SetTrainingMode(true);
+    const TChartView& view = box->View();
+    const int cut = view.FirstVisibleBar + 5;
+    w->TrainingCut(cut);
+    ChartMouseServices() = saved;
+    const TChart& chart = *w->GetChart();
+    ASSERT_EQ(chart.LastBarIndex(), cut);
+    ASSERT_GT(view.LastVisibleBar, chart.TotalBarCount()) << "the view reaches past the bars, as the user sees it";
+
+    TErrorLines log;
+    std::vector<std::string> labels;
+    {
+        TTimeAxisInput in;
+        in.chart = &chart;
+        in.first_visible = view.FirstVisibleBar;
+        in.last_visible = view.LastVisibleBar;
+        in.draw_width = w->TimeBox()->GetDrawWidth();
+        in.text_width = [&](const std::string& t) {
+            return QFontMetrics(w->TimeBox()->PaneFont).horizontalAdvance(QString::fromStdString(t));
+        };
+        for (const TTimeTick& t : PlanTimeAxis(in)) {
+            EXPECT_LT(t.bar, chart.TotalBarCount());
+            if (!t.label.empty()) labels.push_back(t.label);
+        }
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << i;
+    w->TimeBox()->RepaintNow();
+    QApplication::processEvents();
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    host.CloseAll();
+}
 
 TEST_F(ChartWindow, MouseAndMarkerShowTheirBarInTheShellsPanels) {
     TFakeShellHost host;

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -115,9 +117,15 @@ TEST_F(PanesTest, PriceAxisHoldsItsLongestPricesWhole) {
     ASSERT_TRUE(price_box->GetPriceGrid(h, grid));
     const auto prices = GridPrices(grid);
     ASSERT_FALSE(prices.empty());
-    for (float p : prices) {
-        const std::string text = price_box->GetChart()->FormatPrice(false, false, p);
+    for (double p : prices) {
+        const std::string text = GridPriceText(*price_box->GetChart(), p);
         ASSERT_EQ(text.size(), 10u) << text;
+        // The very grid price, a multiple of the step: single precision would
+        // have written the nearest 1/128 instead.
+        const double multiple = std::nearbyint(p / grid.step) * grid.step;
+        char want[32];
+        std::snprintf(want, sizeof want, "%.4f", multiple);
+        EXPECT_EQ(text, want);
         const int y = price_box->PriceToPixel(p);
         int right = -1;
         for (int x = 0; x < img.width(); ++x)

@@ -11,6 +11,9 @@
 #include "swings/ui/rhythm_zone_detail.h"
 #include "swings/ui/rhythm_zone_reports.h"
 #include "swings/ui/rhythm_zone_windows.h"
+#include "core/date_locale.h"
+#include "core/ui/system_date_locale.h"
+#include "core/tests/chart_fixtures.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +23,7 @@
 #include <QRadioButton>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QTableWidget>
 
 namespace rz_windows_test {
@@ -299,4 +303,49 @@ TEST(RzSwingGridPrint, LayoutOfHeaderLinesAndRows) {
         EXPECT_EQ(t.text, r.text) << r.at;
         EXPECT_EQ(t.bold, r.bold) << r.at;
     }
+}
+
+// An intraday chart under the user's German and French names: the report's
+// dates ("23-Sept.-26 Mi. 17:25" is a character longer than a date text
+// holds) keep their minutes; the names give way.
+TEST_F(RzWindowsTest, TimeReportDatesOfAnIntradayChartKeepTheirMinutes) {
+    std::vector<TBar> bars;
+    for (int i = 1; i <= box_->GetChart()->LastBarIndex(); ++i) {
+        TBar b = box_->GetChart()->GetBar(i);
+        b.Date = fixtures::At(2026, 9, 22, 9, 0) + (i - 1) * 5.0 / 1440.0;
+        bars.push_back(b);
+    }
+    box_->SetChart(TChart::CreateFromBars('I', 2, bars));
+    Install({300, 350, 380});
+    MarkerTo(390);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::French, QLocale::France)}) {
+        SetDateLocale(DateLocaleFrom(locale));
+        const std::string name = locale.name().toStdString();
+        TQvTimeStudyBox pane;
+        TTRZReport report(box_->View(), &pane, 1, 10, 10, 4);
+        ASSERT_TRUE(report.Computed) << name;
+        const TChart& chart = *box_->GetChart();
+        auto time_of = [&](double date) { return " " + FormatDatePattern("h:nn", date); };
+        const std::string from = report.ProjectFromDateText();
+        EXPECT_TRUE(from.ends_with(time_of(chart.GetBar(report.ProjectFromBar).Date))) << name << ": " << from;
+        const std::string before = report.PreviousPivotDateText();
+        EXPECT_TRUE(before.ends_with(time_of(chart.GetBar(report.PreviousPivotBar).Date))) << name << ": " << before;
+        const double projected = report.ProjectedDate(10);
+        const std::string to = report.DateText(projected);
+        EXPECT_TRUE(to.ends_with(time_of(projected))) << name << ": " << to;
+        for (const std::string& text : {from, before, to})
+            EXPECT_LE(QString::fromStdString(text).size(), 20) << name << ": " << text;
+        // The detail window shows them so.
+        TTimeRhythmZoneDetailForm detail(window_);
+        detail.SetReport(report, false);
+        detail.show();
+        auto* cells = detail.findChild<QTableWidget*>("grdZoneDet");
+        ASSERT_TRUE(cells);
+        ASSERT_TRUE(cells->item(2, 3)) << name;
+        EXPECT_EQ(cells->item(2, 3)->text().toStdString(), to) << name;
+        detail.accept();
+    }
+    SetDateLocale(saved);
 }

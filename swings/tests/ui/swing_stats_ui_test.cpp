@@ -480,3 +480,61 @@ TEST_F(SwingStatsWindows, AnniversaryOfAnIntradayChart) {
     EXPECT_FALSE(ReadIniBool("QV.INI", "Ann Dates", "Closing Bars", true)) << "written back";
 }
 
+
+// The graph of a choice with no swing to count (bear swings, advances: the
+// one primary swing inside the bear swing is a decline) after a choice with
+// bins: the empty graph shows no range of the graph before.
+TEST_F(SwingStatsWindows, AnEmptyGraphKeepsNoBinLabelsOfTheGraphBefore) {
+    using namespace swing_fixtures;
+    // Reference swings: a bull swing (bars 2 to 20), then a bear swing (20 to
+    // 38). Primary swings: five inside the bull swing, one decline (20 to 29)
+    // inside the bear swing, and the advance from 29 to 39 past its end.
+    std::vector<HLC> bars(40, HLC{110, 90, 100});
+    for (int b : {8, 14, 20, 39}) bars[static_cast<size_t>(b - 1)] = HLC{130.0f + static_cast<float>(b), 100, 120};
+    for (int b : {2, 12, 17, 29}) bars[static_cast<size_t>(b - 1)] = HLC{100, 60.0f + static_cast<float>(b), 80};
+    auto chart = ChartOf(bars);
+    auto pane = std::make_unique<TFakeSwingsPane>();
+    pane->chart = chart.get();
+    pane->first = 1;
+    pane->last = 40;
+    TListManager m(std::move(pane));
+    m.lists[1] = PivotsAt(*chart, {2, 8, 12, 14, 17, 20, 29, 39}, false);
+    m.lists[2] = PivotsAt(*chart, {2, 20, 38}, false);
+    m.AttachToChart(chart.get());
+    ASSERT_TRUE(m.HasReference());
+    TScriptedPrompt prompt;
+    TfrmSwingTable form(window_, &m);
+    form.resize(900, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SortByHeader(kSwColPercent);
+    form.Notebook()->setCurrentIndex(1);
+    form.findChild<QRadioButton*>("optBull")->click();
+    auto* view = form.findChild<QChartView*>("grfSwings");
+    ASSERT_TRUE(view);
+    auto* x = static_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).front());
+    QStringList before;
+    for (const QString& c : x->categories())
+        if (!c.trimmed().isEmpty()) before << c.simplified();
+    ASSERT_FALSE(before.isEmpty()) << "the bull swings' advances have bins";
+    swing_stats_ui_test::ExpectBinLabelsWhole(form, "bull advances");
+
+    form.findChild<QRadioButton*>("optBear")->click();
+    ASSERT_EQ(form.Notebook()->currentIndex(), 1) << "the bear swing has a swing to list";
+    ASSERT_TRUE(form.PivotList() && form.PivotList()->Count() > 0);
+    ASSERT_TRUE(form.findChild<QRadioButton*>("optAdvances")->isChecked());
+    EXPECT_TRUE(Label(form, "lblGrfSwingsUsed")->text().startsWith("Bear adv (0)"))
+        << Label(form, "lblGrfSwingsUsed")->text().toStdString();
+    view->repaint();
+    QApplication::processEvents();
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty()) continue;
+        EXPECT_FALSE(before.contains(text->toPlainText().simplified()))
+            << "the empty graph still shows " << text->toPlainText().toStdString();
+    }
+
+    // Back to a choice with bins: their labels are drawn again.
+    form.findChild<QRadioButton*>("optBull")->click();
+    swing_stats_ui_test::ExpectBinLabelsWhole(form, "bull advances again");
+}
