@@ -47,19 +47,28 @@ void TEntryFieldController::Add(QAbstractSpinBox* field, const QString& name) {
     if (plain.endsWith(':')) plain.chop(1);
     names_.push_back(plain.trimmed());
     SetNumberFieldCaption(field, plain.trimmed());
+    // Leaving a field whose text is refused (Tab, a click) reports it once the
+    // focus has settled, and the field takes the keyboard back.
+    CheckWhenLeft(field, [this, field] {
+        if (!field->hasAcceptableInput()) ValidateAll();
+    });
 }
 
 bool TEntryFieldController::ValidateAll() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         QAbstractSpinBox* field = fields_[i];
-        if (!field->isEnabled() || field->hasAcceptableInput()) continue;
+        // A field its check box has disabled counts too: its number is kept
+        // with the others.
+        if (field->hasAcceptableInput()) continue;
         if (report_) {
             QString problem = NumberFieldProblem(field);
             if (problem.isEmpty()) problem = QString("%1: enter a value %2.").arg(names_[i], indicator_base_form::RangeText(field));
             report_->setText(problem);
             report_->show();
         }
-        field->setFocus();
+        // The keyboard goes to the field named; while the user types there it
+        // stays, the text unselected under the next key.
+        if (!field->hasFocus()) FocusRefusedField(field);
         reporting_ = true;
         return false;
     }
