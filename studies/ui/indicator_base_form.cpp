@@ -48,9 +48,11 @@ void TEntryFieldController::Add(QAbstractSpinBox* field, const QString& name) {
     names_.push_back(plain.trimmed());
     SetNumberFieldCaption(field, plain.trimmed());
     // Leaving a field whose text is refused (Tab, a click) reports it once the
-    // focus has settled, and the field takes the keyboard back.
+    // focus has settled, and the field takes the keyboard back with its text
+    // selected, as a refusal leaves a field in every dialog.
     CheckWhenLeft(field, [this, field] {
-        if (!field->hasAcceptableInput()) ValidateAll();
+        if (field->hasAcceptableInput() || ValidateAll()) return;
+        if (field->hasFocus()) FocusRefusedField(field);
     });
 }
 
@@ -66,9 +68,7 @@ bool TEntryFieldController::ValidateAll() {
             report_->setText(problem);
             report_->show();
         }
-        // The keyboard goes to the field named; while the user types there it
-        // stays, the text unselected under the next key.
-        if (!field->hasFocus()) FocusRefusedField(field);
+        field->setFocus();
         reporting_ = true;
         return false;
     }
