@@ -123,6 +123,8 @@ TfrmOpenChart::TfrmOpenChart(QWidget* owner, const std::string& db_folder) : QDi
         e->setRange(0.0, 999999.999);
         e->setValue(1.0);
         e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // Read only for a spread: unticked, what it holds is no answer.
+        SetNumberFieldUnreadWhileDisabled(e);
         factor_edits_[i] = e;
     }
     auto* sp = new QGridLayout(SpreadPanel);

@@ -9,16 +9,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr const char* kCaptionProperty = "numberFieldCaption";
+constexpr const char* kUnreadWhileDisabledProperty = "numberFieldUnreadWhileDisabled";
 
 // A range worth telling: the wide default one is not.
 bool TellsRange(const TNumberRule& rule) { return rule.minimum > -1e11 || rule.maximum < 1e11; }
@@ -111,6 +114,29 @@ void SetNumberFieldCaption(QWidget* field, const QString& caption) {
     field->setProperty(kCaptionProperty, caption);
 }
 
+int NumberFieldWidth(const QWidget* field, const QString& widest) {
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    constexpr int kInnerMargin = 2;  // a line edit's text stands this far inside its frame, each side
+    constexpr int kCursor = 2;
+    const QFontMetrics metrics = field->fontMetrics();
+    // Each digit as wide as the widest digit of the font.
+    QChar wide = '0';
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(wide)) wide = QChar(d);
+    QString shown = widest;
+    for (QChar& c : shown)
+        if (c.isDigit()) c = wide;
+    return metrics.horizontalAdvance(shown) + 2 * (frame + kInnerMargin) + kCursor;
+}
+
+QString WidestNumberText(int whole_digits, int decimals) {
+    QString text = QStringLiteral("-") + QString(std::max(1, whole_digits), '9');
+    if (decimals > 0) text += '.' + QString(decimals, '9');
+    return text;
+}
+
+void SetNumberFieldUnreadWhileDisabled(QWidget* field) { field->setProperty(kUnreadWhileDisabledProperty, true); }
+
 // ---- the line edit ----
 
 TNumberField::TNumberField(QWidget* parent, const TNumberRule& rule) : QLineEdit(parent), rule_(rule) {}
@@ -173,10 +199,11 @@ bool IsNumberField(QWidget* w) {
            qobject_cast<TSimplePriceEdit*>(w) || qobject_cast<TDateField*>(w);
 }
 
-// A field the user can reach: enabled and not hidden, a page of a tab widget
-// behind another page counting as reachable.
+// A field the check reads: not hidden, a page of a tab widget behind another
+// page counting as shown, and not read-only. Enabled or not: a check box or
+// a choice that disables a field leaves its number to be kept.
 bool Reachable(QWidget* field, QWidget* form) {
-    if (!field->isEnabled()) return false;
+    if (!field->isEnabled() && field->property(kUnreadWhileDisabledProperty).toBool()) return false;
     if (auto* edit = qobject_cast<QLineEdit*>(field); edit && edit->isReadOnly()) return false;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && spin->isReadOnly()) return false;
     for (QWidget* w = field; w && w != form; w = w->parentWidget()) {
@@ -210,21 +237,76 @@ bool CheckNumberFields(QWidget* form) {
     return true;
 }
 
-void RefuseNumberField(QWidget* field, const QString& problem) {
+namespace {
+
+void BringPageForward(QWidget* field) {
     for (QWidget* page = field; page; page = page->parentWidget()) {
         QWidget* stack = page->parentWidget();
         auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
         if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
     }
-    CurrentPrompt().ShowMessage(problem.toStdString(), "");
+}
+
+void TakeFocus(QWidget* field) {
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
 }
 
+}  // namespace
+
+void RefuseNumberField(QWidget* field, const QString& problem) {
+    BringPageForward(field);
+    CurrentPrompt().ShowMessage(problem.toStdString(), "");
+    TakeFocus(field);
+}
+
+void FocusRefusedField(QWidget* field) {
+    BringPageForward(field);
+    TakeFocus(field);
+}
+
 void AcceptWhenNumbersRead(QDialog* dialog) {
     if (CheckNumberFields(dialog)) dialog->accept();
 }
+
+namespace {
+
+// The watch of CheckWhenLeft on one field.
+class TLeaveWatch : public QObject {
+public:
+    TLeaveWatch(QWidget* field, std::function<void()> check) : QObject(field), field_(field), check_(std::move(check)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_ || event->type() != QEvent::FocusOut) return false;
+        // The user moving on to another widget of the window (Tab, a click,
+        // a mnemonic); not the window losing the keyboard, nor a box over it.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
+            why != Qt::ShortcutFocusReason)
+            return false;
+        const QWidget* now = QApplication::focusWidget();
+        // Once the focus has settled; not again when a button of the window
+        // that was clicked has told the refusal already and given the field
+        // back the keyboard.
+        if (now && now->window() == field_->window())
+            QTimer::singleShot(0, this, [this] {
+                if (!field_->hasFocus()) check_();
+            });
+        return false;
+    }
+
+private:
+    QWidget* field_;
+    std::function<void()> check_;
+};
+
+}  // namespace
+
+void CheckWhenLeft(QWidget* field, std::function<void()> check) { new TLeaveWatch(field, std::move(check)); }
 
 namespace {
 
@@ -300,23 +382,6 @@ bool TGivenNumber::eventFilter(QObject* watched, QEvent* event) {
         TGivenNumbersGuard::Watch(field_->window());
         return false;
     }
-    if (event->type() == QEvent::FocusOut) {
-        // The user moving on to another field of the window (Tab, a click, a
-        // letter); not the window losing the keyboard, nor a box over it.
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-            why == Qt::ShortcutFocusReason) {
-            const QWidget* now = QApplication::focusWidget();
-            // Told once the focus has settled, the refusal taking it back; not
-            // again when a button of the window that was clicked has told it
-            // already and given the field back the keyboard.
-            if (now && now->window() == field_->window())
-                QTimer::singleShot(0, this, [this] {
-                    if (!field_->hasFocus()) Given();
-                });
-        }
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || !IsEnterKey(static_cast<QKeyEvent*>(event))) return false;
     // Enter gives the number to the window; it presses no button.
     Given();
@@ -327,6 +392,9 @@ bool TGivenNumber::eventFilter(QObject* watched, QEvent* event) {
 
 void TakeNumberWhenGiven(QAbstractSpinBox* field) {
     field->setKeyboardTracking(false);
-    field->installEventFilter(new TGivenNumber(field));
+    auto* given = new TGivenNumber(field);
+    field->installEventFilter(given);
+    // Leaving the field for another of its window gives the number too.
+    CheckWhenLeft(field, [given] { given->Given(); });
     if (field->isVisible()) TGivenNumbersGuard::Watch(field->window());
 }

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -49,6 +50,15 @@ void IgnoreKey(QKeyEvent* event);
 // object name.
 QString NumberFieldCaption(const QWidget* field);
 void SetNumberFieldCaption(QWidget* field, const QString& caption);
+
+// The width a line edit for a number needs to show `widest` whole, in the
+// font and frame of `field` (or of the widget the fields will stand on): the
+// text, the edit's inner margins and room for the cursor. Fields that are laid
+// out by hand take at least this, so that their largest value is not cut.
+int NumberFieldWidth(const QWidget* field, const QString& widest);
+// The widest text of a number of `whole_digits` digits before the point,
+// signed, with `decimals` decimals ("-999.999" for 3 and 3).
+QString WidestNumberText(int whole_digits, int decimals);
 
 // A line edit for one number. It takes any text while the user types; the
 // dialog's OK asks it (through CheckNumberFields) whether the text is a number.
@@ -191,14 +201,34 @@ public:
 // The problem of one number field of any of the kinds above, a price edit or
 // a date field (empty for a value it takes, and for any other widget).
 QString NumberFieldProblem(QWidget* field);
-// Every number field on `form` that can be reached (shown on its page and
-// enabled), in the order of the focus chain: the first whose text is refused
-// is reported (RefuseNumberField) and false returned; true when every one is
-// a number, and the spin boxes then hold their texts as their values.
+// Every number field on `form` that is shown on its page, in the order of the
+// focus chain: the first whose text is refused is reported
+// (RefuseNumberField) and false returned; true when every one is a number,
+// and the spin boxes then hold their texts as their values. A field a check
+// box or a choice has disabled is checked too: its dialog keeps its number
+// all the same, and a text it refuses is never stored as some other number.
+// (Read-only fields are not checked: nobody typed them.)
 bool CheckNumberFields(QWidget* form);
+// For a field whose number its dialog does not read while a check box or a
+// choice disables it (a spread's factor while no spread is made): the check
+// passes it by while it is disabled, and checks it again once it is enabled.
+void SetNumberFieldUnreadWhileDisabled(QWidget* field);
 // Brings the tab page of `field` forward, gives it the focus with its text
-// selected and shows `problem` in the program's message box.
+// selected and shows `problem` in the program's message box. (A disabled
+// field cannot take the focus: the message names it, and the user enables
+// it again to mend it.)
 void RefuseNumberField(QWidget* field, const QString& problem);
+// The focus part of the above, for a window that tells a refusal in a line
+// of its own: the page forward, the focus on the field, its text selected.
+void FocusRefusedField(QWidget* field);
+// Runs `check` once the focus has settled after the user moved it from
+// `field` to another widget of the field's window (Tab, Shift+Tab, a click,
+// a mnemonic), unless the field has the focus back by then. A check that
+// refuses the field's text gives the field the focus back from there: a
+// focus given while the toolkit is still moving it would be lost, and the
+// next key would go to the widget after the field. Not run when the window
+// loses the keyboard or a box comes up over it.
+void CheckWhenLeft(QWidget* field, std::function<void()> check);
 // OK's work for a dialog read after it closes: accepts it when
 // CheckNumberFields passes, else it stays open on the refused field.
 void AcceptWhenNumbersRead(QDialog* dialog);

@@ -47,9 +47,6 @@ TNumberField* CountEdit(const char* name, const char* caption) {
     return e;
 }
 
-// The count of a field, or -1 when it holds none.
-int PositiveOrMinusOne(const TNumberField* field) { return field->IsNumber() ? field->IntNumber() : -1; }
-
 std::string Trimmed(const QLineEdit* field) { return field->text().trimmed().toStdString(); }
 
 }  // namespace configuration_form
@@ -207,12 +204,14 @@ void TConfigurationForm::SaveClick() {
     bool written = true;
     std::string not_written;
     if (pages_->currentIndex() == kLiveDataPage) {
-        // A count that is none is refused by name rather than leaving Save dead without a word.
+        // Both counts are kept whether or not the check box enables them: a
+        // count that is none is refused by name, enabled or not, rather than
+        // leaving Save dead without a word or storing some other number.
         if (!CheckNumberFields(this)) return;
         TGlobalOptions& options = GlobalOptions();
         options.LimitLiveBarsOnLoad = limit_bars_->isChecked();
-        options.MaxBars = cf::PositiveOrMinusOne(max_bars_);
-        options.MaxDays = cf::PositiveOrMinusOne(max_days_);
+        options.MaxBars = max_bars_->IntNumber();
+        options.MaxDays = max_days_->IntNumber();
         const platform::TProfileWriteFailures failures;
         written = WriteMainIniBool("Livedata", "LimitLiveBarsOnLoad", options.LimitLiveBarsOnLoad);
         written = written && WriteMainIniInteger("Livedata", "MaxBars", options.MaxBars);

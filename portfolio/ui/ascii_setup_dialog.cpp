@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace ascii_setup_dialog {
@@ -68,7 +69,8 @@ TNumberField* NumberField(QWidget* parent, const QString& name, int digits, cons
     auto* edit = new TNumberField(parent, {0, top - 1, 0, 0.0, std::nullopt});
     edit->setObjectName(name);
     SetNumberFieldCaption(edit, caption);
-    edit->setMaximumWidth(48);
+    // Narrow, but never narrower than its largest number.
+    edit->setMaximumWidth(std::max(48, NumberFieldWidth(edit, QString(std::max(digits, 1), '9'))));
     return edit;
 }
 

@@ -47,12 +47,21 @@ void TEntryFieldController::Add(QAbstractSpinBox* field, const QString& name) {
     if (plain.endsWith(':')) plain.chop(1);
     names_.push_back(plain.trimmed());
     SetNumberFieldCaption(field, plain.trimmed());
+    // Leaving a field whose text is refused (Tab, a click) reports it once the
+    // focus has settled, and the field takes the keyboard back with its text
+    // selected, as a refusal leaves a field in every dialog.
+    CheckWhenLeft(field, [this, field] {
+        if (field->hasAcceptableInput() || ValidateAll()) return;
+        if (field->hasFocus()) FocusRefusedField(field);
+    });
 }
 
 bool TEntryFieldController::ValidateAll() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         QAbstractSpinBox* field = fields_[i];
-        if (!field->isEnabled() || field->hasAcceptableInput()) continue;
+        // A field its check box has disabled counts too: its number is kept
+        // with the others.
+        if (field->hasAcceptableInput()) continue;
         if (report_) {
             QString problem = NumberFieldProblem(field);
             if (problem.isEmpty()) problem = QString("%1: enter a value %2.").arg(names_[i], indicator_base_form::RangeText(field));

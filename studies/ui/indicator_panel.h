@@ -174,7 +174,7 @@ protected:
     // limited ones are held to the bar count minus 1 on attaching.
     QSpinBox* IntField(const char* name, const QString& report_name, const char* key, int def, int low, int high,
                        int32_t Settings::*member, bool limited = false) {
-        QSpinBox* field = Spin(name, key, def, low, high, member);
+        QSpinBox* field = SpinBox(name, key, def, low, high, member, true);
         AddEntryField(field, report_name);
         if (limited) limited_.push_back(field);
         return field;
@@ -187,8 +187,18 @@ protected:
         return field;
     }
     // A spin edit outside the controller: its own limits are its only check.
+    // Leaving it with a text they refuse is told as any dialog tells it, and
+    // the field keeps the text and the keyboard.
     QSpinBox* Spin(const char* name, const char* key, int def, int low, int high, int32_t Settings::*member,
                    bool rebuild = true) {
+        QSpinBox* field = SpinBox(name, key, def, low, high, member, rebuild);
+        CheckWhenLeft(field, [field] {
+            if (const QString problem = NumberFieldProblem(field); !problem.isEmpty()) RefuseNumberField(field, problem);
+        });
+        return field;
+    }
+    QSpinBox* SpinBox(const char* name, const char* key, int def, int low, int high, int32_t Settings::*member,
+                      bool rebuild) {
         auto* field = new TIntSpinBox(this);
         field->setObjectName(name);
         field->setRange(low, high);

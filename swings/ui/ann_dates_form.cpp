@@ -173,6 +173,7 @@ void TfrmAnnDates::BuildControls() {
     interval_label_->setBuddy(bin_minutes_);
     // The graph follows a bin size the user has given, never "1" on the way to "15".
     TakeNumberWhenGiven(bin_minutes_);
+    SetNumberFieldUnreadWhileDisabled(bin_minutes_);  // grouped by another choice, the bins count nothing
     minutes_label_ = new QLabel("minutes", group);
     closing_bars_ = new QCheckBox("Closing Bars", group);
     for (QWidget* w : std::initializer_list<QWidget*>{month_, weekday_, time_of_day_, interval_label_, bin_minutes_,

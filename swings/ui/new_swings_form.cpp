@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int kHelpContext = 20002;
@@ -55,6 +57,14 @@ TNewSwingsForm::TNewSwingsForm(QWidget* owner, TQvChartBox& box) : QDialog(owner
     PrimaryMinPercentEdit->setSingleStep(0.1);
     fields->addRow("Min Bars:", MinBarsEdit);
     fields->addRow("Minimum Swing %", PrimaryMinPercentEdit);
+    // A text that is no number of its box is refused when the user leaves the
+    // box, presses Enter or closes the window, and the box keeps the text and
+    // the keyboard. The swings still follow every number as it is typed, so
+    // the user watches them change: each key's number is taken at once.
+    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{MinBarsEdit, PrimaryMinPercentEdit}) {
+        TakeNumberWhenGiven(box);
+        box->setKeyboardTracking(true);
+    }
     layout->addLayout(fields);
     chkUseCloses = new QCheckBox("Use Closes", this);
     chkUseCloses->setObjectName("chkUseCloses");
@@ -177,6 +187,10 @@ void TNewSwingsForm::ReadChoicesAndBuild() {
 void TNewSwingsForm::SaveClick() {
     TManualSwings* m = Manager();
     if (!m) return;
+    // What is saved is built from the numbers the boxes show: a box whose
+    // text is none is refused by name, and a number given only now builds
+    // first.
+    if (!CheckNumberFields(this)) return;
     const bool primary = PrimarySelected();
     if (primary) {
         m->SetPrimaryUpdateMinBars(MinBarsEdit->value());

@@ -84,6 +84,7 @@ TDateCountEditor::TDateCountEditor(QWidget* parent) : QDialog(parent) {
     time_->setObjectName("TimePicker");
     time_->SetTime(QTime(0, 0));
     SetNumberFieldCaption(time_, "Time");
+    SetNumberFieldUnreadWhileDisabled(time_);  // "Date Only" leaves the time out
     date_only_ = new QCheckBox("Date Only", this);
     date_only_->setObjectName("DateOnlyCheck");
     label_ = new QLineEdit(this);

@@ -274,7 +274,8 @@ TfrmGannAngles::TfrmGannAngles(QWidget* parent)
     tics_->setText(QString::number(list_.TicsPerBar));
     tics_->setObjectName("TicsPerBar");
     SetNumberFieldCaption(tics_, "Ticks per bar");
-    tics_->setFixedWidth(60);
+    // As wide as its largest number.
+    tics_->setFixedWidth(std::max(60, NumberFieldWidth(tics_, WidestNumberText(10, 0))));
     tics_row->addWidget(tics_);
     tics_row->addStretch();
     GroupLayout(define)->addLayout(tics_row);

@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kGlyphSide = 13;
+// A row's field shows a ratio of up to this many digits before the point
+// ("100.000" of a percent of price, "1000" bars) whole, signed.
+constexpr int kShownWholeDigits = 4;
 
 // Signed decimals with the given decimals, or whole numbers (counts) for 0.
 TNumberRule FieldRule(int decimal_digits) {
@@ -127,6 +130,8 @@ void TQVRatiosSetup::SetDecimalDigits(int digits) {
 TRatioPanelShape TQVRatiosSetup::Shape() const {
     TRatioPanelShape s = shape_;
     s.buttons_width = ButtonsWidth();
+    // Wide enough for the largest ratio a row shows, in the panel's font.
+    s.edit_width = std::max(s.edit_width, NumberFieldWidth(this, WidestNumberText(kShownWholeDigits, decimal_digits_)));
     return s;
 }
 
@@ -202,14 +207,14 @@ void TQVRatiosSetup::Relayout() {
                                                      kCheckWidth);
         for (int j = 0; j < shape_.edit_count; ++j) {
             fields_[static_cast<size_t>(j)][static_cast<size_t>(i)]->setGeometry(
-                FieldX(s, i, j), centre - kFieldHeight / 2, shape_.edit_width, kFieldHeight);
+                FieldX(s, i, j), centre - kFieldHeight / 2, s.edit_width, kFieldHeight);
             if (j + 1 < shape_.edit_count)
                 crosses_[static_cast<size_t>(i * (shape_.edit_count - 1) + j)]->setGeometry(
                     CrossLabelX(s, i, j), centre - kFieldHeight / 2, 12, kFieldHeight);
         }
         if (shape_.has_width) widths_[static_cast<size_t>(i)]->Button()->move(ToggleX(s, i), centre - kToggleHeight / 2);
         if (shape_.has_color)
-            colors_[static_cast<size_t>(i)]->setGeometry(ComboX(s, i), centre - kComboHeight / 2, shape_.edit_width,
+            colors_[static_cast<size_t>(i)]->setGeometry(ComboX(s, i), centre - kComboHeight / 2, s.edit_width,
                                                          kComboHeight);
     }
     const int w = PanelWidth(s);

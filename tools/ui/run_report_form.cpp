@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -288,6 +289,13 @@ void TfrmRunReport::BuildSetupPage(QWidget* page) {
     g1->addWidget(new QLabel("End date:"), 3, 0);
     g1->addWidget(end_label_, 3, 1, 1, 2);
     v->addWidget(step1);
+    // A text that is no number of its box is refused when the user leaves the
+    // box, presses Enter or closes the window, and the box keeps it and the
+    // keyboard. The dates still follow every number as it is typed.
+    for (QSpinBox* box : {start_, length_}) {
+        TakeNumberWhenGiven(box);
+        box->setKeyboardTracking(true);
+    }
     connect(start_, &QSpinBox::valueChanged, this, [this] { UpdateProjectionRange(); });
     connect(length_, &QSpinBox::valueChanged, this, [this] { UpdateProjectionRange(); });
 

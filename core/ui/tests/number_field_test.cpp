@@ -7,6 +7,8 @@
 #include "core/ui/tests/qt_test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -202,6 +204,85 @@ TEST_P(NumberFieldDialog, ARefusedSpinTextOutlivesGoingToAnotherPageAndBack) {
         ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
         EXPECT_NE(prompt_.messages.back().find("\"Factor\""), std::string::npos) << prompt_.messages.back();
         EXPECT_EQ(QApplication::focusWidget(), factor_) << typed;
+    }
+}
+
+// A field a check box disables holds a number its dialog keeps all the same:
+// OK names a text it refuses, enabled or not, and takes a number it holds.
+TEST_P(NumberFieldDialog, AFieldItsCheckBoxDisabledIsStillChecked) {
+    auto* limit = new QCheckBox("Limit", dialog_.get());
+    dialog_->layout()->addWidget(limit);
+    limit->setChecked(true);
+    QObject::connect(limit, &QCheckBox::toggled, count_, &QWidget::setEnabled);
+    limit->show();
+    for (const char* typed : {"0", "abc", "", "5"}) {
+        Type(count_, typed);
+        QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(4, limit->height() / 2));
+        ASSERT_FALSE(count_->isEnabled()) << typed;
+        const size_t told = prompt_.messages.size();
+        QTest::mouseClick(ok_, Qt::LeftButton);
+        QApplication::processEvents();
+        if (std::string(typed) == "5") {
+            EXPECT_FALSE(dialog_->isVisible());
+            EXPECT_EQ(prompt_.messages.size(), told);
+            EXPECT_EQ(count_->value(), 5);
+            break;
+        }
+        EXPECT_TRUE(dialog_->isVisible()) << typed;
+        ASSERT_EQ(prompt_.messages.size(), told + 1) << typed;
+        EXPECT_NE(prompt_.messages.back().find("\"Number of lines\""), std::string::npos) << prompt_.messages.back();
+        EXPECT_EQ(count_->text(), typed) << typed << ": the text typed went";
+        QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(4, limit->height() / 2));
+    }
+}
+
+// A check run when the user leaves a field by Tab, Shift+Tab or a click runs
+// once the focus has settled: a refusal that gives the field the focus back
+// keeps the keyboard there. Leaving the window's keyboard runs nothing.
+TEST_P(NumberFieldDialog, ACheckWhenLeftRunsOnceTheFocusHasSettled) {
+    int runs = 0;
+    CheckWhenLeft(count_, [this, &runs] {
+        ++runs;
+        if (!NumberFieldProblem(count_).isEmpty()) FocusRefusedField(count_);
+    });
+    Type(count_, "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return runs == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), count_) << "the keyboard went on";
+    EXPECT_EQ(count_->text(), "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return runs == 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), count_);
+    Type(count_, "7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return runs == 3; }));
+    EXPECT_NE(QApplication::focusWidget(), count_) << "a number the field takes kept the keyboard";
+    count_->setFocus(Qt::OtherFocusReason);
+    count_->clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 3) << "the program moving the focus is no leaving by the user";
+}
+
+// A field laid out by hand is wide enough for its widest number, in its own font.
+TEST(NumberFieldWidths, AFieldIsWideEnoughForItsWidestNumber) {
+    TestApp();
+    for (const int size : {8, 11, 16}) {
+        TNumberField field;
+        QFont font = field.font();
+        font.setPointSize(size);
+        field.setFont(font);
+        const QString widest = WidestNumberText(3, 3);
+        EXPECT_EQ(widest, "-999.999");
+        field.setFixedWidth(NumberFieldWidth(&field, widest));
+        field.setText("100.000");
+        field.show();
+        QApplication::processEvents();
+        const int frame = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &field);
+        const int room = field.width() - 2 * frame - 4;
+        EXPECT_GE(room, field.fontMetrics().horizontalAdvance(widest)) << size;
+        EXPECT_GE(room, field.fontMetrics().horizontalAdvance("100.000")) << size;
     }
 }
 
