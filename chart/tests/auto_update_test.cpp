@@ -183,6 +183,51 @@ TEST_F(AutoUpdate, AWholeLastLineWithoutItsEndStaysAtEveryUpdate) {
     EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
 }
 
+// A conversion factor under which no price can be shown: a chart that is
+// open when its factor turns so keeps its bars and is told once for the run
+// of updates, naming the data file and the factor; opened afresh, the chart
+// does not open as a flat line of zeros, and says why.
+TEST_F(AutoUpdate, AFactorUnderWhichNoPriceShowsIsToldOnceNamingTheFile) {
+    const fs::path data = base_ / "data";
+    const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 20);
+    auto chart = OpenAcme(all);
+    ASSERT_NE(chart, nullptr);
+    // The factor is the master record's two characters at offset 29.
+    {
+        std::fstream master(data / "qmaster", std::ios::in | std::ios::out | std::ios::binary);
+        master.seekp(29);
+        master.write("23", 2);
+    }
+    TAutoUpdate update;
+    for (int tick = 0; tick < 3; ++tick) {
+        bool reloaded = true;
+        EXPECT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload);
+        EXPECT_FALSE(reloaded) << "tick " << tick;
+        ASSERT_EQ(chart->LastBarIndex(), 20) << "tick " << tick;
+        EXPECT_FLOAT_EQ(chart->GetLastBar().Close, all.back().Close) << "tick " << tick;
+    }
+    const std::string told = (data / "f001.dta").string() + ": the conversion factor 23 ";
+    ASSERT_EQ(lines_.errors.size(), 1u);
+    EXPECT_NE(lines_.errors[0].find(told), std::string::npos) << lines_.errors[0];
+
+    TChartRec rec;
+    rec.SetName("Acme again");
+    rec.Type = 'D';
+    rec.Vendor = "CSI";
+    rec.Dir = data.string();
+    rec.File = "ACME";
+    rec.Insert(base_ / "db");
+    TBarListSettings settings;
+    settings.LoadMode = 1;
+    settings.BarCount = 100;
+    bool loaded = true;
+    auto again = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, base_ / "db");
+    EXPECT_FALSE(loaded);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LastBarIndex(), 0);
+    EXPECT_EQ(again->LoadErrorText().rfind(told, 0), 0u) << again->LoadErrorText();
+}
+
 TEST_F(AutoUpdate, WaitsUntilTheFileStopsChanging) {
     const fs::path file = base_ / "acme.txt";
     Append(file, "01/02/2020,1,2,0.5,1.5\n");
