@@ -20,8 +20,9 @@ struct TMarketOpenInfo {
     uint8_t EveningSession = 0;
     uint8_t BarsPerDay = 0;
     uint8_t ExtendPercent = 0;
-    // Before: a text file's last line without its end is left out (the file
-    // of a chart already shown, which another program may be writing).
+    // Before: a text file's last line without its end is left out while it
+    // may still be growing (the file of a chart already shown, which another
+    // program may be writing).
     bool LeaveUnendedLine = false;
     // After: what the file reports.
     int32_t PriceType = 0;

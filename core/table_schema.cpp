@@ -201,3 +201,21 @@ std::vector<std::string> CreateInstallationTables(const fs::path& dbFolder) {
     }
     return made;
 }
+
+std::string MissingTablesText(const fs::path& dbFolder) {
+    std::string shown = dbFolder.string();
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    const fs::path folder = platform::ResolvePathNoCase(dbFolder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return "The data folder is missing: " + shown + " (the portfolios, charts and swing files are kept in its tables)";
+    std::string lacking;
+    for (const char* table : {"Portfols", "Charts", "Swings", "Pivots"}) {
+        const std::string file = std::string(table) + ".cds";
+        if (platform::FindInFolderNoCase(folder, file)) continue;
+        lacking += (lacking.empty() ? "" : ", ") + file;
+    }
+    if (lacking.empty()) return {};
+    return "The data folder " + shown + " lacks the tables " + lacking +
+           " (the portfolios, charts and swing files are kept in them)";
+}

@@ -33,3 +33,8 @@ const TTableDef* FindTableDef(const std::string& name);
 // case of its name, is never opened or changed. Returns the file names made.
 // Raises ETableError naming the file when one cannot be made.
 std::vector<std::string> CreateInstallationTables(const std::filesystem::path& dbFolder);
+
+// What a program tells at its start when the data folder, or a table the
+// portfolios, charts and swing files are kept in, is missing: one text
+// naming the folder (and the files it lacks); empty when all are there.
+std::string MissingTablesText(const std::filesystem::path& dbFolder);

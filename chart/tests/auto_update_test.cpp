@@ -136,6 +136,98 @@ TEST_F(AutoUpdate, AHalfWrittenLastLineWaitsForItsEnd) {
     EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
 }
 
+// A price file whose writer is done with it, though it gave its last line no
+// line end: the chart shows that bar when it opens, and keeps it at every
+// update while the file stays as it was. A line added whole by its columns
+// is a bar at the first update that sees it.
+TEST_F(AutoUpdate, AWholeLastLineWithoutItsEndStaysAtEveryUpdate) {
+    const fs::path data = base_ / "q";
+    fs::create_directories(data);
+    // The vendor's file: a heading, then date, time, open, high, low, close,
+    // volume; its layout has an open interest column the lines leave out.
+    const fs::path file = data / "ES.csv";
+    Append(file, "ES,D\r\nDate,Time,Open,High,Low,Close,Vol\r\n"
+                 "01/06/2020,,100,110,90,105,1\r\n01/07/2020,,105,112,101,110.5,1\r\n01/08/2020,,110,111,109,110.25,1");
+    auto chart = OpenChart("Minis", "QLK", data, "ES");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->LastBarIndex(), 3);
+
+    TAutoUpdate update;
+    update.Prime(FileToWatch("QLK", data.string(), "ES"));
+    for (int tick = 0; tick < 3; ++tick) {
+        bool reloaded = false;
+        ASSERT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload) << "tick " << tick;
+        EXPECT_TRUE(reloaded) << "tick " << tick;
+        ASSERT_EQ(chart->LastBarIndex(), 3) << "tick " << tick;
+        EXPECT_FLOAT_EQ(chart->GetLastBar().Close, 110.25f) << "tick " << tick;
+    }
+
+    // Comma-separated daily lines of date, open, high, low, close, volume and
+    // open interest: a line with all seven is whole.
+    const fs::path other = base_ / "csf";
+    fs::create_directories(other);
+    const fs::path cl = other / "CL.CSF";
+    Append(cl, "200106,60,62,59,61,10,5\r\n200107,61,63,60,62,10,5\r\n");
+    auto crude = OpenChart("Crude", "CSF", other, "CL.CSF");
+    ASSERT_NE(crude, nullptr);
+    ASSERT_EQ(crude->LastBarIndex(), 2);
+    TAutoUpdate crude_update;
+    crude_update.Prime(FileToWatch("CSF", other.string(), "CL.CSF"));
+    Append(cl, "200108,62,64,61,63.5,10,5");
+    bool reloaded = false;
+    for (int look = 0; look < 2 && crude_update.UpdateChart(*crude, reloaded) != TAutoUpdate::TStep::kReload; ++look) {
+    }
+    EXPECT_TRUE(reloaded);
+    ASSERT_EQ(crude->LastBarIndex(), 3);
+    EXPECT_FLOAT_EQ(crude->GetLastBar().Close, 63.5f);
+    EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
+}
+
+// A conversion factor under which no price can be shown: a chart that is
+// open when its factor turns so keeps its bars and is told once for the run
+// of updates, naming the data file and the factor; opened afresh, the chart
+// does not open as a flat line of zeros, and says why.
+TEST_F(AutoUpdate, AFactorUnderWhichNoPriceShowsIsToldOnceNamingTheFile) {
+    const fs::path data = base_ / "data";
+    const std::vector<TBar> all = Weekdays(Day(2020, 1, 6), 20);
+    auto chart = OpenAcme(all);
+    ASSERT_NE(chart, nullptr);
+    // The factor is the master record's two characters at offset 29.
+    {
+        std::fstream master(data / "qmaster", std::ios::in | std::ios::out | std::ios::binary);
+        master.seekp(29);
+        master.write("23", 2);
+    }
+    TAutoUpdate update;
+    for (int tick = 0; tick < 3; ++tick) {
+        bool reloaded = true;
+        EXPECT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload);
+        EXPECT_FALSE(reloaded) << "tick " << tick;
+        ASSERT_EQ(chart->LastBarIndex(), 20) << "tick " << tick;
+        EXPECT_FLOAT_EQ(chart->GetLastBar().Close, all.back().Close) << "tick " << tick;
+    }
+    const std::string told = (data / "f001.dta").string() + ": the conversion factor 23 ";
+    ASSERT_EQ(lines_.errors.size(), 1u);
+    EXPECT_NE(lines_.errors[0].find(told), std::string::npos) << lines_.errors[0];
+
+    TChartRec rec;
+    rec.SetName("Acme again");
+    rec.Type = 'D';
+    rec.Vendor = "CSI";
+    rec.Dir = data.string();
+    rec.File = "ACME";
+    rec.Insert(base_ / "db");
+    TBarListSettings settings;
+    settings.LoadMode = 1;
+    settings.BarCount = 100;
+    bool loaded = true;
+    auto again = TChart::CreateFromRecord(rec.GetKey(), settings, loaded, base_ / "db");
+    EXPECT_FALSE(loaded);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LastBarIndex(), 0);
+    EXPECT_EQ(again->LoadErrorText().rfind(told, 0), 0u) << again->LoadErrorText();
+}
+
 TEST_F(AutoUpdate, WaitsUntilTheFileStopsChanging) {
     const fs::path file = base_ / "acme.txt";
     Append(file, "01/02/2020,1,2,0.5,1.5\n");

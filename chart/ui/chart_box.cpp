@@ -126,7 +126,6 @@ int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadR
     int32_t count = 0;
     GetBarRequest(false, mode, count);
     TWaitCursor wait;
-    ForgetUnopenedMarketFile();
     const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
     if (result != 0) {
         // A security another program holds, or a file without bars, is told
@@ -178,13 +177,40 @@ int TQvChartBox::CreateChart(int32_t chart_number, char chart_type, uint8_t load
     s.ExtendPercent = t.extend_percent;
     bool loaded = false;
     std::unique_ptr<TChart> chart;
+    ForgetUnopenedMarketFile();
+    failed_chart_.clear();
+    failed_why_.clear();
     try {
         chart = TChart::CreateFromRecord(chart_number, s, loaded, GetDbFolder());
     } catch (const std::exception& e) {
         Log().LogError(e.what());
         loaded = false;
     }
+    if (!loaded) NoteLoadFailure(chart.get());
     return AfterLoad(std::move(chart), loaded);
+}
+
+// The chart tried is the record's, which the user may have chosen when the
+// number asked for had none. A file the reader could not open is named: the
+// library's own words, else the file it names, else the record's.
+void TQvChartBox::NoteLoadFailure(const TChart* chart) {
+    const TChartRec* rec = chart ? chart->ChartRecord() : nullptr;
+    if (rec) failed_chart_ = rec->GetName();
+    if (chart) failed_why_ = chart->LoadErrorText();
+    if (!rec || !MarketOpenProblem().empty()) return;
+    std::string missing = UnopenedMarketFile();
+    if (missing.empty() && failed_why_ == MarketErrorText(-2) && !rec->Dir.empty())
+        missing = (std::filesystem::path(rec->Dir) / rec->File).string();
+    if (!missing.empty()) failed_why_ = "Unable to open file. It may be missing or corrupted: " + missing;
+}
+
+std::string TQvChartBox::LoadFailure(const std::string& asked) const {
+    // Without a chart record (none asked for, none chosen) the caller's name
+    // is all there is to tell.
+    if (failed_chart_.empty()) return {};
+    std::string text = failed_chart_;
+    if (!asked.empty() && failed_chart_ != asked) text += " (chosen in place of \"" + asked + "\")";
+    return failed_why_.empty() ? text : text + ": " + failed_why_;
 }
 
 // A failed load leaves the pane without a chart, as a chart it could not

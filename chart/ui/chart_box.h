@@ -183,6 +183,12 @@ public:
     // The stored request again, from a start date when it is not 0.
     int LoadBars(double start_date);
     int CreateChart(int32_t chart_number, char chart_type, uint8_t load_mode, int32_t bar_count, double date);
+    // Why the last CreateChart failed, as the user is told it: the chart it
+    // tried, which may be one the user chose in place of a missing one (then
+    // `asked`, the name the caller knew, is said too), and what was wrong,
+    // naming a data file that could not be read. Empty after a success, or
+    // when no chart record was found to try.
+    std::string LoadFailure(const std::string& asked) const;
     int OpenLiveChart(const TLiveChartRequest& request, const TSpreadRequest& spread);
     int CreateLiveChart(const TLiveChartRequest& request);
     int OpenBrokerChart(const TBrokerContract& contract, const std::string& request);
@@ -512,6 +518,8 @@ public:
 private:
     void XorCrosshairLines();
     int AfterLoad(std::unique_ptr<TChart> chart, bool loaded);
+    // Keeps what LoadFailure tells of a CreateChart that failed.
+    void NoteLoadFailure(const TChart* chart);
     // A broker chart made (result 0) becomes the pane's, without bars yet.
     int TakeBrokerChart(std::unique_ptr<TChart> chart, int result);
     // The broker chart of a "chartbox" element asked for again.
@@ -575,6 +583,9 @@ private:
     bool crosshair_not_placed_ = true;
     TKeptElements unread_parts_;
     std::unique_ptr<pugi::xml_document> awaited_element_;   // see AwaitsHistory
+    // The chart the last CreateChart tried and why it failed (LoadFailure).
+    std::string failed_chart_;
+    std::string failed_why_;
 };
 
 // The drawn objects' part of the chart pane at start-up: the reader and

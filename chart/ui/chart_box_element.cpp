@@ -209,7 +209,15 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
             loaded = LoadBars(first_bar) == 0;
         }
     }
-    if (!loaded) return false;
+    // A file chart that did not load is told by the chart tried, which the
+    // user may have chosen in place of the saved one, and why it failed.
+    if (!loaded) {
+        if (!Request.live) {
+            const std::string why = LoadFailure(chart_name);
+            if (!why.empty()) chart_name = why;
+        }
+        return false;
+    }
     ReadElementAfterLoad(n);
     return true;
 }

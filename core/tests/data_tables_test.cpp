@@ -148,6 +148,24 @@ TEST_F(DataTables, InstallationNeverTouchesATableThatIsThere) {
 
 // ---- charts -----------------------------------------------------------------
 
+// A data folder without its tables is told in one text naming the folder,
+// and the files it lacks; an installation's folder has nothing to tell.
+TEST_F(DataTables, MissingTablesAreToldNamingTheFolder) {
+    EXPECT_EQ(MissingTablesText(db_), "");
+    EXPECT_EQ(MissingTablesText(db_.string() + "/"), "") << "the folder as the programs name it";
+    fs::rename(db_ / "Charts.cds", db_ / "CHARTS.CDS");
+    EXPECT_EQ(MissingTablesText(db_), "") << "a table is found whatever the case of its name";
+    fs::remove(db_ / "CHARTS.CDS");
+    fs::remove(db_ / "Pivots.cds");
+    EXPECT_EQ(MissingTablesText(db_), "The data folder " + db_.string() +
+                                          " lacks the tables Charts.cds, Pivots.cds (the portfolios, charts and swing "
+                                          "files are kept in them)");
+    fs::remove_all(db_);
+    EXPECT_EQ(MissingTablesText(db_.string() + "/"), "The data folder is missing: " + db_.string() +
+                                                         " (the portfolios, charts and swing files are kept in its "
+                                                         "tables)");
+}
+
 TEST_F(DataTables, ChartsAreInsertedFoundAndReadBack) {
     EXPECT_EQ(AddChart("S&P 500"), 1);
     EXPECT_EQ(AddChart("Gold", "GC.DAT"), 2);

@@ -4,6 +4,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <cstdio>
+#include <string>
 
 namespace mkt {
 
@@ -112,6 +113,11 @@ int32_t CSIFile::Open(std::string_view folder, std::string_view name) {
     float values[6];
     for (int i = 0; i < 6; ++i) values[i] = MbfToSingle(header + 4 * i);
     price_code_ = LeadingInt(std::string_view(reinterpret_cast<const char*>(master_.data()) + 29, 2));
+    if (!FactorShowsPrices(price_code_)) {
+        SetOpenFailureText(UnshownFactorText(
+            Path(), price_code_, "item " + ItemName(master_) + ", record " + std::to_string(position) + " of \"qmaster\""));
+        return MKT_ERR_BAD_TYPE;
+    }
     record_size_ = kRecordSize;
     // Bars start after the header; the header itself is never taken for a bar,
     // whatever its fifth byte holds.

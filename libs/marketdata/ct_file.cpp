@@ -77,7 +77,10 @@ std::string CTFile::Key(const Entry& e) const {
 
 int32_t CTFile::Find(std::string_view folder, std::string_view name) {
     CtMasterReader master;
-    if (master.Open(folder) != 0) return MKT_ERR_NOT_FOUND;
+    // Every security is looked up in the folder's master file: without it the
+    // user is told of that file, not of the security's data file.
+    if (master.Open(folder) != 0)
+        return FailFor(MKT_ERR_NOT_FOUND, master.Path(), "the folder's master file is missing or shorter than its header");
     const std::string_view wanted = name.substr(0, 17);
     Entry e;
     while (master.Next(e)) {

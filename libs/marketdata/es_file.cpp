@@ -4,6 +4,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
+#include <string>
 
 namespace mkt {
 
@@ -32,8 +33,16 @@ int32_t ESFile::HoursPriceCode(uint8_t stored) noexcept {
 }
 
 int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) {
+    symbol_file_.clear();
+    // The price format of every item is in a symbol file: without one no
+    // price can be scaled, and the user learns which files were looked for.
+    const auto not_found = [&] {
+        SetOpenFailureText("Neither \"hoursnew.dat\" nor \"Symb.es\" is in a folder above " + std::string(folder) +
+                           "; the prices of its items are scaled by one of them");
+        return MKT_ERR_NOT_FOUND;
+    };
     DiskItem search;
-    if (!search.SetPath(folder)) return MKT_ERR_NOT_FOUND;
+    if (!search.SetPath(folder)) return not_found();
     std::string start = search.Path();
     // A folder named with a trailing separator is the same folder.
     while (start.size() > 1 && IsSeparator(start.back())) start.pop_back();
@@ -41,6 +50,7 @@ int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) 
     while (search.CutLastFolder()) {
         File hours;
         if (hours.OpenInFolder(search.Path(), "hoursnew.dat") == 0) {
+            symbol_file_ = hours.Path();
             uint8_t r[kSymbolRecordSize];
             while (hours.ReadExact(r, sizeof r)) {
                 const size_t length = std::min<size_t>(r[0], 10);
@@ -51,6 +61,7 @@ int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) 
         }
         TextFile symbols;
         if (symbols.OpenInFolder(search.Path(), "Symb.es") == 0) {
+            symbol_file_ = symbols.Path();
             std::string line;
             while (symbols.ReadLine(line, 80)) {
                 if (line[0] != '"') continue;
@@ -67,17 +78,22 @@ int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) 
             return 2;
         }
     }
-    return MKT_ERR_NOT_FOUND;
+    return not_found();
 }
 
 int32_t ESFile::Open(std::string_view folder, std::string_view name) {
     if (IsOpen()) return MKT_ERR_ALREADY_OPEN;
     if (name.empty()) return MKT_ERR_EMPTY_NAME;
-    const int32_t code = FindPriceCode(folder, SymbolOf(name));
+    const std::string symbol = SymbolOf(name);
+    const int32_t code = FindPriceCode(folder, symbol);
     if (code == MKT_ERR_NOT_FOUND) return code;
     price_code_ = code;
     const int32_t opened = OpenInFolder(folder, name);
     if (opened != 0) return opened;
+    if (!FactorShowsPrices(price_code_)) {
+        SetOpenFailureText(UnshownFactorText(Path(), price_code_, "for " + symbol + " in " + symbol_file_));
+        return MKT_ERR_BAD_TYPE;
+    }
     const char period = UpperAscii(name.back());
     intraday_ = !IsPeriodLetter(period);
     record_size_ = kRecordSize;

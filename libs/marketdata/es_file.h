@@ -5,6 +5,8 @@
 #pragma once
 #include "libs/marketdata/mkt_file.h"
 
+#include <string>
+
 namespace mkt {
 
 class ESFile : public MktFile {
@@ -23,10 +25,12 @@ public:
     static int32_t HoursPriceCode(uint8_t stored) noexcept;
 
 private:
-    // The price code of the symbol, or -10 when no symbol file is found.
+    // The price code of the symbol, or -10 when no symbol file is found (the
+    // failure text then names the files looked for and where).
     int32_t FindPriceCode(std::string_view folder, std::string_view symbol);
 
     bool intraday_ = false;
+    std::string symbol_file_;  // the symbol file FindPriceCode read
 };
 
 }  // namespace mkt

@@ -72,10 +72,11 @@ public:
     // A stored price as the caller sees it; readers whose files scale prices override it.
     virtual double ConvertPrice(double value) const { return value; }
 
-    // Asked before Open: a text file's last line without its line end (one
-    // another program is still writing) is no bar, nor damage; it is read
-    // once it has its end. Readers of records ignore it: they never read a
-    // record the file does not hold whole.
+    // Asked before Open: a text file's last line without its line end that
+    // may still be growing (changed since the file's last read, and short of
+    // a column of its layout) is no bar, nor damage; it is read once it has
+    // its end, or is found unchanged. Readers of records ignore it: they
+    // never read a record the file does not hold whole.
     void LeaveUnendedLine(bool leave) noexcept { leave_unended_line_ = leave; }
     bool LeavesUnendedLine() const noexcept { return leave_unended_line_; }
 

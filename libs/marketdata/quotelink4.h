@@ -83,10 +83,11 @@ typedef uint8_t (*ItemListCallback)(const char* display_text, const char* item_n
 QL4_EXPORT int32_t MktFileOpen(const char* data_type, const char* folder, const char* name, MktFileInfo* info);
 
 /* Asks the next MktFileOpen (that one only) to leave out a text file's last
- * line that has no line end: a line another program is still writing, read
- * at a later open once it has its end. Without it such a line is read as
- * any other. Readers of fixed records need no asking: they never read a
- * record the file does not hold whole. */
+ * line that has no line end while it may still be growing: a line that
+ * changed since the file's last open and lacks a column of its layout, read
+ * at a later open once it has its end or is found unchanged. Without it such
+ * a line is read as any other. Readers of fixed records need no asking: they
+ * never read a record the file does not hold whole. */
 QL4_EXPORT void MktLeaveUnendedLine(void);
 
 /* After a MktFileOpen that returned MKT_ERR_OPEN: writes into `out` the path of

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace mkt {
 
@@ -32,6 +35,32 @@ bool NumberOf(std::string_view token, bool comma_is_point, double& value) noexce
     if (!(comma_is_point ? numtext::ReadEitherPoint(token, read) : numtext::Read(token, read))) return false;
     value = read;
     return true;
+}
+
+// The unended last line each text file had when it was last read, and where
+// it began. The same line found again at the same place has stopped growing:
+// its writer is done with it, though it gave it no line end.
+struct TUnendedLine {
+    int64_t at = 0;
+    std::string text;
+};
+
+// Notes `text`, beginning at `at`, as the unended last line of `path`; true
+// when the file's last read ended in the very same line.
+bool SeenUnchanged(const std::string& path, int64_t at, std::string_view text) {
+    static std::mutex mutex;
+    static std::map<std::string, TUnendedLine> last;
+    constexpr size_t kMostFiles = 512;  // charts open at once are far fewer
+    std::lock_guard<std::mutex> hold(mutex);
+    auto found = last.find(path);
+    if (found != last.end()) {
+        const bool same = found->second.at == at && found->second.text == text;
+        found->second = {at, std::string(text)};
+        return same;
+    }
+    if (last.size() >= kMostFiles) last.clear();
+    last.emplace(path, TUnendedLine{at, std::string(text)});
+    return false;
 }
 
 }  // namespace
@@ -95,15 +124,21 @@ bool ReadLayoutFile(File& file) {
     return any;
 }
 
-bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest) {
+bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest, bool may_grow) {
+    const int64_t at = Position();
     size_t length = 0;
     bool rest_left = false, unended = false;
+    line_growing_ = false;
     if (!ReadTextModeLine(*this, line_, std::min(max, kSkipLineLength), length, drop_rest, ended_, &rest_left,
                           &unended))
         return false;
     // A last line without its end may be one another program is still
-    // writing: when asked, it is left until it has its end.
-    if (unended && LeavesUnendedLine()) return false;
+    // writing. When asked, it is left while it changes from one read to the
+    // next; a line that stays as it was is the file's, end or no end.
+    if (unended && !SeenUnchanged(Path(), at, std::string_view(line_, length)) && LeavesUnendedLine()) {
+        if (!may_grow) return false;
+        line_growing_ = true;
+    }
     if (!line_goes_on_) ++line_number_;
     line_goes_on_ = rest_left;
     line = std::string_view(line_, length);
@@ -111,7 +146,7 @@ bool MktTextFile::ReadRawLine(std::string_view& line, size_t max, bool drop_rest
 }
 
 bool MktTextFile::ReadDataLine(std::string_view& line) {
-    while (ReadRawLine(line, kDataLineLength, false))
+    while (ReadRawLine(line, kDataLineLength, false, true))
         if (!line.empty()) return true;
     return false;
 }
@@ -226,14 +261,17 @@ bool TextData::AcceptLine() {
     std::string_view line;
     while (ReadDataLine(line)) {
         ParseLine(line);
+        // A line still being written is left until it holds every column
+        // of the layout; until then it is neither a bar nor damage.
+        if (line_growing_ && !line_whole_) return false;
         current_ = slots_[0] + slots_[1];
         // A line whose date column holds no date at all is a heading, never a bar.
         if (dated && slots_[0] == 0.0) continue;
         // One whose date names no day, a day no bar can have, or a time that
         // is no time of day is damage: the bars end before it, wherever it
-        // would fall among them.
+        // would fall among them. (A line still being written is only left.)
         if (dated && !civil::IsBarDate(current_, latest_day_)) {
-            damaged_line_ = line_number_;
+            if (!line_growing_) damaged_line_ = line_number_;
             return false;
         }
         const bool accepted = AcceptsEveryLine() || current_ > previous_;
@@ -241,7 +279,7 @@ bool TextData::AcceptLine() {
             MktBarRec bar{};
             FillBar(bar);
             if (!civil::HasBarNumbers(bar)) {  // a price that is no price
-                damaged_line_ = line_number_;
+                if (!line_growing_) damaged_line_ = line_number_;
                 return false;
             }
             previous_ = current_;
@@ -294,6 +332,9 @@ void TextData::ParseLine(std::string_view line) {
         }
     }
 
+    // Whole: every column the layout reads is there, the last not empty (a
+    // line cut just after a delimiter has it empty).
+    line_whole_ = count >= wanted && (wanted == 0 || !TrimBlanks(tokens[wanted - 1]).empty());
     for (int field = 0; field < kFieldCount; ++field) {
         const int32_t column = layout.columns[static_cast<size_t>(field)];
         if (column <= 0) continue;

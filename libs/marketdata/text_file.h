@@ -48,15 +48,18 @@ protected:
     static constexpr size_t kSkipLineLength = 255;
     static constexpr size_t kKeyLineLength = 255;
 
-    // One line, empty or not; false at the end.
-    bool ReadRawLine(std::string_view& line, size_t max, bool drop_rest);
+    // One line, empty or not; false at the end. A last line without its end
+    // that may still be growing (LineMayGrow) is left, as the end, unless
+    // `may_grow` asks for it: the caller then judges it by its columns.
+    bool ReadRawLine(std::string_view& line, size_t max, bool drop_rest, bool may_grow = false);
     // Starts the count of the file's lines again (a new file is read).
     void RestartLines() noexcept {
         ended_ = false;
         line_number_ = 0;
         line_goes_on_ = false;
     }
-    // The next line that is not empty; false at the end.
+    // The next line that is not empty; false at the end. A line that may
+    // still be growing is returned with line_growing_ set.
     bool ReadDataLine(std::string_view& line);
 
     char line_[kSkipLineLength + 1] = {};
@@ -65,6 +68,10 @@ protected:
     // counts them (the rest of a line too long for the buffer is the same line).
     int32_t line_number_ = 0;
     bool line_goes_on_ = false;
+    // The line read last ran to the end of the file without its end, the
+    // open was asked to leave such a line, and it was not there, unchanged,
+    // at the file's last read: another program may still be writing it.
+    bool line_growing_ = false;
     double first_ = 0, last_ = 0, current_ = 0, previous_ = kStartDateTime;
     float largest_high_ = 0;
 };
@@ -133,6 +140,7 @@ private:
     int32_t damaged_line_ = 0;  // the line whose date or price ended the bars, 0 for none
     int64_t latest_day_ = 0;    // the last day a bar may have (common/bar_dates.h)
     bool line_price_missing_ = false;     // the line parsed last lacks a price column of the layout
+    bool line_whole_ = false;             // the line parsed last holds every column of the layout
     int32_t short_price_line_ = 0;        // the first bar's line lacking one, 0 for none
     char single_delimiter_ = '\0';  // the one delimiter, when there is only one and it is no blank
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace mkt {
 
@@ -32,6 +33,14 @@ double TTFile::PriceOf(uint32_t v, int32_t c, bool half_cent) noexcept {
         return (v / d) + std::ldexp(static_cast<double>(v % d), -k);
     }
     return -1.0;
+}
+
+bool TTFile::PricesByCode(int32_t c) noexcept {
+    switch (c) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 10:
+        case -22: case -24: case -25: case -32: case -34: case -35: return true;
+        default: return (c <= -11 && c >= -19) || (c <= -1 && c >= -9);
+    }
 }
 
 int32_t TTFile::PriceFormatOf(int32_t c) noexcept {
@@ -64,6 +73,12 @@ int32_t TTFile::Open(std::string_view folder, std::string_view name) {
     uint8_t r[kRecordSize];
     if (!ReadRecord(r, sizeof r)) return MKT_ERR_SHORT_FILE;
     price_code_ = I16At(r);
+    // Every price of a file whose code is no code would read -1: the file
+    // is refused rather than shown as a flat line.
+    if (!PricesByCode(price_code_))
+        return FailFor(MKT_ERR_BAD_TYPE, Path(),
+                       "the price code " + std::to_string(price_code_) +
+                           " of its header is none its prices are read by; no price of the file can be shown");
 
     MktFileInfo& info = Info();
     info.PriceFormat = PriceFormatOf(price_code_);

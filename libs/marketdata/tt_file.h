@@ -19,6 +19,8 @@ public:
 
     // The price of a stored value under price code `code` (-1 for an unknown code).
     static double PriceOf(uint32_t stored, int32_t code, bool half_cent) noexcept;
+    // Whether `code` is one PriceOf prices by; Open refuses a file of any other.
+    static bool PricesByCode(int32_t code) noexcept;
     // The price-format code a price code is shown with.
     static int32_t PriceFormatOf(int32_t code) noexcept;
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace mkt {
 
@@ -132,6 +133,11 @@ double ScaleByFactor(double value, int32_t factor) noexcept {
 int32_t FactorToPriceCode(int32_t factor) noexcept {
     if (factor >= 0) return factor;
     return factor > INT32_MIN + 2 ? factor - 2 : INT32_MIN;
+}
+
+std::string UnshownFactorText(const std::string& file, int32_t factor, const std::string& where) {
+    return file + ": the conversion factor " + std::to_string(factor) + " (" + where + ") scales every price past the " +
+           std::to_string(kMostShownDecimals) + " decimals a price is shown with; no price of the file can be shown";
 }
 
 int32_t AutoPriceCode(double largest) noexcept { return pricecode::ForLargestPrice(largest); }

@@ -76,6 +76,20 @@ double ScaleByFactor(double value, int32_t factor) noexcept;
 // The price-format code of a conversion factor (negative factors move by 2).
 int32_t FactorToPriceCode(int32_t factor) noexcept;
 
+// The most decimal places a price is shown with.
+constexpr int32_t kMostShownDecimals = 7;
+
+// Whether prices scaled by the conversion factor can be shown: not when the
+// factor puts them past the decimals a price is shown with (8 and above; from
+// 23 on a stored price is nothing at all). A reader refuses such a file
+// rather than hand out a chart of prices that read 0.
+constexpr bool FactorShowsPrices(int32_t factor) noexcept { return factor <= kMostShownDecimals; }
+
+// What a refused factor's open tells: "<file>: the conversion factor <factor>
+// (<where>) scales every price past the 7 decimals a price is shown with; no
+// price of the file can be shown". `where` says where the factor was read.
+std::string UnshownFactorText(const std::string& file, int32_t factor, const std::string& where);
+
 // The price-format code that suits the size of the prices.
 int32_t AutoPriceCode(double largest) noexcept;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace mkt {
 
@@ -110,6 +111,10 @@ int32_t XTFile::Open(std::string_view folder, std::string_view name) {
         info.FirstDate = info.LastDate = 0;
         stopped_ = true;
         return 0;
+    }
+    if (!FactorShowsPrices(header.priceScale)) {
+        SetOpenFailureText(UnshownFactorText(std::string(path_.data()), header.priceScale, "in its header"));
+        return MKT_ERR_BAD_TYPE;
     }
 
     library_ = LoadTickLibrary();

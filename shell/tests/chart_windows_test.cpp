@@ -185,6 +185,45 @@ TEST_F(ChartWindows, AChartDeletedSinceTheWorkspaceWasSavedIsLoggedByName) {
     main.ScreenManager()->CloseWorkspace(false);
 }
 
+// A chart deleted since the workspace was saved, replaced by the user's
+// pick whose data file is missing: the line in the log names the chart
+// picked, the one it stands in for, and the file that is missing.
+TEST_F(ChartWindows, AChartPickedForAMissingOneIsLoggedWithItsMissingFile) {
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_NE(Open(main, 3), nullptr);
+    const std::string path = (fs::path(GetGroupsFolder()) / "replaced.qvw").string();
+    ASSERT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path));
+    ASSERT_TRUE(main.ScreenManager()->CloseWorkspace(false));
+    QApplication::processEvents();
+    TChartRec::CreateByKey(GetDbFolder(), 3).Delete(GetDbFolder());
+    // Gamma's prices are the third item of the price folder.
+    const fs::path missing = charts_->data / "f003.dta";
+    ASSERT_TRUE(fs::remove(missing));
+
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);  // select a chart from the portfolios
+    TRecordingLog log;
+    bool picked = false;
+    WhenModalShown([&](QWidget* w) {
+        ASSERT_NE(qobject_cast<TfrmOpenChart*>(w), nullptr);
+        w->findChild<QTableWidget*>("grdPortfolios")->selectRow(1);   // "Demo"
+        w->findChild<QTableWidget*>("grdCharts")->selectRow(1);       // "Gamma", after "Alpha"
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        picked = true;
+    });
+    main.ScreenManager()->ReadWorkspaceFile(path, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+    const std::pair<int, std::string> line{
+        kLogError, "Unable to open chart: Gamma (chosen in place of \"Beta\"): Unable to open file. It may be "
+                   "missing or corrupted: " + missing.string()};
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), line), log.lines.end())
+        << ::testing::PrintToString(log.lines);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
 namespace {
 
 // An indicator in a time-study pane that remembers the bar it was told to mark.

@@ -2,6 +2,7 @@
 // QV.INI told once in the log window, and the program ending when its main
 // window closes although the log window is showing then.
 #include "core/folders.h"
+#include "core/table_schema.h"
 #include "core/ui/log_form.h"
 #include "platform/private_profile.h"
 #include "platform/tests/child_process_support.h"
@@ -92,6 +93,44 @@ TEST(ProgramStart, ADamagedMainIniIsToldOnceInTheLogWindowAndKeptAsItIs) {
         StopProgramServices();
     }
     platform::SetProfileWriteNotifier(nullptr);
+    UseExeFolder("");
+    fs::remove_all(base);
+}
+
+// Started where its data folder is missing, the program says so once, naming
+// the folder, rather than show empty portfolio lists without a word; with
+// the folder's tables in place it has nothing to say of them.
+TEST(ProgramStart, MissingTablesAreToldOnceNamingTheFolder) {
+    ShellTestApp();
+    const std::unique_ptr<QTimer> answer(AnswerEveryMessage());
+    const fs::path base = fs::temp_directory_path() / ("qv_start_tables_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "bin");
+    UseExeFolder((base / "bin").string() + "/");
+    for (const bool installed : {false, true}) {
+        if (installed) CreateInstallationTables(base / "db");
+        static char name[] = "QV6";
+        char* argv[] = {name, nullptr};
+        StartProgramServices(1, argv);
+        auto main = std::make_unique<TQuovaneMainForm>();
+        CreateStartupForms(*main);
+        TLogForm* log = TheLogWindow();
+        ASSERT_TRUE(log);
+        const QStringList lines = log->findChild<QTextEdit*>("LogText")->toPlainText().split('\n');
+        QStringList told;
+        for (const QString& line : lines)
+            if (line.contains("data folder")) told << line;
+        if (installed) {
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(told[0].contains(QString::fromStdString("The data folder is missing: " + (base / "db").string())))
+                << told[0].toStdString();
+            EXPECT_TRUE(log->isVisible()) << "the error brings the log forward";
+        }
+        main.reset();
+        StopProgramServices();
+    }
     UseExeFolder("");
     fs::remove_all(base);
 }

@@ -2,10 +2,12 @@
 #include "shell/ui/shell_start.h"
 
 #include "core/file_safety.h"
+#include "core/folders.h"
 #include "core/global_options.h"
 #include "core/holidays.h"
 #include "core/log.h"
 #include "core/startup_log.h"
+#include "core/table_schema.h"
 #include "core/ui/log_form.h"
 #include "core/ui/message_forms.h"
 #include "shell/base/program_host.h"
@@ -58,6 +60,9 @@ void StartProgramServices(int argc, char** argv) {
     Log().SetDebugMode(HasDebugArgument(argc, argv));
     ReadGlobalOptions();
     LoadHolidays();
+    // Without its tables every portfolio and chart list stays empty: the
+    // user learns why once, at the start.
+    if (const std::string missing = MissingTablesText(GetDbFolder()); !missing.empty()) Log().LogError(missing);
 }
 
 void CreateStartupForms(TQuovaneMainForm& main_form) {

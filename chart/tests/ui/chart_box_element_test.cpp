@@ -14,6 +14,8 @@
 #include "chart/tests/fake_swings.h"
 #include "core/date_locale.h"
 #include "core/global_options.h"
+#include "core/open_chart_dialog.h"
+#include "core/prompt.h"
 #include "core/tests/recording_log.h"
 #include "core/scripted_prompt.h"
 #include "core/text_utils.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -277,6 +281,45 @@ TEST_F(ChartBoxElement, AChartLostUnderItsNumberIsFoundByNameVendorAndFileOrTheU
                   "\".\n\rType: \"D\" Vendor: \"CSI\"\n\r\n\r1) You can add the chart to a portfolio and then try "
                   "to load this workspace again,\n\r2) or you can select a different chart from your existing "
                   "porfolios.");
+}
+
+namespace {
+
+// The "Load a Data File" dialog as a user who picks one chart works it.
+class TPickingDialog final : public TOpenChartDialog {
+public:
+    explicit TPickingDialog(int32_t chart_no) : chart_no_(chart_no) {}
+    int ShowModal() override { return kMrOk; }
+    int32_t GetChartNo() override { return chart_no_; }
+
+private:
+    int32_t chart_no_;
+};
+
+}  // namespace
+
+// The saved chart is gone; the user picks another whose data file is
+// missing: the pane tells the chart picked, the one it stands in for, and
+// the missing file, not the saved chart's name alone.
+TEST_F(ChartBoxElement, AChartPickedForALostOneTellsItsMissingFile) {
+    TChartRec::CreateByKey(charts_.db, 3).Delete(charts_.db);
+    const std::string element = R"(<chartbox chartNumber="3" chartType="D" name="Beta" vendor="CSI" dir=")" +
+                                charts_.data.string() + R"(" file="BETA CO"/>)";
+    // Gamma (chart 1) is the third item of the price folder.
+    const std::filesystem::path missing = charts_.data / "f003.dta";
+    ASSERT_TRUE(std::filesystem::remove(missing));
+    SetOpenChartDialogMaker([] { return std::make_unique<TPickingDialog>(1); });
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);  // select a chart from the portfolios
+    EXPECT_FALSE(Read(element));
+    SetOpenChartDialogMaker(nullptr);
+    EXPECT_EQ(symbol_, "Gamma (chosen in place of \"Beta\"): Unable to open file. It may be missing or corrupted: " +
+                           missing.string());
+    EXPECT_EQ(to_->GetChart(), nullptr);
+
+    // Without a pick the saved name is all there is to tell.
+    EXPECT_FALSE(Read(element));
+    EXPECT_EQ(symbol_, "Beta");
 }
 
 TEST_F(ChartBoxElement, TheSwingsAttributeChoosesTheManagerWithoutAChildAndTheMarkerGoesToItsLastPivot) {

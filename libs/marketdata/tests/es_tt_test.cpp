@@ -106,6 +106,39 @@ TEST(Es, BadInputAndLists) {
     EXPECT_EQ(fixture::List("ES", dir / "d", 2), MKT_ERR_LIST_STOPPED);
 }
 
+// Without a symbol file the open fails, and says which files it looked for
+// and where, not that the data file (which is there) cannot be opened.
+TEST(Es, NoSymbolFileNamesTheFilesLookedFor) {
+    fixture::TempFolder dir;
+    fixture::Write(dir.path() / "d" / "ESH7.D", EsRecord(1050103, 1, 1, 1, 1, 1, 1));
+    for (const std::string& folder : {dir / "d", dir / "d/"}) {
+        const auto item = fixture::ReadItem("ES", folder, "ESH7.D");
+        EXPECT_EQ(item.result, MKT_ERR_NOT_FOUND) << folder;
+        EXPECT_EQ(item.failure, "Neither \"hoursnew.dat\" nor \"Symb.es\" is in a folder above " + folder +
+                                    "; the prices of its items are scaled by one of them");
+    }
+}
+
+// A text symbol file's code is taken as it stands: one that scales every
+// price past the decimals a price is shown with is refused, naming the data
+// file, the code and the symbol file it came from.
+TEST(Es, ACodeThatScalesThePricesAwayIsRefused) {
+    fixture::TempFolder dir;
+    fixture::WriteText(dir.path() / "Symb.es", "\"GC\",Gold,COMEX,100,x,50\n\"SI\",Silver,COMEX,1,x,7\n");
+    fixture::Write(dir.path() / "d" / "GCZ5.D", EsRecord(1050107, 45025, 45100, 45000, 45050, 1, 1));
+    fixture::Write(dir.path() / "d" / "SIZ5.D", EsRecord(1050107, 45025, 45100, 45000, 45050, 1, 1));
+    const auto gold = fixture::ReadItem("ES", dir / "d", "GCZ5.D");
+    EXPECT_EQ(gold.result, MKT_ERR_BAD_TYPE);
+    EXPECT_TRUE(gold.bars.empty());
+    EXPECT_EQ(gold.failure, (dir.path() / "d" / "GCZ5.D").string() + ": the conversion factor 50 (for GCZ in " +
+                                (dir.path() / "Symb.es").string() +
+                                ") scales every price past the 7 decimals a price is shown with; no price of the "
+                                "file can be shown");
+    const auto silver = fixture::ReadItem("ES", dir / "d", "SIZ5.D");
+    ASSERT_EQ(silver.result, 1);
+    EXPECT_FLOAT_EQ(silver.bars[0].Open, 0.0045025f);
+}
+
 Bytes TtRecord(uint16_t date, uint16_t o, uint16_t h, uint16_t l, uint16_t c, uint32_t volume, uint32_t oi) {
     Bytes b;
     b.u16(date).u16(o).u16(h).u16(l).u16(c).u16(volume).u8(volume >> 16).u16(oi).u8(oi >> 16);
@@ -166,6 +199,28 @@ TEST(Tt, PriceCodes) {
     struct Format { int32_t code, format; };
     const Format kFormats[] = {{33, 3}, {-13, -3}, {-25, 2}, {-35, 3}, {-8, -8}, {2, 2}, {-45, -45}, {99, 99}};
     for (const auto& f : kFormats) EXPECT_EQ(mkt::TTFile::PriceFormatOf(f.code), f.format) << f.code;
+}
+
+// A header whose price code prices nothing (every price would read -1) is
+// refused, naming the file and the code; every code that prices opens.
+TEST(Tt, ACodeThatPricesNothingIsRefusedNamingIt) {
+    fixture::TempFolder dir;
+    for (int32_t code : {-99, 32767, -32768, 6, 7, 33, -10, -20, -23, -36}) {
+        EXPECT_FALSE(mkt::TTFile::PricesByCode(code)) << code;
+        EXPECT_EQ(mkt::TTFile::PriceOf(100, code, false), -1.0) << code;
+        fixture::Write(dir.path() / "ACME.TTD", TtFile(static_cast<int16_t>(code), {TtRecord(39000, 1, 2, 1, 2, 0, 0)}));
+        const auto item = fixture::ReadItem("TT", dir.str(), "ACME.TTD");
+        EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE) << code;
+        EXPECT_TRUE(item.bars.empty()) << code;
+        EXPECT_EQ(item.failure, (dir.path() / "ACME.TTD").string() + ": the price code " + std::to_string(code) +
+                                    " of its header is none its prices are read by; no price of the file can be shown");
+    }
+    for (int32_t code = -40; code <= 12; ++code) {
+        if (!mkt::TTFile::PricesByCode(code)) continue;
+        EXPECT_NE(mkt::TTFile::PriceOf(100, code, false), -1.0) << code;
+        fixture::Write(dir.path() / "ACME.TTD", TtFile(static_cast<int16_t>(code), {TtRecord(39000, 1, 2, 1, 2, 0, 0)}));
+        EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "ACME.TTD").result, 1) << code;
+    }
 }
 
 // A file cut inside its last record: the count and the last date are those of

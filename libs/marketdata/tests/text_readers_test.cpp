@@ -368,16 +368,19 @@ TEST_F(TextReaders, ALineDatedOnADayThatIsNotEndsTheBarsAtItsLine) {
 }
 
 // A last line without its end may be one another program is still writing:
-// asked, the open leaves it for later, neither a bar nor damage; the next
-// open without asking reads it; a line ended by Ctrl-Z has its end.
+// asked, the open leaves it for later, neither a bar nor damage, while it
+// lacks a column of the layout; the next open without asking reads it; a
+// line that holds every column is a bar; a line ended by Ctrl-Z has its end.
 TEST_F(TextReaders, AnUnendedLastLineIsLeftWhenAsked) {
     WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 0, 0, "CCYYMMDD", "N_A", "csv", 2));
     const std::string two = "20050103,100,110,90,105\r\n20050104,105,112,101,110.5\r\n";
     struct Case { const char* what; std::string last; size_t asked, plain; int32_t plain_damage; };
     const Case kCases[] = {
-        {"cut in the close", "20050105,110,111,109,11", 2, 3, 0},
+        {"cut in the low", "20050105,110,111,10", 2, 3, 0},
+        {"cut after the low's comma", "20050105,110,111,109,", 2, 3, 0},
         {"cut in the date", "2005010", 2, 2, 3},
-        {"whole but unended", "20050105,110,111,109,110.25", 2, 3, 0},
+        // By its columns the line is whole; a close cut short would look the same.
+        {"whole but unended", "20050105,110,111,109,110.25", 3, 3, 0},
         {"ended", "20050105,110,111,109,110.25\r\n", 3, 3, 0},
         {"ended by Ctrl-Z", "20050105,110,111,109,110.25\x1A", 3, 3, 0},
     };
@@ -396,6 +399,45 @@ TEST_F(TextReaders, AnUnendedLastLineIsLeftWhenAsked) {
     WriteText(dir.path() / "Q.csv", "SP,D\nheading\n01/03/2005,,100,110,90,105\n01/04/2005,,105,112,101,11");
     EXPECT_EQ(ReadItem("QLK", folder, "Q", true).bars.size(), 1u);
     EXPECT_EQ(ReadItem("QLK", folder, "Q").bars.size(), 2u);
+}
+
+// A line without its end that is found again as it was at the file's last
+// read is the file's last bar: its writer is done with it. One that changed
+// between the reads is still being written and is left again.
+TEST_F(TextReaders, AnUnendedLineFoundUnchangedIsABar) {
+    WriteText(dir.path() / "txtinfo.inf", LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 0, 0, "CCYYMMDD", "N_A", "csv", 2));
+    const std::string two = "20050103,100,110,90,105\r\n20050104,105,112,101,110.5\r\n";
+    const std::filesystem::path g = dir.path() / "G.csv";
+    WriteText(g, two + "20050105,110,11");
+    EXPECT_EQ(ReadItem("TXT", folder, "G", true).bars.size(), 2u) << "first seen";
+    WriteText(g, two + "20050105,110,111,10");
+    EXPECT_EQ(ReadItem("TXT", folder, "G", true).bars.size(), 2u) << "grown since the last read";
+    auto item = ReadItem("TXT", folder, "G", true);
+    ASSERT_EQ(item.bars.size(), 3u) << "unchanged since the last read";
+    EXPECT_FLOAT_EQ(item.bars[2].Low, 10.0f);
+    EXPECT_EQ(item.damaged, 0);
+
+    // The whole line a plain open took stays at every read after it.
+    WriteText(g, two + "20050105,110,111,109,110.25");
+    ASSERT_EQ(ReadItem("TXT", folder, "G").bars.size(), 3u);
+    for (int read = 0; read < 3; ++read) {
+        item = ReadItem("TXT", folder, "G", true);
+        ASSERT_EQ(item.bars.size(), 3u) << "read " << read;
+        EXPECT_FLOAT_EQ(item.bars[2].Close, 110.25f) << "read " << read;
+    }
+
+    // A line cut in its date and left so is damage, as a plain open finds it.
+    WriteText(g, two + "2005010");
+    EXPECT_EQ(ReadItem("TXT", folder, "G", true).damaged, 0) << "first seen: left";
+    item = ReadItem("TXT", folder, "G", true);
+    EXPECT_EQ(item.bars.size(), 2u);
+    EXPECT_EQ(item.damaged, 3);
+
+    // The same text at the end of another file is that file's first sight.
+    WriteText(dir.path() / "H.csv", two + "2005010");
+    item = ReadItem("TXT", folder, "H", true);
+    EXPECT_EQ(item.bars.size(), 2u);
+    EXPECT_EQ(item.damaged, 0);
 }
 
 TEST_F(TextReaders, CanLinesGroupDateAndTimeTokens) {

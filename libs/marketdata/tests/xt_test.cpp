@@ -262,6 +262,33 @@ TEST_F(XtReader, ALastDateFarPastTheFileEndsWithinItsYears) {
     }
 }
 
+// A header factor that scales every price past the decimals a price is
+// shown with is refused, naming the tick file and the factor, before any bar
+// is made of it.
+TEST_F(XtReader, AFactorThatScalesThePricesAwayIsRefusedNamingIt) {
+    for (int scale : {8, 23, 99, 32767}) {
+        Header header;
+        header.price_scale = scale;
+        WriteFile(dir / "SP_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
+        EXPECT_EQ(ReadXt(folder, "SP_98M", Request{}).result, MKT_ERR_BAD_TYPE) << scale;
+        char text[1024] = "";
+        MktOpenFailureText(text, sizeof text);
+        EXPECT_EQ(std::string(text), (dir.path() / "SP_98M.xt").string() + ": the conversion factor " +
+                                         std::to_string(scale) +
+                                         " (in its header) scales every price past the 7 decimals a price is shown "
+                                         "with; no price of the file can be shown");
+    }
+    Header header;
+    header.price_scale = 7;
+    WriteFile(dir / "SP_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
+    Request r;
+    r.per_day = true;
+    r.size = 1;
+    const XtItem item = ReadXt(folder, "SP_98M", r);
+    ASSERT_EQ(item.result, 1);
+    EXPECT_GT(item.bars[0].High, 0.0f);
+}
+
 TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {
     EXPECT_EQ(ReadXt(folder, "NONE_98M", Request{}).result, 0);
     WriteFile(dir / "CUT_98M.xt", ticktest::Bytes(100, 0));
