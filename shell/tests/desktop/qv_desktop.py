@@ -84,8 +84,10 @@ class Desktop:
         for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
             os.environ.pop(name, None)
         self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The window manager starts slowly on a machine busy with other
+        # cases' servers and programs: a longer wait than a window's.
         wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
+                 run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=4 * WAIT)
         return self
 
     def __exit__(self, *exc):
