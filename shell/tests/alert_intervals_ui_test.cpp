@@ -145,10 +145,10 @@ protected:
         const std::string any_close = e.EncodeBarPriceClause("close") + e.EncodeCompareClause(">") +
                                       e.EncodePriceClause(2, 0);
         ChartWindowServices().AlertFormulas.Fill([any_close] {
-            return std::vector<TAlertFormulaItem>{{"Any close", any_close, "", false, false}};
+            return std::vector<TAlertFormulaItem>{{"Any close", any_close, "", false, false, "", ""}};
         });
         ChartWindowServices().PersonalAlertFormulas.Fill([any_close] {
-            return std::vector<TAlertFormulaItem>{{"Mine", any_close, "", false, false}};
+            return std::vector<TAlertFormulaItem>{{"Mine", any_close, "", false, false, "", ""}};
         });
         // Alerts kept from before: intraday ones under either name, and a daily one.
         std::ofstream(GetAlertsFolder() + "/alerts.qv")

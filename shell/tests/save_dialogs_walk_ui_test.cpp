@@ -205,7 +205,9 @@ TEST_F(SaveDialogsWalk, EveryDialogKeepsTheDotsAndAsksBeforeReplacing) {
             EXPECT_EQ(ReadAll(road.folder / ("v1." + e)), "another set's") << e;
         }
         EXPECT_FALSE(fs::exists(road.folder / "v1.5"));
-        if (road.shown) EXPECT_EQ(road.shown(), "v1.5");
+        if (road.shown) {
+            EXPECT_EQ(road.shown(), "v1.5");
+        }
 
         // Again under the same name: No keeps the file and the dialog open.
         const fs::path saved = road.folder / ("v1.5." + road.extension);
@@ -235,7 +237,9 @@ TEST_F(SaveDialogsWalk, EveryDialogKeepsTheDotsAndAsksBeforeReplacing) {
             road.load();
             QApplication::processEvents();
             EXPECT_TRUE(open.took);
-            if (road.shown) EXPECT_EQ(road.shown(), "v1.5");
+            if (road.shown) {
+                EXPECT_EQ(road.shown(), "v1.5");
+            }
         }
         EXPECT_TRUE(prompt.messages.empty()) << prompt.messages[0];
     }

@@ -560,13 +560,13 @@ TEST_F(ChartWindowCommands, AlertFormulasStandInTheirMenuGroups) {
 
 TEST_F(ChartWindowCommands, AlertsCarryTheirKindsNamesAndConditions) {
     ChartWindowServices().AlertFormulas.Fill([] {
-        return std::vector<TAlertFormulaItem>{{"Breakout", "close > \x13 and high > \x13", "", true, false}};
+        return std::vector<TAlertFormulaItem>{{"Breakout", "close > \x13 and high > \x13", "", true, false, "", ""}};
     });
     int reloads = 0;
     ChartWindowServices().PersonalAlertFormulas.Fill([&reloads] {
         ++reloads;
-        return std::vector<TAlertFormulaItem>{{"Mine", "", "low < \x13", false, true},
-                                              {"Other", "open > 1", "unused", false, false}};
+        return std::vector<TAlertFormulaItem>{{"Mine", "", "low < \x13", false, true, "", ""},
+                                              {"Other", "open > 1", "unused", false, false, "", ""}};
     });
     TChartChildWindow* w = OpenBeta();
     ASSERT_NE(w, nullptr);

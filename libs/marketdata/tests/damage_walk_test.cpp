@@ -526,7 +526,9 @@ TEST_P(DamageWalk, EveryFieldAndCutEndsInBarsARefusalOrTheBarsBeforeTheDamage) {
     size_t all = 0;
     for (const auto& [key, bars] : as_it_is) {
         all += bars;
-        if (key.rfind("XT ", 0) == 0) EXPECT_GT(bars, 0u) << seed << ": " << key;
+        if (key.rfind("XT ", 0) == 0) {
+            EXPECT_GT(bars, 0u) << seed << ": " << key;
+        }
     }
     EXPECT_GT(all, 0u) << seed;
 

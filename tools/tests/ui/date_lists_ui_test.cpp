@@ -439,13 +439,19 @@ TEST_P(DateCountUserDates, TheUsersDatesMakeTheListsLines) {
         if (!date || !lines) return;
         ASSERT_TRUE(ActivateForKeys(w));
         EXPECT_EQ(date->Format(), UserShortDateFormat());
-        if (user_->Is("de")) EXPECT_EQ(date->Format(), "dd.MM.yyyy");
-        if (user_->Is("en")) EXPECT_EQ(date->Format(), "M/d/yyyy");
+        if (user_->Is("de")) {
+            EXPECT_EQ(date->Format(), "dd.MM.yyyy");
+        }
+        if (user_->Is("en")) {
+            EXPECT_EQ(date->Format(), "M/d/yyyy");
+        }
         // The line of a two-digit year: 2026, shown as the user writes it; Replace keeps it so.
         ClickItem(lines, "6/15/26,Solstice,Red,2");
         EXPECT_EQ(date->Date(), QDate(2026, 6, 15));
         EXPECT_EQ(date->text(), Shown(QDate(2026, 6, 15)));
-        if (user_->Is("de")) EXPECT_EQ(date->text(), "15.06.2026");
+        if (user_->Is("de")) {
+            EXPECT_EQ(date->text(), "15.06.2026");
+        }
         QTest::mouseClick(Find<QCheckBox>(w, "DateOnlyCheck"), Qt::LeftButton);
         Click(w, "ReplaceBtn");
         EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
