@@ -15,7 +15,8 @@
 TAboutQV::TAboutQV(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Quovane");
     setObjectName("AboutQV");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A fixed form: a title and a close box, nothing to size it by.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QFrame(this);
     panel_ = panel;
