@@ -44,7 +44,14 @@ def note(text):
 
 
 def run(*args, check=True, text=True):
-    done = subprocess.run(list(args), capture_output=True, text=text)
+    # Bounded: "xdotool windowactivate --sync" waits for ever on a window the
+    # window manager will not activate (one under a modal box).
+    try:
+        done = subprocess.run(list(args), capture_output=True, text=text, timeout=4 * WAIT)
+    except subprocess.TimeoutExpired:
+        if check:
+            raise Failure(f"{' '.join(args)} did not end within {4 * WAIT:.0f} s")
+        return "" if text else b""
     if check and done.returncode != 0:
         raise Failure(f"{' '.join(args)} failed: {done.stderr}")
     return done.stdout
@@ -632,7 +639,9 @@ def date_tools_together(program):
 
 def window_shot(window):
     """The pixels of a window, as one value."""
-    return hashlib.sha1(run("import", "-window", window.id, "rgb:-", check=False, text=False)).hexdigest()
+    # Cut from the screen: "import -window ID" can wait for ever on a dialog's own window.
+    area = f"{window.width}x{window.height}+{window.x}+{window.y}"
+    return hashlib.sha1(run("import", "-window", "root", "-crop", area, "rgb:-", check=False, text=False)).hexdigest()
 
 
 def new_popups(before):
@@ -955,7 +964,8 @@ def fast_fib_set_typed_without_extension(program, failures):
     for _ in range(3):
         if not titled(title):
             break
-        run("xdotool", "windowactivate", "--sync", titled(title)[0].id, check=False)
+        run("xdotool", "windowactivate", titled(title)[0].id, check=False)
+        settle(0.3)
         key("Escape")
         poll(lambda: not titled(title), 2)
 
@@ -1102,9 +1112,15 @@ def tool_window_keeps_the_chosen_chart(program):
     note(f"first chart {first!r}, chosen {chosen!r}")
     if chosen == first:
         raise Failure(f"no other chart opened: {chosen!r}")
-    run("xdotool", "windowactivate", "--sync", tool.id)
-    settle(0.3)
-    key("Escape")
+    # Escape once the window manager has given the tool the keyboard: asked
+    # again while the tool is still up.
+    for _ in range(3):
+        if not titled("^Matrix Cycles$"):
+            break
+        run("xdotool", "windowactivate", "--sync", tool.id, check=False)
+        settle(0.5)
+        key("Escape")
+        poll(lambda: not titled("^Matrix Cycles$"), 3)
     wait_for("Matrix Cycles to close", lambda: not titled("^Matrix Cycles$"))
     settle(1.0)
     now = view_bars_title(program)
