@@ -91,16 +91,6 @@ TPlace PlaceOf(TDirectory& dir, const TLinkSource& source, uint32_t slot, bool e
     return {FileName(dir, kKindXMaster), "entry " + std::to_string(slot - source.in_master), kErrMasterDamaged};
 }
 
-// "GOLD D" or "GOLD I 5": a security's key as a message shows it.
-std::string KeyText(const TSecRecord& r) {
-    std::string t = TrimmedField(r.symbol, 14);
-    if (r.composite) t += std::string(1, r.op ? r.op : '?') + TrimmedField(r.second_symbol, 14);
-    t += ' ';
-    t += r.periodicity;
-    if (r.periodicity == 'I') t += " " + std::to_string(r.interval);
-    return t;
-}
-
 // Links the records in slot order, chains composites to their components
 // and writes the security file and the index. With `whole` (a caller alone
 // in the folder) each file is written beside the old one and takes its name
@@ -166,7 +156,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
         if (!c.component1_slot || !c.component2_slot) {
             const TPlace at = PlaceOf(dir, source, s, true);
             return NoteDamage(at.code, at.file,
-                              at.entry + " (" + KeyText(c) + ") is a composite of data file " +
+                              at.entry + " (" + SecKeyText(c) + ") is a composite of data file " +
                                   std::to_string(c.component1_slot ? c.component2_file : c.component1_file) +
                                   ", which no security of its periodicity has");
         }
@@ -182,7 +172,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
                 const TPlace at = PlaceOf(dir, source, s, false), before = PlaceOf(dir, source, it->second, false);
                 const bool same_file = at.file == before.file;
                 return NoteDamage(kErrDuplicate, at.file,
-                                  at.entry + " (" + KeyText(r) + ") repeats the security of " +
+                                  at.entry + " (" + SecKeyText(r) + ") repeats the security of " +
                                       (same_file ? "" : before.file.substr(before.file.find_last_of('/') + 1) + " ") +
                                       before.entry);
             }
@@ -762,6 +752,14 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
     ClearUserLockBits(dir, gone);
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
+    // Linked again from fewer slots than the file holds, the securities past
+    // the header's count would leave the folder at the last close.
+    const uint32_t named = MaxOf<uint32_t>(sh.first, sh.last);
+    if (!links_ok && size / rec - 1 > static_cast<int64_t>(sh.slots) && named > sh.slots)
+        return give_up(NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                                  "its header declares " + std::to_string(sh.slots) + " slots and names slot " +
+                                      std::to_string(named) + " in its list, of " + std::to_string(size / rec - 1) +
+                                      " it holds"));
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);
         TRangeGuard sec_header(sfd, 0, sizeof(TSecHeader), 1);
@@ -773,6 +771,11 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         }
         sec_header.Release();
         if (rc) return give_up(rc);
+        // The programs that hold the folder read the list the header names:
+        // its damage is told as other damage mended is.
+        return NoteDamage(kMended, FileName(dir, kKindSecurities),
+                          "its header names slots " + std::to_string(sh.first) + " and " + std::to_string(sh.last) +
+                              " as the list's ends, of " + std::to_string(sh.slots) + "; the list was linked again");
     }
     return 0;
 }
