@@ -304,6 +304,39 @@ std::string ChainFault(const std::vector<TSecRecord>& records, const std::vector
     return {};
 }
 
+// What keeps a composite out of the chain of composites of one of its
+// components (a chain cut short, or turned aside): the first such, as
+// "slot 2 (BBB) leaves its composite slot 5 out of its chain as a second
+// component"; empty when every sound composite stands in both its chains.
+// With ChainFault, the chains hold each composite of a security once and
+// only those: a delete that follows them leaves none behind.
+std::string UnchainedFault(const std::vector<TSecRecord>& records, const std::vector<bool>& sound) {
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    for (uint32_t k = 1; k <= n; ++k) {
+        const TSecRecord& c = records[k - 1];
+        if (!sound[k - 1] || c.deleted || !c.composite) continue;
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t p = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
+            // A component slot that holds no component is told on its own.
+            if (p < 1 || p > n || !sound[p - 1] || records[p - 1].deleted || records[p - 1].composite) continue;
+            bool chained = false;
+            uint32_t t = p;
+            for (uint32_t steps = 0; steps <= n && !chained; ++steps) {
+                t = FieldOf<uint32_t>(side == 0, records[t - 1].next_of_first, records[t - 1].next_of_second);
+                if (t < 1 || t > n) break;
+                chained = t == k;
+            }
+            if (!chained) {
+                const std::string symbol = TrimmedField(records[p - 1].symbol, 14);
+                return "slot " + std::to_string(p) + (symbol.empty() ? "" : " (" + symbol + ")") +
+                       " leaves its composite slot " + std::to_string(k) + " out of its chain as a " +
+                       (side == 0 ? "first" : "second") + " component";
+            }
+        }
+    }
+    return {};
+}
+
 // Appends to the records of a damaged security file every security of the
 // master files whose data file none of them names; the master files are
 // only read.
@@ -603,6 +636,7 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     for (uint32_t k = 0; k < held; ++k)
         if (sound[k] && !records[k].deleted && !records[k].composite)
             if (std::string fault = ChainFault(records, sound, k + 1); !fault.empty()) mend(slot_name(k) + " " + fault);
+    if (std::string fault = UnchainedFault(records, sound); !fault.empty()) mend(fault);
     if (damaged) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)

@@ -230,6 +230,30 @@ private:
     std::unordered_map<uint32_t, TSecRecord> cache_;
 };
 
+// The live composites of the plain security `r` in `slot`: those whose
+// component fields name its data file, as the master files keep them. Its
+// chains of composites should lead to the same ones, but a chain damaged or
+// cut short must neither keep a composite of it in the folder once it is
+// gone (the master files written at the last close would name a data file
+// nobody has, and every program would refuse the folder) nor lead the delete
+// to a composite that is not its.
+int32_t CompositesOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, std::vector<uint32_t>& composites) {
+    composites.clear();
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
+    const int fd = OpenWorkingFile(dir, kKindSecurities);
+    if (fd < 0) return fd;
+    std::vector<TSecRecord> all;
+    std::string short_file;
+    if (int32_t rc = ReadAllSlots(dir, fd, h, all, &short_file)) return rc;
+    for (uint32_t s = 1; s < all.size(); ++s) {
+        const TSecRecord& c = all[s];
+        if (s == slot || !c.in_use || c.deleted || !c.composite || c.periodicity != r.periodicity) continue;
+        if (c.component1_file == r.file_number || c.component2_file == r.file_number) composites.push_back(s);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void InfoFromRecord(const TSecRecord& r, uint8_t directory, uint32_t slot, KXDBSecurityInfo& info) noexcept {
@@ -591,16 +615,13 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     TSecRecord r;
     if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
     if (r.deleted) return kErrNotFound;
-    if (!r.composite && (r.next_of_first || r.next_of_second)) {
-        if (!delete_composites) return kErrIsComponent;
-        // Each round deletes one composite of the chains, which can hold no
-        // more than the folder has slots.
-        for (uint32_t round = 0; r.next_of_first || r.next_of_second; ++round) {
-            if (round >= static_cast<uint32_t>(kMaxSecurities)) return kErrNotFound;
-            const uint32_t c = FieldOf<uint32_t>(r.next_of_first != 0, r.next_of_first, r.next_of_second);
+    if (!r.composite) {
+        std::vector<uint32_t> composites;
+        if (int32_t rc = CompositesOf(*dir, slot, r, composites)) return rc;
+        if (!composites.empty() && !delete_composites) return kErrIsComponent;
+        for (uint32_t c : composites)
             if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
-            if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
-        }
+        if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
     }
     const bool was_locked = FindLockEntry(handle) != nullptr;
     if (!was_locked)

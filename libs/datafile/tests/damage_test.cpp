@@ -690,6 +690,42 @@ std::string OpenDeleteClose(const fs::path& dir, const std::vector<std::pair<uin
     return run.ended ? run.text : run.why;
 }
 
+constexpr size_t kSecondChain = 174;
+
+// BBB's chain of composites as a second component cut to nothing (slot 2's
+// link at +174 set to 0). In the security file a killed program left, the
+// next open tells it and links the chain again; while a second program holds
+// the folder nobody mends it, and the delete finds BBB's composites by their
+// component fields all the same. Either way deleting BBB without its
+// composites is refused, with them it deletes both, and after the last close
+// the folder opens whole, without them.
+TEST_F(Damage, ACutChainOfCompositesLeavesNoCompositeOfADeletedSecurity) {
+    WriteTwoCompositesOfBBB(dir_);
+    const std::string left = "0 |-195 0 |AAA CCC DDD |0";
+    {
+        SCOPED_TRACE("as a killed program left it");
+        DieInside(dir_);
+        ASSERT_TRUE(PutSecField(dir_, 2, kSecondChain, 0));
+        EXPECT_EQ(OpenDeleteClose(dir_, {{2, false}, {2, true}}),
+                  "2 ~KXDB.SEC: slot 2 (BBB) leaves its composite slot 5 out of its chain as a second "
+                  "component.|-195 0 |AAA CCC DDD |0");
+        EXPECT_EQ(OpenDeleteClose(dir_, {}), "0 ||AAA CCC DDD |0");
+    }
+    {
+        SCOPED_TRACE("while a second program holds the folder");
+        Restore(dir_, {});
+        WriteTwoCompositesOfBBB(dir_);
+        THolder holder(dir_);
+        ASSERT_TRUE(holder.Held());
+        ASSERT_TRUE(PutSecField(dir_, 2, kSecondChain, 0));
+        EXPECT_EQ(OpenDeleteClose(dir_, {{2, false}, {2, true}}), left);
+        ASSERT_TRUE(holder.Release()) << "the last close";
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+        EXPECT_EQ(4u * kMasterRec, ReadAll(dir_ / "MASTER").size());
+        EXPECT_EQ(OpenDeleteClose(dir_, {}), "0 ||AAA CCC DDD |0");
+    }
+}
+
 // The security file's header damaged while a second program holds the
 // folder. Its first and last slots out of the file: the next program to
 // open the folder links the list again in slot order and is told so. Its
