@@ -255,7 +255,8 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
         return MKT_ERR_OPEN;
     }
     opened_ = true;
-    jy_ = StartsWithNoCase(sought, "jy");
+    // The item name as the user reads it: a composite's begins with its first symbol.
+    jy_ = StartsWithNoCase(ShownName(info_), "jy");
     // Damage is told at the file that holds it, not at the folder and item.
     char data_file[1024] = {};
     constexpr int32_t kDataFileKind = 3;

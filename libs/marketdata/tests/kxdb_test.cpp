@@ -450,6 +450,19 @@ TEST(KxdbComposite, APlainSymbolWithAnOperatorIsNoComposite) {
     EXPECT_EQ(fixture::ReadItem("KXDB", before, "\xDB" "FALC\xB3" "HRBR* D").result, MKT_ERR_NOT_FOUND);
 }
 
+// A composite whose first symbol is a yen contract's ("jy...") is scaled as
+// the contract is, its item name marked as a composite's all the same.
+TEST(KxdbComposite, ACompositeOfAYenSymbolIsScaledAsItsFirstSymbol) {
+    fixture::TempFolder dir;
+    kxtest::CompositeFolder layout;
+    layout.first = "JYH5";
+    const std::string folder = dir / "kx";
+    layout.Write(folder);
+    const auto composite = fixture::ReadItem("KXDB", folder, "\xDB" "JYH5\xB3" "HRBR/ D");
+    ASSERT_EQ(composite.result, static_cast<int32_t>(layout.composite_closes.size())) << composite.failure;
+    EXPECT_FLOAT_EQ(composite.bars[0].Close, 100 * layout.composite_closes[0]);
+}
+
 // Eight daily securities AAA to HHH (data files 1 to 8) and the composite
 // AAA / BBB (entry 9), MASTER, EMASTER and the data files built byte by byte.
 struct NineSecurities {
