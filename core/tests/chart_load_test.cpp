@@ -310,6 +310,39 @@ TEST_F(ChartLoad, AFolderMendedAsItOpensIsToldInTheLog) {
     EXPECT_NE(log.lines[0].second.find("kept"), std::string::npos) << log.lines[0].second;
 }
 
+// A price-database folder whose security file is damaged while a second
+// program holds it (so that nobody mends it): the first security names
+// itself as the next one. The chart of another security loads, and the log
+// tells the damage once, naming the security file and the slot. A chart of
+// a security the folder lacks is told by the folder and its name, not as a
+// file the folder would hold.
+TEST_F(ChartLoad, AChartOfAFolderDamagedWhileHeldLoadsAndTellsTheDamage) {
+    const fs::path folder = base_ / "kx";
+    const kxtest::CompositeFolder layout;
+    layout.Write(folder);
+    kxtest::THolder holder(folder);
+    ASSERT_TRUE(holder.Held());
+    const std::string sec = (folder / "~KXDB.SEC").string();
+    {
+        SCOPED_TRACE("whole");
+        const int32_t chart_no = AddChart("Missing", "KXDB", folder.string(), "ZZZ D");
+        bool loaded = true;
+        auto chart = Open(chart_no, Settings(0, 0), loaded);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(chart->LoadErrorText(), folder.string() + ": no security of the folder is named \"ZZZ D\"");
+    }
+    ASSERT_TRUE(kxtest::PutSecField(folder, 1, 166, 1));
+    const int32_t chart_no = AddChart("Harbor", "KXDB", folder.string(), "HRBR D");
+    TRecordingLog log;
+    bool loaded = false;
+    auto chart = Open(chart_no, Settings(0, 0), loaded);
+    ASSERT_TRUE(loaded) << chart->LoadErrorText();
+    EXPECT_EQ(chart->LastBarIndex(), static_cast<int>(layout.second_closes.size()));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, kLogWarning);
+    EXPECT_EQ(log.lines[0].second.find(sec + ": slot 1 names slot 1 as the next one"), 0u) << log.lines[0].second;
+}
+
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {
     struct TPick : TOpenChartDialog {
         int result;

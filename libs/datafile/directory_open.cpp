@@ -91,16 +91,6 @@ TPlace PlaceOf(TDirectory& dir, const TLinkSource& source, uint32_t slot, bool e
     return {FileName(dir, kKindXMaster), "entry " + std::to_string(slot - source.in_master), kErrMasterDamaged};
 }
 
-// "GOLD D" or "GOLD I 5": a security's key as a message shows it.
-std::string KeyText(const TSecRecord& r) {
-    std::string t = TrimmedField(r.symbol, 14);
-    if (r.composite) t += std::string(1, r.op ? r.op : '?') + TrimmedField(r.second_symbol, 14);
-    t += ' ';
-    t += r.periodicity;
-    if (r.periodicity == 'I') t += " " + std::to_string(r.interval);
-    return t;
-}
-
 // Links the records in slot order, chains composites to their components
 // and writes the security file and the index. With `whole` (a caller alone
 // in the folder) each file is written beside the old one and takes its name
@@ -166,7 +156,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
         if (!c.component1_slot || !c.component2_slot) {
             const TPlace at = PlaceOf(dir, source, s, true);
             return NoteDamage(at.code, at.file,
-                              at.entry + " (" + KeyText(c) + ") is a composite of data file " +
+                              at.entry + " (" + SecKeyText(c) + ") is a composite of data file " +
                                   std::to_string(c.component1_slot ? c.component2_file : c.component1_file) +
                                   ", which no security of its periodicity has");
         }
@@ -182,7 +172,7 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
                 const TPlace at = PlaceOf(dir, source, s, false), before = PlaceOf(dir, source, it->second, false);
                 const bool same_file = at.file == before.file;
                 return NoteDamage(kErrDuplicate, at.file,
-                                  at.entry + " (" + KeyText(r) + ") repeats the security of " +
+                                  at.entry + " (" + SecKeyText(r) + ") repeats the security of " +
                                       (same_file ? "" : before.file.substr(before.file.find_last_of('/') + 1) + " ") +
                                       before.entry);
             }
@@ -309,6 +299,39 @@ std::string ChainFault(const std::vector<TSecRecord>& records, const std::vector
                 FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot) != slot)
                 return link + ", which is no composite of it";
             at = &c;
+        }
+    }
+    return {};
+}
+
+// What keeps a composite out of the chain of composites of one of its
+// components (a chain cut short, or turned aside): the first such, as
+// "slot 2 (BBB) leaves its composite slot 5 out of its chain as a second
+// component"; empty when every sound composite stands in both its chains.
+// With ChainFault, the chains hold each composite of a security once and
+// only those: a delete that follows them leaves none behind.
+std::string UnchainedFault(const std::vector<TSecRecord>& records, const std::vector<bool>& sound) {
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    for (uint32_t k = 1; k <= n; ++k) {
+        const TSecRecord& c = records[k - 1];
+        if (!sound[k - 1] || c.deleted || !c.composite) continue;
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t p = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
+            // A component slot that holds no component is told on its own.
+            if (p < 1 || p > n || !sound[p - 1] || records[p - 1].deleted || records[p - 1].composite) continue;
+            bool chained = false;
+            uint32_t t = p;
+            for (uint32_t steps = 0; steps <= n && !chained; ++steps) {
+                t = FieldOf<uint32_t>(side == 0, records[t - 1].next_of_first, records[t - 1].next_of_second);
+                if (t < 1 || t > n) break;
+                chained = t == k;
+            }
+            if (!chained) {
+                const std::string symbol = TrimmedField(records[p - 1].symbol, 14);
+                return "slot " + std::to_string(p) + (symbol.empty() ? "" : " (" + symbol + ")") +
+                       " leaves its composite slot " + std::to_string(k) + " out of its chain as a " +
+                       (side == 0 ? "first" : "second") + " component";
+            }
         }
     }
     return {};
@@ -613,6 +636,7 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     for (uint32_t k = 0; k < held; ++k)
         if (sound[k] && !records[k].deleted && !records[k].composite)
             if (std::string fault = ChainFault(records, sound, k + 1); !fault.empty()) mend(slot_name(k) + " " + fault);
+    if (std::string fault = UnchainedFault(records, sound); !fault.empty()) mend(fault);
     if (damaged) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)
@@ -762,6 +786,14 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
     if ((rc = ReadLockHeader(dir, lh, false))) return give_up(rc);
     ClearUserLockBits(dir, gone);
     const bool links_ok = sh.live == 0 || (sh.first && sh.last && sh.first <= sh.slots && sh.last <= sh.slots);
+    // Linked again from fewer slots than the file holds, the securities past
+    // the header's count would leave the folder at the last close.
+    const uint32_t named = MaxOf<uint32_t>(sh.first, sh.last);
+    if (!links_ok && size / rec - 1 > static_cast<int64_t>(sh.slots) && named > sh.slots)
+        return give_up(NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                                  "its header declares " + std::to_string(sh.slots) + " slots and names slot " +
+                                      std::to_string(named) + " in its list, of " + std::to_string(size / rec - 1) +
+                                      " it holds"));
     if (!links_ok) {
         std::vector<TSecRecord> all(sh.slots + 1);
         TRangeGuard sec_header(sfd, 0, sizeof(TSecHeader), 1);
@@ -773,6 +805,11 @@ int32_t Join(TDirectory& dir, uint32_t options, int fd) {
         }
         sec_header.Release();
         if (rc) return give_up(rc);
+        // The programs that hold the folder read the list the header names:
+        // its damage is told as other damage mended is.
+        return NoteDamage(kMended, FileName(dir, kKindSecurities),
+                          "its header names slots " + std::to_string(sh.first) + " and " + std::to_string(sh.last) +
+                              " as the list's ends, of " + std::to_string(sh.slots) + "; the list was linked again");
     }
     return 0;
 }

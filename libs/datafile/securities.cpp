@@ -142,32 +142,65 @@ public:
         seen_[slot] = true;
         return true;
     }
+    bool Met(uint32_t slot) const { return slot >= 1 && slot <= slots_ && seen_[slot]; }
 
 private:
     uint32_t slots_;
     std::vector<bool> seen_;
 };
 
-// Notes the list damage of a slot reached from `from` (0: from the list's
-// end) that names `named` as its neighbour that way; returns its code.
-int32_t LinkDamage(TDirectory& dir, uint32_t slot, uint32_t from, uint32_t named) {
-    return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                      "slot " + std::to_string(slot) + " is reached from " +
-                          (from ? "slot " + std::to_string(from) : std::string("the list's end")) +
-                          " but names slot " + std::to_string(named) + " there");
+// What is wrong with the step of a walk along the list from slot `from`
+// (0: from the list's end) to `to`, that way (forward: along the next
+// links), in a security file of `slots` slots whose header names `end` as
+// the list's far end; `to_back` is the link `to` holds back (unread when
+// `to` is no slot). Empty for a sound step: to a slot within the file, met
+// for the first time, that names `from` back; or to 0 from the far end.
+// `met` tells whether a slot was met already on this walk.
+template <typename Met>
+std::string StepFault(uint32_t from, uint32_t to, bool forward, uint32_t slots, uint32_t end, Met met,
+                      uint32_t to_back) {
+    const char* const way = forward ? "next" : "previous";
+    const std::string leaving = from ? "slot " + std::to_string(from) + " names " : "its header names ";
+    if (to == 0) {
+        if (from == end) return {};
+        return from ? "slot " + std::to_string(from) + " ends the list, whose header names slot " +
+                          std::to_string(end) + " as its " + (forward ? "last" : "first")
+                    : "its header names no " + std::string(forward ? "first" : "last") + " slot but slot " +
+                          std::to_string(end) + " as the " + (forward ? "last" : "first");
+    }
+    const std::string named = leaving + "slot " + std::to_string(to) + " as the " +
+                              (from ? std::string(way) : std::string(forward ? "first" : "last")) + " one";
+    if (to > slots) return named + ", of " + std::to_string(slots) + " slots";
+    if (met(to)) return named + ", which the list has passed already";
+    if (to_back != from)
+        return "slot " + std::to_string(to) + " is reached from " +
+               (from ? "slot " + std::to_string(from) : std::string("the list's end")) + " but names slot " +
+               std::to_string(to_back) + " there";
+    return {};
+}
+
+// Notes damage of the security file's list; returns its code.
+int32_t ListDamage(TDirectory& dir, const std::string& what) {
+    return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities), what);
 }
 
 // Every slot of the security file, the header as slot 0. The header's count
-// must be held by the file; it never sizes more than the most a folder holds.
-int32_t ReadAllSlots(TDirectory& dir, int fd, const TSecHeader& h, std::vector<TSecRecord>& all) {
+// must be held by the file; it never sizes more than the most a folder
+// holds. With `short_file`, a file that holds fewer slots gives those it
+// holds, and `short_file` the damage (else empty).
+int32_t ReadAllSlots(TDirectory& dir, int fd, const TSecHeader& h, std::vector<TSecRecord>& all,
+                     std::string* short_file = nullptr) {
     const int64_t length = FileLength(fd);
     if (length < 0) return static_cast<int32_t>(length);
-    const int64_t held = length / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
-    if (h.slots > static_cast<uint32_t>(kMaxSecurities) || held < static_cast<int64_t>(h.slots))
-        return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                          "it holds " + std::to_string(std::max<int64_t>(held, 0)) + " slots, its header " +
-                              std::to_string(h.slots));
-    all.assign(h.slots + 1, TSecRecord{});
+    const int64_t held = std::max<int64_t>(length / static_cast<int64_t>(sizeof(TSecRecord)) - 1, 0);
+    uint32_t slots = h.slots;
+    if (h.slots > static_cast<uint32_t>(kMaxSecurities) || held < static_cast<int64_t>(h.slots)) {
+        const std::string what = "it holds " + std::to_string(held) + " slots, its header " + std::to_string(h.slots);
+        if (!short_file) return ListDamage(dir, what);
+        *short_file = what;
+        slots = static_cast<uint32_t>(std::min<int64_t>(held, kMaxSecurities));
+    }
+    all.assign(slots + 1, TSecRecord{});
     return ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord));
 }
 
@@ -196,6 +229,30 @@ private:
     bool ok_ = true;
     std::unordered_map<uint32_t, TSecRecord> cache_;
 };
+
+// The live composites of the plain security `r` in `slot`: those whose
+// component fields name its data file, as the master files keep them. Its
+// chains of composites should lead to the same ones, but a chain damaged or
+// cut short must neither keep a composite of it in the folder once it is
+// gone (the master files written at the last close would name a data file
+// nobody has, and every program would refuse the folder) nor lead the delete
+// to a composite that is not its.
+int32_t CompositesOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, std::vector<uint32_t>& composites) {
+    composites.clear();
+    TSecHeader h;
+    if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
+    const int fd = OpenWorkingFile(dir, kKindSecurities);
+    if (fd < 0) return fd;
+    std::vector<TSecRecord> all;
+    std::string short_file;
+    if (int32_t rc = ReadAllSlots(dir, fd, h, all, &short_file)) return rc;
+    for (uint32_t s = 1; s < all.size(); ++s) {
+        const TSecRecord& c = all[s];
+        if (s == slot || !c.in_use || c.deleted || !c.composite || c.periodicity != r.periodicity) continue;
+        if (c.component1_file == r.file_number || c.component2_file == r.file_number) composites.push_back(s);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -287,6 +344,14 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         TDirectory& dir;
         ~TRelease() { ReleaseSecHeader(dir); }
     } release{*dir};
+    // Only the slots the file holds can be reached.
+    const int fd = OpenWorkingFile(*dir, kKindSecurities);
+    if (fd < 0) return fd;
+    const int64_t length = FileLength(fd);
+    if (length < 0) return static_cast<int32_t>(length);
+    const int64_t held = length / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
+    const uint32_t slots =
+        static_cast<uint32_t>(std::clamp<int64_t>(held, 0, MinOf<uint32_t>(h.slots, kMaxSecurities)));
     const bool forward = direction == 0 || direction == 2;
     uint32_t slot = 0;
     uint32_t from = 0;  // the slot the step leaves, 0 from the list's end
@@ -295,26 +360,31 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
         slot = FieldOf<uint32_t>(direction == 0, h.first, h.last);
     } else {
         from = HandleSlot(handle);
-        if (from == 0 || from > h.slots) return kErrNotFound;
+        if (from == 0 || from > slots) return kErrNotFound;
         if (int32_t rc = ReadSecRecord(*dir, from, r, false)) return rc;
         slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
     // Each step reads a slot the walk has not seen, within the slots the
-    // header declares, that names the slot it was reached from as its
-    // neighbour that way. Links that agree so cannot lead in a circle, from
-    // one call to the next either: a walk from the list's end reaches each
-    // slot once at most.
-    TVisited seen(h.slots);
+    // file holds, that names the slot it was reached from as its neighbour
+    // that way; the list ends only at the end its header names. Links that
+    // agree so cannot lead in a circle, from one call to the next either: a
+    // walk from the list's end reaches each slot once at most. A step that
+    // does not is damage, told with the slot that leads astray.
+    const uint32_t end = FieldOf<uint32_t>(forward, h.last, h.first);
+    TVisited seen(slots);
     seen.First(from);
-    auto links_back = [&](const TSecRecord& x, uint32_t at, uint32_t to, bool fwd) {
-        const uint32_t back = FieldOf<uint32_t>(fwd, x.prev, x.next);
-        return back == to || (LinkDamage(*dir, at, to, back), false);
-    };
     for (;;) {
-        if (!seen.First(slot)) return kErrNotFound;
-        // The header was checked above; the slots are read without checking it again.
-        if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
-        if (!links_back(r, slot, from, forward)) return kErrSecMagic;
+        uint32_t back = 0;
+        if (slot >= 1 && slot <= slots && !seen.Met(slot)) {
+            // The header was checked above; the slots are read without checking it again.
+            if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
+            back = FieldOf<uint32_t>(forward, r.prev, r.next);
+        }
+        const std::string fault =
+            StepFault(from, slot, forward, slots, end, [&seen](uint32_t s) { return seen.Met(s); }, back);
+        if (!fault.empty()) return ListDamage(*dir, fault);
+        if (slot == 0) return kErrNotFound;  // the list's end
+        seen.First(slot);
         if (!r.deleted && r.in_use) break;
         from = slot;
         slot = FieldOf<uint32_t>(forward, r.next, r.prev);
@@ -324,7 +394,7 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     // Is there a live security beyond it, and one before it?
     auto live_beyond = [&](uint32_t s, bool fwd) {
         TSecRecord x = r;
-        TVisited looked(h.slots);
+        TVisited looked(slots);
         looked.First(s);
         for (uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev); looked.First(t);
              s = t, t = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
@@ -345,27 +415,62 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
     TDirectory* dir;
     if (int32_t rc = UsableDirectory(directory, dir)) return rc;
     if (!out || maximum < 0) return kErrArgument;
+    // Read under the header's lock, as the walk reads: the list is whole.
     TSecHeader h;
-    if (int32_t rc = ReadSecHeader(*dir, h, false)) return rc;
+    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    struct TRelease {
+        TDirectory& dir;
+        ~TRelease() { ReleaseSecHeader(dir); }
+    } release{*dir};
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
     if (fd < 0) return fd;
     std::vector<TSecRecord> all;
-    if (int32_t rc = ReadAllSlots(*dir, fd, h, all)) return rc;
-    // As the walk along the list: each slot once at most, each naming the
-    // one it is reached from (from the start handle on), and no more live
-    // securities than the header declares.
+    std::string fault;  // the first damage met
+    if (int32_t rc = ReadAllSlots(*dir, fd, h, all, &fault)) return rc;
+    const uint32_t slots = static_cast<uint32_t>(all.size() - 1);
+    auto live = [&all](uint32_t s) { return !all[s].deleted && all[s].in_use; };
+    auto add = [&](uint32_t s) {
+        if (count < maximum) out[count++] = MakeHandle(dir->number, s, all[s].composite != 0);
+    };
+    // Along the list, each step as the walk's, from the start handle on.
+    std::vector<bool> met(slots + 1, false);
     uint32_t slot = start ? HandleSlot(start) : h.first;
-    uint32_t from = start ? all[MinOf<uint32_t>(slot, h.slots)].prev : 0;
-    const int32_t most = static_cast<int32_t>(MinOf<uint32_t>(h.live, kMaxSecurities));
-    TVisited seen(h.slots);
-    while (count < maximum && count < most && seen.First(slot)) {
-        const TSecRecord& r = all[slot];
-        if (r.prev != from) return LinkDamage(*dir, slot, from, r.prev);
-        if (!r.deleted && r.in_use) out[count++] = MakeHandle(dir->number, slot, r.composite != 0);
-        from = slot;
-        slot = r.next;
+    uint32_t from = 0;
+    if (start) {
+        if (slot < 1 || slot > slots) return kErrNotFound;
+        from = all[slot].prev;
     }
-    return 0;
+    for (;;) {
+        const uint32_t back = slot >= 1 && slot <= slots ? uint32_t{all[slot].prev} : 0;
+        const std::string step =
+            StepFault(from, slot, true, slots, h.last, [&met](uint32_t s) { return bool(met[s]); }, back);
+        if (!step.empty() && fault.empty()) fault = step;
+        if (!step.empty() || slot == 0) break;
+        met[slot] = true;
+        if (live(slot)) add(slot);
+        from = slot;
+        slot = all[slot].next;
+    }
+    if (!start) {
+        // A security the list does not reach, past damaged links or left out
+        // of them, is a security of the folder all the same: it follows by
+        // slot order.
+        uint32_t held = 0;
+        for (uint32_t s = 1; s <= slots; ++s) {
+            if (!live(s)) continue;
+            ++held;
+            if (met[s]) continue;
+            if (fault.empty())
+                fault = "slot " + std::to_string(s) + " (" + SecKeyText(all[s]) +
+                        ") is a security its list does not reach";
+            add(s);
+        }
+        // (A header that declares fewer may be one a delete is writing.)
+        if (fault.empty() && h.live > held)
+            fault = "its header declares " + std::to_string(h.live) + " securities, its slots hold " +
+                    std::to_string(held);
+    }
+    return fault.empty() ? 0 : ListDamage(*dir, fault);
 }
 
 int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandle before) {
@@ -510,16 +615,13 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     TSecRecord r;
     if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
     if (r.deleted) return kErrNotFound;
-    if (!r.composite && (r.next_of_first || r.next_of_second)) {
-        if (!delete_composites) return kErrIsComponent;
-        // Each round deletes one composite of the chains, which can hold no
-        // more than the folder has slots.
-        for (uint32_t round = 0; r.next_of_first || r.next_of_second; ++round) {
-            if (round >= static_cast<uint32_t>(kMaxSecurities)) return kErrNotFound;
-            const uint32_t c = FieldOf<uint32_t>(r.next_of_first != 0, r.next_of_first, r.next_of_second);
+    if (!r.composite) {
+        std::vector<uint32_t> composites;
+        if (int32_t rc = CompositesOf(*dir, slot, r, composites)) return rc;
+        if (!composites.empty() && !delete_composites) return kErrIsComponent;
+        for (uint32_t c : composites)
             if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
-            if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
-        }
+        if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
     }
     const bool was_locked = FindLockEntry(handle) != nullptr;
     if (!was_locked)

@@ -3,6 +3,7 @@
 
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/working_header.h"
@@ -78,6 +79,15 @@ int32_t WriteSecRecord(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSec
     }
     if (lock) LockRange(fd, off, sizeof(TSecRecord), 0);
     return rc;
+}
+
+std::string SecKeyText(const TSecRecord& r) {
+    std::string t = TrimmedField(r.symbol, 14);
+    if (r.composite) t += std::string(1, r.op ? r.op : '?') + TrimmedField(r.second_symbol, 14);
+    t += ' ';
+    t += r.periodicity;
+    if (r.periodicity == 'I') t += " " + std::to_string(r.interval);
+    return t;
 }
 
 bool HasWideDates(const TSecRecord& r) noexcept {

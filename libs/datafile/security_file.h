@@ -3,6 +3,7 @@
 // whole, in their first 154 bytes, or their 24-byte link part alone.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "libs/datafile/disk_layouts.h"
 
@@ -25,6 +26,9 @@ enum TSecWritePart { kSecWhole, kSecBody, kSecLinks };
 int32_t ReadSecRecord(TDirectory& dir, uint32_t slot, TSecRecord& r, bool check = true);
 int32_t WriteSecRecord(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecWritePart part,
                        bool check = true);
+
+// A security's key as a message shows it: "GOLD D", "GOLD I 5", "S1/S2 D".
+std::string SecKeyText(const TSecRecord& r);
 
 // The format version one security needs in a folder of n securities.
 uint16_t RequiredVersion(const TSecRecord& r, uint32_t n) noexcept;

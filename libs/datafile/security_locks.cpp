@@ -87,10 +87,33 @@ int32_t WithLockRecord(TDirectory& dir, uint32_t slot, F change) {
     return rc;
 }
 
+// A composite reads its components at the slots its record names: each
+// must hold the component's data file, a live plain security of the
+// composite's periodicity. A slot that does not is damage of the security
+// file, told, and the composite is not read from another security.
+int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
+    for (int side = 0; side < 2; ++side) {
+        const uint32_t at = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
+        const uint32_t file = FieldOf<uint32_t>(side == 0, c.component1_file, c.component2_file);
+        TSecRecord p;
+        if (ReadSecRecord(dir, at, p) == 0 && p.in_use && !p.deleted && !p.composite && p.file_number == file &&
+            p.periodicity == c.periodicity)
+            continue;
+        return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                          "slot " + std::to_string(slot) + " (" + SecKeyText(c) + ") has slot " + std::to_string(at) +
+                              " as its " + (side == 0 ? "first" : "second") + " component, not data file " +
+                              std::to_string(file));
+    }
+    return 0;
+}
+
 int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     if (int32_t rc = ReadSecRecord(dir, HandleSlot(e.handle), e.rec)) return rc;
     if (e.rec.deleted || !e.rec.in_use) return kErrNotFound;
     if (e.rec.composite) {
+        // Locked to be deleted (127), its components are not read.
+        if (e.type != 127)
+            if (int32_t rc = CheckComponents(dir, HandleSlot(e.handle), e.rec)) return rc;
         e.components[0] = MakeHandle(dir.number, e.rec.component1_slot, false);
         e.components[1] = MakeHandle(dir.number, e.rec.component2_slot, false);
         return 0;

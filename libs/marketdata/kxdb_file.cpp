@@ -20,6 +20,12 @@ constexpr int32_t kFolderMended = 2;
 constexpr int32_t kFolderAlreadyOpen = -371;
 constexpr size_t kNameShown = 48;
 constexpr int32_t kLockedByOther = -321;
+constexpr int32_t kNoMoreSecurities = -191;
+constexpr int32_t kFirstSecurity = 5, kLastSecurity = 6;
+constexpr int32_t kMostSecurities = 6000;
+// The library's text of a composite symbol: the mark, the first symbol, the
+// separator, the second symbol and the operator.
+const std::string kCompositeMark = "\xDB", kCompositeSeparator = "\xB3";
 
 // A fixed text field up to its first zero.
 std::string FieldText(const char* field, size_t size) {
@@ -38,16 +44,49 @@ KXDBFile::~KXDBFile() {
     if (started_) KXDB1_Shutdown();
 }
 
+namespace {
+
+// The periodicity of an item name: its letter, or for an intraday security
+// its interval in minutes.
+std::string PeriodText(const KXDBSecurityInfo& info) {
+    return info.periodicity == 'I' ? std::to_string(info.interval) : std::string(1, info.periodicity);
+}
+
+// The composite's two symbols around its operator, as the user reads it: "AAA/BBB".
+std::string CompositeShown(const KXDBSecurityInfo& info) {
+    return FieldText(info.symbol, sizeof info.symbol) + std::string(1, info.op ? info.op : '?') +
+           FieldText(info.second_symbol, sizeof info.second_symbol);
+}
+
+}  // namespace
+
 std::string KXDBFile::ItemName(const KXDBSecurityInfo& info) {
-    std::string name = FieldText(info.symbol, sizeof info.symbol);
-    // A composite shares its first symbol with its first component: named by
-    // that symbol alone it would open the component. Both symbols and the
-    // operator name it, as the data-file library's own messages do.
-    if (info.composite) name += std::string(1, info.op ? info.op : '?') + FieldText(info.second_symbol, sizeof info.second_symbol);
-    name += ' ';
-    if (info.periodicity == 'I') name += std::to_string(info.interval);
-    else name += info.periodicity;
-    return name;
+    // A composite shares its first symbol with its first component, and a
+    // plain symbol may hold an operator ("BRK/B", "EUR/USD"): a composite is
+    // named by the library's own text of a composite symbol, the mark 0xDB,
+    // its first symbol, 0xB3, its second symbol and its operator, which no
+    // plain symbol is.
+    if (info.composite)
+        return kCompositeMark + FieldText(info.symbol, sizeof info.symbol) + kCompositeSeparator +
+               FieldText(info.second_symbol, sizeof info.second_symbol) + std::string(1, info.op ? info.op : '?') +
+               ' ' + PeriodText(info);
+    return FieldText(info.symbol, sizeof info.symbol) + ' ' + PeriodText(info);
+}
+
+std::string KXDBFile::ShownName(const KXDBSecurityInfo& info) {
+    const std::string symbols = info.composite ? CompositeShown(info) : FieldText(info.symbol, sizeof info.symbol);
+    return symbols + ' ' + PeriodText(info);
+}
+
+std::string KXDBFile::ShownItem(std::string_view item) {
+    if (item.empty() || item.front() != kCompositeMark[0]) return std::string(item);
+    const size_t separator = item.find(kCompositeSeparator[0]);
+    const size_t blank = item.rfind(' ');
+    if (separator == std::string_view::npos || blank == std::string_view::npos || blank < separator + 2)
+        return std::string(item);
+    // "<mark>AAA<separator>BBB/ D": the operator stands before the blank.
+    return std::string(item.substr(1, separator - 1)) + item[blank - 1] +
+           std::string(item.substr(separator + 1, blank - 1 - (separator + 1))) + std::string(item.substr(blank));
 }
 
 int32_t KXDBFile::FractionCode(uint8_t fraction) noexcept {
@@ -71,10 +110,15 @@ int32_t KXDBFile::OpenFolder(std::string_view folder) {
     const int32_t opened = KXDB1_OpenDirectory(path.c_str(), &directory_, KXDB_OPEN_REUSE_USER);
     // A folder mended as it opened is read, and the user learns what the
     // library kept or built again: the next open finds it whole and says nothing.
-    if (opened == kFolderMended) SetOpenNotice(LibraryText(opened, folder));
+    folder_ = path;
+    if (opened == kFolderMended) NoteOnTheWay(LibraryText(opened, folder));
     if (opened >= 0 || opened == kFolderAlreadyOpen) return 0;  // warnings open the folder too
     NoteRefusal(opened, folder);
     return opened;
+}
+
+void KXDBFile::NoteOnTheWay(const std::string& text) {
+    SetOpenNotice(OpenNotice().empty() ? text : OpenNotice() + "; " + text);
 }
 
 void KXDBFile::NoteRefusal(int32_t code, std::string_view folder) {
@@ -97,28 +141,81 @@ std::string KXDBFile::LibraryText(int32_t code, std::string_view folder) {
     return file + ": " + reason;
 }
 
+std::string KXDBFile::LibraryDamage(int32_t code) {
+    // The library tells a damaged file in a message that begins with its name.
+    char failed[1024] = {}, text[1024] = {};
+    if (KXDB2_GetLastFailedFile(failed, sizeof failed) <= 0) return {};
+    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
+    const std::string file(failed);
+    const size_t slash = file.find_last_of("/\\");
+    const std::string bare = (slash == std::string::npos ? file : file.substr(slash + 1)) + ": ";
+    if (std::strncmp(text, bare.c_str(), bare.size()) != 0) return {};
+    return file + ": " + TrimRight(std::string_view(text + bare.size()));
+}
+
 bool KXDBFile::Enumerate(const std::string* sought) {
-    // Links of a damaged security file may lead back to a security already
-    // met: the walk meets each at most once, and no more than the folder
-    // declares.
+    // Along the list of the folder's securities, as the library walks it.
+    // Links of a damaged security file (the folder held by another program,
+    // so not mended as it opened) may lead back to a security already met,
+    // out of the file or to its end too early: the library tells the damage,
+    // and every security it can still reach follows from its handles, the
+    // list's order up to the damage, the others by slot order. Each is met
+    // once. The damage is told: a list and an open that find what they look
+    // for go on with it noticed, an open that does not is refused with it.
     int32_t declared = 0;
     KXDB1_GetSecurityCount(directory_, &declared);
     std::unordered_set<KXDBSecurityHandle> met;
-    int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
-    while ((result == 0 || result == 6) && static_cast<int32_t>(met.size()) < declared &&
-           met.insert(KXDBSecurityHandle{info_.handle}).second) {
-        const std::string item = ItemName(info_);
-        if (sought) {
-            if (item == *sought) return true;
-        } else {
-            const std::string shown =
-                BySymbol() ? item
-                           : FieldText(info_.name, std::min(kNameShown, sizeof info_.name)) + item.substr(item.rfind(' '));
-            Report(shown, item);
+    std::string damage;
+    // A name stored before composites were named apart from plain symbols
+    // ("AAA/BBB D"): the composite it meant, when no security has that name now.
+    bool stored_before = false;
+    KXDBSecurityInfo meant{};
+    auto take = [&](const KXDBSecurityInfo& info) {
+        const std::string item = ItemName(info);
+        if (!sought) {
+            const std::string period = item.substr(item.rfind(' '));
+            Report(BySymbol() ? ShownName(info) : FieldText(info.name, std::min(kNameShown, sizeof info.name)) + period,
+                   item);
+            return false;
         }
-        result = KXDB1_GetNextSecurityInfo(info_.handle, &info_);
+        if (item == *sought) return true;
+        if (!stored_before && info.composite && ShownName(info) == *sought) {
+            stored_before = true;
+            meant = info;
+        }
+        return false;
+    };
+    auto tell = [&](int32_t code) {
+        if (code < 0 && code != kNoMoreSecurities && damage.empty()) damage = LibraryText(code, folder_);
+    };
+    bool found = false;
+    int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
+    tell(result);
+    while (!found && (result == 0 || result == kFirstSecurity || result == kLastSecurity) &&
+           met.insert(KXDBSecurityHandle{info_.handle}).second) {
+        found = take(info_);
+        if (!found) {
+            result = KXDB1_GetNextSecurityInfo(info_.handle, &info_);
+            tell(result);
+        }
     }
-    return false;
+    if (!found && (result != kNoMoreSecurities || static_cast<int32_t>(met.size()) < declared)) {
+        std::vector<KXDBSecurityHandle> handles(kMostSecurities);
+        int32_t count = 0;
+        tell(KXDB2_GetSecurityHandles(directory_, 0, kMostSecurities, handles.data(), &count));
+        for (int32_t k = 0; k < count && !found; ++k)
+            if (met.insert(handles[static_cast<size_t>(k)]).second &&
+                KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info_) == 0)
+                found = take(info_);
+    }
+    if (!found && stored_before) {
+        info_ = meant;
+        found = true;
+    }
+    // An open that does not find its security is refused with the damage (Open).
+    if (!damage.empty() && (found || !sought)) NoteOnTheWay(damage);
+    damage_ = damage;
+    return found;
 }
 
 int32_t KXDBFile::GetItemList(std::string_view folder) {
@@ -130,23 +227,36 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     if (opened_) return MKT_ERR_ALREADY_OPEN;
     const std::string sought(name);
     // A folder the library refuses is told with its reason and the file it names.
-    if (OpenFolder(folder) != 0 || !Enumerate(&sought)) return MKT_ERR_NOT_FOUND;
+    if (OpenFolder(folder) != 0) return MKT_ERR_NOT_FOUND;
+    if (!Enumerate(&sought)) {
+        // Told by the security sought and the folder, never as a file of the
+        // folder: an item name names no file.
+        SetOpenFailureText(!damage_.empty()
+                               ? damage_
+                               : folder_ + ": no security of the folder is named \"" + ShownItem(sought) + "\"");
+        return MKT_ERR_NOT_FOUND;
+    }
     // A security that cannot be locked for reading is not read.
     if (const int32_t locked = KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ); locked != 0) {
         // The library names the file it could not open, lock or read.
         char failed[1024];
         if (KXDB2_GetLastFailedFile(failed, sizeof failed) > 0) NoteUnopenedFile(failed);
         // A security another program holds is neither missing nor damaged:
-        // the library says who holds it.
+        // the library says who holds it. Damage it found (a composite whose
+        // component slot holds another security) names the file and what is
+        // wrong there.
         if (locked == kLockedByOther) {
-            char text[256] = {};
+            char text[1024] = {};
             KXDB1_GetErrorMessage(locked, text, sizeof text - 1);
             SetOpenFailureText(text);
+        } else if (const std::string damage = LibraryDamage(locked); !damage.empty()) {
+            SetOpenFailureText(damage);
         }
         return MKT_ERR_OPEN;
     }
     opened_ = true;
-    jy_ = StartsWithNoCase(sought, "jy");
+    // The item name as the user reads it: a composite's begins with its first symbol.
+    jy_ = StartsWithNoCase(ShownName(info_), "jy");
     // Damage is told at the file that holds it, not at the folder and item.
     char data_file[1024] = {};
     constexpr int32_t kDataFileKind = 3;

@@ -2,10 +2,12 @@
 // the data-file library KXDB91 ("KXDB", and "KXDBS" whose item list shows the
 // item names). An item is a security named by its symbol, a blank and its
 // periodicity letter, or its interval in minutes for intraday securities
-// ("IBM D", "IBM 5"); a composite by its two symbols around its operator
-// ("IBM/MSFT D"), so that it never takes its first component's name. Every process registers with the library under a
-// caller id of its own, so two programs reading one folder never take each
-// other's place.
+// ("IBM D", "IBM 5"); a composite by the library's marked text of a
+// composite symbol, shown as its two symbols around its operator
+// ("IBM/MSFT D"), so that it never takes its first component's name nor a
+// plain symbol's ("EUR/USD D"). Every process registers with the library
+// under a caller id of its own, so two programs reading one folder never
+// take each other's place.
 #pragma once
 #include "libs/datafile/kxdb91.h"
 #include "libs/marketdata/mkt_file.h"
@@ -30,7 +32,15 @@ public:
     // The security's data file (F<n>.DAT), which the library reads for the reader.
     std::string OpenedFile() const override { return opened_ ? data_file_ : std::string(); }
 
+    // The name a security is listed and opened by. A composite's begins with
+    // the library's mark of a composite symbol (0xDB), which no plain
+    // symbol's does.
     static std::string ItemName(const KXDBSecurityInfo& info);
+    // The same as the user reads it: a composite's two symbols around its
+    // operator ("AAA/BBB D"), a plain security's item name as it is.
+    static std::string ShownName(const KXDBSecurityInfo& info);
+    // An item name as ShownName gives its security's.
+    static std::string ShownItem(std::string_view item);
     // The price-format code of a price-fraction byte: 2^n gives -n, 0 gives 0.
     static int32_t FractionCode(uint8_t fraction) noexcept;
 
@@ -43,8 +53,15 @@ private:
     // The library's text of `code` after its last call, as NoteRefusal tells it.
     static std::string LibraryText(int32_t code, std::string_view folder);
     // Walks the folder's securities; with `sought` stops at that item name
-    // (info_ then holds it), else reports every one. True when found.
+    // (info_ then holds it), else reports every one. True when found. Damage
+    // of the folder's list met on the way is noticed (NoteOnTheWay) and kept
+    // in damage_.
     bool Enumerate(const std::string* sought);
+    // Damage met on the way, told after what else was noticed.
+    void NoteOnTheWay(const std::string& text);
+    // "<file>: <what is wrong with it>" when the library's last call failed
+    // with `code` on a damaged file; else empty.
+    static std::string LibraryDamage(int32_t code);
     // From the start of the security again, with nothing read ahead.
     bool Rewind();
     // The next record, read ahead a block at a time: the library's lock is
@@ -62,6 +79,8 @@ private:
     bool jy_ = false;
     bool opened_ = false;
     std::string data_file_;
+    std::string folder_;  // as the library opened it
+    std::string damage_;  // of the folder's list, met by the last Enumerate
 };
 
 }  // namespace mkt

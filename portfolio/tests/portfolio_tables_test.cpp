@@ -203,16 +203,40 @@ TEST(PortfolioCharts, AFolderOfTextFilesListsOneChartPerFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"AAPL", "IBM", "XOM"}));
 }
 
-// A composite shares its first symbol with its first component. Listed from
-// a price-database folder, stored in a portfolio and opened from the stored
-// chart as the charting program opens it, each item stays itself: the
-// composite shows its own closes, the component and the other security
-// theirs, under the names they were listed with.
+// A composite shares its first symbol with its first component, and a plain
+// symbol may spell the composite's symbols around its operator ("FALC/HRBR",
+// as "EUR/USD" does). Listed from a price-database folder, stored in a
+// portfolio and opened from the stored chart as the charting program opens
+// it, each item stays itself: the composite shows its own closes, the
+// component, the other security and the plain FALC/HRBR theirs, under the
+// names they were listed with; the composite is shown as its symbols around
+// its operator. A chart stored before composites were named apart from plain
+// symbols ("FALC/HRBR D") opens the composite it meant where no plain
+// security has that name.
 TEST(PortfolioCharts, ACompositeIsListedStoredAndOpenedAsItself) {
     TInstallation inst;
     const std::filesystem::path folder = inst.base / "kx";
-    const kxtest::CompositeFolder layout;
+    kxtest::CompositeFolder layout;
+    layout.plain = "FALC/HRBR";
     layout.Write(folder);
+    const std::string composite_item = "\xDB" "FALC\xB3" "HRBR/ D";
+    const std::map<std::string, float> first_close = {{"FALC D", layout.first_closes[0].second},
+                                                      {"HRBR D", layout.second_closes[0].second},
+                                                      {composite_item, layout.composite_closes[0]},
+                                                      {"FALC/HRBR D", layout.plain_closes[0].second}};
+    const std::map<std::string, size_t> bars = {{"FALC D", layout.first_closes.size()},
+                                                {"HRBR D", layout.second_closes.size()},
+                                                {composite_item, layout.composite_closes.size()},
+                                                {"FALC/HRBR D", layout.plain_closes.size()}};
+    auto open_stored = [&](const TChartRec& c) {
+        TBarListSettings every_bar;
+        every_bar.LoadMode = 0;  // every bar from the first
+        bool loaded = false;
+        auto chart = TChart::CreateFromRecord(c.GetKey(), every_bar, loaded, inst.db);
+        ASSERT_TRUE(loaded) << c.File << ": " << chart->LoadErrorText();
+        ASSERT_EQ(chart->LastBarIndex(), static_cast<int>(bars.at(c.File))) << c.File;
+        EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close, first_close.at(c.File)) << c.File;
+    };
     for (const char* code : {"KXDB", "KXDBS"}) {
         SCOPED_TRACE(code);
         TChartRecList list;
@@ -220,36 +244,77 @@ TEST(PortfolioCharts, ACompositeIsListedStoredAndOpenedAsItself) {
         FillItemList(code, folder.string(), list, &told);
         EXPECT_EQ(told.refusal, "");
         EXPECT_EQ(told.mended, "");
-        std::vector<std::string> files;
-        for (const auto& c : list) files.push_back(c->File);
-        ASSERT_EQ(files, (std::vector<std::string>{"FALC D", "HRBR D", "FALC/HRBR D"}));
+        std::vector<std::string> files, names;
+        for (const auto& c : list) {
+            files.push_back(c->File);
+            names.push_back(c->GetName());
+        }
+        ASSERT_EQ(files, (std::vector<std::string>{"FALC D", "HRBR D", composite_item, "FALC/HRBR D"}));
+        if (std::string(code) == "KXDBS") {
+            EXPECT_EQ(names[2], "FALC/HRBR D") << "shown by its symbols";
+        }
 
         TFailureList failures;
         const int32_t number = SavePortfolioAs(inst.db, code, list, failures, inst.ini);
         EXPECT_TRUE(failures.Empty()) << failures.items.front();
         TPortFolio stored(inst.db, number);
-        const std::map<std::string, float> first_close = {
-            {"FALC D", layout.first_closes[0].second},
-            {"HRBR D", layout.second_closes[0].second},
-            {"FALC/HRBR D", layout.composite_closes[0]}};
-        const std::map<std::string, size_t> bars = {{"FALC D", layout.first_closes.size()},
-                                                    {"HRBR D", layout.second_closes.size()},
-                                                    {"FALC/HRBR D", layout.composite_closes.size()}};
         std::vector<std::string> stored_files;
         for (const auto& c : stored.Charts()) {
             stored_files.push_back(c->File);
             EXPECT_EQ(c->Type, 'D') << c->File;
-            TBarListSettings every_bar;
-            every_bar.LoadMode = 0;  // every bar from the first
-            bool loaded = false;
-            auto chart = TChart::CreateFromRecord(c->GetKey(), every_bar, loaded, inst.db);
-            ASSERT_TRUE(loaded) << c->File << ": " << chart->LoadErrorText();
-            ASSERT_EQ(chart->LastBarIndex(), static_cast<int>(bars.at(c->File))) << c->File;
-            EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close, first_close.at(c->File)) << c->File;
+            open_stored(*c);
         }
         std::sort(stored_files.begin(), stored_files.end());
-        EXPECT_EQ(stored_files, (std::vector<std::string>{"FALC D", "FALC/HRBR D", "HRBR D"}));
+        EXPECT_EQ(stored_files, (std::vector<std::string>{"FALC D", "FALC/HRBR D", "HRBR D", composite_item}));
     }
+    // Stored before: the plain FALC/HRBR in this folder, the composite where
+    // no plain security has the name.
+    const std::filesystem::path without = inst.base / "kx-without";
+    kxtest::CompositeFolder().Write(without);
+    const int32_t p = inst.AddPortfolio("Stored before");
+    for (const std::filesystem::path& dir : {folder, without}) {
+        SCOPED_TRACE(dir.string());
+        TChartRec rec;
+        rec.SetName("Falcon over Harbor D");
+        rec.Type = 'D';
+        rec.PortfolioNo = p;
+        rec.Vendor = "KXDB";
+        rec.Dir = dir.string();
+        rec.File = "FALC/HRBR D";
+        rec.Insert(inst.db);
+        TBarListSettings every_bar;
+        every_bar.LoadMode = 0;
+        bool loaded = false;
+        auto chart = TChart::CreateFromRecord(rec.GetKey(), every_bar, loaded, inst.db);
+        ASSERT_TRUE(loaded) << chart->LoadErrorText();
+        const bool plain = dir == folder;
+        EXPECT_EQ(chart->LastBarIndex(),
+                  static_cast<int>(plain ? layout.plain_closes.size() : layout.composite_closes.size()));
+        EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close,
+                        plain ? layout.plain_closes[0].second : layout.composite_closes[0]);
+    }
+}
+
+// A price-database folder whose security file is damaged while a second
+// program holds it (so that nobody mends it): slot 1 names itself as the
+// next. The list holds every chart of the folder, and the damage reaches the
+// one who listed it as what was met on the way, naming the file and the slot.
+TEST(PortfolioCharts, AFolderDamagedWhileHeldListsEveryChartAndTellsTheDamage) {
+    TInstallation inst;
+    const std::filesystem::path folder = inst.base / "kx";
+    kxtest::CompositeFolder().Write(folder);
+    kxtest::THolder holder(folder);
+    ASSERT_TRUE(holder.Held());
+    ASSERT_TRUE(kxtest::PutSecField(folder, 1, 166, 1));
+    TChartRecList list;
+    TFolderListing told;
+    FillItemList("KXDBS", folder.string(), list, &told);
+    std::vector<std::string> names;
+    for (const auto& c : list) names.push_back(c->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"FALC D", "HRBR D", "FALC/HRBR D"}));
+    EXPECT_EQ(told.refusal, "");
+    EXPECT_EQ(told.mended.find((folder / "~KXDB.SEC").string() + ": slot 1 names slot 1 as the next one"), 0u)
+        << told.mended;
 }
 
 // What the library says of a folder reaches the one who listed it: what it

@@ -78,27 +78,32 @@ bool PlausibleDate(int32_t d) {
 }
 
 // What the library made of a folder: the open's result, its message and the
-// file it names (of a refusal, or of damage mended), the symbols listed, the
-// bars read, any bar whose date is impossible, and what broke the rules of
-// the walks over the securities.
+// file it names (of a refusal, or of damage mended), the symbols listed (by
+// the list of handles) with that list's result and message, the bars read,
+// any bar whose date is impossible, each security refused to be read (its
+// symbol, the lock's result and message), and what broke the rules of the
+// walks over the securities.
 struct Outcome {
     int32_t open_rc = 0;
     std::string message;
     std::string file;
     std::vector<std::string> symbols;
+    int32_t list_rc = 0;
+    std::string list_message;
     size_t bars = 0;
     std::string bad_bar;
     int32_t close_rc = 0;
     std::string walk_fault;
+    std::vector<std::string> refused;
 };
 
 // Each walk over the securities of open directory `n`: first to last along
 // the next links, last to first along the previous ones, the handles of the
 // list, and each security looked up by its identity. Every walk meets each
-// security once at most; the list of handles holds no more than the count
-// the folder declares. With `sound` (a folder the library opened as whole or
-// mended), the walks both ways list what the list of handles holds. The
-// first rule broken, or empty.
+// security once at most (and each handle listed is a security there, which
+// ListInThisProcess finds as it reads their information). With
+// `sound` (a folder the library opened as whole or mended), the walks both
+// ways list what the list of handles holds. The first rule broken, or empty.
 std::string WalkFault(uint8_t n, const std::vector<KXDBSecurityHandle>& handles, bool sound) {
     auto twice = [](const std::vector<KXDBSecurityHandle>& list) -> std::string {
         std::vector<KXDBSecurityHandle> sorted = list;
@@ -106,10 +111,6 @@ std::string WalkFault(uint8_t n, const std::vector<KXDBSecurityHandle>& handles,
         const auto at = std::adjacent_find(sorted.begin(), sorted.end());
         return at == sorted.end() ? std::string() : "handle " + std::to_string(*at) + " twice";
     };
-    int32_t declared = 0;
-    KXDB1_GetSecurityCount(n, &declared);
-    if (static_cast<int32_t>(handles.size()) > declared)
-        return std::to_string(handles.size()) + " handles listed, " + std::to_string(declared) + " declared";
     if (std::string t = twice(handles); !t.empty()) return "the list of handles holds " + t;
     // A walk that met a security again would go on for ever: it is stopped
     // well past the most a folder holds.
@@ -148,10 +149,19 @@ std::string WalkFault(uint8_t n, const std::vector<KXDBSecurityHandle>& handles,
     return {};
 }
 
+// The library's message of `code` after its last call.
+std::string LibraryMessage(int32_t code) {
+    char text[512] = {};
+    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
+    return text;
+}
+
 // Opens the folder (then does `after_open`, given the directory number),
 // lists and walks its securities and reads their bars from list position
-// `read_from` on, and closes the folder.
-Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::function<void(uint8_t)>& after_open) {
+// `read_from` on, and closes the folder. The walks are held to list the
+// same securities unless the folder is `damaged` after it opened.
+Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::function<void(uint8_t)>& after_open,
+                          bool damaged = false) {
     Outcome o;
     if (KXDB1_Initialize("Walk", "walker", 9100) != 0) {
         o.open_rc = 1;
@@ -160,9 +170,7 @@ Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::func
     uint8_t n = 0;
     o.open_rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
     if (o.open_rc != 0) {
-        char text[256] = {};
-        KXDB1_GetErrorMessage(o.open_rc, text, sizeof text - 1);
-        o.message = text;
+        o.message = LibraryMessage(o.open_rc);
         char file[1024] = {};
         if (KXDB2_GetLastFailedFile(file, sizeof file) > 0) o.file = file;
     }
@@ -170,16 +178,27 @@ Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::func
         if (after_open) after_open(n);
         std::vector<KXDBSecurityHandle> handles(7000);
         int32_t count = 0;
-        KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+        o.list_rc = KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+        if (o.list_rc != 0) o.list_message = LibraryMessage(o.list_rc);
         handles.resize(static_cast<size_t>(std::max(count, 0)));
-        o.walk_fault = WalkFault(n, handles, !after_open);
+        o.walk_fault = WalkFault(n, handles, !after_open && !damaged);
         for (size_t k = 0; k < handles.size(); ++k) {
             const KXDBSecurityHandle h = handles[k];
             KXDBSecurityInfo info;
             std::memset(&info, 0, sizeof info);
             info.size = sizeof info;
-            if (KXDB1_GetSecurityInfo(h, &info) == 0) o.symbols.push_back(info.symbol);
-            if (k < read_from || KXDB1_LockSecurity(h, KXDB_LOCK_READ) != 0) continue;
+            if (const int32_t rc = KXDB1_GetSecurityInfo(h, &info); rc == 0) {
+                o.symbols.push_back(info.symbol);
+            } else if (o.walk_fault.empty()) {
+                o.walk_fault = "the list of handles holds " + std::to_string(h) + ", which is no security (" +
+                               std::to_string(rc) + ")";
+            }
+            if (k < read_from) continue;
+            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
+                o.refused.push_back(std::string(info.symbol) + " " + std::to_string(locked) + " " +
+                                    LibraryMessage(locked));
+                continue;
+            }
             KXDB1_SeekBeginData(h);
             KXDBPriceRecord r;
             for (int guard = 0; guard < 70000 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
@@ -210,19 +229,31 @@ std::string TakeItem(const std::string& in, size_t& at) {
     at = std::min(in.size(), colon + 1 + length);
     return in.substr(colon + 1, length);
 }
+void PutList(std::string& out, const std::vector<std::string>& list) {
+    PutItem(out, std::to_string(list.size()));
+    for (const std::string& item : list) PutItem(out, item);
+}
+std::vector<std::string> TakeList(const std::string& in, size_t& at) {
+    std::vector<std::string> list;
+    const std::string size = TakeItem(in, at);
+    for (long long k = size.empty() ? 0 : std::stoll(size); k > 0 && at < in.size(); --k)
+        list.push_back(TakeItem(in, at));
+    return list;
+}
 
 std::string OutcomeText(const Outcome& o) {
     std::string out;
-    for (const std::string& item : {std::to_string(o.open_rc), o.message, o.file, std::to_string(o.bars), o.bad_bar,
-                                    std::to_string(o.close_rc), o.walk_fault, std::to_string(o.symbols.size())})
+    for (const std::string& item : {std::to_string(o.open_rc), o.message, o.file, std::to_string(o.list_rc),
+                                    o.list_message, std::to_string(o.bars), o.bad_bar, std::to_string(o.close_rc),
+                                    o.walk_fault})
         PutItem(out, item);
-    for (const std::string& symbol : o.symbols) PutItem(out, symbol);
+    PutList(out, o.symbols);
+    PutList(out, o.refused);
     return out;
 }
 
-Outcome OutcomeOf(const std::string& text) {
+Outcome OutcomeOf(const std::string& text, size_t& at) {
     Outcome o;
-    size_t at = 0;
     auto number = [&] {
         const std::string item = TakeItem(text, at);
         return item.empty() ? 0 : std::stoll(item);
@@ -230,12 +261,19 @@ Outcome OutcomeOf(const std::string& text) {
     o.open_rc = static_cast<int32_t>(number());
     o.message = TakeItem(text, at);
     o.file = TakeItem(text, at);
+    o.list_rc = static_cast<int32_t>(number());
+    o.list_message = TakeItem(text, at);
     o.bars = static_cast<size_t>(number());
     o.bad_bar = TakeItem(text, at);
     o.close_rc = static_cast<int32_t>(number());
     o.walk_fault = TakeItem(text, at);
-    for (long long k = number(); k > 0 && at < text.size(); --k) o.symbols.push_back(TakeItem(text, at));
+    o.symbols = TakeList(text, at);
+    o.refused = TakeList(text, at);
     return o;
+}
+Outcome OutcomeOf(const std::string& text) {
+    size_t at = 0;
+    return OutcomeOf(text, at);
 }
 
 // The same, in a child process with a time bound: a walk that never ends
@@ -263,12 +301,29 @@ Files Snapshot(const fs::path& dir) {
     return f;
 }
 
+// Makes the folder hold `files` and nothing else. A file that holds its
+// bytes already is left as it is (but writable): a walk restores a folder of
+// hundreds of data files for every case, of which the library changes few.
 void Restore(const fs::path& dir, const Files& files) {
-    for (auto& e : fs::directory_iterator(dir)) {
-        ::chmod(e.path().c_str(), 0644);
-        fs::remove_all(e.path());
+    std::vector<fs::path> gone;
+    for (auto& e : fs::directory_iterator(dir))
+        if (!e.is_regular_file() || !files.count(e.path().filename().string())) gone.push_back(e.path());
+    for (const fs::path& p : gone) {
+        ::chmod(p.c_str(), 0755);
+        std::error_code ec;
+        fs::remove_all(p, ec);
     }
-    for (auto& [name, bytes] : files) WriteAll(dir / name, bytes);
+    for (auto& [name, bytes] : files) {
+        const fs::path p = dir / name;
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size() &&
+            ReadAll(p) == bytes) {
+            if (!(st.st_mode & S_IWUSR)) ::chmod(p.c_str(), 0644);
+            continue;
+        }
+        ::chmod(p.c_str(), 0644);
+        WriteAll(p, bytes);
+    }
 }
 
 const char* const kMasters[] = {"MASTER", "EMASTER", "XMASTER"};
@@ -582,6 +637,120 @@ TEST_F(Damage, DeletingAlongAChainThatLeadsRoundEnds) {
     EXPECT_EQ("0 2", run.text) << "the delete's result and the securities left";
 }
 
+// AAA, BBB, CCC and DDD, daily (data files 1 to 4), and the composites
+// AAA / BBB and CCC / BBB (entries 5 and 6), as MASTER and EMASTER list
+// them: BBB's chain of composites as a second component holds both.
+void WriteTwoCompositesOfBBB(const fs::path& dir) {
+    std::vector<MasterRow> master;
+    std::vector<EMasterRow> emaster;
+    for (uint8_t k = 1; k <= 4; ++k) {
+        const std::string symbol(3, static_cast<char>('A' + k - 1));
+        master.push_back({k, 5, symbol, 20050103, 20050107, 'D', symbol});
+        emaster.push_back({k, 5, symbol, 'D', 20050103, 20050107});
+        WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+    }
+    master.push_back({5, 5, "AAA over BBB", 20050103, 20050107, 'd', "AAA"});
+    emaster.push_back({5, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", '/', 1, 2});
+    master.push_back({6, 5, "CCC over BBB", 20050103, 20050107, 'd', "CCC"});
+    emaster.push_back({6, 5, "CCC", 'd', 20050103, 20050107, true, "BBB", '/', 3, 2});
+    WriteAll(dir / "MASTER", MasterFile(master));
+    WriteAll(dir / "EMASTER", EMasterFile(emaster));
+}
+
+// What a program made of the folder: the open's result and message, then
+// for each of `deletes` (slot, with its composites?) the delete's result,
+// the symbols left and the close's result, as one text.
+std::string OpenDeleteClose(const fs::path& dir, const std::vector<std::pair<uint32_t, bool>>& deletes) {
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+        uint8_t n = 0;
+        if (KXDB1_Initialize("Deleter", "deleter", 9100) != 0) return std::string("no library");
+        const int32_t opened = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
+        char text[512] = {};
+        if (opened != 0) KXDB1_GetErrorMessage(opened, text, sizeof text - 1);
+        std::string out = std::to_string(opened) + " " + text + "|";
+        for (const auto& [slot, with_composites] : deletes)
+            out += std::to_string(KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | static_cast<int32_t>(slot),
+                                                       with_composites ? 1 : 0)) +
+                   " ";
+        std::vector<KXDBSecurityHandle> handles(100);
+        int32_t count = 0;
+        KXDB2_GetSecurityHandles(n, 0, 100, handles.data(), &count);
+        out += "|";
+        for (int32_t k = 0; k < count; ++k) {
+            KXDBSecurityInfo info;
+            std::memset(&info, 0, sizeof info);
+            info.size = sizeof info;
+            KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info);
+            out += std::string(info.symbol) + (info.composite ? "/" + std::string(info.second_symbol) : "") + " ";
+        }
+        out += "|" + std::to_string(KXDB1_CloseDirectory(n));
+        KXDB1_Shutdown();
+        return out;
+    });
+    return run.ended ? run.text : run.why;
+}
+
+constexpr size_t kSecondChain = 174;
+
+// BBB's chain of composites as a second component cut to nothing (slot 2's
+// link at +174 set to 0). In the security file a killed program left, the
+// next open tells it and links the chain again; while a second program holds
+// the folder nobody mends it, and the delete finds BBB's composites by their
+// component fields all the same. Either way deleting BBB without its
+// composites is refused, with them it deletes both, and after the last close
+// the folder opens whole, without them.
+TEST_F(Damage, ACutChainOfCompositesLeavesNoCompositeOfADeletedSecurity) {
+    WriteTwoCompositesOfBBB(dir_);
+    const std::string left = "0 |-195 0 |AAA CCC DDD |0";
+    {
+        SCOPED_TRACE("as a killed program left it");
+        DieInside(dir_);
+        ASSERT_TRUE(PutSecField(dir_, 2, kSecondChain, 0));
+        EXPECT_EQ(OpenDeleteClose(dir_, {{2, false}, {2, true}}),
+                  "2 ~KXDB.SEC: slot 2 (BBB) leaves its composite slot 5 out of its chain as a second "
+                  "component.|-195 0 |AAA CCC DDD |0");
+        EXPECT_EQ(OpenDeleteClose(dir_, {}), "0 ||AAA CCC DDD |0");
+    }
+    {
+        SCOPED_TRACE("while a second program holds the folder");
+        Restore(dir_, {});
+        WriteTwoCompositesOfBBB(dir_);
+        THolder holder(dir_);
+        ASSERT_TRUE(holder.Held());
+        ASSERT_TRUE(PutSecField(dir_, 2, kSecondChain, 0));
+        EXPECT_EQ(OpenDeleteClose(dir_, {{2, false}, {2, true}}), left);
+        ASSERT_TRUE(holder.Release()) << "the last close";
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+        EXPECT_EQ(4u * kMasterRec, ReadAll(dir_ / "MASTER").size());
+        EXPECT_EQ(OpenDeleteClose(dir_, {}), "0 ||AAA CCC DDD |0");
+    }
+}
+
+// The security file's header damaged while a second program holds the
+// folder. Its first and last slots out of the file: the next program to
+// open the folder links the list again in slot order and is told so. Its
+// count of slots lowered below what the file holds, past the slot its list
+// ends at: linked again from that count the securities after it would
+// leave the folder, so the open is refused, naming the file, and the file
+// stays as it is.
+TEST_F(Damage, AHeldSecurityFileWithADamagedHeaderIsToldNeverCut) {
+    WriteTwoCompositesOfBBB(dir_);
+    THolder holder(dir_);
+    ASSERT_TRUE(holder.Held());
+    const Bytes whole = ReadAll(dir_ / "~KXDB.SEC");
+    constexpr size_t kSlots = 10, kFirst = 18;
+    ASSERT_TRUE(PutSecField(dir_, 0, kFirst, 0));
+    EXPECT_EQ(OpenDeleteClose(dir_, {}),
+              "2 ~KXDB.SEC: its header names slots 0 and 6 as the list's ends, of 6; the list was linked again."
+              "||AAA BBB CCC DDD AAA/BBB CCC/BBB |0");
+    WriteAll(dir_ / "~KXDB.SEC", whole);
+    ASSERT_TRUE(PutSecField(dir_, 0, kSlots, 2));
+    const Bytes damaged = ReadAll(dir_ / "~KXDB.SEC");
+    EXPECT_EQ(OpenDeleteClose(dir_, {}),
+              "-352 ~KXDB.SEC: its header declares 2 slots and names slot 6 in its list, of 6 it holds.|||-370");
+    EXPECT_EQ(damaged, ReadAll(dir_ / "~KXDB.SEC"));
+}
+
 // A folder refused for a duplicate security keeps its master files byte for
 // byte: EMASTER is neither made nor brought in step with MASTER.
 TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
@@ -778,7 +947,8 @@ const TLayout kLayouts[] = {
       {"zeros after the operator", 112, 2, kB}, {"first factor", 114, 4, kF}, {"second factor", 118, 4, kF},
       {"first component", 122, 2, kI}, {"second component", 124, 2, kI}, {"base date", 126, 4, kD},
       {"price fraction", 130, 1, kI}, {"additional date", 131, 4, kD}, {"additional value", 135, 4, kI},
-      {"full name", 139, 46, kT}, {"large file", 185, 1, kI}, {"carried bytes", 186, 6, kB}}},
+      {"full name", 139, 46, kT}, {"large file", 185, 1, kI}, {"carried bytes", 186, 6, kB}},
+     4},
     {"XMASTER", kXMasterRec, TRole::kMaster,
      {{"magic", 0, 4, kI}, {"version", 4, 2, kI}, {"folder id", 6, 4, kI}, {"count", 10, 4, kI},
       {"second count", 14, 4, kI}, {"next file number", 18, 4, kI}, {"text", 22, 44, kT}, {"zeros", 66, 84, kB}},
@@ -789,7 +959,8 @@ const TLayout kLayouts[] = {
       {"base date", 104, 4, kD}, {"first date", 108, 4, kD}, {"first time", 112, 4, kI}, {"last date", 116, 4, kD},
       {"last time", 120, 4, kI}, {"session start", 124, 4, kI}, {"session end", 128, 4, kI},
       {"additional date", 132, 4, kD}, {"additional value", 136, 4, kI}, {"composite", 140, 1, kI},
-      {"star", 141, 1, kI}, {"deleted", 142, 1, kI}, {"large file", 143, 1, kI}, {"carried bytes", 144, 6, kB}}},
+      {"star", 141, 1, kI}, {"deleted", 142, 1, kI}, {"large file", 143, 1, kI}, {"carried bytes", 144, 6, kB}},
+     4},
     {"F1.DAT", 20, TRole::kData, kDataHeader, kDataRecord},
     {"F256.MWD", 20, TRole::kData, kDataHeader, kDataRecord},
     {"~KXDB.SEC", kSecRec, TRole::kWorking,
@@ -833,6 +1004,9 @@ struct TCase {
     std::string what;
     std::function<void(Bytes&)> damage;
     int whole_records = -1;  // of a cut: the records after the header it keeps
+    // The field damaged (its name and kind), of a case that damages one.
+    const char* field = nullptr;
+    TKind kind = TKind::kBytes;
 };
 
 // The part of a layout one test walks: its header's fields, its first
@@ -914,7 +1088,7 @@ std::vector<TCase> FieldCases(const TField& f, size_t at, size_t records, const 
             break;
     }
     std::vector<TCase> cases;
-    for (auto& [label, damage] : v) cases.push_back({where + f.name + " " + label, damage});
+    for (auto& [label, damage] : v) cases.push_back({where + f.name + " " + label, damage, -1, f.name, f.kind});
     return cases;
 }
 
@@ -945,7 +1119,8 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, 
                                       w = f.width](Bytes& b) {
                                          std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), w,
                                                      b.begin() + static_cast<std::ptrdiff_t>(to));
-                                     }});
+                                     },
+                                     -1, f.name, f.kind});
             break;
         case TPart::kLastEntry:
             if (records >= 3) {
@@ -957,7 +1132,8 @@ std::vector<TCase> CasesOf(const TLayout& layout, size_t file_size, TPart part, 
                                      [from = layout.record + f.offset, to = last + f.offset, w = f.width](Bytes& b) {
                                          std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), w,
                                                      b.begin() + static_cast<std::ptrdiff_t>(to));
-                                     }});
+                                     },
+                                     -1, f.name, f.kind});
             }
             break;
         case TPart::kCuts:
@@ -1058,14 +1234,53 @@ std::vector<std::string> Securities(const Files& masters) {
 // folder whose security file lost its list links, or holds a renamed symbol
 // (which no check can tell from a caller's rename), are listed in another
 // order, or under another symbol; none is missing.
-std::vector<std::string> SecuritiesKept(const Files& masters) {
-    std::vector<std::string> out = Securities(masters);
+std::vector<std::string> SecuritiesKept(std::vector<std::string> out) {
     for (std::string& s : out) s = s.substr(0, s.find(' '));
     std::sort(out.begin(), out.end());
     return out;
 }
 
 class DamageWalk : public Damage, public ::testing::WithParamInterface<TWalk> {};
+
+// What one case of the walk made of the folder, from the child that ran it:
+// the outcome, the securities the master files list before and after it and
+// whether they kept every byte; of a case damaged while the folder is held,
+// the outcome of a program that opens the folder after the damage and of
+// one that had it open before, and whether the damage changed the file.
+struct TCaseResult {
+    Outcome o, opened_before;
+    std::vector<std::string> before, after;
+    bool masters_kept = false;
+    bool changed = false;
+};
+
+std::string CaseResultText(const TCaseResult& r) {
+    std::string out = OutcomeText(r.o) + OutcomeText(r.opened_before);
+    PutList(out, r.before);
+    PutList(out, r.after);
+    PutItem(out, r.masters_kept ? "1" : "0");
+    PutItem(out, r.changed ? "1" : "0");
+    return out;
+}
+
+TCaseResult CaseResultOf(const std::string& text) {
+    TCaseResult r;
+    size_t at = 0;
+    r.o = OutcomeOf(text, at);
+    r.opened_before = OutcomeOf(text, at);
+    r.before = TakeList(text, at);
+    r.after = TakeList(text, at);
+    r.masters_kept = TakeItem(text, at) == "1";
+    r.changed = TakeItem(text, at) == "1";
+    return r;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
 
 // Every field of the layout, as its kind gives: 0, 1, the largest value, a
 // negative one, one past the file and one bit turned of an integer; 0, a
@@ -1080,10 +1295,18 @@ class DamageWalk : public Damage, public ::testing::WithParamInterface<TWalk> {}
 // a refusal, or bars up to the damage; a refusal, and damage mended, name
 // the file and what is wrong; the master files after it are as they were
 // before, or list every security they listed. Every walk over the
-// securities ends, within a time bound, meeting each security once at most,
-// also when the security file is damaged while the folder is held.
+// securities ends, within a time bound, meeting each security once at most.
+// The security file is damaged also while a second program holds the
+// folder, so that nobody mends it: a program that opens the folder then,
+// and one that had it open, each list and open every security within a time
+// bound; where a field naming a slot was damaged, each lists every security,
+// reads every one but a composite its damage leaves without a component,
+// and tells damage it meets (of the list, the composite's components),
+// naming the security file. The cases run one after another in one child
+// process (a fork is dear under the sanitizers), each within a time bound.
 TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     const TLayout& layout = *GetParam().layout;
+    const bool held = GetParam().held;
     const std::string file_name = layout.file;
     // XMASTER lists the securities after the first 255, whose data files are .MWD.
     const bool wide = file_name == "XMASTER" || file_name == "F256.MWD";
@@ -1122,36 +1345,101 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
     ASSERT_EQ("a composite", Securities(whole_masters).back());
     // Of a wide folder, the bars of MASTER's last security and XMASTER's are read.
     const size_t read_from = wide ? 254 : 0;
-    const size_t other_bars = OpenListReadClose(dir_, read_from).bars - kDates.size();
+    const size_t every_bar = OpenListReadClose(dir_, read_from).bars;
+    const size_t other_bars = every_bar - kDates.size();
     const bool working = layout.role == TRole::kWorking;
     const Files closed = Snapshot(dir_);
-    if (working) DieInside(dir_);
+    if (working && !held) DieInside(dir_);
+    // Held: a second program holds the folder for every case; the working
+    // files it made are put back in place (the same files, which it keeps
+    // open) after each.
+    std::unique_ptr<THolder> holder;
+    if (held) {
+        holder = std::make_unique<THolder>(dir_);
+        ASSERT_TRUE(holder->Held());
+    }
     const Files start = Snapshot(dir_);
     ASSERT_EQ(1u, start.count(file_name)) << file_name;
     const Bytes& file = start.at(file_name);
     const std::vector<TCase> cases = CasesOf(layout, file.size(), GetParam().part, GetParam().piece);
     ASSERT_FALSE(cases.empty());
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(file_name + " " + c.what + (GetParam().held ? " while the folder is held" : ""));
-        if (GetParam().held) {
-            // The folder as its master files and data files are, opened and
-            // its working file damaged in place (the library keeps it open)
-            // before the walks: each ends, meeting each security once at most.
-            Restore(dir_, closed);
-            o = OpenListReadClose(dir_, read_from, [&](uint8_t) {
-                Bytes bytes = ReadAll(dir_ / file_name);
-                c.damage(bytes);
-                WriteAll(dir_ / file_name, bytes);
-            });
-            EXPECT_EQ("", o.walk_fault);
+    auto put_back = [&] {
+        for (const auto& [name, bytes] : start)
+            if (name.rfind("~KXDB", 0) == 0) WriteAll(dir_ / name, bytes);
+    };
+    const qvtest::TBoundedSteps run = qvtest::RunBoundedSteps(60, cases.size(), [&](size_t k) {
+        const TCase& c = cases[k];
+        TCaseResult r;
+        Bytes damaged = file;
+        c.damage(damaged);
+        r.changed = damaged != file;
+        if (held) {
+            // Opened after the damage: the program joins the holder.
+            WriteAll(dir_ / file_name, damaged);
+            r.o = ListInThisProcess(dir_, read_from, {}, true);
+            put_back();
+            // Open before the damage.
+            r.opened_before = ListInThisProcess(dir_, read_from, [&](uint8_t) { WriteAll(dir_ / file_name, damaged); });
+            put_back();
+            return CaseResultText(r);
+        }
+        Files files = start;
+        files[file_name] = damaged;
+        Restore(dir_, files);
+        const Files before = Masters(dir_);
+        r.o = ListInThisProcess(dir_, read_from, {});
+        const Files after = Masters(dir_);
+        r.before = Securities(before);
+        r.after = Securities(after);
+        r.masters_kept = after == before;
+        return CaseResultText(r);
+    });
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const TCase& c = cases[k];
+        SCOPED_TRACE(file_name + " " + c.what + (held ? " while the folder is held" : ""));
+        if (!run.why[k].empty()) {
+            ADD_FAILURE() << "opening, listing and reading " << dir_ << ": " << run.why[k];
+            continue;
+        }
+        const TCaseResult r = CaseResultOf(run.texts[k]);
+        if (held) {
+            // Every field that names a slot: each program lists every
+            // security, reads all but a composite whose component slot is
+            // damaged, and tells what damage it meets.
+            const std::string field = c.field ? c.field : "";
+            const bool slot_field = c.kind == TKind::kSlot;
+            const bool link =
+                field == "previous slot" || field == "next slot" || field == "first slot" || field == "last slot";
+            const bool component = field == "first component slot" || field == "second component slot";
+            const bool composite_entry = GetParam().part == TPart::kLastEntry;
+            for (const Outcome* h : {&r.o, &r.opened_before}) {
+                SCOPED_TRACE(h == &r.o ? "opened after the damage" : "open before the damage");
+                EXPECT_EQ("", h->walk_fault);
+                if (!slot_field) continue;
+                EXPECT_EQ("", h->bad_bar);
+                EXPECT_TRUE(h->open_rc == 0 || h->open_rc == 2) << h->open_rc << " " << h->message;
+                EXPECT_EQ(Sorted(all), Sorted(h->symbols)) << "every security listed once";
+                const bool list_told = (h->open_rc == 2 && StartsWith(h->message, "~KXDB.SEC: ")) ||
+                                       (h->list_rc == -352 && StartsWith(h->list_message, "~KXDB.SEC: "));
+                if (link && r.changed) {
+                    EXPECT_TRUE(list_told) << h->open_rc << " " << h->message << " / " << h->list_rc << " "
+                                           << h->list_message;
+                }
+                if (component && composite_entry && r.changed && h->open_rc == 0) {
+                    ASSERT_EQ(1u, h->refused.size()) << "the composite is refused";
+                    const std::string told = first_component + " -352 ~KXDB.SEC: slot 7 (" + first_component + "/" +
+                                             second_component + " D) has slot ";
+                    EXPECT_TRUE(StartsWith(h->refused[0], told)) << h->refused[0];
+                    EXPECT_EQ(other_bars, h->bars);
+                } else {
+                    EXPECT_EQ(std::vector<std::string>{}, h->refused) << "every security read";
+                    EXPECT_EQ(every_bar, h->bars);
+                }
+            }
             if (HasFailure()) return;
             continue;
         }
-        Files damaged = start;
-        c.damage(damaged[file_name]);
-        Restore(dir_, damaged);
-        const Files before = Masters(dir_);
-        o = OpenListReadClose(dir_, read_from);
+        o = r.o;
         if (o.open_rc < 0 || o.open_rc == 2) {
             // The message names the file the library found damaged, and says
             // what is wrong with it.
@@ -1167,16 +1455,15 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         if (layout.role == TRole::kData && c.whole_records >= 0) {
             EXPECT_EQ(other_bars + static_cast<size_t>(c.whole_records), o.bars) << "bars up to the cut";
         }
-        const Files after = Masters(dir_);
         // A refusal writes nothing; a folder opened keeps every security its
         // master files listed, in their order, with its data file.
         if (o.open_rc < 0) {
-            EXPECT_TRUE(after == before) << "a refused folder's master files changed";
+            EXPECT_TRUE(r.masters_kept) << "a refused folder's master files changed";
         }
         if (working) {
-            EXPECT_EQ(SecuritiesKept(whole_masters), SecuritiesKept(after));
+            EXPECT_EQ(SecuritiesKept(Securities(whole_masters)), SecuritiesKept(r.after));
         } else {
-            EXPECT_EQ(Securities(before), Securities(after));
+            EXPECT_EQ(r.before, r.after);
         }
         EXPECT_EQ("", o.walk_fault);
     }

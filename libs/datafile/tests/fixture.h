@@ -2,11 +2,13 @@
 // master and data files (a folder holding a composite among them), raw reads
 // of the files the library writes, a program that dies holding a folder.
 #pragma once
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -38,9 +40,25 @@ inline void RemoveFolder(const fs::path& p) {
     fs::remove_all(p, ec);
 }
 
+// The whole file, read at once (empty when it cannot be read): the walks
+// read hundreds of files a case.
 inline Bytes ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    Bytes b;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) b.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == b.size()) b.resize(b.size() + 4096);
+        const ssize_t n = ::read(fd, b.data() + got, b.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    b.resize(got);
+    return b;
 }
 
 inline void WriteAll(const fs::path& p, const Bytes& b) {
@@ -206,16 +224,28 @@ struct CompositeFolder {
     std::vector<std::pair<int32_t, float>> second_closes = {{20050103, 8}, {20050105, 4}, {20050106, 2}};
     // The composite's closes: first / second on the dates both hold.
     std::vector<float> composite_closes = {6.125f, 6.125f, 6.125f};
+    // When not empty: a fourth security, plain (data file 4), whose symbol
+    // this is ("FALC/HRBR" spells the composite's two symbols around its
+    // operator), with these closes.
+    std::string plain = {};
+    std::vector<std::pair<int32_t, float>> plain_closes = {{20050103, 77}, {20050104, 78}};
 
     void Write(const fs::path& dir) const {
         fs::create_directories(dir);
         const int32_t from = 20050103, to = 20050106;
-        WriteAll(dir / "MASTER", MasterFile({{1, 5, first, from, to, 'D', first},
-                                             {2, 5, second, from, to, 'D', second},
-                                             {3, 5, name, from, to, 'd', first}}));
-        WriteAll(dir / "EMASTER", EMasterFile({{1, 5, first, 'D', from, to},
-                                               {2, 5, second, 'D', from, to},
-                                               {3, 5, first, 'd', from, to, true, second, '/', 1, 2}}));
+        std::vector<MasterRow> master = {{1, 5, first, from, to, 'D', first},
+                                         {2, 5, second, from, to, 'D', second},
+                                         {3, 5, name, from, to, 'd', first}};
+        std::vector<EMasterRow> emaster = {{1, 5, first, 'D', from, to},
+                                           {2, 5, second, 'D', from, to},
+                                           {3, 5, first, 'd', from, to, true, second, '/', 1, 2}};
+        if (!plain.empty()) {
+            master.push_back({4, 5, plain, from, to, 'D', plain});
+            emaster.push_back({4, 5, plain, 'D', from, to});
+            WriteAll(dir / "F4.DAT", CloseDataFile(plain_closes));
+        }
+        WriteAll(dir / "MASTER", MasterFile(master));
+        WriteAll(dir / "EMASTER", EMasterFile(emaster));
         WriteAll(dir / "F1.DAT", CloseDataFile(first_closes));
         WriteAll(dir / "F2.DAT", CloseDataFile(second_closes));
     }
@@ -234,6 +264,88 @@ inline void DieHoldingFolder(const fs::path& dir) {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
+}
+
+// A second program that holds the folder open while a test goes on: its
+// working files stay, and a program that opens the folder meanwhile joins
+// it, reading the security file as it is, damage and all (nobody mends a
+// folder others hold). Release closes the folder as a program does, the
+// last close writing the master files when it is the last user; otherwise
+// the program is killed when the holder goes. Made while the library is not
+// running in the test's process (it forks).
+class THolder {
+public:
+    explicit THolder(const fs::path& dir) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0) return;
+        if (::pipe(done) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            uint8_t n = 0;
+            const char answer = KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) == 0 &&
+                                        KXDB1_OpenDirectory(dir.c_str(), &n, 0) >= 0
+                                    ? '1'
+                                    : '0';
+            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+            char byte = 0;
+            if (::read(done[0], &byte, 1) != 1) ::_exit(1);
+            const int32_t closed = KXDB1_CloseDirectory(n);
+            KXDB1_Shutdown();
+            ::_exit(closed == 0 ? 0 : 2);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char answer = '0';
+        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+    }
+    THolder(const THolder&) = delete;
+    THolder& operator=(const THolder&) = delete;
+    ~THolder() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (done_ >= 0) ::close(done_);
+    }
+    // Whether the program opened the folder and holds it.
+    bool Held() const { return held_; }
+    // Closes the folder and ends the program: true when its close succeeded.
+    bool Release() {
+        if (pid_ <= 0) return false;
+        const char byte = 1;
+        const bool told = ::write(done_, &byte, 1) == 1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool held_ = false;
+};
+
+// Writes `value` as the 32-bit field at `offset` of slot `slot` of the
+// security file (the header at slot 0), in place: the programs that hold
+// the folder keep the file they have open.
+inline bool PutSecField(const fs::path& dir, uint32_t slot, size_t offset, uint32_t value) {
+    constexpr size_t kSecRecord = 178;
+    Bytes sec = ReadAll(dir / "~KXDB.SEC");
+    const size_t at = slot * kSecRecord + offset;
+    if (sec.size() < at + 4) return false;
+    for (int i = 0; i < 4; ++i) sec[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    WriteAll(dir / "~KXDB.SEC", sec);
+    return true;
 }
 
 // Sets the deleted mark (byte 146 of a 178-byte record) of a slot of the

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -166,12 +167,13 @@ TEST_F(KxdbReader, AFolderTheLibraryRefusesIsToldWithTheLibrarysReason) {
     ASSERT_NE(colon, std::string::npos) << item.failure;
     EXPECT_GT(item.failure.size(), colon + 2) << "a reason follows the file";
     EXPECT_EQ(item.failure.find("IBM D"), std::string::npos) << item.failure;
-    // An item a sound folder lacks is not the library's refusal.
+    // An item a sound folder lacks is not the library's refusal: it is told
+    // by the folder and the item, never as a file of the folder.
     fixture::TempFolder other;
     WriteFolder(other / "kx", {{"GC", "Gold", 'D', 0, 0x3F, 0, {Rec(20050103, 0, 1, 2, 1, 2)}}});
     const auto missing = fixture::ReadItem("KXDB", other / "kx", "IBM D");
     EXPECT_EQ(missing.result, MKT_ERR_NOT_FOUND);
-    EXPECT_EQ(missing.failure, "");
+    EXPECT_EQ(missing.failure, other / "kx" + ": no security of the folder is named \"IBM D\"");
 }
 
 TEST(KxdbCodes, FractionBytes) {
@@ -367,9 +369,15 @@ TEST(KxdbDamage, ARecordNamingAnotherSlotIsListedOnceAndOpens) {
 
 namespace {
 
+// The item name of the composite FALC / HRBR: the library's text of a
+// composite symbol (the mark 0xDB, the first symbol, 0xB3, the second and
+// the operator), a blank and the periodicity.
+const std::string kCompositeItem = "\xDB" "FALC\xB3" "HRBR/ D";
+
 // A composite shares its first symbol with its first component. Listed by
-// name or by symbol, it is named by both symbols around its operator, and
-// that name opens the composite (its closes first / second on the dates both
+// name or by symbol, it is named by the library's marked text of its two
+// symbols and operator, shown as both symbols around its operator, and that
+// name opens the composite (its closes first / second on the dates both
 // components hold), while the first component keeps its own name.
 TEST(KxdbComposite, ACompositeIsNamedByBothSymbolsAndOpensAsItself) {
     fixture::TempFolder dir;
@@ -381,12 +389,14 @@ TEST(KxdbComposite, ACompositeIsNamedByBothSymbolsAndOpensAsItself) {
         ASSERT_EQ(fixture::List(type, folder), 0);
         std::vector<std::string> items;
         for (const auto& [shown, item] : fixture::Listed()) items.push_back(item);
-        EXPECT_EQ(items, (std::vector<std::string>{"FALC D", "HRBR D", "FALC/HRBR D"}));
+        EXPECT_EQ(items, (std::vector<std::string>{"FALC D", "HRBR D", kCompositeItem}));
         if (std::string(type) == "KXDBS") EXPECT_EQ(fixture::Listed()[2].first, "FALC/HRBR D");
-        else EXPECT_EQ(fixture::Listed()[2].first.substr(fixture::Listed()[2].first.size() - 2), " D");
+        else EXPECT_EQ(fixture::Listed()[2].first, "Falcon over Harb D");  // MASTER keeps 16 characters
     }
+    EXPECT_EQ(mkt::KXDBFile::ShownItem(kCompositeItem), "FALC/HRBR D");
+    EXPECT_EQ(mkt::KXDBFile::ShownItem("EUR/USD D"), "EUR/USD D");
 
-    const auto composite = fixture::ReadItem("KXDB", folder, "FALC/HRBR D");
+    const auto composite = fixture::ReadItem("KXDB", folder, kCompositeItem);
     ASSERT_EQ(composite.result, 3) << composite.failure;
     ASSERT_EQ(composite.bars.size(), layout.composite_closes.size());
     for (size_t i = 0; i < composite.bars.size(); ++i) {
@@ -402,6 +412,200 @@ TEST(KxdbComposite, ACompositeIsNamedByBothSymbolsAndOpensAsItself) {
     const auto second = fixture::ReadItem("KXDBS", folder, "HRBR D");
     ASSERT_EQ(second.result, static_cast<int32_t>(layout.second_closes.size()));
     EXPECT_FLOAT_EQ(second.bars[0].Close, 8);
+}
+
+// A plain security whose symbol spells the composite's two symbols around
+// its operator ("FALC/HRBR", as "EUR/USD" or "BRK/B" do) is an ordinary
+// security: it and the composite FALC / HRBR each have an item name of their
+// own, and each name opens its own security, whichever comes first in the
+// list. A name stored before composites were named apart ("FALC/HRBR D")
+// opens what it names now, the plain security; in a folder without one, the
+// composite it meant.
+TEST(KxdbComposite, APlainSymbolWithAnOperatorIsNoComposite) {
+    fixture::TempFolder dir;
+    kxtest::CompositeFolder layout;
+    layout.plain = "FALC/HRBR";
+    const std::string folder = dir / "kx";
+    layout.Write(folder);
+    ASSERT_EQ(fixture::List("KXDBS", folder), 0);
+    EXPECT_EQ(fixture::Listed(), (fixture::ItemList{{"FALC D", "FALC D"},
+                                                    {"HRBR D", "HRBR D"},
+                                                    {"FALC/HRBR D", kCompositeItem},
+                                                    {"FALC/HRBR D", "FALC/HRBR D"}}));
+    const auto plain = fixture::ReadItem("KXDB", folder, "FALC/HRBR D");
+    ASSERT_EQ(plain.result, static_cast<int32_t>(layout.plain_closes.size())) << plain.failure;
+    EXPECT_FLOAT_EQ(plain.bars[0].Close, layout.plain_closes[0].second);
+    const auto composite = fixture::ReadItem("KXDBS", folder, kCompositeItem);
+    ASSERT_EQ(composite.result, static_cast<int32_t>(layout.composite_closes.size())) << composite.failure;
+    EXPECT_FLOAT_EQ(composite.bars[0].Close, layout.composite_closes[0]);
+
+    // Without the plain security the name stored before opens the composite.
+    const std::string before = dir / "kx2";
+    kxtest::CompositeFolder().Write(before);
+    const auto stored = fixture::ReadItem("KXDB", before, "FALC/HRBR D");
+    ASSERT_EQ(stored.result, static_cast<int32_t>(layout.composite_closes.size())) << stored.failure;
+    EXPECT_FLOAT_EQ(stored.bars[0].Close, layout.composite_closes[0]);
+    // No other spelling opens it.
+    EXPECT_EQ(fixture::ReadItem("KXDB", before, "FALC-HRBR D").result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(fixture::ReadItem("KXDB", before, "\xDB" "FALC\xB3" "HRBR* D").result, MKT_ERR_NOT_FOUND);
+}
+
+// A composite whose first symbol is a yen contract's ("jy...") is scaled as
+// the contract is, its item name marked as a composite's all the same.
+TEST(KxdbComposite, ACompositeOfAYenSymbolIsScaledAsItsFirstSymbol) {
+    fixture::TempFolder dir;
+    kxtest::CompositeFolder layout;
+    layout.first = "JYH5";
+    const std::string folder = dir / "kx";
+    layout.Write(folder);
+    const auto composite = fixture::ReadItem("KXDB", folder, "\xDB" "JYH5\xB3" "HRBR/ D");
+    ASSERT_EQ(composite.result, static_cast<int32_t>(layout.composite_closes.size())) << composite.failure;
+    EXPECT_FLOAT_EQ(composite.bars[0].Close, 100 * layout.composite_closes[0]);
+}
+
+// Eight daily securities AAA to HHH (data files 1 to 8) and the composite
+// AAA / BBB (entry 9), MASTER, EMASTER and the data files built byte by byte.
+struct NineSecurities {
+    std::vector<std::string> symbols = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH"};
+    std::vector<std::pair<int32_t, float>> closes = {{20050103, 10}, {20050104, 12}, {20050105, 8}};
+    void Write(const std::filesystem::path& dir) const {
+        std::filesystem::create_directories(dir);
+        std::vector<kxtest::MasterRow> master;
+        std::vector<kxtest::EMasterRow> emaster;
+        for (uint8_t k = 1; k <= symbols.size(); ++k) {
+            master.push_back({k, 5, symbols[k - 1], 20050103, 20050105, 'D', symbols[k - 1]});
+            emaster.push_back({k, 5, symbols[k - 1], 'D', 20050103, 20050105});
+            kxtest::WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), kxtest::CloseDataFile(closes));
+        }
+        master.push_back({9, 5, "AAA over BBB", 20050103, 20050105, 'd', "AAA"});
+        emaster.push_back({9, 5, "AAA", 'd', 20050103, 20050105, true, "BBB", '/', 1, 2});
+        kxtest::WriteAll(dir / "MASTER", kxtest::MasterFile(master));
+        kxtest::WriteAll(dir / "EMASTER", kxtest::EMasterFile(emaster));
+    }
+    std::vector<std::string> Items() const {
+        std::vector<std::string> items;
+        for (const std::string& s : symbols) items.push_back(s + " D");
+        items.push_back("\xDB" "AAA\xB3" "BBB/ D");
+        return items;
+    }
+};
+
+constexpr size_t kPrevLink = 162, kNextLink = 166, kFirstComponentSlot = 154;
+
+// Links of the folder's security file damaged while a second program holds
+// the folder, so that no open mends them: a security naming itself as the
+// next, the list ending early, leading past the slots or to a security that
+// does not name it back, the header's first slot in the middle. The list
+// tells the damage, naming the security file and the slot, and lists every
+// security still there, each once; a security past the damage opens, its
+// chart told the damage as well; a name no security has is refused by the
+// folder and the name, or by the damage that may hide it, never as a file.
+TEST(KxdbHeld, ADamagedListIsToldAndListsEverySecurity) {
+    // `before_eee`: the walk meets the damage before it reaches EEE (slot 5).
+    struct Case { const char* what; uint32_t slot; size_t offset; uint32_t value; const char* told; bool before_eee; };
+    const Case cases[] = {
+        {"slot 1 names itself the next", 1, kNextLink, 1, "slot 1 names slot 1 as the next one", true},
+        {"slot 3 ends the list", 3, kNextLink, 0, "slot 3 ends the list", true},
+        {"slot 2 leads past the slots", 2, kNextLink, 99, "slot 2 names slot 99 as the next one, of 9 slots", true},
+        {"slot 4 leads to a slot that names another", 4, kNextLink, 6, "slot 6 is reached from slot 4", true},
+        {"slot 7 names another before it", 7, kPrevLink, 2, "slot 7 is reached from slot 6", false},
+        {"the header's first slot in the middle", 0, 18, 5, "slot 5 is reached from the list's end", true},
+    };
+    const NineSecurities layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempFolder dir;
+        const std::filesystem::path folder = dir.path() / "kx";
+        layout.Write(folder);
+        kxtest::THolder holder(folder);
+        ASSERT_TRUE(holder.Held());
+        ASSERT_TRUE(kxtest::PutSecField(folder, c.slot, c.offset, c.value));
+        const std::string sec = (folder / "~KXDB.SEC").string();
+        // In a child process, within a time bound: a walk that never ended
+        // fails here instead of holding the run.
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            std::string out;
+            fixture::List("KXDBS", folder.string());
+            for (const auto& [shown, item] : fixture::Listed()) out += item + ",";
+            out += "|" + fixture::ExportText(MktOpenNotice) + "|" + fixture::ExportText(MktOpenFailureText) + "|";
+            const fixture::Item eee = fixture::ReadItem("KXDB", folder.string(), "EEE D");
+            out += std::to_string(eee.result) + " " + std::to_string(eee.bars.size()) + "|" +
+                   fixture::ExportText(MktOpenNotice) + "|";
+            const fixture::Item none = fixture::ReadItem("KXDB", folder.string(), "ZZZ D");
+            out += std::to_string(none.result) + "|" + none.failure;
+            return out;
+        });
+        ASSERT_TRUE(run.ended) << run.why;
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t bar = run.text.find('|', at);
+            parts.push_back(run.text.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        ASSERT_EQ(parts.size(), 7u) << run.text;
+        std::vector<std::string> items;
+        for (size_t at = 0; at < parts[0].size();) {
+            const size_t comma = parts[0].find(',', at);
+            items.push_back(parts[0].substr(at, comma - at));
+            at = comma + 1;
+        }
+        std::vector<std::string> sorted = items, all = layout.Items();
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(sorted, all) << "each security listed once";
+        const std::string told = sec + ": " + c.told;
+        EXPECT_EQ(parts[1].find(told), 0u) << parts[1];
+        EXPECT_EQ(parts[2], "") << "the folder is read";
+        EXPECT_EQ(parts[3], "3 3") << "EEE opens";
+        if (c.before_eee) {
+            EXPECT_EQ(parts[4].find(told), 0u) << run.text;
+        } else {
+            EXPECT_EQ(parts[4], "") << "found before the damage";
+        }
+        EXPECT_EQ(parts[5], std::to_string(MKT_ERR_NOT_FOUND));
+        EXPECT_EQ(parts[6].find(told), 0u) << "the damage may hide it: " << parts[6];
+        EXPECT_EQ(parts[6].find("ZZZ D"), std::string::npos) << "no file is named after the item: " << parts[6];
+    }
+}
+
+// The component slot of the composite AAA / BBB (slot 9) damaged while a
+// second program holds the folder, so that it names CCC (slot 3), whose data
+// file is not the one the composite's record names for its first component:
+// the composite does not open on CCC's prices, and the refusal names the
+// security file, the slot and what is wrong; its components still open.
+TEST(KxdbHeld, ACompositeWhoseComponentSlotHoldsAnotherSecurityDoesNotOpen) {
+    fixture::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "kx";
+    const NineSecurities layout;
+    layout.Write(folder);
+    kxtest::THolder holder(folder);
+    ASSERT_TRUE(holder.Held());
+    const std::string composite = layout.Items().back();
+    const std::string sec = (folder / "~KXDB.SEC").string();
+    for (const uint32_t slot : {1u, 3u}) {
+        SCOPED_TRACE("first component slot " + std::to_string(slot));
+        ASSERT_TRUE(kxtest::PutSecField(folder, 9, kFirstComponentSlot, slot));
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            const fixture::Item item = fixture::ReadItem("KXDBS", folder.string(), composite);
+            std::string out = std::to_string(item.result) + " " + std::to_string(item.bars.size()) + "|" + item.failure;
+            for (const fixture::Item& part : {fixture::ReadItem("KXDB", folder.string(), "AAA D"),
+                                              fixture::ReadItem("KXDB", folder.string(), "CCC D")})
+                out += "|" + std::to_string(part.result);
+            return out;
+        });
+        ASSERT_TRUE(run.ended) << run.why;
+        if (slot == 1) {
+            EXPECT_EQ(run.text, "3 3||3|3") << "the slot that holds its component";
+            continue;
+        }
+        EXPECT_EQ(run.text.rfind(std::to_string(MKT_ERR_OPEN) + " 0|" + sec +
+                                     ": slot 9 (AAA/BBB D) has slot 3 as its first component, not data file 1.|",
+                                 0),
+                  0u)
+            << run.text;
+        EXPECT_EQ(run.text.substr(run.text.size() - 4), "|3|3") << run.text;
+    }
 }
 
 // A folder a program died holding, whose security file marks a security
