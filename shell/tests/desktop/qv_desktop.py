@@ -424,13 +424,13 @@ class Program:
         # named by the driver, so that a later lay-out removes it when the driver was killed.
         self.folder = tempfile.mkdtemp(prefix=f"{CASE_FOLDER}{DRIVER}_", dir=os.path.dirname(self.build_bin))
         try:
-            self.start()
+            self.lay_out_and_start()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
         return self
 
-    def start(self):
+    def lay_out_and_start(self):
         base = os.path.join(self.folder, "base")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         if self.template and os.path.isdir(os.path.join(self.template, "db")):
