@@ -617,12 +617,12 @@ def menu_letters(program, charts):
             if any(p.x != menu_popup.x or p.y != menu_popup.y for p in open_popups):
                 return "submenu", open_popups
             if not open_popups:
-                # A window the item opens may take a moment to show.
-                return ("closed", []) if time.monotonic() > pressed + 1.5 else None
+                # A window the item opens may take a while to show on a busy machine.
+                return ("closed", []) if time.monotonic() > pressed + WAIT / 3 else None
             return None
 
         try:
-            got = wait_for(f"{menu}, {letter}", outcome, 3)
+            got = wait_for(f"{menu}, {letter}", outcome, WAIT)
         except Failure:
             got = ("menu still open", popups())
         what = f"{menu} clicked, then {letter!r}"
