@@ -186,19 +186,27 @@ def output_of(log):
     return log.read()[-2000:].strip() or "nothing"
 
 
-class Desktop:
-    """An X server of its own with a window manager. Ended whatever way the
-    case ends (see start())."""
+class Started:
+    """What a case starts in a with-statement: a start that fails partway
+    ends what it began (__exit__ runs then too)."""
 
     def __enter__(self):
-        self.xvfb = self.wm = None
         try:
-            self.start_server()
-            self.start_window_manager()
+            self.begin()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
         return self
+
+
+class Desktop(Started):
+    """An X server of its own with a window manager. Ended whatever way the
+    case ends (see start())."""
+
+    def begin(self):
+        self.xvfb = self.wm = None
+        self.start_server()
+        self.start_window_manager()
 
     def start_server(self):
         """Xvfb on a display it picks itself (-displayfd: no two cases can
@@ -404,7 +412,7 @@ def lay_out(build_bin, base, env, data=True):
             shutil.copy2(source, target)
 
 
-class Program:
+class Program(Started):
     """QV6 (or `name`, the portfolio manager) in a base folder laid out as the
     run command lays out its demo base: a copy of `template` (a base laid out
     so before) when there is one, else one laid out for it."""
@@ -418,19 +426,11 @@ class Program:
         self.main_title = main_title
         self.prepare = prepare   # called with the base folder before the program starts
 
-    def __enter__(self):
+    def begin(self):
         self.process = self.log = None
         # Beside the build's programs, so that they are linked there, not copied;
         # named by the driver, so that a later lay-out removes it when the driver was killed.
         self.folder = tempfile.mkdtemp(prefix=f"{CASE_FOLDER}{DRIVER}_", dir=os.path.dirname(self.build_bin))
-        try:
-            self.lay_out_and_start()
-        except BaseException:
-            self.__exit__(*sys.exc_info())
-            raise
-        return self
-
-    def lay_out_and_start(self):
         base = os.path.join(self.folder, "base")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         if self.template and os.path.isdir(os.path.join(self.template, "db")):
