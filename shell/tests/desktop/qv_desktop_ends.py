@@ -129,6 +129,7 @@ def case_ended_by(sig, build_bin, base):
 def window_manager_fails(command, expected):
     """A desktop whose window manager is `command`: its start fails telling
     `expected`, and nothing it started runs on."""
+    saved = driver.WINDOW_MANAGER, driver.WM_WAIT
     driver.WINDOW_MANAGER, driver.WM_WAIT = command, 3.0
     try:
         with driver.Desktop():
@@ -137,7 +138,7 @@ def window_manager_fails(command, expected):
         text = str(failure)
         expect(expected in text and "attempt 2" in text, f"{command[0]}: the start fails after two tries: {text!r}")
     finally:
-        driver.WINDOW_MANAGER, driver.WM_WAIT = ["openbox", "--sm-disable"], 60.0
+        driver.WINDOW_MANAGER, driver.WM_WAIT = saved
     expect(not descendants(os.getpid()), f"{command[0]}: nothing the start began runs on: {descendants(os.getpid())}")
 
 
