@@ -15,9 +15,11 @@ Usage: qv_desktop.py CASE BUILD_BIN_FOLDER [LAID_OUT_BASE]
 A case copies LAID_OUT_BASE, a base laid out once before the cases, when it
 is given and laid out; else it lays out a base of its own.
 """
+import ctypes
 import hashlib
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -29,40 +31,131 @@ TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 CLASS = "Quovane"      # the program's windows' class (WM_CLASS); the program started sets it
 MAIN_TITLE = r"^Quovane "
 WAIT = 15.0            # the longest wait for one window or change
+# A busy machine starts the X server and the window manager slowly: each is
+# waited for up to this long, and started once more when it does not come up.
+SERVER_WAIT = 60.0
+WM_WAIT = 60.0
+# No session manager: one the driver happens to run under must not hold it up.
+WINDOW_MANAGER = ["openbox", "--sm-disable"]
+MAIN_WAIT = 60.0       # the longest wait for the program's main window
+CASE_FOLDER = "qv_desktop_"   # a case's folder beside the build's programs: this, the driver's pid, "_"
 
 
 class Failure(Exception):
     pass
 
 
+class Gone(Failure):
+    """A window the case needed had closed."""
+
+
 STARTED = time.monotonic()
+LAST_STEP = "start"
 
 
 def note(text):
     """A step of the case, with the seconds since it started (shown when it fails)."""
+    global LAST_STEP
+    LAST_STEP = text
     print(f"{time.monotonic() - STARTED:6.1f} s  {text}", flush=True)
 
 
-def run(*args, check=True, text=True):
+# ---- the processes a case starts ----
+
+DRIVER = os.getpid()
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+CHILDREN = []   # the processes started, each the leader of a process group of its own
+
+
+def start(args, death_signal=signal.SIGKILL, **options):
+    """`args` started in a process group of its own that gets `death_signal`
+    when the driver ends, however it ends (also killed outright): no X
+    server, window manager or program outlives its case. stop_all() ends
+    the groups on every other way out."""
+    def in_the_child():
+        LIBC.prctl(PR_SET_PDEATHSIG, int(death_signal))
+        if os.getppid() != DRIVER:   # the driver ended before the line above took effect
+            os._exit(1)
+
+    process = subprocess.Popen(args, preexec_fn=in_the_child, start_new_session=True, **options)
+    CHILDREN.append(process)
+    return process
+
+
+def stop(process, grace=5.0):
+    """Ends `process` and whatever it started in its group: SIGTERM first
+    when `grace` is given (an X server then removes its socket), SIGKILL when
+    that does not end it within `grace` seconds."""
+    for sig in ((signal.SIGTERM, signal.SIGKILL) if grace else (signal.SIGKILL,)):
+        if process.poll() is not None:   # reaped: its number may be another's by now
+            break
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(grace if sig == signal.SIGTERM else 10)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    if process in CHILDREN:
+        CHILDREN.remove(process)
+
+
+def stop_all():
+    """Ends every process the case started and did not end yet, the last started first."""
+    for process in reversed(list(CHILDREN)):
+        stop(process)
+
+
+class Ended(Failure):
+    """The driver was asked to end (SIGTERM, SIGHUP, SIGINT)."""
+
+
+def ended_by(sig, frame):
+    for other in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):   # the way out is not cut short
+        signal.signal(other, signal.SIG_IGN)
+    raise Ended(f"ended by signal {signal.Signals(sig).name} while {LAST_STEP}")
+
+
+# The titles of windows seen, by id: a failure on a window that has closed names it.
+TITLES = {}
+
+
+def window_name(wid):
+    title = TITLES.get(str(wid))
+    return f'"{title}" ({wid})' if title else f"window {wid}"
+
+
+def run(*args, check=True, text=True, timeout=4 * WAIT):
     # Bounded: "xdotool windowactivate --sync" waits for ever on a window the
     # window manager will not activate (one under a modal box).
     try:
-        done = subprocess.run(list(args), capture_output=True, text=text, timeout=4 * WAIT)
+        done = subprocess.run(list(args), capture_output=True, text=text, errors="replace" if text else None,
+                              timeout=timeout)
     except subprocess.TimeoutExpired:
         if check:
-            raise Failure(f"{' '.join(args)} did not end within {4 * WAIT:.0f} s")
+            raise Failure(f"{' '.join(args)} did not end within {timeout:.0f} s")
         return "" if text else b""
     if check and done.returncode != 0:
-        raise Failure(f"{' '.join(args)} failed: {done.stderr}")
+        error = done.stderr if text else done.stderr.decode(errors="replace")
+        if re.search(r"bad ?window|no such window|no window with specified id", error, re.IGNORECASE):
+            wid = next((a for a in args[1:] if re.fullmatch(r"0x[0-9a-fA-F]+|\d{4,}", a)), "?")
+            raise Gone(f"{window_name(wid)} had closed when {LAST_STEP}: {' '.join(args)}")
+        raise Failure(f"{' '.join(args)} failed: {error}")
     return done.stdout
 
 
 def wait_for(what, probe, timeout=WAIT):
     """The first true answer of probe(), asked until `timeout` runs out."""
-    end = time.monotonic() + timeout
+    began = time.monotonic()
+    end = began + timeout
     while True:
         got = probe()
         if got:
+            if time.monotonic() - began > timeout / 3:   # what a busy machine makes slow, for the log
+                note(f"waited {time.monotonic() - began:.1f} s for {what}")
             return got
         if time.monotonic() > end:
             raise Failure(f"waited {timeout:.0f} s for {what}")
@@ -73,76 +166,177 @@ def settle(seconds=0.6):
     time.sleep(seconds)
 
 
-class Desktop:
-    """An X server of its own with a window manager."""
+def read_line(fd, process, timeout):
+    """The first line `process` writes to `fd` within `timeout` seconds, or
+    "" when it ends or stays silent that long."""
+    got, end_at = b"", time.monotonic() + timeout
+    while b"\n" not in got and time.monotonic() < end_at:
+        if select.select([fd], [], [], 0.2)[0]:
+            chunk = os.read(fd, 64)
+            if not chunk:
+                break
+            got += chunk
+        elif process.poll() is not None:
+            break
+    return got.decode(errors="replace").strip() if b"\n" in got else ""
+
+
+def output_of(log):
+    log.seek(0)
+    return log.read()[-2000:].strip() or "nothing"
+
+
+class Started:
+    """What a case starts in a with-statement: a start that fails partway
+    ends what it began (__exit__ runs then too)."""
 
     def __enter__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.xvfb.kill()
-            raise Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
-            os.environ.pop(name, None)
-        self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The window manager starts slowly on a machine busy with other
-        # cases' servers and programs: a longer wait than a window's.
-        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=4 * WAIT)
+        try:
+            self.begin()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
         return self
+
+
+class Desktop(Started):
+    """An X server of its own with a window manager. Ended whatever way the
+    case ends (see start())."""
+
+    def begin(self):
+        self.xvfb = self.wm = None
+        self.start_server()
+        self.start_window_manager()
+
+    def start_server(self):
+        """Xvfb on a display it picks itself (-displayfd: no two cases can
+        pick one display), once more when it gives no display in time."""
+        problems = []
+        for attempt in (1, 2):
+            read, write = os.pipe()
+            log = tempfile.TemporaryFile("w+")
+            self.xvfb = start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                              death_signal=signal.SIGTERM, pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=log)
+            os.close(write)
+            try:
+                number = read_line(read, self.xvfb, SERVER_WAIT)
+            finally:
+                os.close(read)
+            if number:
+                os.environ["DISPLAY"] = ":" + number
+                for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+                    os.environ.pop(name, None)
+                note(f"X server on :{number}")
+                return
+            state = "ended" if self.xvfb.poll() is not None else f"gave no display within {SERVER_WAIT:.0f} s"
+            stop(self.xvfb)
+            problems.append(f"Xvfb {state} (attempt {attempt}), its output: {output_of(log)}")
+        self.xvfb = None
+        raise Failure("the X server did not start:\n" + "\n".join(problems))
+
+    @staticmethod
+    def window_manager_up():
+        """Whether a window manager runs on the display: the root window names
+        its check window, and that window names itself (the window manager
+        sets both once it holds the screen and redirects its windows)."""
+        # Each question bounded well inside the wait: one that hangs is asked again.
+        ask = lambda *where: run("xprop", *where, "_NET_SUPPORTING_WM_CHECK", check=False, timeout=WM_WAIT / 6)
+        m = re.search(r"window id # (0x[0-9a-f]+)", ask("-root"))
+        return bool(m) and m.group(1) in ask("-id", m.group(1))
+
+    def start_window_manager(self):
+        """The window manager, waited for until it holds the screen; started
+        once more when it ends or does not come up in time."""
+        problems = []
+        for attempt in (1, 2):
+            log = tempfile.TemporaryFile("w+")
+            self.wm = start(WINDOW_MANAGER, death_signal=signal.SIGTERM, stdout=log,
+                            stderr=subprocess.STDOUT)
+            end_at = time.monotonic() + WM_WAIT
+            while self.wm.poll() is None and time.monotonic() < end_at:
+                if self.window_manager_up():
+                    note("window manager up")
+                    return
+                time.sleep(0.1)
+            state = f"ended with status {self.wm.returncode}" if self.wm.poll() is not None else \
+                f"did not take the screen within {WM_WAIT:.0f} s"
+            stop(self.wm)
+            problems.append(f"{WINDOW_MANAGER[0]} {state} (attempt {attempt}), its output: {output_of(log)}")
+        self.wm = None
+        raise Failure("the window manager did not start:\n" + "\n".join(problems))
 
     def __exit__(self, *exc):
         for p in (self.wm, self.xvfb):
-            p.terminate()
-        for p in (self.wm, self.xvfb):
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+            if p is not None:
+                stop(p)
 
 
 class Window:
-    def __init__(self, wid, geometry=None, popup=False):
+    """A window as it shows now: Gone when it has closed."""
+
+    def __init__(self, wid, geometry=None, popup=False, title=None):
         self.id = wid
         self.popup = popup
         if geometry is None:
-            info = run("xwininfo", "-id", wid, check=False)
+            info = run("xwininfo", "-id", wid)
             field = lambda name: re.search(name + r":\s+(-?\d+)", info)
             values = [field(n) for n in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
             geometry = tuple(int(v.group(1)) if v else 0 for v in values)
         self.x, self.y, self.width, self.height = geometry
-        self.title = "" if popup else run("xdotool", "getwindowname", wid, check=False).strip()
+        if title is None:
+            title = "" if popup else run("xdotool", "getwindowname", wid)
+        self.title = title.strip()
+        if self.title:
+            TITLES[str(wid)] = self.title
 
     def __repr__(self):
         return f'"{self.title}" {self.width}x{self.height}+{self.x}+{self.y}' if not self.popup else \
             f"popup {self.width}x{self.height}+{self.x}+{self.y}"
 
 
+# A line of "xwininfo -root -tree": its indent (five spaces for a child of
+# the root), id, title, size and place on the screen.
+TREE_LINE = re.compile(r'^( +)(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \((?:"[^"]*" (?:"[^"]*"|\(none\)))?\)'
+                       r'\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$')
+
+
 def windows(framed=True):
     """The program's windows that show: its menus and other popups (windows
     the window manager does not frame, so children of the screen's root),
-    and, unless `framed` is false, its framed windows with their titles."""
+    and, unless `framed` is false, its framed windows with their titles.
+    Two runs of the tools, whatever the number of windows: on a busy
+    machine each run takes a while."""
     ids = run("xdotool", "search", "--onlyvisible", "--class", CLASS, check=False).split()
-    on_root = {}
-    for line in run("xwininfo", "-root", "-children", check=False).splitlines():
-        m = re.match(r"\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", line)
+    tree = {}
+    for line in run("xwininfo", "-root", "-tree", check=False).splitlines():
+        m = TREE_LINE.match(line)
         if m:
-            on_root[int(m.group(1), 16)] = (int(m.group(4)), int(m.group(5)), int(m.group(2)), int(m.group(3)))
+            tree[int(m.group(2), 16)] = m
     found = []
     for wid in ids:
-        geometry = on_root.get(int(wid))
-        if geometry:
-            if geometry[2] > 1 and geometry[3] > 1:
-                found.append(Window(wid, geometry, popup=True))
-        elif framed:
-            found.append(Window(wid))
+        m = tree.get(int(wid))
+        if not m:   # closed since the search
+            continue
+        popup = len(m.group(1)) == 5
+        if popup or framed:
+            geometry = (int(m.group(6)), int(m.group(7)), int(m.group(4)), int(m.group(5)))
+            found.append(Window(wid, geometry, popup=popup, title="" if popup else m.group(3) or ""))
     return [w for w in found if w.width > 1 and w.height > 1]
+
+
+class Shown(list):
+    """Windows found by what `what` names: taking one when none shows is a
+    failure that names the window and the step, not an IndexError."""
+
+    def __init__(self, found, what):
+        super().__init__(found)
+        self.what = what
+
+    def __getitem__(self, index):
+        try:
+            return super().__getitem__(index)
+        except IndexError:
+            raise Gone(f"{self.what} had closed when {LAST_STEP}") from None
 
 
 def frame_of(window):
@@ -150,7 +344,7 @@ def frame_of(window):
     area with the borders and title bar the window manager put around it."""
     left = right = top = bottom = 0
     m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
-                  run("xprop", "-id", window.id, "_NET_FRAME_EXTENTS", check=False))
+                  run("xprop", "-id", window.id, "_NET_FRAME_EXTENTS"))
     if m:
         left, right, top, bottom = (int(v) for v in m.groups())
     return (window.x - left, window.y - top, window.width + left + right, window.height + top + bottom)
@@ -158,7 +352,7 @@ def frame_of(window):
 
 def transient_for(window):
     """The window that owns `window` (its WM_TRANSIENT_FOR), or None."""
-    m = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", window.id, "WM_TRANSIENT_FOR", check=False))
+    m = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", window.id, "WM_TRANSIENT_FOR"))
     return int(m.group(1), 16) if m else None
 
 
@@ -175,11 +369,12 @@ def on_screen(frame):
 
 
 def titled(pattern):
-    return [w for w in windows() if not w.popup and re.search(pattern, w.title)]
+    name = re.sub(r"\\(.)", r"\1", pattern.strip("^$"))
+    return Shown([w for w in windows() if not w.popup and re.search(pattern, w.title)], f'the window "{name}"')
 
 
 def popups():
-    return windows(framed=False)
+    return Shown(windows(framed=False), "the menu")
 
 
 def key(*keys):
@@ -217,7 +412,7 @@ def lay_out(build_bin, base, env, data=True):
             shutil.copy2(source, target)
 
 
-class Program:
+class Program(Started):
     """QV6 (or `name`, the portfolio manager) in a base folder laid out as the
     run command lays out its demo base: a copy of `template` (a base laid out
     so before) when there is one, else one laid out for it."""
@@ -231,9 +426,11 @@ class Program:
         self.main_title = main_title
         self.prepare = prepare   # called with the base folder before the program starts
 
-    def __enter__(self):
-        # Beside the build's programs, so that they are linked there, not copied.
-        self.folder = tempfile.mkdtemp(prefix="qv_desktop_", dir=os.path.dirname(self.build_bin))
+    def begin(self):
+        self.process = self.log = None
+        # Beside the build's programs, so that they are linked there, not copied;
+        # named by the driver, so that a later lay-out removes it when the driver was killed.
+        self.folder = tempfile.mkdtemp(prefix=f"{CASE_FOLDER}{DRIVER}_", dir=os.path.dirname(self.build_bin))
         base = os.path.join(self.folder, "base")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         if self.template and os.path.isdir(os.path.join(self.template, "db")):
@@ -253,32 +450,37 @@ class Program:
         self.log = open(os.path.join(self.folder, "program.log"), "w")
         global CLASS
         CLASS = self.window_class
-        self.process = subprocess.Popen([os.path.join(base, "bin", self.name)], cwd=base, env=env,
-                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.process = start([os.path.join(base, "bin", self.name)], cwd=base, env=env, stdout=self.log,
+                             stderr=subprocess.STDOUT)
         note("base laid out")
-        self.main = wait_for("the main window", lambda: titled(self.main_title), 40)[0]
+        # The program that ends before its window shows fails the case at once.
+        self.main = wait_for(f"the main window of {self.name}", lambda: self.alive() or titled(self.main_title),
+                             MAIN_WAIT)[0]
         note("main window up")
         settle(1.0)
         run("xdotool", "windowactivate", "--sync", self.main.id)
         settle()
-        return self
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        self.process.wait()
-        self.log.close()
-        if exc[0] is not None:
-            with open(self.log.name) as log:
-                sys.stderr.write(log.read()[-4000:])
+        if self.process is not None:
+            stop(self.process, grace=0)
+        if self.log is not None:
+            self.log.close()
+            if exc[0] is not None:
+                with open(self.log.name) as log:
+                    sys.stderr.write(log.read()[-4000:])
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def alive(self):
         if self.process.poll() is not None:
-            raise Failure(f"{self.name} ended")
+            raise Failure(f"{self.name} ended (status {self.process.returncode}) when {LAST_STEP}")
 
     def refresh(self):
-        self.main = Window(self.main.id)
+        try:
+            self.main = Window(self.main.id)
+        except Gone:
+            self.alive()   # the program's end, when it ended, is the failure to tell
+            raise
 
     # The menu bar stands at the top of the main window's client area.
     def menu_bar_y(self):
@@ -415,12 +617,12 @@ def menu_letters(program, charts):
             if any(p.x != menu_popup.x or p.y != menu_popup.y for p in open_popups):
                 return "submenu", open_popups
             if not open_popups:
-                # A window the item opens may take a moment to show.
-                return ("closed", []) if time.monotonic() > pressed + 1.5 else None
+                # A window the item opens may take a while to show on a busy machine.
+                return ("closed", []) if time.monotonic() > pressed + WAIT / 3 else None
             return None
 
         try:
-            got = wait_for(f"{menu}, {letter}", outcome, 3)
+            got = wait_for(f"{menu}, {letter}", outcome, WAIT)
         except Failure:
             got = ("menu still open", popups())
         what = f"{menu} clicked, then {letter!r}"
@@ -832,7 +1034,10 @@ def key_in_name(dialog_title, name):
         note("the completer's list shows: Return closes it")
         key("Return")
         poll(lambda: not popups(), 2)
-        settle(0.2)
+        # The list hands its Return on to the name field, which may take the
+        # name with it: a second Return would reach the window below.
+        if poll(lambda: not titled(pattern), 3):
+            return None
     key("Return")
     if poll(lambda: not titled(pattern), 4):
         return None
@@ -1234,11 +1439,21 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "second_new_chart_window": main_maximized_with_big_prices}
 
 
+def remove_folders_of_killed_cases(folder):
+    """The folders of cases whose driver was killed (a driver that ends
+    otherwise removes its own)."""
+    for name in os.listdir(folder):
+        m = re.fullmatch(re.escape(CASE_FOLDER) + r"(\d+)_\w+", name)
+        if m and not os.path.exists(f"/proc/{m.group(1)}"):
+            shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
+
+
 def main():
     args = sys.argv[1:]
     if len(args) == 3 and args[0] == "--lay-out":
         # The base the cases copy: laid out once, before them.
         shutil.rmtree(args[2], ignore_errors=True)
+        remove_folders_of_killed_cases(os.path.dirname(os.path.abspath(args[1])))
         lay_out(os.path.abspath(args[1]), args[2], dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         return
     if len(args) not in (2, 3) or args[0] not in CASES:
@@ -1247,6 +1462,9 @@ def main():
     for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed (scripts/install-deps.sh installs it)")
+    # Asked to end, the case ends as on a failure: what it started is ended.
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(sig, ended_by)
     try:
         other = OTHER_PROGRAMS.get(args[0], ())
         with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other,
@@ -1255,6 +1473,8 @@ def main():
     except Failure as failure:
         print(f"FAILED {args[0]}: {failure}")
         sys.exit(1)
+    finally:
+        stop_all()
     print(f"passed {args[0]} in {time.monotonic() - STARTED:.0f} s")
 
 
