@@ -4,6 +4,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace mkt {
 
@@ -37,10 +38,13 @@ int32_t MTFile::Open(std::string_view folder, std::string_view name) {
     int32_t code = 0;
     if (const std::string* line = ContractLine(name)) {
         const size_t column = UpperAscii(name.back()) == 'Y' ? 52 : 48;
+        // Blanks or letters at the column give no code: the prices' size
+        // then gives it, as for a line too short to reach the column.
         if (line->size() > column) {
-            const int32_t v = LeadingInt(std::string_view(*line).substr(column));
-            code = v < 0 ? FactorToPriceCode(v) : v;
-            has_code = true;
+            if (const std::optional<int32_t> v = ReadLeadingInt(std::string_view(*line).substr(column))) {
+                code = *v < 0 ? FactorToPriceCode(*v) : *v;
+                has_code = true;
+            }
         }
     }
     const int32_t opened = OpenInFolder(folder, std::string(name) + ".pro");

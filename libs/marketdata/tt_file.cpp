@@ -77,8 +77,8 @@ int32_t TTFile::Open(std::string_view folder, std::string_view name) {
     // is refused rather than shown as a flat line.
     if (!PricesByCode(price_code_))
         return FailFor(MKT_ERR_BAD_TYPE, Path(),
-                       "the price code " + std::to_string(price_code_) +
-                           " of its header is none its prices are read by; no price of the file can be shown");
+                       "its header's price code " + std::to_string(price_code_) +
+                           " is not one its prices can be read by; no price of the file can be shown");
 
     MktFileInfo& info = Info();
     info.PriceFormat = PriceFormatOf(price_code_);
