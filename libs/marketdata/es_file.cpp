@@ -147,7 +147,9 @@ bool ESFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t ESFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, "*.*")) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, "*.*", entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder || EqualNoCase(entry.name, "hoursnew.dat") || EqualNoCase(entry.name, "Symb.es")) continue;
         if (entry.name.find('.') == std::string::npos) continue;
         const std::string extension = ExtensionOf(entry.name);
@@ -158,7 +160,7 @@ int32_t ESFile::GetItemList(std::string_view folder) {
         if (!letter && !minutes) continue;
         if (!Report(entry.name, entry.name)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

@@ -94,7 +94,9 @@ bool MTFile::ReadBar(MktBarRec& bar) {
 
 int32_t MTFile::GetItemList(std::string_view folder) {
     LoadContracts(folder);
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder) continue;
         const std::string item = NameWithoutExtension(entry.name);
         std::string display = item;
@@ -102,7 +104,7 @@ int32_t MTFile::GetItemList(std::string_view folder) {
             display.append(" ").append(TrimRight(std::string_view(*line).substr(4, 32)));
         if (!Report(display, item)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

@@ -111,11 +111,13 @@ bool TTFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t TTFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.name.size() >= 8 && entry.name.compare(5, 3, "000") == 0) continue;
         if (!Report(entry.name, entry.name)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt
