@@ -53,15 +53,21 @@ public:
     bool Next(Entry& e) {
         if (remaining_ <= 0) return false;
         --remaining_;
-        if (ReadExact(e.data(), e.size())) return true;
+        if (ReadExact(e.data(), e.size())) {
+            ++read_;
+            return true;
+        }
         remaining_ = 0;
         cut_ = true;
         return false;
     }
-    // After the last entry: the header declared more entries than the file
-    // holds whole; how many it declared, and how many were read.
+    // After the last entry: whether the header declared more entries than
+    // the file holds whole, and the words for it.
     bool Cut() const noexcept { return cut_; }
-    int32_t Declared() const noexcept { return declared_; }
+    std::string CutText() const {
+        return Path() + ": its header declares " + std::to_string(declared_) + " entries, but entry " +
+               std::to_string(read_ + 1) + " is not whole in the file";
+    }
 
     std::string failure;
 
@@ -69,6 +75,7 @@ private:
     static constexpr std::string_view kRole = "the folder's securities are listed in it";
     int32_t declared_ = 0;
     int32_t remaining_ = 0;
+    int32_t read_ = 0;
     bool cut_ = false;
 };
 
@@ -113,6 +120,8 @@ int32_t CTFile::Find(std::string_view folder, std::string_view name) {
             return 0;
         }
     }
+    // A security the cut MASTER may have held is told with the cut.
+    if (master.Cut()) SetOpenFailureText(master.CutText());
     return MKT_ERR_NOT_FOUND;
 }
 
@@ -242,18 +251,13 @@ int32_t CTFile::GetItemList(std::string_view folder) {
     }
     const bool is_kxa = TypeEntry().index == 13;
     Entry e;
-    int32_t read = 0;
     while (master.Next(e)) {
-        ++read;
         if (IsSubFolder(e)) continue;
         const std::string key = Key(e);
         const std::string display = is_kxa ? key.substr(0, 17) : Text(e, 7, 16) + " " + static_cast<char>(e[33]);
         Report(display, key);  // this list always runs to its end
     }
-    if (master.Cut())
-        SetOpenNotice(master.Path() + ": its header declares " + std::to_string(master.Declared()) +
-                      " entries, but entry " + std::to_string(read + 1) +
-                      " is not whole in the file; the securities before it are listed");
+    if (master.Cut()) SetOpenNotice(master.CutText() + "; the securities before it are listed");
     return 0;
 }
 

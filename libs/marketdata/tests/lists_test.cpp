@@ -103,6 +103,9 @@ TEST(Lists, ACsiFolderWithoutAWholeMasterFileSaysWhy) {
         EXPECT_EQ(t.failure, "");
         EXPECT_EQ(t.notice, master + ": the file ends inside record 2, before its end record; the items before it "
                                      "are listed");
+        // An item the cut record may have held is not found, and the cut is why.
+        EXPECT_EQ(fixture::ReadItem(type, dir.str(), "NONE").failure,
+                  master + ": the file ends inside record 2, before its end record");
     }
     fixture::Write(dir.path() / "qmaster", Bytes().text("9999", 64));
     const Told whole = ListTold("CSI", dir.str());
@@ -142,6 +145,9 @@ TEST(Lists, ACtFolderWithoutAWholeMasterSaysWhy) {
         EXPECT_EQ(t.failure, "");
         EXPECT_EQ(t.notice, master + ": its header declares 3 entries, but entry 3 is not whole in the file; the "
                                      "securities before it are listed");
+        // A security the cut entry may have held is not found, and the cut is why.
+        EXPECT_EQ(fixture::ReadItem(type, dir.str(), "NONE").failure,
+                  master + ": its header declares 3 entries, but entry 3 is not whole in the file");
     }
     fixture::Write(master, Bytes().u16(0).zeros(51));
     const Told none = ListTold("CT", dir.str());
