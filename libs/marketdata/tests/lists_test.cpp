@@ -4,12 +4,15 @@
 // told through MktOpenNotice, and the items before it are listed. A folder
 // that is there and empty is read whole and tells nothing.
 #include "fixture_bytes.h"
+#include "libs/datafile/tests/fixture.h"
 #include "libs/marketdata/data_type_table.h"
 #include "libs/marketdata/quotelink4.h"
+#include "libs/marketdata/quotelink4_text.h"
 #include "libs/marketdata/tc2000_link.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -257,6 +260,52 @@ TEST(Lists, TheChartListsOfAnAbsentServerSayWhy) {
     const Told t = ListTold("TC4", "");
     EXPECT_EQ(t.result, MKT_ERR_NO_READER);
     EXPECT_EQ(t.failure, "TC2000 does not answer: its automation server cannot be reached");
+}
+
+// A text the library hands out reaches its caller whole, however long: a
+// call whose buffer is too small is asked again with room for it.
+int32_t LongText(char* out, int32_t out_size) {
+    static const std::string text(20000, 'x');
+    if (static_cast<size_t>(out_size) <= text.size()) {
+        if (out && out_size > 0) out[0] = '\0';
+        return -1;
+    }
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return static_cast<int32_t>(text.size());
+}
+
+TEST(Lists, ALibraryTextLongerThanAnyBufferComesWhole) {
+    EXPECT_EQ(mkt::LibraryText(LongText), std::string(20000, 'x'));
+    fixture::TempFolder dir;
+    ListTold("DJ", dir.str());
+    EXPECT_EQ(mkt::LibraryText(MktOpenFailureText), (dir.path() / "mapinfo.dat").string() +
+                                                         ": there is no such file; the folder's items are listed in it");
+}
+
+// A Kalvexion folder the data-file library refuses for damage it names at
+// length: the list and the open hand the user its whole text (past 100
+// characters), after the file's path.
+TEST(Lists, AKalvexionRefusalComesWhole) {
+    fixture::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "kx";
+    kxtest::CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.Write(folder);
+    kxtest::WriteAll(folder / "EMASTER",
+                     kxtest::EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
+                                          {2, 5, "BBB", 'D', 20050103, 20050106},
+                                          {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+    const std::string whole = (folder / "EMASTER").string() +
+                              ": entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its "
+                              "periodicity has.";
+    for (const char* type : {"KXDB", "KXDBS"}) {
+        SCOPED_TRACE(type);
+        const Told t = ListTold(type, folder.string());
+        EXPECT_TRUE(fixture::Listed().empty());
+        EXPECT_EQ(t.failure, whole);
+        EXPECT_EQ(fixture::ReadItem(type, folder.string(), "AAA D").failure, whole);
+    }
 }
 
 }  // namespace
