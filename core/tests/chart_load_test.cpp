@@ -315,22 +315,12 @@ TEST_F(ChartLoad, AFolderMendedAsItOpensIsToldInTheLog) {
 // past 100 characters, after the damaged file's path.
 TEST_F(ChartLoad, ARefusedFolderIsToldInTheLibrarysWholeText) {
     const fs::path folder = base_ / "kx";
-    kxtest::CompositeFolder layout;
-    layout.first = "AAA";
-    layout.second = "BBB";
-    layout.Write(folder);
-    // The composite's second component names data file 9, which no security has.
-    kxtest::WriteAll(folder / "EMASTER",
-                     kxtest::EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
-                                          {2, 5, "BBB", 'D', 20050103, 20050106},
-                                          {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+    kxtest::WriteCompositeOfAbsentFile(folder);
     const int32_t chart_no = AddChart("Acme", "KXDB", folder.string(), "AAA D");
     bool loaded = true;
     auto chart = Open(chart_no, Settings(0, 0), loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(chart->LoadErrorText(), (folder / "EMASTER").string() +
-                                          ": entry 3 (AAA/BBB D) is a composite of data file 9, which no security of "
-                                          "its periodicity has.");
+    EXPECT_EQ(chart->LoadErrorText(), (folder / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
 }
 
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {

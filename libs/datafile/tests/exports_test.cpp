@@ -380,20 +380,12 @@ TEST_F(Exports, ClosedDirectoriesAndAClosedLibraryAreRefused) {
 // it, and the terminating zero comes right after the characters it holds.
 TEST(ErrorMessages, ADamageTextGoesOutWholeAndOnlyTheBufferLengthCutsIt) {
     const fs::path dir = NewFolder("message");
-    CompositeFolder layout;
-    layout.first = "AAA";
-    layout.second = "BBB";
-    layout.Write(dir);
-    // The composite's second component names data file 9, which no security has.
-    WriteAll(dir / "EMASTER", EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
-                                           {2, 5, "BBB", 'D', 20050103, 20050106},
-                                           {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+    WriteCompositeOfAbsentFile(dir);
     ASSERT_EQ(0, KXDB1_Initialize("Messages", "messages", KXDB_INTERFACE_VERSION));
     uint8_t n = 0;
     const int32_t refused = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
     ASSERT_GT(0, refused);
-    const std::string whole =
-        "EMASTER: entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its periodicity has.";
+    const std::string whole = std::string("EMASTER: ") + kCompositeOfAbsentFile;
     ASSERT_GT(whole.size(), 100u);
     char text[1024];
     EXPECT_EQ(whole, KXDB1_GetErrorMessage(refused, text, sizeof text - 1));

@@ -288,17 +288,8 @@ TEST(Lists, ALibraryTextLongerThanAnyBufferComesWhole) {
 TEST(Lists, AKalvexionRefusalComesWhole) {
     fixture::TempFolder dir;
     const std::filesystem::path folder = dir.path() / "kx";
-    kxtest::CompositeFolder layout;
-    layout.first = "AAA";
-    layout.second = "BBB";
-    layout.Write(folder);
-    kxtest::WriteAll(folder / "EMASTER",
-                     kxtest::EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
-                                          {2, 5, "BBB", 'D', 20050103, 20050106},
-                                          {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
-    const std::string whole = (folder / "EMASTER").string() +
-                              ": entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its "
-                              "periodicity has.";
+    kxtest::WriteCompositeOfAbsentFile(folder);
+    const std::string whole = (folder / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile;
     for (const char* type : {"KXDB", "KXDBS"}) {
         SCOPED_TRACE(type);
         const Told t = ListTold(type, folder.string());

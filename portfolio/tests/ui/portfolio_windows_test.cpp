@@ -413,20 +413,12 @@ TEST_F(PortfolioWindows, AFolderOfAnyDataTypeThatCannotBeReadListsWhy) {
     }
 
     const std::filesystem::path kx = inst.base / "kx";
-    kxtest::CompositeFolder layout;
-    layout.first = "AAA";
-    layout.second = "BBB";
-    layout.Write(kx);
-    kxtest::WriteAll(kx / "EMASTER",
-                     kxtest::EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
-                                          {2, 5, "BBB", 'D', 20050103, 20050106},
-                                          {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+    kxtest::WriteCompositeOfAbsentFile(kx);
     Choose(*dlg, 6, kx);
     EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
     ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
     EXPECT_EQ(dlg->lblAvailableRefused->text().toStdString(),
-              (kx / "EMASTER").string() +
-                  ": entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its periodicity has.");
+              (kx / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
 
     Choose(*dlg, 1, inst.data);
     EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
