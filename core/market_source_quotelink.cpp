@@ -7,6 +7,7 @@
 #ifdef QV_HAVE_QUOTELINK4
 #include "core/bar_reader.h"
 #include "libs/marketdata/quotelink4.h"
+#include "libs/marketdata/quotelink4_text.h"
 
 #include <cstring>
 
@@ -52,18 +53,12 @@ public:
         return place;
     }
     void Close() override { MktFileClose(); }
-    std::string UnopenedFile() const override { return Text(MktUnopenedFile); }
-    std::string OpenedFile() const override { return Text(MktOpenedFile); }
-    std::string OpenFailureText() const override { return Text(MktOpenFailureText); }
-    std::string OpenNotice() const override { return Text(MktOpenNotice); }
+    std::string UnopenedFile() const override { return mkt::LibraryText(MktUnopenedFile); }
+    std::string OpenedFile() const override { return mkt::LibraryText(MktOpenedFile); }
+    std::string OpenFailureText() const override { return mkt::LibraryText(MktOpenFailureText); }
+    std::string OpenNotice() const override { return mkt::LibraryText(MktOpenNotice); }
 
 private:
-    // A text one of the library's calls writes; empty when it has none.
-    static std::string Text(int32_t (*call)(char*, int32_t)) {
-        char text[4096];
-        return call(text, sizeof text) > 0 ? std::string(text) : std::string();
-    }
-
     MktFileInfo info_{};
 };
 

@@ -4,6 +4,7 @@
 #include "core/histogram_tables.h"
 #include "core/swings_rec.h"
 #include "libs/marketdata/quotelink4.h"
+#include "libs/marketdata/quotelink4_text.h"
 #include "portfolio/portfolio_program.h"
 
 #include <algorithm>
@@ -38,12 +39,6 @@ uint8_t PortfolioItemFound(const char* display, const char* item) {
 int32_t PortfolioChartListFound(const char* text) {
     if (g_portfolio_listing.lists) g_portfolio_listing.lists->push_back(text ? text : "");
     return 1;
-}
-
-// A text one of the library's calls writes; empty when it has none.
-std::string PortfolioLibraryText(int32_t (*call)(char*, int32_t)) {
-    char text[4096];
-    return call(text, sizeof text) > 0 ? std::string(text) : std::string();
 }
 
 // Appends one chart under the portfolio's number; false (with the failure
@@ -82,8 +77,8 @@ int32_t FillItemList(const std::string& code, const std::string& folder, TChartR
     const int32_t result = MktGetItemList(code.c_str(), folder.c_str(), &PortfolioItemFound);
     g_portfolio_listing = {};
     if (told) {
-        told->refusal = PortfolioLibraryText(MktOpenFailureText);
-        told->mended = PortfolioLibraryText(MktOpenNotice);
+        told->refusal = mkt::LibraryText(MktOpenFailureText);
+        told->mended = mkt::LibraryText(MktOpenNotice);
     }
     return result;
 }

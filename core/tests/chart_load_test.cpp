@@ -343,6 +343,19 @@ TEST_F(ChartLoad, AChartOfAFolderDamagedWhileHeldLoadsAndTellsTheDamage) {
     EXPECT_EQ(log.lines[0].second.find(sec + ": slot 1 names slot 1 as the next one"), 0u) << log.lines[0].second;
 }
 
+// A price-database folder the data-file library refuses for damage it
+// describes at length: the chart's load error is the library's whole text,
+// past 100 characters, after the damaged file's path.
+TEST_F(ChartLoad, ARefusedFolderIsToldInTheLibrarysWholeText) {
+    const fs::path folder = base_ / "kx";
+    kxtest::WriteCompositeOfAbsentFile(folder);
+    const int32_t chart_no = AddChart("Acme", "KXDB", folder.string(), "AAA D");
+    bool loaded = true;
+    auto chart = Open(chart_no, Settings(0, 0), loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(chart->LoadErrorText(), (folder / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
+}
+
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {
     struct TPick : TOpenChartDialog {
         int result;

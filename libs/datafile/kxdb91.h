@@ -167,6 +167,9 @@ int32_t KXDB1_Initialize(const char* application, const char* user, int32_t inte
 int32_t KXDB1_Shutdown(void);
 int32_t KXDB1_GetKXDBState(void);
 int32_t KXDB2_SetApiLock(int32_t mode);
+/* The text of a code, whole, cut only at buffer_length characters; a
+ * terminating zero follows, so the buffer holds buffer_length + 1 bytes.
+ * Returns the buffer. */
 char* KXDB1_GetErrorMessage(int32_t code, char* buffer, uint16_t buffer_length);
 
 /* Directories. KXDB1_OpenDirectory answers 0 opened, 1 opened without a

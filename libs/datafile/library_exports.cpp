@@ -154,9 +154,10 @@ char* KXDB1_GetErrorMessage(int32_t code, char* buffer, uint16_t buffer_length) 
         } else if (code == kErrVersion) {
             full += " (libKXDB91.so)";
         }
-        if (full.size() > 100) full.resize(100);
     } catch (...) {
     }
+    // The text goes out whole, however long: only the caller's buffer length
+    // cuts it, and a caller gives one its texts fit in.
     const size_t n = std::min<size_t>(buffer_length, full.size());
     std::memcpy(buffer, full.data(), n);
     buffer[n] = '\0';

@@ -53,7 +53,17 @@ class MasterReader : public File {
 public:
     int32_t Open(std::string_view folder) { return OpenInFolder(folder, "qmaster"); }
     bool Next(Record& r) { return ReadExact(r.data(), r.size()); }
+    // After `records` whole records and no end record: the words for bytes
+    // after them, a record cut short; "" when the file ends on a whole one.
+    std::string CutText(int64_t records) {
+        if (Length() % static_cast<int64_t>(CSIFile::kMasterRecordSize) == 0) return {};
+        return Path() + ": the file ends inside record " + std::to_string(records + 1) + ", before its end record";
+    }
 };
+
+// Every CSI folder's items are listed in its master file.
+constexpr std::string_view kMasterRole = "a CSI folder lists its items in it";
+constexpr std::string_view kNoWholeRecord = "the file holds no whole record of 64 bytes";
 
 }  // namespace
 
@@ -77,12 +87,14 @@ int32_t CSIFile::Find(std::string_view folder, std::string_view name) {
     Record r;
     int32_t position = 0;
     int32_t result = MKT_ERR_NOT_FOUND;
+    std::string cut;
     for (;;) {
         if (!master.Next(r)) {
             // A master file without its end record: nothing found is "not found",
-            // an empty one is a short file.
-            if (position == 0) return FailFor(MKT_ERR_SHORT_FILE, master.Path(), "the file holds no whole record of 64 bytes");
+            // an empty one is a short file; one cut inside a record says so.
+            if (position == 0) return FailFor(MKT_ERR_SHORT_FILE, master.Path(), kNoWholeRecord);
             result = MKT_ERR_NOT_FOUND;
+            cut = master.CutText(position);
             break;
         }
         if (IsEndRecord(r)) break;
@@ -94,6 +106,7 @@ int32_t CSIFile::Find(std::string_view folder, std::string_view name) {
     }
     master.Close();
     if (!SymbolMatches(folder, name).empty()) return MKT_ERR_CLOSE_SYMBOLS;
+    if (!cut.empty()) SetOpenFailureText(cut);
     return result;
 }
 
@@ -161,18 +174,25 @@ bool CSIFile::ReadBar(MktBarRec& bar) {
 
 int32_t CSIFile::GetItemList(std::string_view folder) {
     MasterReader master;
-    if (master.Open(folder) != 0) return 0;
+    // Without its master file a folder has no items to list: an empty list,
+    // told with the reason.
+    if (master.Open(folder) != 0) return FailUnopened(0, folder, "qmaster", kMasterRole);
     Record r;
-    bool any = false;
+    int64_t records = 0;
     while (master.Next(r)) {
-        any = true;
+        ++records;
         if (IsEndRecord(r)) return 0;
         if (!IsActive(r)) continue;
         const std::string symbol_and_type = Symbol(r) + " " + TypeLetter(r);
         const std::string display = BySymbol() ? symbol_and_type : ItemName(r) + " " + symbol_and_type;
         if (!Report(display, Symbol(r) + TypeLetter(r))) return MKT_ERR_LIST_STOPPED;
     }
-    return any ? 0 : MKT_ERR_SHORT_FILE;
+    if (records == 0) return FailFor(MKT_ERR_SHORT_FILE, master.Path(), kNoWholeRecord);
+    // Bytes after the last whole record are a record cut short: the items
+    // before it are listed, and the cut is told.
+    if (const std::string cut = master.CutText(records); !cut.empty())
+        SetOpenNotice(cut + "; the items before it are listed");
+    return 0;
 }
 
 }  // namespace mkt

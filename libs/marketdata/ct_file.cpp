@@ -34,21 +34,49 @@ bool IsSubFolder(const Entry& e) { return Text(e, 18, 5) == "<DIR>" && e[7] != '
 // MASTER, entry by entry after its header.
 class CtMasterReader : public File {
 public:
+    // 0; the open code when MASTER cannot be opened; -5 when it is shorter
+    // than its header. Either way the reason is in `failure`.
     int32_t Open(std::string_view folder) {
-        if (OpenInFolder(folder, "MASTER") != 0) return -1;
+        if (const int32_t opened = OpenInFolder(folder, "MASTER"); opened != 0) {
+            failure = UnopenedFileText(folder, "MASTER") + "; " + std::string(kRole);
+            return opened;
+        }
         uint8_t header[CTFile::kEntrySize];
-        if (!ReadExact(header, sizeof header)) return -1;
-        remaining_ = U16At(header);
+        if (!ReadExact(header, sizeof header)) {
+            failure = Path() + ": the file is shorter than its header of " + std::to_string(CTFile::kEntrySize) +
+                      " bytes; " + std::string(kRole);
+            return MKT_ERR_SHORT_FILE;
+        }
+        declared_ = remaining_ = U16At(header);
         return 0;
     }
     bool Next(Entry& e) {
         if (remaining_ <= 0) return false;
         --remaining_;
-        return ReadExact(e.data(), e.size());
+        if (ReadExact(e.data(), e.size())) {
+            ++read_;
+            return true;
+        }
+        remaining_ = 0;
+        cut_ = true;
+        return false;
+    }
+    // After the last entry: whether the header declared more entries than
+    // the file holds whole, and the words for it.
+    bool Cut() const noexcept { return cut_; }
+    std::string CutText() const {
+        return Path() + ": its header declares " + std::to_string(declared_) + " entries, but entry " +
+               std::to_string(read_ + 1) + " is not whole in the file";
     }
 
+    std::string failure;
+
 private:
+    static constexpr std::string_view kRole = "the folder's securities are listed in it";
+    int32_t declared_ = 0;
     int32_t remaining_ = 0;
+    int32_t read_ = 0;
+    bool cut_ = false;
 };
 
 // A C-string view of a fixed field: the text stops at its first zero byte.
@@ -79,8 +107,10 @@ int32_t CTFile::Find(std::string_view folder, std::string_view name) {
     CtMasterReader master;
     // Every security is looked up in the folder's master file: without it the
     // user is told of that file, not of the security's data file.
-    if (master.Open(folder) != 0)
-        return FailFor(MKT_ERR_NOT_FOUND, master.Path(), "the folder's master file is missing or shorter than its header");
+    if (master.Open(folder) != 0) {
+        SetOpenFailureText(master.failure);
+        return MKT_ERR_NOT_FOUND;
+    }
     const std::string_view wanted = name.substr(0, 17);
     Entry e;
     while (master.Next(e)) {
@@ -90,6 +120,8 @@ int32_t CTFile::Find(std::string_view folder, std::string_view name) {
             return 0;
         }
     }
+    // A security the cut MASTER may have held is told with the cut.
+    if (master.Cut()) SetOpenFailureText(master.CutText());
     return MKT_ERR_NOT_FOUND;
 }
 
@@ -212,7 +244,11 @@ bool CTFile::ReadBar(MktBarRec& bar) {
 
 int32_t CTFile::GetItemList(std::string_view folder) {
     CtMasterReader master;
-    if (master.Open(folder) != 0) return 0;
+    // A folder without a readable MASTER lists nothing, and says why.
+    if (master.Open(folder) != 0) {
+        SetOpenFailureText(master.failure);
+        return 0;
+    }
     const bool is_kxa = TypeEntry().index == 13;
     Entry e;
     while (master.Next(e)) {
@@ -221,6 +257,7 @@ int32_t CTFile::GetItemList(std::string_view folder) {
         const std::string display = is_kxa ? key.substr(0, 17) : Text(e, 7, 16) + " " + static_cast<char>(e[33]);
         Report(display, key);  // this list always runs to its end
     }
+    if (master.Cut()) SetOpenNotice(master.CutText() + "; the securities before it are listed");
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -176,21 +177,53 @@ bool MatchesMask(std::string_view name, std::string_view mask) noexcept {
     return m == mask.size();
 }
 
-std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask) {
+std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask, std::error_code* error) {
     std::vector<DirEntry> entries;
-    if (mask.empty()) return entries;
+    if (error) error->clear();
+    if (mask.empty() && !error) return entries;
     const std::string native = platform::NativeSeparators(folder.empty() ? std::string_view(".") : folder);
     const fs::path dir = platform::ResolvePathNoCase(fs::path(native));
     std::error_code ec;
     fs::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!MatchesMask(name, mask)) continue;
+        if (mask.empty() || !MatchesMask(name, mask)) continue;
         std::error_code type_ec;
         entries.push_back({name, it->is_directory(type_ec)});
     }
+    if (error) *error = ec;
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+std::string UnopenedFileText(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsSeparator(path.back())) path.push_back('/');
+    path.append(name);
+    const std::string shown = platform::NativeSeparators(path);
+    if (path.size() > DiskItem::kMaxPath)
+        return shown + ": the path is longer than the " + std::to_string(DiskItem::kMaxPath) +
+               " characters a path may have";
+    const fs::path found = platform::ResolvePathNoCase(fs::path(shown));
+    std::error_code ec;
+    const fs::file_status status = fs::status(found, ec);
+    if (fs::is_directory(status)) return shown + ": it is a folder, not a file";
+    if (status.type() == fs::file_type::not_found) {
+        std::error_code folder_ec;
+        const fs::path parent = found.parent_path().empty() ? fs::path(".") : found.parent_path();
+        fs::directory_iterator probe(parent, folder_ec);
+        if (folder_ec) return shown + ": its folder cannot be read (" + folder_ec.message() + ")";
+        return shown + ": there is no such file";
+    }
+    if (ec) return shown + ": " + ec.message();
+    if (!fs::is_regular_file(status)) return shown + ": it is no ordinary file";
+    // There, but not to be read: the system says why.
+    errno = 0;
+    if (std::FILE* f = std::fopen(found.c_str(), "rb")) {
+        std::fclose(f);
+        return shown + ": it cannot be read";
+    }
+    return shown + ": " + std::error_code(errno, std::generic_category()).message();
 }
 
 std::string NameWithoutExtension(std::string_view name) {

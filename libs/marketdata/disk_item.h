@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace mkt {
@@ -106,12 +107,22 @@ public:
 };
 
 // The entries of a folder that match a mask such as "*.dta" or "*.tt?", without
-// regard to case, sorted by name so every listing is repeatable.
+// regard to case, sorted by name so every listing is repeatable. A folder
+// that cannot be listed (missing, no folder, unreadable) gives the entries
+// read before the failure, and `error`, when given, says why; an empty mask
+// matches no entry, but the folder is still tried.
 struct DirEntry {
     std::string name;
     bool is_folder = false;
 };
-std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask);
+std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view mask,
+                                    std::error_code* error = nullptr);
+
+// Why the file `name` of `folder` could not be opened for reading, for the
+// user: "<path>: there is no such file", "... its folder cannot be read
+// (<the system's reason>)", "... it is a folder, not a file", "... the path
+// is longer than the 255 characters a path may have", or the system's reason.
+std::string UnopenedFileText(std::string_view folder, std::string_view name);
 bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
 
 // The name up to its first "."; the text after the last "." (empty when that is

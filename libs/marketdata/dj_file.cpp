@@ -46,17 +46,21 @@ int32_t DJFile::ReadDirectory(std::string_view folder, std::vector<Entry>& entri
     const int32_t opened = directory.OpenInFolder(folder, "mapinfo.dat");
     if (opened != 0) return opened;
     Entry header;
-    if (!directory.ReadExact(header.data(), header.size())) {
-        directory_failure_ = directory.Path() + ": the file is shorter than its header record of 71 bytes";
-        return MKT_ERR_SHORT_FILE;
-    }
+    if (!directory.ReadExact(header.data(), header.size()))
+        return FailFor(MKT_ERR_SHORT_FILE, directory.Path(), "the file is shorter than its header record of 71 bytes");
     directory_path_ = directory.Path();
     const int32_t count = I16At(header.data() + 45);
+    // A count below 0 is damage, not a folder of no items.
+    if (count < 0)
+        return FailFor(MKT_ERR_BAD_TYPE, directory_path_,
+                       "its header gives " + std::to_string(count) + " entries, a count below 0");
     short_entry = false;
     for (int32_t i = 0; i < count; ++i) {
         Entry e;
         if (!directory.ReadExact(e.data(), e.size())) {
             short_entry = true;
+            cut_text_ = directory_path_ + ": its header declares " + std::to_string(count) +
+                        " entries, but entry " + std::to_string(i + 1) + " is not whole in the file";
             break;
         }
         entries.push_back(e);
@@ -89,10 +93,13 @@ int32_t DJFile::Open(std::string_view folder, std::string_view name) {
     std::vector<Entry> entries;
     bool short_entry = false;
     const int32_t read = ReadDirectory(folder, entries, short_entry);
-    if (read == MKT_ERR_SHORT_FILE) SetOpenFailureText(directory_failure_);
     if (read != 0) return read;
     const int found = FindEntry(entries, file_name);
-    if (found < 0) return MKT_ERR_NOT_FOUND;
+    if (found < 0) {
+        // An item the cut directory may have held is told with the cut.
+        if (short_entry) SetOpenFailureText(cut_text_);
+        return MKT_ERR_NOT_FOUND;
+    }
     entry_ = entries[static_cast<size_t>(found)];
     record_size_ = RecordSizeOf(static_cast<char>(entry_[10]));
     if (record_size_ == 0) {
@@ -138,10 +145,14 @@ int32_t DJFile::GetItemList(std::string_view folder) {
     std::vector<Entry> entries;
     bool short_entry = false;
     const int32_t read = ReadDirectory(folder, entries, short_entry);
-    if (read == MKT_ERR_SHORT_FILE) SetOpenFailureText(directory_failure_);
+    // Without its directory file a folder has no items to list.
+    if (read == MKT_ERR_OPEN || read == MKT_ERR_EMPTY_NAME)
+        return FailUnopened(read, folder, "mapinfo.dat", "the folder's items are listed in it");
     if (read != 0) return read;
     std::map<int, std::string> file_of_entry;
-    for (const DirEntry& f : ListDirectory(folder, "*.*")) {
+    std::vector<DirEntry> files;
+    const bool whole = FolderEntries(folder, "*.*", files);
+    for (const DirEntry& f : files) {
         if (f.is_folder || f.name.size() > 8 || DataFileName(f.name) != f.name) continue;
         const int at = FindEntry(entries, f.name);
         if (at >= 0) file_of_entry.emplace(at, f.name);  // keeps the first file by name
@@ -156,7 +167,12 @@ int32_t DJFile::GetItemList(std::string_view folder) {
                       Text(e, 48, 3).c_str());
         if (!Report(display, file->second)) return MKT_ERR_LIST_STOPPED;
     }
-    return short_entry ? MKT_ERR_SHORT_FILE : 0;
+    if (!whole) return MKT_ERR_OPEN;
+    if (short_entry) {
+        SetOpenFailureText(cut_text_ + "; the items before it are listed");
+        return MKT_ERR_SHORT_FILE;
+    }
+    return 0;
 }
 
 }  // namespace mkt

@@ -30,14 +30,15 @@ public:
 
 private:
     using Entry = std::array<uint8_t, kDirRecordSize>;
-    // The entries of "mapinfo.dat": 0, its open code, or -5 (short header; for a
-    // short entry, `short_entry` is set and the entries before it are kept).
+    // The entries of "mapinfo.dat": 0, its open code, -5 for a short header,
+    // -1 for a count below 0 (both told); for a short entry `short_entry`
+    // is set, the entries before it are kept and cut_text_ tells the cut.
     int32_t ReadDirectory(std::string_view folder, std::vector<Entry>& entries, bool& short_entry);
     static int FindEntry(const std::vector<Entry>& entries, const std::string& file_name);
 
     Entry entry_{};
-    std::string directory_path_;     // "mapinfo.dat" as opened
-    std::string directory_failure_;  // what is wrong with it, when its header is short
+    std::string directory_path_;  // "mapinfo.dat" as opened
+    std::string cut_text_;        // what a directory cut inside an entry holds
 };
 
 }  // namespace mkt

@@ -4,6 +4,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace mkt {
@@ -32,8 +33,9 @@ int32_t ESFile::HoursPriceCode(uint8_t stored) noexcept {
     return 2;
 }
 
-int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) {
+int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol, int32_t& code) {
     symbol_file_.clear();
+    code = 2;  // a symbol the file does not list
     // The price format of every item is in a symbol file: without one no
     // price can be scaled, and the user learns which files were looked for.
     const auto not_found = [&] {
@@ -54,10 +56,12 @@ int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) 
             uint8_t r[kSymbolRecordSize];
             while (hours.ReadExact(r, sizeof r)) {
                 const size_t length = std::min<size_t>(r[0], 10);
-                if (SymbolMatches(std::string_view(reinterpret_cast<const char*>(r + 1), length), symbol))
-                    return HoursPriceCode(r[11]);
+                if (SymbolMatches(std::string_view(reinterpret_cast<const char*>(r + 1), length), symbol)) {
+                    code = HoursPriceCode(r[11]);
+                    break;
+                }
             }
-            return 2;
+            return 0;
         }
         TextFile symbols;
         if (symbols.OpenInFolder(search.Path(), "Symb.es") == 0) {
@@ -73,9 +77,21 @@ int32_t ESFile::FindPriceCode(std::string_view folder, std::string_view symbol) 
                     field_start = line.find(',', field_start);
                     if (field_start != std::string::npos) ++field_start;
                 }
-                return field_start == std::string::npos ? 2 : LeadingInt(std::string_view(line).substr(field_start));
+                // The sixth field is the price code: a line without one names
+                // no price code, and no other code stands in for it.
+                const std::optional<int32_t> given = field_start == std::string::npos
+                                                         ? std::nullopt
+                                                         : ReadLeadingInt(std::string_view(line).substr(field_start));
+                if (!given) {
+                    return FailFor(MKT_ERR_BAD_TYPE, symbol_file_,
+                                   "the line of " + line.substr(1, close - 1) +
+                                       " holds no price code as its sixth field; the prices of " + std::string(symbol) +
+                                       " cannot be scaled");
+                }
+                code = *given;
+                break;
             }
-            return 2;
+            return 0;
         }
     }
     return not_found();
@@ -85,9 +101,7 @@ int32_t ESFile::Open(std::string_view folder, std::string_view name) {
     if (IsOpen()) return MKT_ERR_ALREADY_OPEN;
     if (name.empty()) return MKT_ERR_EMPTY_NAME;
     const std::string symbol = SymbolOf(name);
-    const int32_t code = FindPriceCode(folder, symbol);
-    if (code == MKT_ERR_NOT_FOUND) return code;
-    price_code_ = code;
+    if (const int32_t found = FindPriceCode(folder, symbol, price_code_); found != 0) return found;
     const int32_t opened = OpenInFolder(folder, name);
     if (opened != 0) return opened;
     if (!FactorShowsPrices(price_code_)) {
@@ -133,7 +147,9 @@ bool ESFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t ESFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, "*.*")) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, "*.*", entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder || EqualNoCase(entry.name, "hoursnew.dat") || EqualNoCase(entry.name, "Symb.es")) continue;
         if (entry.name.find('.') == std::string::npos) continue;
         const std::string extension = ExtensionOf(entry.name);
@@ -144,7 +160,7 @@ int32_t ESFile::GetItemList(std::string_view folder) {
         if (!letter && !minutes) continue;
         if (!Report(entry.name, entry.name)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

@@ -25,9 +25,12 @@ public:
     static int32_t HoursPriceCode(uint8_t stored) noexcept;
 
 private:
-    // The price code of the symbol, or -10 when no symbol file is found (the
-    // failure text then names the files looked for and where).
-    int32_t FindPriceCode(std::string_view folder, std::string_view symbol);
+    // Sets `code` to the price code of the symbol and answers 0; or answers
+    // why there is none, with the failure text said: -10 when no symbol file
+    // is found (naming the files looked for and where), -1 when the symbol's
+    // line of "Symb.es" holds no price code. The code itself may be any
+    // number, -10 too: it never stands for a failure.
+    int32_t FindPriceCode(std::string_view folder, std::string_view symbol, int32_t& code);
 
     bool intraday_ = false;
     std::string symbol_file_;  // the symbol file FindPriceCode read

@@ -1,6 +1,8 @@
 // mkt_file.cpp — see mkt_file.h.
 #include "libs/marketdata/mkt_file.h"
 
+#include "platform/file_lookup.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,13 +55,24 @@ void MktFile::SetFieldFlags(bool date, bool time, bool open, bool high, bool low
     for (int i = 0; i < 8; ++i) info_->FieldFlags[i] = flags[i] ? 1 : 0;
 }
 
+bool MktFile::FolderEntries(std::string_view folder, std::string_view mask, std::vector<DirEntry>& entries) {
+    std::error_code error;
+    entries = ListDirectory(folder, mask, &error);
+    if (!error) return true;
+    SetOpenFailureText(platform::NativeSeparators(folder.empty() ? std::string_view(".") : folder) +
+                       ": the folder cannot be read (" + error.message() + ")");
+    return false;
+}
+
 int32_t MktFile::ListFolder(std::string_view folder, bool strip_first, bool strip_second) {
-    for (const DirEntry& entry : ListDirectory(folder, file_mask_)) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, file_mask_, entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder) continue;
         const std::string bare = NameWithoutExtension(entry.name);
         if (!Report(strip_first ? bare : entry.name, strip_second ? bare : entry.name)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 bool MktFile::Report(const std::string& display_text, const std::string& item_name) {

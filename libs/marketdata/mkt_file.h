@@ -126,6 +126,18 @@ protected:
         SetOpenFailureText(file + ": " + std::string(what));
         return code;
     }
+    // A list or an open that cannot do without the file `name` of `folder`,
+    // which did not open: the file, why (UnopenedFileText), then `role`, what
+    // the file is for ("a CSI folder lists its items in it"); `code`.
+    int32_t FailUnopened(int32_t code, std::string_view folder, std::string_view name, std::string_view role) {
+        SetOpenFailureText(UnopenedFileText(folder, name) + "; " + std::string(role));
+        return code;
+    }
+    // The entries of `folder` matching `mask`, for a list: false when the
+    // folder cannot be listed, which is then told as a failed open is (the
+    // entries read before a failure part way are kept, to be listed). An
+    // empty folder is read whole.
+    bool FolderEntries(std::string_view folder, std::string_view mask, std::vector<DirEntry>& entries);
     void RestartBarCheck() noexcept {
         order_.Restart();
         delivered_ = 0;
@@ -136,7 +148,8 @@ protected:
     virtual int32_t PlaceOfLastBar() const { return delivered_ + 1; }
 
     // The generic list: every file of the folder matching the type's mask, with
-    // either name shown without its extension when asked.
+    // either name shown without its extension when asked; -2 for a folder
+    // that cannot be listed (FolderEntries).
     int32_t ListFolder(std::string_view folder, bool strip_first, bool strip_second);
     // Hands one item to the caller; false when the caller asked to stop.
     bool Report(const std::string& display_text, const std::string& item_name);

@@ -4,6 +4,7 @@
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace mkt {
 
@@ -37,10 +38,13 @@ int32_t MTFile::Open(std::string_view folder, std::string_view name) {
     int32_t code = 0;
     if (const std::string* line = ContractLine(name)) {
         const size_t column = UpperAscii(name.back()) == 'Y' ? 52 : 48;
+        // Blanks or letters at the column give no code: the prices' size
+        // then gives it, as for a line too short to reach the column.
         if (line->size() > column) {
-            const int32_t v = LeadingInt(std::string_view(*line).substr(column));
-            code = v < 0 ? FactorToPriceCode(v) : v;
-            has_code = true;
+            if (const std::optional<int32_t> v = ReadLeadingInt(std::string_view(*line).substr(column))) {
+                code = *v < 0 ? FactorToPriceCode(*v) : *v;
+                has_code = true;
+            }
         }
     }
     const int32_t opened = OpenInFolder(folder, std::string(name) + ".pro");
@@ -90,7 +94,9 @@ bool MTFile::ReadBar(MktBarRec& bar) {
 
 int32_t MTFile::GetItemList(std::string_view folder) {
     LoadContracts(folder);
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder) continue;
         const std::string item = NameWithoutExtension(entry.name);
         std::string display = item;
@@ -98,7 +104,7 @@ int32_t MTFile::GetItemList(std::string_view folder) {
             display.append(" ").append(TrimRight(std::string_view(*line).substr(4, 32)));
         if (!Report(display, item)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

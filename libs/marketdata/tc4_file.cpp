@@ -21,10 +21,22 @@ T At(const std::vector<T>& values, int64_t index) {
 }  // namespace
 
 int32_t TC4File::GetItemList(std::string_view) {
-    if (!TC2000Open() || TC2000ListNumber() <= 0) return MKT_ERR_NO_READER;
+    // The items are the symbols of the chart list chosen in TC2000: without
+    // TC2000, or a list, there are none, and the user learns which.
+    if (!TC2000Open()) {
+        SetOpenFailureText("TC2000 does not answer: its automation server cannot be reached");
+        return MKT_ERR_NO_READER;
+    }
+    if (TC2000ListNumber() <= 0) {
+        SetOpenFailureText("No chart list of TC2000 is chosen: its symbols are the items");
+        return MKT_ERR_NO_READER;
+    }
     std::vector<std::string> symbols;
     std::vector<int32_t> numbers;
-    if (!TC2000Server()->GetSymbolsForChartList(TC2000ListNumber(), symbols, numbers)) return 0;
+    if (!TC2000Server()->GetSymbolsForChartList(TC2000ListNumber(), symbols, numbers)) {
+        SetOpenFailureText("TC2000 does not give the symbols of chart list " + std::to_string(TC2000ListNumber()));
+        return 0;
+    }
     // Every symbol is reported even after the caller asked to stop.
     int32_t result = 0;
     for (const std::string& symbol : symbols)

@@ -67,28 +67,49 @@ bool TCFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t TCFile::GetItemList(std::string_view folder) {
-    DiskItem data_folder;
-    if (!data_folder.SetPath(folder)) return 0;
-    std::string path = data_folder.Path();
+    // The items of a folder are listed in "basename" in the folder above,
+    // those of each folder under its letter: a folder with no folder above,
+    // or no readable "basename" there, has no items to list, and says why.
+    constexpr std::string_view kRole = "the items of the folders below it are listed in it";
+    std::vector<DirEntry> entries;
+    if (!FolderEntries(folder, {}, entries)) return MKT_ERR_OPEN;
+    std::string path(folder);
     while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();  // "A/" names the folder A too
-    if (path.empty()) return 0;
-    const char letter = UpperAscii(path.back());
     DiskItem above;
-    above.SetPath(path);
-    if (!above.CutLastFolder()) return 0;
+    if (!above.SetPath(path))
+        return FailFor(0, path, "the path is longer than the " + std::to_string(DiskItem::kMaxPath) +
+                                    " characters a path may have");
+    if (path.empty() || !above.CutLastFolder())
+        return FailFor(0, path.empty() ? std::string(".") : path,
+                       "the folder has no folder above it, where \"basename\" lists its items");
+    const char letter = UpperAscii(path.back());
     TextFile list;
-    if (list.OpenInFolder(above.Path(), "basename") != 0) return 0;
+    if (list.OpenInFolder(above.Path(), "basename") != 0) return FailUnopened(0, above.Path(), "basename", kRole);
     std::string line;
     if (!list.ReadLine(line, 80)) return 0;  // the title
+    std::string passed_over;  // the first item whose index file cannot be read
+    int32_t passed = 0;
     while (list.ReadLine(line, 80)) {
         if (UpperAscii(line[0]) != letter) continue;
         File index;
         char description[22];
-        if (index.OpenInFolder(path, line + ".ndx") != 0 || !index.ReadExact(description, sizeof description))
+        const std::string index_name = line + ".ndx";
+        if (index.OpenInFolder(path, index_name) != 0) {
+            if (passed++ == 0) passed_over = UnopenedFileText(path, index_name);
             continue;
+        }
+        if (!index.ReadExact(description, sizeof description)) {
+            if (passed++ == 0) passed_over = index.Path() + ": the file is shorter than its description of 22 bytes";
+            continue;
+        }
         const std::string text = TrimRight(std::string_view(description, sizeof description));
         if (!Report(line + " " + text, line)) return MKT_ERR_LIST_STOPPED;
     }
+    // An item "basename" names whose index file cannot be read is not listed:
+    // the user learns which, and how many more.
+    if (passed > 0)
+        SetOpenNotice(passed_over + "; its item is not listed" +
+                      (passed > 1 ? ", nor " + std::to_string(passed - 1) + " more of " + list.Path() : std::string()));
     return 0;
 }
 

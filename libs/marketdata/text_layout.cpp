@@ -126,7 +126,8 @@ KeyLineResult Layout::ApplyKeyLine(std::string_view line, size_t limit) {
         break;
     case kKeyPriceCode:
     case kKeyFormatCode:
-        price_code = LeadingInt(value);
+        // A value without digits gives no code, not the code 0.
+        price_code = ReadLeadingInt(value).value_or(kPriceCodeNotGiven);
         break;
     case kKeyDateFormat: {
         const int32_t found = FindDateFormat(value);

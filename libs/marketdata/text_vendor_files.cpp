@@ -134,9 +134,11 @@ int32_t CSFFile::Prepare(std::string_view folder, std::string_view name) {
 }
 
 int32_t CSFFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, FileMask()))
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries)
         if (!entry.is_folder) Report(entry.name, entry.name);
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 // QVI ------------------------------------------------------------------
@@ -159,7 +161,9 @@ int32_t QVIFile::Prepare(std::string_view folder, std::string_view name) {
 }
 
 int32_t QVIFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder || entry.name.empty()) continue;
         const char kind = UpperAscii(entry.name.back());
         if (std::string_view("IDWMT").find(kind) == std::string_view::npos) continue;
@@ -167,7 +171,9 @@ int32_t QVIFile::GetItemList(std::string_view folder) {
         if (kind == 'I' || kind == 'T') {
             File item;
             const int32_t opened = item.OpenInFolder(folder, entry.name);
-            if (opened != 0) return opened;
+            if (opened != 0)
+                return FailUnopened(opened, folder, entry.name,
+                                    "the list shows the minutes or ticks its first lines give");
             Layout& layout = TextLayout();
             layout.Reset();
             char buffer[kKeyLineLength + 1];
@@ -181,7 +187,7 @@ int32_t QVIFile::GetItemList(std::string_view folder) {
         }
         Report(display, entry.name);
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 // TXT ------------------------------------------------------------------
@@ -214,6 +220,7 @@ bool TXTFile::FindLayout(std::string_view folder, std::string_view name, bool fo
             found = true;
     }
     if (!found) return false;
+    layout_path_ = layout_file.Path();
     any_key = ReadLayoutFile(layout_file);
     SetMaskFromLayout();
     return true;
@@ -240,14 +247,27 @@ int32_t TXTFile::Prepare(std::string_view folder, std::string_view name) {
 
 int32_t TXTFile::GetItemList(std::string_view folder) {
     TextLayout().Reset();
+    std::vector<DirEntry> entries;
+    if (!FolderEntries(folder, {}, entries)) return MKT_ERR_OPEN;
+    // Without a layout the folder's files cannot be read, and so are not
+    // listed: the user learns which layout files were looked for.
     bool any_key = false;
-    if (!FindLayout(folder, {}, true, any_key) || !any_key) return 0;
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    if (!FindLayout(folder, {}, true, any_key)) {
+        SetOpenFailureText("Neither \"txtinfo.inf\" nor another \".inf\" file is in " + std::string(folder) +
+                           ", nor \"txtinfo.inf\" in the folder above; the layout of the folder's files is read "
+                           "from one of them");
+        return 0;
+    }
+    if (!any_key)
+        return FailFor(0, layout_path_, "the file holds no key line (\"key = value\"); the layout of the folder's files "
+                                        "is read from it");
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.is_folder || EqualNoCase(entry.name, "txtinfo.inf")) continue;
         const std::string bare = NameWithoutExtension(entry.name);
         Report(bare, bare);
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

@@ -84,6 +84,8 @@ private:
     // otherwise the item's own layout first, then "txtinfo.inf".
     bool FindLayout(std::string_view folder, std::string_view name, bool for_list, bool& any_key);
     void SetMaskFromLayout();
+
+    std::string layout_path_;  // the layout file FindLayout read
 };
 
 }  // namespace mkt

@@ -77,8 +77,8 @@ int32_t TTFile::Open(std::string_view folder, std::string_view name) {
     // is refused rather than shown as a flat line.
     if (!PricesByCode(price_code_))
         return FailFor(MKT_ERR_BAD_TYPE, Path(),
-                       "the price code " + std::to_string(price_code_) +
-                           " of its header is none its prices are read by; no price of the file can be shown");
+                       "its header's price code " + std::to_string(price_code_) +
+                           " is not one its prices can be read by; no price of the file can be shown");
 
     MktFileInfo& info = Info();
     info.PriceFormat = PriceFormatOf(price_code_);
@@ -111,11 +111,13 @@ bool TTFile::ReadBar(MktBarRec& bar) {
 }
 
 int32_t TTFile::GetItemList(std::string_view folder) {
-    for (const DirEntry& entry : ListDirectory(folder, FileMask())) {
+    std::vector<DirEntry> entries;
+    const bool whole = FolderEntries(folder, FileMask(), entries);
+    for (const DirEntry& entry : entries) {
         if (entry.name.size() >= 8 && entry.name.compare(5, 3, "000") == 0) continue;
         if (!Report(entry.name, entry.name)) return MKT_ERR_LIST_STOPPED;
     }
-    return 0;
+    return whole ? 0 : MKT_ERR_OPEN;
 }
 
 }  // namespace mkt

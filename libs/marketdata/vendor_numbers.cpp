@@ -136,20 +136,27 @@ int32_t FactorToPriceCode(int32_t factor) noexcept {
 }
 
 std::string UnshownFactorText(const std::string& file, int32_t factor, const std::string& where) {
-    return file + ": the conversion factor " + std::to_string(factor) + " (" + where + ") scales every price past the " +
-           std::to_string(kMostShownDecimals) + " decimals a price is shown with; no price of the file can be shown";
+    const std::string why =
+        factor > kMostShownDecimals
+            ? "it puts them past the " + std::to_string(kMostShownDecimals) + " decimals a price is shown with"
+            : "a negative factor is a fraction, from -1 (eighths) to " + std::to_string(kFinestFractionFactor) +
+                  " (256ths)";
+    return file + ": the conversion factor " + std::to_string(factor) + " (" + where +
+           ") is not one its prices can be read by: " + why + "; no price of the file can be shown";
 }
 
 int32_t AutoPriceCode(double largest) noexcept { return pricecode::ForLargestPrice(largest); }
 
-int32_t LeadingInt(std::string_view text) noexcept {
+std::optional<int32_t> ReadLeadingInt(std::string_view text) noexcept {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const size_t digits = i;
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+    if (i == digits) return std::nullopt;
     return static_cast<int32_t>(negative ? -value : value);
 }
 

@@ -4,6 +4,7 @@
 // (a hostile file may hold NaN, huge or negative values) and never traps.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,24 +79,36 @@ int32_t FactorToPriceCode(int32_t factor) noexcept;
 
 // The most decimal places a price is shown with.
 constexpr int32_t kMostShownDecimals = 7;
+// The finest fraction a price is shown in: factor -6, two-hundred-fifty-
+// sixths (price-format code -8, the last fraction of the code table).
+constexpr int32_t kFinestFractionFactor = -6;
 
-// Whether prices scaled by the conversion factor can be shown: not when the
-// factor puts them past the decimals a price is shown with (8 and above; from
-// 23 on a stored price is nothing at all). A reader refuses such a file
-// rather than hand out a chart of prices that read 0.
-constexpr bool FactorShowsPrices(int32_t factor) noexcept { return factor <= kMostShownDecimals; }
+// Whether prices scaled by the conversion factor can be shown: from
+// kFinestFractionFactor (256ths) through eighths (-1) and whole numbers (0)
+// to kMostShownDecimals decimals. Past the decimals a price reads 0 (from 23
+// on a stored price is nothing at all); below -6 a factor names no fraction
+// the price-format codes have, and its fraction swallows the prices (-99
+// reads every one as its whole thousands). A reader refuses such a file
+// rather than hand out a chart of prices that are none.
+constexpr bool FactorShowsPrices(int32_t factor) noexcept {
+    return factor >= kFinestFractionFactor && factor <= kMostShownDecimals;
+}
 
 // What a refused factor's open tells: "<file>: the conversion factor <factor>
-// (<where>) scales every price past the 7 decimals a price is shown with; no
-// price of the file can be shown". `where` says where the factor was read.
+// (<where>) is not one its prices can be read by: <why>; no price of the file
+// can be shown". `where` says where the factor was read.
 std::string UnshownFactorText(const std::string& file, int32_t factor, const std::string& where);
 
 // The price-format code that suits the size of the prices.
 int32_t AutoPriceCode(double largest) noexcept;
 
 // Reads a decimal integer the way the vendors' text fields hold it: leading
-// blanks, an optional sign, digits; anything else ends it. No digits gives 0.
-int32_t LeadingInt(std::string_view text) noexcept;
+// blanks, an optional sign, digits; anything else ends it. Held to the int32
+// range. No digits gives none, so that a field that holds no number is never
+// taken for a 0 it does not say.
+std::optional<int32_t> ReadLeadingInt(std::string_view text) noexcept;
+// ReadLeadingInt where a field without digits means 0.
+inline int32_t LeadingInt(std::string_view text) noexcept { return ReadLeadingInt(text).value_or(0); }
 
 std::string TrimRight(std::string_view text);
 std::string TrimLeft(std::string_view text);

@@ -375,4 +375,29 @@ TEST_F(Exports, ClosedDirectoriesAndAClosedLibraryAreRefused) {
     EXPECT_EQ(stored_, Stored());
 }
 
+// The text of a refusal that names a damaged file and what is wrong with it
+// goes out whole, past 100 characters: only the caller's buffer length cuts
+// it, and the terminating zero comes right after the characters it holds.
+TEST(ErrorMessages, ADamageTextGoesOutWholeAndOnlyTheBufferLengthCutsIt) {
+    const fs::path dir = NewFolder("message");
+    WriteCompositeOfAbsentFile(dir);
+    ASSERT_EQ(0, KXDB1_Initialize("Messages", "messages", KXDB_INTERFACE_VERSION));
+    uint8_t n = 0;
+    const int32_t refused = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
+    ASSERT_GT(0, refused);
+    const std::string whole = std::string("EMASTER: ") + kCompositeOfAbsentFile;
+    ASSERT_GT(whole.size(), 100u);
+    char text[1024];
+    EXPECT_EQ(whole, KXDB1_GetErrorMessage(refused, text, sizeof text - 1));
+    for (uint16_t length : {uint16_t{0}, uint16_t{10}, static_cast<uint16_t>(whole.size() - 1),
+                            static_cast<uint16_t>(whole.size())}) {
+        std::memset(text, '#', sizeof text);
+        KXDB1_GetErrorMessage(refused, text, length);
+        EXPECT_EQ(whole.substr(0, length), std::string(text)) << length;
+        EXPECT_EQ('#', text[length + 1]) << "nothing written past the zero, length " << length;
+    }
+    KXDB1_Shutdown();
+    RemoveFolder(dir);
+}
+
 }  // namespace

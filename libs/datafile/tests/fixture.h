@@ -251,6 +251,22 @@ struct CompositeFolder {
     }
 };
 
+// The folder of CompositeFolder with the securities AAA and BBB, its
+// composite's EMASTER entry naming data file 9 as the second component,
+// which no security has: the library refuses the folder with a message of
+// more than 100 characters, kCompositeOfAbsentFile after the file's name.
+inline constexpr const char* kCompositeOfAbsentFile =
+    "entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its periodicity has.";
+inline void WriteCompositeOfAbsentFile(const fs::path& dir) {
+    CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.Write(dir);
+    WriteAll(dir / "EMASTER", EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
+                                           {2, 5, "BBB", 'D', 20050103, 20050106},
+                                           {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+}
+
 // A program that opens the folder and dies holding it: its working files
 // stay behind for the next program to open, and to mend when damaged.
 inline void DieHoldingFolder(const fs::path& dir) {

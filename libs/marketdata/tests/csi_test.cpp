@@ -222,35 +222,46 @@ TEST(CsiDamage, ARecordDatedOnADayThatIsNotEndsTheBarsAtIt) {
     }
 }
 
-// A conversion factor that scales every price past the decimals a price is
-// shown with is refused: the open fails, naming the data file, the item and
-// the factor, rather than deliver bars whose prices all read 0. Factors that
-// leave digits to show open as ever.
-TEST(CsiFactor, AFactorThatScalesThePricesAwayIsRefusedNamingIt) {
+// A conversion factor under which no price can be shown is refused: the
+// open fails, naming the data file, the item and the factor, rather than
+// deliver bars whose prices all read 0 (past 7 decimals) or lose their
+// fraction (below -6, 256ths). The factors of the table open as ever. The
+// field holds two characters: -9 to 99.
+TEST(CsiFactor, AFactorUnderWhichNoPriceCanBeShownIsRefusedNamingIt) {
     fixture::TempFolder dir;
     Bytes file = Header(1, 1060227, 1060228);
     file.append(Record(1060227, 1, 12345, 12400, 12300, 12350, 10, 0))
         .append(Record(1060228, 2, 12346, 12401, 12301, 12351, 10, 0));
     fixture::Write(dir.path() / "f001.dta", file);
-    struct Case { const char* factor; bool refused; int32_t value; };
-    const Case kCases[] = {{"23", true, 23}, {"99", true, 99}, {"8", true, 8}, {"10", true, 10},
-                           {" 7", false, 7}, {"-9", false, -9}, {"0", false, 0}};
+    const std::string past_decimals =
+        ") is not one its prices can be read by: it puts them past the 7 decimals a price is shown with; no price of "
+        "the file can be shown";
+    const std::string past_fractions =
+        ") is not one its prices can be read by: a negative factor is a fraction, from -1 (eighths) to -6 (256ths); "
+        "no price of the file can be shown";
+    struct Case { const char* factor; int32_t value; bool refused; int32_t price_format; float open; };
+    const Case kCases[] = {
+        {"-9", -9, true, 0, 0},  {"-7", -7, true, 0, 0},    {"-6", -6, false, -8, 12.0f + 345.0f / 256},
+        {"-2", -2, false, -4, 123.0f + 45.0f / 16}, {"-1", -1, false, -3, 1234.0f + 5.0f / 8},
+        {"0", 0, false, 0, 12345.0f}, {" 7", 7, false, 7, 0.0012345f}, {"8", 8, true, 0, 0},
+        {"10", 10, true, 0, 0},  {"23", 23, true, 0, 0},    {"99", 99, true, 0, 0},
+    };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string("factor '") + c.factor + "'");
         fixture::Write(dir.path() / "qmaster", Master({{"ACME INDUSTRIES", 'D', "", "", c.factor, "", 'S', "ACME", '0'}}));
         const auto item = fixture::ReadItem("CSI", dir.str(), "ACME  D");
         if (!c.refused) {
             ASSERT_EQ(item.result, 2);
-            EXPECT_GT(item.bars[0].High, 0.0f);
+            EXPECT_EQ(item.info.PriceFormat, c.price_format);
+            EXPECT_FLOAT_EQ(item.bars[0].Open, c.open);
             EXPECT_TRUE(item.failure.empty()) << item.failure;
             continue;
         }
         EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE);
         EXPECT_TRUE(item.bars.empty());
         EXPECT_EQ(item.failure, (dir.path() / "f001.dta").string() + ": the conversion factor " +
-                                    std::to_string(c.value) +
-                                    " (item ACME INDUSTRIES, record 1 of \"qmaster\") scales every price past the 7 "
-                                    "decimals a price is shown with; no price of the file can be shown");
+                                    std::to_string(c.value) + " (item ACME INDUSTRIES, record 1 of \"qmaster\"" +
+                                    (c.value > 0 ? past_decimals : past_fractions));
     }
 }
 

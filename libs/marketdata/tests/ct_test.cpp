@@ -181,7 +181,7 @@ TEST(CtBadInput, MissingAndDamagedFiles) {
     const auto no_master = fixture::ReadItem("CT", dir.str(), key);
     EXPECT_EQ(no_master.result, MKT_ERR_NOT_FOUND);
     EXPECT_EQ(no_master.failure, (dir.path() / "MASTER").string() +
-                                     ": the folder's master file is missing or shorter than its header");
+                                     ": there is no such file; the folder's securities are listed in it");
     EXPECT_EQ(fixture::List("CT", dir.str()), 0);
     fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, MKT_ERR_OPEN);  // no F1.DAT

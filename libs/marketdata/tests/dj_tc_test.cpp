@@ -172,6 +172,7 @@ TEST(Tc, ListsTheItemsOfTheDataFolder) {
     EXPECT_EQ(fixture::List("TC", dir / "B"), 0);
     EXPECT_EQ(fixture::Listed(), (fixture::ItemList{{"BOTHER OTHER", "BOTHER"}}));
     fixture::TempFolder no_list;
+    std::filesystem::create_directories(no_list.path() / "A");
     EXPECT_EQ(fixture::List("TC", no_list / "A"), 0);
     EXPECT_TRUE(fixture::Listed().empty());
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using fixture::Bytes;
@@ -119,24 +121,59 @@ TEST(Es, NoSymbolFileNamesTheFilesLookedFor) {
     }
 }
 
-// A text symbol file's code is taken as it stands: one that scales every
-// price past the decimals a price is shown with is refused, naming the data
-// file, the code and the symbol file it came from.
-TEST(Es, ACodeThatScalesThePricesAwayIsRefused) {
+// A text symbol file's code is taken as it stands, -10 too: it is never
+// taken for "not found". A code under which no price can be shown (past 7
+// decimals, or a fraction finer than 256ths) is refused, naming the data
+// file, the code and the symbol file it came from; a line that gives no
+// code is refused naming the symbol file; the codes of the table open.
+TEST(Es, EveryCodeOfTheSymbolFileIsItsOwnAndOnlyShownCodesOpen) {
     fixture::TempFolder dir;
-    fixture::WriteText(dir.path() / "Symb.es", "\"GC\",Gold,COMEX,100,x,50\n\"SI\",Silver,COMEX,1,x,7\n");
-    fixture::Write(dir.path() / "d" / "GCZ5.D", EsRecord(1050107, 45025, 45100, 45000, 45050, 1, 1));
-    fixture::Write(dir.path() / "d" / "SIZ5.D", EsRecord(1050107, 45025, 45100, 45000, 45050, 1, 1));
-    const auto gold = fixture::ReadItem("ES", dir / "d", "GCZ5.D");
-    EXPECT_EQ(gold.result, MKT_ERR_BAD_TYPE);
-    EXPECT_TRUE(gold.bars.empty());
-    EXPECT_EQ(gold.failure, (dir.path() / "d" / "GCZ5.D").string() + ": the conversion factor 50 (for GCZ in " +
-                                (dir.path() / "Symb.es").string() +
-                                ") scales every price past the 7 decimals a price is shown with; no price of the "
-                                "file can be shown");
-    const auto silver = fixture::ReadItem("ES", dir / "d", "SIZ5.D");
-    ASSERT_EQ(silver.result, 1);
-    EXPECT_FLOAT_EQ(silver.bars[0].Open, 0.0045025f);
+    struct Case { const char* symbol; const char* code; int32_t refused_as; int32_t price_format; float open; };
+    const Case kCases[] = {
+        {"QA", "-32768", -32768, 0, 0},  {"QB", "-99", -99, 0, 0}, {"QC", "-50", -50, 0, 0},
+        {"QD", "-10", -10, 0, 0},        {"QE", "-7", -7, 0, 0},
+        {"QF", "-6", 0, -8, 45.0f + 25.0f / 256}, {"QG", "-2", 0, -4, 450.0f + 25.0f / 16},
+        {"QH", "-1", 0, -3, 4502.0f + 5.0f / 8},  {"QI", "0", 0, 0, 45025.0f}, {"QJ", "7", 0, 7, 0.0045025f},
+        {"QK", "8", 8, 0, 0},            {"QL", "2147483647", INT32_MAX, 0, 0},
+        {"QM", "99999999999", INT32_MAX, 0, 0},
+    };
+    std::string symbols;
+    for (const auto& c : kCases) {
+        symbols += std::string("\"") + c.symbol + "\",Name,EXCH,1,x," + c.code + "\n";
+        fixture::Write(dir.path() / "d" / (std::string(c.symbol) + "Z5.D"),
+                       EsRecord(1050107, 45025, 45100, 45000, 45050, 1, 1));
+    }
+    symbols += "\"RA\",Name,EXCH,1,x\n\"RB\",Name,EXCH,1,x,abc\n";
+    fixture::WriteText(dir.path() / "Symb.es", symbols);
+    const std::string symb = (dir.path() / "Symb.es").string();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        const std::string file = (dir.path() / "d" / (std::string(c.symbol) + "Z5.D")).string();
+        const auto item = fixture::ReadItem("ES", dir / "d", std::string(c.symbol) + "Z5.D");
+        if (c.refused_as == 0) {
+            ASSERT_EQ(item.result, 1);
+            EXPECT_EQ(item.info.PriceFormat, c.price_format);
+            EXPECT_FLOAT_EQ(item.bars[0].Open, c.open);
+            EXPECT_EQ(item.failure, "");
+            continue;
+        }
+        EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE);
+        EXPECT_TRUE(item.bars.empty());
+        EXPECT_EQ(item.failure,
+                  file + ": the conversion factor " + std::to_string(c.refused_as) + " (for " + c.symbol + "Z in " +
+                      symb + ") is not one its prices can be read by: " +
+                      (c.refused_as > 0 ? "it puts them past the 7 decimals a price is shown with"
+                                        : "a negative factor is a fraction, from -1 (eighths) to -6 (256ths)") +
+                      "; no price of the file can be shown");
+    }
+    for (const char* symbol : {"RA", "RB"}) {
+        SCOPED_TRACE(symbol);
+        fixture::Write(dir.path() / "d" / (std::string(symbol) + "Z5.D"), EsRecord(1050107, 1, 1, 1, 1, 1, 1));
+        const auto item = fixture::ReadItem("ES", dir / "d", std::string(symbol) + "Z5.D");
+        EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE);
+        EXPECT_EQ(item.failure, symb + ": the line of " + symbol + " holds no price code as its sixth field; the "
+                                "prices of " + symbol + "Z cannot be scaled");
+    }
 }
 
 Bytes TtRecord(uint16_t date, uint16_t o, uint16_t h, uint16_t l, uint16_t c, uint32_t volume, uint32_t oi) {
@@ -205,15 +242,21 @@ TEST(Tt, PriceCodes) {
 // refused, naming the file and the code; every code that prices opens.
 TEST(Tt, ACodeThatPricesNothingIsRefusedNamingIt) {
     fixture::TempFolder dir;
-    for (int32_t code : {-99, 32767, -32768, 6, 7, 33, -10, -20, -23, -36}) {
+    // The edges of the code table, one past each of its runs, and the ends
+    // of the header's i16.
+    for (int32_t code : {-32768, -99, -50, -36, -33, -31, -26, -23, -21, -20, -10, 6, 7, 9, 11, 33, 32767}) {
         EXPECT_FALSE(mkt::TTFile::PricesByCode(code)) << code;
         EXPECT_EQ(mkt::TTFile::PriceOf(100, code, false), -1.0) << code;
         fixture::Write(dir.path() / "ACME.TTD", TtFile(static_cast<int16_t>(code), {TtRecord(39000, 1, 2, 1, 2, 0, 0)}));
         const auto item = fixture::ReadItem("TT", dir.str(), "ACME.TTD");
         EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE) << code;
         EXPECT_TRUE(item.bars.empty()) << code;
-        EXPECT_EQ(item.failure, (dir.path() / "ACME.TTD").string() + ": the price code " + std::to_string(code) +
-                                    " of its header is none its prices are read by; no price of the file can be shown");
+        EXPECT_EQ(item.failure, (dir.path() / "ACME.TTD").string() + ": its header's price code " +
+                                    std::to_string(code) +
+                                    " is not one its prices can be read by; no price of the file can be shown");
+    }
+    for (int32_t code : {-35, -34, -32, -25, -24, -22, -19, -11, -9, -2, -1, 0, 5, 10}) {
+        EXPECT_TRUE(mkt::TTFile::PricesByCode(code)) << code;
     }
     for (int32_t code = -40; code <= 12; ++code) {
         if (!mkt::TTFile::PricesByCode(code)) continue;

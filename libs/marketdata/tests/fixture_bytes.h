@@ -2,6 +2,7 @@
 // folder per test, and reading an item whole through the library's exports.
 #pragma once
 #include "libs/marketdata/quotelink4.h"
+#include "libs/marketdata/quotelink4_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -84,10 +85,7 @@ struct Item {
     std::string failure;          // MktOpenFailureText after the open
     std::string opened_file;      // MktOpenedFile after the open
 };
-inline std::string ExportText(int32_t (*call)(char*, int32_t)) {
-    char text[2048];
-    return call(text, sizeof text) > 0 ? std::string(text) : std::string();
-}
+inline std::string ExportText(int32_t (*call)(char*, int32_t)) { return mkt::LibraryText(call); }
 // `leave_unended` asks the open to leave a text file's unended last line.
 inline Item ReadItem(const char* type, const std::string& folder, const std::string& name,
                      bool leave_unended = false) {

@@ -33,9 +33,11 @@ class MtFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         fixture::WriteText(dir.path() / "CCMASTER.LST", "\n" + ContractLine("CL", "CRUDE OIL", "-1", " 3") + "\r\n" +
-                                                         "SB  SUGAR\n");
+                                                         "SB  SUGAR\n" + ContractLine("HO", "HEATING OIL", "  ", "x0") +
+                                                         "\n");
         const Bytes two = MtRecord(8400, 10, 12, 9, 11, 500, 70).append(MtRecord(8401, 11, 13, 10, 12, 600, 71));
-        for (const char* name : {"CLZ.pro", "CLY.PRO", "SBH.pro"}) fixture::Write(dir.path() / "data" / name, two);
+        for (const char* name : {"CLZ.pro", "CLY.PRO", "SBH.pro", "HOZ.pro", "HOY.pro"})
+            fixture::Write(dir.path() / "data" / name, two);
         fixture::Write(dir.path() / "data" / "GCZ.pro", MtRecord(8400, 1450, 1450.5f, 1440, 1445, 1, 1));
         fixture::Write(dir.path() / "data" / "EMPTY.pro", Bytes());
     }
@@ -63,6 +65,8 @@ TEST_F(MtFolder, DecodesBarsAndTakesTheFormatFromTheContractList) {
         {"CLY", 3},   // a name ending in Y reads column 52
         {"GCZ", 2},   // no contract line: largest high 1450.5
         {"SBH", 3},   // a line too short for its column: by the prices too (largest high 13)
+        {"HOZ", 3},   // blanks at the column give no code, not the code 0: by the prices
+        {"HOY", 3},   // so do letters
     };
     for (const auto& c : kCases) EXPECT_EQ(fixture::ReadItem("MT", dir / "data", c.name).info.PriceFormat, c.code) << c.name;
 }
@@ -70,7 +74,8 @@ TEST_F(MtFolder, DecodesBarsAndTakesTheFormatFromTheContractList) {
 TEST_F(MtFolder, ListsWithDescriptions) {
     ASSERT_EQ(fixture::List("MT", dir / "data"), 0);
     const fixture::ItemList expected = {{"CLY CRUDE OIL", "CLY"}, {"CLZ CRUDE OIL", "CLZ"}, {"EMPTY", "EMPTY"},
-                                        {"GCZ", "GCZ"}, {"SBH SUGAR", "SBH"}};
+                                        {"GCZ", "GCZ"}, {"HOY HEATING OIL", "HOY"}, {"HOZ HEATING OIL", "HOZ"},
+                                        {"SBH SUGAR", "SBH"}};
     EXPECT_EQ(fixture::Listed(), expected);
     EXPECT_EQ(fixture::List("MT", dir / "data", 3), MKT_ERR_LIST_STOPPED);
 }

@@ -327,6 +327,21 @@ TEST_F(TextReaders, PeriodicityFollowsTheSpacingOfTheBars) {
     }
 }
 
+// A "cf" whose value holds no number gives no price code, not the code 0
+// (which would show 12.5 as 13): the code follows the size of the prices.
+TEST_F(TextReaders, ACodeThatIsNoNumberIsNotTakenForWholeNumbers) {
+    WriteText(dir.path() / "x.dat", "20040101 12.5\n20040102 12.75\n");
+    for (const char* cf : {"abc", "x1", "-", "0"}) {
+        SCOPED_TRACE(cf);
+        std::string layout = LayoutText("_", 0, 1, 0, 0, 2, 0, 2, 0, 0, "CCYYMMDD", "N_A", "dat", 7);
+        layout.replace(layout.rfind("7\r\n"), 1, cf);  // "cf" is the last line
+        WriteText(dir.path() / "txtinfo.inf", layout);
+        const auto item = ReadItem("TXT", folder, "x");
+        ASSERT_EQ(item.result, 2);
+        EXPECT_EQ(item.info.PriceFormat, std::string(cf) == "0" ? 0 : 3);
+    }
+}
+
 // A line whose date names no day, lies where no bar can, or has a time that
 // is no time of day is damage at its line: the bars before it are read, and
 // the lines after it are not passed over one by one as earlier than it. The

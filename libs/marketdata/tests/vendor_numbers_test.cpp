@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -116,6 +118,45 @@ TEST(VendorNumbers, PriceCodesAndTimes) {
     EXPECT_EQ(mkt::TwoSecondUnits(10, 30, 15), 10 * 1800 + 30 * 30 + 8);
     EXPECT_EQ(mkt::LeadingInt(" -2x"), -2);
     EXPECT_EQ(mkt::LeadingInt("abc"), 0);
+}
+
+// A field without digits is told apart from one that says 0: a code a file
+// does not give never stands in as the code 0.
+TEST(VendorNumbers, AFieldWithoutDigitsGivesNoNumber) {
+    struct Case { const char* text; std::optional<int32_t> value; };
+    const Case kCases[] = {
+        {"0", 0}, {" 7", 7}, {"-10", -10}, {"+3,x", 3}, {"-0", 0}, {"99999999999", INT32_MAX},
+        {"-99999999999", -INT32_MAX}, {"", std::nullopt}, {"   ", std::nullopt}, {"-", std::nullopt},
+        {"abc", std::nullopt}, {" - 5", std::nullopt}, {"x12", std::nullopt},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(mkt::ReadLeadingInt(c.text), c.value) << "'" << c.text << "'";
+}
+
+// The conversion factors under which a price can be shown: 256ths (-6)
+// through eighths (-1), whole numbers (0) and up to 7 decimals. Every other,
+// one past each end and the ends of the fields that hold them, is refused,
+// and the refusal says why in words that fit its side.
+TEST(VendorNumbers, FactorsUnderWhichPricesCanBeShown) {
+    struct Case { int32_t factor; bool shows; };
+    const Case kCases[] = {
+        {INT32_MIN, false}, {-32768, false}, {-99, false}, {-50, false}, {-10, false}, {-9, false},
+        {-7, false},        {-6, true},      {-2, true},   {-1, true},   {0, true},    {7, true},
+        {8, false},         {23, false},     {99, false},  {100, false}, {32767, false}, {INT32_MAX, false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(mkt::FactorShowsPrices(c.factor), c.shows) << c.factor;
+        if (c.shows) {
+            // A price-format code of the table: a fraction -3 to -8, or decimals.
+            const int32_t code = mkt::FactorToPriceCode(c.factor);
+            EXPECT_TRUE(code >= -8 && code <= 7) << c.factor;
+        }
+    }
+    EXPECT_EQ(mkt::UnshownFactorText("/d/F", 8, "in its header"),
+              "/d/F: the conversion factor 8 (in its header) is not one its prices can be read by: it puts them past "
+              "the 7 decimals a price is shown with; no price of the file can be shown");
+    EXPECT_EQ(mkt::UnshownFactorText("/d/F", -50, "in its header"),
+              "/d/F: the conversion factor -50 (in its header) is not one its prices can be read by: a negative "
+              "factor is a fraction, from -1 (eighths) to -6 (256ths); no price of the file can be shown");
 }
 
 }  // namespace

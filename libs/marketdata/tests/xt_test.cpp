@@ -262,31 +262,43 @@ TEST_F(XtReader, ALastDateFarPastTheFileEndsWithinItsYears) {
     }
 }
 
-// A header factor that scales every price past the decimals a price is
-// shown with is refused, naming the tick file and the factor, before any bar
-// is made of it.
-TEST_F(XtReader, AFactorThatScalesThePricesAwayIsRefusedNamingIt) {
-    for (int scale : {8, 23, 99, 32767}) {
+// A header factor under which no price can be shown (past 7 decimals, or a
+// fraction finer than 256ths) is refused, naming the tick file and the
+// factor, before any bar is made of it; the factors of the table open with
+// their price-format codes. The header holds an i16: its ends are tried.
+TEST_F(XtReader, AFactorUnderWhichNoPriceCanBeShownIsRefusedNamingIt) {
+    const std::string past_decimals = "it puts them past the 7 decimals a price is shown with";
+    const std::string past_fractions = "a negative factor is a fraction, from -1 (eighths) to -6 (256ths)";
+    struct Case { int scale; bool refused; int32_t price_format; };
+    const Case kCases[] = {
+        {-32768, true, 0}, {-99, true, 0}, {-50, true, 0}, {-10, true, 0}, {-7, true, 0},
+        {-6, false, -8},   {-2, false, -4}, {-1, false, -3}, {0, false, 0}, {7, false, 7},
+        {8, true, 0},      {23, true, 0},   {99, true, 0},   {32767, true, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.scale);
         Header header;
-        header.price_scale = scale;
+        header.price_scale = c.scale;
         WriteFile(dir / "SP_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
-        EXPECT_EQ(ReadXt(folder, "SP_98M", Request{}).result, MKT_ERR_BAD_TYPE) << scale;
+        Request r;
+        r.per_day = true;
+        r.size = 1;
+        const XtItem item = ReadXt(folder, "SP_98M", r);
+        if (!c.refused) {
+            ASSERT_EQ(item.result, 1);
+            EXPECT_EQ(item.info.PriceFormat, c.price_format);
+            EXPECT_GT(item.bars[0].High, 0.0f);
+            continue;
+        }
+        EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE);
+        EXPECT_TRUE(item.bars.empty());
         char text[1024] = "";
         MktOpenFailureText(text, sizeof text);
         EXPECT_EQ(std::string(text), (dir.path() / "SP_98M.xt").string() + ": the conversion factor " +
-                                         std::to_string(scale) +
-                                         " (in its header) scales every price past the 7 decimals a price is shown "
-                                         "with; no price of the file can be shown");
+                                         std::to_string(c.scale) + " (in its header) is not one its prices can be "
+                                         "read by: " + (c.scale > 0 ? past_decimals : past_fractions) +
+                                         "; no price of the file can be shown");
     }
-    Header header;
-    header.price_scale = 7;
-    WriteFile(dir / "SP_98M.xt", BuildFile(header, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
-    Request r;
-    r.per_day = true;
-    r.size = 1;
-    const XtItem item = ReadXt(folder, "SP_98M", r);
-    ASSERT_EQ(item.result, 1);
-    EXPECT_GT(item.bars[0].High, 0.0f);
 }
 
 TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {

@@ -372,6 +372,60 @@ TEST_F(PortfolioWindows, AFolderThatCannotBeReadListsWhy) {
     EXPECT_TRUE(prompt.messages.empty());
 }
 
+// A New Portfolio dialog that opens on "CSI (name)" and a folder that is no
+// CSI folder (the home folder of a fresh installation) tells under its empty
+// list why there are no charts, and so does every other reader's list of a
+// folder it cannot read; a price-database folder refused for damage the
+// library describes at length shows its whole text. A folder that reads
+// tells nothing.
+TEST_F(PortfolioWindows, AFolderOfAnyDataTypeThatCannotBeReadListsWhy) {
+    const std::filesystem::path home = inst.base / "home";
+    std::filesystem::create_directories(home);
+    TIniFile(inst.ini).WriteString("Portfolio", "DefaultType", "CSI (name)");
+    TIniFile(inst.ini).WriteString("Portfolio", "DefaultDir", home.string());
+    auto dlg = Open(0);
+    QApplication::processEvents();
+    ASSERT_EQ(dlg->cboDataType->currentText(), "CSI (name)");
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
+    ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
+    EXPECT_EQ(dlg->lblAvailableRefused->text().toStdString(),
+              (home / "qmaster").string() + ": there is no such file; a CSI folder lists its items in it");
+
+    // The same folder under other data types: a master file of no whole
+    // record, no MASTER, no layout file; one whose items are its files is
+    // an empty folder, which tells nothing.
+    kxtest::WriteAll(home / "qmaster", kxtest::Bytes(5, '1'));
+    struct Case { int type; std::string why; };
+    const Case kCases[] = {
+        {3, (home / "qmaster").string() + ": the file holds no whole record of 64 bytes"},
+        {4, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
+        {1, "Neither \"txtinfo.inf\" nor another \".inf\" file is in " + home.string() +
+                ", nor \"txtinfo.inf\" in the folder above; the layout of the folder's files is read from one of "
+                "them"},
+        {11, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.type);
+        Choose(*dlg, c.type, home);
+        EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
+        EXPECT_EQ(dlg->lblAvailableRefused->isVisible(), !c.why.empty());
+        EXPECT_EQ(dlg->lblAvailableRefused->text().toStdString(), c.why);
+    }
+
+    const std::filesystem::path kx = inst.base / "kx";
+    kxtest::WriteCompositeOfAbsentFile(kx);
+    Choose(*dlg, 6, kx);
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
+    ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
+    EXPECT_EQ(dlg->lblAvailableRefused->text().toStdString(),
+              (kx / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
+
+    Choose(*dlg, 1, inst.data);
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
+    EXPECT_FALSE(dlg->lblAvailableRefused->isVisible());
+    EXPECT_TRUE(prompt.messages.empty());
+}
+
 TEST_F(PortfolioWindows, TheMainWindowListsEditsAndDeletesPortfolios) {
     const int32_t zeta = inst.AddPortfolio("Zeta");
     inst.AddPortfolio("Alpha");
