@@ -40,13 +40,18 @@ public:
         kGiveUp,   // busy five times in a row (the error is logged)
     };
 
+    static constexpr int kMaxFrequency = 9999;
     bool On = false;
     int Frequency = 10;   // units between updates, 1 to 9999
     int Interval = 1;     // the unit in seconds: 1 or 60
     int RetryCount = 0;
 
-    // The timer's period in milliseconds.
-    int TimerMs() const { return Frequency * Interval * 1000; }
+    // The timer's period in milliseconds, from the count and unit held to
+    // what the options dialog offers: never 0, and never past an int.
+    int TimerMs() const {
+        const int frequency = Frequency < 1 ? 1 : Frequency > kMaxFrequency ? kMaxFrequency : Frequency;
+        return frequency * (Interval == 60 ? 60 : 1) * 1000;
+    }
 
     // Takes a look at the file without deciding (when the timer starts and
     // after each reload), so an unchanged file reloads at the next tick.
