@@ -99,8 +99,6 @@ void TChartChildWindow::UpdateTimerAction() {
     auto_update_.On = on;
     auto_update_timer_->setInterval(auto_update_.TimerMs());
     if (on) {
-        if (TChart* chart = GetChart())
-            auto_update_.Prime(FileToWatch(chart->GetVendor(), chart->GetDataDirectory(), chart->GetDataFileName()));
         auto_update_timer_->start();
     } else {
         auto_update_timer_->stop();
