@@ -685,6 +685,64 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
     host.CloseAll();
 }
 
+// A workspace's chart element read back into a window: its update period
+// held to what the options dialog offers, whatever the file says; an element
+// without a state (a built or hand-written workspace) shows the chart as a
+// newly opened one, its bars drawn.
+TEST_F(ChartWindow, AStoredElementsUpdatePeriodIsHeldAndAMissingStateShowsTheBars) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    const TQvState fresh = w->ChartBox()->GetState();
+    ASSERT_TRUE(fresh.BarsShown());
+    pugi::xml_document doc;
+    w->WriteElement(doc);
+    pugi::xml_node element = doc.first_child();
+    ASSERT_TRUE(element.child("state"));
+    element.remove_child("state");
+    pugi::xml_node update = element.child("update");
+    ASSERT_TRUE(update);
+    update.attribute("autoUpdate") = "1";
+
+    struct Case {
+        const char* frequency;
+        const char* interval;
+        int timer_ms;
+    };
+    const Case cases[] = {
+        {"1", "0", 1000},          {"0", "1", 1000},           {"-1", "-1", 1000},
+        {"abc", "x", 1000},        {"99999999999", "60", 60000}, {"2147483647", "60", 9999 * 60000},
+        {"9999", "1", 9999000},    {"3", "60", 180000},
+    };
+    for (const Case& c : cases) {
+        update.attribute("frequency") = c.frequency;
+        update.attribute("interval") = c.interval;
+        auto* again = static_cast<TChartChildWindow*>(WindowKinds().create_chart_window(host, &host));
+        host.AdoptWindow(again);
+        std::string reason;
+        ASSERT_TRUE(again->LoadChartElement(element, false, reason)) << reason;
+        auto* timer = again->findChild<QTimer*>("AutoUpdateTimer");
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(again->IsAutoUpdateOn()) << c.frequency << " x " << c.interval;
+        EXPECT_TRUE(timer->isActive()) << c.frequency << " x " << c.interval;
+        EXPECT_EQ(timer->interval(), c.timer_ms) << c.frequency << " x " << c.interval;
+
+        const TQvState& state = again->ChartBox()->GetState();
+        EXPECT_EQ(state.DisplaySet(), fresh.DisplaySet()) << "the state of a newly opened chart";
+        TQvChartBox* box = again->ChartBox();
+        box->RepaintNow();
+        const int with_bars = Ink(box->Image());
+        box->GetState().SetBarsMode(TQvState::kBarsHidden);
+        box->RepaintNow();
+        EXPECT_GT(with_bars, Ink(box->Image()) + 500) << "the bars are drawn";
+        again->SetAutoUpdate(false);
+        again->SetChanged(false);
+        again->close();
+        QApplication::processEvents();
+    }
+    host.CloseAll();
+}
+
 // A price file another program keeps appending to (opening and closing it,
 // more often than the update's timer ticks) is followed: the chart's last bar
 // moves on while the writer is at work, and no update is refused. A file
