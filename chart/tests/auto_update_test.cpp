@@ -261,6 +261,21 @@ TEST_F(AutoUpdate, AFileIsInUseOnlyWhileAnotherProgramHasItOpenForWriting) {
     EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
 }
 
+// The system tells the holder of a lease when a writer opens the file, by a
+// signal that would end the program by default; a writer opening the file
+// again and again while the update tests it must cost nothing.
+TEST_F(AutoUpdate, AWriterOpeningTheFileWhileItIsTestedCostsNothing) {
+    const fs::path file = base_ / "busy.txt";
+    Append(file, "x\n");
+    TWriterProcess writer;
+    writer.Append(file.string(), std::vector<std::string>(100000, ""), {});
+    int tests = 0, in_use = 0;
+    for (; tests < 20000 && writer.Running(); ++tests)
+        if (FileInUseByWriter(file)) ++in_use;
+    EXPECT_GT(tests, 0);
+    EXPECT_GT(in_use, 0) << "some tests found the writer at work";
+}
+
 TEST_F(AutoUpdate, GivesUpWithOneErrorAfterFiveRetries) {
     const fs::path missing = base_ / "gone.txt";
     TAutoUpdate update;
