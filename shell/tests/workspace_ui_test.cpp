@@ -213,7 +213,7 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
     OpenChart(main, "CORN", {40, 60, 320, 180}, "My corn");
     TTestChart* bonds = OpenChart(main, "BONDS", {70, 5, 250, 240});
     gold->content.notes = "watch the gap";
-    bonds->content.update = {true, 5, 15};
+    bonds->content.update = {true, 5, 60};
     main.ChartTabBar()->moveTab(2, 0);  // dragged to the front
     main.SelectTab(1);
     main.PdlAction()->setChecked(true);
@@ -249,7 +249,7 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
     }
     EXPECT_EQ(before[0].symbol, "BONDS");
     EXPECT_EQ(before[2].tab, "My corn");
-    EXPECT_EQ(after[0]->content.update, (TChartUpdate{true, 5, 15}));
+    EXPECT_EQ(after[0]->content.update, (TChartUpdate{true, 5, 60}));
     EXPECT_EQ(main.ChartTabBar()->currentIndex(), 1);
     EXPECT_EQ(main.MdiArea()->activeSubWindow(), after[1]);
     EXPECT_TRUE(main.PdlAction()->isChecked());
