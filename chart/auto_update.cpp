@@ -9,25 +9,68 @@
 #include "platform/range_lock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace fs = std::filesystem;
 
-TFileLook LookAtFile(const fs::path& path) {
-    TFileLook look;
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return look;
-    look.exists = true;
-    look.size = static_cast<uintmax_t>(st.st_size);
-    look.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return look;
+namespace {
+
+// The system breaks a lease with a signal to its holder (SIGIO), whose
+// default action ends the program. The test holds its lease for a moment
+// only, but a writer opening the file in that moment must cost nothing:
+// the signal is ignored unless some part of the program handles it.
+void IgnoreLeaseBreaks() {
+    static const bool ignored = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGIO, nullptr, &current) != 0) return false;
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return false;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        return ::sigaction(SIGIO, &ignore, nullptr) == 0;
+    }();
+    (void)ignored;
+}
+
+// A lock another open holds on the file that keeps readers out: a
+// byte-range lock for writing, or a whole-file lock for writing.
+bool LockedByOther(int fd) {
+    if (platform::RangeLockedByOther(fd, 0, 0, platform::TLockKind::kShared)) return true;
+    int r;
+    do r = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
+}  // namespace
+
+bool FileInUseByWriter(const fs::path& path) {
+    // Without waiting: an open another program's lease would hold up fails at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    IgnoreLeaseBreaks();
+    bool in_use = false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else if (errno == EAGAIN) {
+        in_use = true;   // open for writing somewhere
+    } else {
+        in_use = LockedByOther(fd);   // no lease on this file here: the locks tell
+    }
+    ::close(fd);
+    return in_use;
 }
 
 bool FileLockedByWriter(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool locked = platform::RangeLockedByOther(fd, 0, 0, platform::TLockKind::kShared);
+    const bool locked = LockedByOther(fd);
     ::close(fd);
     return locked;
 }
@@ -51,21 +94,8 @@ fs::path FileToWatch(const std::string& vendor, const std::string& folder, const
     return {};
 }
 
-void TAutoUpdate::Prime(const fs::path& file) {
-    file_ = file;
-    look_ = LookAtFile(file);
-}
-
 TAutoUpdate::TStep TAutoUpdate::Check(const fs::path& file) {
-    if (file.empty()) {
-        RetryCount = 0;
-        return TStep::kReload;
-    }
-    const TFileLook look = LookAtFile(file);
-    const bool quiet = look.exists && file == file_ && look == look_ && !FileLockedByWriter(file);
-    file_ = file;
-    look_ = look;
-    if (quiet) {
+    if (file.empty() || !FileInUseByWriter(file)) {
         RetryCount = 0;
         return TStep::kReload;
     }
@@ -86,6 +116,5 @@ TAutoUpdate::TStep TAutoUpdate::UpdateChart(TChart& chart, bool& reloaded) {
     // A file that stays unreadable is reported once, not at every tick.
     reloaded = ReloadChartBars(chart, reload_failing_);
     reload_failing_ = !reloaded;
-    Prime(file);
     return step;
 }

@@ -1,56 +1,57 @@
-// auto_update.h — re-reading a file chart's bars on a timer. Another program
-// may be writing the data file at that moment, so the update waits until the
-// file has stopped changing: its size and modification time are the same at
-// two looks in a row and no other open of it holds a lock. A file that stays
-// busy is retried once a second up to five times; then the update gives up
-// with one error line and starts again from nothing at the next tick.
+// auto_update.h — re-reading a file chart's bars on a timer. The update
+// reads the data file unless another program has it open for writing at that
+// moment; a price file another program appends to now and then is read
+// between its writes (the text readers leave a last line without its end for
+// the next update). A file that stays busy is retried once a second up to
+// five times; then the update gives up with one error line and starts again
+// from nothing at the next tick.
 #pragma once
-#include <cstdint>
 #include <filesystem>
 #include <string>
 
 class TChart;
 
-// Size and modification time of a file at one look.
-struct TFileLook {
-    bool exists = false;
-    uintmax_t size = 0;
-    int64_t modified_ns = 0;
-    bool operator==(const TFileLook&) const = default;
-};
-
-TFileLook LookAtFile(const std::filesystem::path& path);
-// True when another open of the file holds a lock that keeps readers out
-// (a writer at work); false also when the file cannot be opened.
+// The update's test of the file: true while some program has it open for
+// writing, and when it cannot be opened for reading at all. Where the system
+// answers the first exactly (a read lease is refused while a writer has the
+// file open), that answer counts; where no lease can be taken (a file of
+// another user, a file system without leases), a lock another open holds on
+// the file is taken as the sign of a writer.
+bool FileInUseByWriter(const std::filesystem::path& path);
+// The lock test alone: true when another open of the file holds a lock
+// (a byte-range lock or a whole-file lock) that keeps readers out; false
+// also when the file cannot be opened.
 bool FileLockedByWriter(const std::filesystem::path& path);
 
-// The data file whose quiet the update waits for: for "QLK" the folder's
+// The data file the update tests before it reads: for "QLK" the folder's
 // file with ".csv" appended, for other vendors the folder's file itself when
 // that is a file, or the file of that name with any extension but ".inf"
 // (text formats); empty when the chart's data is no single file (database
-// folders), which needs no wait.
+// folders), which needs no test.
 std::filesystem::path FileToWatch(const std::string& vendor, const std::string& folder, const std::string& file);
 
 class TAutoUpdate {
 public:
     static constexpr int kMaxRetries = 5;
     enum class TStep {
-        kReload,   // quiet: read the bars again
-        kRetry,    // still changing or locked: look again a second later
+        kReload,   // no writer at work: read the bars again
+        kRetry,    // open for writing elsewhere: look again a second later
         kGiveUp,   // busy five times in a row (the error is logged)
     };
 
+    static constexpr int kMaxFrequency = 9999;
     bool On = false;
     int Frequency = 10;   // units between updates, 1 to 9999
     int Interval = 1;     // the unit in seconds: 1 or 60
     int RetryCount = 0;
 
-    // The timer's period in milliseconds.
-    int TimerMs() const { return Frequency * Interval * 1000; }
+    // The timer's period in milliseconds, from the count and unit held to
+    // what the options dialog offers: never 0, and never past an int.
+    int TimerMs() const {
+        const int frequency = Frequency < 1 ? 1 : Frequency > kMaxFrequency ? kMaxFrequency : Frequency;
+        return frequency * (Interval == 60 ? 60 : 1) * 1000;
+    }
 
-    // Takes a look at the file without deciding (when the timer starts and
-    // after each reload), so an unchanged file reloads at the next tick.
-    void Prime(const std::filesystem::path& file);
     // One test of the file; an empty path always reloads.
     TStep Check(const std::filesystem::path& file);
     // One automatic update of the chart: the test, then on kReload the
@@ -60,7 +61,5 @@ public:
     TStep UpdateChart(TChart& chart, bool& reloaded);
 
 private:
-    std::filesystem::path file_;
-    TFileLook look_;
     bool reload_failing_ = false;
 };

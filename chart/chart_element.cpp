@@ -3,6 +3,7 @@
 
 #include "core/xml_attr.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string_view>
@@ -50,8 +51,8 @@ bool TIndicatorSet::Empty() const {
 TChartUpdate TChartElement::ReadUpdate(const pugi::xml_node& update) {
     TChartUpdate u;
     u.auto_update = ReadXmlBool(update, "autoUpdate", false);
-    u.frequency = ReadXmlInt(update, "frequency", 1);
-    u.interval = ReadXmlInt(update, "interval", 1);
+    u.frequency = std::clamp(ReadXmlInt(update, "frequency", 1), 1, 9999);
+    u.interval = ReadXmlInt(update, "interval", 1) == 60 ? 60 : 1;
     return u;
 }
 
@@ -70,7 +71,7 @@ void TChartElement::WriteContent(pugi::xml_node element) const {
     indicators.Write(element);
     cpp.AppendTo(element);
     WriteUpdate(element, update);
-    state.SaveToXml(element);
+    if (has_state) state.SaveToXml(element);
     unread.WriteIntoByName(element);
 }
 
@@ -83,7 +84,10 @@ TChartElement TChartElement::Read(const pugi::xml_node& element, const std::stri
     if (pugi::xml_node ind = element.child("indicators")) c.indicators.Read(ind);
     c.cpp.Set(element.child("cpp"));
     if (pugi::xml_node u = element.child("update")) c.update = ReadUpdate(u);
-    if (pugi::xml_node s = element.child("state")) c.state.LoadFromXml(s);
+    if (pugi::xml_node s = element.child("state")) {
+        c.state.LoadFromXml(s);
+        c.has_state = true;
+    }
     KeepUnclaimedChildren(element, {"chartbox", "timeStudies", "indicators", "cpp", "update", "state"}, c.unread);
     return c;
 }

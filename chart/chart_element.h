@@ -52,7 +52,9 @@ struct TIndicatorSet {
     bool Empty() const;
 };
 
-// Automatic update from files.
+// Automatic update from files: every `frequency` units of `interval` seconds.
+// Read values are held to what the options dialog offers: 1 to 9999 units of
+// a second (1) or a minute (60).
 struct TChartUpdate {
     bool auto_update = false;
     int frequency = 1;
@@ -70,6 +72,9 @@ public:
     TXmlFragment cpp;          // the price histogram of the CPP column, when there is one
     TChartUpdate update;
     TQvState state;
+    // False for an element read without "state" (a built or hand-written
+    // workspace): the window then keeps the state its chart opens with.
+    bool has_state = false;
     // Children no part of the window reads (a later build's, or a second one
     // of a name), written back in their place.
     TKeptElements unread;

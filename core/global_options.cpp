@@ -15,6 +15,8 @@ struct TOptionKey {
     const char* section;
     const char* key;
     std::variant<int TGlobalOptions::*, bool TGlobalOptions::*> field;
+    // For a pace: what a stored value is held to.
+    const TIntRange* range = nullptr;
 };
 
 const TOptionKey kOptionKeys[] = {
@@ -29,10 +31,10 @@ const TOptionKey kOptionKeys[] = {
     {"options", "UseSnap", &TGlobalOptions::UseSnap},
     {"options", "ShowIndicatorValues", &TGlobalOptions::ShowIndicatorValues},
     {"options", "ShowChartIndicatorValues", &TGlobalOptions::ShowChartIndicatorValues},
-    {"options", "ComputationUpdateInterval", &TGlobalOptions::ComputationUpdateInterval},
+    {"options", "ComputationUpdateInterval", &TGlobalOptions::ComputationUpdateInterval, &kComputationUpdateMs},
     {"options", "AutoDeleteOutOfRangeLines", &TGlobalOptions::AutoDeleteOutOfRangeLines},
-    {"eSignal", "CPUSharing", &TGlobalOptions::CPUSharing},
-    {"eSignal", "CPUSleep", &TGlobalOptions::CPUSleep},
+    {"eSignal", "CPUSharing", &TGlobalOptions::CPUSharing, &kCPUSharingSteps},
+    {"eSignal", "CPUSleep", &TGlobalOptions::CPUSleep, &kCPUSleepMs},
     {"eSignal", "MessageQueueSize", &TGlobalOptions::MessageQueueSize},
     {"eSignal", "TickServerQueueSize", &TGlobalOptions::TickServerQueueSize},
 };
@@ -45,7 +47,8 @@ void ReadGlobalOptions() {
     const TGlobalOptions defaults;
     for (const auto& k : kOptionKeys) {
         if (auto p = std::get_if<int TGlobalOptions::*>(&k.field))
-            options.*(*p) = ReadMainIniInteger(k.section, k.key, defaults.*(*p));
+            options.*(*p) = k.range ? ReadMainIniInteger(k.section, k.key, defaults.*(*p), *k.range)
+                                    : ReadMainIniInteger(k.section, k.key, defaults.*(*p));
         else if (auto b = std::get_if<bool TGlobalOptions::*>(&k.field))
             options.*(*b) = ReadMainIniBool(k.section, k.key, defaults.*(*b));
     }

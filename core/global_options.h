@@ -2,6 +2,8 @@
 // before any window exists. The running program changes some of them and
 // writes them back at once through the setters below.
 #pragma once
+#include "core/int_range.h"
+
 #include <string>
 
 struct TGlobalOptions {
@@ -31,6 +33,16 @@ struct TGlobalOptions {
     int MessageQueueSize = 4000;
     int TickServerQueueSize = 1000;
 };
+
+// The paces above as a file may hold them: the eSignal settings dialog's
+// fields, and for the computations timer, which no dialog sets, a
+// millisecond to ten seconds (0 would spin, a huge one would never
+// recompute). ReadGlobalOptions holds each read value to its range.
+inline constexpr TIntRange kComputationUpdateMs{1, 10000};
+inline constexpr TIntRange kCPUSharingSteps{1, 9999};
+inline constexpr TIntRange kCPUSleepMs{0, 9999};
+// [eSignal] WaitSeconds, read where the connection starts.
+inline constexpr TIntRange kESignalWaitSeconds{1, 9999};
 
 // The options in use.
 TGlobalOptions& GlobalOptions();

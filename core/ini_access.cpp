@@ -190,6 +190,9 @@ bool ReadMainIniBool(std::string_view section, std::string_view key, bool def) {
 int ReadMainIniInteger(std::string_view section, std::string_view key, int def) {
     return MainIni().ReadInteger(section, key, def);
 }
+int ReadMainIniInteger(std::string_view section, std::string_view key, int def, TIntRange range) {
+    return MainIni().ReadInteger(section, key, def, range);
+}
 bool WriteMainIniBool(std::string_view section, std::string_view key, bool value) {
     return MainIni().WriteBool(section, key, value);
 }

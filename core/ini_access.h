@@ -78,6 +78,8 @@ bool WriteDeskFloat(std::string_view section, std::string_view key, double value
 std::string GetMainIniName();
 bool ReadMainIniBool(std::string_view section, std::string_view key, bool def);
 int ReadMainIniInteger(std::string_view section, std::string_view key, int def);
+// Held to `range`, as TIniFile::ReadInteger with a range.
+int ReadMainIniInteger(std::string_view section, std::string_view key, int def, TIntRange range);
 bool WriteMainIniBool(std::string_view section, std::string_view key, bool value);
 bool WriteMainIniInteger(std::string_view section, std::string_view key, int value);
 

@@ -3,6 +3,7 @@
 
 #include "core/bar_list.h"
 #include "core/folders.h"
+#include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
@@ -147,8 +148,9 @@ TESignal::~TESignal() {
 
 void TESignal::ReadWaitSeconds() {
     const int seconds = ReadIniInteger("QV.INI", "eSignal", "WaitSeconds", 0);
-    if (seconds > 0 && seconds <= 3600) ESignalWaitCount() = seconds * 100;
-    else if (seconds == 0) WriteIniInteger("QV.INI", "eSignal", "WaitSeconds", ESignalWaitCount() / 100);
+    // Any other value is held to what the settings dialog takes.
+    if (seconds != 0) ESignalWaitCount() = kESignalWaitSeconds.Hold(seconds) * 100;
+    else WriteIniInteger("QV.INI", "eSignal", "WaitSeconds", ESignalWaitCount() / 100);
 }
 
 bool TESignal::Connect() {

@@ -45,7 +45,8 @@ public:
     TESignal(const TESignal&) = delete;
     TESignal& operator=(const TESignal&) = delete;
 
-    // QV.INI [eSignal] WaitSeconds: a value sets the wait count (x 100);
+    // QV.INI [eSignal] WaitSeconds: a value, held to what the settings dialog
+    // takes, sets the wait count (x 100);
     // none writes the current count / 100 back.
     static void ReadWaitSeconds();
     // Reads the wait, computes the local offset and connects.

@@ -1,5 +1,5 @@
 // Automatic update: a file chart picks up bars appended to its data file, and
-// waits while the file is still changing or locked by a writer.
+// waits while another program has the file open for writing.
 #include "chart/auto_update.h"
 
 #include "core/chart.h"
@@ -7,7 +7,7 @@
 #include "core/table_schema.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
-#include "platform/range_lock.h"
+#include "chart/tests/writer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +113,9 @@ TEST_F(AutoUpdate, AHalfWrittenLastLineWaitsForItsEnd) {
     ASSERT_EQ(chart->LastBarIndex(), 2);
 
     TAutoUpdate update;
-    update.Prime(FileToWatch("QLK", data.string(), "ES"));
     bool reloaded = false;
-    auto settle = [&] {
-        // The file changed since the last look: the update looks again before it reads.
-        for (int look = 0; look < 2; ++look)
-            if (update.UpdateChart(*chart, reloaded) == TAutoUpdate::TStep::kReload) return true;
-        return false;
-    };
+    // No program holds the file: each update reads it, grown or not.
+    auto settle = [&] { return update.UpdateChart(*chart, reloaded) == TAutoUpdate::TStep::kReload; };
     for (const char* part : {"01/08/2020,,110,111,1", "09,11", "0.25,1"}) {
         Append(file, part);
         ASSERT_TRUE(settle()) << part;
@@ -153,7 +148,6 @@ TEST_F(AutoUpdate, AWholeLastLineWithoutItsEndStaysAtEveryUpdate) {
     ASSERT_EQ(chart->LastBarIndex(), 3);
 
     TAutoUpdate update;
-    update.Prime(FileToWatch("QLK", data.string(), "ES"));
     for (int tick = 0; tick < 3; ++tick) {
         bool reloaded = false;
         ASSERT_EQ(update.UpdateChart(*chart, reloaded), TAutoUpdate::TStep::kReload) << "tick " << tick;
@@ -172,11 +166,9 @@ TEST_F(AutoUpdate, AWholeLastLineWithoutItsEndStaysAtEveryUpdate) {
     ASSERT_NE(crude, nullptr);
     ASSERT_EQ(crude->LastBarIndex(), 2);
     TAutoUpdate crude_update;
-    crude_update.Prime(FileToWatch("CSF", other.string(), "CL.CSF"));
     Append(cl, "200108,62,64,61,63.5,10,5");
     bool reloaded = false;
-    for (int look = 0; look < 2 && crude_update.UpdateChart(*crude, reloaded) != TAutoUpdate::TStep::kReload; ++look) {
-    }
+    EXPECT_EQ(crude_update.UpdateChart(*crude, reloaded), TAutoUpdate::TStep::kReload);
     EXPECT_TRUE(reloaded);
     ASSERT_EQ(crude->LastBarIndex(), 3);
     EXPECT_FLOAT_EQ(crude->GetLastBar().Close, 63.5f);
@@ -228,28 +220,60 @@ TEST_F(AutoUpdate, AFactorUnderWhichNoPriceShowsIsToldOnceNamingTheFile) {
     EXPECT_EQ(again->LoadErrorText().rfind(told, 0), 0u) << again->LoadErrorText();
 }
 
-TEST_F(AutoUpdate, WaitsUntilTheFileStopsChanging) {
+// The file is in use only while another program has it open for writing:
+// not while it grows between two looks, nor while a reader holds it. Where
+// no lease can be taken, a writer is known by its lock; the lock test alone
+// is tried here, since this process may take a lease on any file.
+TEST_F(AutoUpdate, AFileIsInUseOnlyWhileAnotherProgramHasItOpenForWriting) {
     const fs::path file = base_ / "acme.txt";
     Append(file, "01/02/2020,1,2,0.5,1.5\n");
     TAutoUpdate update;
-    update.Prime(file);
-    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << "unchanged since the last look";
-
-    Append(file, "01/03/2020,1,2,0.5,1.5\n");
-    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kRetry) << "grew since the last look";
-    EXPECT_EQ(update.RetryCount, 1);
-    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << "the same at two looks";
-    EXPECT_EQ(update.RetryCount, 0);
-
-    // A writer holding a lock keeps the update waiting although nothing changes.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(platform::LockRange(fd, 0, 0, platform::TLockKind::kExclusive));
-    EXPECT_TRUE(FileLockedByWriter(file));
-    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kRetry);
-    ::close(fd);
-    EXPECT_FALSE(FileLockedByWriter(file));
     EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload);
+    Append(file, "01/03/2020,1,2,0.5,1.5\n");
+    EXPECT_FALSE(FileInUseByWriter(file));
+    EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << "grown since the last look, and closed";
+
+    using H = TWriterProcess::THold;
+    struct Case {
+        const char* name;
+        H hold;
+        bool in_use, locked;
+    };
+    const Case cases[] = {
+        {"open for reading", H::kRead, false, false},
+        {"open for appending", H::kWrite, true, false},
+        {"open for writing with a range lock", H::kWriteRangeLocked, true, true},
+        {"open for reading with a whole-file lock", H::kReadFileLocked, false, true},
+    };
+    for (const Case& c : cases) {
+        TWriterProcess other;
+        ASSERT_TRUE(other.Hold(file.string(), c.hold)) << c.name;
+        EXPECT_EQ(FileInUseByWriter(file), c.in_use) << c.name;
+        EXPECT_EQ(FileLockedByWriter(file), c.locked) << c.name;
+        EXPECT_EQ(update.Check(file), c.in_use ? TAutoUpdate::TStep::kRetry : TAutoUpdate::TStep::kReload) << c.name;
+        other.Stop();
+        EXPECT_FALSE(FileInUseByWriter(file)) << c.name << ", once the other program has ended";
+        EXPECT_FALSE(FileLockedByWriter(file)) << c.name << ", once the other program has ended";
+        EXPECT_EQ(update.Check(file), TAutoUpdate::TStep::kReload) << c.name;
+        EXPECT_EQ(update.RetryCount, 0) << c.name;
+    }
+    EXPECT_TRUE(FileInUseByWriter(base_ / "gone.txt")) << "a file that cannot be opened fails the test";
+    EXPECT_TRUE(lines_.errors.empty()) << lines_.errors.front();
+}
+
+// The system tells the holder of a lease when a writer opens the file, by a
+// signal that would end the program by default; a writer opening the file
+// again and again while the update tests it must cost nothing.
+TEST_F(AutoUpdate, AWriterOpeningTheFileWhileItIsTestedCostsNothing) {
+    const fs::path file = base_ / "busy.txt";
+    Append(file, "x\n");
+    TWriterProcess writer;
+    writer.Append(file.string(), std::vector<std::string>(100000, ""), {});
+    int tests = 0, in_use = 0;
+    for (; tests < 20000 && writer.Running(); ++tests)
+        if (FileInUseByWriter(file)) ++in_use;
+    EXPECT_GT(tests, 0);
+    EXPECT_GT(in_use, 0) << "some tests found the writer at work";
 }
 
 TEST_F(AutoUpdate, GivesUpWithOneErrorAfterFiveRetries) {

@@ -248,6 +248,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         if (computations_pending_) UpdateComputations();
     });
     auto_update_timer_ = new QTimer(this);
+    auto_update_timer_->setObjectName("AutoUpdateTimer");
     connect(auto_update_timer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
     retry_timer_ = new QTimer(this);
     retry_timer_->setInterval(1000);

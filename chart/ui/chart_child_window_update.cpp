@@ -99,8 +99,6 @@ void TChartChildWindow::UpdateTimerAction() {
     auto_update_.On = on;
     auto_update_timer_->setInterval(auto_update_.TimerMs());
     if (on) {
-        if (TChart* chart = GetChart())
-            auto_update_.Prime(FileToWatch(chart->GetVendor(), chart->GetDataDirectory(), chart->GetDataFileName()));
         auto_update_timer_->start();
     } else {
         auto_update_timer_->stop();
@@ -198,6 +196,7 @@ void TChartChildWindow::WriteContent(pugi::xml_node element) {
     }
     element_->update = {auto_update_.On, auto_update_.Frequency, auto_update_.Interval};
     element_->state = chart_box_->GetState();
+    element_->has_state = true;
     if (const TPriceStudyAnalysis* cpp = cpp_column_->Analysis()) {
         pugi::xml_document written;
         cpp->WriteElement(written);
@@ -240,9 +239,12 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     element_->unread = e.unread;
     if (e.cpp.Has() && CppGridHooks().read_element) CppGridHooks().read_element(*this, e.cpp.Node());
     auto_update_.On = e.update.auto_update;
-    auto_update_.Frequency = std::clamp(e.update.frequency, 1, 9999);
+    auto_update_.Frequency = e.update.frequency;
     auto_update_.Interval = e.update.interval;
-    chart_box_->GetState() = e.state;
+    // An element without a state (a built workspace's) shows the chart as a
+    // newly opened one: an empty state would hide its bars.
+    if (e.has_state) chart_box_->GetState() = e.state;
+    else chart_box_->ResetState();
     // A time band needs the chart's swings: a broker chart's time studies
     // wait for its history (AfterRestoredHistory).
     if (restoring_) LayOutTimeStudies();

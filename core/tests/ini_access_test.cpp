@@ -226,6 +226,30 @@ TEST_F(IniAccess, GlobalOptionsComeFromTheMainIniWithDefaults) {
     EXPECT_TRUE(o.LineValueHints);
 }
 
+// The paces read at start are held to their ranges: the computations timer
+// from 1 ms to 10 s, the eSignal pacing to its settings dialog's fields. A
+// text that is no number, or one past an int, gives the default.
+TEST_F(IniAccess, GlobalPacesAreHeldToTheirRanges) {
+    struct Case {
+        const char* stored;
+        int computation_ms, cpu_sharing, cpu_sleep;
+    };
+    const Case cases[] = {
+        {"0", 1, 1, 0},          {"-1", 1, 1, 0},         {"99999999999", 100, 5, 1},
+        {"abc", 100, 5, 1},      {"2147483647", 10000, 9999, 9999}, {"250", 250, 250, 250},
+    };
+    for (const Case& c : cases) {
+        const std::string v = c.stored;
+        Write("[options]\nComputationUpdateInterval=" + v + "\n[eSignal]\nCPUSharing=" + v + "\nCPUSleep=" + v + "\n");
+        GlobalOptions() = TGlobalOptions{};
+        ReadGlobalOptions();
+        EXPECT_EQ(GlobalOptions().ComputationUpdateInterval, c.computation_ms) << v;
+        EXPECT_EQ(GlobalOptions().CPUSharing, c.cpu_sharing) << v;
+        EXPECT_EQ(GlobalOptions().CPUSleep, c.cpu_sleep) << v;
+    }
+    GlobalOptions() = TGlobalOptions{};
+}
+
 // The lines the log is given while it is installed.
 class TRecordingLog final : public TLog {
 public:

@@ -501,6 +501,19 @@ TEST_F(EsSeries, WaitSecondsFromTheIni) {
     WriteIniInteger("QV.INI", "eSignal", "WaitSeconds", 40);
     TESignal::ReadWaitSeconds();
     EXPECT_EQ(ESignalWaitCount(), 4000);
+    // Held to what the settings dialog takes: 1 to 9999 seconds.
+    const std::pair<const char*, int> held[] = {{"-1", 100}, {"99999", 999900}, {"9999", 999900}, {"1", 100}};
+    for (const auto& [stored, count] : held) {
+        WriteIniString("QV.INI", "eSignal", "WaitSeconds", stored);
+        TESignal::ReadWaitSeconds();
+        EXPECT_EQ(ESignalWaitCount(), count) << stored;
+    }
+    // No number: the count in use is written back.
+    WriteIniString("QV.INI", "eSignal", "WaitSeconds", "abc");
+    TESignal::ReadWaitSeconds();
+    EXPECT_EQ(ESignalWaitCount(), 100);
+    EXPECT_EQ(ReadIniInteger("QV.INI", "eSignal", "WaitSeconds", -1), 1);
+    ESignalWaitCount() = 6000;
 }
 
 TEST(EsUtilities, BaseCodesAsPriceFormats) {

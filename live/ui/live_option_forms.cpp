@@ -105,15 +105,15 @@ TESignalSettingsForm::TESignalSettingsForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel("Password"), 1, 0);
     grid->addWidget(password_, 1, 1);
     grid->addWidget(new QLabel("Use eSignal to set password"), 2, 1);
-    timeout_ = lof::NamedSpin("TimeoutSpin", 1, 9999, "Time-out (seconds)");
-    timeout_->setValue(ReadMainIniInteger("eSignal", "WaitSeconds", 40));
+    timeout_ = lof::NamedSpin("TimeoutSpin", kESignalWaitSeconds.lo, kESignalWaitSeconds.hi, "Time-out (seconds)");
+    timeout_->setValue(ReadMainIniInteger("eSignal", "WaitSeconds", 40, kESignalWaitSeconds));
     grid->addWidget(new QLabel("Time-out (seconds)"), 3, 0);
     grid->addWidget(timeout_, 3, 1);
     grid->addWidget(new QLabel("New timeout will take effect the next time you start QV."), 4, 0, 1, 2);
-    cpu_ = lof::NamedSpin("CPUSpin", 1, 9999, "CPU");
-    cpu_->setValue(ReadMainIniInteger("eSignal", "CPUSharing", 5));
-    slice_ = lof::NamedSpin("TimeSliceSpin", 0, 9999, "Time Slice");
-    slice_->setValue(ReadMainIniInteger("eSignal", "CPUSleep", 1));
+    cpu_ = lof::NamedSpin("CPUSpin", kCPUSharingSteps.lo, kCPUSharingSteps.hi, "CPU");
+    cpu_->setValue(ReadMainIniInteger("eSignal", "CPUSharing", 5, kCPUSharingSteps));
+    slice_ = lof::NamedSpin("TimeSliceSpin", kCPUSleepMs.lo, kCPUSleepMs.hi, "Time Slice");
+    slice_->setValue(ReadMainIniInteger("eSignal", "CPUSleep", 1, kCPUSleepMs));
     grid->addWidget(new QLabel("CPU"), 5, 0);
     grid->addWidget(cpu_, 5, 1);
     grid->addWidget(new QLabel("Time Slice"), 6, 0);
@@ -139,10 +139,13 @@ TQuoteComlSettingsForm::TQuoteComlSettingsForm(QWidget* parent) : QDialog(parent
     setWindowTitle("Quote.Com");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    min_bars_ = lof::NamedSpin("MinBarsPercentSpin", 0, 100, "% of requested bars");
-    attempts_ = lof::NamedSpin("MaxAttemptsSpin", 1, 9999, "Try up to (times)");
-    delay_ = lof::NamedSpin("DelayBetweenAttemptsSpin", 0, 99999, "Pause (miliseconds)");
-    request_attempts_ = lof::NamedSpin("MaxAttemptsForRequestSpin", 1, 9999, "Try up to (times for server acknowledgement)");
+    // The fields' ranges, which the stored values are held to as well.
+    constexpr TIntRange kPercent{0, 100}, kAttempts{1, 9999}, kDelayMs{0, 99999};
+    min_bars_ = lof::NamedSpin("MinBarsPercentSpin", kPercent.lo, kPercent.hi, "% of requested bars");
+    attempts_ = lof::NamedSpin("MaxAttemptsSpin", kAttempts.lo, kAttempts.hi, "Try up to (times)");
+    delay_ = lof::NamedSpin("DelayBetweenAttemptsSpin", kDelayMs.lo, kDelayMs.hi, "Pause (miliseconds)");
+    request_attempts_ = lof::NamedSpin("MaxAttemptsForRequestSpin", kAttempts.lo, kAttempts.hi,
+                                       "Try up to (times for server acknowledgement)");
     struct Row { const char* before; QSpinBox* spin; const char* after; };
     const Row rows[] = {{"Wait for at least", min_bars_, "% of requested bars"},
                         {"Try up to", attempts_, "times"},
@@ -162,10 +165,10 @@ TQuoteComlSettingsForm::TQuoteComlSettingsForm(QWidget* parent) : QDialog(parent
     layout->addWidget(dial_up);
     connect(broadband, &QPushButton::clicked, this, [this] { SetValues(50, 50, 100, 20); });
     connect(dial_up, &QPushButton::clicked, this, [this] { SetValues(50, 60, 200, 30); });
-    SetValues(ReadMainIniInteger(lof::kQuoteCom, "MinBarsPercent", 50),
-              ReadMainIniInteger(lof::kQuoteCom, "MaxAttempts", 50),
-              ReadMainIniInteger(lof::kQuoteCom, "DelayBetweenAttempts", 100),
-              ReadMainIniInteger(lof::kQuoteCom, "MaxAttemptsForRequest", 20));
+    SetValues(ReadMainIniInteger(lof::kQuoteCom, "MinBarsPercent", 50, kPercent),
+              ReadMainIniInteger(lof::kQuoteCom, "MaxAttempts", 50, kAttempts),
+              ReadMainIniInteger(lof::kQuoteCom, "DelayBetweenAttempts", 100, kDelayMs),
+              ReadMainIniInteger(lof::kQuoteCom, "MaxAttemptsForRequest", 20, kAttempts));
     lof::AddOkCancel(this, layout, [this] { Save(); });
 }
 

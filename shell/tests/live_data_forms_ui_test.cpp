@@ -4,6 +4,7 @@
 // click on a chart window's auto-update button, and the Workspaces menu's
 // "Build Workspaces from ..." items. The workspaces the builders write are
 // then read back as the workspace reader reads them.
+#include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
 #include "core/folders.h"
@@ -237,6 +238,9 @@ TEST_F(LiveDataForms, AutoUpdateOptionsFromTheChartWindowsButton) {
 }
 
 TEST_F(LiveDataForms, PortfolioBuilderPicksChartsAndBuildsOpenableWorkspaces) {
+    // How a newly opened daily chart shows itself (Beta, opened by "New Chart...").
+    const uint32_t fresh_state = box_->GetState().DisplaySet();
+    ASSERT_TRUE(box_->GetState().BarsShown());
     RunItem(I::BuildWorkspacesfromPortfolioItem, "Build workspaces from portfolio", [this](QDialog& d) {
         auto* portfolios = Child<QListWidget>(&d, "PortfolioList");
         auto* charts = Child<QListWidget>(&d, "ChartList");
@@ -297,6 +301,27 @@ TEST_F(LiveDataForms, PortfolioBuilderPicksChartsAndBuildsOpenableWorkspaces) {
     TChartChildWindow* opened = open[0];
     ASSERT_NE(opened->GetChart(), nullptr);
     EXPECT_EQ(opened->GetChart()->GetSymbol(), "Beta");
+
+    // The built file holds no state: the chart shows itself as a newly
+    // opened one, its bars drawn.
+    EXPECT_EQ(ReadFile(built).find("<state"), std::string::npos);
+    TQvChartBox* box = opened->ChartBox();
+    EXPECT_EQ(box->GetState().DisplaySet(), fresh_state);
+    EXPECT_TRUE(box->GetState().BarsShown());
+    box->RepaintNow();
+    const QImage shown = box->Image().copy();
+    box->GetState().SetBarsMode(TQvState::kBarsHidden);
+    box->RepaintNow();
+    const QImage hidden = box->Image().copy();
+    box->GetState().SetBarsMode(TQvState::kBarsShown);
+    ASSERT_EQ(shown.size(), hidden.size());
+    // The pixels the bars cover: a column for each visible bar.
+    int bar_pixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y)) ++bar_pixels;
+    const TChartView& view = box->View();
+    EXPECT_GT(bar_pixels, 4 * (view.LastVisibleBar - view.FirstVisibleBar)) << "the bars are drawn";
 }
 
 TEST_F(LiveDataForms, QuoteComBuilderWritesLiveWorkspacesFromASymbolFile) {

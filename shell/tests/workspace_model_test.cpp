@@ -210,8 +210,9 @@ TEST_F(WorkspaceModel, ChartElementWritesItsChildrenInOrderAndReadsThemBack) {
     c.chartbox.Set(parts.first_child().child("chartbox"));
     c.indicators.Read(parts.first_child());  // bollinger and ma, whatever their order in
     c.cpp.Set(parts.first_child().child("cpp"));
-    c.update = {true, 5, 15};
+    c.update = {true, 5, 60};
     c.state.SetBarType(TQvState::kCandlesticks);
+    c.has_state = true;
 
     pugi::xml_document doc;
     pugi::xml_node e = doc.append_child("chart");
@@ -229,9 +230,36 @@ TEST_F(WorkspaceModel, ChartElementWritesItsChildrenInOrderAndReadsThemBack) {
     EXPECT_EQ(back.notes, c.notes);
     EXPECT_EQ(back.id, "-123456");
     EXPECT_STREQ(back.chartbox.Node().attribute("symbol").value(), "GC");
-    EXPECT_EQ(back.update, (TChartUpdate{true, 5, 15}));
+    EXPECT_EQ(back.update, (TChartUpdate{true, 5, 60}));
+    EXPECT_TRUE(back.has_state);
     EXPECT_TRUE(back.state.IsCandlesticks());
     EXPECT_STREQ(back.cpp.Node().attribute("bins").value(), "3");
+}
+
+// The update period of a stored chart is held to what its options dialog
+// offers (1 to 9999 units of a second or a minute): a file's 0 must not
+// re-read the chart without pause, nor a huge count overflow the timer.
+TEST_F(WorkspaceModel, ChartElementUpdatePeriodIsHeldToItsDialogsRange) {
+    struct Case {
+        const char* frequency;
+        const char* interval;
+        int held_frequency, held_interval;
+    };
+    const Case cases[] = {
+        {"0", "0", 1, 1},          {"-1", "-1", 1, 1},       {"99999999999", "99999999999", 1, 1},
+        {"2147483647", "60", 9999, 60}, {"abc", "abc", 1, 1}, {"9999", "60", 9999, 60},
+        {"10000", "59", 9999, 1},  {"12", "1", 12, 1},       {"", "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        pugi::xml_node update = doc.append_child("chart").append_child("update");
+        update.append_attribute("autoUpdate") = "1";
+        update.append_attribute("frequency") = c.frequency;
+        update.append_attribute("interval") = c.interval;
+        const TChartElement e = TChartElement::Read(doc.first_child(), "1");
+        EXPECT_EQ(e.update, (TChartUpdate{true, c.held_frequency, c.held_interval}))
+            << c.frequency << " x " << c.interval;
+    }
 }
 
 TEST_F(WorkspaceModel, ChartElementDefaultsForWhatIsMissing) {
@@ -244,8 +272,12 @@ TEST_F(WorkspaceModel, ChartElementDefaultsForWhatIsMissing) {
     EXPECT_EQ(c.update, (TChartUpdate{true, 1, 1}));
     EXPECT_STREQ(c.indicators.fragments[2].Node().attribute("a").value(), "2");  // the later one replaces
     EXPECT_FALSE(c.indicators.fragments[0].Has());
+    EXPECT_FALSE(c.has_state) << "no state: the window keeps its chart's own";
 
     pugi::xml_document out;
+    c.WriteContent(out.append_child("chart"));
+    EXPECT_FALSE(out.first_child().child("state")) << "read without a state, written without one";
+    out.reset();
     TChartElement().WriteContent(out.append_child("chart"));
     EXPECT_TRUE(out.first_child().child("indicators"));
     EXPECT_FALSE(out.first_child().child("indicators").first_child());

@@ -3,6 +3,7 @@
 // and reopened; damaged files; flipping; the dialogs; tiling; printing.
 #include "core/ui/tests/qt_test_support.h"
 #include "core/folders.h"
+#include "core/ini_access.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
 #include "chart/chart_element.h"
@@ -212,7 +213,7 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
     OpenChart(main, "CORN", {40, 60, 320, 180}, "My corn");
     TTestChart* bonds = OpenChart(main, "BONDS", {70, 5, 250, 240});
     gold->content.notes = "watch the gap";
-    bonds->content.update = {true, 5, 15};
+    bonds->content.update = {true, 5, 60};
     main.ChartTabBar()->moveTab(2, 0);  // dragged to the front
     main.SelectTab(1);
     main.PdlAction()->setChecked(true);
@@ -248,7 +249,7 @@ TEST_F(Workspaces, ThreeChartsSavedClosedAndReopenedAsTheyWere) {
     }
     EXPECT_EQ(before[0].symbol, "BONDS");
     EXPECT_EQ(before[2].tab, "My corn");
-    EXPECT_EQ(after[0]->content.update, (TChartUpdate{true, 5, 15}));
+    EXPECT_EQ(after[0]->content.update, (TChartUpdate{true, 5, 60}));
     EXPECT_EQ(main.ChartTabBar()->currentIndex(), 1);
     EXPECT_EQ(main.MdiArea()->activeSubWindow(), after[1]);
     EXPECT_TRUE(main.PdlAction()->isChecked());
@@ -777,6 +778,18 @@ TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {
     EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), 12);
     ShellPrompts() = TShellPrompts{};
     PendingForms() = TPendingForms{};
+}
+
+// The interval stored in QV.INI is held to the prompt's 1 to 60 seconds: a 0
+// must not flip without pause. No number, or one past an int, gives the default.
+TEST_F(Workspaces, AStoredAutoFlipIntervalIsHeldToTheDialogsRange) {
+    const std::pair<const char*, int> cases[] = {{"0", 1},  {"-1", 1},   {"99999999999", 7}, {"abc", 7},
+                                                 {"61", 60}, {"2147483647", 60}, {"30", 30}};
+    for (const auto& [stored, held] : cases) {
+        WriteIniString(GetMainIniName(), "Workspace", "AutoFlipInterval", stored);
+        TQuovaneMainForm main;
+        EXPECT_EQ(main.ScreenManager()->AutoFlipInterval(), held) << stored;
+    }
 }
 
 // Workspaces > Save Workspace As..., and the name typed as soon as the

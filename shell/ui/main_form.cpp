@@ -960,7 +960,8 @@ void TQuovaneMainForm::AutoFlipActionExecute() {
 
 void TQuovaneMainForm::SetAutoFlipIntervalItemClick() {
     int seconds = screen_manager_->AutoFlipInterval();
-    if (ShellPrompts().GetInteger(this, "Auto Flipping", "Interval (seconds):", 60, 1, seconds))
+    if (ShellPrompts().GetInteger(this, "Auto Flipping", "Interval (seconds):", TScreenManager::kAutoFlipSeconds.hi,
+                                   TScreenManager::kAutoFlipSeconds.lo, seconds))
         screen_manager_->SetAutoFlipInterval(seconds);
 }
 

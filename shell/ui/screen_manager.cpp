@@ -27,7 +27,7 @@ constexpr int kAlertsWindowType = 3;
 TScreenManager::TScreenManager(TQuovaneMainForm* main_form, QTabBar* tab_bar)
     : QObject(main_form), main_form_(main_form), tab_bar_(tab_bar) {
     last_bar_display_ = ReadMainIniBool("Workspace", "Last bar display", true);
-    auto_flip_interval_ = ReadMainIniInteger("Workspace", "AutoFlipInterval", 7);
+    auto_flip_interval_ = ReadMainIniInteger("Workspace", "AutoFlipInterval", 7, kAutoFlipSeconds);
     flipping_enabled_ = ReadMainIniBool("Workspace", "Flipping", false);
     if (flipping_enabled_) WriteMainIniBool("Workspace", "Flipping", true);
 

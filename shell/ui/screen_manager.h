@@ -6,6 +6,7 @@
 // The workspace file and its commands are in screen_manager_workspace.cpp;
 // tiling, flipping and printing in screen_manager_arrange.cpp.
 #pragma once
+#include "core/int_range.h"
 #include "core/kept_elements.h"
 #include "shell/base/shell_host.h"
 #include "shell/base/window_kinds.h"
@@ -55,6 +56,9 @@ public:
     void ToggleLastBarDisplay();
     // Shows or hides the last-bar panel of every chart window from the setting.
     void ApplyLastBarDisplay();
+    // Seconds between two automatic flips: what "Set Auto Flip Interval..."
+    // takes, and what QV.INI's value is held to.
+    static constexpr TIntRange kAutoFlipSeconds{1, 60};
     int AutoFlipInterval() const { return auto_flip_interval_; }
     bool FlippingEnabled() const { return flipping_enabled_; }
 

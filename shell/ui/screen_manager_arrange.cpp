@@ -146,7 +146,7 @@ void TScreenManager::AutoFlipTick() {
 }
 
 void TScreenManager::SetAutoFlipInterval(int seconds) {
-    if (seconds < 1 || seconds > 60) return;
+    if (!kAutoFlipSeconds.Holds(seconds)) return;
     auto_flip_interval_ = seconds;
     if (auto_flip_timer_) auto_flip_timer_->setInterval(seconds * 1000);
     WriteMainIniInteger("Workspace", "AutoFlipInterval", seconds);

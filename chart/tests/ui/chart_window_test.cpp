@@ -17,6 +17,7 @@
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/tests/ui/fake_shell_host.h"
 #include "chart/tests/fake_swings.h"
+#include "chart/tests/writer_process.h"
 #include "chart/ui/markee.h"
 #include "chart/zoom_tool.h"
 #include "core/chart.h"
@@ -43,7 +44,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using fixtures::Day;
@@ -679,6 +682,141 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
     }
     ASSERT_TRUE(WaitFor([&] { return !w->HasParkedBar(); }));
     EXPECT_EQ(w->GetChart()->LastBarIndex(), 411);
+    host.CloseAll();
+}
+
+// A workspace's chart element read back into a window: its update period
+// held to what the options dialog offers, whatever the file says; an element
+// without a state (a built or hand-written workspace) shows the chart as a
+// newly opened one, its bars drawn.
+TEST_F(ChartWindow, AStoredElementsUpdatePeriodIsHeldAndAMissingStateShowsTheBars) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    const TQvState fresh = w->ChartBox()->GetState();
+    ASSERT_TRUE(fresh.BarsShown());
+    pugi::xml_document doc;
+    w->WriteElement(doc);
+    pugi::xml_node element = doc.first_child();
+    ASSERT_TRUE(element.child("state"));
+    element.remove_child("state");
+    pugi::xml_node update = element.child("update");
+    ASSERT_TRUE(update);
+    update.attribute("autoUpdate") = "1";
+
+    struct Case {
+        const char* frequency;
+        const char* interval;
+        int timer_ms;
+    };
+    const Case cases[] = {
+        {"1", "0", 1000},          {"0", "1", 1000},           {"-1", "-1", 1000},
+        {"abc", "x", 1000},        {"99999999999", "60", 60000}, {"2147483647", "60", 9999 * 60000},
+        {"9999", "1", 9999000},    {"3", "60", 180000},
+    };
+    for (const Case& c : cases) {
+        update.attribute("frequency") = c.frequency;
+        update.attribute("interval") = c.interval;
+        auto* again = static_cast<TChartChildWindow*>(WindowKinds().create_chart_window(host, &host));
+        host.AdoptWindow(again);
+        std::string reason;
+        ASSERT_TRUE(again->LoadChartElement(element, false, reason)) << reason;
+        auto* timer = again->findChild<QTimer*>("AutoUpdateTimer");
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(again->IsAutoUpdateOn()) << c.frequency << " x " << c.interval;
+        EXPECT_TRUE(timer->isActive()) << c.frequency << " x " << c.interval;
+        EXPECT_EQ(timer->interval(), c.timer_ms) << c.frequency << " x " << c.interval;
+
+        const TQvState& state = again->ChartBox()->GetState();
+        EXPECT_EQ(state.DisplaySet(), fresh.DisplaySet()) << "the state of a newly opened chart";
+        TQvChartBox* box = again->ChartBox();
+        box->RepaintNow();
+        const int with_bars = Ink(box->Image());
+        box->GetState().SetBarsMode(TQvState::kBarsHidden);
+        box->RepaintNow();
+        EXPECT_GT(with_bars, Ink(box->Image()) + 500) << "the bars are drawn";
+        again->SetAutoUpdate(false);
+        again->SetChanged(false);
+        again->close();
+        QApplication::processEvents();
+    }
+    host.CloseAll();
+}
+
+// A price file another program keeps appending to (opening and closing it,
+// more often than the update's timer ticks) is followed: the chart's last bar
+// moves on while the writer is at work, and no update is refused. A file
+// another program holds open for writing is reported in use after five
+// refused tests, the bars kept.
+TEST_F(ChartWindow, AutomaticUpdateFollowsAFileAnotherProgramKeepsWriting) {
+    WriteMainIniInteger("AutoUpdate", "Frequency", 1);   // a tick a second
+    const fs::path folder = root_ / "quotes";
+    fs::create_directories(folder);
+    const fs::path file = folder / "ES.csv";
+    std::ofstream(file, std::ios::binary) << "ES,D\nDate,Time,Open,High,Low,Close,Vol\n"
+                                             "01/06/2020,,100,110,90,105,1\n01/07/2020,,105,112,101,110.5,1\n";
+    TChartRec rec;
+    rec.SetName("Minis");
+    rec.Type = 'D';
+    rec.PortfolioNo = charts_.demo;
+    rec.Vendor = "QLK";
+    rec.Dir = folder.string();
+    rec.File = "ES";
+    rec.Insert(charts_.db);
+    TFakeShellHost host;
+    host.show();
+    TChartOpenRequest request;
+    request.chart_no = rec.GetKey();
+    TChartChildWindow* w = OpenChartWindow(host, request);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetChart()->LastBarIndex(), 2);
+    TErrorLines log;
+    QTest::mouseClick(w->AutoUpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(w->IsAutoUpdateOn());
+    ASSERT_EQ(w->AutoUpdate().TimerMs(), 1000);
+
+    // One daily line each 0.2 to 0.6 seconds, for about twenty seconds.
+    std::vector<std::string> lines;
+    for (int month = 2; month <= 3; ++month)
+        for (int day = 1; day <= 28; ++day) {
+            const int price = 100 + static_cast<int>(lines.size());
+            lines.push_back((month < 10 ? "0" : "") + std::to_string(month) + "/" + (day < 10 ? "0" : "") +
+                            std::to_string(day) + "/2020,," + std::to_string(price) + "," +
+                            std::to_string(price + 5) + "," + std::to_string(price - 5) + "," +
+                            std::to_string(price + 1) + ",1\n");
+        }
+    TWriterProcess writer;
+    writer.Append(file.string(), lines, {200, 600, 300, 450});
+    double last = w->GetChart()->GetLastBar().Date;
+    int moves = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const double now = w->GetChart()->GetLastBar().Date;
+            if (now > last) ++moves;
+            last = now;
+            return moves >= 3;
+        },
+        20000))
+        << "moved " << moves << " times";
+    EXPECT_TRUE(writer.Running()) << "followed while the writer is still at work";
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    writer.Stop();
+    // Every bar the writer gave is read at the next tick.
+    std::ifstream written(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const int bars = static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 2;
+    ASSERT_TRUE(WaitFor([&] { return w->GetChart()->LastBarIndex() == bars; }, 10000));
+
+    // Held open for writing: no reload, and after five refused tests one error line.
+    TWriterProcess holder;
+    ASSERT_TRUE(holder.Hold(file.string(), TWriterProcess::THold::kWrite));
+    std::ofstream(file, std::ios::app) << "04/01/2020,,200,210,190,205,1\n";
+    ASSERT_TRUE(WaitFor([&] { return !log.errors.empty(); }, 20000));
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Cannot update. File is in use by another application."});
+    EXPECT_EQ(w->GetChart()->LastBarIndex(), bars) << "nothing read while the file is held";
+    holder.Stop();
+    ASSERT_TRUE(WaitFor([&] { return w->GetChart()->LastBarIndex() == bars + 1; }, 10000));
+    EXPECT_FLOAT_EQ(w->GetChart()->GetLastBar().Close, 205.0f);
     host.CloseAll();
 }
 
