@@ -235,10 +235,15 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     // The item name as the user reads it: a composite's begins with its first symbol.
     jy_ = StartsWithNoCase(ShownName(info_), "jy");
     // Damage is told at the file that holds it, not at the folder and item.
+    // A composite has no data file of its own (its records come from its
+    // components'): it is told by the folder and the composite as the user
+    // reads it, never by a data file of its number that is not there.
     char data_file[1024] = {};
     constexpr int32_t kDataFileKind = 3;
-    data_file_ = KXDB2_GetSecurityFileName(info_.handle, data_file, kDataFileKind) == 0 ? std::string(data_file)
-                                                                                     : std::string();
+    data_file_ = !info_.composite && KXDB2_GetSecurityFileName(info_.handle, data_file, kDataFileKind) == 0
+                     ? std::string(data_file)
+                     : std::string();
+    const std::string told = !data_file_.empty() ? data_file_ : folder_ + "/" + ShownName(info_);
 
     MktFileInfo& info = Info();
     info.FirstDate = static_cast<float>(YmdToDay(info_.first_date));
@@ -255,11 +260,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
             deciding = field;
             break;
         }
-    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, data_file_, "the security's fields hold no price");
+    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, told, "the security's fields hold no price");
 
     // One pass over the records: the largest value and the count of bars
     // ReadBar will deliver, both up to the first damaged record.
-    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, told, "the records cannot be read from their start");
     float largest = 0;
     int32_t count = 0;
     ScanBars([&](const MktBarRec& bar) {
@@ -273,7 +278,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     info.LargestValue = largest;
     bar_count_ = count;
     info.BarCount = count;
-    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, told, "the records cannot be read from their start");
     return count;
 }
 
