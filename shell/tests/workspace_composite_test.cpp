@@ -186,7 +186,23 @@ TEST_F(WorkspaceComposite, AWorkspaceOfACompositeChartOpensAgainToTheComposite) 
     EXPECT_NE(prompt.messages[0].find("The original chart was \"" + kShown + "\" in folder"), std::string::npos)
         << prompt.messages[0];
     for (const std::string& m : prompt.messages) EXPECT_FALSE(HoldsMark(m)) << m;
-    for (const auto& [level, line] : log.lines) EXPECT_FALSE(HoldsMark(line)) << line;
+    main.ScreenManager()->CloseWorkspace(false);
+    QApplication::processEvents();
+
+    // A chart saved without a name is told by its item, as the user reads it.
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(workspace_.c_str()));
+        doc.child("QV6").child("Workspace").child("chart").child("chartbox").attribute("name") = "";
+        ASSERT_TRUE(doc.save_file(workspace_.c_str()));
+    }
+    OpenWorkspaceThroughTheMenu(main, workspace_);
+    bool told = false;
+    for (const auto& [level, line] : log.lines) {
+        EXPECT_FALSE(HoldsMark(line)) << line;
+        told = told || line.find("Unable to open chart: " + kShown) == 0;
+    }
+    EXPECT_TRUE(told) << "the window that did not open is named";
     main.ScreenManager()->CloseWorkspace(false);
     QApplication::processEvents();
 }
