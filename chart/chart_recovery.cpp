@@ -1,6 +1,7 @@
 // chart_recovery.cpp — see chart_recovery.h.
 #include "chart/chart_recovery.h"
 
+#include "common/item_name.h"
 #include "core/chart_rec.h"
 #include "core/log.h"
 #include "core/message_dialogs.h"
@@ -21,7 +22,8 @@ int32_t RecoverChartNumber(const std::filesystem::path& db_folder, const TSavedC
         // The texts are the program's own, line breaks as it always wrote them.
         const std::string br = "\n\r";
         ShowMessageBox("Cannot find chart \"" + saved.name + "\" in your portfolio." + br +
-                       "The original chart was \"" + saved.file + "\" in folder \"" + saved.dir + "\"." + br +
+                       "The original chart was \"" + ShownItemName(saved.file) + "\" in folder \"" + saved.dir +
+                       "\"." + br +
                        "Type: \"" + std::string(1, saved.type) + "\" Vendor: \"" + saved.vendor + "\"" + br + br +
                        "1) You can add the chart to a portfolio and then try to load this workspace again," + br +
                        "2) or you can select a different chart from your existing porfolios.");

@@ -4,6 +4,7 @@
 
 #include "common/bar_dates.h"
 #include "common/civil_date.h"
+#include "common/item_name.h"
 #include "common/price_codes.h"
 #include "core/bar_list.h"
 #include "core/chart.h"
@@ -60,10 +61,11 @@ std::string ImpossibleBarReason(const TBar& b) {
 }
 
 // The name of a price file as the user is shown it: the file the source
-// read, else the folder joined to the item's name.
+// read, else the folder joined to the item's name as the user reads it.
 std::string ShownFileName(const std::string& folder, const std::string& file, const std::string& opened) {
     if (!opened.empty()) return platform::NativeSeparators(opened);
-    return platform::NativeSeparators(folder.empty() ? file : folder + "\\" + file);
+    const std::string item = ShownItemName(file);
+    return platform::NativeSeparators(folder.empty() ? item : folder + "\\" + item);
 }
 
 // Puts a warning about a price file in the log once in the program's run for

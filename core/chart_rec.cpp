@@ -1,6 +1,7 @@
 // chart_rec.cpp — chart records, their cascade and the chart lookups.
 #include "core/chart_rec.h"
 
+#include "common/item_name.h"
 #include "core/histogram_tables.h"
 
 namespace fs = std::filesystem;
@@ -98,10 +99,18 @@ bool ChartExists(const fs::path& dbFolder, int32_t chartNo) {
 int32_t FindChart(const fs::path& dbFolder, std::string_view name, std::string_view vendor, std::string_view file) {
     TTableDb db(dbFolder, {"Charts"});
     const TTableRef& t = db.Table("Charts");
-    TStatement st = db.Prepare(t, "SELECT " + t.Col("ChartNo") + " AS ChartNo FROM " + t.Q() + " WHERE " +
-                                      t.Col("Name") + " = ?1 COLLATE BINARY AND " + t.Col("Vendor") +
-                                      " = ?2 COLLATE BINARY AND " + t.Col("File") +
-                                      " = ?3 COLLATE BINARY ORDER BY rowid LIMIT 1");
-    st.Bind(1, name).Bind(2, vendor).Bind(3, file);
-    return st.Step() ? st.Key("ChartNo") : -1;
+    TStatement st = db.Prepare(t, "SELECT " + t.Col("ChartNo") + " AS ChartNo, " + t.Col("File") + " AS File FROM " +
+                                      t.Q() + " WHERE " + t.Col("Name") + " = ?1 COLLATE BINARY AND " +
+                                      t.Col("Vendor") + " = ?2 COLLATE BINARY ORDER BY rowid");
+    st.Bind(1, name).Bind(2, vendor);
+    // A file of the same text is the chart; failing that, the composite whose
+    // name is shown as the text, which is how it was named before composites
+    // were named apart from plain symbols.
+    int32_t stored_before = -1;
+    while (st.Step()) {
+        const std::string stored = st.Text("File");
+        if (stored == file) return st.Key("ChartNo");
+        if (stored_before < 0 && SameShownItem(stored, file)) stored_before = st.Key("ChartNo");
+    }
+    return stored_before;
 }

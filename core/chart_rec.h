@@ -39,6 +39,10 @@ public:
 };
 
 bool ChartExists(const std::filesystem::path& dbFolder, int32_t chartNo);
-// ChartNo of the chart whose Name, Vendor and File equal the texts exactly; -1 when none.
+// ChartNo of the chart whose Name, Vendor and File equal the texts exactly;
+// failing that, of the chart of that Name and Vendor whose File is a
+// composite's item name shown as `file` (ShownItemName): a name stored before
+// composites were named apart from plain symbols ("AAA/BBB D") finds the
+// composite, unless a chart of a plain security has that very name; -1 when none.
 int32_t FindChart(const std::filesystem::path& dbFolder, std::string_view name, std::string_view vendor,
                   std::string_view file);

@@ -13,6 +13,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "common/civil_date.h"
+#include "common/item_name.h"
 #include "core/bar_reader.h"
 #include "core/chart_rec.h"
 #include "core/folders.h"
@@ -99,12 +100,12 @@ void TQvChartBox::GetBarRequest(bool date_given, uint8_t& load_mode, int32_t& ba
 
 namespace {
 
-// The folder and file a chart's record names for its prices, or nothing
-// when there is no such record.
+// The folder and file a chart's record names for its prices, the item as
+// the user reads it, or nothing when there is no such record.
 std::string ChartDataFile(int32_t chart_number) {
     try {
         const TChartRec rec = TChartRec::CreateByKey(GetDbFolder(), chart_number);
-        if (!rec.Dir.empty()) return (std::filesystem::path(rec.Dir) / rec.File).string();
+        if (!rec.Dir.empty()) return (std::filesystem::path(rec.Dir) / ShownItemName(rec.File)).string();
     } catch (const std::exception&) {
         // no record: nothing to name
     }
@@ -200,7 +201,7 @@ void TQvChartBox::NoteLoadFailure(const TChart* chart) {
     if (!rec || !MarketOpenProblem().empty()) return;
     std::string missing = UnopenedMarketFile();
     if (missing.empty() && failed_why_ == MarketErrorText(-2) && !rec->Dir.empty())
-        missing = (std::filesystem::path(rec->Dir) / rec->File).string();
+        missing = (std::filesystem::path(rec->Dir) / ShownItemName(rec->File)).string();
     if (!missing.empty()) failed_why_ = "Unable to open file. It may be missing or corrupted: " + missing;
 }
 

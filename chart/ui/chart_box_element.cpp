@@ -6,6 +6,7 @@
 // file. The children after the load are read only when the chart loaded.
 #include "chart/chart_overlay.h"
 
+#include "common/item_name.h"
 #include "common/number_text.h"
 #include "chart/chart_recovery.h"
 #include "chart/live_chart_factory.h"
@@ -148,7 +149,7 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
     saved.vendor = ReadXmlString(n, "vendor", "");
     saved.dir = ReadXmlString(n, "dir", "");
     saved.file = ReadXmlString(n, "file", "");
-    if (!Request.live) chart_name = !saved.name.empty() ? saved.name : saved.file;
+    if (!Request.live) chart_name = !saved.name.empty() ? saved.name : ShownItemName(saved.file);
     Request.chart_number = RecoverChartNumber(GetDbFolder(), saved);
     Request.chart_type = saved.type;
 

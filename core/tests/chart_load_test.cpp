@@ -1,5 +1,6 @@
 // Charts loaded from their records through the market-data library, from a
 // CSI folder written byte by byte.
+#include "common/item_name.h"
 #include "core/chart.h"
 
 #include "core/open_chart_dialog.h"
@@ -308,6 +309,24 @@ TEST_F(ChartLoad, AFolderMendedAsItOpensIsToldInTheLog) {
     EXPECT_EQ(log.lines[0].second.find((folder / "~KXDB.SEC").string() + ": slot 1 (FALC)"), 0u)
         << log.lines[0].second;
     EXPECT_NE(log.lines[0].second.find("kept"), std::string::npos) << log.lines[0].second;
+}
+
+// A composite whose components share no date has no bars. The chart of it
+// is told as the user reads the composite, its symbols around its
+// operator, never by the mark of its item name.
+TEST_F(ChartLoad, ACompositeWithoutBarsIsToldByItsShownName) {
+    const fs::path folder = base_ / "kx";
+    kxtest::CompositeFolder layout;
+    layout.second_closes = {{20040105, 8}, {20040106, 4}};
+    layout.Write(folder);
+    const int32_t chart_no =
+        AddChart("Falcon over Harbor D", "KXDB", folder.string(), CompositeItemName("FALC", "HRBR", '/', "D"));
+    bool loaded = true;
+    auto chart = Open(chart_no, Settings(0, 0), loaded);
+    EXPECT_FALSE(loaded);
+    const std::string text = chart->LoadErrorText();
+    EXPECT_EQ(text, "The data file holds no bars: " + folder.string() + "/FALC/HRBR D");
+    EXPECT_EQ(text.find('\xDB'), std::string::npos) << text;
 }
 
 // A price-database folder whose security file is damaged while a second

@@ -1,5 +1,6 @@
 // Tests of the tables of the data folder: records, lookups, cascades, the
 // installation's empty tables, damaged files and two writers at once.
+#include "common/item_name.h"
 #include "core/chart_rec.h"
 #include "core/histogram_tables.h"
 #include "core/log.h"
@@ -16,6 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -164,6 +167,51 @@ TEST_F(DataTables, MissingTablesAreToldNamingTheFolder) {
     EXPECT_EQ(MissingTablesText(db_.string() + "/"), "The data folder is missing: " + db_.string() +
                                                          " (the portfolios, charts and swing files are kept in its "
                                                          "tables)");
+}
+
+// A price-database composite's chart is kept under its marked item name. A
+// workspace or portfolio stored before composites were named apart from
+// plain symbols holds the composite's name as the user reads it
+// ("AAA/BBB D"): that name finds the composite's chart, until a chart of a
+// plain security has that very name, which then is the chart: the old name
+// could have meant either, and the plain security's is its own name still.
+TEST_F(DataTables, ANameStoredBeforeCompositesWereNamedApartFindsTheComposite) {
+    auto add = [&](const std::string& name, const std::string& vendor, const std::string& file) {
+        TChartRec c;
+        c.SetName(name);
+        c.Type = 'D';
+        c.Vendor = vendor;
+        c.Dir = "/data/kx";
+        c.File = file;
+        c.Insert(db_);
+        return c.GetKey();
+    };
+    const std::string marked = CompositeItemName("AAA", "BBB", '/', "D");
+    const int32_t other = add("AAA-BBB D", "KXDBS", CompositeItemName("AAA", "BBB", '-', "D"));
+    const int32_t composite = add("AAA/BBB D", "KXDBS", marked);
+    const int32_t weekly = add("AAA/BBB W", "KXDBS", CompositeItemName("AAA", "BBB", '/', "W"));
+    struct FindCase {
+        const char* why;
+        std::string name, vendor, file;
+        int32_t want;
+    };
+    const std::vector<FindCase> kBefore = {
+        {"its own name", "AAA/BBB D", "KXDBS", marked, composite},
+        {"the name stored before", "AAA/BBB D", "KXDBS", "AAA/BBB D", composite},
+        {"another period", "AAA/BBB D", "KXDBS", "AAA/BBB W", -1},
+        {"the weekly's own name stored before", "AAA/BBB W", "KXDBS", "AAA/BBB W", weekly},
+        {"another operator", "AAA-BBB D", "KXDBS", "AAA/BBB D", -1},
+        {"another chart name", "Ratio", "KXDBS", "AAA/BBB D", -1},
+        {"another vendor", "AAA/BBB D", "KXDB", "AAA/BBB D", -1},
+        {"a marked name is only itself", "AAA/BBB D", "KXDBS", CompositeItemName("AAA", "BBB", '-', "D"), -1},
+    };
+    for (const auto& c : kBefore) EXPECT_EQ(FindChart(db_, c.name, c.vendor, c.file), c.want) << c.why;
+    EXPECT_EQ(FindChart(db_, "AAA-BBB D", "KXDBS", "AAA-BBB D"), other);
+
+    // A plain security whose symbol is AAA/BBB, added after the composite.
+    const int32_t plain = add("AAA/BBB D", "KXDBS", "AAA/BBB D");
+    EXPECT_EQ(FindChart(db_, "AAA/BBB D", "KXDBS", "AAA/BBB D"), plain);
+    EXPECT_EQ(FindChart(db_, "AAA/BBB D", "KXDBS", marked), composite);
 }
 
 TEST_F(DataTables, ChartsAreInsertedFoundAndReadBack) {

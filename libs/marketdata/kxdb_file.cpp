@@ -1,6 +1,8 @@
 // kxdb_file.cpp — see kxdb_file.h.
 #include "libs/marketdata/kxdb_file.h"
 
+#include "common/item_name.h"
+
 #include "libs/marketdata/text_layout.h"
 #include "libs/marketdata/vendor_numbers.h"
 
@@ -23,9 +25,6 @@ constexpr int32_t kLockedByOther = -321;
 constexpr int32_t kNoMoreSecurities = -191;
 constexpr int32_t kFirstSecurity = 5, kLastSecurity = 6;
 constexpr int32_t kMostSecurities = 6000;
-// The library's text of a composite symbol: the mark, the first symbol, the
-// separator, the second symbol and the operator.
-const std::string kCompositeMark = "\xDB", kCompositeSeparator = "\xB3";
 
 // A fixed text field up to its first zero.
 std::string FieldText(const char* field, size_t size) {
@@ -52,42 +51,20 @@ std::string PeriodText(const KXDBSecurityInfo& info) {
     return info.periodicity == 'I' ? std::to_string(info.interval) : std::string(1, info.periodicity);
 }
 
-// The composite's two symbols around its operator, as the user reads it: "AAA/BBB".
-std::string CompositeShown(const KXDBSecurityInfo& info) {
-    return FieldText(info.symbol, sizeof info.symbol) + std::string(1, info.op ? info.op : '?') +
-           FieldText(info.second_symbol, sizeof info.second_symbol);
-}
-
 }  // namespace
 
 std::string KXDBFile::ItemName(const KXDBSecurityInfo& info) {
     // A composite shares its first symbol with its first component, and a
     // plain symbol may hold an operator ("BRK/B", "EUR/USD"): a composite is
-    // named by the library's own text of a composite symbol, the mark 0xDB,
-    // its first symbol, 0xB3, its second symbol and its operator, which no
-    // plain symbol is.
+    // named by the library's own text of a composite symbol, which no plain
+    // symbol is.
     if (info.composite)
-        return kCompositeMark + FieldText(info.symbol, sizeof info.symbol) + kCompositeSeparator +
-               FieldText(info.second_symbol, sizeof info.second_symbol) + std::string(1, info.op ? info.op : '?') +
-               ' ' + PeriodText(info);
+        return CompositeItemName(FieldText(info.symbol, sizeof info.symbol),
+                                 FieldText(info.second_symbol, sizeof info.second_symbol), info.op, PeriodText(info));
     return FieldText(info.symbol, sizeof info.symbol) + ' ' + PeriodText(info);
 }
 
-std::string KXDBFile::ShownName(const KXDBSecurityInfo& info) {
-    const std::string symbols = info.composite ? CompositeShown(info) : FieldText(info.symbol, sizeof info.symbol);
-    return symbols + ' ' + PeriodText(info);
-}
-
-std::string KXDBFile::ShownItem(std::string_view item) {
-    if (item.empty() || item.front() != kCompositeMark[0]) return std::string(item);
-    const size_t separator = item.find(kCompositeSeparator[0]);
-    const size_t blank = item.rfind(' ');
-    if (separator == std::string_view::npos || blank == std::string_view::npos || blank < separator + 2)
-        return std::string(item);
-    // "<mark>AAA<separator>BBB/ D": the operator stands before the blank.
-    return std::string(item.substr(1, separator - 1)) + item[blank - 1] +
-           std::string(item.substr(separator + 1, blank - 1 - (separator + 1))) + std::string(item.substr(blank));
-}
+std::string KXDBFile::ShownName(const KXDBSecurityInfo& info) { return ShownItemName(ItemName(info)); }
 
 int32_t KXDBFile::FractionCode(uint8_t fraction) noexcept {
     if (fraction == 0) return 0;
@@ -179,7 +156,7 @@ bool KXDBFile::Enumerate(const std::string* sought) {
             return false;
         }
         if (item == *sought) return true;
-        if (!stored_before && info.composite && ShownName(info) == *sought) {
+        if (!stored_before && info.composite && SameShownItem(item, *sought)) {
             stored_before = true;
             meant = info;
         }
@@ -233,7 +210,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
         // folder: an item name names no file.
         SetOpenFailureText(!damage_.empty()
                                ? damage_
-                               : folder_ + ": no security of the folder is named \"" + ShownItem(sought) + "\"");
+                               : folder_ + ": no security of the folder is named \"" + ShownItemName(sought) + "\"");
         return MKT_ERR_NOT_FOUND;
     }
     // A security that cannot be locked for reading is not read.
@@ -258,10 +235,15 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     // The item name as the user reads it: a composite's begins with its first symbol.
     jy_ = StartsWithNoCase(ShownName(info_), "jy");
     // Damage is told at the file that holds it, not at the folder and item.
+    // A composite has no data file of its own (its records come from its
+    // components'): it is told by the folder and the composite as the user
+    // reads it, never by a data file of its number that is not there.
     char data_file[1024] = {};
     constexpr int32_t kDataFileKind = 3;
-    data_file_ = KXDB2_GetSecurityFileName(info_.handle, data_file, kDataFileKind) == 0 ? std::string(data_file)
-                                                                                     : std::string();
+    data_file_ = !info_.composite && KXDB2_GetSecurityFileName(info_.handle, data_file, kDataFileKind) == 0
+                     ? std::string(data_file)
+                     : std::string();
+    const std::string told = !data_file_.empty() ? data_file_ : folder_ + "/" + ShownName(info_);
 
     MktFileInfo& info = Info();
     info.FirstDate = static_cast<float>(YmdToDay(info_.first_date));
@@ -278,11 +260,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
             deciding = field;
             break;
         }
-    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, data_file_, "the security's fields hold no price");
+    if (deciding < 0) return FailFor(MKT_ERR_BAD_TYPE, told, "the security's fields hold no price");
 
     // One pass over the records: the largest value and the count of bars
     // ReadBar will deliver, both up to the first damaged record.
-    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, told, "the records cannot be read from their start");
     float largest = 0;
     int32_t count = 0;
     ScanBars([&](const MktBarRec& bar) {
@@ -296,7 +278,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     info.LargestValue = largest;
     bar_count_ = count;
     info.BarCount = count;
-    if (!Rewind()) return FailFor(MKT_ERR_SEEK, data_file_, "the records cannot be read from their start");
+    if (!Rewind()) return FailFor(MKT_ERR_SEEK, told, "the records cannot be read from their start");
     return count;
 }
 

@@ -32,15 +32,14 @@ public:
     // The security's data file (F<n>.DAT), which the library reads for the reader.
     std::string OpenedFile() const override { return opened_ ? data_file_ : std::string(); }
 
-    // The name a security is listed and opened by. A composite's begins with
-    // the library's mark of a composite symbol (0xDB), which no plain
-    // symbol's does.
+    // The name a security is listed and opened by (common/item_name.h). A
+    // composite's begins with the library's mark of a composite symbol
+    // (0xDB), which no plain symbol's does.
     static std::string ItemName(const KXDBSecurityInfo& info);
-    // The same as the user reads it: a composite's two symbols around its
-    // operator ("AAA/BBB D"), a plain security's item name as it is.
+    // The same as the user reads it (ShownItemName): a composite's two
+    // symbols around its operator ("AAA/BBB D"), a plain security's item
+    // name as it is.
     static std::string ShownName(const KXDBSecurityInfo& info);
-    // An item name as ShownName gives its security's.
-    static std::string ShownItem(std::string_view item);
     // The price-format code of a price-fraction byte: 2^n gives -n, 0 gives 0.
     static int32_t FractionCode(uint8_t fraction) noexcept;
 

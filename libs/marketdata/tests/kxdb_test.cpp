@@ -2,6 +2,7 @@
 // through KXDB91 in the test, then listed and read through the exports with
 // the "KXDB" and "KXDBS" codes.
 #include "common/civil_date.h"
+#include "common/item_name.h"
 #include "common/tests/bounded_child.h"
 #include "fixture_bytes.h"
 #include "libs/datafile/kxdb91.h"
@@ -393,8 +394,8 @@ TEST(KxdbComposite, ACompositeIsNamedByBothSymbolsAndOpensAsItself) {
         if (std::string(type) == "KXDBS") EXPECT_EQ(fixture::Listed()[2].first, "FALC/HRBR D");
         else EXPECT_EQ(fixture::Listed()[2].first, "Falcon over Harb D");  // MASTER keeps 16 characters
     }
-    EXPECT_EQ(mkt::KXDBFile::ShownItem(kCompositeItem), "FALC/HRBR D");
-    EXPECT_EQ(mkt::KXDBFile::ShownItem("EUR/USD D"), "EUR/USD D");
+    EXPECT_EQ(ShownItemName(kCompositeItem), "FALC/HRBR D");
+    EXPECT_EQ(ShownItemName("EUR/USD D"), "EUR/USD D");
 
     const auto composite = fixture::ReadItem("KXDB", folder, kCompositeItem);
     ASSERT_EQ(composite.result, 3) << composite.failure;
