@@ -1,0 +1,174 @@
+// The ways out of every dialog with number fields a user reaches from the
+// running program (the menus, the chart pane's popup, the right clicks of the
+// tool buttons and of the wave buttons of the Fibonacci price window): a
+// text a field refuses typed as keys, then a click on the dialog's Cancel
+// (or its Close where it has no Cancel), Esc, or the window manager's close
+// box. Each leaves the dialog without a word, and nothing is written to the
+// settings files or the workspace; the click is a real press and release,
+// which moves the keyboard out of the field first. Only OK (or Save) refuses
+// the text, once for the one click, with the keyboard back in the field.
+// With QV_SWEEP_LIST set, the dialogs and fields tried are printed.
+#include "shell/tests/field_sweep_fixture.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace field_sweep_ui_test {
+
+namespace {
+
+// The dialog's button that leaves it dropping what was typed: its Cancel,
+// else its Close; none when it has neither.
+QPushButton* LeavingButtonOf(QDialog& d) {
+    QPushButton* close = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        QString text = b->text();
+        text.remove('&');
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        if (text == "Cancel") return b;
+        if (text == "Close") close = b;
+    }
+    return close;
+}
+
+// A text the field refuses: none when it takes all of these (a rule of its own).
+const char* RefusedText(QWidget* field) {
+    for (const char* typed : {"abc", "99999999999", "-99999999999"}) {
+        double v = 0;
+        if (!OwnRuleNumber(field, typed) && !(numtext::ReadTyped(typed, v) && Takes(field, v))) return typed;
+    }
+    return nullptr;
+}
+
+struct TWayOut {
+    const char* name;
+    // Takes the way out of `d`; false when the dialog has no such way.
+    std::function<bool(QDialog& d)> take;
+};
+
+const TWayOut kWaysOut[] = {
+    {"Cancel clicked",
+     [](QDialog& d) {
+         QPushButton* b = LeavingButtonOf(d);
+         if (!b) return false;
+         QTest::mouseClick(b, Qt::LeftButton);
+         return true;
+     }},
+    {"Esc",
+     [](QDialog& d) {
+         QWidget* keys = QApplication::focusWidget();
+         QTest::keyClick(keys ? keys : &d, Qt::Key_Escape);
+         return true;
+     }},
+    {"the close box",
+     [](QDialog& d) {
+         d.windowHandle()->close();
+         return true;
+     }},
+};
+
+}  // namespace
+
+constexpr int kWaysOutSlices = QV_WALK_SLICES;
+class WaysOutWalk : public FieldSweepBase, public ::testing::WithParamInterface<int> {
+protected:
+    const char* LocaleName() const override { return "C"; }
+};
+INSTANTIATE_TEST_SUITE_P(Slices, WaysOutWalk, ::testing::Range(0, kWaysOutSlices),
+                         [](const ::testing::TestParamInfo<int>& info) { return "slice" + std::to_string(info.param); });
+
+TEST_P(WaysOutWalk, CancelEscAndTheCloseBoxLeaveOnlyOkRefuses) {
+    const char* only = std::getenv("QV_SWEEP_ONLY");  // a part of the paths to walk, for a person looking
+    std::set<std::string> titles;
+    int reached = 0;
+    const std::vector<TOpener> openers = Openers();
+    for (size_t n = 0; n < openers.size(); ++n) {
+        const TOpener& opener = openers[n];
+        if (static_cast<int>(n % kWaysOutSlices) != GetParam()) continue;
+        if (only && opener.path.find(only) == std::string::npos) continue;
+        std::string title;
+        size_t fields = 0;
+        WithDialog(opener, [&](QDialog& d) {
+            title = d.windowTitle().toStdString();
+            fields = NumberFieldsOf(&d).size();
+        });
+        if (fields == 0 || !titles.insert(title + "|" + std::to_string(fields)).second) continue;
+        ++reached;
+        const int panes = window_->TimeStudies().PaneCount();
+        // An indicator's way in makes a new pane each time, which the close
+        // box keeps: the panes it made go, as a user closes them.
+        const auto close_new_panes = [&] {
+            while (window_->TimeStudies().PaneCount() > panes)
+                window_->TimeStudies().ClosePane(window_->TimeStudies().PaneAt(window_->TimeStudies().PaneCount()));
+            QApplication::processEvents();
+        };
+        // Each way out on another field, so that the walk meets each kind.
+        size_t k = 0;
+        for (const TWayOut& way : kWaysOut) {
+            const auto before = Stored();
+            std::string row = opener.path + " [" + title + "], " + way.name;
+            bool left = false;
+            WithDialog(opener, [&](QDialog& d) {
+                const std::vector<QWidget*> all = NumberFieldsOf(&d);
+                if (all.empty()) return;
+                QWidget* field = all[k++ % all.size()];
+                const char* typed = RefusedText(field);
+                if (!typed) return;
+                row += ", \"" + NumberFieldCaption(field).toStdString() + "\" <- '" + typed + "'";
+                if (list_) std::printf("%s\n", row.c_str());
+                TypeInto(field, typed);
+                const size_t told = prompt_->messages.size();
+                if (!way.take(d)) {
+                    left = true;  // no such button: nothing to try
+                    return;
+                }
+                QApplication::processEvents();
+                QApplication::processEvents();
+                left = !d.isVisible();
+                EXPECT_TRUE(left) << row << ": the dialog stayed"
+                                  << (prompt_->messages.size() > told ? " telling " + prompt_->messages.back() : "");
+                EXPECT_EQ(prompt_->messages.size(), told)
+                    << row << ": " << (prompt_->messages.empty() ? "" : prompt_->messages.back());
+            });
+            EXPECT_TRUE(left) << row;
+            EXPECT_EQ(Stored(), before) << row << ": a file was written";
+            close_new_panes();
+        }
+        // OK refuses, once for the click, the keyboard back in the field.
+        const auto before = Stored();
+        WithDialog(opener, [&](QDialog& d) {
+            QPushButton* ok = TakingButton(d);
+            const std::vector<QWidget*> all = NumberFieldsOf(&d);
+            if (!ok || all.empty()) return;
+            QWidget* field = all.front();
+            const char* typed = RefusedText(field);
+            if (!typed) return;
+            const std::string row = opener.path + " [" + title + "], OK clicked, \"" +
+                                    NumberFieldCaption(field).toStdString() + "\" <- '" + typed + "'";
+            TypeInto(field, typed);
+            const size_t told = prompt_->messages.size();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(d.isVisible()) << row << ": OK took it";
+            EXPECT_EQ(prompt_->messages.size(), told + 1) << row << ": told " << prompt_->messages.size() - told
+                                                          << " times";
+            QWidget* keys = QApplication::focusWidget();
+            EXPECT_TRUE(keys && (keys == field || field->isAncestorOf(keys))) << row << ": the keyboard left the field";
+        });
+        EXPECT_EQ(Stored(), before) << opener.path << " [" << title << "], OK: a refusal wrote a file";
+        close_new_panes();
+    }
+    if (!only) {
+        EXPECT_GE(reached, 1) << "the walk's slice reached no dialog";
+    }
+    if (list_) std::printf("%d dialogs\n", reached);
+}
+
+}  // namespace field_sweep_ui_test
