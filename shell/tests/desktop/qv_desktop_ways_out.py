@@ -1,0 +1,121 @@
+"""Cases of the desktop driver (qv_desktop.py) on the ways out of a window
+whose field holds a text it refuses: a real click on the window's Cancel or
+Close and on the window manager's close box leave it, where only OK refuses.
+Each case takes the program and the driver's module (its helpers)."""
+
+
+def button_at(window, from_right, from_bottom):
+    """The centre of a button of `window`'s bottom row, `from_right` pixels
+    left of the client area's right edge and `from_bottom` above its bottom."""
+    return window.x + window.width - from_right, window.y + window.height - from_bottom
+
+
+def close_box_of(d, window):
+    """The centre of the close box on the window manager's title bar: its
+    rightmost button, in the title bar above the client area."""
+    x, y, width, height = d.frame_of(window)
+    title = window.y - y   # the title bar with the top border
+    return x + width - title // 2 - 2, y + title // 2
+
+
+def indicator_panel(program, d, edges, downs, title):
+    """The indicator panel the Indicators menu's item `downs` down opens."""
+    program.open_menu_by_click(edges[d.MENUS.index("Indicators")])
+    d.key(*(["Down"] * downs), "Return")
+    panel = d.wait_for(f'"{title}"', lambda: d.titled(f"^{title}$"))[0]
+    d.settle()
+    return panel
+
+
+def ways_out_of_refused_fields(program, d):
+    """Indicators > "ATR...", 5000 typed into "ATR Length" (as its mnemonic
+    puts the keyboard there), then a click on Cancel: the panel goes, with no
+    box told; the same with a click on the close box. A click on OK instead
+    tells the refusal in one box, whose Return gives the keyboard back to the
+    field: the keys typed next land there, and Escape then leaves. Reports >
+    "Price Rhythm Zones (PRZ)" with "60" in "High-Low discard": a click on
+    "Close PRZ" and on the close box close the window, with no box told."""
+    program.open_chart()
+    edges = program.menu_titles()
+    failures = []
+
+    def no_box(what):
+        boxes = [w.title for w in d.windows() if not w.popup and w.title == "Ostrand"]
+        if boxes:
+            failures.append(f"{what}: a box was told")
+            program.close_everything()
+
+    for way in ("Cancel", "the close box", "OK"):
+        panel = indicator_panel(program, d, edges, 8, "ATR")
+        d.key("alt+l")
+        d.settle(0.3)
+        d.key("ctrl+a")
+        d.run("xdotool", "type", "--delay", "60", "5000")
+        d.settle(0.5)
+        d.note(f"ATR: 5000 typed, {way} clicked")
+        if way == "Cancel":
+            d.click(*button_at(panel, 135, 21))
+        elif way == "the close box":
+            d.click(*close_box_of(d, panel))
+        else:
+            d.click(*button_at(panel, 221, 21))
+        if way != "OK":
+            try:
+                d.wait_for("the ATR panel to close", lambda: not d.titled("^ATR$"), 5)
+            except d.Failure:
+                failures.append(f"ATR with 5000 in its length, {way} clicked: the panel stays")
+                program.close_everything()
+                continue
+            d.settle()
+            no_box(f"ATR, {way}")
+            continue
+        box = d.wait_for("the refusal", lambda: d.titled("^Ostrand$"))[0]
+        d.settle(0.5)
+        if len(d.titled("^Ostrand$")) != 1:
+            failures.append("ATR with 5000 in its length, OK clicked: told more than once")
+        d.run("xdotool", "windowactivate", "--sync", box.id, check=False)
+        d.key("Return")
+        d.wait_for("the box to close", lambda: not d.titled("^Ostrand$"))
+        d.settle(1.0)
+        active = d.run("xdotool", "getactivewindow", check=False).strip()
+        if not active or int(active) != int(panel.id):
+            failures.append(f'after the refusal the keyboard went to "{d.Window(active).title if active else "none"}", '
+                            "not to the ATR panel")
+        # The keys go to the field: 12 typed there is a length the panel takes.
+        d.key("ctrl+a")
+        d.run("xdotool", "type", "--delay", "60", "12")
+        d.settle(0.5)
+        d.key("Escape")
+        try:
+            d.wait_for("the ATR panel to close", lambda: not d.titled("^ATR$"), 5)
+        except d.Failure:
+            failures.append("ATR: Escape after the refusal left the panel up")
+            program.close_everything()
+        no_box("ATR, 12 typed after the refusal, Escape")
+
+    for way in ("Close PRZ", "the close box"):
+        program.open_menu_by_click(edges[d.MENUS.index("Reports")])
+        d.key(*(["Down"] * 6), "Return")
+        prz = d.wait_for('"Price Rhythm Zones"', lambda: d.titled("^Price Rhythm Zones$"))[0]
+        d.settle()
+        d.run("xdotool", "windowactivate", "--sync", prz.id, check=False)
+        d.key("alt+h")   # "High-Low discard:" names its field
+        d.settle(0.3)
+        d.key("ctrl+a")
+        d.run("xdotool", "type", "--delay", "60", "60")
+        d.settle(0.5)
+        d.note(f"PRZ: 60 typed, {way} clicked")
+        prz = d.titled("^Price Rhythm Zones$")[0]
+        if way == "Close PRZ":
+            d.click(*button_at(prz, prz.width - 50, 21))
+        else:
+            d.click(*close_box_of(d, prz))
+        try:
+            d.wait_for("the PRZ window to close", lambda: not d.titled("^Price Rhythm Zones$"), 5)
+        except d.Failure:
+            failures.append(f'PRZ with "60" in its discard, {way} clicked: the window stays')
+            program.close_everything()
+            continue
+        d.settle()
+        no_box(f"PRZ, {way}")
+    d.fail_with(failures)
