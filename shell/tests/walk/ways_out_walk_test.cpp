@@ -10,6 +10,13 @@
 // With QV_SWEEP_LIST set, the dialogs and fields tried are printed.
 #include "shell/tests/field_sweep_fixture.h"
 
+#include "chart/ui/markee.h"
+#include "shell/tests/demo_swings.h"
+#include "swings/ui/date_tool_forms.h"
+#include "swings/ui/rhythm_zone_windows.h"
+#include "tools/ui/report_manager_form.h"
+#include "tools/ui/run_report_form.h"
+
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -17,7 +24,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace field_sweep_ui_test {
 
@@ -169,6 +178,138 @@ TEST_P(WaysOutWalk, CancelEscAndTheCloseBoxLeaveOnlyOkRefuses) {
         EXPECT_GE(reached, 1) << "the walk's slice reached no dialog";
     }
     if (list_) std::printf("%d dialogs\n", reached);
+}
+
+// The tool windows that act on a number once the user gives it, no dialog's
+// OK to wait for: "Price Rhythm Zones" and "Time Rhythm Zones" (Reports,
+// the marker on a pivot of the reference swings), "Future and Past Dates"
+// (Tools) and the time projection report (Reports > DTP, "New"). A text the
+// field refuses, then a click on the window's own way out ("Close PRZ",
+// "Cancel TRZ", "Close") or its close box: the window goes without a word,
+// nothing is written, and the window shown again shows its number. Where the
+// window has an Ok, a click on it tells the refusal once and the field keeps
+// the keyboard.
+class WaysOutOfToolWindows : public FieldSweepBase {
+protected:
+    const char* LocaleName() const override { return "C"; }
+    std::optional<TOpener> Way(const std::string& part) {
+        for (const TOpener& o : Openers())
+            if (o.path.find(part) != std::string::npos) return o;
+        return std::nullopt;
+    }
+};
+
+TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
+    TQvChartBox* box = window_->ChartBox();
+    InstallDemoSwings(*box);
+    box->GetState().ShowSwings();
+    box->Marker().ShowMarker();
+    box->Marker().HandleKey(kKeyEnd, {});
+    box->Marker().HandleKey(kKeyLeft, {});
+    box->View().SetRange(280, 400);
+    main_->UpdateCommandStates();
+    const int panes = window_->TimeStudies().PaneCount();
+    const auto menu = [this](const char* part) {
+        return [this, part]() -> QWidget* {
+            const std::optional<TOpener> way = Way(part);
+            EXPECT_TRUE(way) << "no menu item " << part;
+            if (!way) return nullptr;
+            EXPECT_TRUE(ActivateForKeys(main_.get()));
+            way->open();
+            QApplication::processEvents();
+            return nullptr;
+        };
+    };
+    const struct {
+        const char* window;
+        std::function<QWidget*()> open;  // the window, opened as a user does
+        const char* leave;               // its own way out
+        const char* ok;                  // its Ok, if it has one
+        const char* typed;
+    } rows[] = {
+        {"Price Rhythm Zones",
+         [&] {
+             menu("Price Rhythm Zones (PRZ)")();
+             return static_cast<QWidget*>(window_->findChild<TfrmPriceRhythmZones*>());
+         },
+         "cmdClosePRZ", "cmdOk", "60"},
+        {"Time Rhythm Zones",
+         [&] {
+             menu("Time Rhythm Zone (TRZ)")();
+             return static_cast<QWidget*>(window_->findChild<TfrmTimeRhythmZones*>());
+         },
+         "cmdCancelTRZ", "cmdOk", "60"},
+        {"Future and Past Dates",
+         [&] {
+             menu("Future and Past Dates...")();
+             return PendingForms().FuturePastDates();
+         },
+         "CloseButton", nullptr, "abc"},
+        {"Time projection report",
+         [&]() -> QWidget* {
+             main_->UpdateCommandStates();
+             QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
+             if (!dtp || !dtp->isEnabled()) return nullptr;
+             dtp->trigger();
+             QApplication::processEvents();
+             TfrmReportManager* manager = ReportManagerWindow();
+             if (!manager || !manager->isVisible()) return nullptr;
+             QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
+             QApplication::processEvents();
+             manager->close();
+             return RunReportWindow();
+         },
+         "Close", nullptr, "-5"},
+    };
+    for (const auto& row : rows) {
+        for (const bool by_close_box : {false, true}) {
+            const std::string name = std::string(row.window) + " <- '" + row.typed + "', " +
+                                     (by_close_box ? "the close box" : row.leave);
+            QWidget* form = row.open();
+            ASSERT_TRUE(form && form->isVisible()) << name << ": not opened";
+            ASSERT_TRUE(ActivateForKeys(form)) << name;
+            const std::vector<QWidget*> fields = NumberFieldsOf(form);
+            ASSERT_FALSE(fields.empty()) << name;
+            QWidget* field = fields.front();
+            const QString was = TypedText(field);
+            const auto before = Stored();
+            TypeInto(field, row.typed);
+            const size_t told = prompt_->messages.size();
+            QPushButton* leave = nullptr;
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                if (b->objectName() == row.leave || b->text() == row.leave) leave = b;
+            ASSERT_TRUE(leave) << name;
+            if (by_close_box) form->windowHandle()->close();
+            else QTest::mouseClick(leave, Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(form->isVisible()) << name << ": the window stayed";
+            EXPECT_EQ(prompt_->messages.size(), told) << name << ": " << prompt_->messages.back();
+            EXPECT_EQ(Stored(), before) << name << ": a file was written";
+            EXPECT_EQ(TypedText(field), was) << name << ": the text dropped is still there";
+            if (form->isVisible()) form->close();
+        }
+        if (row.ok) {
+            QWidget* form = row.open();
+            ASSERT_TRUE(form && ActivateForKeys(form)) << row.window;
+            QWidget* field = NumberFieldsOf(form).front();
+            TypeInto(field, row.typed);
+            const size_t told = prompt_->messages.size();
+            QTest::mouseClick(form->findChild<QPushButton*>(row.ok), Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(form->isVisible()) << row.window << ": Ok took '" << row.typed << "'";
+            EXPECT_EQ(prompt_->messages.size(), told + 1) << row.window << ": Ok told it "
+                                                          << prompt_->messages.size() - told << " times";
+            EXPECT_TRUE(field == QApplication::focusWidget() || field->isAncestorOf(QApplication::focusWidget()))
+                << row.window << ": the keyboard left the field";
+            form->close();
+            QApplication::processEvents();
+        }
+        while (window_->TimeStudies().PaneCount() > panes)
+            window_->TimeStudies().ClosePane(window_->TimeStudies().PaneAt(window_->TimeStudies().PaneCount()));
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace field_sweep_ui_test
