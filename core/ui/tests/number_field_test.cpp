@@ -330,7 +330,7 @@ TEST_P(NumberFieldDialog, CancelEscAndTheCloseBoxLeaveOnlyOkRefuses) {
         QAbstractSpinBox* field;
         const char* typed;
         const char* shown;  // the number in force, as the field shows it
-    } rows[] = {{count_, "abc", "4"}, {count_, "0", "4"}, {factor_, "12", "2.500"}, {factor_, "", "2.500"}};
+    } rows[] = {{count_, "abc", "4"}, {count_, "0", "4"}, {factor_, "abc", "2.500"}, {factor_, "", "2.500"}};
     for (const auto& row : rows) {
         for (const TWayOut& way : kWaysOut) {
             const std::string name = NumberFieldCaption(row.field).toStdString() + " <- '" + row.typed + "', " + way.name;
@@ -454,6 +454,54 @@ TEST_P(NumberFieldDialog, AWindowOfGivenNumbersIsAlwaysLeft) {
     }
     EXPECT_EQ(taken, std::vector<int>{});
     EXPECT_EQ(discard->value(), 10);
+}
+
+// A text typed over the whole text of a box (selected by Ctrl+A or by the
+// focus coming in), whatever that held, is the text the box shows and the
+// one its refusal quotes: "-5" over "1000", "abc" or "12" in a box of 0 to
+// 999, whose window follows the number as it is typed or once it is given.
+TEST_P(NumberFieldDialog, ATextTypedOverTheBoxsTextIsTheOneTold) {
+    for (const bool tracking : {true, false}) {
+        QDialog window;
+        auto* start = new TIntSpinBox(&window);
+        start->setRange(0, 999);
+        auto* other = new TIntSpinBox(&window);
+        auto* form = new QFormLayout(&window);
+        form->addRow("Start  projection", start);
+        form->addRow("Other", other);
+        TakeNumberWhenGiven(start);
+        start->setKeyboardTracking(tracking);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (const char* before : {"1000", "abc", "12"}) {
+            for (const bool by_tab : {false, true}) {
+                const std::string name = std::string("'-5' over '") + before + (by_tab ? "', focus by Tab" : "', Ctrl+A") +
+                                         (tracking ? ", tracking" : "");
+                Type(start, before);
+                start->setFocus(Qt::OtherFocusReason);
+                if (by_tab) {
+                    other->setFocus(Qt::OtherFocusReason);
+                    ASSERT_TRUE(WaitFor([other] { return other->hasFocus(); })) << name;
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                } else {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                }
+                ASSERT_TRUE(WaitFor([start] { return start->hasFocus(); })) << name;
+                const size_t told = prompt_.messages.size();
+                QTest::keyClicks(QApplication::focusWidget(), "-5");
+                EXPECT_EQ(start->text(), "-5") << name << ": the keys typed went";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_TRUE(WaitFor([&] { return prompt_.messages.size() > told; })) << name << ": left in silence";
+                EXPECT_NE(prompt_.messages.back().find("\"-5\""), std::string::npos)
+                    << name << ": told " << prompt_.messages.back();
+                EXPECT_EQ(start->text(), "-5") << name;
+                Type(start, "3");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QApplication::processEvents();
+            }
+        }
+    }
 }
 
 // A field laid out by hand is wide enough for its widest number, in its own font.
