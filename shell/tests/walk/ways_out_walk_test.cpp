@@ -225,6 +225,7 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
         std::function<QWidget*()> open;  // the window, opened as a user does
         const char* leave;               // its own way out
         const char* ok;                  // its Ok, if it has one
+        const char* field;               // its field tried
         const char* typed;
     } rows[] = {
         {"Price Rhythm Zones",
@@ -232,19 +233,19 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
              menu("Price Rhythm Zones (PRZ)")();
              return static_cast<QWidget*>(window_->findChild<TfrmPriceRhythmZones*>());
          },
-         "cmdClosePRZ", "cmdOk", "60"},
+         "cmdClosePRZ", "cmdOk", "txtHighLowDiscard", "60"},
         {"Time Rhythm Zones",
          [&] {
              menu("Time Rhythm Zone (TRZ)")();
              return static_cast<QWidget*>(window_->findChild<TfrmTimeRhythmZones*>());
          },
-         "cmdCancelTRZ", "cmdOk", "60"},
+         "cmdCancelTRZ", "cmdOk", "txtHighLowDiscard", "60"},
         {"Future and Past Dates",
          [&] {
              menu("Future and Past Dates...")();
              return PendingForms().FuturePastDates();
          },
-         "CloseButton", nullptr, "abc"},
+         "CloseButton", nullptr, "inpTimeUnits", "abc"},
         {"Time projection report",
          [&]() -> QWidget* {
              main_->UpdateCommandStates();
@@ -259,7 +260,7 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
              manager->close();
              return RunReportWindow();
          },
-         "Close", nullptr, "-5"},
+         "Close", nullptr, "StartBox", "-5"},
     };
     for (const auto& row : rows) {
         for (const bool by_close_box : {false, true}) {
@@ -268,9 +269,8 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
             QWidget* form = row.open();
             ASSERT_TRUE(form && form->isVisible()) << name << ": not opened";
             ASSERT_TRUE(ActivateForKeys(form)) << name;
-            const std::vector<QWidget*> fields = NumberFieldsOf(form);
-            ASSERT_FALSE(fields.empty()) << name;
-            QWidget* field = fields.front();
+            auto* field = form->findChild<QAbstractSpinBox*>(row.field);
+            ASSERT_TRUE(field) << name;
             const QString was = TypedText(field);
             const auto before = Stored();
             TypeInto(field, row.typed);
@@ -292,7 +292,8 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
         if (row.ok) {
             QWidget* form = row.open();
             ASSERT_TRUE(form && ActivateForKeys(form)) << row.window;
-            QWidget* field = NumberFieldsOf(form).front();
+            auto* field = form->findChild<QAbstractSpinBox*>(row.field);
+            ASSERT_TRUE(field) << row.window;
             TypeInto(field, row.typed);
             const size_t told = prompt_->messages.size();
             QTest::mouseClick(form->findChild<QPushButton*>(row.ok), Qt::LeftButton);
