@@ -18,6 +18,16 @@ def close_box_of(d, window):
     return x + width - title // 2 - 2, y + title // 2
 
 
+def human_click(d, x, y):
+    """A click as a hand makes it: the button held down a moment, so that
+    what the press starts runs before the release comes."""
+    d.run("xdotool", "mousemove", str(x), str(y))
+    d.settle(0.15)
+    d.run("xdotool", "mousedown", "1")
+    d.settle(0.15)
+    d.run("xdotool", "mouseup", "1")
+
+
 def indicator_panel(program, d, edges, downs, title):
     """The indicator panel the Indicators menu's item `downs` down opens."""
     program.open_menu_by_click(edges[d.MENUS.index("Indicators")])
@@ -34,7 +44,8 @@ def ways_out_of_refused_fields(program, d):
     tells the refusal in one box, whose Return gives the keyboard back to the
     field: the keys typed next land there, and Escape then leaves. Reports >
     "Price Rhythm Zones (PRZ)" with "60" in "High-Low discard": a click on
-    "Close PRZ" and on the close box close the window, with no box told."""
+    "Close PRZ" and the window manager's close close the window, with no box
+    told."""
     program.open_chart()
     edges = program.menu_titles()
     failures = []
@@ -54,11 +65,11 @@ def ways_out_of_refused_fields(program, d):
         d.settle(0.5)
         d.note(f"ATR: 5000 typed, {way} clicked")
         if way == "Cancel":
-            d.click(*button_at(panel, 135, 21))
+            human_click(d, *button_at(panel, 135, 21))
         elif way == "the close box":
-            d.click(*close_box_of(d, panel))
+            human_click(d, *close_box_of(d, panel))
         else:
-            d.click(*button_at(panel, 221, 21))
+            human_click(d, *button_at(panel, 221, 21))
         if way != "OK":
             try:
                 d.wait_for("the ATR panel to close", lambda: not d.titled("^ATR$"), 5)
@@ -93,27 +104,29 @@ def ways_out_of_refused_fields(program, d):
             program.close_everything()
         no_box("ATR, 12 typed after the refusal, Escape")
 
-    for way in ("Close PRZ", "the close box"):
+    # The window carries a caption bar of its own, without the window
+    # manager's frame: the manager's close comes by its key (Alt+F4), as
+    # its close box would send it.
+    for way in ("Close PRZ", "the window manager's close"):
         program.open_menu_by_click(edges[d.MENUS.index("Reports")])
         d.key(*(["Down"] * 6), "Return")
         prz = d.wait_for('"Price Rhythm Zones"', lambda: d.titled("^Price Rhythm Zones$"))[0]
         d.settle()
-        d.run("xdotool", "windowactivate", "--sync", prz.id, check=False)
-        d.key("alt+h")   # "High-Low discard:" names its field
+        prz = d.titled("^Price Rhythm Zones$")[0]
+        d.click(prz.x + 230, prz.y + 161)   # into "High-Low discard:"
         d.settle(0.3)
         d.key("ctrl+a")
         d.run("xdotool", "type", "--delay", "60", "60")
         d.settle(0.5)
-        d.note(f"PRZ: 60 typed, {way} clicked")
-        prz = d.titled("^Price Rhythm Zones$")[0]
+        d.note(f"PRZ: 60 typed, {way}")
         if way == "Close PRZ":
-            d.click(*button_at(prz, prz.width - 50, 21))
+            human_click(d, prz.x + 68, prz.y + prz.height - 31)
         else:
-            d.click(*close_box_of(d, prz))
+            d.key("alt+F4")
         try:
             d.wait_for("the PRZ window to close", lambda: not d.titled("^Price Rhythm Zones$"), 5)
         except d.Failure:
-            failures.append(f'PRZ with "60" in its discard, {way} clicked: the window stays')
+            failures.append(f'PRZ with "60" in its discard, {way}: the window stays')
             program.close_everything()
             continue
         d.settle()
