@@ -348,3 +348,58 @@ TEST_F(WaysOutOfToolWindows, CloseAndTheCloseBoxLeaveOnlyOkRefuses) {
 }
 
 }  // namespace field_sweep_ui_test
+
+namespace field_sweep_ui_test {
+
+// The time projection report's "Start  projection" (0 to 999): "-5" typed
+// over the whole text of the box (selected by Ctrl+A, or by Tab coming in),
+// whatever it held, is what the box shows, and the next Tab tells that
+// text, naming the box; the box keeps it and the keyboard.
+TEST_F(WaysOutOfToolWindows, TheReportsStartBoxTellsTheTextTypedOverItsOwn) {
+    InstallDemoSwings(*window_->ChartBox());
+    main_->UpdateCommandStates();
+    QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
+    ASSERT_TRUE(dtp && dtp->isEnabled());
+    dtp->trigger();
+    QApplication::processEvents();
+    TfrmReportManager* manager = ReportManagerWindow();
+    ASSERT_TRUE(manager && manager->isVisible());
+    QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    TfrmRunReport* report = RunReportWindow();
+    ASSERT_TRUE(report && report->isVisible());
+    ASSERT_TRUE(ActivateForKeys(report));
+    QSpinBox* start = report->StartBox();
+    for (const char* before : {"12", "1000", "abc"})
+        for (const bool by_tab : {false, true}) {
+            const std::string name =
+                std::string("'-5' over '") + before + "'" + (by_tab ? ", the box entered by Shift+Tab" : ", Ctrl+A");
+            TypeInto(start, before);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            if (by_tab) {
+                report->LengthBox()->setFocus(Qt::OtherFocusReason);
+                ASSERT_TRUE(WaitFor([&] { return report->LengthBox()->hasFocus(); })) << name;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            } else {
+                start->setFocus(Qt::OtherFocusReason);
+                ASSERT_TRUE(WaitFor([&] { return start->hasFocus(); })) << name;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            }
+            ASSERT_TRUE(WaitFor([&] { return start->hasFocus(); })) << name;
+            QTest::keyClicks(QApplication::focusWidget(), "-5");
+            EXPECT_EQ(FieldText(start), "-5") << name << ": the keys typed went";
+            const size_t told = prompt_->messages.size();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(WaitFor([&] { return prompt_->messages.size() > told; })) << name << ": left in silence";
+            EXPECT_NE(prompt_->messages.back().find("\"-5\""), std::string::npos) << name << ": " << prompt_->messages.back();
+            EXPECT_NE(prompt_->messages.back().find("\"Start  projection\""), std::string::npos)
+                << name << ": " << prompt_->messages.back();
+            EXPECT_EQ(FieldText(start), "-5") << name;
+            EXPECT_TRUE(start->hasFocus()) << name << ": the keyboard went on";
+        }
+    report->close();
+    QApplication::processEvents();
+}
+
+}  // namespace field_sweep_ui_test
