@@ -45,7 +45,8 @@ def ways_out_of_refused_fields(program, d):
     field: the keys typed next land there, and Escape then leaves. Reports >
     "Price Rhythm Zones (PRZ)" with "60" in "High-Low discard": a click on
     "Close PRZ" and the window manager's close close the window, with no box
-    told."""
+    told. The time projection report's "Start  projection" with "1000", Tab:
+    the keys typed after the refusal land in the box."""
     program.open_chart()
     edges = program.menu_titles()
     failures = []
@@ -131,4 +132,43 @@ def ways_out_of_refused_fields(program, d):
             continue
         d.settle()
         no_box(f"PRZ, {way}")
+    # Reports > DTP, "Make a New Report": "1000" in "Start  projection" (0 to
+    # 999), Tab: one box tells it; its Return gives the keyboard back to the
+    # box, so "12" typed over the text lands there and the next Tab tells
+    # nothing (keys lost elsewhere would leave "1000" to be told again).
+    program.open_menu_by_click(edges[d.MENUS.index("Reports")])
+    d.key("Down", "Return")
+    d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))
+    d.settle()
+    d.key("alt+n")
+    mode = d.wait_for("the calendar day mode's box", lambda: d.titled("^Ostrand$"))[0]
+    d.run("xdotool", "windowactivate", "--sync", mode.id, check=False)
+    d.key("Return")
+    report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
+    d.settle()
+    human_click(d, report.x + 440, report.y + 119)   # into "Start  projection"
+    d.settle(0.3)
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", "1000")
+    d.key("Tab")
+    d.note("report: 1000 typed into Start, Tab")
+    box = d.wait_for("the refusal", lambda: d.titled("^Ostrand$"))[0]
+    d.settle(0.5)
+    if len(d.titled("^Ostrand$")) != 1:
+        failures.append("report Start with 1000, Tab: told more than once")
+    d.run("xdotool", "windowactivate", "--sync", box.id, check=False)
+    d.key("Return")
+    d.wait_for("the box to close", lambda: not d.titled("^Ostrand$"))
+    d.settle(1.0)
+    active = d.run("xdotool", "getactivewindow", check=False).strip()
+    if not active or int(active) != int(report.id):
+        failures.append(f'report Start: after the refusal the keyboard went to '
+                        f'"{d.Window(active).title if active else "none"}"')
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", "12")
+    d.key("Tab")
+    d.settle(1.5)
+    if d.titled("^Ostrand$"):
+        failures.append('report Start: "12" typed after the refusal did not land in the box, which was told again')
+        program.close_everything()
     d.fail_with(failures)
