@@ -197,7 +197,8 @@ TEST_F(SwingStatsWindows, SwingTablePagesClicksSaveAndPrintouts) {
 
 // Typed as keys, a bin count or lower percent is taken only when given
 // (Enter): the graph and the statistics never follow a number halfway
-// typed, and one out of range is refused naming the field's label.
+// typed, and one out of range is refused naming the field's label. Close
+// then leaves the window, dropping it.
 TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
     TScriptedPrompt prompt;
     auto form = Make<TfrmSwingTable>(PendingForms().SwingTable);
@@ -244,11 +245,15 @@ TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
         ASSERT_EQ(prompt.messages.size(), told + 1) << c.field << " <- " << c.typed;
         EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
         EXPECT_EQ(field->text(), c.typed) << "the text typed stays to be mended";
-        // Close refuses it as well, naming the field.
+        // Close leaves the window all the same, with no word: the text is
+        // dropped and what the window shows stays.
         QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-        EXPECT_TRUE(form->isVisible());
-        ASSERT_EQ(prompt.messages.size(), told + 2);
-        EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
+        EXPECT_FALSE(form->isVisible()) << c.field << " <- " << c.typed << ": Close";
+        EXPECT_EQ(prompt.messages.size(), told + 1) << prompt.messages.back();
+        EXPECT_EQ(c.shown(), c.after) << c.field << " <- " << c.typed << ": Close";
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 }
 
