@@ -133,8 +133,8 @@ def ways_out_of_refused_fields(program, d):
         d.settle()
         no_box(f"PRZ, {way}")
     # Reports > DTP, "Make a New Report": "1000" in "Start  projection" (0 to
-    # 999), Tab: one box tells it; its Return gives the keyboard back to the
-    # box, so "12" typed over the text lands there and the next Tab tells
+    # 999), Tab: one box tells it; a click on its "Ok" gives the keyboard back
+    # to the box, so "12" typed over the text lands there and the next Tab tells
     # nothing (keys lost elsewhere would leave "1000" to be told again).
     program.open_menu_by_click(edges[d.MENUS.index("Reports")])
     d.key("Down", "Return")
@@ -156,8 +156,8 @@ def ways_out_of_refused_fields(program, d):
     d.settle(0.5)
     if len(d.titled("^Ostrand$")) != 1:
         failures.append("report Start with 1000, Tab: told more than once")
-    d.run("xdotool", "windowactivate", "--sync", box.id, check=False)
-    d.key("Return")
+    box = d.titled("^Ostrand$")[0]
+    human_click(d, box.x + box.width // 2, box.y + box.height - 22)   # its "Ok"
     d.wait_for("the box to close", lambda: not d.titled("^Ostrand$"))
     d.settle(1.0)
     active = d.run("xdotool", "getactivewindow", check=False).strip()
