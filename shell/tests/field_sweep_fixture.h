@@ -785,8 +785,12 @@ protected:
                     kept[place[f]] = expect;
                 } else if (closes_only) {
                     // Its Close left it dropping a text the field refuses: the
-                    // field shows its own number again.
-                    if (const auto o = original.find(place[f]); o != original.end()) kept[place[f]] = o->second;
+                    // field shows the number in force again, the last it took
+                    // (a window that follows its numbers as they are typed
+                    // took each one on the way).
+                    if (auto* sp = qobject_cast<QSpinBox*>(f)) kept[place[f]] = sp->value();
+                    else if (auto* dp = qobject_cast<QDoubleSpinBox*>(f)) kept[place[f]] = dp->value();
+                    else if (const auto o = original.find(place[f]); o != original.end()) kept[place[f]] = o->second;
                 } else {
                     ADD_FAILURE() << opener.path << ", " << name << ": took '" << value << "', which is no number" << how;
                 }
