@@ -6,6 +6,7 @@
 #include "core/ui/date_field.h"
 #include "core/ui/simple_price_edit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -248,6 +249,10 @@ void BringPageForward(QWidget* field) {
 }
 
 void TakeFocus(QWidget* field) {
+    // The keyboard goes back to the field's window, whichever window the box
+    // that told the refusal left it to.
+    if (QWidget* window = field->window(); window->isVisible() && window != QApplication::activeWindow())
+        window->activateWindow();
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
@@ -282,20 +287,30 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != field_ || event->type() != QEvent::FocusOut) return false;
-        // The user moving on to another widget of the window (Tab, a click,
-        // a mnemonic); not the window losing the keyboard, nor a box over it.
+        // The user moving on to another widget of the window: Tab and
+        // Shift+Tab always; a click or a mnemonic when it goes to another
+        // field. A button clicked does its own work with the text: OK, Save
+        // or Apply tell its refusal themselves, Cancel, Close and their kind
+        // leave the window dropping it, and a button that needs no number
+        // needs none of this one. (The press on the button would otherwise be
+        // lost to the field taking the keyboard back, and the click with it.)
+        // Not the window losing the keyboard, nor a box coming up over it.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
-            why != Qt::ShortcutFocusReason)
-            return false;
         const QWidget* now = QApplication::focusWidget();
-        // Once the focus has settled; not again when a button of the window
-        // that was clicked has told the refusal already and given the field
-        // back the keyboard.
-        if (now && now->window() == field_->window())
-            QTimer::singleShot(0, this, [this] {
-                if (!field_->hasFocus()) check_();
-            });
+        if (!now || now->window() != field_->window()) return false;
+        const bool by_key = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason;
+        const bool to_field = (why == Qt::MouseFocusReason || why == Qt::ShortcutFocusReason) &&
+                              !qobject_cast<const QAbstractButton*>(now);
+        if (!by_key && !to_field) return false;
+        // Once the focus has settled: a refusal then gives the field the
+        // keyboard back for good.
+        QTimer::singleShot(0, this, [this] {
+            if (field_->hasFocus() || !field_->isVisible() || !field_->isEnabled()) return;
+            // A box already up over the window has told the user what there
+            // was to tell: one step of the user's, one refusal at most.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != field_->window()) return;
+            check_();
+        });
         return false;
     }
 
@@ -311,12 +326,10 @@ void CheckWhenLeft(QWidget* field, std::function<void()> check) { new TLeaveWatc
 namespace {
 
 // A field of TakeNumberWhenGiven: Enter gives its number or tells why not;
-// so does leaving it for another field of the window. Its window watches
-// every way out (see TGivenNumbersGuard).
+// so does leaving it for another field of the window.
 class TGivenNumber : public QObject {
 public:
-    explicit TGivenNumber(QAbstractSpinBox* field) : QObject(field), field_(field) { setObjectName(kName); }
-    static constexpr const char* kName = "qvGivenNumber";
+    explicit TGivenNumber(QAbstractSpinBox* field) : QObject(field), field_(field) {}
 
     // Tells the field's refusal (and keeps its text and the focus); false then.
     bool Given() {
@@ -327,66 +340,19 @@ public:
         field_->interpretText();
         return true;
     }
-    QAbstractSpinBox* Field() const { return field_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_ || event->type() != QEvent::KeyPress || !IsEnterKey(static_cast<QKeyEvent*>(event)))
+            return false;
+        // Enter gives the number to the window; it presses no button.
+        Given();
+        return true;
+    }
 
 private:
     QAbstractSpinBox* field_;
 };
-
-// Watches a window that has fields of TakeNumberWhenGiven: its close box and
-// Esc check those fields as its Close button does, so no way out the user
-// takes drops a text the window never took.
-class TGivenNumbersGuard : public QObject {
-public:
-    explicit TGivenNumbersGuard(QWidget* window) : QObject(window) {
-        setObjectName(kName);
-        window->installEventFilter(this);
-    }
-
-    static void Watch(QWidget* window) {
-        if (!window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) new TGivenNumbersGuard(window);
-    }
-    static constexpr const char* kName = "qvGivenNumbersGuard";
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = static_cast<QWidget*>(parent());
-        if (watched != window) return false;
-        // The user closing it: the window manager's close, or the window's
-        // own close box or Esc while it has the keyboard; not the program
-        // putting its tool windows away.
-        const bool closing = event->type() == QEvent::Close &&
-                             (event->spontaneous() || QApplication::activeWindow() == window);
-        const bool escape = event->type() == QEvent::KeyPress &&
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-                            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
-        if (!closing && !escape) return false;
-        // (No meta-object of their own: found by name, then by type.)
-        for (QObject* found : window->findChildren<QObject*>(TGivenNumber::kName)) {
-            auto* given = dynamic_cast<TGivenNumber*>(found);
-            if (!given || !Reachable(given->Field(), window) || given->Given()) continue;
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
-
-bool TGivenNumber::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_) return false;
-    if (event->type() == QEvent::Show) {
-        // The window the field ended up in, once it is laid out in one.
-        TGivenNumbersGuard::Watch(field_->window());
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || !IsEnterKey(static_cast<QKeyEvent*>(event))) return false;
-    // Enter gives the number to the window; it presses no button.
-    Given();
-    return true;
-}
 
 }  // namespace
 
@@ -396,5 +362,4 @@ void TakeNumberWhenGiven(QAbstractSpinBox* field) {
     field->installEventFilter(given);
     // Leaving the field for another of its window gives the number too.
     CheckWhenLeft(field, [given] { given->Given(); });
-    if (field->isVisible()) TGivenNumbersGuard::Watch(field->window());
 }

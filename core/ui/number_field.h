@@ -11,6 +11,7 @@
 #pragma once
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QString>
@@ -137,8 +138,17 @@ protected:
         else if (!(IsDeletingKey(event) && DeleteKeepingMarks(event))) Spin::keyPressEvent(event);
     }
     // A box on a tab page the user leaves, or comes back to, keeps a refused
-    // text too: the toolkit would put its last number back in silence.
-    void hideEvent(QHideEvent* event) override { KeepingRefusedText([&] { Spin::hideEvent(event); }); }
+    // text too: the toolkit would put its last number back in silence. A
+    // window left (Cancel, Close, Esc, its close box) drops it: shown again,
+    // the box shows the number in force.
+    void hideEvent(QHideEvent* event) override {
+        if (this->window()->isVisible() || event->spontaneous()) {
+            KeepingRefusedText([&] { Spin::hideEvent(event); });
+            return;
+        }
+        Spin::hideEvent(event);
+        if (!this->hasAcceptableInput()) this->setValue(this->value());
+    }
     void showEvent(QShowEvent* event) override {
         // A box whose value was never set has no text until the toolkit
         // writes it on the first show: nobody typed that empty text.
@@ -222,12 +232,14 @@ void RefuseNumberField(QWidget* field, const QString& problem);
 // of its own: the page forward, the focus on the field, its text selected.
 void FocusRefusedField(QWidget* field);
 // Runs `check` once the focus has settled after the user moved it from
-// `field` to another widget of the field's window (Tab, Shift+Tab, a click,
-// a mnemonic), unless the field has the focus back by then. A check that
-// refuses the field's text gives the field the focus back from there: a
-// focus given while the toolkit is still moving it would be lost, and the
-// next key would go to the widget after the field. Not run when the window
-// loses the keyboard or a box comes up over it.
+// `field` to another widget of the field's window (Tab, Shift+Tab, a click
+// or a mnemonic on another field), unless the field has the focus back by
+// then. A check that refuses the field's text gives the field the focus back
+// from there: a focus given while the toolkit is still moving it would be
+// lost, and the next key would go to the widget after the field. Not run
+// for a click on a button (the button does its own work: OK refuses, Cancel
+// and Close leave the window dropping the text), nor when the window loses
+// the keyboard, nor while a box is up over the window.
 void CheckWhenLeft(QWidget* field, std::function<void()> check);
 // OK's work for a dialog read after it closes: accepts it when
 // CheckNumberFields passes, else it stays open on the refused field.
@@ -238,8 +250,8 @@ void AcceptWhenNumbersRead(QDialog* dialog);
 // longer one. Enter gives the number and presses no button; Enter, or
 // leaving the field for another of its window, on a text the field refuses
 // says why, naming the field, which keeps the text and the focus. The
-// window's own Close checks the field as OK does, and so do its close box
-// and Esc: no way out drops a text the window never took.
+// window's Close, its close box and Esc always leave it: a refused text is
+// dropped there, and the window keeps acting on the last number it took.
 void TakeNumberWhenGiven(QAbstractSpinBox* field);
 // A grid cell's editor is read by the grid's TFieldCellDelegate
 // (core/ui/field_cell_delegate.h).

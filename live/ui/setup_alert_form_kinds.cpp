@@ -9,9 +9,7 @@
 #include "live/ui/setup_alert_form.h"
 #include "studies/study.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -159,46 +156,20 @@ bool ReadActionNumber(TNumberField* field, double& value) {
     return false;
 }
 
-// Tells why a field's text is refused as the user leaves it for another
-// field of its dialog (Tab, Shift+Tab, a click on another field), as OK
-// would tell it then; the field keeps its text and takes the keyboard back.
-// A click on a button leaves the telling to the button: Cancel drops the
-// text unread, OK checks every field.
-class TTellWhenLeft : public QObject {
-public:
-    TTellWhenLeft(QWidget* field, std::function<QString()> problem)
-        : QObject(field), field_(field), problem_(std::move(problem)) {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != field_ || event->type() != QEvent::FocusOut) return false;
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        const QWidget* now = QApplication::focusWidget();
-        const bool to_field = now && now->window() == field_->window() && !qobject_cast<const QAbstractButton*>(now);
-        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || (why == Qt::MouseFocusReason && to_field)) {
-            // Once the focus has settled: the refusal takes it back.
-            QTimer::singleShot(0, this, [this] {
-                if (field_->hasFocus() || !field_->isVisible() || !field_->isEnabled()) return;
-                if (const QString problem = problem_(); !problem.isEmpty()) RefuseNumberField(field_, problem);
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget* field_;
-    std::function<QString()> problem_;
-};
-
-// Every number field of `form` tells its refusal when left, each by the
-// reading OK gives it; `minutes` (when given) by its own.
+// Every number field of `form` tells its refusal when the user leaves it for
+// another field of its dialog, as OK would tell it then, each by the reading
+// OK gives it; `minutes` (when given) by its own. The field keeps its text
+// and takes the keyboard back.
 void TellFieldsWhenLeft(QWidget* form, TNumberField* minutes = nullptr,
                         std::function<QString()> minutes_problem = {}) {
     for (TNumberField* field : form->findChildren<TNumberField*>()) {
-        if (field == minutes) new TTellWhenLeft(field, std::move(minutes_problem));
-        else new TTellWhenLeft(field, [field] { return NumberFieldProblem(field); });
+        std::function<QString()> problem = field == minutes ? std::move(minutes_problem)
+                                                            : std::function<QString()>([field] {
+                                                                  return NumberFieldProblem(field);
+                                                              });
+        CheckWhenLeft(field, [field, problem = std::move(problem)] {
+            if (const QString why = problem(); !why.isEmpty()) RefuseNumberField(field, why);
+        });
     }
 }
 

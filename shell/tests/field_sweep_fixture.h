@@ -188,7 +188,8 @@ inline std::optional<double> OwnRuleNumber(QWidget* field, const char* typed) {
 }
 
 // The button that ends the dialog keeping what was typed: its OK, or, in a
-// window that acts as its numbers change and has no Cancel, its Close.
+// window that acts as its numbers change and has no Cancel, its Close (which
+// leaves it whatever the fields hold, dropping a text a field refuses).
 inline QPushButton* OkButtonOf(QDialog& d) {
     QPushButton* close = nullptr;
     bool cancel = false;
@@ -664,6 +665,7 @@ protected:
         std::map<size_t, double> original;
         std::map<QWidget*, size_t> place;
         bool closed = false;
+        bool closes_only = false;
         auto same_dialog = [&](QDialog& d) {
             if (d.windowTitle().toStdString() == title) return true;
             ADD_FAILURE() << opener.path << " <- '" << value << "'" << how << ": opened \""
@@ -700,6 +702,13 @@ protected:
             for (QWidget* f : typed_into) TypeInto(f, value);
             std::set<QWidget*> refused;
             bool mouse = by_mouse;
+            // A window whose only way to end is its Close: Close leaves it
+            // whatever its fields hold, keeping the numbers given.
+            if (QPushButton* b = TakingButton(d)) {
+                QString text = b->text();
+                text.remove('&');
+                closes_only = text == "Close";
+            }
             for (size_t round = 0; round <= fields.size() + 1 && d.isVisible(); ++round) {
                 const size_t told = prompt_->messages.size();
                 if (TakingButtonGrey(d)) {
@@ -772,8 +781,16 @@ protected:
                 double expect = 0;
                 if (const auto own = OwnRuleNumber(f, value)) {
                     kept[place[f]] = *own;
-                } else if (numtext::ReadTyped(value, expect)) {
+                } else if (numtext::ReadTyped(value, expect) && (!closes_only || Takes(f, expect))) {
                     kept[place[f]] = expect;
+                } else if (closes_only) {
+                    // Its Close left it dropping a text the field refuses: the
+                    // field shows the number in force again, the last it took
+                    // (a window that follows its numbers as they are typed
+                    // took each one on the way).
+                    if (auto* sp = qobject_cast<QSpinBox*>(f)) kept[place[f]] = sp->value();
+                    else if (auto* dp = qobject_cast<QDoubleSpinBox*>(f)) kept[place[f]] = dp->value();
+                    else if (const auto o = original.find(place[f]); o != original.end()) kept[place[f]] = o->second;
                 } else {
                     ADD_FAILURE() << opener.path << ", " << name << ": took '" << value << "', which is no number" << how;
                 }

@@ -199,7 +199,8 @@ void TfrmAnnDates::BuildControls() {
     connect(button("cmdPrintGraph", "Print &Graph"), &QPushButton::clicked, this, [this] { PrintGraph(); });
     connect(button("cmdPrintTable", "Print &Table"), &QPushButton::clicked, this, [this] { PrintTable(); });
     connect(button("cmdSave", "&Save as File"), &QPushButton::clicked, this, &TfrmAnnDates::SaveClick);
-    connect(button("cmdClose", "&Close"), &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
+    // Close leaves: a bin size the field refuses is dropped.
+    connect(button("cmdClose", "&Close"), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("cmdHelp", "Help"), &QPushButton::clicked, this, [] { ShowHelp(kAnnHelpContext); });
     layout->addLayout(bottom);
     resize(820, 600);

@@ -116,7 +116,9 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
         FillLength();
         Repaint();
     });
-    connect(close, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
+    // Close leaves with every change made so far: a text a field refuses is
+    // dropped, its degree keeping the last number given.
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kSetupHelpContext); });
 
     auto* top = new QHBoxLayout;

@@ -171,10 +171,9 @@ TfrmFuturePastDates::TfrmFuturePastDates(QWidget* parent)
     help->setObjectName("HelpButton");
     auto* close = new QPushButton("Close", this);
     close->setObjectName("CloseButton");
-    // A count that is no number of the field is told and the window stays with it.
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (CheckNumberFields(this)) QWidget::close();
-    });
+    // Close leaves: a count the field refuses is dropped, and the dates stay
+    // those of the last count given.
+    connect(close, &QPushButton::clicked, this, [this] { QWidget::close(); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

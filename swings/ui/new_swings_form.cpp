@@ -131,7 +131,9 @@ TNewSwingsForm::TNewSwingsForm(QWidget* owner, TQvChartBox& box) : QDialog(owner
         box_.Invalidate();
     });
     connect(cmdSave, &QPushButton::clicked, this, &TNewSwingsForm::SaveClick);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
+    // Close leaves, keeping the swings built from the last numbers taken: a
+    // text a box refuses is dropped.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
 }
 

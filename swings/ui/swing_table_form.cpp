@@ -115,7 +115,9 @@ void TfrmSwingTable::BuildControls() {
     close->setObjectName("cmdClose");
     auto* help = new QPushButton("Help", this);
     help->setObjectName("cmdHelp");
-    connect(close, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
+    // Close leaves: a text a field refuses is dropped, the table and the
+    // graph showing what the last numbers given made.
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(kHelpContext); });
     bottom->addWidget(close);
     bottom->addWidget(help);

@@ -294,13 +294,12 @@ void TfrmFibPrice::CloseClick() {
 
 bool TfrmFibPrice::MayClose() {
     if (!custom_) return true;
-    // A bin size the field refuses is told, and neither kept nor swapped for the last one.
-    if (const QString problem = NumberFieldProblem(bin_size_); !problem.isEmpty()) {
-        RefuseNumberField(bin_size_, problem);
-        return false;
+    // Closing always leaves: a bin size the field refuses is dropped, and
+    // the one written last stays.
+    if (NumberFieldProblem(bin_size_).isEmpty()) {
+        bin_size_->interpretText();
+        WriteDeskFloat("CPP", "BinSize", bin_size_->value());
     }
-    bin_size_->interpretText();
-    WriteDeskFloat("CPP", "BinSize", bin_size_->value());
     if (TCPPGridForm* grid = ReportGrid()) {
         if (grid->Changed()) {
             const int answer =

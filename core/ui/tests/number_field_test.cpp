@@ -14,9 +14,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace number_field_test {
@@ -263,6 +269,239 @@ TEST_P(NumberFieldDialog, ACheckWhenLeftRunsOnceTheFocusHasSettled) {
     count_->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(runs, 3) << "the program moving the focus is no leaving by the user";
+}
+
+// A prompt that tells as the program does: its message stands in a modal
+// box over the windows, and the events waiting then (a check posted by a
+// field the user left) run under it. The box goes once they have run.
+class TBoxPrompt final : public TPrompt {
+public:
+    TBoxPrompt() : previous_(SetPrompt(this)) {}
+    ~TBoxPrompt() override { SetPrompt(previous_); }
+    TBoxPrompt(const TBoxPrompt&) = delete;
+    TBoxPrompt& operator=(const TBoxPrompt&) = delete;
+    void ShowMessage(const std::string& text, const std::string&) override {
+        messages.push_back(text);
+        QDialog box;
+        box.setModal(true);
+        // Two turns of the loop: what was posted before the box came up runs first.
+        QTimer::singleShot(0, &box, [&box] { QTimer::singleShot(0, &box, [&box] { box.accept(); }); });
+        box.exec();
+    }
+    int AskButtons(const std::string&, uint16_t) override { return kMrCancel; }
+    std::vector<std::string> messages;
+
+private:
+    TPrompt* previous_;
+};
+
+// The ways a user leaves a window: a click on its Cancel (or Close), Esc, and
+// the window manager's close box.
+struct TWayOut {
+    const char* name;
+    std::function<void(QWidget* window, QPushButton* leave)> take;
+};
+const TWayOut kWaysOut[] = {
+    {"its button clicked", [](QWidget*, QPushButton* leave) { QTest::mouseClick(leave, Qt::LeftButton); }},
+    {"Esc", [](QWidget*, QPushButton*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    {"the close box", [](QWidget* window, QPushButton*) { window->windowHandle()->close(); }},
+};
+
+// Every field of a dialog checks its text as the user leaves it, as the
+// dialogs' fields do. A text it refuses stands in a field: Cancel clicked,
+// Esc and the close box leave the dialog without a word, nothing of the text
+// is taken, and the dialog shown again shows the field's number. Only OK
+// refuses it, once for the one click, the keyboard back in the field of the
+// dialog, which has it again.
+TEST_P(NumberFieldDialog, CancelEscAndTheCloseBoxLeaveOnlyOkRefuses) {
+    TBoxPrompt boxes;
+    auto* cancel = new QPushButton("Cancel", dialog_.get());
+    dialog_->layout()->addWidget(cancel);
+    cancel->show();
+    QObject::connect(cancel, &QPushButton::clicked, dialog_.get(), &QDialog::reject);
+    int checks = 0;
+    for (QWidget* field : std::initializer_list<QWidget*>{count_, factor_})
+        CheckWhenLeft(field, [field, &checks] {
+            ++checks;
+            if (const QString problem = NumberFieldProblem(field); !problem.isEmpty()) RefuseNumberField(field, problem);
+        });
+    factor_->setValue(2.5);
+    const struct {
+        QAbstractSpinBox* field;
+        const char* typed;
+        const char* shown;  // the number in force, as the field shows it
+    } rows[] = {{count_, "abc", "4"}, {count_, "0", "4"}, {factor_, "abc", "2.500"}, {factor_, "", "2.500"}};
+    for (const auto& row : rows) {
+        for (const TWayOut& way : kWaysOut) {
+            const std::string name = NumberFieldCaption(row.field).toStdString() + " <- '" + row.typed + "', " + way.name;
+            if (!dialog_->isVisible()) {
+                dialog_->show();
+                dialog_->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get())) << name;
+            }
+            Type(row.field, row.typed);
+            const size_t told = boxes.messages.size();
+            const int checked = checks;
+            way.take(dialog_.get(), cancel);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog_->isVisible()) << name << ": the dialog stayed";
+            EXPECT_EQ(dialog_->result(), QDialog::Rejected) << name;
+            EXPECT_EQ(boxes.messages.size(), told) << name << ": " << boxes.messages.back();
+            EXPECT_EQ(checks, checked) << name << ": the way out was taken for leaving the field";
+            dialog_->show();
+            dialog_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get())) << name;
+            EXPECT_EQ(row.field->text(), row.shown) << name << ": shown again, the text dropped is back";
+        }
+        // OK refuses it, once, and the keyboard is back in the field.
+        Type(row.field, row.typed);
+        const size_t told = boxes.messages.size();
+        QTest::mouseClick(ok_, Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const std::string name = NumberFieldCaption(row.field).toStdString() + " <- '" + row.typed + "', OK";
+        EXPECT_TRUE(dialog_->isVisible()) << name;
+        ASSERT_EQ(boxes.messages.size(), told + 1) << name << ": told " << boxes.messages.size() - told << " times";
+        EXPECT_NE(boxes.messages.back().find(NumberFieldCaption(row.field).toStdString()), std::string::npos)
+            << boxes.messages.back();
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == dialog_.get(); })) << name;
+        EXPECT_EQ(QApplication::focusWidget(), row.field) << name << ": the keyboard went elsewhere";
+        EXPECT_EQ(row.field->text(), row.typed) << name;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog_->isVisible()) << name << ": Cancel after the refusal";
+    }
+    EXPECT_EQ(count_->value(), 4);
+    EXPECT_DOUBLE_EQ(factor_->value(), 2.5);
+}
+
+// A window that acts on a number once the user gives it (a tool window with
+// no OK of its own, or one whose Ok takes the choices and hides it): Close,
+// Esc and the close box leave it whatever the field holds, and the window
+// keeps acting on the last number given; its Ok refuses a text the field
+// refuses, once for the click, and Enter tells it too.
+TEST_P(NumberFieldDialog, AWindowOfGivenNumbersIsAlwaysLeft) {
+    TBoxPrompt boxes;
+    QDialog window;
+    auto* discard = new TIntSpinBox(&window);
+    discard->setRange(0, 49);
+    discard->setValue(10);
+    auto* form = new QFormLayout;
+    form->addRow("High-Low discard:", discard);
+    TakeNumberWhenGiven(discard);
+    auto* other = new TIntSpinBox(&window);
+    form->addRow("Other:", other);
+    auto* ok = new QPushButton("Ok", &window);
+    auto* close = new QPushButton("Close", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addLayout(form);
+    layout->addWidget(ok);
+    layout->addWidget(close);
+    QObject::connect(ok, &QPushButton::clicked, &window, [&window] {
+        if (CheckNumberFields(&window)) window.hide();
+    });
+    QObject::connect(close, &QPushButton::clicked, &window, &QDialog::accept);
+    std::vector<int> taken;
+    QObject::connect(discard, &QSpinBox::valueChanged, &window, [&taken](int v) { taken.push_back(v); });
+    const auto show = [&window] {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+    ASSERT_TRUE(show());
+    for (const char* typed : {"60", "abc", ""}) {
+        for (const TWayOut& way : kWaysOut) {
+            const std::string name = std::string("'") + typed + "', " + way.name;
+            if (!window.isVisible()) ASSERT_TRUE(show()) << name;
+            Type(discard, typed);
+            const size_t told = boxes.messages.size();
+            way.take(&window, close);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(window.isVisible()) << name << ": the window stayed";
+            EXPECT_EQ(boxes.messages.size(), told) << name << ": " << boxes.messages.back();
+            EXPECT_EQ(taken, std::vector<int>{}) << name;
+            ASSERT_TRUE(show()) << name;
+            EXPECT_EQ(discard->text(), "10") << name << ": shown again, the text dropped is back";
+        }
+        for (const bool by_enter : {false, true}) {
+            const std::string name = std::string("'") + typed + (by_enter ? "', Enter" : "', Ok");
+            Type(discard, typed);
+            const size_t told = boxes.messages.size();
+            if (by_enter) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(window.isVisible()) << name;
+            ASSERT_EQ(boxes.messages.size(), told + 1) << name << ": told " << boxes.messages.size() - told << " times";
+            EXPECT_NE(boxes.messages.back().find("\"High-Low discard\""), std::string::npos) << boxes.messages.back();
+            EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &window; })) << name;
+            EXPECT_EQ(QApplication::focusWidget(), discard) << name << ": the keyboard went elsewhere";
+            EXPECT_EQ(discard->text(), typed) << name;
+        }
+        // Leaving it for the other field tells it too, once.
+        const size_t told = boxes.messages.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(WaitFor([&] { return boxes.messages.size() > told; })) << typed << ", Tab";
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.messages.size(), told + 1) << typed << ", Tab";
+        EXPECT_EQ(QApplication::focusWidget(), discard) << typed << ", Tab";
+        QTest::mouseClick(close, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(window.isVisible()) << typed << ": Close after the refusals";
+        ASSERT_TRUE(show());
+    }
+    EXPECT_EQ(taken, std::vector<int>{});
+    EXPECT_EQ(discard->value(), 10);
+}
+
+// A text typed over the whole text of a box (selected by Ctrl+A or by the
+// focus coming in), whatever that held, is the text the box shows and the
+// one its refusal quotes: "-5" over "1000", "abc" or "12" in a box of 0 to
+// 999, whose window follows the number as it is typed or once it is given.
+TEST_P(NumberFieldDialog, ATextTypedOverTheBoxsTextIsTheOneTold) {
+    for (const bool tracking : {true, false}) {
+        QDialog window;
+        auto* start = new TIntSpinBox(&window);
+        start->setRange(0, 999);
+        auto* other = new TIntSpinBox(&window);
+        auto* form = new QFormLayout(&window);
+        form->addRow("Start  projection", start);
+        form->addRow("Other", other);
+        TakeNumberWhenGiven(start);
+        start->setKeyboardTracking(tracking);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (const char* before : {"1000", "abc", "12"}) {
+            for (const bool by_tab : {false, true}) {
+                const std::string name = std::string("'-5' over '") + before + (by_tab ? "', focus by Tab" : "', Ctrl+A") +
+                                         (tracking ? ", tracking" : "");
+                Type(start, before);
+                start->setFocus(Qt::OtherFocusReason);
+                if (by_tab) {
+                    other->setFocus(Qt::OtherFocusReason);
+                    ASSERT_TRUE(WaitFor([other] { return other->hasFocus(); })) << name;
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                } else {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                }
+                ASSERT_TRUE(WaitFor([start] { return start->hasFocus(); })) << name;
+                const size_t told = prompt_.messages.size();
+                QTest::keyClicks(QApplication::focusWidget(), "-5");
+                EXPECT_EQ(start->text(), "-5") << name << ": the keys typed went";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_TRUE(WaitFor([&] { return prompt_.messages.size() > told; })) << name << ": left in silence";
+                EXPECT_NE(prompt_.messages.back().find("\"-5\""), std::string::npos)
+                    << name << ": told " << prompt_.messages.back();
+                EXPECT_EQ(start->text(), "-5") << name;
+                Type(start, "3");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QApplication::processEvents();
+            }
+        }
+    }
 }
 
 // A field laid out by hand is wide enough for its widest number, in its own font.

@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+import qv_desktop_ways_out
+
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 CLASS = "Quovane"      # the program's windows' class (WM_CLASS); the program started sets it
 MAIN_TITLE = r"^Quovane "
@@ -1431,6 +1433,7 @@ CASES = {
     "alerts_fired_together": alerts_fired_together,
     "tool_window_keeps_the_chosen_chart": tool_window_keeps_the_chosen_chart,
     "second_new_chart_window": second_new_chart_window,
+    "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio Manager$")}

@@ -449,8 +449,9 @@ TEST_P(FieldWalkOtherWays, TimeRhythmZonesTakeADiscardWhenGiven) {
 }
 
 // The count of "Future and Past Dates" (Tools menu), after a click on a bar
-// of the chart: the dates follow a count once it is given (Enter, or Close);
-// anything else is told naming the field by its label ("Bars"), which keeps it.
+// of the chart: the dates follow a count once it is given (Enter, or Tab out
+// of the field); anything else is told naming the field by its label
+// ("Bars"), which keeps it. (Close leaves the window whatever it holds.)
 TEST_P(FieldWalkOtherWays, FuturePastDatesTakeACountWhenGiven) {
     const std::optional<TOpener> way = Way("Future and Past Dates...");
     ASSERT_TRUE(way) << "no menu item opens the future and past dates";
@@ -473,7 +474,10 @@ TEST_P(FieldWalkOtherWays, FuturePastDatesTakeACountWhenGiven) {
                                 if (!form || form->DateAfter()->text().isEmpty()) return std::nullopt;
                                 return form->TimeUnits()->value();
                             },
-                            [&] { QTest::mouseClick(form->findChild<QPushButton*>("CloseButton"), Qt::LeftButton); }};
+                            [&] {
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                QApplication::processEvents();
+                            }};
     WalkGivenField(given);
 }
 

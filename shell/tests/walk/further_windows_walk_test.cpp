@@ -169,8 +169,10 @@ protected:
     enum class TBarWidthWay { kCloseButton, kEnter, kCloseBox, kWindowManager };
     // "Bar width": the grid takes a bin size only when it is given (Enter or
     // closing the window by its Close, its close box or the window manager's
-    // close), a refused one is told naming the field, the window stays and
-    // nothing is kept; one it takes is in [CPP] BinSize once the window is closed.
+    // close); one it takes is in [CPP] BinSize once the window is closed. A
+    // refused one is told by Enter naming the field, the window staying and
+    // nothing kept; every way of closing leaves the window all the same,
+    // without a word, dropping it: [CPP] BinSize keeps what it held.
     void WalkBarWidth() {
         int reached = 0;
         const struct {
@@ -194,6 +196,7 @@ protected:
                 const QString was = TypedText(field);
                 const double size_before = grid->BinSize();
                 const auto stored_before = Stored();
+                const double bin_size_stored = ReadDeskFloat("CPP", "BinSize", -1);
                 TypeInto(field, value);
                 EXPECT_DOUBLE_EQ(grid->BinSize(), size_before) << row << ": the grid took a number still being typed";
                 double typed = 0;
@@ -222,6 +225,13 @@ protected:
                     ++kept_rows_;
                     continue;
                 }
+                if (way.way != TBarWidthWay::kEnter) {
+                    EXPECT_EQ(prompt_->messages.size(), told) << row << ": " << prompt_->messages.back();
+                    EXPECT_FALSE(fib->isVisible()) << row << ": the window stayed";
+                    EXPECT_DOUBLE_EQ(ReadDeskFloat("CPP", "BinSize", -1), bin_size_stored) << row << ": stored";
+                    ++refusals_;
+                    continue;
+                }
                 ASSERT_GT(prompt_->messages.size(), told) << row << ": refused without a word";
                 EXPECT_NE(prompt_->messages.back().find("\"Bar width\""), std::string::npos)
                     << row << ": " << prompt_->messages.back();
@@ -231,7 +241,7 @@ protected:
                 EXPECT_EQ(Stored(), stored_before) << row << ": a refusal wrote to a file";
                 ++refusals_;
                 TypeInto(field, was);
-                leave(way.way == TBarWidthWay::kEnter ? TBarWidthWay::kCloseButton : way.way);
+                leave(TBarWidthWay::kCloseButton);
                 EXPECT_FALSE(fib->isVisible()) << row << ": closed with its own bin size typed back";
                 EXPECT_EQ(prompt_->messages.size(), told + 1) << row;
             }

@@ -10,6 +10,7 @@
 #include "chart/ui/chart_box_swings_kinds.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
+#include "common/number_text.h"
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
@@ -166,7 +168,8 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
 
 // What is no number of a field is told on Enter, naming the field; the
 // field keeps the text typed and the degree what it had. "Close", Esc and
-// the close box then refuse it too and the window stays.
+// the close box then leave the window with no word: the text is dropped,
+// the degree keeps what it had, and the window shown again shows it.
 TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
     TScriptedPrompt prompt;
     C& form = OpenSetup();
@@ -202,18 +205,35 @@ TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
         EXPECT_EQ(Manager()->GetMinBars(2), 5) << c.caption << " <- '" << c.text << "'";
         EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(2), 2.5) << c.caption << " <- '" << c.text << "'";
         EXPECT_EQ(Manager()->GetFirstATRLength(), 7) << c.caption << " <- '" << c.text << "'";
-        Press(&form, "cmdClose");
-        EXPECT_EQ(prompt.messages.size(), told + 2) << c.caption << ": Close took '" << c.text << "'";
-        EXPECT_TRUE(form.isVisible()) << c.caption;
-        EXPECT_EQ(Manager()->GetMinBars(2), 5) << c.caption << " <- '" << c.text << "' and Close";
-        // Esc and the close box check as Close does.
-        QTest::keyClick(c.field(), Qt::Key_Escape);
-        EXPECT_EQ(prompt.messages.size(), told + 3) << c.caption << ": Esc dropped '" << c.text << "'";
-        EXPECT_TRUE(form.isVisible()) << c.caption << ": Esc";
-        form.windowHandle()->close();
-        EXPECT_EQ(prompt.messages.size(), told + 4) << c.caption << ": the close box dropped '" << c.text << "'";
-        EXPECT_TRUE(form.isVisible()) << c.caption << ": the close box";
-        Type(c.field(), c.caption == std::string("Length") ? "7" : c.caption == std::string("Factor 2") ? "2.5" : "5");
+        const QString shown = c.caption == std::string("Length") ? "7" : c.caption == std::string("Factor 2") ? "2.5" : "5";
+        for (const char* way : {"Close", "Esc", "the close box"}) {
+            const std::string name = std::string(c.caption) + " <- '" + c.text + "', " + way;
+            if (!form.isVisible()) {
+                form.show();
+                form.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << name;
+                c.field()->setFocus();
+                QTest::keyClick(c.field(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(c.field(), Qt::Key_Delete);
+                QTest::keyClicks(c.field(), c.text);
+            }
+            const size_t before = prompt.messages.size();
+            if (std::string(way) == "Close") QTest::mouseClick(form.findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+            else if (std::string(way) == "Esc") QTest::keyClick(c.field(), Qt::Key_Escape);
+            else form.windowHandle()->close();
+            QApplication::processEvents();
+            EXPECT_FALSE(form.isVisible()) << name << ": the window stayed";
+            EXPECT_EQ(prompt.messages.size(), before) << name << ": " << prompt.messages.back();
+            EXPECT_EQ(Manager()->GetMinBars(2), 5) << name;
+            EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(2), 2.5) << name;
+            EXPECT_EQ(Manager()->GetFirstATRLength(), 7) << name;
+        }
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << c.caption;
+        double value = 0;
+        EXPECT_TRUE(numtext::ReadTyped(c.field()->text().toStdString(), value) && value == shown.toDouble())
+            << c.caption << " <- '" << c.text << "': shown again it shows '" << c.field()->text().toStdString() << "'";
     }
     Press(&form, "cmdClose");
     EXPECT_FALSE(form.isVisible());

@@ -197,7 +197,8 @@ TEST_F(SwingStatsWindows, SwingTablePagesClicksSaveAndPrintouts) {
 
 // Typed as keys, a bin count or lower percent is taken only when given
 // (Enter): the graph and the statistics never follow a number halfway
-// typed, and one out of range is refused naming the field's label.
+// typed, and one out of range is refused naming the field's label. Close
+// then leaves the window, dropping it.
 TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
     TScriptedPrompt prompt;
     auto form = Make<TfrmSwingTable>(PendingForms().SwingTable);
@@ -244,18 +245,24 @@ TEST_F(SwingStatsWindows, SwingTableFieldsFollowOnlyWhatWasGiven) {
         ASSERT_EQ(prompt.messages.size(), told + 1) << c.field << " <- " << c.typed;
         EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
         EXPECT_EQ(field->text(), c.typed) << "the text typed stays to be mended";
-        // Close refuses it as well, naming the field.
+        // Close leaves the window all the same, with no word: the text is
+        // dropped and what the window shows stays.
         QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-        EXPECT_TRUE(form->isVisible());
-        ASSERT_EQ(prompt.messages.size(), told + 2);
-        EXPECT_NE(prompt.messages.back().find(c.named), std::string::npos) << prompt.messages.back();
+        EXPECT_FALSE(form->isVisible()) << c.field << " <- " << c.typed << ": Close";
+        EXPECT_EQ(prompt.messages.size(), told + 1) << prompt.messages.back();
+        EXPECT_EQ(c.shown(), c.after) << c.field << " <- " << c.typed << ": Close";
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 }
 
 // Leaving a field by Tab with a text it refuses tells it, naming the field,
 // as Enter does: the text and the focus stay, the statistics keep the
-// percent they use. The close box and Esc refuse it too; a number is taken
-// on the way out.
+// percent they use. Esc, the close box and Close leave the window all the
+// same, with no word: the text is dropped, the statistics keep the percent
+// they use, and the window shown again shows it. A number is taken on the
+// way out.
 TEST_F(SwingStatsWindows, LeavingAFieldWithARefusedTextTellsIt) {
     TScriptedPrompt prompt;
     auto form = Make<TfrmSwingTable>(PendingForms().SwingTable);
@@ -280,14 +287,36 @@ TEST_F(SwingStatsWindows, LeavingAFieldWithARefusedTextTellsIt) {
         EXPECT_TRUE(WaitFor([field] { return field->hasFocus(); })) << typed << ": the field keeps the keyboard";
         EXPECT_EQ(field->text(), typed);
         EXPECT_EQ(lower(), "10%") << typed;
-        for (const bool by_escape : {true, false}) {
-            if (by_escape) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        for (const char* way : {"Esc", "close box", "Close"}) {
+            const std::string name = std::string(typed) + ", " + way;
+            if (!form->isVisible()) {
+                form->show();
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << name;
+                form->Notebook()->setCurrentIndex(2);
+                field->setFocus();
+                ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); })) << name;
+                field->selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+            }
+            const size_t before = prompt.messages.size();
+            if (std::string(way) == "Esc") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (std::string(way) == "Close") QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
             else form->windowHandle()->close();  // as the close box or the window manager asks
             QApplication::processEvents();
-            EXPECT_TRUE(form->isVisible()) << typed << (by_escape ? ": Esc" : ": close box");
+            EXPECT_FALSE(form->isVisible()) << name << ": the window stayed";
+            EXPECT_EQ(prompt.messages.size(), before) << name << ": " << prompt.messages.back();
+            EXPECT_EQ(lower(), "10%") << name;
+            EXPECT_EQ(field->value(), 10) << name;
         }
-        EXPECT_GE(prompt.messages.size(), told + 3) << typed;
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << typed;
+        form->Notebook()->setCurrentIndex(2);
+        EXPECT_EQ(field->text(), "10") << typed << ": shown again, the text dropped is back";
     }
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
     field->selectAll();
     QTest::keyClicks(QApplication::focusWidget(), "25");
     const size_t told = prompt.messages.size();
