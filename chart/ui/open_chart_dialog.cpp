@@ -2,6 +2,7 @@
 #include "chart/ui/open_chart_dialog.h"
 
 #include "chart/indicator_template.h"
+#include "core/bar_list.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -359,6 +360,16 @@ void TfrmOpenChart::showEvent(QShowEvent* event) {
 void TfrmOpenChart::OkClick() {
     if (!cmdOK->isEnabled() || !cmdOK->isVisible()) return;
     if (!CheckNumberFields(this)) return;
+    if (chkMakeSpread->isChecked()) {
+        // Factors that would show every price as 0, or divide every price
+        // by 0, make no chart: the field is named and keeps the focus.
+        const TOpenChartChoice c = Choice();
+        if (const auto problem = SpreadFactorProblem(c.operation, c.factors[0], c.factors[1], c.factors[2])) {
+            RefuseNumberField(factor_edits_[static_cast<size_t>(problem->factor - 1)],
+                              QString::fromStdString(problem->text));
+            return;
+        }
+    }
     if (shown_charts_.empty()) {
         ShowMessageDialog("The list of data files.", TMsgDlgType::mtInformation, kBtnOk);
         grdPortfolios->setFocus();
