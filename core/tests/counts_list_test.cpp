@@ -195,6 +195,7 @@ TEST_F(CountSetTest, ACountRowIsReadOneWayForEverySection) {
         EXPECT_EQ(log.lines.size(), c.noted ? 1u : 0u) << what;
     }
     // The tool's set reads the same.
+    CapturedLog quiet;
     const TCountsList t = TCountsList::CreateTimeCounts();
     for (const auto& c : kCases) {
         if (std::string(c.section) != "CDTimeCounts") continue;
