@@ -303,7 +303,7 @@ TEST_F(ChartBoxElement, AStoredSpreadWhoseFactorsLeaveNoPriceIsToldAndNotShown) 
                                     charts_.data.string() + R"(" file="BETA CO" isSpread="1" spreadDir=")" +
                                     charts_.data.string() +
                                     R"(" spreadFile="GAMMA CO" spreadChartName="Gamma" spreadVendor="CSI" )"
-                                    R"(spreadOperation=")" + c.op + "" " + c.factors + "/>";
+                                    R"(spreadOperation=")" + c.op + R"(" )" + c.factors + "/>";
         TScriptedPrompt prompt;
         TRecordingLog log;
         if (!c.why) {
