@@ -427,9 +427,11 @@ bool TBarList::MergeSpread(TBarList& partner) {
         const civil::Ymd d = civil::YmdFromSerial(first_left_out);
         char date[32];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+        const std::string cause = op == '/' ? "the second chart's price is 0 there, and a ratio cannot divide by 0"
+                                            : "the result is too large for a price";
         const std::string why = std::to_string(left_out) + (left_out == 1 ? " bar" : " bars") + " of the " +
                                 SpreadKind(op) + " from " + date + " on " + (left_out == 1 ? "has" : "have") +
-                                " no value (the second chart's price is 0 there, and a ratio cannot divide by 0)";
+                                " no value (" + cause + ")";
         if (bars_.empty())
             load_error_ = "The " + SpreadKind(op) + " has no bar: " + why;
         else if (!reading_again_)
