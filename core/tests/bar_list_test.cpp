@@ -340,6 +340,17 @@ TEST(BarList, RatioOfZerosIsNoChart) {
     EXPECT_EQ(first->LoadError(), "The ratio has no bar: 2 bars of the ratio from 2009-01-05 on have no value (the "
                                   "second chart's price is 0 there, and a ratio cannot divide by 0)");
     EXPECT_TRUE(log.lines.empty()) << "the load error tells it";
+
+    // A product beyond what a single float holds is no price either.
+    auto big = ListOf('D', {Bar(Day(2009, 1, 5), 2e38f, 2e38f, 2e38f, 2e38f), Bar(Day(2009, 1, 6), 1, 1, 1, 1)});
+    auto two = ListOf('D', {Bar(Day(2009, 1, 5), 2, 2, 2, 2), Bar(Day(2009, 1, 6), 2, 2, 2, 2)});
+    big->Settings().SpreadOperator = '*';
+    ASSERT_TRUE(big->MergeSpread(*two));
+    ASSERT_EQ(big->EntryCount(), 1);
+    EXPECT_FLOAT_EQ(big->GetBar(1).Close, 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second, "1 bar of the product from 2009-01-05 on has no value (the result is too large "
+                                   "for a price); it is left out of the chart.");
 }
 
 TEST(BarList, SpreadWithoutACommonDateFails) {
