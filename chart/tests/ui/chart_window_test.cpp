@@ -269,13 +269,12 @@ TEST_F(ChartWindow, DialogRefusesFactorsThatLeaveNoPrice) {
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
     };
-    struct Case { const char* kind; const char* field; const char* message; };
+    struct Case { const char* kind; const char* field; const char* message; const char* mended; };
     const Case cases[] = {
-        {"SpreadQuotientRadioButton", "Factor3Edit", "Factor 3 is 0: the ratio would divide every price by 0."},
-        {"SpreadProductRadioButton", "Factor2Edit", "Factor 2 is 0: every price of the product would be 0."},
-        {"SpreadDifferenceRadioButton", "Factor1Edit", "Factor 1 is 0: every price of the spread would be 0."},
+        {"SpreadQuotientRadioButton", "Factor3Edit", "Factor 3 is 0: the ratio would divide every price by 0.", "1"},
+        {"SpreadProductRadioButton", "Factor2Edit", "Factor 2 is 0: every price of the product would be 0.", "1"},
+        {"SpreadDifferenceRadioButton", "Factor1Edit", "Factor 1 is 0: every price of the spread would be 0.", "2"},
     };
-    type("Factor1Edit", "2");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         auto* kind = dialog.findChild<QRadioButton*>(c.kind);
@@ -291,7 +290,7 @@ TEST_F(ChartWindow, DialogRefusesFactorsThatLeaveNoPrice) {
         QWidget* focus = QApplication::focusWidget();
         QWidget* named = dialog.findChild<QDoubleSpinBox*>(c.field);
         EXPECT_TRUE(focus && (focus == named || named->isAncestorOf(focus))) << "the focus is on the field named";
-        type(c.field, "1");
+        type(c.field, c.mended);
     }
     // Mended: the ratio of Beta and Gamma with its factors opens.
     QTest::mouseClick(dialog.findChild<QRadioButton*>("SpreadQuotientRadioButton"), Qt::LeftButton, {},
