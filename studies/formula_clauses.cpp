@@ -263,7 +263,7 @@ public:
         return s;
     }
     void EndEdit(const TClauseEditResult& r) override {
-        text_ = FormatPrice(Format(), false, false, static_cast<float>(r.number));
+        text_ = FormatPrice(Format(), false, false, r.number);
         Changed();
     }
 };
