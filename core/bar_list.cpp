@@ -308,7 +308,7 @@ std::optional<TSpreadFactorProblem> SpreadFactorProblem(char op, double result_f
     const double factors[3] = {result_factor, first_factor, second_factor};
     for (int i = 0; i < 3; ++i) {
         const double f = factors[i];
-        const std::string name = "Factor " + std::to_string(i + 1);
+        const std::string name = "\"Factor " + std::to_string(i + 1) + "\"";
         if (!std::isfinite(f))
             return TSpreadFactorProblem{i + 1, name + " is no number: a factor runs from 0.000 to " +
                                                    FactorText(kSpreadFactorMax) + "."};
@@ -318,7 +318,7 @@ std::optional<TSpreadFactorProblem> SpreadFactorProblem(char op, double result_f
     }
     const std::string kind = SpreadKind(op);
     const auto all_zero = [&](int factor) {
-        return TSpreadFactorProblem{factor, "Factor " + std::to_string(factor) + " is 0: every price of the " + kind +
+        return TSpreadFactorProblem{factor, "\"Factor " + std::to_string(factor) + "\" is 0: every price of the " + kind +
                                                 " would be 0."};
     };
     if (result_factor == 0) return all_zero(1);
@@ -330,12 +330,13 @@ std::optional<TSpreadFactorProblem> SpreadFactorProblem(char op, double result_f
     case '/':
         if (first_factor == 0) return all_zero(2);
         if (second_factor == 0)
-            return TSpreadFactorProblem{3, "Factor 3 is 0: the ratio would divide every price by 0."};
+            return TSpreadFactorProblem{3, "\"Factor 3\" is 0: the ratio would divide every price by 0."};
         break;
     case '+':
     case '-':
         if (first_factor == 0 && second_factor == 0)
-            return TSpreadFactorProblem{2, "Factors 2 and 3 are both 0: every price of the spread would be 0."};
+            return TSpreadFactorProblem{
+                2, "\"Factor 2\" and \"Factor 3\" are both 0: every price of the spread would be 0."};
         break;
     default:
         // Any other operation takes the first chart's prices alone.

@@ -184,12 +184,12 @@ TEST_F(ChartLoad, SpreadOfTwoFiles) {
     chart = Open(stock_, s, loaded);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(chart->BarList(), nullptr);
-    EXPECT_EQ(chart->LoadErrorText(), "Factor 3 is 0: the ratio would divide every price by 0.");
+    EXPECT_EQ(chart->LoadErrorText(), "\"Factor 3\" is 0: the ratio would divide every price by 0.");
     s.SecondFactor = 1;
     s.FirstFactor = -1;
     chart = Open(stock_, s, loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(chart->LoadErrorText(), "Factor 2 is -1.000: a factor runs from 0.000 to 999999.999.");
+    EXPECT_EQ(chart->LoadErrorText(), "\"Factor 2\" is -1.000: a factor runs from 0.000 to 999999.999.");
     s.FirstFactor = 1;
     chart = Open(stock_, s, loaded);
     EXPECT_TRUE(loaded) << chart->LoadErrorText();

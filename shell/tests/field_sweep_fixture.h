@@ -893,6 +893,10 @@ protected:
         std::string title;                              // the dialog's, as the rows name it
         std::function<QWidget*(QDialog&)> field;        // the field walked
         std::function<std::optional<double>()> opened;  // the number the window OK opened acts on; none without one
+        // A number of the field that its dialog's OK refuses all the same, for
+        // what it would do with the dialog's other choices (a spread's factor
+        // of 0 that would make every price 0); none: every number is taken.
+        std::function<bool(double)> refuses = {};
     };
     // `value` typed as keys into the field, OK clicked or Enter pressed. A
     // number of the field: no word, the dialog closes and what it opened acts
@@ -916,6 +920,7 @@ protected:
             double typed = 0;
             expect = OwnRuleNumber(field, value);
             if (!expect && numtext::ReadTyped(value, typed) && Takes(field, typed)) expect = typed;
+            if (expect && given.refuses && given.refuses(*expect)) expect.reset();
             const size_t told = prompt_->messages.size();
             PressOk(d, by_mouse);
             if (expect) {

@@ -290,11 +290,11 @@ TEST_F(ChartBoxElement, AStoredSpreadWhoseFactorsLeaveNoPriceIsToldAndNotShown) 
     struct Case { const char* op; const char* factors; const char* why; };
     const Case cases[] = {
         {"/", R"(spreadFactor1="2" spreadFactor2="1" spreadFactor3="0")",
-         "Factor 3 is 0: the ratio would divide every price by 0."},
+         "\"Factor 3\" is 0: the ratio would divide every price by 0."},
         {"*", R"(spreadFactor1="1" spreadFactor2="0" spreadFactor3="1")",
-         "Factor 2 is 0: every price of the product would be 0."},
+         "\"Factor 2\" is 0: every price of the product would be 0."},
         {"/", R"(spreadFactor1="1" spreadFactor2="1" spreadFactor3="-3")",
-         "Factor 3 is -3.000: a factor runs from 0.000 to 999999.999."},
+         "\"Factor 3\" is -3.000: a factor runs from 0.000 to 999999.999."},
         {"/", R"(spreadFactor1="2" spreadFactor2="1" spreadFactor3="1")", nullptr},
     };
     for (const auto& c : cases) {

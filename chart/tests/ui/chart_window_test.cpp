@@ -271,9 +271,9 @@ TEST_F(ChartWindow, DialogRefusesFactorsThatLeaveNoPrice) {
     };
     struct Case { const char* kind; const char* field; const char* message; const char* mended; };
     const Case cases[] = {
-        {"SpreadQuotientRadioButton", "Factor3Edit", "Factor 3 is 0: the ratio would divide every price by 0.", "1"},
-        {"SpreadProductRadioButton", "Factor2Edit", "Factor 2 is 0: every price of the product would be 0.", "1"},
-        {"SpreadDifferenceRadioButton", "Factor1Edit", "Factor 1 is 0: every price of the spread would be 0.", "2"},
+        {"SpreadQuotientRadioButton", "Factor3Edit", "\"Factor 3\" is 0: the ratio would divide every price by 0.", "1"},
+        {"SpreadProductRadioButton", "Factor2Edit", "\"Factor 2\" is 0: every price of the product would be 0.", "1"},
+        {"SpreadDifferenceRadioButton", "Factor1Edit", "\"Factor 1\" is 0: every price of the spread would be 0.", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
