@@ -920,7 +920,8 @@ protected:
             double typed = 0;
             expect = OwnRuleNumber(field, value);
             if (!expect && numtext::ReadTyped(value, typed) && Takes(field, typed)) expect = typed;
-            if (expect && given.refuses && given.refuses(*expect)) expect.reset();
+            std::optional<double> refused;
+            if (expect && given.refuses && given.refuses(*expect)) refused = std::exchange(expect, std::nullopt);
             const size_t told = prompt_->messages.size();
             PressOk(d, by_mouse);
             if (expect) {
@@ -930,7 +931,16 @@ protected:
                 ++kept_rows_;
                 return;
             }
-            ExpectRefused(field, row, value, told, before);
+            // A number the dialog refuses stays the field's number, in the
+            // field's own form ("0" reads "0.000" once the box took it).
+            std::string kept = value;
+            if (refused) {
+                kept = TypedText(field).toStdString();
+                double now = 0;
+                EXPECT_TRUE(numtext::ReadTyped(kept, now) && SameNumber(now, *refused))
+                    << row << ": the number typed went, the field reads '" << kept << "'";
+            }
+            ExpectRefused(field, row, kept.c_str(), told, before);
             if (HasFatalFailure()) return;
             ++refusals_;
             TypeInto(field, was);
