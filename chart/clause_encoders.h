@@ -14,8 +14,9 @@ public:
     virtual std::string EncodeCompareClause(const std::string& op) = 0;
     // An expression text and the label of its value.
     virtual std::string EncodeFixedStringClause(const std::string& text, const std::string& value_label) = 0;
-    // A price written in the chart's price type.
-    virtual std::string EncodePriceClause(int price_type, float price) = 0;
+    // A price written in the chart's price type, from the double it is given
+    // (the cross-hair's price is the screen's, finer than a single float).
+    virtual std::string EncodePriceClause(int price_type, double price) = 0;
     // A date, with its time when intraday.
     virtual std::string EncodeTimeClause(bool intraday, double date) = 0;
     // The bar's time ("time").

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -99,6 +102,15 @@ std::string LoadFailureText(int32_t read) {
 bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date) {
     load_error_.clear();
     if (!owner_) return false;
+    // A stored spread (a workspace, a copied chart) is held to what the
+    // dialog takes: factors that leave no price to show make no chart.
+    if (settings_.Spread) {
+        if (const auto problem = SpreadFactorProblem(settings_.SpreadOperator, settings_.ResultFactor,
+                                                     settings_.FirstFactor, settings_.SecondFactor)) {
+            load_error_ = problem->text;
+            return false;
+        }
+    }
     const int32_t read = ReadBarsIntoList(*this, owner_->GetDataDirectory(), owner_->GetDataFileName(),
                                           bar_count, start_date, load_mode, owner_->GetVendor());
     if (read < 1) {
@@ -119,7 +131,7 @@ bool TBarList::LoadBars(uint8_t load_mode, int32_t bar_count, double start_date)
             return false;
         }
         if (!MergeSpread(partner)) {
-            load_error_ = "The two charts of the spread have no date in common";
+            if (load_error_.empty()) load_error_ = "The two charts of the spread have no date in common";
             return false;
         }
     }
@@ -273,7 +285,67 @@ void TBarList::UpdateExtremes() {
     }
 }
 
-float TBarList::SpreadValue(char op, float first, float second) const {
+namespace {
+
+std::string SpreadKind(char op) {
+    switch (op) {
+    case '*': return "product";
+    case '/': return "ratio";
+    default: return "spread";
+    }
+}
+
+std::string FactorText(double f) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", f);
+    return text;
+}
+
+}  // namespace
+
+std::optional<TSpreadFactorProblem> SpreadFactorProblem(char op, double result_factor, double first_factor,
+                                                        double second_factor) {
+    const double factors[3] = {result_factor, first_factor, second_factor};
+    for (int i = 0; i < 3; ++i) {
+        const double f = factors[i];
+        const std::string name = "\"Factor " + std::to_string(i + 1) + "\"";
+        if (!std::isfinite(f))
+            return TSpreadFactorProblem{i + 1, name + " is no number: a factor runs from 0.000 to " +
+                                                   FactorText(kSpreadFactorMax) + "."};
+        if (f < 0 || f > kSpreadFactorMax)
+            return TSpreadFactorProblem{i + 1, name + " is " + FactorText(f) + ": a factor runs from 0.000 to " +
+                                                   FactorText(kSpreadFactorMax) + "."};
+    }
+    const std::string kind = SpreadKind(op);
+    const auto all_zero = [&](int factor) {
+        return TSpreadFactorProblem{factor, "\"Factor " + std::to_string(factor) + "\" is 0: every price of the " + kind +
+                                                " would be 0."};
+    };
+    if (result_factor == 0) return all_zero(1);
+    switch (op) {
+    case '*':
+        if (first_factor == 0) return all_zero(2);
+        if (second_factor == 0) return all_zero(3);
+        break;
+    case '/':
+        if (first_factor == 0) return all_zero(2);
+        if (second_factor == 0)
+            return TSpreadFactorProblem{3, "\"Factor 3\" is 0: the ratio would divide every price by 0."};
+        break;
+    case '+':
+    case '-':
+        if (first_factor == 0 && second_factor == 0)
+            return TSpreadFactorProblem{
+                2, "\"Factor 2\" and \"Factor 3\" are both 0: every price of the spread would be 0."};
+        break;
+    default:
+        // Any other operation takes the first chart's prices alone.
+        if (first_factor == 0) return all_zero(2);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> TBarList::SpreadValue(char op, float first, float second) const {
     const float x = static_cast<float>(first * settings_.FirstFactor);
     const float y = static_cast<float>(second * settings_.SecondFactor);
     double r;
@@ -281,11 +353,17 @@ float TBarList::SpreadValue(char op, float first, float second) const {
     case '*': r = static_cast<double>(x) * y; break;
     case '+': r = static_cast<double>(x) + y; break;
     case '-': r = static_cast<double>(x) - y; break;
-    case '/': r = y == 0 ? 0.0 : static_cast<double>(x) / y; break;
+    case '/':
+        // A ratio has no value where the second price is 0.
+        if (y == 0) return std::nullopt;
+        r = static_cast<double>(x) / y;
+        break;
     default: r = x;
     }
-    if (!std::isfinite(r)) r = 0;
-    return static_cast<float>(r * settings_.ResultFactor);
+    r *= settings_.ResultFactor;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (!std::isfinite(r) || r > kMax || r < -kMax) return std::nullopt;
+    return static_cast<float>(r);
 }
 
 bool TBarList::MergeSpread(TBarList& partner) {
@@ -302,6 +380,8 @@ bool TBarList::MergeSpread(TBarList& partner) {
     // Bars of the two files pair only on identical date-times; a bar without
     // a partner is dropped.
     std::vector<std::unique_ptr<TBar>> merged;
+    int left_out = 0;
+    double first_left_out = 0;
     size_t ia = 0, ib = 0;
     while (ia < a.size() && a[ia]->Date < start) ++ia;
     while (ib < b.size() && b[ib]->Date < start) ++ib;
@@ -317,10 +397,20 @@ bool TBarList::MergeSpread(TBarList& partner) {
             ++ib;
             continue;
         }
-        const float o = SpreadValue(op, x.Open, y.Open);
-        const float h = SpreadValue(op, x.High, y.High);
-        const float l = SpreadValue(op, x.Low, y.Low);
-        const float c = SpreadValue(op, x.Close, y.Close);
+        const std::optional<float> vo = SpreadValue(op, x.Open, y.Open);
+        const std::optional<float> vh = SpreadValue(op, x.High, y.High);
+        const std::optional<float> vl = SpreadValue(op, x.Low, y.Low);
+        const std::optional<float> vc = SpreadValue(op, x.Close, y.Close);
+        if (!vo || !vh || !vl || !vc) {
+            // No bar rather than a made-up price: a 0 would draw a bar down
+            // to 0 and spoil the scale and every study over it.
+            if (left_out == 0) first_left_out = x.Date;
+            ++left_out;
+            ++ia;
+            ++ib;
+            continue;
+        }
+        const float o = *vo, h = *vh, l = *vl, c = *vc;
         x.Open = o;
         x.Close = c;
         x.High = std::max({h, l, o, c});
@@ -334,5 +424,19 @@ bool TBarList::MergeSpread(TBarList& partner) {
     }
     bars_.swap(merged);
     real_count_ = total_count_ = EntryCount();
+    if (left_out > 0) {
+        const civil::Ymd d = civil::YmdFromSerial(first_left_out);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+        const std::string cause = op == '/' ? "the second chart's price is 0 there, and a ratio cannot divide by 0"
+                                            : "the result is too large for a price";
+        const std::string why = std::to_string(left_out) + (left_out == 1 ? " bar" : " bars") + " of the " +
+                                SpreadKind(op) + " from " + date + " on " + (left_out == 1 ? "has" : "have") +
+                                " no value (" + cause + ")";
+        if (bars_.empty())
+            load_error_ = "The " + SpreadKind(op) + " has no bar: " + why;
+        else if (!reading_again_)
+            Log().LogWarning(why + "; " + (left_out == 1 ? "it is" : "they are") + " left out of the chart.");
+    }
     return !bars_.empty();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,23 @@ struct TBarListSettings {
     char SpreadOperator = '-';      // '*', '+', '-' or '/'
     double ResultFactor = 1, FirstFactor = 1, SecondFactor = 1;
 };
+
+// The factors a spread may have: what the open-chart dialog's fields take.
+constexpr double kSpreadFactorMax = 999999.999;
+
+// What keeps a spread's factors from making a chart: a factor outside 0 to
+// kSpreadFactorMax (or no number), one that makes every price 0 (the result
+// factor, either factor of a product or the first of a ratio, or both factors
+// of a spread or sum), or a ratio's second factor of 0, which divides every
+// price by 0. The factors are named as the open-chart dialog's fields are:
+// "Factor 1" the result's, "Factor 2" the first chart's, "Factor 3" the
+// second chart's.
+struct TSpreadFactorProblem {
+    int factor = 0;    // 1 to 3: the field to mend
+    std::string text;  // names the field, its value and what it would do
+};
+std::optional<TSpreadFactorProblem> SpreadFactorProblem(char op, double result_factor, double first_factor,
+                                                        double second_factor);
 
 // Tests that say whether an entry starts a new bar of a longer interval.
 // Weeks (Sunday to Saturday), months and quarters are calendar periods
@@ -125,9 +143,15 @@ public:
     // ---- spreads ----
     // Merges the partner's bars into this list by date with the spread
     // operator. False, leaving the list empty, when the two have no common
-    // date: an empty spread is no chart.
+    // date: an empty spread is no chart. A pair of bars without a value (a
+    // ratio whose second price is 0 on that date) is left out like a bar
+    // without a partner, and the log says how many and from which date; when
+    // that leaves nothing, the load error says so.
     bool MergeSpread(TBarList& partner);
-    float SpreadValue(char op, float first, float second) const;
+    // The spread formula for one price; nothing when it has no value: a ratio
+    // whose second price (times its factor) is 0, or a result no single float
+    // holds.
+    std::optional<float> SpreadValue(char op, float first, float second) const;
 
     // ---- interval conversion ----
     void ConvertTo(char target, int bar_minutes);

@@ -436,7 +436,7 @@ bool TChart::ReloadBarCount(int n) { return bar_list_ && bar_list_->ReloadCount(
 
 // ---- texts ----
 
-std::string TChart::FormatPrice(bool keep_spaces, bool as_units, float value) const {
+std::string TChart::FormatPrice(bool keep_spaces, bool as_units, double value) const {
     return Cut20(::FormatPrice(GetPriceType(), keep_spaces, as_units, value));
 }
 

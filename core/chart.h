@@ -124,7 +124,11 @@ public:
     bool ReloadBarCount(int n);
 
     // ---- texts (at most 20 characters) ----
-    std::string FormatPrice(bool keep_spaces, bool as_units, float value) const;
+    // Takes the double a price computed from the screen or from several bars
+    // holds: narrowed to a single float first, a price near 99700 would read
+    // 99700.0078 where it is 99700.0050. A bar's own single-float price
+    // widens to the same value, so its text is unchanged.
+    std::string FormatPrice(bool keep_spaces, bool as_units, double value) const;
     std::string FormatOpenText(int index) const;
     std::string FormatHighText(int index) const;
     std::string FormatLowText(int index) const;

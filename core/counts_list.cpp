@@ -40,7 +40,7 @@ const char* TrueFalse(bool on) { return on ? "True" : "False"; }
 TCountsList CreateDayCounts(const char* section, int32_t color) {
     TCountsList list;
     TQvDeskIni ini;
-    ini.LoadCountRows(list, section, TimeDefaults());
+    ini.LoadCountRows(list, section);
     list.RepeatEnabled = ini.ReadSwitch(section, kRepeatEnabled, "False", "True");
     list.UseLongLines = ini.ReadSwitch(section, kUseLongLines, "False", "True");
     list.CurrentSet = ini.ReadShortText(section, kCurrentSet, "");
@@ -76,12 +76,28 @@ std::optional<int32_t> CountOfText(std::string_view value) {
     return count;
 }
 
-void TCount::ReadText(std::string_view text) {
+std::optional<TCountEntry> ReadCountEntry(std::string_view text) {
     const std::string_view value = text.size() > 2 ? text.substr(2, kCountTextLength) : std::string_view();
     const std::optional<int32_t> count = CountOfText(value);
-    if (!count) throw EConvertError("'" + Trim(value) + "' is not a valid integer value");
-    Count = *count;
-    Enabled = text[0] == '1';
+    if (!count) return std::nullopt;
+    return TCountEntry{text[0] == '1', *count};
+}
+
+const std::vector<int32_t>& CountDefaultsOf(std::string_view section) {
+    static const std::vector<int32_t> kNone;
+    if (SameText(section, kTimeSection) || SameText(section, kTradingDaySection)) return TimeDefaults();
+    if (SameText(section, kPriceSection)) return PriceDefaults();
+    return kNone;
+}
+
+void TCount::ReadText(std::string_view text) {
+    const std::optional<TCountEntry> entry = ReadCountEntry(text);
+    if (!entry) {
+        const std::string_view value = text.size() > 2 ? text.substr(2, kCountTextLength) : std::string_view();
+        throw EConvertError("'" + Trim(value) + "' is not a valid integer value");
+    }
+    Count = entry->count;
+    Enabled = entry->enabled;
 }
 
 TCount& TCountsList::Row(int index) {
@@ -120,7 +136,7 @@ TCountsList TCountsList::CreateTradingDayCounts() { return CreateDayCounts(kTrad
 TCountsList TCountsList::CreatePriceCounts() {
     TCountsList list;
     TQvDeskIni ini;
-    ini.LoadCountRows(list, kPriceSection, PriceDefaults());
+    ini.LoadCountRows(list, kPriceSection);
     list.RepeatEnabled = ini.ReadSwitch(kPriceSection, kRepeatEnabled, "False", "True");
     list.UseTics = ini.ReadSwitch(kPriceSection, "Units", "Whole", "Tics");
     list.CurrentSet = ini.ReadShortText(kPriceSection, kCurrentSet, "");

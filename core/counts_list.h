@@ -19,6 +19,22 @@ constexpr size_t kCountTextLength = 10;
 // decimal 32-bit integer to the end. Nothing when the text is not one.
 std::optional<int32_t> CountOfText(std::string_view value);
 
+// One "R"n text of a count set: enabled when its first character is "1", the
+// count from the third character on (CountOfText). Every reader of count rows
+// goes through this one reading, the tools' sets and the count dialogs' panel
+// alike, so a row means the same wherever it is shown or drawn.
+struct TCountEntry {
+    bool enabled = false;
+    int32_t count = 0;
+};
+// Nothing when the text is damaged (no count, or fewer than three characters).
+std::optional<TCountEntry> ReadCountEntry(std::string_view text);
+// The default counts of a count section, row 1 onward (rows beyond them are
+// disabled 0): the time counts for [CDTimeCounts] and [TDTimeCounts], the
+// price counts for [PriceCounts], none for any other section. Sections match
+// without regard to case, as ini sections do.
+const std::vector<int32_t>& CountDefaultsOf(std::string_view section);
+
 class TCount {
 public:
     TCount(std::string key, int32_t color, int32_t width);

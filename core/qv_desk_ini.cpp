@@ -145,24 +145,30 @@ void TQvDeskIni::LoadRatioRows(TRatioList& list, const std::string& section, int
     }
 }
 
-void TQvDeskIni::LoadCountRows(TCountsList& list, const std::string& section,
-                               const std::vector<int32_t>& defaults) const {
+TCountEntry TQvDeskIni::ReadCountRow(const std::string& section, int n) const {
+    const std::vector<int32_t>& defaults = CountDefaultsOf(section);
+    const TCountEntry def{false, n >= 1 && static_cast<size_t>(n) <= defaults.size()
+                                     ? defaults[static_cast<size_t>(n) - 1] : 0};
+    const std::string def_text = FormatCountEntry(def.enabled, def.count);
+    const std::string key = "R" + std::to_string(n);
+    const std::string text = ReadString(section, key, def_text);
+    if (const std::optional<TCountEntry> entry = ReadCountEntry(text)) return *entry;
+    // The row keeps its place (rows are written back by position) with the
+    // count every reader of it takes, so a dialog never shows one count and
+    // a tool draws another.
+    NoteDamagedRow(path_, section, key, text, def_text);
+    return def;
+}
+
+void TQvDeskIni::LoadCountRows(TCountsList& list, const std::string& section) const {
     list.Clear();
     for (int n = 1; n <= TCountsList::kRows; ++n) {
         const std::string num = std::to_string(n);
-        const std::string key = "R" + num;
-        const int32_t color = ReadInteger(section, "Color" + num, 0);
-        const int32_t width = ReadInteger(section, "Width" + num, 1);
-        const int32_t value = static_cast<size_t>(n) <= defaults.size() ? defaults[static_cast<size_t>(n) - 1] : 0;
-        const std::string def = FormatCountEntry(false, value);
-        const std::string text = ReadString(section, key, def);
-        auto row = std::make_unique<TCount>(key, color, width);
-        try {
-            row->ReadText(text);
-        } catch (const EConvertError&) {
-            NoteDamagedRow(path_, section, key, text, def);
-            row->ReadText(def);
-        }
+        auto row = std::make_unique<TCount>("R" + num, ReadInteger(section, "Color" + num, 0),
+                                            ReadInteger(section, "Width" + num, 1));
+        const TCountEntry entry = ReadCountRow(section, n);
+        row->Enabled = entry.enabled;
+        row->Count = entry.count;
         list.Add(std::move(row));
     }
 }

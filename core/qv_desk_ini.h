@@ -17,6 +17,7 @@
 
 class TRatioList;
 class TCountsList;
+struct TCountEntry;
 
 class TQvDeskIni {
 public:
@@ -52,8 +53,14 @@ public:
     // damaged row text takes that default too and is noted in the log.
     void LoadRatioRows(TRatioList& list, const std::string& section, int rows,
                        const std::vector<std::string>& defaults = {}, bool gann = false) const;
-    // The same for the 36 rows of a count set; rows beyond `defaults` are disabled 0.
-    void LoadCountRows(TCountsList& list, const std::string& section, const std::vector<int32_t>& defaults) const;
+    // Row n (1-based) of a count set: its "R"n text as ReadCountEntry reads
+    // it; a missing text is the section's default (CountDefaultsOf, disabled),
+    // and so is a damaged one, which is noted in the log. The one reading of
+    // a count row: the tools' sets and the count dialogs both use it.
+    TCountEntry ReadCountRow(const std::string& section, int n) const;
+    // Empties `list`, then reads the 36 rows of a count set with ReadCountRow
+    // and their "Color"N (default 0) and "Width"N (default 1).
+    void LoadCountRows(TCountsList& list, const std::string& section) const;
 
     // "R"+N of every row, nothing else.
     void SaveRatioRows(const TRatioList& list, const std::string& section) const;

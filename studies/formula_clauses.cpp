@@ -263,7 +263,7 @@ public:
         return s;
     }
     void EndEdit(const TClauseEditResult& r) override {
-        text_ = FormatPrice(Format(), false, false, static_cast<float>(r.number));
+        text_ = FormatPrice(Format(), false, false, r.number);
         Changed();
     }
 };
@@ -475,7 +475,7 @@ std::string EncodeBarPriceClause(const std::string& price_name) {
 }
 
 std::string EncodePriceClause(int price_format, double price) {
-    return EncodeClause(kPriceClause, FormatPrice(price_format, false, false, static_cast<float>(price)),
+    return EncodeClause(kPriceClause, FormatPrice(price_format, false, false, price),
                         std::to_string(price_format));
 }
 
@@ -709,7 +709,7 @@ public:
     std::string EncodeFixedStringClause(const std::string& text, const std::string& value_label) override {
         return clauses::EncodeFixedStringClause(text, value_label);
     }
-    std::string EncodePriceClause(int price_type, float price) override {
+    std::string EncodePriceClause(int price_type, double price) override {
         return clauses::EncodePriceClause(price_type, price);
     }
     std::string EncodeTimeClause(bool intraday, double date) override {

@@ -84,7 +84,7 @@ void TQvAnalysis::ShowValuesAt(int bar, TAnalysisCanvas& canvas, int& y) {
 std::string TQvAnalysis::PriceText(double value) const {
     TChart* chart = GetChart();
     if (!chart) return {};
-    return Utf8Prefix(chart->FormatPrice(false, false, static_cast<float>(value)), 20);
+    return Utf8Prefix(chart->FormatPrice(false, false, value), 20);
 }
 
 int TQvAnalysis::BarIndexOfDate(double date) const { return view_ ? view_->DateToBar(date) : 0; }

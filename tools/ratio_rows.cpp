@@ -3,10 +3,12 @@
 
 #include "common/number_text.h"
 
+#include "core/counts_list.h"
 #include "core/log.h"
 #include "core/qv_desk_ini.h"
 #include "core/text_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -64,13 +66,19 @@ void LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section, con
         TRatioRowState& row = rows[i];
         const std::string num = std::to_string(i + 1);
         const std::string key = "R" + num;
-        const std::string text = ini.ReadString(section, key, kDefaultEntry);
-        try {
-            ParseRatioEntry(text, shape.edit_count, row);
-        } catch (const EConvertError&) {
-            Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + ini.Path() +
-                             ": using " + kDefaultEntry);
-            ParseRatioEntry(kDefaultEntry, shape.edit_count, row);
+        if (shape.counts) {
+            const TCountEntry entry = ini.ReadCountRow(section, static_cast<int>(i) + 1);
+            row.checked = entry.enabled;
+            row.values.assign(static_cast<size_t>(std::max(1, shape.edit_count)), std::to_string(entry.count));
+        } else {
+            const std::string text = ini.ReadString(section, key, kDefaultEntry);
+            try {
+                ParseRatioEntry(text, shape.edit_count, row);
+            } catch (const EConvertError&) {
+                Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + ini.Path() +
+                                 ": using " + kDefaultEntry);
+                ParseRatioEntry(kDefaultEntry, shape.edit_count, row);
+            }
         }
         if (shape.has_width) row.width = RowWidthOf(ini.ReadInteger(section, "Width" + num, shape.default_width));
         if (shape.has_color) row.color = ini.ReadInteger(section, "Color" + num, shape.default_color);

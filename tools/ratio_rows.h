@@ -22,6 +22,9 @@ struct TRatioRowsShape {
     bool has_color = false;  // a colour choice per row
     int default_width = 1;   // width of a row whose width key is missing
     int32_t default_color = 0;
+    // Whole-number counts: the rows are read as the count sets read them
+    // (TQvDeskIni::ReadCountRow), defaults and damaged rows alike.
+    bool counts = false;
 };
 
 // One row as the panel shows it: the texts of its fields as typed.
@@ -55,7 +58,9 @@ std::string FormatRatioPanelEntry(const TRatioRowState& row);
 // Fills `rows` from the section (nothing for an empty section name). A row
 // text that is not a number gives the row the panel's default ("0,0": not
 // checked, 0 in every field) and a log warning naming file, section and key,
-// so a hand-edited file never stops a dialog from opening.
+// so a hand-edited file never stops a dialog from opening. A count panel's
+// rows are the count set's own reading of them: a missing or damaged row is
+// the section's default count, the one the tool draws.
 void LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section, const TRatioRowsShape& shape,
                           std::vector<TRatioRowState>& rows);
 // Writes every row (nothing for an empty section name).

@@ -531,7 +531,7 @@ public:
     std::string EncodeFixedStringClause(const std::string& text, const std::string& label) override {
         return "[fixed " + text + " | " + label + "]";
     }
-    std::string EncodePriceClause(int type, float price) override {
+    std::string EncodePriceClause(int type, double price) override {
         return "[price " + std::to_string(type) + " " + std::to_string(price) + "]";
     }
     std::string EncodeTimeClause(bool intraday, double date) override {

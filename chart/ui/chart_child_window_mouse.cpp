@@ -229,7 +229,7 @@ void TChartChildWindow::ChartMouseMove(QMouseEvent* e) {
         // The status panels describe the active chart only: the mouse over
         // another window leaves them alone.
         if (IShellHost* host = Host(); host && IsActiveChart()) {
-            const std::string price = chart->FormatPrice(false, false, static_cast<float>(view.YToPrice(y)));
+            const std::string price = chart->FormatPrice(false, false, view.YToPrice(y));
             host->SetCrossHairPriceText(price);
             host->ShowBarInfo(chart_box_->HotBarNumber());
             // A line tool's price at the mouse, in place of the bar's open.

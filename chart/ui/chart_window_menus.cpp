@@ -811,7 +811,7 @@ void TChartChildWindow::MakeCrossHairAlert(bool price) {
     if (!chart) return;
     // The cross-hair's place is read before leaving its mode.
     const double date = chart_box_->CrosshairDate();
-    const float at_price = static_cast<float>(chart_box_->CrosshairPrice());
+    const double at_price = chart_box_->CrosshairPrice();
     if (cross_hair_) ToggleCrossHairMode();
     TClauseEncoders* e = InstalledClauseEncoders();
     if (!e) {

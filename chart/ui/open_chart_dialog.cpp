@@ -2,6 +2,7 @@
 #include "chart/ui/open_chart_dialog.h"
 
 #include "chart/indicator_template.h"
+#include "core/bar_list.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/ini_access.h"
@@ -358,6 +359,20 @@ void TfrmOpenChart::showEvent(QShowEvent* event) {
 
 void TfrmOpenChart::OkClick() {
     if (!cmdOK->isEnabled() || !cmdOK->isVisible()) return;
+    // Factors that would show every price as 0, or divide every price by 0,
+    // make no chart: the field is named and keeps the focus and its text.
+    // Asked while the texts are as typed (a box's value follows a text that
+    // is a number); a text that is none is CheckNumberFields' to tell.
+    const bool factors_read = std::all_of(factor_edits_.begin(), factor_edits_.end(),
+                                          [](QDoubleSpinBox* e) { return NumberFieldProblem(e).isEmpty(); });
+    if (chkMakeSpread->isChecked() && factors_read) {
+        const TOpenChartChoice c = Choice();
+        if (const auto problem = SpreadFactorProblem(c.operation, c.factors[0], c.factors[1], c.factors[2])) {
+            RefuseNumberField(factor_edits_[static_cast<size_t>(problem->factor - 1)],
+                              QString::fromStdString(problem->text));
+            return;
+        }
+    }
     if (!CheckNumberFields(this)) return;
     if (shown_charts_.empty()) {
         ShowMessageDialog("The list of data files.", TMsgDlgType::mtInformation, kBtnOk);

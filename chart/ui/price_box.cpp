@@ -71,12 +71,17 @@ void TQvPriceBox::DrawContent(TCanvas& canvas) {
     if (GlobalOptions().LastPrice) DrawLastPrice(canvas, a);
 }
 
+std::string TQvPriceBox::PriceLabelText(double price) const {
+    const TChart* chart = GetChart();
+    if (!chart) return {};
+    return Utf8Prefix(Utf8Prefix(" " + chart->FormatPrice(false, false, price), 21) + "        ", 29);
+}
+
 void TQvPriceBox::DrawPriceLabel(TCanvas& canvas, const QColor& text_color, double price, int x,
                                  const QColor& background) {
     TChart* chart = GetChart();
     if (!chart || !MoveToTimePrice(canvas, x, price)) return;
-    const std::string text =
-        Utf8Prefix(Utf8Prefix(" " + chart->FormatPrice(false, false, price), 21) + "        ", 29);
+    const std::string text = PriceLabelText(price);
     const QBrush brush = canvas.brush;
     const QColor color = canvas.font_color;
     canvas.brush = QBrush(background);

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <string>
 
 // What the price-label column asks of the chart's drawn objects: write the
 // price labels of the objects into the column's canvas.
@@ -51,8 +52,12 @@ public:
     // "-888.888888 " written where the axis writes its prices.
     virtual void LoadFont();
     void DrawContent(TCanvas& canvas) override;
-    // " " + the price as the chart writes it, padded with blanks, on `background`
-    // at column x, half a text line above the price's row.
+    // " " + the price as the chart writes it from the double it is given (a
+    // cross-hair's price lies between the grid's), cut to 21 characters and
+    // padded with blanks to 29; empty without a chart.
+    std::string PriceLabelText(double price) const;
+    // PriceLabelText on `background` at column x, half a text line above the
+    // price's row.
     void DrawPriceLabel(TCanvas& canvas, const QColor& text_color, double price, int x, const QColor& background);
     // The axis drawn again (removing an earlier marker), then the price in white on navy.
     void ShowPriceMarker(double price);

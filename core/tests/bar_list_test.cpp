@@ -2,11 +2,15 @@
 
 #include "core/chart.h"
 #include "core/session_template.h"
+#include "core/log.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 using namespace fixtures;
 
@@ -248,18 +252,30 @@ TEST(BarList, SpreadsMergeByDateForEachOperator) {
                                  Bar(Day(2009, 1, 7), 12, 14, 11, 13), Bar(Day(2009, 1, 9), 13, 15, 12, 14)};
     const std::vector<TBar> b = {Bar(Day(2009, 1, 2), 1, 1, 1, 1), Bar(Day(2009, 1, 6), 2, 4, 1, 2),
                                  Bar(Day(2009, 1, 7), 0, 0, 0, 0), Bar(Day(2009, 1, 8), 3, 3, 3, 3)};
-    struct Case { char op; float close6; float close7; int price_type; };
-    const Case cases[] = {{'-', 10, 13, 2}, {'+', 14, 13, 2}, {'*', 24, 0, 3}, {'/', 6, 0, 3}, {'?', 12, 13, 2}};
+    // 6 and 7 January are common; on the 7th every price of the second is 0,
+    // which a ratio cannot divide by: that bar is left out of the ratio.
+    struct Case { char op; float close6; std::optional<float> close7; int price_type; };
+    const Case cases[] = {{'-', 10, 13, 2}, {'+', 14, 13, 2}, {'*', 24, 0, 3}, {'/', 6, std::nullopt, 3}, {'?', 12, 13, 2}};
     for (const auto& c : cases) {
         auto first = ListOf('D', a);
         auto second = ListOf('D', b);
         first->Settings().SpreadOperator = c.op;
+        TRecordingLog log;
         ASSERT_TRUE(first->MergeSpread(*second)) << c.op;
-        ASSERT_EQ(first->EntryCount(), 2) << c.op;          // 6 and 7 January are common
+        ASSERT_EQ(first->EntryCount(), c.close7 ? 2 : 1) << c.op;
         ExpectInvariants(*first);
         EXPECT_DOUBLE_EQ(first->GetBar(1).Date, Day(2009, 1, 6));
         EXPECT_FLOAT_EQ(first->GetBar(1).Close, c.close6) << c.op;
-        EXPECT_FLOAT_EQ(first->GetBar(2).Close, c.close7) << c.op;
+        if (c.close7) {
+            EXPECT_FLOAT_EQ(first->GetBar(2).Close, *c.close7) << c.op;
+            EXPECT_TRUE(log.lines.empty()) << c.op;
+        } else {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0].first, kLogWarning);
+            EXPECT_EQ(log.lines[0].second, "1 bar of the ratio from 2009-01-07 on has no value (the second chart's "
+                                           "price is 0 there, and a ratio cannot divide by 0); it is left out of "
+                                           "the chart.");
+        }
         EXPECT_EQ(first->PriceType(), c.price_type) << c.op;
         const TBar& m = first->GetBar(1);
         EXPECT_GE(m.High, std::max({m.Open, m.Close, m.Low})) << c.op;
@@ -274,6 +290,67 @@ TEST(BarList, SpreadsMergeByDateForEachOperator) {
     first->Settings().ResultFactor = 0.5;
     ASSERT_TRUE(first->MergeSpread(*second));
     EXPECT_FLOAT_EQ(first->GetBar(1).Close, (12 * 2 - 2 * 3) * 0.5f);
+}
+
+// Factors that leave a spread no price to show are refused, named as the
+// open-chart dialog names its fields; any other factors make a chart.
+TEST(BarList, SpreadFactorsThatMakeNoChartAreNamed) {
+    struct Case { char op; double f1, f2, f3; int factor; const char* text; };
+    const Case cases[] = {
+        {'/', 2, 1, 0, 3, "\"Factor 3\" is 0: the ratio would divide every price by 0."},
+        {'/', 1, 0, 1, 2, "\"Factor 2\" is 0: every price of the ratio would be 0."},
+        {'/', 0, 1, 0, 1, "\"Factor 1\" is 0: every price of the ratio would be 0."},
+        {'*', 1, 1, 0, 3, "\"Factor 3\" is 0: every price of the product would be 0."},
+        {'*', 1, 0, 1, 2, "\"Factor 2\" is 0: every price of the product would be 0."},
+        {'-', 0, 1, 1, 1, "\"Factor 1\" is 0: every price of the spread would be 0."},
+        {'-', 1, 0, 0, 2, "\"Factor 2\" and \"Factor 3\" are both 0: every price of the spread would be 0."},
+        {'+', 1, 0, 0, 2, "\"Factor 2\" and \"Factor 3\" are both 0: every price of the spread would be 0."},
+        {'/', 1, -2, 1, 2, "\"Factor 2\" is -2.000: a factor runs from 0.000 to 999999.999."},
+        {'-', 1, 1, 1e6, 3, "\"Factor 3\" is 1000000.000: a factor runs from 0.000 to 999999.999."},
+        {'*', std::numeric_limits<double>::quiet_NaN(), 1, 1, 1,
+         "\"Factor 1\" is no number: a factor runs from 0.000 to 999999.999."},
+        {'-', 1, 0, 1, 0, nullptr}, {'-', 1, 1, 0, 0, nullptr}, {'/', 1, 1, 0.001, 0, nullptr},
+        {'*', 999999.999, 0.001, 1, 0, nullptr}, {'+', 2, 1, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto problem = SpreadFactorProblem(c.op, c.f1, c.f2, c.f3);
+        const std::string what = std::string(1, c.op) + " " + std::to_string(c.f1) + " " + std::to_string(c.f2) +
+                                 " " + std::to_string(c.f3);
+        if (!c.text) {
+            EXPECT_FALSE(problem) << what << ": " << problem->text;
+            continue;
+        }
+        ASSERT_TRUE(problem) << what;
+        EXPECT_EQ(problem->factor, c.factor) << what;
+        EXPECT_EQ(problem->text, c.text) << what;
+    }
+}
+
+// A ratio whose second chart is 0 on every common date has no bar to show:
+// the merge fails and says why, instead of drawing a chart of zeros.
+TEST(BarList, RatioOfZerosIsNoChart) {
+    const std::vector<TBar> a = {Bar(Day(2009, 1, 5), 10, 12, 9, 11), Bar(Day(2009, 1, 6), 11, 13, 10, 12)};
+    const std::vector<TBar> b = {Bar(Day(2009, 1, 5), 0, 0, 0, 0), Bar(Day(2009, 1, 6), 2, 2, 0, 2)};
+    auto first = ListOf('D', a);
+    auto second = ListOf('D', b);
+    first->Settings().SpreadOperator = '/';
+    TRecordingLog log;
+    EXPECT_FALSE(first->MergeSpread(*second));
+    EXPECT_EQ(first->EntryCount(), 0);
+    EXPECT_EQ(first->LoadError(), "The ratio has no bar: 2 bars of the ratio from 2009-01-05 on have no value (the "
+                                  "second chart's price is 0 there, and a ratio cannot divide by 0)");
+    EXPECT_TRUE(log.lines.empty()) << "the load error tells it";
+
+    // A product beyond what a single float holds is no price either.
+    auto big = ListOf('D', {Bar(Day(2009, 1, 5), 2e38f, 2e38f, 2e38f, 2e38f), Bar(Day(2009, 1, 6), 1, 1, 1, 1)});
+    auto two = ListOf('D', {Bar(Day(2009, 1, 5), 2, 2, 2, 2), Bar(Day(2009, 1, 6), 2, 2, 2, 2)});
+    big->Settings().SpreadOperator = '*';
+    ASSERT_TRUE(big->MergeSpread(*two));
+    ASSERT_EQ(big->EntryCount(), 1);
+    EXPECT_FLOAT_EQ(big->GetBar(1).Close, 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second, "1 bar of the product from 2009-01-05 on has no value (the result is too large "
+                                   "for a price); it is left out of the chart.");
 }
 
 TEST(BarList, SpreadWithoutACommonDateFails) {

@@ -175,6 +175,25 @@ TEST_F(ChartLoad, SpreadOfTwoFiles) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(chart->BarList(), nullptr);
     EXPECT_EQ(chart->LoadErrorText(), "The two charts of the spread have no date in common");
+
+    // A stored ratio whose factor divides every price by 0, or a factor out of
+    // the dialog's range, makes no chart and says which factor.
+    s.SpreadFile = "SECOND CO";
+    s.SpreadOperator = '/';
+    s.ResultFactor = 2;
+    s.SecondFactor = 0;
+    chart = Open(stock_, s, loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(chart->BarList(), nullptr);
+    EXPECT_EQ(chart->LoadErrorText(), "\"Factor 3\" is 0: the ratio would divide every price by 0.");
+    s.SecondFactor = 1;
+    s.FirstFactor = -1;
+    chart = Open(stock_, s, loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(chart->LoadErrorText(), "\"Factor 2\" is -1.000: a factor runs from 0.000 to 999999.999.");
+    s.FirstFactor = 1;
+    chart = Open(stock_, s, loaded);
+    EXPECT_TRUE(loaded) << chart->LoadErrorText();
 }
 
 TEST_F(ChartLoad, BadRecordsLeaveTheChartClosedAndTheTablesAlone) {

@@ -330,3 +330,18 @@ TEST(Chart, Texts) {
     EXPECT_DOUBLE_EQ(chart->GetPriceStep(), 1.0 / 32);
     EXPECT_LE(chart->FormatPrice(true, false, -1.0e9f).size(), 20u);
 }
+
+// Near 99700 a single float steps by 1/128: prices between two grid prices
+// of a four-decimal chart are written from their double, and a bar's own
+// single-float price reads as it is stored.
+TEST(Chart, PricesAreWrittenFromTheirDouble) {
+    auto chart = TChart::CreateFromBars('D', 4, {Bar(Day(2009, 1, 5), 99700, 99700.0078125f, 99700, 99700)});
+    struct Case { double price; const char* text; };
+    const Case cases[] = {
+        {99700.0, "99700.0000"},        {99700.002, "99700.0020"}, {99700.004, "99700.0040"},
+        {99700.005, "99700.0050"},      {99700.006, "99700.0060"}, {99700.008, "99700.0080"},
+        {99700.01, "99700.0100"},       {-99700.005, "-99700.0050"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chart->FormatPrice(false, false, c.price), c.text) << c.price;
+    EXPECT_EQ(chart->FormatHighText(1), "H 99700.0078");
+}

@@ -171,6 +171,39 @@ TEST_F(CountSetTest, SavedSetsLoadBackUnchangedAndKeepRowColours) {
     EXPECT_NE(SectionText("PriceCounts").find("Units=Tics"), std::string::npos);
 }
 
+// The one reading of a count row, which the tools' sets and the count
+// dialogs share: a missing or damaged text is the section's default count,
+// disabled, and only a damaged one is noted.
+TEST_F(CountSetTest, ACountRowIsReadOneWayForEverySection) {
+    WriteDesk("[CDTimeCounts]\nR1=1,abc\nR2=1,34\nR3=1,12.5\nR21=1,x\nR22=0, 8\n"
+              "[TDTimeCounts]\nR1=1,abc\n[PriceCounts]\nR12=1,\n[Other]\nR1=1,abc\n");
+    struct Case { const char* section; int row; bool enabled; int32_t count; bool noted; };
+    const Case kCases[] = {
+        {"CDTimeCounts", 1, false, 13, true},  {"CDTimeCounts", 2, true, 34, false},
+        {"CDTimeCounts", 3, false, 30, true},  {"CDTimeCounts", 4, false, 34, false},
+        {"CDTimeCounts", 21, false, 0, true},  {"CDTimeCounts", 22, false, 8, false},
+        {"cdtimecounts", 1, false, 13, true},  {"TDTimeCounts", 1, false, 13, true},
+        {"PriceCounts", 12, false, 24, true},  {"PriceCounts", 20, false, 360, false},
+        {"Other", 1, false, 0, true},
+    };
+    for (const auto& c : kCases) {
+        CapturedLog log;
+        const TCountEntry e = TQvDeskIni().ReadCountRow(c.section, c.row);
+        const std::string what = std::string(c.section) + " R" + std::to_string(c.row);
+        EXPECT_EQ(e.enabled, c.enabled) << what;
+        EXPECT_EQ(e.count, c.count) << what;
+        EXPECT_EQ(log.lines.size(), c.noted ? 1u : 0u) << what;
+    }
+    // The tool's set reads the same.
+    CapturedLog quiet;
+    const TCountsList t = TCountsList::CreateTimeCounts();
+    for (const auto& c : kCases) {
+        if (std::string(c.section) != "CDTimeCounts") continue;
+        EXPECT_EQ(t.Row(c.row - 1).Count, c.count) << "R" << c.row;
+        EXPECT_EQ(t.Row(c.row - 1).Enabled, c.enabled) << "R" << c.row;
+    }
+}
+
 TEST_F(CountSetTest, DamagedRowsTakeTheirDefaultWithALogNoticeAndTheRestLoads) {
     WriteDesk(
         "[Time2Ratios]\nR1=1,0.5\nR3=1,abc\nColor3=255\nR4=1,0.75\nR5=\n"

@@ -35,7 +35,7 @@ TSimplePriceEdit::TSimplePriceEdit(QWidget* parent) : QLineEdit(parent) {
 void TSimplePriceEdit::SetPrice(int price_type, double value) {
     price_type_ = price_type;
     setText(QString::fromStdString(
-        ReplaceChar(FormatPrice(price_type, false, false, static_cast<float>(value)), '`', ' ')));
+        ReplaceChar(FormatPrice(price_type, false, false, value), '`', ' ')));
 }
 
 double TSimplePriceEdit::GetPrice() const {

@@ -910,6 +910,10 @@ protected:
         std::string title;                              // the dialog's, as the rows name it
         std::function<QWidget*(QDialog&)> field;        // the field walked
         std::function<std::optional<double>()> opened;  // the number the window OK opened acts on; none without one
+        // A number of the field that its dialog's OK refuses all the same, for
+        // what it would do with the dialog's other choices (a spread's factor
+        // of 0 that would make every price 0); none: every number is taken.
+        std::function<bool(double)> refuses = {};
     };
     // `value` typed as keys into the field, OK clicked or Enter pressed. A
     // number of the field: no word, the dialog closes and what it opened acts
@@ -933,6 +937,8 @@ protected:
             double typed = 0;
             expect = OwnRuleNumber(field, value);
             if (!expect && numtext::ReadTyped(value, typed) && Takes(field, typed)) expect = typed;
+            std::optional<double> refused;
+            if (expect && given.refuses && given.refuses(*expect)) refused = std::exchange(expect, std::nullopt);
             const size_t told = prompt_->messages.size();
             PressOk(d, by_mouse);
             if (expect) {
@@ -942,7 +948,16 @@ protected:
                 ++kept_rows_;
                 return;
             }
-            ExpectRefused(field, row, value, told, before);
+            // A number the dialog refuses stays the field's number, in the
+            // field's own form ("0" reads "0.000" once the box took it).
+            std::string kept = value;
+            if (refused) {
+                kept = TypedText(field).toStdString();
+                double now = 0;
+                EXPECT_TRUE(numtext::ReadTyped(kept, now) && SameNumber(now, *refused))
+                    << row << ": the number typed went, the field reads '" << kept << "'";
+            }
+            ExpectRefused(field, row, kept.c_str(), told, before);
             if (HasFatalFailure()) return;
             ++refusals_;
             TypeInto(field, was);

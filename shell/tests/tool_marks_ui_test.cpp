@@ -45,7 +45,7 @@ TEST_F(ToolMarksWindow, PriceLineShowsItsPriceInTheOpenPanelAndOnThePriceAxis) {
     QTest::mouseMove(box_, at);
     QApplication::processEvents();
     const std::string price =
-        box_->GetChart()->FormatPrice(false, false, static_cast<float>(box_->View().YToPrice(at.y())));
+        box_->GetChart()->FormatPrice(false, false, box_->View().YToPrice(at.y()));
     EXPECT_EQ(OpenPanel()->text().toStdString(), "P " + price);
     EXPECT_GT(MarkerPixels(at.y()), 0) << "the price axis marks the level's price";
     SaveShot(window_, "price-line-axis-mark");

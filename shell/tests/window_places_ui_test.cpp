@@ -237,7 +237,7 @@ TEST_F(ChartPaneMouse, CrossHairPriceFollowsTheMouse) {
     for (int y : {box_->height() / 4, box_->height() / 2, box_->height() * 3 / 4}) {
         QTest::mouseMove(box_, QPoint(box_->width() / 2, y));
         QApplication::processEvents();
-        const std::string expected = chart.FormatPrice(false, false, static_cast<float>(box_->View().YToPrice(y)));
+        const std::string expected = chart.FormatPrice(false, false, box_->View().YToPrice(y));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(PrimaryPanel()->text().toStdString(), expected) << "y " << y;
         EXPECT_NE(expected, last) << "another height, another price";

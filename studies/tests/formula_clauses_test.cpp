@@ -139,6 +139,21 @@ TEST(FormulaClauses, EditsChangeAllThreeTexts) {
     EXPECT_EQ(DecodeClauseText(list.GetClauseText()).formula, "op GTEQ range(CL(),1,3.5)");
 }
 
+// A price near 99700 in a four-decimal chart (a cross-hair's price alert) is
+// written, and edited, from its double: a single float would write 99700.0078.
+TEST(FormulaClauses, PricesKeepTheirDouble) {
+    TClauseList list;
+    list.SetClauseText(EncodeBarPriceClause("close") + EncodeCompareClause(">") + EncodePriceClause(4, 99700.005));
+    EXPECT_EQ(list.GetDisplayText(), "close>99700.0050");
+    std::vector<TClauseControl*> labels;
+    for (const auto& c : list.Controls()) c->CollectLabels(labels);
+    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(labels[2]->EditorInfo().kind, TClauseEditorKind::kPrice);
+    EXPECT_DOUBLE_EQ(labels[2]->EditorInfo().number, 99700.005);
+    labels[2]->EndEdit({-1, "", 99700.0061});
+    EXPECT_EQ(list.GetDisplayText(), "close>99700.0061");
+}
+
 TEST(FormulaClauses, PlaceholdersAreFilled) {
     const std::string text = EncodePriceClause(2, 1) + std::string(1, kClauseNumberMark) + "x" +
                              std::string(1, kClauseNumberMark);

@@ -145,6 +145,7 @@ TfrmPriceTimeCounts::TfrmPriceTimeCounts(QWidget* parent) : TToolOptionForm("Pri
     setObjectName("frmPriceTimeCounts");
     panel_ = new TQVRatiosWithSetsSetup(this);
     panel_->setObjectName("CountsPanel");
+    panel_->CountRows = true;
     Body()->addWidget(panel_);
     auto* switches = new QHBoxLayout;
     Body()->addLayout(switches);

@@ -256,7 +256,7 @@ TColorCombo* TQVRatiosSetup::ColorCombo(int row) const {
 }
 
 TRatioRowsShape TQVRatiosSetup::RowsShape() const {
-    return {shape_.edit_count, shape_.has_width, shape_.has_color, DefaultWidth, DefaultColor};
+    return {shape_.edit_count, shape_.has_width, shape_.has_color, DefaultWidth, DefaultColor, CountRows};
 }
 
 std::vector<TRatioRowState> TQVRatiosSetup::RowsState() const {

@@ -90,6 +90,9 @@ public:
     double MaxValue = 0;
     int32_t DefaultColor = 0;
     int DefaultWidth = 1;
+    // The rows are a count set's: LoadFromIni reads them as the count tools
+    // do (TQvDeskIni::ReadCountRow), so the panel shows what the tool draws.
+    bool CountRows = false;
 
     // ---- events ----
     std::function<void(TQVRatiosSetup*)> OnChange;  // a check box or value field changed

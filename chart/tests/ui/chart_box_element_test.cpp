@@ -283,6 +283,40 @@ TEST_F(ChartBoxElement, AChartLostUnderItsNumberIsFoundByNameVendorAndFileOrTheU
                   "porfolios.");
 }
 
+// A stored ratio or product whose factors leave it no price (a workspace
+// written by hand or by an older build) opens no chart of zeros: the pane
+// stays empty and the name it reports says which factor is at fault.
+TEST_F(ChartBoxElement, AStoredSpreadWhoseFactorsLeaveNoPriceIsToldAndNotShown) {
+    struct Case { const char* op; const char* factors; const char* why; };
+    const Case cases[] = {
+        {"/", R"(spreadFactor1="2" spreadFactor2="1" spreadFactor3="0")",
+         "\"Factor 3\" is 0: the ratio would divide every price by 0."},
+        {"*", R"(spreadFactor1="1" spreadFactor2="0" spreadFactor3="1")",
+         "\"Factor 2\" is 0: every price of the product would be 0."},
+        {"/", R"(spreadFactor1="1" spreadFactor2="1" spreadFactor3="-3")",
+         "\"Factor 3\" is -3.000: a factor runs from 0.000 to 999999.999."},
+        {"/", R"(spreadFactor1="2" spreadFactor2="1" spreadFactor3="1")", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factors);
+        const std::string element = R"(<chartbox chartNumber="3" chartType="D" name="Beta" vendor="CSI" dir=")" +
+                                    charts_.data.string() + R"(" file="BETA CO" isSpread="1" spreadDir=")" +
+                                    charts_.data.string() +
+                                    R"(" spreadFile="GAMMA CO" spreadChartName="Gamma" spreadVendor="CSI" )"
+                                    R"(spreadOperation=")" + c.op + R"(" )" + c.factors + "/>";
+        TScriptedPrompt prompt;
+        TRecordingLog log;
+        if (!c.why) {
+            ASSERT_TRUE(Read(element));
+            EXPECT_GT(to_->GetChart()->LastBarIndex(), 0);
+            continue;
+        }
+        EXPECT_FALSE(Read(element));
+        EXPECT_EQ(to_->GetChart(), nullptr);
+        EXPECT_EQ(symbol_, std::string("Beta: ") + c.why);
+    }
+}
+
 namespace {
 
 // The "Load a Data File" dialog as a user who picks one chart works it.

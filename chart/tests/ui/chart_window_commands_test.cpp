@@ -48,7 +48,7 @@ public:
     std::string EncodeBarPriceClause(const std::string& name) override { return "[" + name + "]"; }
     std::string EncodeCompareClause(const std::string& op) override { return op; }
     std::string EncodeFixedStringClause(const std::string& t, const std::string& v) override { return t + v; }
-    std::string EncodePriceClause(int type, float price) override {
+    std::string EncodePriceClause(int type, double price) override {
         return "[price " + std::to_string(type) + " " + std::to_string(static_cast<int>(price)) + "]";
     }
     std::string EncodeTimeClause(bool intraday, double) override { return intraday ? "[time T]" : "[time F]"; }

@@ -30,6 +30,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tests/recording_viewer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -246,6 +247,66 @@ TEST_F(ChartWindow, DialogRules) {
 // Names as long as the tables hold (24 characters), a portfolio's among
 // them: the dialog grows rather than cut a chart's name or break it over
 // two lines.
+// Factors that would show every price of a spread, ratio or product as 0, or
+// divide every price by 0, are refused on OK: the message names the field,
+// which keeps the focus, and the dialog stays until the factor is mended.
+TEST_F(ChartWindow, DialogRefusesFactorsThatLeaveNoPrice) {
+    TScriptedPrompt prompt;
+    TfrmOpenChart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* charts = dialog.findChild<QTableWidget*>("grdCharts");
+    auto* spread = dialog.findChild<QCheckBox*>("chkMakeSpread");
+    auto* ok = dialog.findChild<QPushButton*>("cmdOK");
+    dialog.findChild<QTableWidget*>("grdPortfolios")->selectRow(1);
+    QTest::mouseClick(spread, Qt::LeftButton, {}, QPoint(8, spread->height() / 2));
+    ASSERT_TRUE(spread->isChecked());
+    charts->selectRow(1);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSelectDataFile1"), Qt::LeftButton);
+    charts->selectRow(2);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSelectDataFile2"), Qt::LeftButton);
+    ASSERT_TRUE(ok->isEnabled());
+    const auto type = [&](const char* field, const char* text) {
+        auto* edit = dialog.findChild<QDoubleSpinBox*>(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    struct Case { const char* kind; const char* field; const char* message; const char* mended; };
+    const Case cases[] = {
+        {"SpreadQuotientRadioButton", "Factor3Edit", "\"Factor 3\" is 0: the ratio would divide every price by 0.", "1"},
+        {"SpreadProductRadioButton", "Factor2Edit", "\"Factor 2\" is 0: every price of the product would be 0.", "1"},
+        {"SpreadDifferenceRadioButton", "Factor1Edit", "\"Factor 1\" is 0: every price of the spread would be 0.", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* kind = dialog.findChild<QRadioButton*>(c.kind);
+        QTest::mouseClick(kind, Qt::LeftButton, {}, QPoint(8, kind->height() / 2));
+        ASSERT_TRUE(kind->isChecked());
+        type(c.field, "0");
+        prompt.messages.clear();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], c.message);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* named = dialog.findChild<QDoubleSpinBox*>(c.field);
+        EXPECT_TRUE(focus && (focus == named || named->isAncestorOf(focus))) << "the focus is on the field named";
+        type(c.field, c.mended);
+    }
+    // Mended: the ratio of Beta and Gamma with its factors opens.
+    QTest::mouseClick(dialog.findChild<QRadioButton*>("SpreadQuotientRadioButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    prompt.messages.clear();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TOpenChartChoice c = dialog.Choice();
+    EXPECT_EQ(c.operation, '/');
+    EXPECT_EQ(c.factors, (std::array<double, 3>{2.0, 1.0, 1.0}));
+}
+
 TEST_F(ChartWindow, DialogShowsTheLongestNamesWhole) {
     AddPortfolio(charts_.db, "Precious Metals Futures!");
     for (const char* name : {"Acme Industries Holdings", "Zenith Consolidated Corp"}) charts_.AddChart(name, 'D');

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,40 @@ TEST_F(PanesTest, PriceAxisHoldsItsLongestPricesWhole) {
         EXPECT_GE(right, 10 + metrics.horizontalAdvance(QString::fromStdString(text.substr(0, 9))))
             << text << ": its last digit is not drawn";
     }
+}
+
+// The cross-hair between two grid prices of a four-decimal chart near 99700:
+// each row's marker writes that row's own price, where a single float would
+// have written 99700.0078 for every row up to the grid's .0100.
+TEST_F(PanesTest, CrosshairMarkerWritesTheRowsOwnPrice) {
+    price_box->LoadFont();
+    const int width = price_box->width();
+    window.resize(400 + width, 320);
+    price_box->setGeometry(400, 0, width, 300);
+    GlobalOptions().LastPrice = false;
+    chart_box->SetChart(TChart::CreateFromBars('D', 4, MakeBars(40, kPanesMonday, 1, 99680)));
+    chart_box->FreezeAt(99699.9f, 99700.5f);
+    chart_box->View().SetRange(1, 40);
+    chart_box->RepaintNow();
+    const int h = QFontMetrics(price_box->PaneFont).height();
+    std::vector<std::string> texts;
+    for (int y = 0; y < 300; ++y) {
+        const double price = chart_box->View().YToPrice(y);
+        if (price <= 99700.0 || price >= 99700.01) continue;
+        chart_box->MoveCrosshair(200, y);
+        ASSERT_DOUBLE_EQ(chart_box->CrosshairPrice(), price);
+        const std::string text = price_box->PriceLabelText(chart_box->CrosshairPrice());
+        // Four decimals of the row's price: within half a step and the
+        // formatter's rounding at five decimals.
+        ASSERT_EQ(text.rfind(" 99700.00", 0), 0u) << text;
+        EXPECT_NEAR(std::stod(text), price, 0.00006) << "row " << y << ": " << text;
+        EXPECT_GT(PanesCountColor(price_box->Image(), QRect(6, y - h / 2, width - 6, h), QColor(0, 0, 0x80)), 0)
+            << "the marker is drawn at row " << y;
+        texts.push_back(text);
+    }
+    chart_box->HideCrosshair();
+    ASSERT_EQ(texts.size(), 5u) << "five rows lie between the grid's .0000 and .0100";
+    for (size_t i = 1; i < texts.size(); ++i) EXPECT_NE(texts[i], texts[i - 1]) << "each row its own price";
 }
 
 TEST_F(PanesTest, NegativeGridPricesAreRed) {

@@ -53,6 +53,7 @@ TEST_F(SimplePriceEdit, ShowsAndReadsBackEachFormat) {
         {2, 12.5, "12.50"},
         {2, -0.5, "-0.50"},
         {4, 1.2345, "1.2345"},
+        {4, 99700.005, "99700.0050"},  // its double: a single float would show 99700.0078
         {-3, 102.625, "102 5"},     // eighths: a blank where the chart writes a backquote
         {-5, 97.5, "97 16"},        // 32nds
         {-8, 5.25, "5 1/4"},

@@ -17,6 +17,7 @@
 #include "chart/ui/chart_box_swings_kinds.h"
 #include "swings/manual_swings.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/bar_list.h"
 #include "core/ini_access.h"
 #include "live/live_feeds.h"
 #include "shell/tests/demo_swings.h"
@@ -308,7 +309,8 @@ protected:
     // ticked, Beta chosen as both charts ("1" and "2"): the factor of place
     // `i` (the three read "Factor", each named with its place) takes every
     // value; OK opens the spread chart with the factor typed, or refuses it
-    // naming the factor and opens nothing.
+    // naming the factor and opens nothing: a number the field takes too, when
+    // with the other factors at 1 it would make every price of the spread 0.
     void WalkSpreadFactor(int i) {
         const TOpener opener{"Ctrl+N (File > New Chart...)", [this] {
                                  main_->activateWindow();
@@ -350,6 +352,11 @@ protected:
                                               const auto spread = TakeOpenedSpread();
                                               if (!spread) return std::nullopt;
                                               return i == 0 ? spread->factor1 : i == 1 ? spread->factor2 : spread->factor3;
+                                          },
+                                          [i](double v) {
+                                              double f[3] = {1, 1, 1};
+                                              f[i] = v;
+                                              return SpreadFactorProblem('-', f[0], f[1], f[2]).has_value();
                                           }};
             for (const bool by_mouse : {true, false})
                 for (const char* value : kValues) {

@@ -507,6 +507,47 @@ TEST_F(ToolOptionForms, CountsDialogModes) {
     }
 }
 
+// A damaged count row in QvDesk.Ini is shown as the tool reads it, the
+// section's default count, and OK writes that count back, never 0; rows
+// around it keep their own counts, and a row of another section its own.
+TEST_F(ToolOptionForms, CountsDialogShowsADamagedRowAsTheToolReadsIt) {
+    TScriptedPrompt prompt;
+    WriteDesk("[CDTimeCounts]\nR1=1,abc\nR2=1,34\nR3=1,1e3\nR4=1,99999999999\n"
+              "[PriceCounts]\nR1=1,-\n");
+    struct Mode {
+        void (TfrmPriceTimeCounts::*setup)();
+        const char* section;
+        std::function<TCountsList()> tool;
+    } modes[] = {{&TfrmPriceTimeCounts::SetupCDTimeCounts, "CDTimeCounts", TCountsList::CreateTimeCounts},
+                 {&TfrmPriceTimeCounts::SetupPriceCounts, "PriceCounts", TCountsList::CreatePriceCounts}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.section);
+        const TCountsList before = m.tool();
+        TfrmPriceTimeCounts form;
+        (form.*m.setup)();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(form.Panel()->Field(i)->text().toStdString(), std::to_string(before.Row(i).Count)) << "row " << i + 1;
+            EXPECT_EQ(form.Panel()->CheckBox(i)->isChecked(), before.Row(i).Enabled) << "row " << i + 1;
+        }
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+        const TCountsList after = m.tool();
+        for (int i = 0; i < TCountsList::kRows; ++i) {
+            EXPECT_EQ(after.Row(i).Count, before.Row(i).Count) << "row " << i + 1;
+            EXPECT_EQ(after.Row(i).Enabled, before.Row(i).Enabled) << "row " << i + 1;
+        }
+    }
+    // The damaged rows are the defaults the tool drew, disabled; the good row is kept.
+    EXPECT_EQ(Key("CDTimeCounts", "R1"), "0,13");
+    EXPECT_EQ(Key("CDTimeCounts", "R2"), "1,34");
+    EXPECT_EQ(Key("CDTimeCounts", "R3"), "0,30");
+    EXPECT_EQ(Key("CDTimeCounts", "R4"), "0,34");
+    EXPECT_EQ(Key("PriceCounts", "R1"), "0,13");
+}
+
 // A count is typed and stored digit by digit, in any language: a group
 // separator or decimal mark is refused rather than read as another number, and
 // a count the rows would read back otherwise (cut to its first characters, or
