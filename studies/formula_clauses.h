@@ -73,12 +73,35 @@ std::string FormulaDateText(double date);
 // The date as a formula expression: FormulaDateText, and with the time
 // "(" that "+hh:nnAM/PM)". The clause's own text keeps the user's short date.
 std::string FormatClauseDateTime(bool with_time, double date);
-// The short date of the date locale, with " hh:nnAM/PM" or " hh:nn" after it.
+// A clause's date as it is kept in the clause text, whatever the locale:
+// FormulaDateText, with " hh:nnAM/PM" or " hh:nn" after it.
+std::string StoredClauseDate(double date, bool with_time, bool am_pm);
+// The date as the user reads it: the short date of the date locale, with
+// " hh:nnAM/PM" or " hh:nn" after it.
 std::string ClauseDateText(double date, bool with_time, bool am_pm);
-// Reads what ClauseDateText writes (either time form), also where it was
-// written under another locale (ParseWrittenDatePrefix); throws
+// Reads what StoredClauseDate writes (either time form) under every locale,
+// and the short dates earlier builds kept in clause texts, also where they
+// were written under another locale (ParseWrittenDatePrefix); throws
 // EConvertError.
 double ParseClauseDate(const std::string& text);
+
+// A clause text whose dates are all in the stored form. A date an earlier
+// build kept in the writer's short date is read as ParseClauseDate reads it,
+// except where its order of day and month is not known (11/12/2026) and the
+// formula stored beside it names one of its readings in the year-first form:
+// that is the day it meant. `dates` lists each date text rewritten, with the
+// date and the time's form it was written with; a clause text that does not
+// read is given back as it is.
+struct TSettledDate {
+    std::string written;
+    double date = 0;
+    bool with_time = false, am_pm = false;
+};
+struct TSettledClauses {
+    std::string text;
+    std::vector<TSettledDate> dates;
+};
+TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula);
 // A number as the shortest decimal text that reads back to it.
 std::string ClauseNumberText(double value);
 
