@@ -379,15 +379,12 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     // alike. Earlier builds kept them in the writer's short date, which
     // another locale may read as another day (11/12/2026): the formula
     // stored beside them, year first since, tells which day they meant.
-    // The condition's text shows them in this user's short date.
+    // The condition's text, shown in the Alerts window, shows them in this
+    // user's short date.
     if (!SyntaxFormula.empty()) {
         const clauses::TSettledClauses settled = clauses::SettleClauseDates(SyntaxFormula, Formula);
         SyntaxFormula = settled.text;
-        for (const clauses::TSettledDate& d : settled.dates) {
-            const size_t at = UserFormula.find(d.written);
-            if (at != std::string::npos)
-                UserFormula.replace(at, d.written.size(), clauses::ClauseDateText(d.date, d.with_time, d.am_pm));
-        }
+        UserFormula = clauses::FollowClauseDates(UserFormula, settled.dates);
     }
     // A formula alert's formula is written from its clauses, which its
     // dialog shows and edits: read from them again, the two mean one thing.

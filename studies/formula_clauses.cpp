@@ -650,9 +650,9 @@ TSettledClauses SettleClauseDates(const std::string& clause_text, const std::str
             return;
         }
         const std::string settled = time.empty() ? FormulaDateText(chosen.date) : FormulaDateText(chosen.date) + " " + time;
-        if (settled == date_text) return;
-        out.dates.push_back({date_text, day_time, with_time && !time.empty(),
+        out.dates.push_back({t.substr(0, chosen.end), day_time, with_time && !time.empty(),
                              time.size() >= 2 && std::isalpha(static_cast<unsigned char>(time.back()))});
+        if (settled == date_text) return;
         date_text = settled;
         changed = true;
     };
@@ -673,6 +673,49 @@ TSettledClauses SettleClauseDates(const std::string& clause_text, const std::str
     if (!changed) return out;
     out.text.clear();
     for (const TRawClause& c : raw) out.text += EncodeClause(c.kind, c.text, c.value);
+    return out;
+}
+
+std::string FollowClauseDates(const std::string& shown, const std::vector<TSettledDate>& dates) {
+    // The short dates users' locales write; a date the text names in one of
+    // them, or as its clause held it, is the clause's date.
+    static const char* const kForms[] = {"M/d/yyyy",   "MM/dd/yyyy", "d/M/yyyy",   "dd/MM/yyyy", "d.M.yyyy",
+                                         "dd.MM.yyyy", "yyyy-MM-dd", "yyyy/MM/dd", "yyyy.MM.dd"};
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out = shown;
+    // What was put in already, never matched again.
+    std::vector<std::pair<size_t, size_t>> done;
+    for (const TSettledDate& d : dates) {
+        std::vector<std::string> texts{d.written, ShortDateOf(d.date)};
+        for (const char* form : kForms) texts.push_back(FormatDatePattern(form, d.date));
+        // The C locale's short date names its month in English.
+        static const TDateLocale english;
+        const civil::Ymd ymd = civil::YmdFromSerial(d.date);
+        texts.push_back(std::to_string(ymd.day) + " " + english.ShortMonthNames[static_cast<size_t>(ymd.month - 1)] +
+                        " " + std::to_string(ymd.year));
+        size_t best = std::string::npos, best_size = 0;
+        for (const std::string& text : texts) {
+            if (text.empty()) continue;
+            for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+                const size_t end = at + text.size();
+                const bool whole = (at == 0 || !is_digit(out[at - 1])) && (end >= out.size() || !is_digit(out[end]));
+                const bool free = std::none_of(done.begin(), done.end(), [&](const auto& r) {
+                    return at < r.first + r.second && r.first < end;
+                });
+                if (whole && free && at < best) {
+                    best = at;
+                    best_size = text.size();
+                }
+                if (whole && free) break;
+            }
+        }
+        if (best == std::string::npos) continue;
+        const std::string now = ShortDateOf(d.date);
+        out.replace(best, best_size, now);
+        for (auto& r : done)
+            if (r.first > best) r.first = r.first + now.size() - best_size;
+        done.emplace_back(best, now.size());
+    }
     return out;
 }
 

@@ -89,9 +89,9 @@ double ParseClauseDate(const std::string& text);
 // build kept in the writer's short date is read as ParseClauseDate reads it,
 // except where its order of day and month is not known (11/12/2026) and the
 // formula stored beside it names one of its readings in the year-first form:
-// that is the day it meant. `dates` lists each date text rewritten, with the
-// date and the time's form it was written with; a clause text that does not
-// read is given back as it is.
+// that is the day it meant. `dates` lists the clauses' dates in order, each
+// with its date text as the clause held it (without the time), the date and
+// the time's form; a clause text that does not read is given back as it is.
 struct TSettledDate {
     std::string written;
     double date = 0;
@@ -102,6 +102,11 @@ struct TSettledClauses {
     std::vector<TSettledDate> dates;
 };
 TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula);
+// A condition's shown text (an alert's user formula, the display text of its
+// clauses as some user's locale showed it) with each of the clauses' dates,
+// where it names it as the clause held it or in a numeric short date of any
+// locale, in this user's short date instead; the rest as it stands.
+std::string FollowClauseDates(const std::string& shown, const std::vector<TSettledDate>& dates);
 // A number as the shortest decimal text that reads back to it.
 std::string ClauseNumberText(double value);
 

@@ -431,6 +431,8 @@ TEST_F(AlertsTest, AnAlertMadeUnderAnyLocaleReadsItsDateUnderEveryOther) {
             EXPECT_EQ(list.Item(0)->Formula, "DT()>2026/11/12") << what;
             EXPECT_EQ(shown.formula, "DT()>2026/11/12") << what;
             EXPECT_EQ(shown.display, "time>" + clauses::ClauseDateText(day, false, false)) << what;
+            // The condition the Alerts window shows, in this user's short date.
+            EXPECT_EQ(list.Item(0)->UserFormula, shown.display) << what;
         }
     }
     SetDateLocale(saved);

@@ -276,6 +276,7 @@ TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
     const bool day_first = std::string(GetParam().name) == "fr_FR";
     const std::string mark(1, kClausePartMark);
     struct Case { std::string text, formula, settled; size_t dates; };
+    // dates: how many the clauses hold.
     const Case cases[] = {
         {EncodeClause(kTimeClause, "11/12/2026", "F"), "DT()>2026/11/12", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
         {EncodeClause(kTimeClause, "12/11/2026", "F"), "DT()>2026/11/12", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
@@ -286,7 +287,7 @@ TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
         {EncodeClause(kTimeBetweenClause, "11/12/2026 09:30" + mark + "11/20/2026 16:00" + mark + "<" + mark + "<", "T"),
          "range(DT(),(2026/11/12+09:30AM),(2026/11/20+04:00PM))",
          EncodeClause(kTimeBetweenClause, "2026/11/12 09:30" + mark + "2026/11/20 16:00" + mark + "<" + mark + "<", "T"), 2},
-        {EncodeClause(kTimeClause, "2026/11/12", "F"), "", EncodeClause(kTimeClause, "2026/11/12", "F"), 0},
+        {EncodeClause(kTimeClause, "2026/11/12", "F"), "", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
         {EncodeClause(kTimeClause, "abc", "F"), "", EncodeClause(kTimeClause, "abc", "F"), 0},
         {EncodeFixedStringClause("CL", "close") + EncodeClause(kTimeClause, "1/2/2003", "F"), "",
          EncodeFixedStringClause("CL", "close") + EncodeClause(kTimeClause, day_first ? "2003/02/01" : "2003/01/02", "F"),
@@ -299,6 +300,26 @@ TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
         // Read again, a settled text stays.
         EXPECT_EQ(SettleClauseDates(settled.text, "").text, settled.text) << c.formula;
     }
+}
+
+// A condition's shown text written under any locale shows the clauses'
+// dates in this user's short date, each once, the rest as it stands; a
+// date it does not name, or one inside a longer number, stays.
+TEST_P(ClauseDates, AShownConditionFollowsTheClausesDates) {
+    const double nov12 = Day(2026, 11, 12), nov20 = At(2026, 11, 20, 16, 0);
+    const std::vector<TSettledDate> dates{{"2026/11/12", nov12, false, false}, {"2026/11/20", nov20, true, false}};
+    const std::string a = ClauseDateText(nov12, false, false), b = ClauseDateText(nov20, false, false);
+    struct Case { std::string shown, followed; };
+    const Case cases[] = {
+        {"11/12/2026<T<11/20/2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12/11/2026<T<20/11/2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12.11.2026<T<20.11.2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12 Nov 2026<T<20 Nov 2026 16:00", a + "<T<" + b + " 16:00"},
+        {"2026/11/12<T<2026/11/20 16:00", a + "<T<" + b + " 16:00"},
+        {"My caption", "My caption"},
+        {"111/12/20267", "111/12/20267"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FollowClauseDates(c.shown, dates), c.followed) << c.shown;
 }
 
 // A trend line's alert names its anchor's bar by date inside BarNumber():
