@@ -71,7 +71,8 @@ std::string EncodeSelectionClause(const std::string& text, const std::string& va
 // "yyyy/mm/dd", year first (2027/03/14).
 std::string FormulaDateText(double date);
 // The date as a formula expression: FormulaDateText, and with the time
-// "(" that "+hh:nnAM/PM)". The clause's own text keeps the user's short date.
+// "(" that "+hh:nnAM/PM)". The clause's own text keeps the date so too
+// (StoredClauseDate) and shows it in the user's short date.
 std::string FormatClauseDateTime(bool with_time, double date);
 // A clause's date as it is kept in the clause text, whatever the locale:
 // FormulaDateText, with " hh:nnAM/PM" or " hh:nn" after it.
