@@ -378,11 +378,13 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     // The dates of the clauses are kept in the one form every locale reads
     // alike. Earlier builds kept them in the writer's short date, which
     // another locale may read as another day (11/12/2026): the formula
-    // stored beside them, year first since, tells which day they meant.
+    // stored beside them, year first since, tells which day they meant, and
+    // else the order the file's other dates show.
     // The condition's text, shown in the Alerts window, shows them in this
     // user's short date.
     if (!SyntaxFormula.empty()) {
-        const clauses::TSettledClauses settled = clauses::SettleClauseDates(SyntaxFormula, Formula);
+        const clauses::TSettledClauses settled =
+            clauses::SettleClauseDates(SyntaxFormula, Formula, owner_.LoadingSlashOrder());
         SyntaxFormula = settled.text;
         UserFormula = clauses::FollowClauseDates(UserFormula, settled.dates);
     }

@@ -617,7 +617,35 @@ std::vector<double> YearFirstDatesOf(const std::string& formula) {
 
 }  // namespace
 
-TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula) {
+TSlashOrder SlashOrderOf(const std::vector<std::string>& texts) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool day_first = false, month_first = false;
+    for (const std::string& t : texts) {
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (!is_digit(t[i]) || (i > 0 && (is_digit(t[i - 1]) || t[i - 1] == '/'))) continue;
+            // one or two digits, "/", one or two digits, "/", four digits
+            int part[3] = {0, 0, 0};
+            size_t digits[3] = {0, 0, 0}, j = i;
+            for (int k = 0; k < 3; ++k) {
+                for (; j < t.size() && is_digit(t[j]); ++j, ++digits[k])
+                    if (digits[k] < 4) part[k] = part[k] * 10 + (t[j] - '0');
+                if (k < 2) {
+                    if (j >= t.size() || t[j] != '/') break;
+                    ++j;
+                }
+            }
+            if (digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4) continue;
+            if (j < t.size() && (is_digit(t[j]) || t[j] == '/')) continue;
+            if (part[0] > 12 && part[0] <= 31 && part[1] >= 1 && part[1] <= 12) day_first = true;
+            if (part[1] > 12 && part[1] <= 31 && part[0] >= 1 && part[0] <= 12) month_first = true;
+        }
+    }
+    if (day_first == month_first) return TSlashOrder::kUnknown;
+    return day_first ? TSlashOrder::kDayFirst : TSlashOrder::kMonthFirst;
+}
+
+TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula,
+                                  TSlashOrder file_order) {
     TSettledClauses out;
     out.text = clause_text;
     bool unterminated = false;
@@ -636,12 +664,24 @@ TSettledClauses SettleClauseDates(const std::string& clause_text, const std::str
             return;
         }
         TWrittenDate chosen = readings.front();
+        bool known = false;
         if (readings.size() > 1)
             for (const TWrittenDate& r : readings)
                 if (std::find(meant.begin(), meant.end(), r.date) != meant.end()) {
                     chosen = r;
+                    known = true;
                     break;
                 }
+        if (readings.size() > 1 && !known && file_order != TSlashOrder::kUnknown) {
+            try {
+                size_t end = 0;
+                const double in_order =
+                    ParseShortDatePrefix(t, file_order == TSlashOrder::kDayFirst ? "d/M/yyyy" : "M/d/yyyy", end);
+                for (const TWrittenDate& r : readings)
+                    if (r.date == in_order && r.end == end) chosen = r;
+            } catch (const EConvertError&) {
+            }
+        }
         const std::string time = Trim(t.substr(chosen.end));
         double day_time = chosen.date;
         try {

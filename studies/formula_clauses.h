@@ -88,9 +88,9 @@ double ParseClauseDate(const std::string& text);
 
 // A clause text whose dates are all in the stored form. A date an earlier
 // build kept in the writer's short date is read as ParseClauseDate reads it,
-// except where its order of day and month is not known (11/12/2026) and the
-// formula stored beside it names one of its readings in the year-first form:
-// that is the day it meant. `dates` lists the clauses' dates in order, each
+// except where its order of day and month is not known (11/12/2026): when
+// the formula stored beside it names one of its readings in the year-first
+// form, that is the day it meant; else the order the rest of its file shows. `dates` lists the clauses' dates in order, each
 // with its date text as the clause held it (without the time), the date and
 // the time's form; a clause text that does not read is given back as it is.
 struct TSettledDate {
@@ -102,7 +102,15 @@ struct TSettledClauses {
     std::string text;
     std::vector<TSettledDate> dates;
 };
-TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula);
+// The order of day and month of the slash dates a file's texts write, where
+// some date tells it (14/3/2027 is day first, 3/14/2027 month first) and no
+// other says otherwise.
+enum class TSlashOrder { kUnknown, kMonthFirst, kDayFirst };
+TSlashOrder SlashOrderOf(const std::vector<std::string>& texts);
+// Without a year-first date beside it, a date of no known order takes
+// `file_order` when that is known.
+TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula,
+                                  TSlashOrder file_order = TSlashOrder::kUnknown);
 // A condition's shown text (an alert's user formula, the display text of its
 // clauses as some user's locale showed it) with each of the clauses' dates,
 // where it names it as the clause held it or in a numeric short date of any

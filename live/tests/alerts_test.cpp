@@ -403,6 +403,46 @@ TEST_F(AlertsTest, AStoredSlashDateMeansOneDayUnderEveryLocale) {
     }
 }
 
+// A file of the earliest form, the formulas too in the writer's short date,
+// whose time alert alone cannot tell 12 November from 11 December: a range
+// alert of the same file ending on 20 November tells the writer's order, so
+// under every locale the time alert means 12 November.
+TEST_F(AlertsTest, AnEarliestFilesOtherDatesTellAnAmbiguousDatesDay) {
+    const double day = civil::SerialFromYmd(2026, 11, 12), end = civil::SerialFromYmd(2026, 11, 20);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const char* writer_name : {"en_US", "fr_FR"}) {
+        const TDateLocale& writer = date_alert_bars::UserDatesOf(writer_name);
+        const auto written = [&](double d) { return date_alert_bars::EarlierClauseDate(writer, d, false, false); };
+        for (const date_alert_bars::TUserDates& reader : date_alert_bars::UserDateForms()) {
+            const std::string what = std::string(writer_name) + " file read under " + reader.name;
+            SetDateLocale(saved);
+            {
+                TAlertList list(host_, Path());
+                TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+                TAlert* range = AddQuiet(list, kAlertFullChart, "ES", "1");
+                ASSERT_TRUE(time && range);
+                time->SyntaxFormula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                      date_alert_bars::EarlierTimeClause(writer, false, day);
+                time->Formula = "DT()>" + written(day);
+                range->SyntaxFormula = date_alert_bars::EarlierTimeBetweenClause(writer, "<", "<", false, day, end);
+                range->Formula = "range(DT()," + written(day) + "," + written(end) + ")";
+                time->UserFormula = range->UserFormula = "";
+                ASSERT_TRUE(list.SaveToFile());
+            }
+            SetDateLocale(reader.locale);
+            TAlertList list(host_, Path());
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 2) << what;
+            EXPECT_EQ(list.Item(0)->Formula, "DT()>2026/11/12") << what;
+            EXPECT_EQ(list.Item(1)->Formula, "range(DT(),2026/11/12,2026/11/20)") << what;
+            EXPECT_EQ(clauses::DecodeClauseText(list.Item(0)->SyntaxFormula).display,
+                      "time>" + clauses::ClauseDateText(day, false, false))
+                << what;
+        }
+    }
+    SetDateLocale(saved);
+}
+
 // An alert made now keeps its clause's dates in the one form, and the
 // condition shown is each reader's short date.
 TEST_F(AlertsTest, AnAlertMadeUnderAnyLocaleReadsItsDateUnderEveryOther) {

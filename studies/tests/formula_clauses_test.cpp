@@ -302,6 +302,24 @@ TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
     }
 }
 
+// The order of day and month a file's slash dates show: a day or a month
+// above 12 tells it, when no other date says otherwise; and a date of no
+// known order of its own takes it.
+TEST_P(ClauseDates, AFilesOtherDatesTellTheOrderOfAnAmbiguousOne) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SlashOrderOf(V{"time>11/12/2026", "range(DT(),11/12/2026,11/20/2026)"}), TSlashOrder::kMonthFirst);
+    EXPECT_EQ(SlashOrderOf(V{"time>12/11/2026", "x", "20/11/2026 10:00:00"}), TSlashOrder::kDayFirst);
+    EXPECT_EQ(SlashOrderOf(V{"11/12/2026", "1/2/2003"}), TSlashOrder::kUnknown);
+    EXPECT_EQ(SlashOrderOf(V{"20/11/2026", "11/20/2026"}), TSlashOrder::kUnknown);
+    EXPECT_EQ(SlashOrderOf(V{"2026/11/20", "120/11/2026", "20/11/20267", "99/11/2026"}), TSlashOrder::kUnknown);
+    const std::string written = EncodeClause(kTimeClause, "11/12/2026", "F");
+    EXPECT_EQ(SettleClauseDates(written, "", TSlashOrder::kMonthFirst).text, EncodeClause(kTimeClause, "2026/11/12", "F"));
+    EXPECT_EQ(SettleClauseDates(written, "", TSlashOrder::kDayFirst).text, EncodeClause(kTimeClause, "2026/12/11", "F"));
+    // A year-first formula beside it says more than the file.
+    EXPECT_EQ(SettleClauseDates(written, "DT()>2026/12/11", TSlashOrder::kMonthFirst).text,
+              EncodeClause(kTimeClause, "2026/12/11", "F"));
+}
+
 // A condition's shown text written under any locale shows the clauses'
 // dates in this user's short date, each once, the rest as it stands; a
 // date it does not name, or one inside a longer number, stays.
