@@ -41,9 +41,28 @@ std::string MonthCode(int month) {
 
 namespace {
 
-// FormatDatePattern with each month's or day's name cut to at most
-// `name_limit` characters.
-std::string FormatDateNamesWithin(const std::string& pattern, double date_time, std::size_t name_limit) {
+// How far the names of a date text are shortened: each loses the dot that
+// ends an abbreviation when its flag is set, then keeps at most its limit
+// of characters.
+struct TNameCut {
+    bool day_dot = false, month_dot = false;
+    std::size_t day_limit = std::string::npos, month_limit = std::string::npos;
+};
+
+// The characters of a UTF-8 text: every byte that does not continue one.
+std::size_t Utf8Length(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string CutName(const std::string& name, bool drop_dot, std::size_t limit) {
+    std::string n = name;
+    if (drop_dot && n.size() > 1 && n.back() == '.') n.pop_back();
+    return Utf8Prefix(n, limit);
+}
+
+// FormatDatePattern with each month's or day's name shortened by `cut`.
+std::string FormatDateNamesWithin(const std::string& pattern, double date_time, const TNameCut& cut) {
     const civil::Ymd d = civil::YmdFromSerial(date_time);
     const civil::Hms t = civil::HmsFromSerial(date_time);
     const int dow = civil::DayOfWeek(date_time);
@@ -64,14 +83,15 @@ std::string FormatDateNamesWithin(const std::string& pattern, double date_time, 
         case 'd':
             if (run == 1) out += std::to_string(d.day);
             else if (run == 2) out += two(d.day);
-            else if (run == 3) out += Utf8Prefix(names.ShortDayNames[static_cast<size_t>(dow - 1)], name_limit);
-            else out += Utf8Prefix(names.LongDayNames[static_cast<size_t>(dow - 1)], name_limit);
+            else if (run == 3) out += CutName(names.ShortDayNames[static_cast<size_t>(dow - 1)], cut.day_dot, cut.day_limit);
+            else out += CutName(names.LongDayNames[static_cast<size_t>(dow - 1)], cut.day_dot, cut.day_limit);
             break;
         case 'm':
             if (run == 1) out += std::to_string(d.month);
             else if (run == 2) out += two(d.month);
-            else if (run == 3) out += Utf8Prefix(names.ShortMonthNames[static_cast<size_t>(d.month - 1)], name_limit);
-            else out += Utf8Prefix(names.LongMonthNames[static_cast<size_t>(d.month - 1)], name_limit);
+            else if (run == 3)
+                out += CutName(names.ShortMonthNames[static_cast<size_t>(d.month - 1)], cut.month_dot, cut.month_limit);
+            else out += CutName(names.LongMonthNames[static_cast<size_t>(d.month - 1)], cut.month_dot, cut.month_limit);
             break;
         case 'y':
             if (run <= 2) {
@@ -91,20 +111,61 @@ std::string FormatDateNamesWithin(const std::string& pattern, double date_time, 
     return out;
 }
 
-// The text of a date pattern within `limit` characters: where the names of
-// the user's language make it longer, the names are shortened alike, from
-// their ends and no more than needed, never the digits of the date or the
-// time; only a text still too long with names of one letter is cut at its end.
-std::string FormatDatePatternWithin(const std::string& pattern, double date_time, std::size_t limit) {
-    std::string text = FormatDateNamesWithin(pattern, date_time, std::string::npos);
-    auto fits = [&] { return Utf8Prefix(text, limit).size() == text.size(); };
-    if (fits()) return text;
-    // No name is longer than the whole text: from there every name is
-    // shortened alike, one letter at a time, until the text fits.
-    for (std::size_t names = text.size(); names > 1 && !fits();) {
-        --names;
-        text = FormatDateNamesWithin(pattern, date_time, names);
+// The fewest characters at which the names, without their dots, still read
+// apart (as many as the longest name when two never do).
+template <std::size_t N>
+std::size_t FewestApart(const std::array<std::string, N>& names) {
+    std::size_t longest = 1;
+    for (const std::string& n : names) longest = std::max(longest, Utf8Length(CutName(n, true, std::string::npos)));
+    for (std::size_t k = 1; k < longest; ++k) {
+        bool apart = true;
+        for (std::size_t i = 0; i < N && apart; ++i)
+            for (std::size_t j = i + 1; j < N && apart; ++j)
+                apart = CutName(names[i], true, k) != CutName(names[j], true, k);
+        if (apart) return k;
     }
+    return longest;
+}
+
+// The text of a date pattern within `limit` characters: where the names of
+// the user's language make it longer, they give way only as far as needed,
+// never the digits of the date or the time: first the dots that end their
+// abbreviations, then the day's name letter by letter (the date's digits
+// tell the day already) and then the month's,
+// each only down to the letters that still tell it from every other day or
+// month (juin and juil. stay apart); only then the day's and the month's
+// name further, and a text still too long is cut at its end.
+std::string FormatDatePatternWithin(const std::string& pattern, double date_time, std::size_t limit) {
+    TNameCut cut;
+    std::string text = FormatDateNamesWithin(pattern, date_time, cut);
+    auto fits = [&] { return Utf8Prefix(text, limit).size() == text.size(); };
+    auto again = [&] {
+        text = FormatDateNamesWithin(pattern, date_time, cut);
+        return fits();
+    };
+    if (fits()) return text;
+    cut.month_dot = true;
+    if (again()) return text;
+    cut.day_dot = true;
+    if (again()) return text;
+    const TDateLocale& names = CurrentDateLocale();
+    const bool long_day = pattern.find("dddd") != std::string::npos || pattern.find("DDDD") != std::string::npos;
+    const bool long_month = pattern.find("mmmm") != std::string::npos || pattern.find("MMMM") != std::string::npos;
+    const std::size_t day_apart = long_day ? FewestApart(names.LongDayNames) : FewestApart(names.ShortDayNames);
+    const std::size_t month_apart = long_month ? FewestApart(names.LongMonthNames) : FewestApart(names.ShortMonthNames);
+    // No name is longer than the whole text.
+    const std::size_t longest = Utf8Length(text);
+    const auto shorten = [&](std::size_t& name_limit, std::size_t down_to) {
+        for (std::size_t k = longest; k >= down_to && k >= 1; --k) {
+            name_limit = k;
+            if (again()) return true;
+        }
+        return false;
+    };
+    if (shorten(cut.day_limit, day_apart)) return text;
+    if (shorten(cut.month_limit, month_apart)) return text;
+    if (shorten(cut.day_limit, 1)) return text;
+    if (shorten(cut.month_limit, 1)) return text;
     return Utf8Prefix(text, limit);
 }
 
@@ -117,7 +178,7 @@ std::string DateText(const std::string& pattern, double date_time) {
 }  // namespace
 
 std::string FormatDatePattern(const std::string& pattern, double date_time) {
-    return FormatDateNamesWithin(pattern, date_time, std::string::npos);
+    return FormatDateNamesWithin(pattern, date_time, TNameCut{});
 }
 
 TChart::TChart() : chart_id_(NewChartId()) {}

@@ -340,27 +340,42 @@ double ParseShortDate(std::string_view text, std::string_view short_date_format)
     return date;
 }
 
-double ParseWrittenDatePrefix(std::string_view text, size_t& end) {
-    // The user's own form first; then the forms other locales write, those
-    // that cannot be mistaken for each other before the ambiguous day-first
-    // slash form.
-    static const char* const kOtherForms[] = {"d.M.yyyy", "M/d/yyyy", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d",
-                                              "d mmm yyyy", "d-mmm-yyyy", "mmm d yyyy", "d/M/yyyy"};
+std::vector<TWrittenDate> WrittenDateReadings(std::string_view text) {
+    // The program's own form first: year first with slashes is read so
+    // under every locale. Then the user's own form; then the forms other
+    // locales write, those that cannot be mistaken for each other before
+    // the ambiguous day-first slash form.
+    static const char* const kOtherForms[] = {"d.M.yyyy", "M/d/yyyy", "yyyy-M-d", "yyyy.M.d", "d mmm yyyy",
+                                              "d-mmm-yyyy", "mmm d yyyy", "d/M/yyyy"};
     const auto ends_well = [&](size_t at) { return at >= text.size() || text[at] == ' '; };
-    try {
-        const double date = ParseShortDatePrefix(text, CurrentDateLocale().ShortDateFormat, end);
-        if (ends_well(end)) return date;
-    } catch (const EConvertError&) {
-    }
-    for (const char* form : kOtherForms) {
+    std::vector<TWrittenDate> out;
+    const auto add = [&](double date, size_t end) {
+        for (const TWrittenDate& r : out)
+            if (r.date == date && r.end == end) return;
+        out.push_back({date, end});
+    };
+    const auto read = [&](std::string_view form, bool four_digit_year) {
         try {
-            // Those forms write the year with four digits.
+            size_t end = 0;
             const double date = ParseShortDatePrefix(text, form, end);
-            if (ends_well(end) && civil::YmdFromSerial(date).year >= 1000) return date;
+            if (ends_well(end) && (!four_digit_year || civil::YmdFromSerial(date).year >= 1000)) add(date, end);
         } catch (const EConvertError&) {
         }
-    }
-    throw EConvertError("Invalide Date Time Format: " + std::string(text));
+    };
+    read("yyyy/M/d", true);
+    // A text in the program's own form means that day and no other.
+    if (!out.empty()) return out;
+    read(CurrentDateLocale().ShortDateFormat, false);
+    // Those forms write the year with four digits.
+    for (const char* form : kOtherForms) read(form, true);
+    return out;
+}
+
+double ParseWrittenDatePrefix(std::string_view text, size_t& end) {
+    const std::vector<TWrittenDate> readings = WrittenDateReadings(text);
+    if (readings.empty()) throw EConvertError("Invalide Date Time Format: " + std::string(text));
+    end = readings.front().end;
+    return readings.front().date;
 }
 
 int CompareIntervals(std::string_view a, std::string_view b) {

@@ -104,12 +104,23 @@ double ParseShortDate(std::string_view text, std::string_view short_date_format)
 // The same at the start of `text` (blanks before it skipped): `end` is where
 // the date ends, and what follows is the caller's (a time of day).
 double ParseShortDatePrefix(std::string_view text, std::string_view short_date_format, size_t& end);
-// A date that this program wrote in some user's short date, at the start of
-// `text` and followed by its end or a blank: read in the user's short date
-// format first, then in the forms other locales write (day.month.year,
-// month/day/year, year first, the month's name, day/month/year last), so a
-// text stored under another locale still reads. `end` as above.
+// A date that this program wrote, at the start of `text` and followed by
+// its end or a blank: year first with slashes (2027/03/14), the one form it
+// writes now and read so under every locale, or, as earlier builds wrote it,
+// some user's short date: read in the user's short date format first, then
+// in the forms other locales write (day.month.year, month/day/year, year
+// first, the month's name, day/month/year last), so a text stored under
+// another locale still reads. `end` as above.
 double ParseWrittenDatePrefix(std::string_view text, size_t& end);
+// Every day such a text can mean, in that order of preference, each with
+// where its date ends: one for the program's own form and for a text only
+// one form reads; more where the writer's order of day and month is not
+// known (11/12/2026). Empty when no form reads it.
+struct TWrittenDate {
+    double date = 0;
+    size_t end = 0;
+};
+std::vector<TWrittenDate> WrittenDateReadings(std::string_view text);
 
 // Order of interval texts: numbers of minutes by value first, then DAILY,
 // other words, MONTHLY last. <0, 0, >0 like strcmp.

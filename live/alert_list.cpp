@@ -66,6 +66,18 @@ bool TAlertList::LoadFromFile(bool ask_to_connect) {
 }
 
 void TAlertList::LoadAlerts(const pugi::xml_node& alerts, bool ask_to_connect) {
+    // Earlier builds wrote the alerts' dates in the short date of the
+    // writer's locale: a date of the file whose day or month is above 12
+    // tells the order of the others.
+    std::vector<std::string> texts;
+    for (pugi::xml_node node = alerts.first_child(); node; node = node.next_sibling())
+        for (const char* name : {"syntaxFormula", "formula", "userFormula", "triggerTime"})
+            texts.emplace_back(node.attribute(name).as_string());
+    loading_slash_order_ = clauses::SlashOrderOf(texts);
+    struct TOrderEnd {
+        clauses::TSlashOrder& order;
+        ~TOrderEnd() { order = clauses::TSlashOrder::kUnknown; }
+    } order_end{loading_slash_order_};
     for (pugi::xml_node node = alerts.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
         std::unique_ptr<TAlert> alert = MakeAlertOfTag(node.name(), *this);

@@ -375,13 +375,23 @@ void TAlert::LoadFromXml(const pugi::xml_node& e) {
     SendEmail = ReadXmlBool(e, "sendEmail", false);
     RequireBarHighLow = ReadXmlBool(e, "requireBarHighLow", false);
     CrossoverType = ReadXmlString(e, "crossoverType", "");
+    // The dates of the clauses are kept in the one form every locale reads
+    // alike. Earlier builds kept them in the writer's short date, which
+    // another locale may read as another day (11/12/2026): the formula
+    // stored beside them, year first since, tells which day they meant, and
+    // else the order the file's other dates show.
+    // The condition's text, shown in the Alerts window, shows them in this
+    // user's short date.
+    if (!SyntaxFormula.empty()) {
+        const clauses::TSettledClauses settled =
+            clauses::SettleClauseDates(SyntaxFormula, Formula, owner_.LoadingSlashOrder());
+        SyntaxFormula = settled.text;
+        UserFormula = clauses::FollowClauseDates(UserFormula, settled.dates);
+    }
     // A formula alert's formula is written from its clauses, which its
-    // dialog shows and edits: read from them again, the two mean one thing
-    // under whatever locale reads them. A formula stored by an earlier build
-    // wrote its dates in the short date of the writer's locale, which
-    // another locale reads as another day (11/12/2026); one stored empty,
-    // its condition unread when it was made, never fired. A formula the
-    // clauses cannot give is kept as stored.
+    // dialog shows and edits: read from them again, the two mean one thing.
+    // One stored empty, its condition unread when it was made, never fired.
+    // A formula the clauses cannot give is kept as stored.
     const bool formula_alert = GetKind() == kAlertLastBar || GetKind() == kAlertFullChart;
     if ((formula_alert || Trim(Formula).empty()) && !SyntaxFormula.empty()) {
         const clauses::TDecodedClauses decoded = clauses::DecodeClauseText(SyntaxFormula);

@@ -14,6 +14,7 @@
 #include "live/alert_host.h"
 #include "live/listeners.h"
 #include "studies/analysis_alerts.h"
+#include "studies/formula_clauses.h"
 
 #include <pugixml.hpp>
 
@@ -321,6 +322,9 @@ public:
     // firing, so a full disk would otherwise pile up boxes).
     bool SaveToFile();
     const std::string& Path() const { return path_; }
+    // While a file loads: the order of day and month its slash dates show,
+    // for the dates of its alerts that do not show it themselves.
+    clauses::TSlashOrder LoadingSlashOrder() const { return loading_slash_order_; }
 
     // ---- the alerts ----
     int Count() const { return static_cast<int>(alerts_.size()); }
@@ -361,6 +365,7 @@ private:
 
     TAlertHost host_;
     std::string path_;
+    clauses::TSlashOrder loading_slash_order_ = clauses::TSlashOrder::kUnknown;
     std::vector<std::unique_ptr<TAlert>> alerts_;
     bool email_enabled_ = false;
     bool keep_backup_before_save_ = false;

@@ -9,6 +9,7 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -288,7 +289,7 @@ public:
         return s;
     }
     void EndEdit(const TClauseEditResult& r) override {
-        text_ = ClauseDateText(WithTime() ? r.number : std::floor(r.number), WithTime(), false);
+        text_ = StoredClauseDate(WithTime() ? r.number : std::floor(r.number), WithTime(), false);
         Changed();
     }
 };
@@ -482,7 +483,7 @@ std::string EncodePriceClause(int price_format, double price) {
 std::string EncodeCompareClause(const std::string& op) { return EncodeClause(kCompareClause, op, ""); }
 
 std::string EncodeTimeClause(bool with_time, double date) {
-    return EncodeClause(kTimeClause, ClauseDateText(date, with_time, true), WithTimeFlag(with_time));
+    return EncodeClause(kTimeClause, StoredClauseDate(date, with_time, true), WithTimeFlag(with_time));
 }
 
 std::string EncodeFixedTimeTypeClause(bool with_time) {
@@ -501,14 +502,14 @@ std::string EncodeTimeBetweenClause(const std::string& op1, const std::string& o
                                     double date2) {
     return EncodeClause(
         kTimeBetweenClause,
-        JoinParts({ClauseDateText(date1, with_time, false), ClauseDateText(date2, with_time, false), op1, op2}),
+        JoinParts({StoredClauseDate(date1, with_time, false), StoredClauseDate(date2, with_time, false), op1, op2}),
         WithTimeFlag(with_time));
 }
 
 std::string EncodeTimeAndPriceBetweenClause(bool with_time, int price_format, double price1, double price2,
                                             double date1, double date2) {
     return EncodeClause(kTimeAndPriceBetweenClause,
-                        JoinParts({ClauseDateText(date1, with_time, false), ClauseDateText(date2, with_time, false),
+                        JoinParts({StoredClauseDate(date1, with_time, false), StoredClauseDate(date2, with_time, false),
                                    WithTimeFlag(with_time),
                                    FormatPrice(price_format, false, false, static_cast<float>(price1)),
                                    FormatPrice(price_format, false, false, static_cast<float>(price2)),
@@ -534,6 +535,10 @@ std::string ClauseDateText(double date, bool with_time, bool am_pm) {
     return with_time ? ShortDateOf(date) + " " + TimeOfDayText(date, am_pm) : ShortDateOf(date);
 }
 
+std::string StoredClauseDate(double date, bool with_time, bool am_pm) {
+    return with_time ? FormulaDateText(date) + " " + TimeOfDayText(date, am_pm) : FormulaDateText(date);
+}
+
 std::string FormulaDateText(double date) {
     const civil::Ymd d = civil::YmdFromSerial(date);
     char text[24];
@@ -545,13 +550,13 @@ std::string FormatClauseDateTime(bool with_time, double date) {
     return with_time ? "(" + FormulaDateText(date) + "+" + TimeOfDayText(date, true) + ")" : FormulaDateText(date);
 }
 
-double ParseClauseDate(const std::string& text) {
-    const std::string t = Trim(text);
-    size_t end = 0;
-    const double date = ParseWrittenDatePrefix(t, end);
-    if (end >= t.size()) return date;
-    // "hh:nn", with "AM" or "PM" after it or not.
-    std::string time = Trim(t.substr(end));
+namespace {
+
+// The time of day a clause's date text ends with ("hh:nn", with "AM" or
+// "PM" after it or not), as a day fraction; 0 without one.
+double ClauseTimeOfDay(const std::string& text, std::string_view rest) {
+    std::string time = Trim(std::string(rest));
+    if (time.empty()) return 0;
     bool pm = false, am = false;
     if (time.size() >= 2) {
         const std::string tail = UpperCase(time.substr(time.size() - 2));
@@ -565,7 +570,193 @@ double ParseClauseDate(const std::string& text) {
     if (hour < 0 || minute < 0 || minute > 59 || hour > ((am || pm) ? 12 : 23) || ((am || pm) && hour == 0))
         throw EConvertError("Invalide Date Time Format: " + text);
     const int h24 = (am || pm) ? (hour % 12) + (pm ? 12 : 0) : hour;
-    return civil::SerialDateTime(static_cast<int64_t>(date), EncodeTime(h24, minute));
+    return EncodeTime(h24, minute);
+}
+
+// The days a clause's date text can mean (more than one only for a text of
+// an earlier build whose order of day and month is not known), and where
+// its date ends.
+std::vector<TWrittenDate> ClauseDateReadings(const std::string& t) {
+    std::vector<TWrittenDate> readings = WrittenDateReadings(t);
+    if (readings.empty()) throw EConvertError("Invalide Date Time Format: " + t);
+    // Readings of another length would leave another time behind.
+    const size_t end = readings.front().end;
+    readings.erase(std::remove_if(readings.begin(), readings.end(),
+                                  [&](const TWrittenDate& r) { return r.end != end; }),
+                   readings.end());
+    return readings;
+}
+
+}  // namespace
+
+double ParseClauseDate(const std::string& text) {
+    const std::string t = Trim(text);
+    const TWrittenDate date = ClauseDateReadings(t).front();
+    return civil::SerialDateTime(static_cast<int64_t>(date.date), ClauseTimeOfDay(text, std::string_view(t).substr(date.end)));
+}
+
+namespace {
+
+// The year-first dates a formula text holds ("2026/11/12"), as days.
+std::vector<double> YearFirstDatesOf(const std::string& formula) {
+    const auto IsDigitChar = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<double> days;
+    for (size_t i = 0; i + 8 <= formula.size(); ++i) {
+        if (i > 0 && IsDigitChar(formula[i - 1])) continue;
+        size_t j = i;
+        while (j < formula.size() && IsDigitChar(formula[j])) ++j;
+        if (j - i != 4 || j >= formula.size() || formula[j] != '/') continue;
+        size_t end = 0;
+        try {
+            days.push_back(ParseShortDatePrefix(std::string_view(formula).substr(i), "yyyy/M/d", end));
+        } catch (const EConvertError&) {
+        }
+    }
+    return days;
+}
+
+}  // namespace
+
+TSlashOrder SlashOrderOf(const std::vector<std::string>& texts) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool day_first = false, month_first = false;
+    for (const std::string& t : texts) {
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (!is_digit(t[i]) || (i > 0 && (is_digit(t[i - 1]) || t[i - 1] == '/'))) continue;
+            // one or two digits, "/", one or two digits, "/", four digits
+            int part[3] = {0, 0, 0};
+            size_t digits[3] = {0, 0, 0}, j = i;
+            for (int k = 0; k < 3; ++k) {
+                for (; j < t.size() && is_digit(t[j]); ++j, ++digits[k])
+                    if (digits[k] < 4) part[k] = part[k] * 10 + (t[j] - '0');
+                if (k < 2) {
+                    if (j >= t.size() || t[j] != '/') break;
+                    ++j;
+                }
+            }
+            if (digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4) continue;
+            if (j < t.size() && (is_digit(t[j]) || t[j] == '/')) continue;
+            if (part[0] > 12 && part[0] <= 31 && part[1] >= 1 && part[1] <= 12) day_first = true;
+            if (part[1] > 12 && part[1] <= 31 && part[0] >= 1 && part[0] <= 12) month_first = true;
+        }
+    }
+    if (day_first == month_first) return TSlashOrder::kUnknown;
+    return day_first ? TSlashOrder::kDayFirst : TSlashOrder::kMonthFirst;
+}
+
+TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula,
+                                  TSlashOrder file_order) {
+    TSettledClauses out;
+    out.text = clause_text;
+    bool unterminated = false;
+    std::vector<TRawClause> raw = SplitClauseText(clause_text, &unterminated);
+    if (unterminated) return out;
+    const std::vector<double> meant = YearFirstDatesOf(stored_formula);
+    bool changed = false;
+    // One date text in the stored form; one that does not read is left for
+    // the clause to refuse.
+    auto settle = [&](std::string& date_text, bool with_time) {
+        const std::string t = Trim(date_text);
+        std::vector<TWrittenDate> readings;
+        try {
+            readings = ClauseDateReadings(t);
+        } catch (const EConvertError&) {
+            return;
+        }
+        TWrittenDate chosen = readings.front();
+        bool known = false;
+        if (readings.size() > 1)
+            for (const TWrittenDate& r : readings)
+                if (std::find(meant.begin(), meant.end(), r.date) != meant.end()) {
+                    chosen = r;
+                    known = true;
+                    break;
+                }
+        if (readings.size() > 1 && !known && file_order != TSlashOrder::kUnknown) {
+            try {
+                size_t end = 0;
+                const double in_order =
+                    ParseShortDatePrefix(t, file_order == TSlashOrder::kDayFirst ? "d/M/yyyy" : "M/d/yyyy", end);
+                for (const TWrittenDate& r : readings)
+                    if (r.date == in_order && r.end == end) chosen = r;
+            } catch (const EConvertError&) {
+            }
+        }
+        const std::string time = Trim(t.substr(chosen.end));
+        double day_time = chosen.date;
+        try {
+            day_time = civil::SerialDateTime(static_cast<int64_t>(chosen.date), ClauseTimeOfDay(t, time));
+        } catch (const EConvertError&) {
+            return;
+        }
+        const std::string settled = time.empty() ? FormulaDateText(chosen.date) : FormulaDateText(chosen.date) + " " + time;
+        out.dates.push_back({t.substr(0, chosen.end), day_time, with_time && !time.empty(),
+                             time.size() >= 2 && std::isalpha(static_cast<unsigned char>(time.back()))});
+        if (settled == date_text) return;
+        date_text = settled;
+        changed = true;
+    };
+    for (TRawClause& c : raw) {
+        if (c.kind == kTimeClause) {
+            settle(c.text, c.value == "T");
+        } else if (c.kind == kTimeBetweenClause || c.kind == kTimeAndPriceBetweenClause) {
+            const size_t count = c.kind == kTimeBetweenClause ? 4 : 6;
+            if (std::count(c.text.begin(), c.text.end(), kClausePartMark) + 1 != static_cast<std::ptrdiff_t>(count))
+                continue;
+            std::vector<std::string> parts = SplitParts(c.text, count);
+            const bool with_time = c.kind == kTimeBetweenClause ? c.value == "T" : parts[2] == "T";
+            settle(parts[0], with_time);
+            settle(parts[1], with_time);
+            c.text = JoinParts(parts);
+        }
+    }
+    if (!changed) return out;
+    out.text.clear();
+    for (const TRawClause& c : raw) out.text += EncodeClause(c.kind, c.text, c.value);
+    return out;
+}
+
+std::string FollowClauseDates(const std::string& shown, const std::vector<TSettledDate>& dates) {
+    // The short dates users' locales write; a date the text names in one of
+    // them, or as its clause held it, is the clause's date.
+    static const char* const kForms[] = {"M/d/yyyy",   "MM/dd/yyyy", "d/M/yyyy",   "dd/MM/yyyy", "d.M.yyyy",
+                                         "dd.MM.yyyy", "yyyy-MM-dd", "yyyy/MM/dd", "yyyy.MM.dd"};
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out = shown;
+    // What was put in already, never matched again.
+    std::vector<std::pair<size_t, size_t>> done;
+    for (const TSettledDate& d : dates) {
+        std::vector<std::string> texts{d.written, ShortDateOf(d.date)};
+        for (const char* form : kForms) texts.push_back(FormatDatePattern(form, d.date));
+        // The C locale's short date names its month in English.
+        static const TDateLocale english;
+        const civil::Ymd ymd = civil::YmdFromSerial(d.date);
+        texts.push_back(std::to_string(ymd.day) + " " + english.ShortMonthNames[static_cast<size_t>(ymd.month - 1)] +
+                        " " + std::to_string(ymd.year));
+        size_t best = std::string::npos, best_size = 0;
+        for (const std::string& text : texts) {
+            if (text.empty()) continue;
+            for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+                const size_t end = at + text.size();
+                const bool whole = (at == 0 || !is_digit(out[at - 1])) && (end >= out.size() || !is_digit(out[end]));
+                const bool free = std::none_of(done.begin(), done.end(), [&](const auto& r) {
+                    return at < r.first + r.second && r.first < end;
+                });
+                if (whole && free && at < best) {
+                    best = at;
+                    best_size = text.size();
+                }
+                if (whole && free) break;
+            }
+        }
+        if (best == std::string::npos) continue;
+        const std::string now = ShortDateOf(d.date);
+        out.replace(best, best_size, now);
+        for (auto& r : done)
+            if (r.first > best) r.first = r.first + now.size() - best_size;
+        done.emplace_back(best, now.size());
+    }
+    return out;
 }
 
 std::string ClauseNumberText(double value) {

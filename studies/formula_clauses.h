@@ -71,14 +71,51 @@ std::string EncodeSelectionClause(const std::string& text, const std::string& va
 // "yyyy/mm/dd", year first (2027/03/14).
 std::string FormulaDateText(double date);
 // The date as a formula expression: FormulaDateText, and with the time
-// "(" that "+hh:nnAM/PM)". The clause's own text keeps the user's short date.
+// "(" that "+hh:nnAM/PM)". The clause's own text keeps the date so too
+// (StoredClauseDate) and shows it in the user's short date.
 std::string FormatClauseDateTime(bool with_time, double date);
-// The short date of the date locale, with " hh:nnAM/PM" or " hh:nn" after it.
+// A clause's date as it is kept in the clause text, whatever the locale:
+// FormulaDateText, with " hh:nnAM/PM" or " hh:nn" after it.
+std::string StoredClauseDate(double date, bool with_time, bool am_pm);
+// The date as the user reads it: the short date of the date locale, with
+// " hh:nnAM/PM" or " hh:nn" after it.
 std::string ClauseDateText(double date, bool with_time, bool am_pm);
-// Reads what ClauseDateText writes (either time form), also where it was
-// written under another locale (ParseWrittenDatePrefix); throws
+// Reads what StoredClauseDate writes (either time form) under every locale,
+// and the short dates earlier builds kept in clause texts, also where they
+// were written under another locale (ParseWrittenDatePrefix); throws
 // EConvertError.
 double ParseClauseDate(const std::string& text);
+
+// A clause text whose dates are all in the stored form. A date an earlier
+// build kept in the writer's short date is read as ParseClauseDate reads it,
+// except where its order of day and month is not known (11/12/2026): when
+// the formula stored beside it names one of its readings in the year-first
+// form, that is the day it meant; else the order the rest of its file shows. `dates` lists the clauses' dates in order, each
+// with its date text as the clause held it (without the time), the date and
+// the time's form; a clause text that does not read is given back as it is.
+struct TSettledDate {
+    std::string written;
+    double date = 0;
+    bool with_time = false, am_pm = false;
+};
+struct TSettledClauses {
+    std::string text;
+    std::vector<TSettledDate> dates;
+};
+// The order of day and month of the slash dates a file's texts write, where
+// some date tells it (14/3/2027 is day first, 3/14/2027 month first) and no
+// other says otherwise.
+enum class TSlashOrder { kUnknown, kMonthFirst, kDayFirst };
+TSlashOrder SlashOrderOf(const std::vector<std::string>& texts);
+// Without a year-first date beside it, a date of no known order takes
+// `file_order` when that is known.
+TSettledClauses SettleClauseDates(const std::string& clause_text, const std::string& stored_formula,
+                                  TSlashOrder file_order = TSlashOrder::kUnknown);
+// A condition's shown text (an alert's user formula, the display text of its
+// clauses as some user's locale showed it) with each of the clauses' dates,
+// where it names it as the clause held it or in a numeric short date of any
+// locale, in this user's short date instead; the rest as it stands.
+std::string FollowClauseDates(const std::string& shown, const std::vector<TSettledDate>& dates);
 // A number as the shortest decimal text that reads back to it.
 std::string ClauseNumberText(double value);
 

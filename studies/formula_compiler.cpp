@@ -122,22 +122,17 @@ std::optional<double> DayInOrder(const TRunParts& split, const int order[3]) {
 }
 
 // A date written with slashes. Year first (2027/03/14) is the form the
-// program writes, read so under every locale. A four-digit year last is the
-// form formulas were stored in before, month first (11/12/2026 is 12 Nov)
-// whatever the locale that reads it, as the alert's own clause reads it;
-// day first only where that gives no day (14/3/2027). Otherwise (a year of
-// two digits, as a user types it) the order of the user's short date
-// format, and where that gives no day the month-first and then the
-// day-first order.
+// program writes, read so under every locale. Any other is a date the user
+// typed, read in the order of the user's short date format (10/02/2027 is
+// 10 February where the day comes first, 2 October where the month does),
+// whatever the number of the year's digits; where that order gives no day,
+// the month-first and then the day-first order.
 double ConvertDate(std::string_view run) {
     const TRunParts split = SplitRun(run, '/');
     static const int kYearFirst[3] = {2, 1, 0}, kMonthFirst[3] = {1, 0, 2}, kDayFirst[3] = {0, 1, 2};
     std::optional<double> day;
     if (split.digits[0] > 2) {
         day = DayInOrder(split, kYearFirst);
-    } else if (split.digits[2] == 4) {
-        day = DayInOrder(split, kMonthFirst);
-        if (!day) day = DayInOrder(split, kDayFirst);
     } else {
         const std::string& format = CurrentDateLocale().ShortDateFormat;
         int order[3] = {1, 0, 2};

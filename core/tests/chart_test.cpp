@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,19 +256,31 @@ TEST(Chart, TextsAreCutByCharactersNeverInsideOne) {
     // the time stays.
     de.ShortDayNames[5] = "Frühjahrstag";
     SetDateLocale(de);
-    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-Mär-20 Frü 15:50");
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-März-20 Frü 15:50");
     de.ShortMonthNames[2] = "€€€€€€€€€€€€€€€€€€€€";
     de.ShortDayNames[5] = "Fr.";
     SetDateLocale(de);
-    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-€€€€-20 Fr. 15:50");
+    EXPECT_EQ(intraday->FormatBarLongDate(1), "27-€€€€€-20 Fr 15:50");
     SetDateLocale(TDateLocale{});
 }
+
+namespace {
+
+// The characters of a UTF-8 text.
+size_t CharactersOf(const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
 
 // The names of the user's language can make a date text longer than its
 // 20 characters ("22-Sept.-26 Di. 15:50" has 21): the names are shortened,
 // no more than needed, and every digit of the date and the time stays, so
-// the bars of 15:50 and 15:55 never read alike. Each text of a chart with
-// names in it keeps to the rule.
+// the bars of 15:50 and 15:55 never read alike; the dots of abbreviations
+// go first, then the day's letters, and two months never read alike (juin
+// and juil., mars beside mar. for Tuesday). Each text of a chart with names
+// in it keeps to the rule.
 TEST(Chart, LongNamesGiveWayToTheTime) {
     TDateLocale de;
     de.ShortMonthNames = {"Jan.", "Feb.", "März", "Apr.", "Mai", "Juni", "Juli", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
@@ -281,10 +295,13 @@ TEST(Chart, LongNamesGiveWayToTheTime) {
         {"C", &english, 9, 22, "22-Sep-26 Tue 15:50", "22-Sep-26 Tue 15:55"},
         {"de", &de, 9, 22, "22-Sept-26 Di. 15:50", "22-Sept-26 Di. 15:55"},
         {"de", &de, 3, 27, "27-März-26 Fr. 15:50", "27-März-26 Fr. 15:55"},
-        {"fr", &fr, 9, 22, "22-sep-26 mar 15:50", "22-sep-26 mar 15:55"},
-        {"fr", &fr, 1, 27, "27-jan-26 mar 15:50", "27-jan-26 mar 15:55"},
+        {"fr", &fr, 9, 22, "22-sept-26 mar 15:50", "22-sept-26 mar 15:55"},
+        {"fr", &fr, 1, 27, "27-janv-26 mar 15:50", "27-janv-26 mar 15:55"},
         {"fr", &fr, 5, 27, "27-mai-26 mer. 15:50", "27-mai-26 mer. 15:55"},
-        {"fr", &fr, 8, 27, "27-aoû-26 jeu 15:50", "27-aoû-26 jeu 15:55"},
+        {"fr", &fr, 8, 27, "27-août-26 jeu 15:50", "27-août-26 jeu 15:55"},
+        {"fr", &fr, 6, 24, "24-juin-26 mer 15:50", "24-juin-26 mer 15:55"},
+        {"fr", &fr, 7, 22, "22-juil-26 mer 15:50", "22-juil-26 mer 15:55"},
+        {"fr", &fr, 3, 24, "24-mars-26 mar 15:50", "24-mars-26 mar 15:55"},
     };
     for (const Case& c : cases) {
         SetDateLocale(*c.names);
@@ -294,13 +311,18 @@ TEST(Chart, LongNamesGiveWayToTheTime) {
         EXPECT_EQ(chart->FormatBarLongDate(1), c.first) << c.name << " " << c.month;
         EXPECT_EQ(chart->FormatBarLongDate(2), c.second) << c.name << " " << c.month;
         EXPECT_EQ(chart->FormatLongDate(chart->GetBar(1).Date), c.first) << c.name << " " << c.month;
-        // Every month of the year, on a day and at an hour of two digits.
+        // Every month of the year, on a day and at an hour of two digits;
+        // no two months read alike.
+        std::set<std::string> months;
         for (int m = 1; m <= 12; ++m) {
             const std::string text = chart->FormatLongDate(At(2026, m, 28, 23, 59));
             EXPECT_TRUE(text.ends_with(" 23:59")) << c.name << " " << text;
             EXPECT_TRUE(text.starts_with("28-")) << c.name << " " << text;
             EXPECT_NE(text.find("-26 "), std::string::npos) << c.name << " " << text;
+            EXPECT_LE(CharactersOf(text), 20u) << c.name << " " << text;
+            months.insert(text.substr(3, text.find("-26 ") - 3));
         }
+        EXPECT_EQ(months.size(), 12u) << c.name;
     }
     // Long names everywhere: the day-first texts and the medium date keep their digits too.
     TDateLocale wide;
@@ -308,8 +330,8 @@ TEST(Chart, LongNamesGiveWayToTheTime) {
     wide.ShortDayNames[2] = "Dienstag";
     SetDateLocale(wide);
     auto daily = TChart::CreateFromBars('D', 2, {Bar(At(2026, 9, 22, 0, 0), 1, 1, 1, 1)});
-    EXPECT_EQ(daily->FormatLongDate(At(2026, 9, 22, 0, 0)), "Diens 22-Septe-2026");
-    EXPECT_EQ(daily->FormatMediumDate(At(2026, 9, 22, 0, 0)), "Dienst 22-Septem-26");
+    EXPECT_EQ(daily->FormatLongDate(At(2026, 9, 22, 0, 0)), "Di 22-Septembre-2026");
+    EXPECT_EQ(daily->FormatMediumDate(At(2026, 9, 22, 0, 0)), "Dien 22-Septembre-26");
     EXPECT_EQ(daily->FormatBarDate(1), "22Septembre26");
     EXPECT_EQ(daily->FormatBarDateLabel(1), "22Septembre26");
     SetDateLocale(TDateLocale{});

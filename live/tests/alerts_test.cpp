@@ -273,6 +273,7 @@ TEST_F(AlertsTest, StoredDateAlertsOfEveryEarlierFormFireWhenTheirDatePasses) {
     const Stored stored[] = {
         {"en_US", "DT()>3/14/2027", "range(DT(),3/14/2027,3/24/2027)"},
         {"de_DE", "DT()>14.03.2027", "range(DT(),14.03.2027,24.03.2027)"},
+        {"fr_FR", "DT()>14/03/2027", "range(DT(),14/03/2027,24/03/2027)"},
         {"C", "", ""},
     };
     const TDateLocale saved = CurrentDateLocale();
@@ -288,12 +289,9 @@ TEST_F(AlertsTest, StoredDateAlertsOfEveryEarlierFormFireWhenTheirDatePasses) {
                 TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
                 TAlert* range = AddQuiet(list, kAlertFullChart, "ES", "1");
                 ASSERT_TRUE(time && range);
-                time->SyntaxFormula = WrittenUnder(*writer, [&] {
-                    return clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
-                           clauses::EncodeTimeClause(false, day);
-                });
-                range->SyntaxFormula = WrittenUnder(
-                    *writer, [&] { return clauses::EncodeTimeBetweenClause("<", "<", false, day, end); });
+                time->SyntaxFormula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                      date_alert_bars::EarlierTimeClause(*writer, false, day);
+                range->SyntaxFormula = date_alert_bars::EarlierTimeBetweenClause(*writer, "<", "<", false, day, end);
                 time->Formula = form.time_formula;
                 range->Formula = form.range_formula;
                 time->UserFormula = range->UserFormula = "";
@@ -326,57 +324,158 @@ TEST_F(AlertsTest, StoredDateAlertsOfEveryEarlierFormFireWhenTheirDatePasses) {
     }
 }
 
-// A time alert stored by an earlier build under en_US, its formula and its
-// clause holding 11/12/2026 (12 November, month first), read under each
-// locale: its formula and its clause mean that one day, and it fires on the
-// first bar past it, never before, also where the day comes first.
-TEST_F(AlertsTest, AStoredMonthFirstSlashDateMeansOneDayUnderEveryLocale) {
-    using date_alert_bars::UserDateForms;
-    using date_alert_bars::WrittenUnder;
+// A time alert whose clause holds a date of an order of day and month not
+// known from the text itself (11/12/2026, 12 November under en_US, and
+// 12/11/2026 under fr_FR), stored with the formula written year first beside
+// it, and one stored with the clause's own text as its formula, read under
+// every locale: the alert's dates are turned into the one form every locale
+// reads, its clause, its formula and the condition shown name one day, and
+// it fires on the first bar past that day. A formula written year first
+// tells that day; the clause's own text is read in the reader's order, so
+// under its writer's locale it keeps its day.
+TEST_F(AlertsTest, AStoredSlashDateMeansOneDayUnderEveryLocale) {
     const double day = civil::SerialFromYmd(2026, 11, 12);
     const std::vector<TBar> bars = fixtures::Weekdays(civil::SerialFromYmd(2026, 11, 2), 30);
-    const TDateLocale* en_us = nullptr;
-    for (const auto& f : UserDateForms())
-        if (std::string(f.name) == "en_US") en_us = &f.locale;
-    ASSERT_NE(en_us, nullptr);
+    struct Stored { const char* writer; const char* written; bool formula_year_first; };
+    const Stored stored[] = {
+        {"en_US", "11/12/2026", true}, {"fr_FR", "12/11/2026", true},
+        {"en_US", "11/12/2026", false}, {"fr_FR", "12/11/2026", false},
+    };
     const TDateLocale saved = CurrentDateLocale();
-    for (const date_alert_bars::TUserDates& reader : UserDateForms()) {
-        SCOPED_TRACE(std::string("read under ") + reader.name);
-        {
-            SetDateLocale(saved);
+    for (const Stored& form : stored) {
+        for (const date_alert_bars::TUserDates& reader : date_alert_bars::UserDateForms()) {
+            const std::string what = std::string(form.writer) + (form.formula_year_first ? " " : " oldest ") +
+                                     "form read under " + reader.name;
+            const TDateLocale& writer = date_alert_bars::UserDatesOf(form.writer);
+            {
+                SetDateLocale(saved);
+                TAlertList list(host_, Path());
+                TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+                ASSERT_NE(time, nullptr);
+                time->SyntaxFormula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                      date_alert_bars::EarlierTimeClause(writer, false, day);
+                ASSERT_NE(time->SyntaxFormula.find(form.written), std::string::npos) << what;
+                time->Formula = std::string("DT()>") + (form.formula_year_first ? "2026/11/12" : form.written);
+                time->UserFormula = std::string("time>") + form.written;
+                ASSERT_TRUE(list.SaveToFile());
+            }
+            SetDateLocale(reader.locale);
             TAlertList list(host_, Path());
-            TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 1) << what;
+            TAlert* alert = list.Item(0);
+            const clauses::TDecodedClauses shown = clauses::DecodeClauseText(alert->SyntaxFormula);
+            EXPECT_EQ(shown.error, "") << what;
+            EXPECT_EQ(alert->Formula, shown.formula) << what;
+            // The condition shown follows the clause, in this user's short date.
+            EXPECT_EQ(alert->UserFormula, shown.display) << what;
+            const bool known = form.formula_year_first || reader.name == std::string(form.writer);
+            if (!known) {
+                SetDateLocale(saved);
+                continue;
+            }
+            EXPECT_NE(alert->SyntaxFormula.find("2026/11/12"), std::string::npos) << what;
+            EXPECT_EQ(alert->SyntaxFormula.find(form.written), std::string::npos) << what;
+            EXPECT_EQ(shown.display, "time>" + clauses::ClauseDateText(day, false, false)) << what;
+            EXPECT_EQ(alert->Formula, "DT()>2026/11/12") << what;
+            double fired = 0;
+            for (size_t n = 1; n <= bars.size(); ++n) {
+                const auto chart = TChart::CreateFromBars(
+                    'D', 2, std::vector<TBar>(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(n)));
+                list.CheckBarUpdate(false, "ES", "D", bars[n - 1], chart.get());
+                list.FirePending();
+                if (!fired && alert->Status == 1) fired = bars[n - 1].Date;
+            }
+            EXPECT_EQ(fired, civil::SerialFromYmd(2026, 11, 13)) << what << ": the first bar past 12 November";
+            // Saved again, the file holds the one form, which reads alike
+            // under every locale.
+            ASSERT_TRUE(list.SaveToFile());
+            for (const date_alert_bars::TUserDates& next : date_alert_bars::UserDateForms()) {
+                SetDateLocale(next.locale);
+                TAlertList again(host_, Path());
+                again.LoadFromFile(false);
+                ASSERT_EQ(again.Count(), 1) << what;
+                EXPECT_EQ(again.Item(0)->Formula, "DT()>2026/11/12") << what << ", then under " << next.name;
+                EXPECT_EQ(again.Item(0)->SyntaxFormula, alert->SyntaxFormula) << what << ", then under " << next.name;
+            }
+            SetDateLocale(saved);
+        }
+    }
+}
+
+// A file of the earliest form, the formulas too in the writer's short date,
+// whose time alert alone cannot tell 12 November from 11 December: a range
+// alert of the same file ending on 20 November tells the writer's order, so
+// under every locale the time alert means 12 November.
+TEST_F(AlertsTest, AnEarliestFilesOtherDatesTellAnAmbiguousDatesDay) {
+    const double day = civil::SerialFromYmd(2026, 11, 12), end = civil::SerialFromYmd(2026, 11, 20);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const char* writer_name : {"en_US", "fr_FR"}) {
+        const TDateLocale& writer = date_alert_bars::UserDatesOf(writer_name);
+        const auto written = [&](double d) { return date_alert_bars::EarlierClauseDate(writer, d, false, false); };
+        for (const date_alert_bars::TUserDates& reader : date_alert_bars::UserDateForms()) {
+            const std::string what = std::string(writer_name) + " file read under " + reader.name;
+            SetDateLocale(saved);
+            {
+                TAlertList list(host_, Path());
+                TAlert* time = AddQuiet(list, kAlertFullChart, "ES", "1");
+                TAlert* range = AddQuiet(list, kAlertFullChart, "ES", "1");
+                ASSERT_TRUE(time && range);
+                time->SyntaxFormula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                      date_alert_bars::EarlierTimeClause(writer, false, day);
+                time->Formula = "DT()>" + written(day);
+                range->SyntaxFormula = date_alert_bars::EarlierTimeBetweenClause(writer, "<", "<", false, day, end);
+                range->Formula = "range(DT()," + written(day) + "," + written(end) + ")";
+                time->UserFormula = range->UserFormula = "";
+                ASSERT_TRUE(list.SaveToFile());
+            }
+            SetDateLocale(reader.locale);
+            TAlertList list(host_, Path());
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 2) << what;
+            EXPECT_EQ(list.Item(0)->Formula, "DT()>2026/11/12") << what;
+            EXPECT_EQ(list.Item(1)->Formula, "range(DT(),2026/11/12,2026/11/20)") << what;
+            EXPECT_EQ(clauses::DecodeClauseText(list.Item(0)->SyntaxFormula).display,
+                      "time>" + clauses::ClauseDateText(day, false, false))
+                << what;
+        }
+    }
+    SetDateLocale(saved);
+}
+
+// An alert made now keeps its clause's dates in the one form, and the
+// condition shown is each reader's short date.
+TEST_F(AlertsTest, AnAlertMadeUnderAnyLocaleReadsItsDateUnderEveryOther) {
+    const double day = civil::SerialFromYmd(2026, 11, 12);
+    const TDateLocale saved = CurrentDateLocale();
+    for (const date_alert_bars::TUserDates& writer : date_alert_bars::UserDateForms()) {
+        SetDateLocale(writer.locale);
+        {
+            TAlertList list(host_, Path());
+            const std::string clause = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                       clauses::EncodeTimeClause(false, day);
+            const clauses::TDecodedClauses decoded = clauses::DecodeClauseText(clause);
+            TAlert* time = AddQuiet(list, kAlertFullChart, "ES", decoded.formula);
             ASSERT_NE(time, nullptr);
-            time->SyntaxFormula = WrittenUnder(*en_us, [&] {
-                return clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
-                       clauses::EncodeTimeClause(false, day);
-            });
-            ASSERT_NE(time->SyntaxFormula.find("11/12/2026"), std::string::npos);
-            time->Formula = "DT()>11/12/2026";
-            time->UserFormula = "time>11/12/2026";
+            time->SyntaxFormula = clause;
+            time->UserFormula = decoded.display;
             ASSERT_TRUE(list.SaveToFile());
         }
-        SetDateLocale(reader.locale);
-        TAlertList list(host_, Path());
-        list.LoadFromFile(false);
-        ASSERT_EQ(list.Count(), 1);
-        TAlert* alert = list.Item(0);
-        // The clause the dialog shows and the formula that is tested.
-        const clauses::TDecodedClauses shown = clauses::DecodeClauseText(alert->SyntaxFormula);
-        EXPECT_EQ(shown.display, "time>" + clauses::ClauseDateText(day, false, false));
-        EXPECT_EQ(alert->Formula, shown.formula);
-        EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
-        double fired = 0;
-        for (size_t n = 1; n <= bars.size(); ++n) {
-            const auto chart = TChart::CreateFromBars(
-                'D', 2, std::vector<TBar>(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(n)));
-            list.CheckBarUpdate(false, "ES", "D", bars[n - 1], chart.get());
-            list.FirePending();
-            if (!fired && alert->Status == 1) fired = bars[n - 1].Date;
+        for (const date_alert_bars::TUserDates& reader : date_alert_bars::UserDateForms()) {
+            const std::string what = std::string(writer.name) + " alert read under " + reader.name;
+            SetDateLocale(reader.locale);
+            TAlertList list(host_, Path());
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 1) << what;
+            const clauses::TDecodedClauses shown = clauses::DecodeClauseText(list.Item(0)->SyntaxFormula);
+            EXPECT_EQ(list.Item(0)->Formula, "DT()>2026/11/12") << what;
+            EXPECT_EQ(shown.formula, "DT()>2026/11/12") << what;
+            EXPECT_EQ(shown.display, "time>" + clauses::ClauseDateText(day, false, false)) << what;
+            // The condition the Alerts window shows, in this user's short date.
+            EXPECT_EQ(list.Item(0)->UserFormula, shown.display) << what;
         }
-        EXPECT_EQ(fired, civil::SerialFromYmd(2026, 11, 13)) << "the first bar past 12 November";
-        SetDateLocale(saved);
     }
+    SetDateLocale(saved);
 }
 
 // An alert whose formula writes a number with a decimal comma inside a call

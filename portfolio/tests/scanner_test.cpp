@@ -175,7 +175,8 @@ TEST_F(ScannerTest, AFormulaItemHitsWhereItsFormulaIsTrueButNeverAtTheFirstBar) 
 }
 
 // A scan formula with a date clause, written into the scan file under each
-// locale and scanned under each: a hit exactly on the bars past its date.
+// locale, now and as earlier builds wrote it (the writer's short date), and
+// scanned under each: a hit exactly on the bars past its date.
 TEST_F(ScannerTest, AFormulaItemWithADateHitsPastItsDateUnderEveryLocale) {
     const std::vector<TBar> bars = fixtures::Weekdays(Day(2027, 3, 1), 30);
     const auto chart = TChart::CreateFromBars('D', 2, bars);
@@ -183,20 +184,25 @@ TEST_F(ScannerTest, AFormulaItemWithADateHitsPastItsDateUnderEveryLocale) {
     const TDateLocale saved = CurrentDateLocale();
     for (const auto& writer : date_alert_bars::UserDateForms()) {
         for (const auto& reader : date_alert_bars::UserDateForms()) {
-            const std::string what = std::string(writer.name) + " file scanned under " + reader.name;
-            TFormulaList formulas(GetFormulasFolder() + kDailyScanFile);
-            formulas.Add(TFormulaItem("After", "", "Dates", date_alert_bars::WrittenUnder(writer.locale, [&] {
-                                          return clauses::EncodeFixedTimeTypeClause(false) +
-                                                 clauses::EncodeCompareClause(">") +
-                                                 clauses::EncodeTimeClause(false, day);
-                                      }),
-                                      false, false, ""));
-            SetDateLocale(reader.locale);
-            TFormulaChartScanner item(formulas, 0);
-            EXPECT_EQ(item.FormulaText(), "DT()>2027/03/14") << what;
-            for (int bar = 2; bar <= chart->LastBarIndex(); ++bar)
-                EXPECT_EQ(item.Evaluate(*chart, bar), chart->GetBar(bar).Date > day) << what << " bar " << bar;
-            SetDateLocale(saved);
+            for (const bool earlier : {false, true}) {
+                const std::string what = std::string(writer.name) + (earlier ? " earlier" : "") + " file scanned under " +
+                                         reader.name;
+                TFormulaList formulas(GetFormulasFolder() + kDailyScanFile);
+                const std::string date_clause = earlier ? date_alert_bars::EarlierTimeClause(writer.locale, false, day)
+                                                        : date_alert_bars::WrittenUnder(writer.locale, [&] {
+                                                              return clauses::EncodeTimeClause(false, day);
+                                                          });
+                formulas.Add(TFormulaItem("After", "", "Dates",
+                                          clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                              date_clause,
+                                          false, false, ""));
+                SetDateLocale(reader.locale);
+                TFormulaChartScanner item(formulas, 0);
+                EXPECT_EQ(item.FormulaText(), "DT()>2027/03/14") << what;
+                for (int bar = 2; bar <= chart->LastBarIndex(); ++bar)
+                    EXPECT_EQ(item.Evaluate(*chart, bar), chart->GetBar(bar).Date > day) << what << " bar " << bar;
+                SetDateLocale(saved);
+            }
         }
     }
 }

@@ -210,6 +210,24 @@ TEST_F(StatusPanel, AnIntradayDateKeepsItsMinutesUnderEveryLanguagesNames) {
         const QString month = c.locale.monthName(c.month, QLocale::ShortFormat).left(3);
         EXPECT_TRUE(first.contains(month)) << where << first.toStdString() << " has no " << month.toStdString();
     }
+    // The names give way only as far as the 20 characters need, and no two
+    // months read alike: June and July stay apart under French names.
+    for (const QLocale& locale : {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Germany)}) {
+        SetDateLocale(DateLocaleFrom(locale));
+        std::vector<TBar> bars;
+        for (int m = 1; m <= 12; ++m) bars.push_back(Bar(At(2026, m, 22, 15, 50), 1, 1, 1, 1));
+        pane.chart = TChart::CreateFromBars('I', 2, bars);
+        QStringList months;
+        for (int m = 1; m <= 12; ++m) {
+            panel.ShowBarInfo(m);
+            const QString text = panel.Label("panDate")->text();
+            EXPECT_LE(text.size(), 20) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(" 15:50")) << text.toStdString();
+            months << text.section('-', 1, 1);
+        }
+        months.removeDuplicates();
+        EXPECT_EQ(months.size(), 12) << locale.name().toStdString() << ": " << months.join(' ').toStdString();
+    }
     SetDateLocale(saved);
 }
 

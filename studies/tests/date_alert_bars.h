@@ -7,6 +7,7 @@
 #include "core/date_locale.h"
 #include "core/scripted_prompt.h"
 #include "core/tests/chart_fixtures.h"
+#include "studies/formula_clauses.h"
 #include "studies/formula_table.h"
 
 #include <functional>
@@ -62,29 +63,42 @@ std::vector<double> DatesWhere(const TChart& chart, Pick is_hit) {
 }
 
 // The short dates the program meets: the C locale names its months, en_US
-// writes month first with slashes, de_DE day first with dots (and its own
-// month names).
+// writes month first with slashes, de_DE day first with dots, fr_FR day
+// first with slashes (and their own month and day names).
 struct TUserDates {
     const char* name;
     TDateLocale locale;
 };
-inline TDateLocale UserDates(const char* format, bool german) {
+enum class TNames { kEnglish, kGerman, kFrench };
+inline TDateLocale UserDates(const char* format, TNames names) {
     TDateLocale l;
     l.ShortDateFormat = format;
-    if (german) {
+    if (names == TNames::kGerman) {
         l.ShortMonthNames = {"Jan.", "Feb.", "März", "Apr.", "Mai", "Juni", "Juli", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
         l.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                             "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+    } else if (names == TNames::kFrench) {
+        l.ShortMonthNames = {"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+        l.LongMonthNames = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                            "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+        l.ShortDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+        l.LongDayNames = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
     }
     return l;
 }
 inline const std::vector<TUserDates>& UserDateForms() {
     static const std::vector<TUserDates> forms = {
-        {"C", UserDates("d mmm yyyy", false)},
-        {"en_US", UserDates("M/d/yyyy", false)},
-        {"de_DE", UserDates("dd.MM.yyyy", true)},
+        {"C", UserDates("d mmm yyyy", TNames::kEnglish)},
+        {"en_US", UserDates("M/d/yyyy", TNames::kEnglish)},
+        {"de_DE", UserDates("dd.MM.yyyy", TNames::kGerman)},
+        {"fr_FR", UserDates("dd/MM/yyyy", TNames::kFrench)},
     };
     return forms;
+}
+inline const TDateLocale& UserDatesOf(const std::string& name) {
+    for (const TUserDates& f : UserDateForms())
+        if (name == f.name) return f.locale;
+    return UserDateForms().front().locale;
 }
 // What `write` gives while `writer` is the user's short date.
 inline std::string WrittenUnder(const TDateLocale& writer, const std::function<std::string()>& write) {
@@ -93,6 +107,25 @@ inline std::string WrittenUnder(const TDateLocale& writer, const std::function<s
     std::string text = write();
     SetDateLocale(now);
     return text;
+}
+
+// Date clauses as earlier builds kept them: the date in the short date of
+// the writer's locale, a time after it ("hh:nnAM/PM" for a time clause,
+// "hh:nn" for a range).
+inline std::string EarlierClauseDate(const TDateLocale& writer, double date, bool with_time, bool am_pm) {
+    return WrittenUnder(writer, [&] { return clauses::ClauseDateText(date, with_time, am_pm); });
+}
+inline std::string EarlierTimeClause(const TDateLocale& writer, bool with_time, double date) {
+    return clauses::EncodeClause(clauses::kTimeClause, EarlierClauseDate(writer, date, with_time, true),
+                                 with_time ? "T" : "F");
+}
+inline std::string EarlierTimeBetweenClause(const TDateLocale& writer, const std::string& op1, const std::string& op2,
+                                            bool with_time, double date1, double date2) {
+    const std::string mark(1, clauses::kClausePartMark);
+    return clauses::EncodeClause(clauses::kTimeBetweenClause,
+                                 EarlierClauseDate(writer, date1, with_time, false) + mark +
+                                     EarlierClauseDate(writer, date2, with_time, false) + mark + op1 + mark + op2,
+                                 with_time ? "T" : "F");
 }
 
 }  // namespace date_alert_bars

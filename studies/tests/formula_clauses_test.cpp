@@ -251,17 +251,24 @@ TEST_P(ClauseDates, TimeAndRangeAlertsFireWhenTheirDatePasses) {
     EXPECT_EQ(HitDates(*intraday, intraday_alert), DatesWhere(*intraday, [&](double d) { return d > at; }));
 }
 
-// A clause text stored under any of the locales reads back under this one
-// as the date it meant, and shows it in this user's short date.
+// A clause text stored under any of the locales, now or by an earlier build
+// in the writer's short date, reads back under this one as the date it
+// meant, and shows it in this user's short date.
 TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
     const double day = Day(2027, 3, 14), at = At(2027, 3, 14, 14, 30);
     for (const TUserDates& writer : date_alert_bars::UserDateForms()) {
-        const std::string time = WrittenUnder(writer.locale, [&] { return EncodeTimeClause(false, day); });
+        const std::string now = WrittenUnder(writer.locale, [&] { return EncodeTimeClause(false, day); });
+        EXPECT_EQ(now, EncodeClause(kTimeClause, "2027/03/14", "F")) << writer.name;
+        EXPECT_EQ(WrittenUnder(writer.locale, [&] { return EncodeTimeClause(true, at); }),
+                  EncodeClause(kTimeClause, "2027/03/14 02:30PM", "T"))
+            << writer.name;
+        EXPECT_EQ(Decoded(now).display, ClauseDateText(day, false, false)) << writer.name;
+        const std::string time = date_alert_bars::EarlierTimeClause(writer.locale, false, day);
         TDecodedClauses d = Decoded(time);
         EXPECT_EQ(d.error, "") << writer.name;
         EXPECT_EQ(d.formula, "2027/03/14") << writer.name;
         EXPECT_EQ(d.display, ClauseDateText(day, false, false)) << writer.name;
-        const std::string with_time = WrittenUnder(writer.locale, [&] { return EncodeTimeClause(true, at); });
+        const std::string with_time = date_alert_bars::EarlierTimeClause(writer.locale, true, at);
         d = Decoded(with_time);
         EXPECT_EQ(d.formula, "(2027/03/14+02:30PM)") << writer.name;
         EXPECT_EQ(d.display, ClauseDateText(at, true, true)) << writer.name;
@@ -271,6 +278,81 @@ TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
         EXPECT_EQ(d.formula, "range(DT(),(2027/03/14+02:30PM),(2027/03/15+02:30PM)) and range(CL(),100,110)")
             << writer.name;
     }
+}
+
+// The dates of a clause text kept by an earlier build, turned into the one
+// stored form: a date whose order of day and month is not known takes the
+// day the formula stored beside it names year first, else the reader's
+// order; a time keeps its form; a text already stored so, or one that does
+// not read, stays as it is.
+TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
+    // A slash date of no known order is read in the reader's order where the
+    // reader writes slashes, month first elsewhere.
+    const bool day_first = std::string(GetParam().name) == "fr_FR";
+    const std::string mark(1, kClausePartMark);
+    struct Case { std::string text, formula, settled; size_t dates; };
+    // dates: how many the clauses hold.
+    const Case cases[] = {
+        {EncodeClause(kTimeClause, "11/12/2026", "F"), "DT()>2026/11/12", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
+        {EncodeClause(kTimeClause, "12/11/2026", "F"), "DT()>2026/11/12", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
+        {EncodeClause(kTimeClause, "11/12/2026", "F"), "DT()>11/12/2026",
+         EncodeClause(kTimeClause, day_first ? "2026/12/11" : "2026/11/12", "F"), 1},
+        {EncodeClause(kTimeClause, "12.11.2026 02:30PM", "T"), "",
+         EncodeClause(kTimeClause, "2026/11/12 02:30PM", "T"), 1},
+        {EncodeClause(kTimeBetweenClause, "11/12/2026 09:30" + mark + "11/20/2026 16:00" + mark + "<" + mark + "<", "T"),
+         "range(DT(),(2026/11/12+09:30AM),(2026/11/20+04:00PM))",
+         EncodeClause(kTimeBetweenClause, "2026/11/12 09:30" + mark + "2026/11/20 16:00" + mark + "<" + mark + "<", "T"), 2},
+        {EncodeClause(kTimeClause, "2026/11/12", "F"), "", EncodeClause(kTimeClause, "2026/11/12", "F"), 1},
+        {EncodeClause(kTimeClause, "abc", "F"), "", EncodeClause(kTimeClause, "abc", "F"), 0},
+        {EncodeFixedStringClause("CL", "close") + EncodeClause(kTimeClause, "1/2/2003", "F"), "",
+         EncodeFixedStringClause("CL", "close") + EncodeClause(kTimeClause, day_first ? "2003/02/01" : "2003/01/02", "F"),
+         1},
+    };
+    for (const Case& c : cases) {
+        const TSettledClauses settled = SettleClauseDates(c.text, c.formula);
+        EXPECT_EQ(settled.text, c.settled) << c.formula;
+        EXPECT_EQ(settled.dates.size(), c.dates) << c.formula;
+        // Read again, a settled text stays.
+        EXPECT_EQ(SettleClauseDates(settled.text, "").text, settled.text) << c.formula;
+    }
+}
+
+// The order of day and month a file's slash dates show: a day or a month
+// above 12 tells it, when no other date says otherwise; and a date of no
+// known order of its own takes it.
+TEST_P(ClauseDates, AFilesOtherDatesTellTheOrderOfAnAmbiguousOne) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SlashOrderOf(V{"time>11/12/2026", "range(DT(),11/12/2026,11/20/2026)"}), TSlashOrder::kMonthFirst);
+    EXPECT_EQ(SlashOrderOf(V{"time>12/11/2026", "x", "20/11/2026 10:00:00"}), TSlashOrder::kDayFirst);
+    EXPECT_EQ(SlashOrderOf(V{"11/12/2026", "1/2/2003"}), TSlashOrder::kUnknown);
+    EXPECT_EQ(SlashOrderOf(V{"20/11/2026", "11/20/2026"}), TSlashOrder::kUnknown);
+    EXPECT_EQ(SlashOrderOf(V{"2026/11/20", "120/11/2026", "20/11/20267", "99/11/2026"}), TSlashOrder::kUnknown);
+    const std::string written = EncodeClause(kTimeClause, "11/12/2026", "F");
+    EXPECT_EQ(SettleClauseDates(written, "", TSlashOrder::kMonthFirst).text, EncodeClause(kTimeClause, "2026/11/12", "F"));
+    EXPECT_EQ(SettleClauseDates(written, "", TSlashOrder::kDayFirst).text, EncodeClause(kTimeClause, "2026/12/11", "F"));
+    // A year-first formula beside it says more than the file.
+    EXPECT_EQ(SettleClauseDates(written, "DT()>2026/12/11", TSlashOrder::kMonthFirst).text,
+              EncodeClause(kTimeClause, "2026/12/11", "F"));
+}
+
+// A condition's shown text written under any locale shows the clauses'
+// dates in this user's short date, each once, the rest as it stands; a
+// date it does not name, or one inside a longer number, stays.
+TEST_P(ClauseDates, AShownConditionFollowsTheClausesDates) {
+    const double nov12 = Day(2026, 11, 12), nov20 = At(2026, 11, 20, 16, 0);
+    const std::vector<TSettledDate> dates{{"2026/11/12", nov12, false, false}, {"2026/11/20", nov20, true, false}};
+    const std::string a = ClauseDateText(nov12, false, false), b = ClauseDateText(nov20, false, false);
+    struct Case { std::string shown, followed; };
+    const Case cases[] = {
+        {"11/12/2026<T<11/20/2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12/11/2026<T<20/11/2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12.11.2026<T<20.11.2026 16:00", a + "<T<" + b + " 16:00"},
+        {"12 Nov 2026<T<20 Nov 2026 16:00", a + "<T<" + b + " 16:00"},
+        {"2026/11/12<T<2026/11/20 16:00", a + "<T<" + b + " 16:00"},
+        {"My caption", "My caption"},
+        {"111/12/20267", "111/12/20267"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FollowClauseDates(c.shown, dates), c.followed) << c.shown;
 }
 
 // A trend line's alert names its anchor's bar by date inside BarNumber():

@@ -4,6 +4,7 @@
 #include "studies/formula_compiler.h"
 #include "studies/formula_file_editor.h"
 #include "studies/formula_table.h"
+#include "studies/tests/date_alert_bars.h"
 
 #include "core/date_locale.h"
 #include "core/scripted_prompt.h"
@@ -111,20 +112,42 @@ TEST(FormulaLiterals, DatesTimesAndNumbers) {
     EXPECT_DOUBLE_EQ(ValueOf(table, "C*-5"), -15);
     EXPECT_DOUBLE_EQ(ValueOf(table, "-5"), -5);
 
-    // The order of day and month follows the user's short date format.
+}
+
+// A date the user types follows the order of the user's short date format,
+// whatever the number of its year's digits: 10/02/2027 is 10 February where
+// the day comes first (C writes "d MMM yyyy"), 2 October where the month
+// does; where that order gives no day, the other one. Year first is the
+// program's own form, read so everywhere.
+TEST(FormulaLiterals, ATypedSlashDateFollowsTheUsersDateOrder) {
+    struct Case { const char* text; double month_first, day_first; };
+    const double mar14 = EncodeDate(2027, 3, 14), at = EncodeTime(14, 30);
+    const Case cases[] = {
+        {"10/02/2027", EncodeDate(2027, 10, 2), EncodeDate(2027, 2, 10)},
+        {"10/2/03", EncodeDate(2003, 10, 2), EncodeDate(2003, 2, 10)},
+        {"11/12/2026", EncodeDate(2026, 11, 12), EncodeDate(2026, 12, 11)},
+        {"(10/02/2027+02:30PM)", EncodeDate(2027, 10, 2) + at, EncodeDate(2027, 2, 10) + at},
+        {"3/14/2027", mar14, mar14},
+        {"14/3/2027", mar14, mar14},
+        {"2027/03/14", mar14, mar14},
+        {"2027/02/10", EncodeDate(2027, 2, 10), EncodeDate(2027, 2, 10)},
+    };
     const TDateLocale saved = CurrentDateLocale();
-    TDateLocale european = saved;
-    european.ShortDateFormat = "dd/MM/yyyy";
-    SetDateLocale(european);
-    EXPECT_DOUBLE_EQ(ValueOf(table, "10/2/03"), EncodeDate(2003, 2, 10));
+    for (const date_alert_bars::TUserDates& user : date_alert_bars::UserDateForms()) {
+        SetDateLocale(user.locale);
+        const bool month_first = std::string(user.name) == "en_US";
+        TVariables table;
+        for (const Case& c : cases)
+            EXPECT_DOUBLE_EQ(ValueOf(table, c.text), month_first ? c.month_first : c.day_first)
+                << user.name << ": " << c.text;
+    }
     SetDateLocale(saved);
 }
 
 // The date forms a formula's text may hold, read as the day they name under
 // every user's short date format: the year-first form the program writes,
-// the slash form with a four-digit year month first as it was stored (day
-// first where that gives no day), the dotted form of the day-first locales
-// and the named month of the C locale, blanks removed.
+// a slash form only one order of day and month reads, the dotted form of
+// the day-first locales and the named month of the C locale, blanks removed.
 TEST(FormulaLiterals, DatesReadAsTheDayTheyNameUnderEveryLocale) {
     const double day = EncodeDate(2027, 3, 14);
     struct Case { const char* text; double value; };
@@ -133,9 +156,7 @@ TEST(FormulaLiterals, DatesReadAsTheDayTheyNameUnderEveryLocale) {
         {"14 Mar 2027", day}, {"(2027/03/14+02:30PM)", day + EncodeTime(14, 30)},
         {"(14.03.2027+02:30PM)", day + EncodeTime(14, 30)}, {"(3/14/2027+02:30PM)", day + EncodeTime(14, 30)},
         {"2027/03/14 + 1", day + 1}, {"1.5", 1.5}, {"1.5.2027", EncodeDate(2027, 5, 1)},
-        // A four-digit year last was stored month first, whoever reads it.
-        {"11/12/2026", EncodeDate(2026, 11, 12)}, {"(11/12/2026+09:30AM)", EncodeDate(2026, 11, 12) + EncodeTime(9, 30)},
-        {"14/3/2027", day},
+        {"14/3/2027", day}, {"(14/3/2027+09:30AM)", day + EncodeTime(9, 30)},
     };
     const TDateLocale saved = CurrentDateLocale();
     for (const char* format : {"M/d/yyyy", "dd.MM.yyyy", "d mmm yyyy", "dd/MM/yyyy", "yyyy-MM-dd"}) {

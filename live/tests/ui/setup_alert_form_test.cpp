@@ -777,50 +777,63 @@ TEST_P(SetupAlertFieldsTest, TheLongPeriodIsAMultipleOfTheChartPeriod) {
     EXPECT_TRUE(prompt_.messages.empty());
 }
 
-// A time alert stored under en_US, its formula and clause holding
-// 11/12/2026 (12 November), opened under this locale: the dialog shows 12
-// November in this user's short date, and the formula it writes back means
-// that same day, as the loaded alert's does.
-TEST_P(SetupAlertFieldsTest, AStoredMonthFirstDateShowsAndWritesOneDay) {
+// A time alert stored by an earlier build under en_US (its clause holding
+// 11/12/2026, 12 November) or fr_FR (12/11/2026), its formula written year
+// first beside it, opened under C, en_US, de_DE and fr_FR: the dialog shows
+// 12 November in this user's short date, and the formula it writes back
+// means that same day, as the loaded alert's does.
+TEST_P(SetupAlertFieldsTest, AStoredSlashDateShowsAndWritesOneDay) {
     const TDateLocale saved = CurrentDateLocale();
     const double day = civil::SerialFromYmd(2026, 11, 12);
-    const std::string clause = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
-                               clauses::EncodeTimeClause(false, day);   // under the English date format
-    ASSERT_NE(clause.find("11/12/2026"), std::string::npos);
-    {
-        TAlertRequest r;
-        r.kind = kAlertFullChart;
-        r.symbol = "ES";
-        r.interval = "D";
-        r.syntax_formula = clause;
-        r.formula = "DT()>11/12/2026";
-        r.user_formula = "time>11/12/2026";
-        r.quiet = true;
-        ASSERT_NE(list_->AddAlert(r), nullptr);
-        ASSERT_TRUE(list_->SaveToFile());
+    struct Reader { const char* name; QLocale locale; const char* shown; };
+    const Reader readers[] = {
+        {"C", QLocale::c(), "12 Nov 2026"},
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "11/12/2026"},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "12.11.2026"},
+        {"fr_FR", QLocale(QLocale::French, QLocale::France), "12/11/2026"},
+    };
+    for (const char* written : {"11/12/2026", "12/11/2026"}) {
+        for (const Reader& reader : readers) {
+            const std::string what = std::string(written) + " read under " + reader.name;
+            SetDateLocale(saved);
+            {
+                TAlertList stored(host_, (root_ / "alerts.qv").string());
+                TAlertRequest r;
+                r.kind = kAlertFullChart;
+                r.symbol = "ES";
+                r.interval = "D";
+                r.syntax_formula = clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+                                   clauses::EncodeClause(clauses::kTimeClause, written, "F");
+                r.formula = "DT()>2026/11/12";
+                r.user_formula = std::string("time>") + written;
+                r.quiet = true;
+                ASSERT_NE(stored.AddAlert(r), nullptr);
+                ASSERT_TRUE(stored.SaveToFile());
+            }
+            SetDateLocale(DateLocaleFrom(reader.locale));
+            ASSERT_EQ(clauses::ClauseDateText(day, false, false), reader.shown) << what;
+            TAlertList list(host_, (root_ / "alerts.qv").string());
+            list.LoadFromFile(false);
+            ASSERT_EQ(list.Count(), 1) << what;
+            TAlert* alert = list.Item(0);
+            EXPECT_EQ(alert->Formula, "DT()>2026/11/12") << what;
+            EXPECT_EQ(alert->UserFormula, std::string("time>") + reader.shown) << what;
+            TSetupAlertForm form;
+            form.LoadSetupForm(*alert, false, false, {});
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            std::string labels;
+            for (QLabel* label : Child<TEditFormulaFrame>(form, "EditFormulaFrame")->Labels())
+                labels += label->text().toStdString() + "|";
+            EXPECT_EQ(labels, std::string("time|>|") + reader.shown + "|") << what;
+            EXPECT_EQ(form.GetFormula(), alert->Formula) << what;
+            Child<QPushButton>(form, "OKButton")->click();
+            EXPECT_EQ(form.result(), QDialog::Accepted) << what;
+            form.ReadSetupForm(*alert);
+            EXPECT_EQ(alert->Formula, "DT()>2026/11/12") << what;
+            EXPECT_NE(alert->SyntaxFormula.find("2026/11/12"), std::string::npos) << what;
+        }
     }
-    const bool german = std::string(GetParam()) != "C";
-    SetDateLocale(DateLocaleFrom(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c()));
-    const std::string shown_day = german ? "12.11.2026" : "12 Nov 2026";
-    ASSERT_EQ(clauses::ClauseDateText(day, false, false), shown_day);
-    TAlertList list(host_, (root_ / "alerts.qv").string());
-    list.LoadFromFile(false);
-    ASSERT_EQ(list.Count(), 1);
-    TAlert* alert = list.Item(0);
-    EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
-    TSetupAlertForm form;
-    form.LoadSetupForm(*alert, false, false, {});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    std::string labels;
-    for (QLabel* label : Child<TEditFormulaFrame>(form, "EditFormulaFrame")->Labels())
-        labels += label->text().toStdString() + "|";
-    EXPECT_EQ(labels, "time|>|" + shown_day + "|");
-    EXPECT_EQ(form.GetFormula(), alert->Formula);
-    Child<QPushButton>(form, "OKButton")->click();
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    form.ReadSetupForm(*alert);
-    EXPECT_EQ(alert->Formula, "DT()>2026/11/12");
     SetDateLocale(saved);
 }
 

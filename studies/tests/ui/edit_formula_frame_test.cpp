@@ -306,6 +306,7 @@ const TTypedLocale kTypedLocales[] = {
     {"C", QLocale::c(), "3/14/2027", "03242027", "14 Mar 2027"},
     {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2027", "03242027", "3/14/2027"},
     {kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "14.03.2027", "24032027", "14.03.2027"},
+    {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France), "14/03/2027", "24032027", "14/03/2027"},
 };
 
 class AlertDatesTypedInTheClauseEditor : public EditFormulaFrameTest,
@@ -353,6 +354,8 @@ TEST_P(AlertDatesTypedInTheClauseEditor, EachAlertFiresOnceItsDatePasses) {
          clauses::EncodeTimeClause(false, civil::SerialFromYmd(2026, 1, 2)));
     ASSERT_TRUE(TypeDateAt(2, GetParam().start)) << GetParam().start;
     EXPECT_EQ(LabelNo(2)->text().toStdString(), GetParam().shown);
+    // Kept in the one form every locale reads alike.
+    EXPECT_NE(frame_->GetClauseText().find("2027/03/14"), std::string::npos);
     std::string why;
     const std::string time_alert = frame_->GetFormulaText();
     EXPECT_EQ(HitDates(*bars, time_alert, &why), DatesWhere(*bars, [&](double d) { return d > day; }))
