@@ -24,7 +24,10 @@ inline bool LayOutRunCommandBase(const std::filesystem::path& base, std::string&
     };
     bool ok = true;
     for (const std::string& step : steps) {
-        ok = std::system((step + " >> '" + out.string() + "' 2>&1").c_str()) == 0;
+        // A test that generated a locale leaves LOCPATH naming it; the
+        // programs are not test programs, so the C library's locale search
+        // path they would then keep counts as their leak and fails the step.
+        ok = std::system(("env -u LOCPATH " + step + " >> '" + out.string() + "' 2>&1").c_str()) == 0;
         if (!ok) break;
     }
     std::ifstream in(out);
