@@ -172,7 +172,7 @@ void TRhythmZoneWindow::ShowProjectFromDate() {
 void TRhythmZoneWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // back from minimized: as it was
-    if (IShellHost* host = ProgramHost()) host->LockToActiveChart();
+    lock_.Take();
     if (ChartBox && ListenerId < 0)
         ListenerId = ChartBox->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     Showing();
@@ -187,8 +187,8 @@ void TRhythmZoneWindow::showEvent(QShowEvent* event) {
 void TRhythmZoneWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;  // minimized: the chart stays as the window left it
+    lock_.Release();
     try {
-        if (IShellHost* host = ProgramHost()) host->UnlockCharts();
         if (ListenerId >= 0 && box_alive_) box_alive_->Marker().RemoveListener(ListenerId);
     } catch (...) {
         // Hiding goes on whatever the chart says.
