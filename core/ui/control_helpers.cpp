@@ -113,10 +113,19 @@ void SortIntervalCombo(QComboBox* combo) {
     else if (combo->isEditable()) combo->setEditText(current);
 }
 
+bool IsOkButtonText(const QString& text) {
+    QString plain = text;
+    plain.remove('&');
+    return plain.trimmed().compare("OK", Qt::CaseInsensitive) == 0;
+}
+
 QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
+    // No button becomes the default by taking the focus; OK is the default
+    // from the start, so Return in any field of the dialog presses it.
     b->setAutoDefault(false);
+    if (IsOkButtonText(b->text())) b->setDefault(true);
     return b;
 }
 
