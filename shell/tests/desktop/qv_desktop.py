@@ -1355,12 +1355,63 @@ def reports_item(program, edges, downs):
 
 
 def answer_no_to_saving():
-    """The question whether to save the workspace first, answered No."""
-    box = wait_for("the question to save", lambda: titled("^Quovane$"))[0]
+    """The question whether to save the workspace first, answered No when it
+    comes (a workspace without changes closes without it)."""
+    found = poll(lambda: titled("^Quovane$"), 3)
+    if not found:
+        return
+    box = found[0]
     settle(0.3)
     run("xdotool", "windowactivate", "--sync", box.id, check=False)
     key("alt+n")
     wait_for("the question to close", lambda: not titled("^Quovane$"))
+
+
+def chart_close_box(program):
+    """Where the active chart window's close box ("X" at the right end of its
+    title bar, drawn inside the main window) stands on the screen, found
+    from the screen's pixels: the rows of the first run of the title bar's
+    blue 150 pixels long or more, from the top; on the middle one the title
+    bar's right end, and left of it the close box's white mark. None when no
+    chart window shows."""
+    program.refresh()
+    pixel = screen_pixels()
+    m = program.main
+    blue = lambda p: p[2] > 150 and p[2] - p[0] > 100
+    rows = []
+    for y in range(m.y, min(m.y + m.height, SCREEN[3])):
+        start, longest = None, None
+        for x in range(m.x, min(m.x + m.width, SCREEN[2]) + 1):
+            inside = x < min(m.x + m.width, SCREEN[2]) and blue(pixel(x, y))
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start >= 150 and (longest is None or x - start > longest[1] - longest[0]):
+                    longest = (start, x)
+                start = None
+        if longest:
+            rows.append((y, longest))
+        elif rows:
+            break
+    if not rows:
+        return None
+    y = rows[len(rows) // 2][0]
+    # Along the title bar to its right end: its blue, its text's and its
+    # buttons' white and the buttons' dark squares.
+    dark = lambda p: p[2] > p[0] + 40 and p[2] < 150
+    white = lambda p: all(c > 235 for c in p)
+    # (the title's letters between them, edged in other colours).
+    x, end = rows[len(rows) // 2][1][1], rows[len(rows) // 2][1][1]
+    while x < SCREEN[2] and x - end < 30:
+        if any(f(pixel(x, y)) for f in (blue, dark, white)):
+            end = x + 1
+        x += 1
+    # The close box is the last button: its white mark is the first white
+    # to the left of the title bar's end.
+    for x in range(end - 1, end - 40, -1):
+        if white(pixel(x, y)):
+            return x, y
+    return None
 
 
 def commands_work(program, what, failures):
@@ -1397,7 +1448,10 @@ def rhythm_zone_windows_end(program):
             run("xdotool", "windowactivate", "--sync", program.main.id)
             settle(0.3)
             if how == "its chart window closed":
-                key("ctrl+F4")
+                box = chart_close_box(program)
+                if not box:
+                    raise Failure(f"{what}: the chart window's close box was not found")
+                click(*box)
             else:
                 key("alt+k")
                 wait_for("the Workspaces menu", popups)
