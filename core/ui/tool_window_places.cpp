@@ -140,6 +140,7 @@ protected:
             if (type == QEvent::MouseButtonPress && event->spontaneous()) {
                 acted_ = true;
                 ++g_user_inputs;
+                ClickedAfterTakingBack(watched);
             }
             NoteClicked(watched);
             return false;
@@ -193,9 +194,10 @@ private:
     // an activation of another window that comes at once, with no click or
     // key of the user's since the close, is that answer, and the keyboard is
     // asked back once more. An activation the user made (a click on another
-    // window, however soon) stays: the click that makes it is told just after
-    // the activation, so the answer is judged once the events that came with
-    // the activation are handled.
+    // window, however soon) stays: the click that makes it is told after the
+    // activation, so the answer is judged once the events that came with the
+    // activation are handled, and a click that comes later still gives its
+    // window the keyboard again.
     // A window closed before its activation came (a box closed as soon as
     // it showed) cannot keep the keyboard either, however late that comes.
     // The activation the request brings may come before the window
@@ -217,9 +219,23 @@ private:
             return;
         }
         if (!answering) return;
-        QTimer::singleShot(0, this, [this, holder] {
-            if (!acted_) GiveKeyboardBack(holder);
+        QTimer::singleShot(0, this, [this, holder, activated = QPointer<QWidget>(const_cast<QWidget*>(window))] {
+            if (acted_) return;
+            GiveKeyboardBack(holder);
+            taken_from_ = activated;
+            taken_since_.start();
         });
+    }
+
+    // The click that made an activation may come after the keyboard was
+    // taken back from it (the window system tells it a moment later): the
+    // window clicked gets the keyboard again.
+    void ClickedAfterTakingBack(QObject* watched) {
+        if (!taken_from_ || !watched->isWidgetType()) return;
+        QPointer<QWidget> clicked = std::exchange(taken_from_, nullptr);
+        if (static_cast<QWidget*>(watched)->window() != clicked || !clicked->isVisible()) return;
+        if (taken_since_.elapsed() >= kWindowManagerAnswerMs) return;
+        clicked->activateWindow();
     }
 
     // A window that showed without taking the keyboard (the log) takes it
@@ -260,6 +276,10 @@ private:
     QElapsedTimer since_;
     // A click or key of the user's came since the last close.
     bool acted_ = false;
+    // The window an activation was taken back from as the window manager's
+    // answer, and since when.
+    QPointer<QWidget> taken_from_;
+    QElapsedTimer taken_since_;
     // The active window, and the one active before it.
     QPointer<QWidget> active_;
     QPointer<QWidget> left_;

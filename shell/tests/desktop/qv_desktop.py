@@ -1500,7 +1500,8 @@ def keyboard_stays_with_a_window_clicked_after_a_close(program):
         key("Escape")
         wait_for("the About box to close", lambda: not titled("^About "))
         time.sleep(0.2)
-        click(calendar.x + 4, calendar.y + 4)
+        # A day of the next month, greyed at the calendar's bottom left: nothing changes.
+        click(calendar.x + 30, calendar.y + calendar.height - 8)
         settle(1.5)
         active = run("xdotool", "getactivewindow", check=False).strip()
         if active != calendar.id:

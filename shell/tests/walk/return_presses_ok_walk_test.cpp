@@ -6,6 +6,7 @@
 #include "shell/tests/field_sweep_fixture.h"
 
 #include "core/ui/control_helpers.h"
+#include "core/ui/tool_window_places.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
