@@ -379,6 +379,17 @@ std::vector<QRect> ButtonsOfOtherWindows(const QWidget* window, const QWidget* m
 
 bool PlacedBesideMainWindowSinceInput(const QWidget* window);
 
+// The frame of `window` on the screen: its own once the window manager
+// framed it; before that (shown a moment ago) the frame its main window
+// has, around the place of its client area.
+QRect FrameRectOf(const QWidget* window, const QWidget* main) {
+    QPoint at = window->frameGeometry().topLeft();
+    const bool unframed = window->frameGeometry() == window->geometry() &&
+                          !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (unframed && main) at -= main->geometry().topLeft() - main->frameGeometry().topLeft();
+    return QRect(at, window->size() + FrameExtra(window, main));
+}
+
 // Windows the program showed by itself since the user's last click or key
 // (alerts that fired together), each still where it was put: where `window`
 // finds no clear place beside them, they and `window` are arranged anew
@@ -392,23 +403,23 @@ bool ArrangeShownTogether(QWidget* window, QWidget* main, const QSize& frame, co
         if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top) ||
             qobject_cast<QMainWindow*>(top) || top->isMinimized())
             continue;
-        const QRect r(top->frameGeometry().topLeft(), top->size() + FrameExtra(top, main));
         if (!top->isModal() && PlacedBesideMainWindowSinceInput(top)) together.push_back(top);
-        else fixed.push_back(r);
+        else fixed.push_back(FrameRectOf(top, main));
     }
     if (together.empty()) return false;
     std::vector<QSize> sizes;
     std::vector<QPoint> wishes;
     for (QWidget* w : together) {
-        sizes.push_back(w->size() + FrameExtra(w, main));
-        wishes.push_back(w->frameGeometry().topLeft());
+        const QRect r = FrameRectOf(w, main);
+        sizes.push_back(r.size());
+        wishes.push_back(r.topLeft());
     }
     sizes.push_back(frame);
     wishes.push_back(place.topLeft());
     const std::vector<QRect> placed = ArrangeClear(available, sizes, wishes, fixed);
     if (placed.empty()) return false;
     for (size_t i = 0; i < together.size(); ++i) {
-        if (together[i]->frameGeometry().topLeft() == placed[i].topLeft()) continue;
+        if (FrameRectOf(together[i], main).topLeft() == placed[i].topLeft()) continue;
         MoveFrameTo(together[i], main, placed[i].topLeft());
         together[i]->setProperty(kPlacedAtProperty, together[i]->pos());
     }
@@ -424,7 +435,7 @@ std::vector<QRect> FramesOfOtherWindows(const QWidget* window, const QWidget* ma
         if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top) ||
             qobject_cast<QMainWindow*>(top) || top->isMinimized())
             continue;
-        out.emplace_back(top->frameGeometry().topLeft(), top->size() + FrameExtra(top, main));
+        out.push_back(FrameRectOf(top, main));
     }
     return out;
 }
@@ -913,9 +924,12 @@ void FocusFirstField(QWidget* window) {
 }
 
 namespace {
+// Placed beside the main window with no click or key of the user's since:
+// nor has the user moved it then (the window manager's frame may have
+// shifted it by its border).
 bool PlacedBesideMainWindowSinceInput(const QWidget* window) {
     const QVariant input = window->property(kPlacedAtInputProperty);
-    return PlacedBesideMainWindow(window) && input.isValid() && input.toULongLong() == g_user_inputs;
+    return input.isValid() && input.toULongLong() == g_user_inputs;
 }
 }  // namespace
 
