@@ -9,6 +9,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "core/ui/tool_window_places.h"
 #include "shell/base/program_host.h"
@@ -42,11 +43,8 @@ QRadioButton* Option(QWidget* parent, QLayout* layout, const char* text, const c
     return o;
 }
 
-QPushButton* Button(QWidget* parent, const char* text, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
+// The windows' buttons are dialog buttons: "Ok" takes Return.
+QPushButton* Button(QWidget* parent, const char* text, const char* name) { return MakeDialogButton(parent, text, name); }
 
 QString PivotDateText(TSwingsManager* m, int index) {
     if (!m) return {};
