@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
@@ -113,10 +115,61 @@ void SortIntervalCombo(QComboBox* combo) {
     else if (combo->isEditable()) combo->setEditText(current);
 }
 
+namespace {
+
+// Return that no control of the window took presses its OK. A dialog does
+// that itself for its default button; a tool window does not, and an
+// editable drop-down list keeps Return for itself: both are watched here,
+// from the OK button's first showing in its window.
+class TReturnPressesOk : public QObject {
+public:
+    explicit TReturnPressesOk(QPushButton* ok) : QObject(ok), ok_(ok) { ok->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == ok_) {
+            if (event->type() == QEvent::Show) Watch();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        // An open list takes its Return.
+        if (QApplication::activePopupWidget()) return false;
+        if (!ok_->isVisible() || !ok_->isEnabled()) return false;
+        ok_->click();
+        return true;
+    }
+
+private:
+    void Watch() {
+        QWidget* window = ok_->window();
+        if (!qobject_cast<QDialog*>(window)) window->installEventFilter(this);
+        for (QComboBox* list : window->findChildren<QComboBox*>())
+            if (list->isEditable()) list->installEventFilter(this);
+    }
+    QPushButton* ok_;
+};
+
+}  // namespace
+
+bool IsOkButtonText(const QString& text) {
+    QString plain = text;
+    plain.remove('&');
+    return plain.trimmed().compare("OK", Qt::CaseInsensitive) == 0;
+}
+
 QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
+    // No button becomes the default by taking the focus; OK is the default
+    // from the start, so Return in any field of the dialog presses it.
     b->setAutoDefault(false);
+    if (IsOkButtonText(b->text())) {
+        b->setDefault(true);
+        new TReturnPressesOk(b);
+    }
     return b;
 }
 

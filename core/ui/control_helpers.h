@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QPushButton;
+class QString;
 class QDoubleSpinBox;
 class QSpinBox;
 class QTableView;
@@ -32,9 +33,13 @@ int GetScrollBarWidth();
 int GetCaptionHeight();
 int GetCaptionFontHeight();
 
-// A push button of a dialog's button row, named for the tests; it never
-// takes Return as the dialog's default, so typing into a field cannot press it.
+// A push button of a dialog's button row, named for the tests. "OK" (in
+// any case, with or without its letter marked) is the dialog's default:
+// Return in any field of the dialog presses it. No other button takes
+// Return, not even when it has the focus.
 QPushButton* MakeDialogButton(QWidget* parent, const char* text, const char* name);
+// Whether a button's text is "OK" (any case, '&' marks aside).
+bool IsOkButtonText(const QString& text);
 
 // Shows a window the user works in by keyboard, raised and active, so what
 // is typed next goes to it and not to the window that opened it.

@@ -82,7 +82,6 @@ TFontDialog::TFontDialog(const TFontChoice& start, QWidget* parent, int min_size
 
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { AcceptWhenNumbersRead(this); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

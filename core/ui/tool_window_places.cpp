@@ -36,6 +36,12 @@ constexpr const char* kPlacedAtProperty = "qvPlacedByManners";
 // Set on a window from its showing until the window manager has shown it.
 constexpr const char* kAwaitingProperty = "qvAwaitingWindowManager";
 constexpr const char* kMainWindowProperty = "qvMainWindow";
+// The count of the user's clicks and keys when PlaceBesideMainWindow put a
+// window where it stands.
+constexpr const char* kPlacedAtInputProperty = "qvPlacedAtInput";
+
+// The user's clicks and keys so far (those the application saw).
+unsigned long long g_user_inputs = 0;
 
 constexpr const char* kEscapeCloserName = "EscapeCloser";
 
@@ -131,7 +137,17 @@ protected:
             return false;
         }
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            if (type == QEvent::MouseButtonPress && event->spontaneous()) {
+                acted_ = true;
+                ++g_user_inputs;
+                ClickedAfterTakingBack(watched);
+            }
             NoteClicked(watched);
+            return false;
+        }
+        if (type == QEvent::KeyPress && event->spontaneous()) {
+            acted_ = true;
+            ++g_user_inputs;
             return false;
         }
         if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
@@ -168,14 +184,20 @@ protected:
         GiveKeyboardBack(holder);
         returning_ = holder;
         since_.start();
+        acted_ = false;
         return false;
     }
 
 private:
     // The window manager may answer the closing by activating a window of
     // its own choice after the request above (it passes over tool windows):
-    // an activation of another window that comes at once is that answer, and
-    // the keyboard is asked back once more.
+    // an activation of another window that comes at once, with no click or
+    // key of the user's since the close, is that answer, and the keyboard is
+    // asked back once more. An activation the user made (a click on another
+    // window, however soon) stays: the click that makes it is told after the
+    // activation, so the answer is judged once the events that came with the
+    // activation are handled, and a click that comes later still gives its
+    // window the keyboard again.
     // A window closed before its activation came (a box closed as soon as
     // it showed) cannot keep the keyboard either, however late that comes.
     // The activation the request brings may come before the window
@@ -186,13 +208,34 @@ private:
         const auto* window = static_cast<QWidget*>(activated);
         // The window's widgets are told of its activation after it.
         if (!window->isWindow()) return;
-        const bool answering = since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs;
+        const bool answering = since_.isValid() && since_.elapsed() < kWindowManagerAnswerMs && !acted_;
         if (window == returning_->window()) {
             if (!answering) returning_ = nullptr;
             return;
         }
         QPointer<QWidget> holder = std::exchange(returning_, nullptr);
-        if (!window->isVisible() || answering) GiveKeyboardBack(holder);
+        if (!window->isVisible()) {
+            GiveKeyboardBack(holder);
+            return;
+        }
+        if (!answering) return;
+        QTimer::singleShot(0, this, [this, holder, activated = QPointer<QWidget>(const_cast<QWidget*>(window))] {
+            if (acted_) return;
+            GiveKeyboardBack(holder);
+            taken_from_ = activated;
+            taken_since_.start();
+        });
+    }
+
+    // The click that made an activation may come after the keyboard was
+    // taken back from it (the window system tells it a moment later): the
+    // window clicked gets the keyboard again.
+    void ClickedAfterTakingBack(QObject* watched) {
+        if (!taken_from_ || !watched->isWidgetType()) return;
+        QPointer<QWidget> clicked = std::exchange(taken_from_, nullptr);
+        if (static_cast<QWidget*>(watched)->window() != clicked || !clicked->isVisible()) return;
+        if (taken_since_.elapsed() >= kWindowManagerAnswerMs) return;
+        clicked->activateWindow();
     }
 
     // A window that showed without taking the keyboard (the log) takes it
@@ -231,6 +274,12 @@ private:
     bool forget_posted_ = false;
     QPointer<QWidget> returning_;
     QElapsedTimer since_;
+    // A click or key of the user's came since the last close.
+    bool acted_ = false;
+    // The window an activation was taken back from as the window manager's
+    // answer, and since when.
+    QPointer<QWidget> taken_from_;
+    QElapsedTimer taken_since_;
     // The active window, and the one active before it.
     QPointer<QWidget> active_;
     QPointer<QWidget> left_;
@@ -328,6 +377,56 @@ std::vector<QRect> ButtonsOfOtherWindows(const QWidget* window, const QWidget* m
     return out;
 }
 
+bool PlacedBesideMainWindowSinceInput(const QWidget* window);
+
+// The frame of `window` on the screen: its own once the window manager
+// framed it; before that (shown a moment ago) the frame its main window
+// has, around the place of its client area.
+QRect FrameRectOf(const QWidget* window, const QWidget* main) {
+    QPoint at = window->frameGeometry().topLeft();
+    const bool unframed = window->frameGeometry() == window->geometry() &&
+                          !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (unframed && main) at -= main->geometry().topLeft() - main->frameGeometry().topLeft();
+    return QRect(at, window->size() + FrameExtra(window, main));
+}
+
+// Windows the program showed by itself since the user's last click or key
+// (alerts that fired together), each still where it was put: where `window`
+// finds no clear place beside them, they and `window` are arranged anew
+// clear of each other and of every other window, when the screen has room
+// for that. False when it has none (nothing moved then).
+bool ArrangeShownTogether(QWidget* window, QWidget* main, const QSize& frame, const QRect& place,
+                          const QRect& available) {
+    std::vector<QWidget*> together;
+    std::vector<QRect> fixed;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top) ||
+            qobject_cast<QMainWindow*>(top) || top->isMinimized())
+            continue;
+        if (!top->isModal() && PlacedBesideMainWindowSinceInput(top)) together.push_back(top);
+        else fixed.push_back(FrameRectOf(top, main));
+    }
+    if (together.empty()) return false;
+    std::vector<QSize> sizes;
+    std::vector<QPoint> wishes;
+    for (QWidget* w : together) {
+        const QRect r = FrameRectOf(w, main);
+        sizes.push_back(r.size());
+        wishes.push_back(r.topLeft());
+    }
+    sizes.push_back(frame);
+    wishes.push_back(place.topLeft());
+    const std::vector<QRect> placed = ArrangeClear(available, sizes, wishes, fixed);
+    if (placed.empty()) return false;
+    for (size_t i = 0; i < together.size(); ++i) {
+        if (FrameRectOf(together[i], main).topLeft() == placed[i].topLeft()) continue;
+        MoveFrameTo(together[i], main, placed[i].topLeft());
+        together[i]->setProperty(kPlacedAtProperty, together[i]->pos());
+    }
+    MoveFrameTo(window, main, placed.back().topLeft());
+    return true;
+}
+
 // The frames of the windows that show other than `window` and the main
 // window `main`: the tool windows and dialogs a new tool window keeps clear of.
 std::vector<QRect> FramesOfOtherWindows(const QWidget* window, const QWidget* main) {
@@ -336,7 +435,7 @@ std::vector<QRect> FramesOfOtherWindows(const QWidget* window, const QWidget* ma
         if (top == window || top == main || !top->isVisible() || !GetsWindowManners(top) ||
             qobject_cast<QMainWindow*>(top) || top->isMinimized())
             continue;
-        out.emplace_back(top->frameGeometry().topLeft(), top->size() + FrameExtra(top, main));
+        out.push_back(FrameRectOf(top, main));
     }
     return out;
 }
@@ -373,6 +472,73 @@ QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSiz
         }
     }
     return best;
+}
+
+namespace {
+
+bool CoversOne(const QRect& place, const std::vector<QRect>& open) {
+    return std::any_of(open.begin(), open.end(), [&place](const QRect& r) { return r.intersects(place); });
+}
+
+// The places a frame of `size` may take on `screen` that touch an edge of
+// the screen or of a window of `open` on each axis: every free rectangle of
+// the screen has its corners among them, so a clear place exists exactly
+// when one of these is clear. Nearest to `near` first.
+std::vector<QPoint> CandidatePlaces(const QRect& screen, const QSize& size, const std::vector<QRect>& open,
+                                    QPoint near) {
+    std::vector<int> xs{screen.x(), screen.x() + screen.width() - size.width(), near.x()};
+    std::vector<int> ys{screen.y(), screen.y() + screen.height() - size.height(), near.y()};
+    for (const QRect& r : open) {
+        xs.push_back(r.x() - size.width());
+        xs.push_back(r.x() + r.width());
+        ys.push_back(r.y() - size.height());
+        ys.push_back(r.y() + r.height());
+    }
+    std::vector<QPoint> out;
+    for (int x : xs)
+        for (int y : ys)
+            if (screen.contains(QRect(QPoint(x, y), size))) out.emplace_back(x, y);
+    std::sort(out.begin(), out.end(), [near](QPoint a, QPoint b) {
+        const auto d = [near](QPoint p) {
+            const long long dx = p.x() - near.x(), dy = p.y() - near.y();
+            return dx * dx + dy * dy;
+        };
+        const long long da = d(a), db = d(b);
+        if (da != db) return da < db;
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Places the frames from `index` on, each clear of `taken` and of those
+// placed before it; depth first, each nearest its wish first.
+bool ArrangeFrom(size_t index, const QRect& screen, const std::vector<QSize>& sizes,
+                 const std::vector<QPoint>& wishes, std::vector<QRect>& taken, std::vector<QRect>& placed) {
+    if (index == sizes.size()) return true;
+    for (QPoint at : CandidatePlaces(screen, sizes[index], taken, wishes[index])) {
+        const QRect place(at, sizes[index]);
+        if (CoversOne(place, taken)) continue;
+        taken.push_back(place);
+        placed.push_back(place);
+        if (ArrangeFrom(index + 1, screen, sizes, wishes, taken, placed)) return true;
+        taken.pop_back();
+        placed.pop_back();
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<QRect> ArrangeClear(const QRect& screen, const std::vector<QSize>& sizes, const std::vector<QPoint>& wishes,
+                                const std::vector<QRect>& fixed) {
+    // Few windows show together; beyond these the search is not worth its time.
+    constexpr size_t kMostArranged = 4;
+    if (sizes.empty() || sizes.size() > kMostArranged || wishes.size() != sizes.size()) return {};
+    std::vector<QRect> taken = fixed;
+    std::vector<QRect> placed;
+    if (!ArrangeFrom(0, screen, sizes, wishes, taken, placed)) return {};
+    return placed;
 }
 
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
@@ -444,6 +610,9 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
             }
         }
     }
+    // Beyond the columns: any clear place of the screen, nearest the first.
+    if (const std::vector<QRect> clear = ArrangeClear(screen, {frame_size}, {first.topLeft()}, open); !clear.empty())
+        return clear.front();
     return best;
 }
 
@@ -464,6 +633,8 @@ QWidget* MainWindowOf(const QWidget* window) {
 
 void PlaceBesideMainWindow(QWidget* window) {
     if (!window) return;
+    // Its size from what its controls need once styled, not before.
+    window->ensurePolished();
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     QWidget* main = MainWindowOf(window);
@@ -475,11 +646,14 @@ void PlaceBesideMainWindow(QWidget* window) {
         MoveFrameTo(window, main, PlaceBeside(centred, centred, frame, available).topLeft());
         return;
     }
-    MoveFrameTo(window, main,
-                PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available,
-                            FramesOfOtherWindows(window, main))
-                    .topLeft());
+    const std::vector<QRect> open = FramesOfOtherWindows(window, main);
+    const QRect place = PlaceBeside(main->frameGeometry(), WorkArea(main), frame, available, open);
+    // No clear place beside the others: the windows shown together with
+    // this one are arranged anew where that clears them all.
+    if (!CoversOne(place, open) || !ArrangeShownTogether(window, main, frame, place, available))
+        MoveFrameTo(window, main, place.topLeft());
     window->setProperty(kPlacedAtProperty, window->pos());
+    window->setProperty(kPlacedAtInputProperty, g_user_inputs);
 }
 
 void PlaceOverMainWindow(QWidget* window) {
@@ -749,6 +923,16 @@ void FocusFirstField(QWidget* window) {
     }
 }
 
+namespace {
+// Placed beside the main window with no click or key of the user's since:
+// nor has the user moved it then (the window manager's frame may have
+// shifted it by its border).
+bool PlacedBesideMainWindowSinceInput(const QWidget* window) {
+    const QVariant input = window->property(kPlacedAtInputProperty);
+    return input.isValid() && input.toULongLong() == g_user_inputs;
+}
+}  // namespace
+
 bool PlacedBesideMainWindow(const QWidget* window) {
     const QVariant at = window ? window->property(kPlacedAtProperty) : QVariant();
     return at.isValid() && at.toPoint() == window->pos();
@@ -766,16 +950,28 @@ void NoteWindowPlaced(QWidget* window) {
         window->setProperty(kPlacedForShowProperty, true);
 }
 
-void SettleShownWindow(QWidget* window) {
-    if (!GetsWindowManners(window)) return;
-    FocusFirstField(window);
-    // A request laid out passes a request on to the widget around it: a few
-    // rounds reach the window from the innermost layout.
+namespace {
+
+// Lays `window` out now with what its controls need as they stand: the
+// requests posted by controls that changed (a list filled as the window
+// showed) are handled from the innermost layout out. A request laid out
+// passes a request on to the widget around it: a few rounds reach the
+// window.
+void LayOutNow(QWidget* window) {
     for (int round = 0; round < 4; ++round) {
         for (QWidget* w : window->findChildren<QWidget*>())
             QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
     }
+    if (QLayout* layout = window->layout()) layout->activate();
+}
+
+}  // namespace
+
+void SettleShownWindow(QWidget* window) {
+    if (!GetsWindowManners(window)) return;
+    FocusFirstField(window);
+    LayOutNow(window);
     FitWidthToTitle(window);
     if (PlacedBesideMainWindow(window)) PlaceBesideMainWindow(window);
     KeepOnScreen(window);
@@ -797,7 +993,7 @@ void ExposedByWindowManager(QWidget* window) {
 
 void ForgetWindowPlace(QWidget* window) {
     if (!window) return;
-    for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kAwaitingProperty})
+    for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kPlacedAtInputProperty, kAwaitingProperty})
         window->setProperty(name, QVariant());
 }
 
@@ -820,9 +1016,9 @@ void ShowToolWindow(QWidget* window) {
     }
     const QSize before = window->size();
     window->show();
-    // What it filled in as it showed lays it out now, not later.
-    QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
-    if (QLayout* layout = window->layout()) layout->activate();
+    // What it filled in as it showed (a list whose columns set its width)
+    // lays it out now, not later: its place is for the size it shows at.
+    LayOutNow(window);
     // A window that lays itself out for its chart as it shows is placed again at its new size.
     if (opening && window->size() != before) PlaceBesideMainWindow(window);
     window->raise();

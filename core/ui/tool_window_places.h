@@ -25,10 +25,21 @@ class QWidget;
 // that place covers one of them, the window goes below them in that column,
 // then into the next column (left of the main window, inside the work area's
 // right edge, beside each of them), the first place on the screen that
-// covers none; where none has room, the one of those places that covers
-// least of them (the first place when all cover alike).
+// covers none; where none has room there, the clear place of the screen
+// nearest the first (ArrangeClear); where the screen has none, the one of
+// the places walked that covers least of them (the first place when all
+// cover alike).
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
                   const std::vector<QRect>& open = {});
+
+// Places frames of `sizes` on `screen`, each clear of `fixed` and of the
+// others, each as near its wish (the same index) as the search finds:
+// every place whose edges touch the screen's or another frame's is tried
+// (the corners of the screen's free rectangles are among them). The places
+// in the order of `sizes`; empty when there is no clear arrangement (or
+// more than a few frames are asked for).
+std::vector<QRect> ArrangeClear(const QRect& screen, const std::vector<QSize>& sizes, const std::vector<QPoint>& wishes,
+                                const std::vector<QRect>& fixed);
 
 // The frame rectangle a window of `frame_size` gets over `work_area` (the
 // main window's area of child windows) on `screen`: in a corner of that area
@@ -56,7 +67,9 @@ QSize FrameSizeOf(const QWidget* window);
 
 // Moves `window` (a top-level window) beside its main window, on the screen
 // that main window is on, clear of the other windows that show where the
-// screen has room (PlaceBeside).
+// screen has room (PlaceBeside). Where it has no clear place for it alone,
+// the windows placed so since the user's last click or key (alerts that
+// fired together) are arranged anew with it where that clears them all.
 void PlaceBesideMainWindow(QWidget* window);
 // Whether `window` stands where PlaceBesideMainWindow put it since it last
 // hid (the program placed it no other way, nor did the user move it).

@@ -48,7 +48,6 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout, std::function<void()> save
     auto* row = new QHBoxLayout;
     row->addStretch();
     QPushButton* ok = MakeDialogButton(dialog, "OK", "OKButton");
-    ok->setDefault(true);
     QPushButton* cancel = MakeDialogButton(dialog, "Cancel", "CancelButton");
     row->addWidget(ok);
     row->addWidget(cancel);

@@ -24,7 +24,11 @@ public:
     // Confines the user to the active chart (the chart tabs and the other
     // chart windows disabled) until UnlockCharts; a window that waits for
     // the user on that chart asks it. Nothing for a host without tabs.
+    // Windows hold it through TChartsLock (charts_lock.h), which lets it go
+    // whatever ends them.
     virtual void LockToActiveChart() {}
+    // The same for a window of the drawing tool armed, which stays armed.
+    virtual void LockToActiveChartWithTool() { LockToActiveChart(); }
     virtual void UnlockCharts() {}
     // How many bars a newly opened chart shows ([options] BarsToShow).
     virtual int BarsToShow() const = 0;

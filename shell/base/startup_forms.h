@@ -15,9 +15,6 @@ public:
     virtual ~IStartupHost() = default;
     // The main window: the owner of the start-up windows.
     virtual QWidget* MainWindow() = 0;
-    // Confines the user to the active chart until UnlockCharts.
-    virtual void LockToActiveChart() = 0;
-    virtual void UnlockCharts() = 0;
     // Puts the "Calendar days / Bars" button down and runs its command.
     virtual void SwitchToCalendarDays() = 0;
 };

@@ -5,6 +5,7 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
+#include "core/scripted_prompt.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
@@ -110,4 +111,40 @@ TEST_F(DateToolsFromMenus, EachMeasuringWindowFromItsMenuItem) {
     ASSERT_TRUE(calendar);
     calendar->trigger();
     EXPECT_TRUE(PendingForms().Calendar()->isVisible());
+}
+
+// A measuring window is the main window's, made at start-up: its chart
+// window closing leaves it up (measuring nothing), still holding the
+// charts until it closes; the program ending with it up goes cleanly (the
+// sanitizers would tell a use of the main window once it is going).
+TEST_F(DateToolsFromMenus, AMeasuringWindowHoldsTheChartsUntilItEnds) {
+    TScriptedPrompt prompt;
+    auto* between = OpenFromMenu<TTimeBetweenDatesForm>(TCommandId::mnuReportTimeBet2Dates,
+                                                        PendingForms().TimeBetweenDates);
+    ASSERT_TRUE(between);
+    ASSERT_TRUE(main_->ChartsLocked());
+    prompt.Answer(kMrNo);
+    window_->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    window_ = nullptr;
+    box_ = nullptr;
+    EXPECT_TRUE(between->isVisible());
+    between->close();
+    EXPECT_FALSE(main_->ChartsLocked());
+    main_->UpdateCommandStates();
+    EXPECT_TRUE(main_->CommandAction(TCommandId::File1)->isEnabled());
+
+    ShowChartMaximized(3);
+    main_->UpdateCommandStates();
+    ASSERT_TRUE(OpenFromMenu<TTimeBetweenDatesForm>(TCommandId::mnuReportTimeBet2Dates,
+                                                    PendingForms().TimeBetweenDates));
+    ASSERT_TRUE(main_->ChartsLocked());
+    main_.reset();
+    for (auto* slot : {&PendingForms().CompareTwoSwings, &PendingForms().TimeBetweenDates,
+                       &PendingForms().FuturePastDates, &PendingForms().Calendar})
+        slot->Clear();
+    main_ = std::make_unique<TQuovaneMainForm>();
+    main_->show();
+    EXPECT_FALSE(main_->ChartsLocked());
 }

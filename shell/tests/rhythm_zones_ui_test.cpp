@@ -14,6 +14,7 @@
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tests/text_recorder.h"
@@ -40,6 +41,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
@@ -689,4 +691,96 @@ TEST_F(ArmedToolUnderRhythmZones, TheToolsOwnWindowKeepsItsTool) {
     EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
     EXPECT_TRUE(ArrowDown());
     main_->UnlockCharts();
+}
+
+// A rhythm-zone window is its chart window's child and goes with it without
+// hiding first: however it ends (its chart window closed, the workspace
+// closed, the program ended), the charts are let go, and the main window's
+// menus and the next chart's commands work again.
+class RhythmZoneWindowsEnd : public ArmedToolUnderRhythmZones {
+protected:
+    // The marker one pivot back from the last, the zone's pivots in sight.
+    void MarkerOnAPivot() {
+        box_->GetState().ShowSwings();
+        PressChartKey(Qt::Key_End);
+        PressChartKey(Qt::Key_Left, Qt::ShiftModifier);
+        box_->View().SetRange(280, 400);
+    }
+    // Beta opened again as the active chart with its swings.
+    void ReopenBeta() {
+        ShowChartMaximized(3);
+        InstallDemoSwings(*box_);
+        box_->Marker().ShowMarker();
+        MarkerOnAPivot();
+    }
+    QPointer<QWidget> Shown(const char* title) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title) return w;
+        return nullptr;
+    }
+    static constexpr struct {
+        const char* window;
+        TCommandId command;
+    } kWindows[] = {{"Time Rhythm Zones", TCommandId::TRZAction}, {"Price Rhythm Zones", TCommandId::PRZAction}};
+};
+
+TEST_F(RhythmZoneWindowsEnd, ClosingItsChartOrTheWorkspaceLetsTheChartsGo) {
+    const struct {
+        const char* how;
+        std::function<void(TChartChildWindow*)> end;
+    } ends[] = {
+        {"its chart window closed", [](TChartChildWindow* w) { w->close(); }},
+        {"the workspace closed", [this](TChartChildWindow*) { main_->ScreenManager()->CloseWorkspace(false); }},
+    };
+    TScriptedPrompt prompt;
+    MarkerOnAPivot();
+    for (const auto& e : ends) {
+        for (const auto& c : kWindows) {
+            const std::string what = std::string(c.window) + ", " + e.how;
+            Run(c.command);
+            QPointer<QWidget> form = Shown(c.window);
+            ASSERT_TRUE(form) << what;
+            ASSERT_TRUE(main_->ChartsLocked()) << what;
+            ASSERT_FALSE(main_->CommandAction(TCommandId::File1)->isEnabled()) << what;
+            prompt.Answer(kMrNo);  // "Do you want to save ...": No
+            e.end(window_);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            EXPECT_TRUE(form.isNull()) << what << ": the window outlived its chart";
+            EXPECT_FALSE(main_->ChartsLocked()) << what;
+            // No chart is left: the chart menus wait for one, File and Tools work.
+            for (TCommandId menu : {TCommandId::File1, TCommandId::Tools1})
+                EXPECT_TRUE(main_->CommandAction(menu)->isEnabled()) << what;
+            // The next chart is not held either: its window takes the user,
+            // every menu works on it.
+            ReopenBeta();
+            EXPECT_TRUE(window_->isEnabled()) << what;
+            EXPECT_FALSE(main_->ChartsLocked()) << what;
+            main_->UpdateCommandStates();
+            for (TCommandId menu : {TCommandId::File1, TCommandId::Chart1, TCommandId::Indicators1,
+                                    TCommandId::Statistics1, TCommandId::Tools1})
+                EXPECT_TRUE(main_->CommandAction(menu)->isEnabled()) << what;
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The program ends while a rhythm-zone window holds the charts: the main
+// window goes first, the window with it, and nothing reaches the main
+// window once it is going (the sanitizers would tell).
+TEST_F(RhythmZoneWindowsEnd, TheProgramEndsWhileAWindowHoldsTheCharts) {
+    MarkerOnAPivot();
+    for (const auto& c : kWindows) {
+        Run(c.command);
+        ASSERT_TRUE(Shown(c.window)) << c.window;
+        ASSERT_TRUE(main_->ChartsLocked()) << c.window;
+        main_.reset();
+        EXPECT_FALSE(Shown(c.window)) << c.window;
+        main_ = std::make_unique<TQuovaneMainForm>();
+        main_->show();
+        SetProgramHost(main_->ScreenManager());
+        ReopenBeta();
+        EXPECT_FALSE(main_->ChartsLocked()) << c.window;
+        if (HasFatalFailure()) return;
+    }
 }

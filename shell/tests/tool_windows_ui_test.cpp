@@ -460,3 +460,33 @@ TEST_F(ReportManagerSize, OpensAtOneSizeWithEverySectionWhole) {
         QApplication::processEvents();
     }
 }
+
+// The Report Manager's first opening, with no room beside the main window
+// (which fills the screen): it stands inside the work area's right edge at
+// the size it shows at (its list's columns widen it as it shows), not over
+// the main window's button panel beyond, and where every later opening stands.
+TEST_F(ReportManagerSize, FirstOpeningIsPlacedForTheSizeItShowsAt) {
+    main_->showNormal();
+    const QRect screen = main_->screen()->availableGeometry();
+    main_->setGeometry(screen);
+    QApplication::processEvents();
+    QPoint first;
+    for (int time = 1; time <= 2; ++time) {
+        main_->UpdateCommandStates();
+        main_->CommandAction(TCommandId::DTPAction)->trigger();
+        QApplication::processEvents();
+        TfrmReportManager* m = ReportManagerWindow();
+        ASSERT_TRUE(m && m->isVisible()) << time;
+        const QWidget* viewport = main_->MdiArea()->viewport();
+        const QRect work(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QRect frame = m->frameGeometry();
+        EXPECT_LE(frame.x() + frame.width(), work.x() + work.width())
+            << "opened the " << time << ". time at " << frame.x() << " with " << frame.width()
+            << " pixels: past the work area's right edge at " << work.x() + work.width();
+        EXPECT_GE(frame.x(), screen.x()) << time;
+        if (time == 1) first = m->pos();
+        EXPECT_EQ(m->pos(), first) << "opened the " << time << ". time";
+        m->reject();
+        QApplication::processEvents();
+    }
+}

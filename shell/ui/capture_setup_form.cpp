@@ -157,7 +157,6 @@ TGetWindowSizeForm::TGetWindowSizeForm(QWidget* owner) : QDialog(owner) {
     height_edit_->setObjectName("HeightEdit");
     SetNumberFieldCaption(height_edit_, "Height");
     ok_ = MakeDialogButton(this, "Ok", "OkButton");
-    ok_->setDefault(true);  // Enter asks the fields as the button does
     auto* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
 
     auto* fields = new QGridLayout;

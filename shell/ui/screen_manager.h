@@ -175,6 +175,7 @@ public:
     void SetActiveChartBox(TQvChartBox* box) override;
     bool ChartsLocked() const override;
     void LockToActiveChart() override;
+    void LockToActiveChartWithTool() override;
     void UnlockCharts() override;
     int BarsToShow() const override;
     void SyncChartButtons() override;

@@ -38,6 +38,10 @@ void TScreenManager::LockToActiveChart() {
     if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChart();
 }
 
+void TScreenManager::LockToActiveChartWithTool() {
+    if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChartWithTool();
+}
+
 void TScreenManager::UnlockCharts() {
     if (TQuovaneMainForm* main = LiveMainForm(this)) main->UnlockCharts();
 }

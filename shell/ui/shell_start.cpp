@@ -34,8 +34,6 @@ class TMainStartupHost final : public IStartupHost {
 public:
     explicit TMainStartupHost(TQuovaneMainForm& form) : form_(form) {}
     QWidget* MainWindow() override { return &form_; }
-    void LockToActiveChart() override { form_.LockToActiveChart(); }
-    void UnlockCharts() override { form_.UnlockCharts(); }
     void SwitchToCalendarDays() override {
         if (auto* button = qobject_cast<QToolButton*>(form_.CommandWidget(TCommandId::cmdCD)))
             button->setChecked(true);

@@ -85,7 +85,6 @@ TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QD
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
     QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
-    ok->setDefault(true);
     indicator_base_form::ColourText(ok, QColor(0x00, 0x80, 0x00));
     indicator_base_form::ColourText(cancel, QColor(0x80, 0x00, 0x00));
     indicator_base_form::ColourText(help, QColor(0x00, 0x00, 0x80));

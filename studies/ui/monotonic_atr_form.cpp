@@ -218,7 +218,6 @@ void TfrmTIMonotonicATR::BuildControls() {
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     QPushButton* ok = MakeDialogButton(this, "OK", "btnOK");
-    ok->setDefault(true);  // Enter presses OK
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "btnCancel");
     QPushButton* help = MakeDialogButton(this, "Help", "btnHelp");
     QPushButton* remove = MakeDialogButton(this, "Remove", "btnRemove");

@@ -59,7 +59,6 @@ TOptForm::TOptForm(QWidget* parent, const QString& caption, int help_context)
     body_ = new QVBoxLayout;
     outer->addLayout(body_);
     ok_ = MakeDialogButton(this, "OK", "cmdOk");
-    ok_->setDefault(true);  // Enter in a field presses OK
     cancel_ = MakeDialogButton(this, "Cancel", "cmdCancel");
     help_ = MakeDialogButton(this, "Help", "cmdHelp");
     connect(ok_, &QPushButton::clicked, this, &TOptForm::cmdOkClick);

@@ -21,10 +21,7 @@ void TMeasuringWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     IShellHost* host = ProgramHost();
     box_ = host ? host->ActiveChartBox() : nullptr;
-    if (host && !locked_) {
-        host->LockToActiveChart();
-        locked_ = true;
-    }
+    lock_.Take(host);
     if (!box_) return;
     box_->GetState().SetToolMode(mouse_mode_);
     Prepare(*box_);
@@ -35,8 +32,5 @@ void TMeasuringWindow::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) return;  // minimized with its owner: still measuring
     if (box_ && box_->GetState().ToolMode() == mouse_mode_) box_->GetState().SetToolMode(kMouseNormal);
     box_ = nullptr;
-    if (locked_) {
-        locked_ = false;
-        if (IShellHost* host = ProgramHost()) host->UnlockCharts();
-    }
+    lock_.Release();
 }

@@ -4,10 +4,11 @@
 // the whole run. Showing one confines the user to the active chart and
 // gives that chart the window's mouse mode, so the chart window hands each
 // clicked bar to it; hiding it sets the mouse mode back to normal and
-// releases the charts. The chart may close while the window shows: the
+// releases the charts (so does the window's end, whatever ends it). The chart may close while the window shows: the
 // window then measures nothing until it is shown again.
 #pragma once
 #include "chart/ui/chart_box.h"
+#include "shell/base/charts_lock.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,7 @@ protected:
 
 private:
     uint8_t mouse_mode_;
-    bool locked_ = false;
+    // Held while the window shows; let go also when the window is destroyed.
+    TChartsLock lock_;
     QPointer<TQvChartBox> box_;
 };

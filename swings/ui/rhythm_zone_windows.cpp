@@ -9,6 +9,7 @@
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/chart.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "core/ui/tool_window_places.h"
 #include "shell/base/program_host.h"
@@ -42,11 +43,8 @@ QRadioButton* Option(QWidget* parent, QLayout* layout, const char* text, const c
     return o;
 }
 
-QPushButton* Button(QWidget* parent, const char* text, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
+// The windows' buttons are dialog buttons: "Ok" takes Return.
+QPushButton* Button(QWidget* parent, const char* text, const char* name) { return MakeDialogButton(parent, text, name); }
 
 QString PivotDateText(TSwingsManager* m, int index) {
     if (!m) return {};
@@ -172,7 +170,7 @@ void TRhythmZoneWindow::ShowProjectFromDate() {
 void TRhythmZoneWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // back from minimized: as it was
-    if (IShellHost* host = ProgramHost()) host->LockToActiveChart();
+    lock_.Take();
     if (ChartBox && ListenerId < 0)
         ListenerId = ChartBox->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     Showing();
@@ -187,8 +185,8 @@ void TRhythmZoneWindow::showEvent(QShowEvent* event) {
 void TRhythmZoneWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;  // minimized: the chart stays as the window left it
+    lock_.Release();
     try {
-        if (IShellHost* host = ProgramHost()) host->UnlockCharts();
         if (ListenerId >= 0 && box_alive_) box_alive_->Marker().RemoveListener(ListenerId);
     } catch (...) {
         // Hiding goes on whatever the chart says.

@@ -3,9 +3,11 @@
 // each (which swings, the project-from pivot, the high-low discard and, for
 // prices, the method of each list). Every change replaces the report and
 // repaints its pane. While shown, a window follows the chart's keyboard
-// marker: moving it onto a later primary pivot projects from there. Each
-// chart window makes its windows once and keeps them as its children.
+// marker: moving it onto a later primary pivot projects from there, and the
+// user is confined to that chart. Each chart window makes its windows once
+// and keeps them as its children.
 #pragma once
+#include "shell/base/charts_lock.h"
 #include "swings/pivot_info.h"
 
 #include <QPointer>
@@ -82,6 +84,9 @@ protected:
 
 private:
     QPointer<TQvChartBox> box_alive_;
+    // Held while the window shows. The window is its chart window's child
+    // and goes with it, without hiding first: the lock goes with it then.
+    TChartsLock lock_;
     void ShowProjectFromDate();
 };
 

@@ -104,18 +104,11 @@ void TfrmSwingUpdate::SetCallbacks(std::function<void()> on_ok, std::function<vo
 void TfrmSwingUpdate::SetSelectSwing(bool offer) {
     offer_select_ = offer;
     SelectSwingButton->setVisible(offer);
-    if (!offer || locked_host_) return;
-    if (IShellHost* host = box_ ? HostOf(box_) : nullptr) {
-        host->LockToActiveChart();
-        locked_host_ = dynamic_cast<QObject*>(host);
-    }
+    if (!offer || lock_.Held()) return;
+    if (IShellHost* host = box_ ? HostOf(box_) : nullptr) lock_.Take(host);
 }
 
-void TfrmSwingUpdate::ReleaseLock() {
-    if (!locked_host_) return;
-    if (auto* host = dynamic_cast<IShellHost*>(locked_host_.data())) host->UnlockCharts();
-    locked_host_ = nullptr;
-}
+void TfrmSwingUpdate::ReleaseLock() { lock_.Release(); }
 
 void TfrmSwingUpdate::SelectSwingClick() {
     if (!box_) return;

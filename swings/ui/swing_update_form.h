@@ -5,6 +5,8 @@
 // (swing_update_wait.h). "Select Swing" lets the user click a bar of the
 // chart (mouse mode 8) to take the percent of the primary swing around it.
 #pragma once
+#include "shell/base/charts_lock.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -61,7 +63,8 @@ private:
     void ReleaseLock();
 
     QPointer<TQvChartBox> box_;
-    QPointer<QObject> locked_host_;
+    // Held while the Select Swing offer stands; let go also with the form.
+    TChartsLock lock_;
     std::function<void()> on_ok_, on_cancel_;
     bool offer_select_ = false;
 };

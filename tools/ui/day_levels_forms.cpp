@@ -54,7 +54,6 @@ TDayLevelsForm::TDayLevelsForm(const TDayLevelKeys& keys, const QString& title, 
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
     QPushButton* help = MakeDialogButton(this, "Help", "HelpButton");
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [help_context] { ShowHelp(help_context); });

@@ -19,7 +19,6 @@ TGetColorForm::TGetColorForm(QWidget* parent) : QDialog(parent) {
     label->setBuddy(color_button_);
     QPushButton* ok = MakeDialogButton(this, "OK", "OKButton");
     QPushButton* cancel = MakeDialogButton(this, "Cancel", "CancelButton");
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -99,12 +99,12 @@ TUserLabelsBaseForm::TUserLabelsBaseForm(QWidget* parent) : QWidget(parent, Qt::
 
 void TUserLabelsBaseForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    lock_.Shown();
+    lock_.Take();
 }
 
 void TUserLabelsBaseForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    lock_.Hidden();
+    lock_.Release();
 }
 
 TLabelPaletteButton* TUserLabelsBaseForm::AddButton(int index, int width, const QString& caption, int font_size,

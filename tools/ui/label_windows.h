@@ -6,7 +6,7 @@
 // is shown the main window stays on the active chart.
 #pragma once
 #include "tools/label_tools.h"
-#include "tools/ui/charts_lock.h"
+#include "shell/base/charts_lock.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -62,7 +62,8 @@ private:
     void ButtonToggled(TLabelPaletteButton* button, bool down);
     std::vector<TLabelPaletteButton*> buttons_;
     bool pressing_ = false;  // a press by NextButton starts no tool
-    TChartsLockWhileShown lock_;
+    // The armed tool's own window: its tool stays while the lock holds.
+    TChartsLock lock_{TChartsLock::kKeepTool};
 };
 
 // "MC Labels": the eight numbered sets of the matrix cycles on tabs.

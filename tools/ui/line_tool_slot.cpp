@@ -378,7 +378,10 @@ void TLineToolSlot::HideToolForms() {
     // Opened locked, the Fib price window stays while the charts are locked;
     // once they are unlocked it goes like the others.
     IMainToolHost* main = MainToolHost();
-    if (fib_price_locked_open_ && !(main && main->ChartsLocked())) fib_price_locked_open_ = false;
+    if (fib_price_locked_open_ && !(main && main->ChartsLocked())) {
+        fib_price_locked_open_ = false;
+        fib_lock_.Release();
+    }
     if (!fib_price_locked_open_)
         if (TfrmFibPrice* fib = FibPriceWindow()) fib->hide();
     TPendingForms& forms = PendingForms();
@@ -404,7 +407,7 @@ void TLineToolSlot::ShowFibPriceTool(bool new_projection) {
     IShellHost* host = chart ? chart->Host() : nullptr;
     if (!host) return;
     IMainToolHost* main = MainToolHost();
-    if (main) main->LockToActiveChart();
+    fib_lock_.Take(host);
     HideToolForms();
     box->unsetCursor();
     TfrmFibPrice* fib = FibPriceWindow();
@@ -419,8 +422,8 @@ void TLineToolSlot::ShowFibPriceTool(bool new_projection) {
 }
 
 void TLineToolSlot::FibPriceWindowHidden() {
-    if (!std::exchange(fib_price_locked_open_, false)) return;
-    if (IMainToolHost* main = MainToolHost()) main->UnlockCharts();
+    fib_price_locked_open_ = false;
+    fib_lock_.Release();
 }
 
 void TLineToolSlot::ShowToolWindowAtOrigin(QWidget* window) {

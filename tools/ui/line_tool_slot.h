@@ -8,6 +8,7 @@
 // (InstallLineToolSlot, from RegisterToolsWindows).
 #pragma once
 #include "chart/ui/chart_box.h"
+#include "shell/base/charts_lock.h"
 #include "shell/base/main_tool_host.h"
 #include "shell/base/pending_forms.h"
 #include "tools/line_tool_factory.h"
@@ -147,6 +148,8 @@ private:
     int finished_cutoff_ = 0;
     int flyout_tool_index_ = static_cast<int>(TLineToolKind::kPriceLine);
     bool fib_price_locked_open_ = false;
+    // The charts lock the Fib price window holds while opened locked.
+    TChartsLock fib_lock_;
     bool side_buttons_disabled_ = false;   // by the running tool, until it ends
     // Told how the copy tool in the slot ended.
     std::function<void(bool placed)> copy_done_;

@@ -1,6 +1,6 @@
 // report_host.h — what the report windows ask of the main window: the active
-// chart window, confining the user to it while a report shows, and the
-// "Calendar days / Bars" command. The shell implements it when it makes the
+// chart window and the "Calendar days / Bars" command. The report holds
+// the charts lock itself (charts_lock.h). The shell implements it when it makes the
 // report windows at start-up; tests use a small fake.
 #pragma once
 
@@ -12,8 +12,6 @@ public:
     virtual ~IReportHost() = default;
     // The active chart window; none without one.
     virtual TChartChildWindow* ActiveChartWindow() = 0;
-    virtual void LockToActiveChart() = 0;
-    virtual void UnlockCharts() = 0;
     // Puts the main window's "Calendar days / Bars" button down and runs it.
     virtual void SwitchToCalendarDays() = 0;
     // The window the dialogs are owned by.

@@ -49,8 +49,6 @@ public:
         IShellHost* shell = ProgramHost();
         return shell ? dynamic_cast<TChartChildWindow*>(shell->GetActiveChild()) : nullptr;
     }
-    void LockToActiveChart() override { host_.LockToActiveChart(); }
-    void UnlockCharts() override { host_.UnlockCharts(); }
     void SwitchToCalendarDays() override { host_.SwitchToCalendarDays(); }
     QWidget* MainWindow() override { return host_.MainWindow(); }
 

@@ -484,7 +484,7 @@ void TfrmRunReport::ApplyGroup(const std::string& group) {
 void TfrmRunReport::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // back from minimized: as it was
-    host_.LockToActiveChart();
+    lock_.Take();
     request_.Custom.clear();
     shown_histogram_ = nullptr;
     unsaved_ = false;
@@ -560,7 +560,7 @@ void TfrmRunReport::closeEvent(QCloseEvent* event) {
     }
     // The custom time builder belongs to the report and goes with it.
     if (TfrmCTPbuild* builder = CtpBuilderWindow(); builder && builder->isVisible()) builder->close();
-    host_.UnlockCharts();
+    lock_.Release();
     event->accept();
 }
 

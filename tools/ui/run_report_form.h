@@ -9,6 +9,7 @@
 // only show them, with dates written in the short date format with
 // four-digit years handed to the row texts.
 #pragma once
+#include "shell/base/charts_lock.h"
 #include "shell/base/pending_forms.h"
 #include "tools/histogram_store.h"
 #include "tools/report_engine.h"
@@ -173,6 +174,8 @@ private:
     std::vector<THistogramRow> hist_rows_;
     IReportHistogramAnalysis* shown_histogram_ = nullptr;
     bool unsaved_ = false;
+    // Held from the report's showing to its close; let go also with the window.
+    TChartsLock lock_;
     std::array<bool, 5> table_ascending_{true, true, true, true, true};
     std::array<bool, 3> hist_ascending_{true, true, true};
 

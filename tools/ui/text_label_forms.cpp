@@ -194,14 +194,14 @@ TfrmAddText::TfrmAddText(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
 
 void TfrmAddText::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    lock_.Shown();
+    lock_.Take();
     // What the user types next is the text.
     memo_->setFocus();
 }
 
 void TfrmAddText::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    lock_.Hidden();
+    lock_.Release();
     // A text being edited that was not placed again goes back where it was
     // (not while the window is only minimized with the main window).
     if (event->spontaneous()) return;

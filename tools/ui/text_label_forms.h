@@ -4,7 +4,7 @@
 // add-text tool places; a window that stays on top for the whole run).
 #pragma once
 #include "tools/label_tools.h"
-#include "tools/ui/charts_lock.h"
+#include "shell/base/charts_lock.h"
 
 #include <QDialog>
 #include <QFont>
@@ -76,7 +76,8 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     QColor font_color_{Qt::black};
     std::function<void(bool placed)> done_;
-    TChartsLockWhileShown lock_;
+    // The armed tool's own window: its tool stays while the lock holds.
+    TChartsLock lock_{TChartsLock::kKeepTool};
 };
 
 // The font dialog's choice kept within the sizes the text objects offer.

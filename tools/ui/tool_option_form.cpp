@@ -50,7 +50,6 @@ TToolOptionForm::TToolOptionForm(const QString& caption, int help_context, QWidg
     ok_ = MakeDialogButton(this, "OK", "OKButton");
     cancel_ = MakeDialogButton(this, "Cancel", "CancelButton");
     help_ = MakeDialogButton(this, "Help", "HelpButton");
-    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &TToolOptionForm::OkClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(help_, &QPushButton::clicked, this, [this] {

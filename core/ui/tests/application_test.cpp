@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QMessageBox>
@@ -143,6 +144,45 @@ TEST(QvApplication, TheKeyboardComesBackToTheToolWindowAfterTheWindowManagersAns
     main.activateWindow();  // the window manager's own choice, late
     QTest::qWait(100);
     EXPECT_TRUE(WaitFor([&tool] { return QApplication::activeWindow() == &tool; }));
+}
+
+// A box opened from the main window and closed while a tool window stays
+// up: the keyboard goes back to the main window; the user then clicks the
+// tool window at once, well within the time the window manager's answer to
+// the close may take. That activation is the user's, not the answer: the
+// tool window keeps the keyboard. One the user did not cause (no click or
+// key since the close) is still taken back, as the test above shows.
+TEST(QvApplication, AWindowTheUserActivatesRightAfterACloseKeepsTheKeyboard) {
+    TestApp();
+    QMainWindow main;
+    main.setWindowTitle("Program");
+    auto* chart = new QLineEdit;
+    main.setCentralWidget(chart);
+    main.resize(400, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWidget tool(&main, Qt::Tool);
+    tool.setWindowTitle("Calendar");
+    tool.resize(200, 100);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(ActivateForKeys(&main));
+    chart->setFocus();
+    QDialog about(&main);
+    about.setWindowTitle("About");
+    about.show();
+    ASSERT_TRUE(ActivateForKeys(&about));
+    QTest::keyClick(&about, Qt::Key_Escape);
+    ASSERT_FALSE(about.isVisible());
+    ASSERT_TRUE(WaitFor([&main] { return QApplication::activeWindow() == &main; }));
+    // The user's click on the tool window, as the window system brings it:
+    // the window activated, then the press.
+    tool.activateWindow();
+    QTest::mouseClick(&tool, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(WaitFor([&tool] { return QApplication::activeWindow() == &tool; }));
+    // Whatever was to follow the activation has come once the queued calls ran.
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &tool) << "the keyboard was taken back to the main window";
 }
 
 }  // namespace application_test

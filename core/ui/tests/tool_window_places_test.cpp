@@ -81,6 +81,44 @@ TEST(ToolWindowPlaces, BesideTheMainWindowClearOfTheOpenToolWindows) {
     }
 }
 
+// Two alerts fired together while the calendar is up, on a screen of
+// 1024x768 that the main window fills: the first took the place below the
+// calendar at the work area's right edge; the second has no clear place
+// beside them (the columns walked and the whole screen alike), so the two
+// are arranged anew: both wholly on the screen, clear of each other and of
+// the calendar. Where the screen has room for one more window, it gets a
+// clear place beyond the columns.
+TEST(ToolWindowPlaces, WindowsShownTogetherFindAClearArrangement) {
+    const QRect screen(0, 0, 1024, 768);
+    const QRect main(0, 0, 1024, 768), work(61, 97, 902, 640);
+    const QRect calendar(703, 97, 260, 200);
+    const QSize alert(602, 325);
+    const QRect first = PlaceBeside(main, work, alert, screen, {calendar});
+    EXPECT_EQ(first, QRect(QPoint(361, 297), alert));
+    // Alone, the second finds no clear place: before, it stood at 101,97 over the first.
+    const QRect second = PlaceBeside(main, work, alert, screen, {calendar, first});
+    EXPECT_TRUE(ArrangeClear(screen, {alert}, {second.topLeft()}, {calendar, first}).empty());
+    EXPECT_TRUE(second.intersects(first));
+    // Together they have room.
+    const std::vector<QRect> both = ArrangeClear(screen, {alert, alert}, {first.topLeft(), second.topLeft()}, {calendar});
+    ASSERT_EQ(both.size(), 2u);
+    for (const QRect& r : both) {
+        EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y();
+        EXPECT_FALSE(r.intersects(calendar)) << r.x() << "," << r.y();
+        EXPECT_EQ(r.size(), alert);
+    }
+    EXPECT_FALSE(both[0].intersects(both[1])) << both[0].x() << "," << both[0].y() << " and " << both[1].x() << ","
+                                              << both[1].y();
+    // No room for three: none is promised.
+    EXPECT_TRUE(ArrangeClear(screen, {alert, alert, alert}, {{0, 0}, {0, 0}, {0, 0}}, {calendar}).empty());
+    // A clear place above the columns' tops (the screen's top left), which
+    // only the search of the screen finds.
+    const std::vector<QRect> open{{350, 250, 674, 518}, {0, 450, 350, 318}};
+    const QRect above = PlaceBeside(main, work, QSize(340, 300), screen, open);
+    for (const QRect& r : open) EXPECT_FALSE(above.intersects(r)) << above.x() << "," << above.y();
+    EXPECT_TRUE(screen.contains(above)) << above.x() << "," << above.y();
+}
+
 // A window sized within the screen and centred on it: a small one keeps its
 // size with its frame's middle on the screen's; one larger than the screen
 // is made as large as the screen allows and stands wholly on it.

@@ -202,8 +202,14 @@ class Started:
 
 
 class Desktop(Started):
-    """An X server of its own with a window manager. Ended whatever way the
-    case ends (see start())."""
+    """An X server of its own with a window manager, its screen of `size`
+    (the one SCREEN holds unless given). Ended whatever way the case ends
+    (see start())."""
+
+    def __init__(self, size=None):
+        global SCREEN
+        if size:
+            SCREEN = (0, 0) + tuple(size)
 
     def begin(self):
         self.xvfb = self.wm = None
@@ -217,7 +223,8 @@ class Desktop(Started):
         for attempt in (1, 2):
             read, write = os.pipe()
             log = tempfile.TemporaryFile("w+")
-            self.xvfb = start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            self.xvfb = start(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[2]}x{SCREEN[3]}x24",
+                               "-nolisten", "tcp"],
                               death_signal=signal.SIGTERM, pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=log)
             os.close(write)
             try:
@@ -781,6 +788,34 @@ def swing_file_dialogs(program):
     fail_with(failures)
 
 
+def tools_item(program, *keys):
+    """The Tools menu opened by its letter, then `keys` in it."""
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+t")
+    wait_for("the Tools menu", popups)
+    key(*keys)
+
+
+def open_calendar(program):
+    """Tools > Calendar, as the user finds it: "Calendar" has no letter, so
+    the items one after the other until it opens. The calendar's window."""
+    for downs in range(1, 16):
+        before = {w.id for w in windows()}
+        tools_item(program, *(["Down"] * downs), "Return")
+        settle(0.8)
+        new = [w for w in windows() if w.id not in before and not w.popup]
+        calendar = next((w for w in new if w.title == "Calendar"), None)
+        if calendar:
+            return calendar
+        for w in new:
+            run("xdotool", "windowactivate", "--sync", w.id, check=False)
+            key("Escape")
+        for _ in popups():
+            key("Escape")
+        settle(0.3)
+    raise Failure("Tools > Calendar was not reached")
+
+
 def date_tools_together(program):
     """Tools > Calendar, which stays on top, then Tools > Future and Past
     Dates and, once that is closed, Tools > Time Between 2 Dates (each holds
@@ -788,31 +823,7 @@ def date_tools_together(program):
     shows): neither comes up under the calendar; each stands wholly on the
     screen, owned by the main window."""
     program.open_chart()
-
-    def tools_item(*keys):
-        run("xdotool", "windowactivate", "--sync", program.main.id)
-        key("alt+t")
-        wait_for("the Tools menu", popups)
-        key(*keys)
-
-    # "Calendar" has no letter: the items one after the other until it opens.
-    calendar = None
-    for downs in range(1, 16):
-        before = {w.id for w in windows()}
-        tools_item(*(["Down"] * downs), "Return")
-        settle(0.8)
-        new = [w for w in windows() if w.id not in before and not w.popup]
-        calendar = next((w for w in new if w.title == "Calendar"), None)
-        if calendar:
-            break
-        for w in new:
-            run("xdotool", "windowactivate", "--sync", w.id, check=False)
-            key("Escape")
-        for _ in popups():
-            key("Escape")
-        settle(0.3)
-    if not calendar:
-        raise Failure("Tools > Calendar was not reached")
+    calendar = open_calendar(program)
     failures = []
 
     def check(w):
@@ -826,7 +837,7 @@ def date_tools_together(program):
 
     calendar_frame = check(Window(calendar.id))
     for letter, title in (("f", "^Future and Past Dates$"), ("b", "^Time Between Dates$")):
-        tools_item(letter)
+        tools_item(program, letter)
         w = wait_for(title, lambda: titled(title))[0]
         settle(0.8)
         frame = check(Window(w.id))
@@ -1319,21 +1330,252 @@ def tool_window_keeps_the_chosen_chart(program):
     note(f"first chart {first!r}, chosen {chosen!r}")
     if chosen == first:
         raise Failure(f"no other chart opened: {chosen!r}")
-    # Escape once the window manager has given the tool the keyboard: asked
-    # again while the tool is still up.
-    for _ in range(3):
-        if not titled("^Matrix Cycles$"):
-            break
-        run("xdotool", "windowactivate", "--sync", tool.id, check=False)
-        settle(0.5)
-        key("Escape")
-        poll(lambda: not titled("^Matrix Cycles$"), 3)
+    # The user clicks back into the tool (its corner, clear of its controls)
+    # and presses Escape once.
+    click(tool.x + 4, tool.y + 4)
+    settle(0.5)
+    key("Escape")
     wait_for("Matrix Cycles to close", lambda: not titled("^Matrix Cycles$"))
     settle(1.0)
     now = view_bars_title(program)
     if now != chosen:
         raise Failure(f"after Matrix Cycles closed the commands act on {now!r}, not on {chosen!r}, "
                       "the chart opened last")
+
+
+# ---- windows that hold the charts, the keyboard after a close, Return, alerts beside a tool ----
+
+# The rhythm-zone windows by their place in the Reports menu (DTP, FTB, TRZ, CTP, CPP, PRZ).
+RHYTHM_ZONE_WINDOWS = (("^Price Rhythm Zones$", 6), ("^Time Rhythm Zones$", 3))
+
+
+def reports_item(program, edges, downs):
+    """The Reports menu opened by a click on its title, then its item `downs` down."""
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    program.open_menu_by_click(edges[MENUS.index("Reports")])
+    key(*(["Down"] * downs), "Return")
+
+
+def answer_no_to_saving():
+    """The question whether to save the workspace first, answered No when it
+    comes (a workspace without changes closes without it)."""
+    found = poll(lambda: titled("^Quovane$"), 3)
+    if not found:
+        return
+    box = found[0]
+    settle(0.3)
+    run("xdotool", "windowactivate", "--sync", box.id, check=False)
+    key("alt+n")
+    wait_for("the question to close", lambda: not titled("^Quovane$"))
+
+
+def chart_close_box(program):
+    """Where the active chart window's close box ("X" at the right end of its
+    title bar, drawn inside the main window) stands on the screen, found
+    from the screen's pixels: the rows of the first run of the title bar's
+    blue 150 pixels long or more, from the top; on the middle one the title
+    bar's right end, and left of it the close box's white mark. None when no
+    chart window shows."""
+    program.refresh()
+    pixel = screen_pixels()
+    m = program.main
+    blue = lambda p: p[2] > 150 and p[2] - p[0] > 100
+    rows = []
+    for y in range(m.y, min(m.y + m.height, SCREEN[3])):
+        start, longest = None, None
+        for x in range(m.x, min(m.x + m.width, SCREEN[2]) + 1):
+            inside = x < min(m.x + m.width, SCREEN[2]) and blue(pixel(x, y))
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start >= 150 and (longest is None or x - start > longest[1] - longest[0]):
+                    longest = (start, x)
+                start = None
+        if longest:
+            rows.append((y, longest))
+        elif rows:
+            break
+    if not rows:
+        return None
+    y = rows[len(rows) // 2][0]
+    # Along the title bar to its right end: its blue, its text's and its
+    # buttons' white and the buttons' dark squares.
+    dark = lambda p: p[2] > p[0] + 40 and p[2] < 150
+    white = lambda p: all(c > 235 for c in p)
+    # (the title's letters between them, edged in other colours).
+    x, end = rows[len(rows) // 2][1][1], rows[len(rows) // 2][1][1]
+    while x < SCREEN[2] and x - end < 30:
+        if any(f(pixel(x, y)) for f in (blue, dark, white)):
+            end = x + 1
+        x += 1
+    # The close box is the last button: its white mark is the first white
+    # to the left of the title bar's end.
+    for x in range(end - 1, end - 40, -1):
+        if white(pixel(x, y)):
+            return x, y
+    return None
+
+
+def commands_work(program, what, failures):
+    """The File menu opens and Ctrl+N opens a chart again: nothing holds the program."""
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+f")
+    if not poll(popups, 3):
+        failures.append(f"{what}: the File menu does not open")
+    for _ in popups():
+        key("Escape")
+    settle(0.3)
+    try:
+        program.open_chart()
+    except Failure as failure:
+        failures.append(f"{what}: Ctrl+N opens no chart ({failure})")
+
+
+def rhythm_zone_windows_end(program):
+    """Reports > PRZ (and TRZ), then the chart window closed by Ctrl+F4 (No
+    to the save question), or the workspace closed from its menu: the
+    window goes with its chart, and the program is not left locked: the File
+    menu opens and Ctrl+N opens a chart. Last, the program closed while the
+    PRZ window is up ends cleanly."""
+    program.open_chart()
+    edges = program.menu_titles()
+    failures = []
+    for title, downs in RHYTHM_ZONE_WINDOWS:
+        for how in ("its chart window closed", "the workspace closed"):
+            what = f"{title.strip('^$')}, {how}"
+            program.alive()
+            reports_item(program, edges, downs)
+            wait_for(title, lambda: titled(title))
+            settle(0.5)
+            run("xdotool", "windowactivate", "--sync", program.main.id)
+            settle(0.3)
+            if how == "its chart window closed":
+                box = chart_close_box(program)
+                if not box:
+                    raise Failure(f"{what}: the chart window's close box was not found")
+                click(*box)
+            else:
+                key("alt+k")
+                wait_for("the Workspaces menu", popups)
+                key("c")
+            answer_no_to_saving()
+            if poll(lambda: not titled(title), 5) is None:
+                failures.append(f"{what}: the window stays")
+            settle(0.5)
+            commands_work(program, what, failures)
+            note(f"{what} done")
+    # The program's end with the window up.
+    reports_item(program, edges, RHYTHM_ZONE_WINDOWS[0][1])
+    wait_for("the PRZ window", lambda: titled(RHYTHM_ZONE_WINDOWS[0][0]))
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+F4")
+    answer_no_to_saving()
+    status = poll(lambda: program.process.poll() is not None, WAIT)
+    if status is None:
+        failures.append("the program did not end when its window closed with the PRZ window up")
+    elif program.process.returncode != 0:
+        failures.append(f"the program ended with status {program.process.returncode}")
+    else:
+        program.process = None   # ended: nothing to stop
+    fail_with(failures)
+
+
+def keyboard_stays_with_a_window_clicked_after_a_close(program):
+    """Tools > Calendar, Help > About, Escape, and a click on the calendar
+    0.2 s later: the calendar keeps the keyboard (the click made its
+    activation, no answer of the window manager's to the close). Asked
+    several times: the window manager's answers come in varying order."""
+    program.open_chart()
+    calendar = open_calendar(program)
+    settle(0.5)
+    calendar = Window(calendar.id)
+    failures = []
+    for attempt in range(4):
+        program.alive()
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        key("alt+h")
+        wait_for("the Help menu", popups)
+        key("a")
+        wait_for('"About"', lambda: titled("^About "))
+        settle(0.5)
+        key("Escape")
+        wait_for("the About box to close", lambda: not titled("^About "))
+        time.sleep(0.2)
+        # A day of the next month, greyed at the calendar's bottom left: nothing changes.
+        click(calendar.x + 30, calendar.y + calendar.height - 8)
+        settle(1.5)
+        active = run("xdotool", "getactivewindow", check=False).strip()
+        if active != calendar.id:
+            failures.append(f"attempt {attempt + 1}: the keyboard is in "
+                            f'"{Window(active).title if active else "none"}", not in the calendar clicked')
+        note(f"attempt {attempt + 1} done")
+    fail_with(failures)
+
+
+def return_presses_ok(program):
+    """Tools > Colors ("Chart Colors"): Return presses its OK, whichever of
+    its controls has the keyboard; the dialog closes."""
+    program.open_chart()
+    failures = []
+    for tabs in (0, 2):
+        before = {w.id for w in windows()}
+        # "Colors" has no letter: found from the end of the menu upwards.
+        dialog = None
+        for ups in range(1, 16):
+            tools_item(program, *(["Up"] * ups), "Return")
+            settle(0.8)
+            new = [w for w in windows() if w.id not in before and not w.popup]
+            dialog = next((w for w in new if w.title == "Chart Colors"), None)
+            if dialog:
+                break
+            for w in new:
+                run("xdotool", "windowactivate", "--sync", w.id, check=False)
+                key("Escape")
+            for _ in popups():
+                key("Escape")
+            settle(0.3)
+        if not dialog:
+            raise Failure("Tools > Colors was not reached")
+        run("xdotool", "windowactivate", "--sync", dialog.id, check=False)
+        settle(0.3)
+        if tabs:
+            key(*(["Tab"] * tabs))
+            settle(0.2)
+        key("Return")
+        if poll(lambda: not titled("^Chart Colors$"), 3) is None:
+            failures.append(f"Return after {tabs} Tab(s) leaves Chart Colors open")
+            program.close_everything()
+        settle(0.3)
+    fail_with(failures)
+
+
+def alerts_fired_beside_a_tool_window(program):
+    """On a screen of 1024x768: the Calendar up, then two alerts that fire
+    together as a chart opens: their windows show wholly on the screen,
+    clear of each other and of the Calendar."""
+    calendar = Window(open_calendar(program).id)
+    settle(0.5)
+    calendar_frame = frame_of(calendar)
+    note(f"Calendar at {calendar_frame}")
+    program.open_chart()
+    wait_for("two alert windows", lambda: len(titled("^Alert: ")) >= 2)
+    settle(1.5)
+    failures = []
+    frames = [("Calendar", calendar_frame)]
+    for w in titled("^Alert: "):
+        w = Window(w.id)
+        frame = frame_of(w)
+        note(f"{w} frame {frame}")
+        if not on_screen(frame):
+            failures.append(f"{w.title} stands at {frame}, off the screen")
+        for other, other_frame in frames:
+            if overlap(frame, other_frame):
+                failures.append(f"{w.title} at {frame} covers {other} at {other_frame}")
+        frames.append((w.title, frame))
+    if len(frames) != 3:
+        failures.append(f"{len(frames) - 1} alert windows showed, not 2")
+    fail_with(failures)
 
 
 def main_maximized_with_big_prices(base):
@@ -1432,13 +1674,20 @@ CASES = {
     "typed_names_open": typed_names_open,
     "alerts_fired_together": alerts_fired_together,
     "tool_window_keeps_the_chosen_chart": tool_window_keeps_the_chosen_chart,
+    "rhythm_zone_windows_end": rhythm_zone_windows_end,
+    "keyboard_stays_with_a_window_clicked_after_a_close": keyboard_stays_with_a_window_clicked_after_a_close,
+    "return_presses_ok": return_presses_ok,
+    "alerts_fired_beside_a_tool_window": alerts_fired_beside_a_tool_window,
     "second_new_chart_window": second_new_chart_window,
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
+# A case's screen, where it is not SCREEN's.
+SCREEN_SIZES = {"alerts_fired_beside_a_tool_window": (1024, 768)}
 OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio Manager$")}
 # What a case lays into the base before the program starts.
 PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
+           "alerts_fired_beside_a_tool_window": two_alerts_on_the_first_chart,
            "second_new_chart_window": main_maximized_with_big_prices}
 
 
@@ -1470,7 +1719,7 @@ def main():
         signal.signal(sig, ended_by)
     try:
         other = OTHER_PROGRAMS.get(args[0], ())
-        with Desktop(), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other,
+        with Desktop(SCREEN_SIZES.get(args[0])), Program(os.path.abspath(args[1]), args[2] if len(args) == 3 else None, *other,
                                 prepare=PREPARE.get(args[0])) as program:
             CASES[args[0]](program)
     except Failure as failure:

@@ -12,9 +12,12 @@
 #include "core/ui/color_combo.h"
 #include "tools/ui/select_set_buttons.h"
 #include "tools/ui/tamtick_form.h"
+#include "tools/ui/text_label_forms.h"
 #include "tools/ui/wave_band_options_form.h"
 
 #include <QApplication>
+#include <functional>
+#include <memory>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -296,3 +299,30 @@ TEST_F(OptionDialogs, TamtickDefaultsSwitchesAndAnswers) {
 }
 
 }  // namespace
+
+// Return, wherever the keyboard is as the dialog shows (its first field, or
+// the dialog itself), presses OK in the dialogs that once ignored it: Tamtick
+// Setup, Chart Colors, the wave-band options and the bar label options.
+TEST_F(OptionDialogs, ReturnPressesOk) {
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } cases[] = {
+        {"Tamtick Setup", [] { return std::make_unique<TfrmTamtick>(); }},
+        {"Chart Colors", [] { return std::make_unique<TChartColorsForm>(); }},
+        {"wave-band options", [] { return std::make_unique<TWaveBandOptionsForm>(); }},
+        {"bar label options", [] { return std::make_unique<TfrmBarLabel>(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QDialog> dialog = c.make();
+        bool pressed = false;
+        QObject::connect(dialog->findChild<QPushButton*>("OKButton"), &QPushButton::clicked, [&pressed] { pressed = true; });
+        WhenModalShown([&dialog](QWidget*) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog.get();
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        EXPECT_EQ(dialog->exec(), QDialog::Accepted) << c.what;
+        EXPECT_TRUE(pressed) << c.what;
+    }
+}
