@@ -164,12 +164,11 @@ void TAutoSwingsSetupForm::FillLength() {
     // ATR's length: a longer one finds none. The field takes no more, and
     // says so; what it takes is what it tells.
     length_max_ = std::max(last_bar - 10, 2);
+    const QSignalBlocker block(length_);  // the range set here changes no degree
     length_->setRange(kATRLengthRange.lo, length_max_);
-    SetNumberFieldNote(length_, QString("This chart has %1 bars, and swings are found only over 10 bars more than the "
-                                        "length: it takes at most %2.")
-                                    .arg(last_bar)
-                                    .arg(length_max_));
-    const QSignalBlocker block(length_);
+    SetNumberFieldNote(length_, QString("Swings are found only on a chart of 10 bars more than the ATR length; "
+                                        "this chart has %1.")
+                                    .arg(last_bar));
     const int length = m->GetFirstATRLength();
     length_->setValue(length);
     // A length kept from a longer chart is shown as it is, to be told when

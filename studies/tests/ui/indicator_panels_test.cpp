@@ -425,6 +425,8 @@ TEST_F(IndicatorPanelEdges, RsiOnTenBars) {
 TEST_F(IndicatorPanelEdges, AnEntryOutOfRangeIsNamedAndBuildsNothing) {
     UseBars(100);
     auto panel = Open("rsi");
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
     const TTimeStudyAnalysis* built = pane_->Analysis();
     ASSERT_TRUE(built);
     auto* field = Control<QSpinBox>(*panel, "RSILengthEdit");

@@ -152,7 +152,10 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
         EXPECT_NE(told.find("\"999\" does not fit \"Length\": it takes a whole number from 1 to " + std::to_string(most)),
                   std::string::npos)
             << told;
-        EXPECT_NE(told.find("This chart has " + std::to_string(most + 10) + " bars"), std::string::npos) << told;
+        EXPECT_NE(told.find("Swings are found only on a chart of 10 bars more than the ATR length; this chart has " +
+                            std::to_string(most + 10) + "."),
+                  std::string::npos)
+            << told;
         EXPECT_EQ(form.LengthEdit()->text(), "999");
         EXPECT_EQ(Manager()->GetFirstATRLength(), before);
         Type(form.LengthEdit(), QString::number(most));
