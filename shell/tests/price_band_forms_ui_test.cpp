@@ -175,15 +175,14 @@ TEST_F(PriceBandFormsUi, AZeroLengthIsToldWhenLeftAndRemoveDoesNotNeedIt) {
     Desk().WriteInteger("MovingAverageLines", "Length1", 30);
     TScriptedPrompt prompt;
     const bool ok = RunFromMenu("mnutiMALIN", "Moving Average Lines", [&](TPriceBandForm& form) {
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         auto* length = form.findChild<TBandEntryField*>("Length1");
         ASSERT_TRUE(length);
         EXPECT_EQ(length->text(), "30");
+        ASSERT_TRUE(ActivateForKeys(&form));
         length->setFocus();
-        QTest::keyClick(length, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(length, "0");
-        QTest::keyClick(length, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "0");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.empty(); }, 5000)) << "a 0 left by Tab says nothing";
         EXPECT_EQ(prompt.messages[0], "\"0\" does not fit \"length (1)\": it takes a whole number from 1 to 399.");
         EXPECT_TRUE(QTest::qWaitFor([&] { return length->hasFocus(); }, 5000));

@@ -94,7 +94,7 @@ TEST_P(GreyedFieldsWalk, ARefusedGreyedFieldNamesAndUsesWhatEnablesIt) {
             greyed_at_open = Greyed(d).size();
             for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
                 if ((qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && !b->objectName().isEmpty() &&
-                    b->isEnabled() && b->isVisible() && !toggles.contains(b->objectName()))
+                    b->isEnabled() && b->isVisible() && std::find(toggles.begin(), toggles.end(), b->objectName()) == toggles.end())
                     toggles.push_back(b->objectName());
         });
         if (!opened) continue;
