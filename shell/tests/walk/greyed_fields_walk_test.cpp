@@ -5,11 +5,13 @@
 // gives it the keyboard. A field its dialog does not read while it is greyed
 // is passed by. Fields greyed as the dialog opens are walked, and those a
 // click on each of the dialog's check boxes and radio buttons greys. With
-// QV_SWEEP_LIST set, the fields reached are printed.
+// QV_SWEEP_LIST set, the fields reached are printed. (A page greyed whole,
+// as a table with no swings to show greys its pages, is no field's case.)
 #include "shell/tests/field_sweep_fixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +40,13 @@ protected:
             const bool number = qobject_cast<TNumberField*>(w) || qobject_cast<TIntSpinBox*>(w) ||
                                 qobject_cast<TRealSpinBox*>(w);
             if (!number || w->isEnabled() || !d.isEnabled()) continue;
+            // Greyed itself, or by a check box of a group around it; not with
+            // a whole page the dialog greys (a table with no swings to show).
+            bool own = w->testAttribute(Qt::WA_ForceDisabled);
+            for (QWidget* p = w->parentWidget(); p && p != &d && !own; p = p->parentWidget())
+                if (auto* group = qobject_cast<QGroupBox*>(p); group && group->isCheckable() && !group->isChecked())
+                    own = true;
+            if (!own) continue;
             bool hidden = false;
             for (QWidget* p = w; p && p != &d; p = p->parentWidget())
                 if (p->isHidden() && !(p->parentWidget() && p->parentWidget()->inherits("QStackedWidget"))) hidden = true;
