@@ -97,9 +97,7 @@ TfrmTIatr::TfrmTIatr(QWidget* parent) : TIndicatorPanel(parent, {"frmTIatr", "AT
               [box](double v) { box->setText(QString::number(static_cast<int>(v))); },
               [member](const TATRSettings& s) { return double(s.*member); },
               [member](TATRSettings& s, double v) { s.*member = static_cast<int32_t>(v); }});
-        // Rebuilt when the text is given (Enter, leaving the box), never from
-        // the first digits of a text the panel then cannot build.
-        connect(box, &QLineEdit::editingFinished, this, [this] { ReadChoicesAndRedraw(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { ReadChoicesAndRedraw(); });
         return box;
     };
     ma_length_ = text_box("MALengthEdit", "maLength", 10, &TATRSettings::MAlength, 1);
