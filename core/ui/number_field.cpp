@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
@@ -23,6 +25,9 @@ namespace {
 
 constexpr const char* kCaptionProperty = "numberFieldCaption";
 constexpr const char* kUnreadWhileDisabledProperty = "numberFieldUnreadWhileDisabled";
+constexpr const char* kNoteProperty = "numberFieldNote";
+constexpr const char* kEnablerProperty = "numberFieldEnabledBy";
+constexpr const char* kEnablerIndexProperty = "numberFieldEnabledByIndex";
 
 // A range worth telling: the wide default one is not.
 bool TellsRange(const TNumberRule& rule) { return rule.minimum > -1e11 || rule.maximum < 1e11; }
@@ -138,6 +143,17 @@ QString WidestNumberText(int whole_digits, int decimals) {
 
 void SetNumberFieldUnreadWhileDisabled(QWidget* field) { field->setProperty(kUnreadWhileDisabledProperty, true); }
 
+void SetNumberFieldEnabledBy(QWidget* field, QAbstractButton* check) {
+    field->setProperty(kEnablerProperty, QVariant::fromValue<QObject*>(check));
+}
+
+void SetNumberFieldEnabledBy(QWidget* field, QComboBox* choice, int index) {
+    field->setProperty(kEnablerProperty, QVariant::fromValue<QObject*>(choice));
+    field->setProperty(kEnablerIndexProperty, index);
+}
+
+void SetNumberFieldNote(QWidget* field, const QString& note) { field->setProperty(kNoteProperty, note); }
+
 // ---- the line edit ----
 
 TNumberField::TNumberField(QWidget* parent, const TNumberRule& rule) : QLineEdit(parent), rule_(rule) {}
@@ -184,13 +200,23 @@ void IgnoreKey(QKeyEvent* event) { event->ignore(); }
 
 // ---- the check of a form ----
 
-QString NumberFieldProblem(QWidget* field) {
+namespace {
+
+QString BareProblem(QWidget* field) {
     double v = 0;
     if (auto* edit = qobject_cast<TNumberField*>(field)) return edit->Problem(v);
     if (auto* spin = qobject_cast<TIntSpinBox*>(field)) return spin->Problem();
     if (auto* spin = qobject_cast<TRealSpinBox*>(field)) return spin->Problem();
     if (auto* price = qobject_cast<TSimplePriceEdit*>(field)) return price->Problem();
     return DateFieldProblem(field);  // a date is checked with the numbers
+}
+
+}  // namespace
+
+QString NumberFieldProblem(QWidget* field) {
+    const QString problem = BareProblem(field);
+    const QString note = field ? field->property(kNoteProperty).toString() : QString();
+    return problem.isEmpty() || note.isEmpty() ? problem : problem + ' ' + note;
 }
 
 namespace {
@@ -260,9 +286,54 @@ void TakeFocus(QWidget* field) {
 
 }  // namespace
 
+namespace {
+
+QString ControlText(QString text) {
+    text.remove('&');
+    text = text.trimmed();
+    if (text.endsWith(':')) text.chop(1);
+    return text;
+}
+
+// Enables a disabled field as the user would, through the control that
+// enables it; what to add to its refusal, saying which control that was
+// (empty when none is known).
+QString EnableRefusedField(QWidget* field) {
+    if (field->isEnabled()) return {};
+    const QString named = QStringLiteral("\"%1\"").arg(NumberFieldCaption(field));
+    QObject* enabler = field->property(kEnablerProperty).value<QObject*>();
+    if (auto* check = qobject_cast<QAbstractButton*>(enabler); check && check->isEnabled()) {
+        BringPageForward(check);
+        if (!check->isChecked()) check->click();
+        return QStringLiteral("%1 is read while \"%2\" is checked: it is checked now, to mend %1.")
+            .arg(named, ControlText(check->text()));
+    }
+    if (auto* choice = qobject_cast<QComboBox*>(enabler); choice && choice->isEnabled()) {
+        const int index = field->property(kEnablerIndexProperty).toInt();
+        BringPageForward(choice);
+        if (choice->currentIndex() != index) {
+            choice->setCurrentIndex(index);
+            emit choice->activated(index);
+        }
+        return QStringLiteral("%1 is read while \"%2\" is chosen in \"%3\": it is chosen now, to mend %1.")
+            .arg(named, choice->itemText(index), NumberFieldCaption(choice));
+    }
+    // A checkable group box disables what it holds while it is clear.
+    for (QWidget* w = field->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* group = qobject_cast<QGroupBox*>(w); group && group->isCheckable() && !group->isChecked()) {
+            group->setChecked(true);
+            return QStringLiteral("%1 is read while \"%2\" is checked: it is checked now, to mend %1.")
+                .arg(named, ControlText(group->title()));
+        }
+    return {};
+}
+
+}  // namespace
+
 void RefuseNumberField(QWidget* field, const QString& problem) {
+    const QString enabled = EnableRefusedField(field);
     BringPageForward(field);
-    CurrentPrompt().ShowMessage(problem.toStdString(), "");
+    CurrentPrompt().ShowMessage((enabled.isEmpty() ? problem : problem + ' ' + enabled).toStdString(), "");
     TakeFocus(field);
 }
 

@@ -20,6 +20,8 @@
 #include <optional>
 #include <type_traits>
 
+class QAbstractButton;
+class QComboBox;
 class QKeyEvent;
 
 // What a field takes.
@@ -223,10 +225,21 @@ bool CheckNumberFields(QWidget* form);
 // choice disables it (a spread's factor while no spread is made): the check
 // passes it by while it is disabled, and checks it again once it is enabled.
 void SetNumberFieldUnreadWhileDisabled(QWidget* field);
+// The check box (or radio button) that enables `field` while it is checked,
+// or the choice that enables it while `index` is chosen. A refusal of the
+// field while it is disabled names that control, checks or chooses it as
+// the user would, and gives the field the focus to mend it.
+void SetNumberFieldEnabledBy(QWidget* field, QAbstractButton* check);
+void SetNumberFieldEnabledBy(QWidget* field, QComboBox* choice, int index);
+// Why a field takes no more than its range, where the range is not the
+// field's own (a length held to the chart's bars): said after every refusal
+// of the field.
+void SetNumberFieldNote(QWidget* field, const QString& note);
 // Brings the tab page of `field` forward, gives it the focus with its text
-// selected and shows `problem` in the program's message box. (A disabled
-// field cannot take the focus: the message names it, and the user enables
-// it again to mend it.)
+// selected and shows `problem` in the program's message box. A disabled
+// field is first enabled by the control that enables it (a check box, a
+// choice, a checkable group box around it), and the message names that
+// control; a field with no such control known is named alone.
 void RefuseNumberField(QWidget* field, const QString& problem);
 // The focus part of the above, for a window that tells a refusal in a line
 // of its own: the page forward, the focus on the field, its text selected.

@@ -150,6 +150,9 @@ TConfigurationForm::TConfigurationForm(QWidget* parent) : QDialog(parent) {
         max_bars_->setEnabled(on);
         max_days_->setEnabled(on);
     });
+    // A stale number in a greyed field is refused with the way to reach it.
+    SetNumberFieldEnabledBy(max_bars_, limit_bars_);
+    SetNumberFieldEnabledBy(max_days_, limit_bars_);
     connect(save_, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { LoadPages(); });
     connect(close_, &QPushButton::clicked, this, [this] {

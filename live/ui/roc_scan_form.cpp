@@ -75,6 +75,7 @@ void TRocAndQVOscScanForm::BuildControls() {
             counts_[i]->setEnabled(on);
             units_[i]->setEnabled(on);
         });
+        SetNumberFieldEnabledBy(counts_[i], show_[i]);
     }
     settings->addWidget(look_backs);
 

@@ -168,6 +168,39 @@ TEST_F(PriceBandFormsUi, RemoveStoresEveryMovingAverageLineOff) {
     EXPECT_FALSE(doc.child("indicators").child("ma"));
 }
 
+// A length of 0 left by Tab is told at once, naming the field, which keeps
+// the text and the keyboard. Remove, which draws nothing, does not need it:
+// the dialog closes with every line off, and the refused text is not stored.
+TEST_F(PriceBandFormsUi, AZeroLengthIsToldWhenLeftAndRemoveDoesNotNeedIt) {
+    Desk().WriteInteger("MovingAverageLines", "Length1", 30);
+    TScriptedPrompt prompt;
+    const bool ok = RunFromMenu("mnutiMALIN", "Moving Average Lines", [&](TPriceBandForm& form) {
+        auto* length = form.findChild<TBandEntryField*>("Length1");
+        ASSERT_TRUE(length);
+        EXPECT_EQ(length->text(), "30");
+        ASSERT_TRUE(ActivateForKeys(&form));
+        length->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "0");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.empty(); }, 5000)) << "a 0 left by Tab says nothing";
+        EXPECT_EQ(prompt.messages[0], "\"0\" does not fit \"length (1)\": it takes a whole number from 1 to 399.");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return length->hasFocus(); }, 5000));
+        EXPECT_EQ(length->text(), "0");
+        Click(form, "cmdRemove");
+        EXPECT_FALSE(form.isVisible()) << "Remove refused a length it does not need";
+    });
+    EXPECT_TRUE(ok);
+    QTest::qWait(1);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(Desk().ReadString("MovingAverageLines", "DrawLine" + std::to_string(n), "?"), "0") << n;
+    EXPECT_EQ(Desk().ReadInteger("MovingAverageLines", "Length1", 0), 30);
+    auto* lines = PanePriceAnalysis(*box_, TPriceSlot::kMovingAverageLines);
+    ASSERT_TRUE(lines);
+    EXPECT_FALSE(lines->HasVisibleLines());
+}
+
 TEST_F(PriceBandFormsUi, SwitchingBandTwoToPointChangesItsPictureAtOnce) {
     RunFromMenu("mnutiMAPCT", "Moving Average Bands", [&](TPriceBandForm& form) {
         auto* upper2 = form.findChild<TBandEntryField*>("UpperFactor2");

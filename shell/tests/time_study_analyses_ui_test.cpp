@@ -255,7 +255,7 @@ TEST_F(TimeStudyAnalysesUi, AnRsiPaneFromTheIndicatorsMenuThroughItsPanel) {
     QAction* rsi_item = main.findChild<QAction*>("mnutiRSI");
     ASSERT_NE(rsi_item, nullptr);
 
-    // A new pane, drawn at once; the spin box's change repaints it before OK.
+    // A new pane, drawn at once; a length given (Tab) repaints it before OK.
     WithModalPanel([&] { rsi_item->trigger(); }, "Relative Strength Index", [&](QDialog& d) {
         ASSERT_EQ(panes.PaneCount(), 1);
         TQvTimeStudyBox* pane = panes.PaneAt(1);
@@ -267,8 +267,13 @@ TEST_F(TimeStudyAnalysesUi, AnRsiPaneFromTheIndicatorsMenuThroughItsPanel) {
         const QImage before = pane->Image().copy();
         auto* length = d.findChild<QSpinBox*>("RSILengthEdit");
         ASSERT_NE(length, nullptr);
+        ASSERT_TRUE(ActivateForKeys(&d));
+        length->setFocus();
         length->selectAll();
-        QTest::keyClicks(length, "21");
+        QTest::keyClicks(QApplication::focusWidget(), "21");
+        QApplication::processEvents();
+        EXPECT_EQ(AnalysisOf<TTiRSIAnalysis>(pane)->LastTitle(), "RSI 13,5 (80%-20%)") << "built from a number not given";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
         rsi = AnalysisOf<TTiRSIAnalysis>(pane);
         ASSERT_NE(rsi, nullptr);

@@ -115,7 +115,11 @@ TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QD
     fields_.SetReportLabel(report_);
 }
 
-TTimeWindowIndicatorBaseForm::~TTimeWindowIndicatorBaseForm() = default;
+TTimeWindowIndicatorBaseForm::~TTimeWindowIndicatorBaseForm() {
+    // A field whose number was typed but not yet given gives it as it goes
+    // with the panel: nothing is rebuilt from a panel being destroyed.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void TTimeWindowIndicatorBaseForm::SetControls(QLayout* controls) {
     auto* layout = new QVBoxLayout(this);

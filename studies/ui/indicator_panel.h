@@ -159,14 +159,16 @@ protected:
     virtual void AfterFilling() {}
 
     void Bind(TBinding binding) { bindings_.push_back(std::move(binding)); }
-    // A new value rebuilds (the caller binds it); so does a text outside the
-    // field's range, which the controller then reports (the spin box itself
-    // tells only of values it accepts), and any text after such a report.
+    // A number given rebuilds (the caller binds it); a text outside the
+    // field's range is reported by the controller as it is typed (the spin
+    // box itself tells only of values it accepts), and the report goes once
+    // the text is a number again.
     void AddEntryField(QAbstractSpinBox* field, const QString& report_name) {
         EntryFields().Add(field, report_name);
         if (auto* text = field->findChild<QLineEdit*>())
             QObject::connect(text, &QLineEdit::textChanged, this, [this, field] {
-                if (!field->hasAcceptableInput() || EntryFields().Reporting()) ReadChoicesAndRedraw();
+                if (Busy() || !Box()) return;
+                if (!field->hasAcceptableInput() || EntryFields().Reporting()) EntryFields().ValidateAll();
             });
     }
 
@@ -201,6 +203,10 @@ protected:
                       bool rebuild) {
         auto* field = new TIntSpinBox(this);
         field->setObjectName(name);
+        // The analysis is rebuilt when a number is given (Enter, leaving the
+        // field, the arrows), never from the first digits of a longer text
+        // that the field then refuses: a refused text changes nothing.
+        field->setKeyboardTracking(false);
         field->setRange(low, high);
         field->setValue(def);
         Bind({key, TKind::kInt, static_cast<double>(def), [field] { return double(field->value()); },
@@ -214,6 +220,7 @@ protected:
                                double high, int decimals, float Settings::*member) {
         auto* field = new TRealSpinBox(this);
         field->setObjectName(name);
+        field->setKeyboardTracking(false);  // as the integer fields
         field->setDecimals(decimals);
         field->setRange(low, high);
         field->setSingleStep(decimals == 1 ? 0.1 : 0.01);

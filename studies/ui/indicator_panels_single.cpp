@@ -206,6 +206,7 @@ TfrmTIForceIndex::TfrmTIForceIndex(QWidget* parent)
     ma_type_ = List("MATypeCombo", indicator_panels_single::kMaTypes, "MovAvType", 0, &TForceIndexSettings::maType);
     draw_ma_ = Check("DrawMACheckBox", "&Draw MA", "DrawMA", true, &TForceIndexSettings::DrawMA,
                      [this] { UpdateMAControls(); });
+    SetNumberFieldEnabledBy(length_, draw_ma_);
     auto* form = new QFormLayout;
     form->addRow("&Length", length_);
     form->addRow("MA &Type", ma_type_);

@@ -16,6 +16,7 @@ TfrmTImaosc::TfrmTImaosc(QWidget* parent)
     auto [histogram, ma_lines] =
         RadioPair("HistogramRadio", "Histogram", "MALinesRadio", "MA lines", "DrawMAlines", false, &S::maLines);
     histogram_ = histogram;
+    SetNumberFieldEnabledBy(signal_, histogram_);
     connect(histogram_, &QRadioButton::toggled, this, [this] { EnableSignal(); });
 
     auto* form = new QFormLayout;

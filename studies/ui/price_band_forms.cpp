@@ -134,6 +134,13 @@ void TPriceBandForm::BuildControls() {
                 auto* field = new TBandEntryField(info.minimum, info.maximum, info.decimals, this);
                 const std::string which = bands_ > 1 ? " (" + std::to_string(b + 1) + ")" : std::string();
                 SetNumberFieldCaption(field, QString::fromStdString(pbf::CaptionOf(info) + which));
+                // Leaving a field (Tab, a click) with a text it refuses says
+                // so at once, as OK would; the field keeps the text and the keyboard.
+                CheckWhenLeft(field, [field] {
+                    if (!field->isVisible()) return;  // the dialog has closed
+                    if (const QString problem = NumberFieldProblem(field); !problem.isEmpty())
+                        RefuseNumberField(field, problem);
+                });
                 control = field;
                 if (info.kind == TBandFieldInfo::kFloat && info.maximum >= 99) {
                     // The factor fields show a percent sign while their band is in percent.
@@ -277,7 +284,13 @@ void TPriceBandForm::SetAllChecks(bool on) {
 
 void TPriceBandForm::RemoveClick() {
     SetAllChecks(false);
-    OkClick();
+    // Nothing is drawn, so no number is needed: a text a field refuses is
+    // dropped for the number the dialog showed, and stored as it was.
+    for (const auto& [field, text] : filled_)
+        if (!NumberFieldProblem(field).isEmpty()) field->setText(text);
+    SaveSettings();
+    ApplySettings();
+    accept();
 }
 
 void TPriceBandForm::showEvent(QShowEvent* event) {
@@ -289,6 +302,10 @@ void TPriceBandForm::showEvent(QShowEvent* event) {
         ShowAnalysisSettings(*a);
     else
         LoadSettings();
+    filled_.clear();
+    for (const std::vector<QWidget*>& row : controls_)
+        for (QWidget* control : row)
+            if (auto* field = dynamic_cast<TBandEntryField*>(control)) filled_.emplace_back(field, field->text());
 }
 
 // ---- Keltner bands ----

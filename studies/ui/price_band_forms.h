@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -94,7 +95,8 @@ public:
     void ApplySettings();
     // OK: the fields checked, the section written, the analysis replaced.
     void OkClick();
-    // Clears every draw box, then does what OK does.
+    // Clears every draw box, then does what OK does; a field's text it
+    // refuses is not needed then, and goes back to what the dialog showed.
     void RemoveClick();
     // Checks or clears every draw box.
     void SetAllChecks(bool on);
@@ -143,6 +145,8 @@ private:
     bool shown_ = false;
     // controls_[field][band]
     std::vector<std::vector<QWidget*>> controls_;
+    // Every entry field with the text it showed when the dialog was filled.
+    std::vector<std::pair<TBandEntryField*, QString>> filled_;
 };
 
 // ---- the five dialogs ----

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,9 @@ TAutoSwingsSetupForm::TAutoSwingsSetupForm(QWidget* owner, TQvChartBox& box) : Q
     grid_->setColumnWidth(kMinBarsColumn, 90);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setWordWrap(false);
+    // Tab leaves a cell's field for the next one, as in any window, and so
+    // tells a text the field refuses; the grid has no current cell to move.
+    grid_->setTabKeyNavigation(false);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) { ClickCell(row + 1, column); });
 
     length_ = new TIntSpinBox(this);
@@ -157,21 +162,39 @@ void TAutoSwingsSetupForm::FillLength() {
     TSwingsManager* m = Manager();
     if (!m) return;
     const int last_bar = box_->GetChart() ? box_->GetChart()->LastBarIndex() : 0;
+    // Swings are looked for only where the chart has 10 bars more than the
+    // ATR's length: a longer one finds none. The field takes no more, and
+    // says so; what it takes is what it tells.
     length_max_ = std::max(last_bar - 10, 2);
-    const QSignalBlocker block(length_);
-    length_->setValue(m->GetFirstATRLength());
+    const QSignalBlocker block(length_);  // the range set here changes no degree
+    length_->setRange(kATRLengthRange.lo, length_max_);
+    SetNumberFieldNote(length_, QString("Swings are found only on a chart of 10 bars more than the ATR length; "
+                                        "this chart has %1.")
+                                    .arg(last_bar));
+    const int length = m->GetFirstATRLength();
+    length_->setValue(length);
+    // A length kept from a longer chart is shown as it is, to be told when
+    // given, never cut to the field's range in silence.
+    if (length != length_->value())
+        if (auto* text = length_->findChild<QLineEdit*>()) text->setText(QString::number(length));
 }
 
 void TAutoSwingsSetupForm::LengthChanged(int value) {
     TSwingsManager* m = Manager();
     if (!m) return;
-    if (value > length_max_) {
-        const QSignalBlocker block(length_);
-        length_->setValue(length_max_);
-        value = length_max_;
-    }
     m->SetATRLengthAll(value);
     Repaint();
+}
+
+QAbstractSpinBox* TAutoSwingsSetupForm::RefusedField() const {
+    std::vector<QAbstractSpinBox*> fields{length_};
+    for (int d = 1; d <= grid_->rowCount(); ++d) {
+        if (TMinBarsSpinBox* bars = MinBarsEditor(d)) fields.push_back(bars);
+        if (TAnySepSpinBox* factor = FactorEditor(d)) fields.push_back(factor);
+    }
+    for (QAbstractSpinBox* field : fields)
+        if (!NumberFieldProblem(field).isEmpty()) return field;
+    return nullptr;
 }
 
 bool TAutoSwingsSetupForm::HasMark(int row, int column) const {
@@ -248,6 +271,13 @@ void TAutoSwingsSetupForm::FillGrid() {
 void TAutoSwingsSetupForm::ClickCell(int row, int column) {
     TSwingsManager* m = Manager();
     if (!m || row < 1 || row > m->LastDegree() || !box_) return;
+    // A click on the grid fills it again: a text a field refuses is told
+    // first and kept, never put out of sight by the degree's old value.
+    if (QAbstractSpinBox* refused = RefusedField()) {
+        // Told once: the check of the field left by this click may have told it already.
+        if (!refused->hasFocus()) RefuseNumberField(refused, NumberFieldProblem(refused));
+        return;
+    }
     const int d = row;
     switch (column) {
         case kPriColumn:

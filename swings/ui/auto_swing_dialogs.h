@@ -58,6 +58,8 @@ private:
     void Repaint();
     void LengthChanged(int value);
     void FillLength();
+    // The first field (the length, then the grid's) whose text it refuses.
+    QAbstractSpinBox* RefusedField() const;
 
     QPointer<TQvChartBox> box_;
     QTableWidget* grid_;

@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 struct TEndOfWaveList {
     const char* page;
@@ -91,7 +94,10 @@ TEndOfWavePanel::TEndOfWavePanel(std::vector<double> defaults, std::vector<doubl
         field->setDecimals(3);
         field->setRange(0, 9.999);
         field->setSingleStep(0.001);
-        if (fixed_last_ && tag == kRows) field->setEnabled(false);
+        if (fixed_last_ && tag == kRows) {
+            field->setEnabled(false);
+            SetNumberFieldUnreadWhileDisabled(field);  // stored as 0.236 whatever it shows
+        }
         fields_.push_back(field);
         auto* row = new QHBoxLayout;
         row->addWidget(check);
@@ -117,7 +123,13 @@ void TEndOfWavePanel::Show(const TRatioList& list) {
         QCheckBox* check = Check(tag);
         check->setChecked(row.Enabled);
         check->setText(tag < kFirstOwnRow ? QString::asprintf("%5.3f", static_cast<double>(row.Ratio)) : QString());
-        if (tag >= kFirstOwnRow) Field(tag)->setValue(row.Ratio);
+        if (tag < kFirstOwnRow) continue;
+        QDoubleSpinBox* field = Field(tag);
+        field->setValue(row.Ratio);
+        // A stored ratio outside the field's range is shown as it is, so that
+        // OK tells it, naming the field, and never writes back a cut one.
+        if (std::fabs(field->value() - static_cast<double>(row.Ratio)) > 0.0005)
+            if (auto* text = field->findChild<QLineEdit*>()) text->setText(FieldNumberText(row.Ratio, field->decimals()));
     }
 }
 

@@ -274,6 +274,7 @@ TfrmGannAngles::TfrmGannAngles(QWidget* parent)
     tics_->setText(QString::number(list_.TicsPerBar));
     tics_->setObjectName("TicsPerBar");
     SetNumberFieldCaption(tics_, "Ticks per bar");
+    SetNumberFieldEnabledBy(tics_, use_tics_);
     // As wide as its largest number.
     tics_->setFixedWidth(std::max(60, NumberFieldWidth(tics_, WidestNumberText(10, 0))));
     tics_row->addWidget(tics_);

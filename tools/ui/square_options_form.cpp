@@ -10,6 +10,7 @@
 #include "core/ui/file_dialogs.h"
 #include "tools/set_files.h"
 #include "core/ui/color_combo.h"
+#include "core/ui/number_field.h"
 #include "tools/ui/ratios_setup.h"
 
 #include <QCheckBox>
@@ -46,6 +47,9 @@ TfrmPTSqOptions::TfrmPTSqOptions(QWidget* parent)
     time_ = AddSpin(left, "Time:", "Time", kSquareSizeRange.lo, kSquareSizeRange.hi, list_.Time);
     per_tick_ = AddSpin(left, "Price per bar:", "PricePerTick", kSquareSizeRange.lo, kSquareSizeRange.hi,
                         list_.PricePerTick);
+    SetNumberFieldEnabledBy(price_, user_defined_);
+    SetNumberFieldEnabledBy(time_, user_defined_);
+    SetNumberFieldEnabledBy(per_tick_, per_bar_);
     units_ = AddGroup(left, "Price by:", "UnitsGroup", true);
     tics_ = AddRadio(GroupLayout(units_), "Ticks", "rbTics", list_.UseTics);
     whole_ = AddRadio(GroupLayout(units_), "Whole", "rbWhole", !list_.UseTics);

@@ -44,6 +44,7 @@ TfrmTamtick::TfrmTamtick(QWidget* parent) : QDialog(parent) {
     // A bar size of 0 cannot build bars: the sizes start at 1.
     bars_ = TwoDigitField(convert, "BarsPerDayEdit", 1, "Bars per day");
     minutes_ = TwoDigitField(convert, "MinutesPerBarEdit", 1, "Minutes per bar");
+    SetNumberFieldEnabledBy(bars_, bars_per_day_);
     auto* convert_grid = new QGridLayout(convert);
     convert_grid->addWidget(bars_per_day_, 0, 0);
     convert_grid->addWidget(bars_, 0, 1);

@@ -94,6 +94,47 @@ TEST_F(ConfigurationFormTest, LiveDataPageSavesOnlyPositiveNumbers) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// A count greyed by its check box that holds a stale number ("-1" kept
+// from the settings file) is refused on Save with the way to reach it: the
+// check box is named and checked, and the field takes the keyboard.
+TEST_F(ConfigurationFormTest, ARefusedGreyedCountNamesAndChecksItsBox) {
+    GlobalOptions().LimitLiveBarsOnLoad = false;
+    GlobalOptions().MaxBars = -1;
+    GlobalOptions().MaxDays = 100;
+    TConfigurationForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* pages = Child<QTabWidget>(form, "PageControl");
+    pages->setCurrentIndex(TConfigurationForm::kLiveDataPage);
+    auto* limit = Child<QCheckBox>(form, "LimitBarsCheckBox");
+    auto* bars = Child<QLineEdit>(form, "MaxBarsEdit");
+    auto* save = Child<QPushButton>(form, "SaveButton");
+    // The box clicked on and off again: a change, with both counts greyed.
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(5, limit->height() / 2));
+    ASSERT_FALSE(limit->isChecked());
+    ASSERT_FALSE(bars->isEnabled());
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    const std::string& told = prompt_.messages.back();
+    EXPECT_NE(told.find("\"-1\" does not fit \"Bars\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"Limit bars when loading workspaces\" is checked"), std::string::npos) << told;
+    EXPECT_TRUE(limit->isChecked());
+    EXPECT_TRUE(bars->isEnabled());
+    EXPECT_TRUE(bars->hasFocus());
+    EXPECT_EQ(bars->selectedText(), "-1");
+    EXPECT_TRUE(form.Modified());
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "MaxBars", 0), 0) << "nothing saved";
+    // Mended where the keyboard already is, it saves.
+    QTest::keyClicks(bars, "300");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_FALSE(form.Modified());
+    EXPECT_EQ(ReadMainIniInteger("Livedata", "MaxBars", 0), 300);
+    EXPECT_TRUE(ReadMainIniBool("Livedata", "LimitLiveBarsOnLoad", false));
+}
+
 TEST_F(ConfigurationFormTest, EmailPageSavesTrimmedAndThePasswordOnlyWhenAsked) {
     {
         TConfigurationForm form;

@@ -10,6 +10,7 @@
 #include "core/ini_access.h"
 #include "core/qv_desk_ini.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/number_field.h"
 #include "studies/indicator_analyses.h"
 #include "studies/ui/indicator_panel_table.h"
 #include "studies/ui/indicator_panels_osc.h"
@@ -17,8 +18,10 @@
 #include "studies/ui/time_study_adapter.h"
 #include "tools/tests/ui/shots.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -422,6 +425,8 @@ TEST_F(IndicatorPanelEdges, RsiOnTenBars) {
 TEST_F(IndicatorPanelEdges, AnEntryOutOfRangeIsNamedAndBuildsNothing) {
     UseBars(100);
     auto panel = Open("rsi");
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
     const TTimeStudyAnalysis* built = pane_->Analysis();
     ASSERT_TRUE(built);
     auto* field = Control<QSpinBox>(*panel, "RSILengthEdit");
@@ -431,9 +436,58 @@ TEST_F(IndicatorPanelEdges, AnEntryOutOfRangeIsNamedAndBuildsNothing) {
     EXPECT_EQ(Control<QLabel>(*panel, "RangeReportLabel")->text().toStdString(),
               "\"1\" does not fit \"RSI Length\": it takes a whole number from 2 to 99.");
     QTest::keyClicks(field, "5");
+    EXPECT_EQ(pane_->Analysis(), built) << "built before the number was given";
+    QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_TRUE(AnalysisIn<TTiRSIAnalysis>(pane_));
     EXPECT_EQ(AnalysisIn<TTiRSIAnalysis>(pane_)->GetSettings().length, 15);
     EXPECT_TRUE(Control<QLabel>(*panel, "RangeReportLabel")->isHidden());
+}
+
+// Every field of every panel, typed digit by digit up to a text it refuses
+// ("99999" in "RSI Length") and then left by Tab: the pane keeps what it
+// showed all along, never an indicator built from the first digits. The
+// field given its own number again builds that same indicator.
+TEST_F(IndicatorPanelEdges, ARefusedTextChangesNothingInAnyPanel) {
+    UseBars(400);
+    for (const std::string& tag : IndicatorPanelTags()) {
+        SCOPED_TRACE(tag);
+        auto panel = Open(tag);
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+        const auto shown = PaneAttributes(pane_);
+        ASSERT_FALSE(shown.empty());
+        int walked = 0;
+        for (QLineEdit* text : panel->findChildren<QLineEdit*>()) {
+            // The spin boxes' own line edits. (The ATR's band boxes have a
+            // rule of their own that refuses no text.)
+            auto* spin = qobject_cast<QAbstractSpinBox*>(text->parentWidget());
+            QWidget* field = spin;
+            if (!spin || !field->isEnabled() || !field->isVisible()) continue;
+            const QString name = field->objectName();
+            QString refused;
+            if (auto* i = qobject_cast<QSpinBox*>(spin)) refused = QString::number(i->maximum()) + "9";
+            if (auto* d = qobject_cast<QDoubleSpinBox*>(spin)) refused = QString::number(d->maximum()) + "9";
+            const QString kept = spin->text().remove(spin->property("suffix").toString());
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            for (QChar c : refused) {
+                QTest::keyClicks(field, QString(c));
+                ASSERT_EQ(PaneAttributes(pane_), shown) << name.toStdString() << " <- '" << text->text().toStdString() << "'";
+            }
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::qWait(1);
+            ASSERT_EQ(PaneAttributes(pane_), shown) << name.toStdString() << " left with '" << text->text().toStdString() << "'";
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, kept);
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::qWait(1);
+            ASSERT_EQ(PaneAttributes(pane_), shown) << name.toStdString() << " given '" << kept.toStdString() << "' again";
+            ++walked;
+        }
+        EXPECT_GT(walked, 0);
+        panel->reject();
+    }
 }
 
 TEST_F(IndicatorPanelEdges, QvOscillatorSecondSetAndPresets) {

@@ -24,6 +24,7 @@
 #include "swings/ui/swings_plugin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -140,10 +141,29 @@ TEST_F(AutoSwingDialogsTest, TypedValuesAndTheDefaults) {
     form.FactorEditor(1)->stepUp();
     EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(1), 2.6);
 
-    // The length is cut to the chart's last bar minus 10.
-    Type(form.LengthEdit(), "999");
-    EXPECT_EQ(form.LengthEdit()->value(), box_->GetChart()->LastBarIndex() - 10);
-    EXPECT_EQ(Manager()->GetFirstATRLength(), box_->GetChart()->LastBarIndex() - 10);
+    // The length takes no more than the chart's bars less 10, where swings
+    // can still be found; a longer one is told with that reason, not cut.
+    const int most = box_->GetChart()->LastBarIndex() - 10;
+    EXPECT_EQ(form.LengthEdit()->maximum(), most);
+    {
+        TScriptedPrompt prompt;
+        const int before = Manager()->GetFirstATRLength();
+        Type(form.LengthEdit(), "999");
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        const std::string& told = prompt.messages.back();
+        EXPECT_NE(told.find("\"999\" does not fit \"Length\": it takes a whole number from 1 to " + std::to_string(most)),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Swings are found only on a chart of 10 bars more than the ATR length; this chart has " +
+                            std::to_string(most + 10) + "."),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(form.LengthEdit()->text(), "999");
+        EXPECT_EQ(Manager()->GetFirstATRLength(), before);
+        Type(form.LengthEdit(), QString::number(most));
+        EXPECT_EQ(Manager()->GetFirstATRLength(), most);
+        EXPECT_EQ(prompt.messages.size(), 1u);
+    }
     Type(form.LengthEdit(), "7");
     EXPECT_EQ(Manager()->GetATRLength(4), 7);
 
@@ -237,6 +257,66 @@ TEST_F(AutoSwingDialogsTest, WhatIsNoNumberIsToldAndNeverTaken) {
     }
     Press(&form, "cmdClose");
     EXPECT_FALSE(form.isVisible());
+}
+
+// A Factor cell left by Tab or by a click elsewhere in the grid with a
+// text it refuses says so at once, naming the cell, and keeps the text and
+// the keyboard; the click acts on nothing, and the degree keeps its factor.
+TEST_F(AutoSwingDialogsTest, ACellLeftWithARefusedTextIsToldAtOnce) {
+    TScriptedPrompt prompt;
+    C& form = OpenSetup();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Type(form.FactorEditor(2), "2.5");
+    ASSERT_TRUE(prompt.messages.empty());
+    QAbstractSpinBox* factor = form.FactorEditor(2);
+    auto told = [&](size_t count, const char* how) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompt.messages.size() >= count; }, 5000)) << how << ": not told";
+        QTest::qWait(20);  // and told only once
+        ASSERT_EQ(prompt.messages.size(), count) << how;
+        EXPECT_NE(prompt.messages.back().find("\"abc\" is no number for \"Factor 2\""), std::string::npos)
+            << prompt.messages.back();
+        EXPECT_EQ(factor->text(), "abc") << how;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return factor->hasFocus(); }, 5000)) << how << ": the keyboard went elsewhere";
+        EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(2), 2.5) << how;
+    };
+    factor->setFocus();
+    QTest::keyClick(factor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(factor, "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    told(1, "Tab");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    told(2, "Shift+Tab");
+    // A degree that is neither primary nor reference: its "View" click would toggle it.
+    const int free = 4;
+    ASSERT_NE(Manager()->PrimaryDegree, free);
+    ASSERT_NE(Manager()->ReferenceDegree, free);
+    const bool visible = Manager()->IsDegreeVisible(free);
+    ClickCell(free, C::kViewColumn);
+    told(3, "a click on the grid");
+    EXPECT_EQ(Manager()->IsDegreeVisible(free), visible) << "the click acted behind the refusal";
+    // Mended, the cell gives its number and the grid acts again.
+    Type(factor, "3");
+    EXPECT_DOUBLE_EQ(Manager()->GetATRFactor(2), 3.0);
+    ClickCell(free, C::kViewColumn);
+    EXPECT_NE(Manager()->IsDegreeVisible(free), visible);
+    EXPECT_EQ(prompt.messages.size(), 3u);
+}
+
+// A length kept from a longer chart is shown as it is and told when the
+// window is closed, never cut to the field's range in silence.
+TEST_F(AutoSwingDialogsTest, AKeptLengthBeyondTheChartIsShownAndTold) {
+    TScriptedPrompt prompt;
+    Manager()->SetATRLengthAll(5000);
+    C& form = OpenSetup();
+    EXPECT_EQ(form.LengthEdit()->text(), "5000");
+    EXPECT_EQ(Manager()->GetFirstATRLength(), 5000);
+    Press(&form, "cmdClose");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages.back().find("\"5000\" does not fit \"Length\""), std::string::npos)
+        << prompt.messages.back();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Manager()->GetFirstATRLength(), 5000);
 }
 
 TEST_F(AutoSwingDialogsTest, SwingUpdatesCancelOkAndASingleSwing) {

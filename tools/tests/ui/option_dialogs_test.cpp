@@ -298,6 +298,34 @@ TEST_F(OptionDialogs, TamtickDefaultsSwitchesAndAnswers) {
     EXPECT_FALSE(again.findChild<QSpinBox*>("BarsPerDayEdit")->isEnabled());
 }
 
+// A bars-per-day count typed wrong and then greyed by choosing minutes per
+// bar is refused on OK with the choice that reaches it, which is made again,
+// and the field takes the keyboard.
+TEST_F(OptionDialogs, TamtickGreyedBarsPerDayIsRefusedWithItsChoice) {
+    TScriptedPrompt prompt;
+    TfrmTamtick form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* bpd = form.findChild<QRadioButton*>("BarsPerDayRadio");
+    auto* bars = form.findChild<QSpinBox*>("BarsPerDayEdit");
+    ASSERT_TRUE(bpd->isChecked());
+    bars->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "0");
+    QTest::mouseClick(form.findChild<QRadioButton*>("MinutesPerBarRadio"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(bars->isEnabled());
+    QTest::mouseClick(form.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.back(),
+              "\"0\" does not fit \"Bars per day\": it takes a whole number from 1 to 99. \"Bars per day\" is read "
+              "while \"Bars per day\" is checked: it is checked now, to mend \"Bars per day\".");
+    EXPECT_TRUE(bpd->isChecked());
+    EXPECT_TRUE(bars->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bars->hasFocus(); }, 5000));
+    EXPECT_EQ(DeskIni().find("[Tamtick]"), std::string::npos);
+}
+
 }  // namespace
 
 // Return, wherever the keyboard is as the dialog shows (its first field, or

@@ -724,6 +724,49 @@ TEST_F(ToolOptionForms, EveryLoadSetTakesADottedNameKeyedWithoutItsExtension) {
     EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
 
+// Own ratios stored outside the fields' range (12.5 and -2) are shown as
+// they are, never as 9.999 and 0.000: OK tells the first, naming its field,
+// and writes nothing; mended, they are written as typed.
+TEST_F(ToolOptionForms, EndOfWaveStoredRatiosOutOfRangeAreToldNotCut) {
+    std::string rows = "[FibWave3AppW1]\n";
+    for (int n = 1; n <= 16; ++n)
+        rows += "R" + std::to_string(n) + "=" + (n == 12 ? "1,12.500" : n == 13 ? "0,-2.000" : "0,1.000") + "\n";
+    WriteDesk(rows);
+    const std::string before = DeskText();
+    TScriptedPrompt prompt;
+    TEndOfWaveForm wave3(3, nullptr);
+    wave3.show();
+    wave3.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wave3));
+    TEndOfWavePanel* app = wave3.Panel(0);
+    EXPECT_EQ(app->Field(12)->text(), "12.500");
+    EXPECT_EQ(app->Field(13)->text(), "-2.000");
+    QTest::mouseClick(wave3.OkButton(), Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0],
+              "\"12.500\" does not fit \"Ratio 12\": it takes a number with at most 3 decimals from 0.000 to 9.999.");
+    EXPECT_TRUE(wave3.isVisible());
+    EXPECT_TRUE(app->Field(12)->hasFocus());
+    EXPECT_EQ(DeskText(), before);
+    QTest::keyClicks(app->Field(12), "1.5");
+    QTest::mouseClick(wave3.OkButton(), Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_NE(prompt.messages[1].find("\"-2.000\" does not fit \"Ratio 13\""), std::string::npos) << prompt.messages[1];
+    EXPECT_EQ(DeskText(), before);
+    QTest::keyClicks(app->Field(13), "2");
+    QTest::mouseClick(wave3.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.messages.size(), 2u);
+    EXPECT_FALSE(wave3.isVisible());
+    EXPECT_EQ(Key("FibWave3AppW1", "R12"), "1,1.500");
+    EXPECT_EQ(Key("FibWave3AppW1", "R13"), "0,2.000");
+
+    // Cancel leaves such a list as it was stored.
+    WriteDesk(rows);
+    TEndOfWaveForm again(3, nullptr);
+    again.CancelButton()->click();
+    EXPECT_EQ(DeskText(), before);
+}
+
 TEST_F(ToolOptionForms, EndOfWaveDefaultsLongListAndOwnRatios) {
     TEndOfWaveForm wave3(3, nullptr);
     EXPECT_EQ(wave3.windowTitle(), "End of Wave 3  Price Projections");
