@@ -23,6 +23,9 @@ constexpr int32_t kFolderAlreadyOpen = -371;
 constexpr size_t kNameShown = 48;
 constexpr int32_t kLockedByOther = -321;
 constexpr int32_t kNoMoreSecurities = -191;
+// A folder without master files opens with nothing to index: it holds no
+// security, which is no damage.
+constexpr int32_t kNotIndexed = -367;
 constexpr int32_t kFirstSecurity = 5, kLastSecurity = 6;
 constexpr int32_t kMostSecurities = 6000;
 
@@ -163,7 +166,7 @@ bool KXDBFile::Enumerate(const std::string* sought) {
         return false;
     };
     auto tell = [&](int32_t code) {
-        if (code < 0 && code != kNoMoreSecurities && damage.empty()) damage = LibraryText(code, folder_);
+        if (code < 0 && code != kNoMoreSecurities && code != kNotIndexed && damage.empty()) damage = LibraryText(code, folder_);
     };
     bool found = false;
     int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
