@@ -26,6 +26,7 @@
 #include "shell/base/startup_forms.h"
 #include "shell/base/study_services.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/demo_swings.h"
 #include "shell/ui/live_services.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -39,6 +40,8 @@
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/report_manager_form.h"
+#include "tools/ui/run_report_form.h"
 #include "tools/ui/tools_windows.h"
 
 #include <QAbstractButton>
@@ -974,6 +977,34 @@ protected:
         EXPECT_TRUE(now && expect && SameNumber(*now, *expect))
             << row << ": what OK opened acts on " << (now ? numtext::Shortest(*now) : std::string("nothing"))
             << ", not " << (expect ? numtext::Shortest(*expect) : std::string("nothing"));
+    }
+
+    // A new time projection report on the chart's demo swings, as a user
+    // opens one: "Reports > DTP", then "New" in the Report Manager. Null,
+    // with the step that failed told, when it does not come up.
+    TfrmRunReport* OpenNewTimeProjectionReport() {
+        InstallDemoSwings(*window_->ChartBox());
+        main_->UpdateCommandStates();
+        QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
+        if (!dtp || !dtp->isEnabled()) {
+            ADD_FAILURE() << "Reports > DTP is not there to choose";
+            return nullptr;
+        }
+        dtp->trigger();
+        QApplication::processEvents();
+        TfrmReportManager* manager = ReportManagerWindow();
+        if (!manager || !manager->isVisible()) {
+            ADD_FAILURE() << "the Report Manager did not come up";
+            return nullptr;
+        }
+        QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        TfrmRunReport* report = RunReportWindow();
+        if (!report || !report->isVisible()) {
+            ADD_FAILURE() << "New in the Report Manager opened no report";
+            return nullptr;
+        }
+        return report;
     }
 
     std::unique_ptr<TNumericLocale> locale_;

@@ -705,18 +705,8 @@ TEST_P(FieldWalkOtherWays, ARuleMadeByEditListServesExchangesAtOnce) {
 TEST_P(FieldWalkOtherWays, ReportFormRefusesOrBuildsFromWhatWasTyped) {
     // Sets of the report's kinds, and swings on the chart to project from.
     WriteDefaultReportSets(base_);
-    InstallDemoSwings(*window_->ChartBox());
-    main_->UpdateCommandStates();
-    QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
-    ASSERT_TRUE(dtp && dtp->isEnabled());
-    dtp->trigger();
-    QApplication::processEvents();
-    TfrmReportManager* manager = ReportManagerWindow();
-    ASSERT_TRUE(manager && manager->isVisible());
-    QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    TfrmRunReport* report = RunReportWindow();
-    ASSERT_TRUE(report && report->isVisible());
+    TfrmRunReport* report = OpenNewTimeProjectionReport();
+    ASSERT_TRUE(report);
     // The report is hidden before the main window goes, as the program does, whatever the test meets.
     const std::unique_ptr<QWidget, void (*)(QWidget*)> hide_at_end(report, [](QWidget* w) { w->hide(); });
     ASSERT_TRUE(ActivateForKeys(report));

@@ -268,18 +268,8 @@ TEST_F(LeavingFields, ManualSwingsRefuseATextThatIsNoNumberWhenLeft) {
 // a text no key of which made a number leaves the dates as they were. A
 // number the box takes moves the dates.
 TEST_F(LeavingFields, ReportRangeBoxesRefuseATextThatIsNoNumberWhenLeft) {
-    InstallDemoSwings(*window_->ChartBox());
-    main_->UpdateCommandStates();
-    QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
-    ASSERT_TRUE(dtp && dtp->isEnabled());
-    dtp->trigger();
-    QApplication::processEvents();
-    TfrmReportManager* manager = ReportManagerWindow();
-    ASSERT_TRUE(manager && manager->isVisible());
-    QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    TfrmRunReport* report = RunReportWindow();
-    ASSERT_TRUE(report && report->isVisible());
+    TfrmRunReport* report = OpenNewTimeProjectionReport();
+    ASSERT_TRUE(report);
     ASSERT_TRUE(ActivateForKeys(report));
     const struct {
         QSpinBox* box;

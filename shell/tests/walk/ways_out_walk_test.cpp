@@ -356,18 +356,8 @@ namespace field_sweep_ui_test {
 // whatever it held, is what the box shows, and the next Tab tells that
 // text, naming the box; the box keeps it and the keyboard.
 TEST_F(WaysOutOfToolWindows, TheReportsStartBoxTellsTheTextTypedOverItsOwn) {
-    InstallDemoSwings(*window_->ChartBox());
-    main_->UpdateCommandStates();
-    QAction* dtp = main_->CommandAction(TCommandId::DTPAction);
-    ASSERT_TRUE(dtp && dtp->isEnabled());
-    dtp->trigger();
-    QApplication::processEvents();
-    TfrmReportManager* manager = ReportManagerWindow();
-    ASSERT_TRUE(manager && manager->isVisible());
-    QTest::mouseClick(manager->NewButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    TfrmRunReport* report = RunReportWindow();
-    ASSERT_TRUE(report && report->isVisible());
+    TfrmRunReport* report = OpenNewTimeProjectionReport();
+    ASSERT_TRUE(report);
     ASSERT_TRUE(ActivateForKeys(report));
     QSpinBox* start = report->StartBox();
     for (const char* before : {"12", "1000", "abc"})

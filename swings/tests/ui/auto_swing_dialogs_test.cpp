@@ -304,7 +304,8 @@ TEST_F(AutoSwingDialogsTest, ACellLeftWithARefusedTextIsToldAtOnce) {
 }
 
 // A length kept from a longer chart is shown as it is and told when the
-// window is closed, never cut to the field's range in silence.
+// user gives it, never cut to the field's range in silence; Close leaves
+// without a word and keeps it as it was.
 TEST_F(AutoSwingDialogsTest, AKeptLengthBeyondTheChartIsShownAndTold) {
     TScriptedPrompt prompt;
     Manager()->SetATRLengthAll(5000);
@@ -312,10 +313,20 @@ TEST_F(AutoSwingDialogsTest, AKeptLengthBeyondTheChartIsShownAndTold) {
     EXPECT_EQ(form.LengthEdit()->text(), "5000");
     EXPECT_EQ(Manager()->GetFirstATRLength(), 5000);
     Press(&form, "cmdClose");
-    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Manager()->GetFirstATRLength(), 5000);
+
+    C& again = OpenSetup();
+    QAbstractSpinBox* length = again.LengthEdit();
+    EXPECT_EQ(length->text(), "5000");
+    length->setFocus();
+    QTest::keyClick(length, Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.empty(); }, 5000)) << "the kept length is not told";
+    EXPECT_EQ(prompt.messages.size(), 1u);
     EXPECT_NE(prompt.messages.back().find("\"5000\" does not fit \"Length\""), std::string::npos)
         << prompt.messages.back();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(again.isVisible());
     EXPECT_EQ(Manager()->GetFirstATRLength(), 5000);
 }
 
