@@ -1100,7 +1100,7 @@ def template_typed_without_extension(program, failures):
     saved = price_pane_shot(program)
     chart_item(program, "a")
     problem = key_in_name("Save As", "bands 2.5")
-    if problem or not base_file(program, "bands 2.5.tpl"):
+    if problem or not poll(lambda: base_file(program, "bands 2.5.tpl"), 15):
         raise Failure(f'"Save Template As" did not write "bands 2.5.tpl": {problem}')
     note("template saved")
     settle(0.5)
@@ -1159,7 +1159,7 @@ def fast_fib_set_typed_without_extension(program, failures):
     run("xdotool", "windowactivate", "--sync", form.id)
     key("alt+s")
     problem = key_in_name("Save As", "v1.5")
-    if problem or not base_file(program, "v1.5.fft"):
+    if problem or not poll(lambda: base_file(program, "v1.5.fft"), 15):
         raise Failure(f'"Save Set" did not write "v1.5.fft": {problem}')
     note("set saved")
     run("xdotool", "windowactivate", "--sync", titled(title)[0].id)
