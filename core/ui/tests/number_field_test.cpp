@@ -413,7 +413,9 @@ TEST_P(NumberFieldDialog, AWindowOfGivenNumbersIsAlwaysLeft) {
     for (const char* typed : {"60", "abc", ""}) {
         for (const TWayOut& way : kWaysOut) {
             const std::string name = std::string("'") + typed + "', " + way.name;
-            if (!window.isVisible()) ASSERT_TRUE(show()) << name;
+            if (!window.isVisible()) {
+                ASSERT_TRUE(show()) << name;
+            }
             Type(discard, typed);
             const size_t told = boxes.messages.size();
             way.take(&window, close);
