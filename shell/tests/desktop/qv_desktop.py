@@ -755,6 +755,20 @@ def rhythm_zone_detail(program):
         raise Failure("\n".join(failures))
 
 
+def steady_frame(window_id):
+    """The frame of the window `window_id` once it has stood still for 0.5 s
+    (bounded by WAIT): its last frame seen, however it ends."""
+    last = frame_of(Window(window_id))
+    still_since = time.monotonic()
+    end = still_since + WAIT
+    while time.monotonic() < end and time.monotonic() - still_since < 0.5:
+        time.sleep(0.1)
+        now = frame_of(Window(window_id))
+        if now != last:
+            last, still_since = now, time.monotonic()
+    return last
+
+
 def swing_file_dialogs(program):
     """F5 and F4 in turn, twelve times: "Load Primary Swing File" and "Load
     Reference Swing File" open each time at one place, their title bars on
@@ -770,10 +784,12 @@ def swing_file_dialogs(program):
         run("xdotool", "windowactivate", "--sync", program.main.id)
         key("F5" if primary else "F4")
         dialog = wait_for(title, lambda: titled(title))[0]
-        # The table fills and the width is fitted while the window manager frames the window.
+        # The table fills and the width is fitted while the window manager
+        # frames the window: its place is read once it has stood still for
+        # 0.5 s, which a busy machine may take a while to reach.
         settle(0.8)
+        frame = steady_frame(dialog.id)
         dialog = Window(dialog.id)
-        frame = frame_of(dialog)
         note(f"attempt {attempt + 1}: {dialog}, frame {frame}")
         if not on_screen(frame):
             failures.append(f"attempt {attempt + 1}: {dialog.title} stands at {frame}, off the screen")
