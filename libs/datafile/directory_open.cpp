@@ -22,6 +22,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/master_files.h"
+#include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
@@ -222,121 +223,6 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     return WriteWholeIndex(dir, keys, whole);
 }
 
-constexpr uint32_t kMaxFileNumber = 6255;
-
-// What keeps a record of the security file from standing as it is: it must
-// be in use, and, unless deleted, have a symbol, name a data file and fields
-// its periodicity allows. Empty when nothing does; else the reason, as a
-// message goes on after naming the slot.
-std::string SecRecordFault(const TSecRecord& r) {
-    if (r.in_use != 1) return "is marked " + std::to_string(r.in_use) + " for in use";
-    if (r.deleted > 1) return "has deleted mark " + std::to_string(r.deleted);
-    if (r.composite > 1) return "has composite flag " + std::to_string(r.composite);
-    if (r.deleted) return {};
-    // A symbol as the library gives one: 1 to 14 characters ended within
-    // its field, none a control character, not all blank (an empty one is
-    // named "INVALID..." when made).
-    const size_t length = strnlen(r.symbol, sizeof r.symbol);
-    bool control = false;
-    for (size_t i = 0; i < length; ++i) control |= static_cast<unsigned char>(r.symbol[i]) < 0x20;
-    if (length == 0 || length > 14 || control || TrimmedField(r.symbol, length).empty()) return "has no symbol";
-    if (r.composite)
-        if (std::string fault = CompositeFault(r.op, r.component1_file, r.component2_file); !fault.empty())
-            return fault;
-    const char p = r.periodicity;
-    if (p != 'I' && p != 'D' && p != 'W' && p != 'M')
-        return "has periodicity byte " + std::to_string(static_cast<uint8_t>(p));
-    if (r.interval < 0 || r.interval > (p == 'I' ? 60 : 0)) return "has interval " + std::to_string(r.interval);
-    if (r.file_number < 1 || r.file_number > kMaxFileNumber)
-        return "names data file number " + std::to_string(r.file_number);
-    if (!IsStandardMask(r.mask, p == 'I')) return "has fields mask " + std::to_string(r.mask);
-    return {};
-}
-
-// What keeps the list links of the security file's records (slot k + 1 at
-// index k) from running once through every slot, from the header's first
-// slot to its last, each record naming the one before it; empty when
-// nothing does.
-std::string ListFault(const std::vector<TSecRecord>& records, const TSecHeader& h) {
-    const uint32_t n = static_cast<uint32_t>(records.size());
-    if (n == 0) return {};
-    std::vector<bool> seen(n + 1, false);
-    uint32_t before = 0, s = h.first;
-    for (uint32_t visited = 0; visited < n; ++visited) {
-        if (s < 1 || s > n)
-            return (before ? "leads from slot " + std::to_string(before) : std::string("begins")) + " to slot " +
-                   std::to_string(s) + ", of " + std::to_string(n);
-        if (seen[s]) return "leads from slot " + std::to_string(before) + " back to slot " + std::to_string(s);
-        seen[s] = true;
-        if (records[s - 1].prev != before)
-            return "leads to slot " + std::to_string(s) + ", which names slot " + std::to_string(records[s - 1].prev) +
-                   " before it";
-        before = s;
-        s = records[s - 1].next;
-    }
-    if (s != 0) return "leads from its last slot " + std::to_string(before) + " on to slot " + std::to_string(s);
-    if (h.last != before) return "ends at slot " + std::to_string(before) + ", its header names slot " + std::to_string(h.last);
-    return {};
-}
-
-// What keeps the chains of composites of the plain security in `slot` from
-// holding each composite of it once, and only those; empty when nothing does.
-std::string ChainFault(const std::vector<TSecRecord>& records, const std::vector<bool>& sound, uint32_t slot) {
-    const uint32_t n = static_cast<uint32_t>(records.size());
-    for (int side = 0; side < 2; ++side) {
-        const char* const which = side == 0 ? "first" : "second";
-        std::vector<bool> seen(n + 1, false);
-        const TSecRecord* at = &records[slot - 1];
-        for (uint32_t steps = 0; steps <= n; ++steps) {
-            const uint32_t t = FieldOf<uint32_t>(side == 0, at->next_of_first, at->next_of_second);
-            if (t == 0) break;
-            const std::string link = "chains as a " + std::string(which) + " component slot " + std::to_string(t);
-            if (t > n) return link + ", of " + std::to_string(n);
-            if (seen[t]) return link + " twice";
-            seen[t] = true;
-            const TSecRecord& c = records[t - 1];
-            if (!sound[t - 1] || c.deleted || !c.composite ||
-                FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot) != slot)
-                return link + ", which is no composite of it";
-            at = &c;
-        }
-    }
-    return {};
-}
-
-// What keeps a composite out of the chain of composites of one of its
-// components (a chain cut short, or turned aside): the first such, as
-// "slot 2 (BBB) leaves its composite slot 5 out of its chain as a second
-// component"; empty when every sound composite stands in both its chains.
-// With ChainFault, the chains hold each composite of a security once and
-// only those: a delete that follows them leaves none behind.
-std::string UnchainedFault(const std::vector<TSecRecord>& records, const std::vector<bool>& sound) {
-    const uint32_t n = static_cast<uint32_t>(records.size());
-    for (uint32_t k = 1; k <= n; ++k) {
-        const TSecRecord& c = records[k - 1];
-        if (!sound[k - 1] || c.deleted || !c.composite) continue;
-        for (int side = 0; side < 2; ++side) {
-            const uint32_t p = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
-            // A component slot that holds no component is told on its own.
-            if (p < 1 || p > n || !sound[p - 1] || records[p - 1].deleted || records[p - 1].composite) continue;
-            bool chained = false;
-            uint32_t t = p;
-            for (uint32_t steps = 0; steps <= n && !chained; ++steps) {
-                t = FieldOf<uint32_t>(side == 0, records[t - 1].next_of_first, records[t - 1].next_of_second);
-                if (t < 1 || t > n) break;
-                chained = t == k;
-            }
-            if (!chained) {
-                const std::string symbol = TrimmedField(records[p - 1].symbol, 14);
-                return "slot " + std::to_string(p) + (symbol.empty() ? "" : " (" + symbol + ")") +
-                       " leaves its composite slot " + std::to_string(k) + " out of its chain as a " +
-                       (side == 0 ? "first" : "second") + " component";
-            }
-        }
-    }
-    return {};
-}
-
 // Appends to the records of a damaged security file every security of the
 // master files whose data file none of them names; the master files are
 // only read.
@@ -532,120 +418,19 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
     // master files list that none of them holds are taken back from there:
     // the last close writes the master files from this file, and must not
     // lose what they list.
-    const uint32_t held = static_cast<uint32_t>(std::min<int64_t>(size / rec - 1, kMaxSecurities));
-    std::vector<TSecRecord> records(held);
-    if (int32_t rc = ReadAt(sfd, rec, records.data(), records.size() * sizeof(TSecRecord))) return give_up(rc);
-    std::vector<bool> sound(held, true);
-    std::vector<bool> named(kMaxFileNumber + 1, false);
-    // What was wrong first, for the caller to be told.
-    std::string mended;
-    bool damaged = false;
-    auto mend = [&](const std::string& what) {
-        if (mended.empty()) mended = what;
-        damaged = true;
-    };
-    if (size % rec != 0)
-        mend("it ends inside a slot, at byte " + std::to_string(size));
-    else if (held != sh.slots)
-        mend("it holds " + std::to_string(held) + " slots, its header " + std::to_string(sh.slots));
-    auto slot_name = [&](uint32_t k) {
-        const std::string symbol = TrimmedField(records[k].symbol, 14);
-        return "slot " + std::to_string(k + 1) + (symbol.empty() ? "" : " (" + symbol + ")");
-    };
-    for (uint32_t k = 0; k < held; ++k) {
-        const TSecRecord& r = records[k];
-        if (r.deleted == 1) continue;  // judged below, once the live ones have named their files
-        if (std::string fault = SecRecordFault(r); !fault.empty()) {
-            sound[k] = false;
-            mend(slot_name(k) + " " + fault);
-        } else if (named[r.file_number]) {
-            sound[k] = false;
-            mend(slot_name(k) + " names data file " + std::to_string(r.file_number) + " as another slot does");
-        } else if (!r.composite && !FileExists(DataFileName(dir, r.file_number))) {
-            sound[k] = false;
-            mend(slot_name(k) + " names data file " + std::to_string(r.file_number) + ", which is not there");
-        } else {
-            named[r.file_number] = true;
-        }
-    }
-    // A security leaves the folder only when a caller deletes it, which
-    // removes its data file (a plain one) or takes it out of its components'
-    // chains (a composite). A slot marked deleted that is still one of those
-    // is a security whose mark is damage: it is kept.
-    auto still_chained = [&](uint32_t slot) {
-        const TSecRecord& c = records[slot - 1];
-        for (int side = 0; side < 2; ++side) {
-            const uint32_t component = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
-            if (component < 1 || component > held) continue;
-            uint32_t t = component;
-            for (uint32_t guard = 0; guard <= held; ++guard) {
-                const TSecRecord& p = records[t - 1];
-                t = FieldOf<uint32_t>(side == 0, p.next_of_first, p.next_of_second);
-                if (t == slot) return true;
-                if (t < 1 || t > held) break;
-            }
-        }
-        return false;
-    };
-    for (uint32_t k = 0; k < held; ++k) {
-        TSecRecord& r = records[k];
-        if (r.deleted != 1) continue;
-        if (std::string fault = SecRecordFault(r); !fault.empty()) {
-            sound[k] = false;
-            mend(slot_name(k) + " " + fault);
-            continue;
-        }
-        TSecRecord live = r;
-        live.deleted = 0;
-        if (!SecRecordFault(live).empty() || named[r.file_number]) continue;
-        if (r.composite ? still_chained(k + 1) : FileExists(DataFileName(dir, r.file_number))) {
-            r.deleted = 0;
-            named[r.file_number] = true;
-            mend(slot_name(k) + " was marked deleted while " +
-                 (r.composite ? std::string("still chained to its components")
-                              : "its data file " + std::to_string(r.file_number) + " is there") +
-                 "; it is kept");
-        }
-    }
-    // A composite reads its components at the slots it names: slots that do
-    // not hold them are found again from the data file numbers below.
-    for (uint32_t k = 0; k < held; ++k) {
-        const TSecRecord& c = records[k];
-        if (!sound[k] || c.deleted || !c.composite) continue;
-        const uint32_t slots[2] = {c.component1_slot, c.component2_slot};
-        const uint32_t files[2] = {c.component1_file, c.component2_file};
-        for (int side = 0; side < 2; ++side) {
-            const uint32_t s = slots[side];
-            const bool there = s >= 1 && s <= held && sound[s - 1] && records[s - 1].deleted == 0 &&
-                               !records[s - 1].composite && records[s - 1].file_number == files[side] &&
-                               records[s - 1].periodicity == c.periodicity;
-            if (!there) {
-                mend(slot_name(k) + " names its components at slots that do not hold them");
-                break;
-            }
-        }
-    }
-    // A record names its own slot, from which its handle is made; the walks
-    // follow the list and the chains of composites. A record that names
-    // another slot, or links that do not run once through every slot, would
-    // hand a walk a security twice or lead it round for ever: the records
-    // are numbered and linked again in slot order.
-    for (uint32_t k = 0; k < held; ++k)
-        if (records[k].slot != k + 1) mend(slot_name(k) + " names itself slot " + std::to_string(records[k].slot));
-    if (std::string fault = ListFault(records, sh); !fault.empty()) mend("its list of securities " + fault);
-    for (uint32_t k = 0; k < held; ++k)
-        if (sound[k] && !records[k].deleted && !records[k].composite)
-            if (std::string fault = ChainFault(records, sound, k + 1); !fault.empty()) mend(slot_name(k) + " " + fault);
-    if (std::string fault = UnchainedFault(records, sound); !fault.empty()) mend(fault);
-    if (damaged) {
+    TSecFileJudgement judged;
+    if (int32_t rc = JudgeSecurityFile(dir, sfd, sh, size, judged)) return give_up(rc);
+    std::vector<TSecRecord>& records = judged.records;
+    const uint32_t held = static_cast<uint32_t>(records.size());
+    if (!judged.fault.empty()) {
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)
-            if (sound[k]) kept.push_back(records[k]);
+            if (judged.sound[k]) kept.push_back(records[k]);
         int32_t rc = TakeBackFromMasterFiles(dir, kept);
         if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true, {});
         if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(kept.size()));
         if (rc) return give_up(rc);
-        return NoteDamage(kMended, FileName(dir, kKindSecurities), mended);
+        return NoteDamage(kMended, FileName(dir, kKindSecurities), judged.fault);
     }
     const uint32_t slots = sh.slots;
     TIndexHeader ih;

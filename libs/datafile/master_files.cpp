@@ -21,6 +21,7 @@
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "platform/file_replace.h"
 
@@ -720,12 +721,17 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
         const int fd = OpenWorkingFile(dir, kKindSecurities);
         if (fd < 0) return fd;
-        // The master files are written only from a security file that holds
-        // every slot its header claims; a damaged one stays for the next
-        // program alone in the folder to mend.
+        // The master files are written only from a security file the next
+        // open would take as it stands: one it would mend (or refuse) is
+        // left, with the master files as they are, for that open to mend
+        // from them, so that nothing they list is lost. The caller is told.
         const int64_t size = FileLength(fd);
         if (size < 0) return static_cast<int32_t>(size);
-        if (size < (static_cast<int64_t>(h.slots) + 1) * static_cast<int64_t>(sizeof(TSecRecord))) return kErrSecMagic;
+        TSecFileJudgement judged;
+        if (int32_t rc = JudgeSecurityFile(dir, fd, h, size, judged)) return rc;
+        if (!judged.fault.empty())
+            return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
+                              judged.fault + "; the master files were left as they were, for the next open to mend");
         std::vector<TSecRecord> all(h.slots + 1);
         if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
         // Walk the list, skipping deleted slots; a live slot the links no

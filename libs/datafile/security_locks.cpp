@@ -11,6 +11,7 @@
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/working_header.h"
 
@@ -110,6 +111,11 @@ int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
 int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     if (int32_t rc = ReadSecRecord(dir, HandleSlot(e.handle), e.rec)) return rc;
     if (e.rec.deleted || !e.rec.in_use) return kErrNotFound;
+    // A record damaged while the folder is held is told, never read on
+    // another security's data file; a damaged composite may still be
+    // deleted, and a plain security whose data file is gone too.
+    if (!(e.rec.composite && e.type == 127))
+        if (int32_t rc = CheckHeldSecurity(dir, HandleSlot(e.handle), e.rec, e.type < 127)) return rc;
     if (e.rec.composite) {
         // Locked to be deleted (127), its components are not read.
         if (e.type != 127)
