@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1461,6 +1462,16 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             EXPECT_TRUE(r.masters_kept) << "a refused folder's master files changed";
         }
         if (working) {
+            // The master files are whole: damage of a working file is
+            // mended from them, and the folder opens with every security
+            // and all its bars. Only files of a newer library are refused.
+            if (o.open_rc != -247) {
+                EXPECT_TRUE(o.open_rc == 0 || o.open_rc == 2) << o.open_rc << " " << o.message;
+                // (A symbol damaged is listed as it reads: no check can tell
+                // it from a caller's rename.)
+                EXPECT_EQ(all.size(), o.symbols.size()) << "every security listed once";
+                EXPECT_EQ(every_bar, o.bars) << "every security read";
+            }
             EXPECT_EQ(SecuritiesKept(Securities(whole_masters)), SecuritiesKept(r.after));
         } else {
             EXPECT_EQ(r.before, r.after);
@@ -1476,5 +1487,266 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::ValuesIn(Walks()),
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name + WalkName(info.param);
                          });
+
+// A folder of ten securities: AAA to III, daily, data files 1 to 9, each
+// with closes of its own (10 k, 10 k + 1, 10 k + 2 for the k-th), and the
+// composite AAA / BBB as entry 10 (data file 10, none of its own), as
+// MASTER and EMASTER list them.
+const char* const kTen[] = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH", "III"};
+void WriteTenSecurities(const fs::path& dir) {
+    std::vector<MasterRow> master;
+    std::vector<EMasterRow> emaster;
+    for (int k = 1; k <= 9; ++k) {
+        const std::string symbol = kTen[k - 1];
+        master.push_back({static_cast<uint8_t>(k), 5, symbol, 20050103, 20050107, 'D', symbol});
+        emaster.push_back({static_cast<uint16_t>(k), 5, symbol, 'D', 20050103, 20050107});
+        const float c = 10.0f * k;
+        WriteAll(dir / ("F" + std::to_string(k) + ".DAT"),
+                 CloseDataFile({{20050103, c}, {20050105, c + 1}, {20050107, c + 2}}));
+    }
+    master.push_back({10, 5, "AAA over BBB", 20050103, 20050107, 'd', "AAA"});
+    emaster.push_back({10, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", '/', 1, 2});
+    WriteAll(dir / "MASTER", MasterFile(master));
+    WriteAll(dir / "EMASTER", EMasterFile(emaster));
+}
+
+// What a program finds in the folder: the open's result and message, each
+// security listed as "symbol: closes" (a composite as "first/second: ...",
+// one refused as "symbol refused: result message"), the close's result.
+struct TPrices {
+    int32_t open_rc = 0;
+    std::string message;
+    std::vector<std::string> securities;
+    int32_t close_rc = 0;
+};
+
+std::string PricesInThisProcess(const fs::path& dir) {
+    std::string out;
+    if (KXDB1_Initialize("Prices", "reader", 9100) != 0) return out;
+    uint8_t n = 0;
+    const int32_t open_rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
+    PutItem(out, std::to_string(open_rc));
+    PutItem(out, open_rc == 0 ? std::string() : LibraryMessage(open_rc));
+    std::vector<std::string> securities;
+    if (open_rc == 0 || open_rc == 2) {
+        std::vector<KXDBSecurityHandle> handles(64);
+        int32_t count = 0;
+        KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+        handles.resize(static_cast<size_t>(std::clamp(count, 0, 64)));
+        for (const KXDBSecurityHandle h : handles) {
+            KXDBSecurityInfo info;
+            std::memset(&info, 0, sizeof info);
+            info.size = sizeof info;
+            KXDB1_GetSecurityInfo(h, &info);
+            std::string text = info.symbol;
+            if (info.composite) text += std::string("/") + info.second_symbol;
+            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
+                securities.push_back(text + " refused: " + std::to_string(locked) + " " + LibraryMessage(locked));
+                continue;
+            }
+            text += ":";
+            KXDB1_SeekBeginData(h);
+            KXDBPriceRecord r;
+            for (int guard = 0; guard < 100 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
+                std::ostringstream close;
+                close << r.close;
+                text += " " + close.str();
+            }
+            KXDB1_UnlockSecurity(h);
+            securities.push_back(text);
+        }
+    }
+    PutList(out, securities);
+    PutItem(out, std::to_string(KXDB1_CloseDirectory(n)));
+    KXDB1_Shutdown();
+    return out;
+}
+
+// The same in a child process, within a time bound.
+TPrices PricesOf(const fs::path& dir) {
+    TPrices p;
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] { return PricesInThisProcess(dir); });
+    if (!run.ended) {
+        ADD_FAILURE() << "reading the prices of " << dir << ": " << run.why;
+        p.open_rc = -1;
+        return p;
+    }
+    size_t at = 0;
+    const std::string opened = TakeItem(run.text, at);
+    p.open_rc = opened.empty() ? -1 : static_cast<int32_t>(std::stol(opened));
+    p.message = TakeItem(run.text, at);
+    p.securities = TakeList(run.text, at);
+    const std::string closed = TakeItem(run.text, at);
+    p.close_rc = closed.empty() ? -1 : static_cast<int32_t>(std::stol(closed));
+    return p;
+}
+
+class HeldDamage : public Damage {
+protected:
+    // The folder of ten securities once opened and closed through the
+    // library (its master files as the library writes them), and what a
+    // program reads in it: every security on its own prices.
+    void SetUp() override {
+        Damage::SetUp();
+        WriteTenSecurities(dir_);
+        const TPrices whole = PricesOf(dir_);
+        ASSERT_EQ(0, whole.open_rc) << whole.message;
+        ASSERT_EQ(10u, whole.securities.size());
+        ASSERT_EQ("CCC: 30 31 32", whole.securities[2]);
+        ASSERT_EQ("III: 90 91 92", whole.securities[8]);
+        ASSERT_EQ("AAA/BBB: 0.5 0.52381 0.545455", whole.securities[9]);
+        prices_ = Sorted(whole.securities);
+        closed_ = Snapshot(dir_);
+    }
+    // After damage: a program opens the folder, is told (2) what was mended,
+    // and reads every security on its own prices; the folder it leaves opens
+    // whole.
+    void ExpectMendedWhole(const std::string& told) {
+        const TPrices mended = PricesOf(dir_);
+        EXPECT_EQ(2, mended.open_rc) << mended.message;
+        EXPECT_EQ(told, mended.message.substr(0, told.size())) << mended.message;
+        EXPECT_EQ(prices_, Sorted(mended.securities));
+        EXPECT_EQ(0, mended.close_rc);
+        const TPrices again = PricesOf(dir_);
+        EXPECT_EQ(0, again.open_rc) << again.message;
+        EXPECT_EQ(prices_, Sorted(again.securities));
+    }
+    std::vector<std::string> prices_;
+    Files closed_;
+};
+
+// A field of the security file damaged while a second program holds the
+// folder: the header's count of slots lowered (the securities after it
+// would leave the master files), a plain security's data file number made
+// another's, 0 or one no security has, a composite's component file made
+// one no security has. While held, the open is refused or the damaged
+// security's lock is, naming the security file, and no security is read
+// on another's prices. The holder's last close tells the damage and leaves
+// the master files byte for byte; the next program mends the security file
+// from them, and every security is there on its own prices.
+struct THeldCase {
+    const char* what;
+    uint32_t slot;  // 0: the header
+    size_t offset;
+    uint32_t value;
+    const char* refused;  // the security whose lock is refused while held; nullptr: the open is
+};
+const THeldCase kHeldCases[] = {
+    {"the header's count of slots lowered to 3", 0, 10, 3, nullptr},
+    {"the header's count of slots set to 0", 0, 10, 0, nullptr},
+    {"CCC's data file number set to BBB's", 3, 69, 2, "CCC"},
+    {"CCC's data file number set to 0", 3, 69, 0, "CCC"},
+    {"CCC's data file number set to 11, which no security has", 3, 69, 11, "CCC"},
+    {"the composite's second component file set to 0xFFFFFFFF", 10, 104, 0xFFFFFFFFu, "AAA/BBB"},
+    {"the composite's first component file set to 6000", 10, 100, 6000, "AAA/BBB"},
+    {"the composite's second component file set to CCC's", 10, 104, 3, "AAA/BBB"},
+};
+
+TEST_F(HeldDamage, TheLastCloseWritesNoMasterFilesFromADamagedSecurityFile) {
+    for (const THeldCase& c : kHeldCases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, closed_);
+        THolder holder(dir_);
+        ASSERT_TRUE(holder.Held());
+        const Files masters = Masters(dir_);
+        ASSERT_TRUE(PutSecField(dir_, c.slot, c.offset, c.value));
+        const TPrices held = PricesOf(dir_);
+        if (!c.refused) {
+            EXPECT_EQ(-352, held.open_rc);
+            EXPECT_TRUE(StartsWith(held.message, "~KXDB.SEC: ")) << held.message;
+        } else {
+            EXPECT_EQ(0, held.open_rc) << held.message;
+            ASSERT_EQ(10u, held.securities.size());
+            for (const std::string& s : held.securities)
+                if (StartsWith(s, std::string(c.refused) + " refused: ")) {
+                    EXPECT_TRUE(StartsWith(s, std::string(c.refused) + " refused: -352 ~KXDB.SEC: slot " +
+                                                  std::to_string(c.slot) + " "))
+                        << s;
+                } else {
+                    EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
+                }
+        }
+        // The holder's close tells the damage it leaves (its result is not 0).
+        EXPECT_FALSE(holder.Release());
+        EXPECT_TRUE(Masters(dir_) == masters) << "the master files changed";
+        EXPECT_TRUE(HasWorkingFiles(dir_));
+        ExpectMendedWhole("~KXDB.SEC: ");
+        if (HasFailure()) return;
+    }
+}
+
+// The security file a killed program left, one slot damaged, MASTER and
+// EMASTER whole: a composite of a data file no security has, a plain
+// security's data file number made a later or an earlier slot's. The open
+// keeps every intact slot, takes the damaged one back from the master
+// files, tells it, and every security is there on its own prices.
+struct TLeftCase {
+    const char* what;
+    uint32_t slot;
+    size_t offset;
+    uint32_t value;
+    const char* told;
+};
+const TLeftCase kLeftCases[] = {
+    {"the composite's second component file set to 6000", 10, 104, 6000,
+     "~KXDB.SEC: slot 10 (AAA) is a composite of data file 6000, which no security of its periodicity has."},
+    {"AAA's data file number set to BBB's", 1, 69, 2, "~KXDB.SEC: slot 1 (AAA) names data file 2 as slot 2 (BBB) does."},
+    {"CCC's data file number set to BBB's", 3, 69, 2, "~KXDB.SEC: slot 3 (CCC) names data file 2 as slot 2 (BBB) does."},
+    {"the composite's second component file set to CCC's", 10, 104, 3,
+     "~KXDB.SEC: slot 10 (AAA) is a composite of data files 1 and 3, the master files list it of 1 and 2."},
+};
+
+TEST_F(HeldDamage, AKilledProgramsSecurityFileIsMendedFromWholeMasterFiles) {
+    for (const TLeftCase& c : kLeftCases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, closed_);
+        DieHoldingFolder(dir_);
+        ASSERT_TRUE(PutSecField(dir_, c.slot, c.offset, c.value));
+        ExpectMendedWhole(c.told);
+        if (HasFailure()) return;
+    }
+}
+
+// A seeded walk of damage to the fields that name data files and count
+// slots (each slot's data file number, the composite's component files, the
+// header's counts and list ends), each applied while a second program holds
+// the folder, which then closes last: the next program opens the folder
+// and reads every security on its own prices. Four shards of a bounded
+// number of cases each keep every test short.
+class HeldDamageWalk : public HeldDamage, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeldDamageWalk, TheLastCloseLosesNoSecurity) {
+    struct TField {
+        const char* name;
+        bool header;
+        size_t offset;
+    };
+    const TField fields[] = {{"slots", true, 10},       {"live", true, 14},
+                             {"first slot", true, 18},  {"last slot", true, 22},
+                             {"file number", false, 69}, {"first component file", false, 100},
+                             {"second component file", false, 104}};
+    const uint32_t values[] = {0, 1, 2, 3, 9, 10, 11, 12, 255, 256, 6000, 6255, 6256, 0x80000000u, 0xFFFFFFFFu};
+    std::mt19937 random(20261216u + static_cast<uint32_t>(GetParam()));
+    constexpr int kCases = 10;
+    for (int k = 0; k < kCases; ++k) {
+        const TField& f = fields[random() % std::size(fields)];
+        const uint32_t slot = f.header ? 0 : (f.offset == 69 ? 1 + random() % 10 : 10);
+        const uint32_t value = random() % 4 == 0 ? static_cast<uint32_t>(random()) : values[random() % std::size(values)];
+        SCOPED_TRACE(std::string(f.name) + " of slot " + std::to_string(slot) + " set to " + std::to_string(value));
+        Restore(dir_, closed_);
+        {
+            THolder holder(dir_);
+            ASSERT_TRUE(holder.Held());
+            ASSERT_TRUE(PutSecField(dir_, slot, f.offset, value));
+            holder.Release();
+        }
+        const TPrices after = PricesOf(dir_);
+        EXPECT_TRUE(after.open_rc == 0 || after.open_rc == 2) << after.open_rc << " " << after.message;
+        EXPECT_EQ(prices_, Sorted(after.securities));
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, HeldDamageWalk, ::testing::Range(0, 4));
 
 }  // namespace
