@@ -2,6 +2,7 @@
 // offscreen platform: the "Portfolio Manager" window and its commands, the
 // "Choices Dialog" over a folder of text-format price files, the program's
 // start in each mode, and a second process started beside the first.
+#include "common/item_name.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "libs/datafile/tests/fixture.h"
@@ -33,6 +34,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <memory>
 
 namespace {
@@ -190,25 +192,85 @@ TEST_F(PortfolioWindows, AFileThatCannotBeOpenedIsToldOnceAndTakesNoNumber) {
     EXPECT_EQ(ccc.PortfolioNo, p);
 }
 
-TEST_F(PortfolioWindows, AddingANameAlreadyInTheListReplacesIt) {
+// A chart whose name the portfolio list holds for a chart of another folder
+// is not added: the user's earlier choice stays, the user is told why, and
+// the keyboard is back in the available list. The same chart again takes
+// its own place without a word.
+TEST_F(PortfolioWindows, AChartOfANameTheListHoldsFromElsewhereIsNotAddedAndIsTold) {
     const std::filesystem::path other = inst.base / "other";
     std::filesystem::create_directories(other);
     std::filesystem::copy_file(inst.data / "txtinfo.inf", other / "txtinfo.inf");
     std::filesystem::copy_file(inst.data / "AAA.txt", other / "AAA.txt");
     auto dlg = Open(0);
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     Choose(*dlg, 1, inst.data);
+    const std::string first = QDir::cleanPath(QString::fromStdString(inst.data.string())).toStdString();
     Select(dlg->lstAvailable, {"AAA"});
     dlg->btnAdd->click();
+    Select(dlg->lstAvailable, {"AAA"});
+    dlg->btnAdd->click();
+    EXPECT_TRUE(prompt.messages.empty()) << "the same chart again: " << prompt.messages.front();
+    ASSERT_EQ(dlg->Choices().Chosen().size(), 1u);
+
     Choose(*dlg, 1, other);
     Select(dlg->lstAvailable, {"AAA"});
     dlg->btnAdd->click();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "Unable to add chart: AAA: the portfolio already holds a chart of that name, of TXT in " +
+                                      first + "; remove that one first to add this one");
+    EXPECT_TRUE(WaitFor([&] { return dlg->lstAvailable->hasFocus(); })) << "the keyboard is back in the list";
     ASSERT_EQ(dlg->lstPortfolio->count(), 1);
     ASSERT_EQ(dlg->Choices().Chosen().size(), 1u);
-    EXPECT_EQ(dlg->Choices().Chosen()[0]->Dir, QDir::cleanPath(QString::fromStdString(other.string())).toStdString());
+    EXPECT_EQ(dlg->Choices().Chosen()[0]->Dir, first);
     EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 1");
+    // Add All tells the same of every chart it leaves out, and adds the others.
+    dlg->btnAddAll->click();
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[1], prompt.messages[0]);
     QTest::mouseClick(dlg->lstPortfolio->viewport(), Qt::LeftButton, {},
                       dlg->lstPortfolio->visualItemRect(dlg->lstPortfolio->item(0)).center());
-    EXPECT_EQ(dlg->edtChartPath->text().toStdString(), dlg->Choices().Chosen()[0]->Dir);
+    EXPECT_EQ(dlg->edtChartPath->text().toStdString(), first);
+}
+
+// A price-database folder holding the plain symbol "AAA/BBB" beside the
+// composite of AAA over BBB: the list by symbol shows them as two charts of
+// their own names, the composite saying what it is; either can be added on
+// its own, Add All adds every one, and each is stored as the chart it is.
+TEST_F(PortfolioWindows, APlainSymbolAndACompositeThatReadAlikeAreListedApartAndAllAdded) {
+    const std::filesystem::path kx = inst.base / "kx";
+    kxtest::CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.plain = "AAA/BBB";
+    layout.Write(kx);
+    auto dlg = Open(0);
+    Choose(*dlg, 7, kx);
+    ASSERT_EQ(dlg->cboDataType->currentText(), "Kalvexion new (symbol)");
+    std::vector<std::string> rows;
+    for (int i = 0; i < dlg->lstAvailable->count(); ++i) rows.push_back(dlg->lstAvailable->item(i)->text().toStdString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"AAA D", "AAA/BBB D", "AAA/BBB D (composite)", "BBB D"}));
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 4");
+
+    Select(dlg->lstAvailable, {"AAA/BBB D (composite)"});
+    dlg->btnAdd->click();
+    ASSERT_EQ(dlg->lstPortfolio->count(), 1);
+    EXPECT_EQ(dlg->lstPortfolio->item(0)->text(), "AAA/BBB D (composite)");
+    Select(dlg->lstAvailable, {"AAA/BBB D"});
+    dlg->btnAdd->click();
+    EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 2");
+    dlg->btnAddAll->click();
+    EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 4");
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+
+    AnswerName("Pair");
+    dlg->btnSaveAs->click();
+    ASSERT_EQ(inst.Count("Charts"), 4);
+    std::map<std::string, std::string> files;
+    for (const auto& c : dlg->Portfolio()->Charts()) files[c->GetName()] = c->File;
+    EXPECT_EQ(files["AAA/BBB D"], "AAA/BBB D");
+    EXPECT_TRUE(SplitCompositeItemName(files["AAA/BBB D (composite)"])) << files["AAA/BBB D (composite)"];
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
 
 TEST_F(PortfolioWindows, StoredChoicesAreReadAndWritten) {
@@ -399,6 +461,8 @@ TEST_F(PortfolioWindows, AFolderOfAnyDataTypeThatCannotBeReadListsWhy) {
     const Case kCases[] = {
         {3, (home / "qmaster").string() + ": the file holds no whole record of 64 bytes"},
         {4, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
+        {6, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
+        {7, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
         {1, "Neither \"txtinfo.inf\" nor another \".inf\" file is in " + home.string() +
                 ", nor \"txtinfo.inf\" in the folder above; the layout of the folder's files is read from one of "
                 "them"},
