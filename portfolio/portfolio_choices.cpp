@@ -44,6 +44,14 @@ bool SameChart(const TChartRec& a, const TChartRec& b) {
     return a.Vendor == b.Vendor && a.Dir == b.Dir && a.File == b.File;
 }
 
+// A data-type code as the dialog names it ("ASCII" for "TXT"); a code it
+// does not offer as it stands.
+std::string DataTypeName(const std::string& code) {
+    for (const TPortfolioDataType& t : kPortfolioDataTypes)
+        if (code == t.code) return t.name;
+    return code;
+}
+
 }  // namespace
 
 std::string TPortfolioChoices::Add(const std::vector<int>& indexes) {
@@ -58,7 +66,7 @@ std::string TPortfolioChoices::Add(const std::vector<int>& indexes) {
             const TChartRec& held = *chosen_[static_cast<size_t>(old)];
             if (!SameChart(held, source)) {
                 refused.push_back("Unable to add chart: " + source.GetName() +
-                                  ": the portfolio already holds a chart of that name, of " + held.Vendor + " in " +
+                                  ": the portfolio already holds a chart of that name, of " + DataTypeName(held.Vendor) + " in " +
                                   held.Dir + "; remove that one first to add this one");
                 continue;
             }

@@ -217,7 +217,7 @@ TEST_F(PortfolioWindows, AChartOfANameTheListHoldsFromElsewhereIsNotAddedAndIsTo
     Select(dlg->lstAvailable, {"AAA"});
     dlg->btnAdd->click();
     ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], "Unable to add chart: AAA: the portfolio already holds a chart of that name, of TXT in " +
+    EXPECT_EQ(prompt.messages[0], "Unable to add chart: AAA: the portfolio already holds a chart of that name, of ASCII in " +
                                       first + "; remove that one first to add this one");
     EXPECT_TRUE(WaitFor([&] { return dlg->lstAvailable->hasFocus(); })) << "the keyboard is back in the list";
     ASSERT_EQ(dlg->lstPortfolio->count(), 1);
