@@ -38,54 +38,24 @@ int TPortfolioChoices::IndexOfChosen(std::string_view name) const {
     return -1;
 }
 
-namespace {
-
-bool SameChart(const TChartRec& a, const TChartRec& b) {
-    return a.Vendor == b.Vendor && a.Dir == b.Dir && a.File == b.File;
-}
-
-// A data-type code as the dialog names it ("ASCII" for "TXT"); a code it
-// does not offer as it stands.
-std::string DataTypeName(const std::string& code) {
-    for (const TPortfolioDataType& t : kPortfolioDataTypes)
-        if (code == t.code) return t.name;
-    return code;
-}
-
-}  // namespace
-
-std::string TPortfolioChoices::Add(const std::vector<int>& indexes) {
+void TPortfolioChoices::Add(const std::vector<int>& indexes) {
     std::vector<int> sorted = indexes;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::vector<std::string> refused;
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         if (*it < 0 || *it >= static_cast<int>(available_.size())) continue;
         const TChartRec& source = *available_[static_cast<size_t>(*it)];
-        if (const int old = IndexOfChosen(source.GetName()); old >= 0) {
-            const TChartRec& held = *chosen_[static_cast<size_t>(old)];
-            if (!SameChart(held, source)) {
-                refused.push_back("Unable to add chart: " + source.GetName() +
-                                  ": the portfolio already holds a chart of that name, of " + DataTypeName(held.Vendor) + " in " +
-                                  held.Dir + "; remove that one first to add this one");
-                continue;
-            }
-            chosen_.erase(chosen_.begin() + old);
-        }
+        if (const int old = IndexOfChosen(source.GetName()); old >= 0) chosen_.erase(chosen_.begin() + old);
         chosen_.push_back(std::make_unique<TChartRec>(source));
         changed_ = true;
     }
     SortPortfolioCharts(chosen_);
-    // Told in the list's order, as the user reads the rows.
-    std::string text;
-    for (auto it = refused.rbegin(); it != refused.rend(); ++it) text += (text.empty() ? "" : "\n") + *it;
-    return text;
 }
 
-std::string TPortfolioChoices::AddAll() {
+void TPortfolioChoices::AddAll() {
     std::vector<int> all(available_.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    return Add(all);
+    Add(all);
 }
 
 void TPortfolioChoices::Remove(const std::vector<int>& indexes) {

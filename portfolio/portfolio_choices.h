@@ -44,13 +44,9 @@ public:
     void SetChosen(const TChartRecList& charts);
 
     // Copies of the available charts at `indexes` (any order) go into the
-    // portfolio list; the same chart again (data type, folder and item)
-    // takes its own place. A chart whose name the list holds for another
-    // chart is not added: the user's earlier choice is kept, and the text
-    // returned (one line per chart not added) tells why. Empty when all
-    // were added.
-    std::string Add(const std::vector<int>& indexes);
-    std::string AddAll();
+    // portfolio list, each replacing a chart of its name.
+    void Add(const std::vector<int>& indexes);
+    void AddAll();
     // Removes the portfolio charts at `indexes`.
     void Remove(const std::vector<int>& indexes);
     void RemoveAll();

@@ -359,10 +359,9 @@ void TfrmPortEdit::UpdateStates() {
 void TfrmPortEdit::AddClick() {
     const std::vector<int> rows = PortEditSelectedRows(lstAvailable);
     if (rows.empty()) return;
-    const std::string refused = choices_.Add(rows);
+    choices_.Add(rows);
     FillPortEditList(lstPortfolio, choices_.Chosen());
     UpdateStates();
-    if (!refused.empty()) ShowMessageBox(refused);
     lstAvailable->setFocus();
     lstAvailable->clearSelection();
     const int at = std::min(rows.front(), lstAvailable->count() - 1);
@@ -370,10 +369,9 @@ void TfrmPortEdit::AddClick() {
 }
 
 void TfrmPortEdit::AddAllClick() {
-    const std::string refused = choices_.AddAll();
+    choices_.AddAll();
     FillPortEditList(lstPortfolio, choices_.Chosen());
     UpdateStates();
-    if (!refused.empty()) ShowMessageBox(refused);
     lstAvailable->setFocus();
     lstAvailable->clearSelection();
     if (lstAvailable->count() > 0) lstAvailable->setCurrentRow(0);

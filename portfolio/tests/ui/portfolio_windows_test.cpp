@@ -192,45 +192,25 @@ TEST_F(PortfolioWindows, AFileThatCannotBeOpenedIsToldOnceAndTakesNoNumber) {
     EXPECT_EQ(ccc.PortfolioNo, p);
 }
 
-// A chart whose name the portfolio list holds for a chart of another folder
-// is not added: the user's earlier choice stays, the user is told why, and
-// the keyboard is back in the available list. The same chart again takes
-// its own place without a word.
-TEST_F(PortfolioWindows, AChartOfANameTheListHoldsFromElsewhereIsNotAddedAndIsTold) {
+TEST_F(PortfolioWindows, AddingANameAlreadyInTheListReplacesIt) {
     const std::filesystem::path other = inst.base / "other";
     std::filesystem::create_directories(other);
     std::filesystem::copy_file(inst.data / "txtinfo.inf", other / "txtinfo.inf");
     std::filesystem::copy_file(inst.data / "AAA.txt", other / "AAA.txt");
     auto dlg = Open(0);
-    dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     Choose(*dlg, 1, inst.data);
-    const std::string first = QDir::cleanPath(QString::fromStdString(inst.data.string())).toStdString();
     Select(dlg->lstAvailable, {"AAA"});
     dlg->btnAdd->click();
-    Select(dlg->lstAvailable, {"AAA"});
-    dlg->btnAdd->click();
-    EXPECT_TRUE(prompt.messages.empty()) << "the same chart again: " << prompt.messages.front();
-    ASSERT_EQ(dlg->Choices().Chosen().size(), 1u);
-
     Choose(*dlg, 1, other);
     Select(dlg->lstAvailable, {"AAA"});
     dlg->btnAdd->click();
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], "Unable to add chart: AAA: the portfolio already holds a chart of that name, of ASCII in " +
-                                      first + "; remove that one first to add this one");
-    EXPECT_TRUE(WaitFor([&] { return dlg->lstAvailable->hasFocus(); })) << "the keyboard is back in the list";
     ASSERT_EQ(dlg->lstPortfolio->count(), 1);
     ASSERT_EQ(dlg->Choices().Chosen().size(), 1u);
-    EXPECT_EQ(dlg->Choices().Chosen()[0]->Dir, first);
+    EXPECT_EQ(dlg->Choices().Chosen()[0]->Dir, QDir::cleanPath(QString::fromStdString(other.string())).toStdString());
     EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 1");
-    // Add All tells the same of every chart it leaves out, and adds the others.
-    dlg->btnAddAll->click();
-    ASSERT_EQ(prompt.messages.size(), 2u);
-    EXPECT_EQ(prompt.messages[1], prompt.messages[0]);
     QTest::mouseClick(dlg->lstPortfolio->viewport(), Qt::LeftButton, {},
                       dlg->lstPortfolio->visualItemRect(dlg->lstPortfolio->item(0)).center());
-    EXPECT_EQ(dlg->edtChartPath->text().toStdString(), first);
+    EXPECT_EQ(dlg->edtChartPath->text().toStdString(), dlg->Choices().Chosen()[0]->Dir);
 }
 
 // A price-database folder holding the plain symbol "AAA/BBB" beside the
