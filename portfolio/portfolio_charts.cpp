@@ -1,6 +1,8 @@
 // portfolio_charts.cpp — see portfolio_charts.h.
 #include "portfolio/portfolio_charts.h"
 
+#include "common/item_name.h"
+#include "common/utf8_text.h"
 #include "core/histogram_tables.h"
 #include "core/swings_rec.h"
 #include "libs/marketdata/quotelink4.h"
@@ -69,6 +71,48 @@ void PortfolioWriteSequence(const TTableDb& db, const std::string& iniPath) {
     SaveChartSequence(iniPath, GetMaxKey(db, db.Table("Charts"), "ChartNo"));
 }
 
+// Names the charts of one listing apart. A vendor's display texts may
+// repeat within a folder: a plain symbol that spells a composite's two
+// symbols around its operator shows as the composite does, and securities
+// of one name differ only by symbol. A portfolio keeps its charts by name,
+// so two of one name could not both be chosen. Of the charts that share a
+// text, the first by item name keeps it (so a listing names them alike
+// each time, whatever order the folder gives them); each other one adds
+// what tells it apart: its item as the user reads it, "composite" for a
+// composite, else a number. Names stay within what a chart record keeps.
+void NameChartsApart(TChartRecList& list) {
+    std::vector<TChartRec*> order;
+    for (const auto& c : list) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(), [](const TChartRec* a, const TChartRec* b) {
+        return a->GetName() != b->GetName() ? a->GetName() < b->GetName() : a->File < b->File;
+    });
+    std::set<std::string> given, texts;
+    for (const TChartRec* c : order) texts.insert(c->GetName());
+    auto with = [](const std::string& text, const std::string& tag) {
+        const std::string suffix = " (" + tag + ")";
+        const size_t room = TChartRec::kNameLength > suffix.size() ? TChartRec::kNameLength - suffix.size() : 0;
+        return Utf8Prefix(Utf8Prefix(text, room) + suffix, TChartRec::kNameLength);
+    };
+    for (TChartRec* c : order) {
+        const std::string text = c->GetName();
+        if (given.insert(text).second) continue;
+        std::vector<std::string> tries;
+        if (const std::string shown = ShownItemName(c->File); !shown.empty() && shown != text)
+            tries.push_back(with(text, shown));
+        if (SplitCompositeItemName(c->File)) tries.push_back(with(text, "composite"));
+        std::string name;
+        for (const std::string& t : tries)
+            if (!given.count(t) && !texts.count(t)) {
+                name = t;
+                break;
+            }
+        for (int n = 2; name.empty(); ++n)
+            if (const std::string t = with(text, std::to_string(n)); !given.count(t) && !texts.count(t)) name = t;
+        c->SetName(name);
+        given.insert(c->GetName());
+    }
+}
+
 }  // namespace
 
 int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list,
@@ -76,6 +120,7 @@ int32_t FillItemList(const std::string& code, const std::string& folder, TChartR
     g_portfolio_listing = {&code, &folder, &list, nullptr};
     const int32_t result = MktGetItemList(code.c_str(), folder.c_str(), &PortfolioItemFound);
     g_portfolio_listing = {};
+    NameChartsApart(list);
     if (told) {
         told->refusal = mkt::LibraryText(MktOpenFailureText);
         told->mended = mkt::LibraryText(MktOpenNotice);

@@ -27,7 +27,9 @@ struct TFolderListing {
 
 // Adds one chart record per item that the market-data library lists for the
 // data type in the folder: named by the display text, Dir the folder, Vendor
-// the code, File the item name, Type '?', numbers 0. The library's result is
+// the code, File the item name, Type '?', numbers 0. No two of them share a
+// name: where display texts repeat, the later ones by item name say what
+// tells them apart ("AAA/BBB D (composite)"). The library's result is
 // returned; a failed listing keeps what was delivered. `told`, when given,
 // receives what the library said of the folder.
 int32_t FillItemList(const std::string& code, const std::string& folder, TChartRecList& list,

@@ -41,6 +41,7 @@ int TPortfolioChoices::IndexOfChosen(std::string_view name) const {
 void TPortfolioChoices::Add(const std::vector<int>& indexes) {
     std::vector<int> sorted = indexes;
     std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         if (*it < 0 || *it >= static_cast<int>(available_.size())) continue;
         const TChartRec& source = *available_[static_cast<size_t>(*it)];

@@ -391,21 +391,42 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     }
     InfoFromRecord(r, dir->number, slot, info);
     Caller().current_security = info.handle;
-    // Is there a live security beyond it, and one before it?
-    auto live_beyond = [&](uint32_t s, bool fwd) {
+    // Is there a live security beyond it, and one before it? The look goes
+    // along the links as a walk does, by the same rules: 1 when a live
+    // security lies that way, 0 when the list ends soundly first, else the
+    // damage met. An answer of "also the last" (or first) is given only for
+    // a list that ends there: one whose link leads astray answers the damage
+    // at once, as the next step would, so a caller that stops at the last
+    // never stops quietly short of the securities beyond the damage.
+    auto live_beyond = [&](uint32_t s, bool fwd) -> int32_t {
         TSecRecord x = r;
         TVisited looked(slots);
         looked.First(s);
-        for (uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev); looked.First(t);
-             s = t, t = FieldOf<uint32_t>(fwd, x.next, x.prev)) {
-            // Links that disagree end the look ahead; the step that meets them tells it.
-            if (ReadSecRecord(*dir, t, x, false) != 0 || FieldOf<uint32_t>(fwd, x.prev, x.next) != s) return false;
-            if (!x.deleted && x.in_use) return true;
+        const uint32_t far_end = FieldOf<uint32_t>(fwd, h.last, h.first);
+        for (;;) {
+            const uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev);
+            uint32_t back = 0;
+            if (t >= 1 && t <= slots && !looked.Met(t)) {
+                if (int32_t rc = ReadSecRecord(*dir, t, x, false)) return rc;
+                back = FieldOf<uint32_t>(fwd, x.prev, x.next);
+            }
+            const std::string fault =
+                StepFault(s, t, fwd, slots, far_end, [&looked](uint32_t m) { return looked.Met(m); }, back);
+            if (!fault.empty()) return ListDamage(*dir, fault);
+            if (t == 0) return 0;
+            looked.First(t);
+            if (!x.deleted && x.in_use) return 1;
+            s = t;
         }
-        return false;
     };
-    if (!live_beyond(slot, forward)) return forward ? kLastOfWalk : kFirstOfWalk;
-    if (direction >= 2 && !live_beyond(slot, !forward)) return forward ? kFirstOfWalk : kLastOfWalk;
+    const int32_t beyond = live_beyond(slot, forward);
+    if (beyond < 0) return beyond;
+    if (beyond == 0) return forward ? kLastOfWalk : kFirstOfWalk;
+    if (direction >= 2) {
+        const int32_t before = live_beyond(slot, !forward);
+        if (before < 0) return before;
+        if (before == 0) return forward ? kFirstOfWalk : kLastOfWalk;
+    }
     return 0;
 }
 

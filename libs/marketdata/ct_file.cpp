@@ -38,7 +38,7 @@ public:
     // than its header. Either way the reason is in `failure`.
     int32_t Open(std::string_view folder) {
         if (const int32_t opened = OpenInFolder(folder, "MASTER"); opened != 0) {
-            failure = UnopenedFileText(folder, "MASTER") + "; " + std::string(kRole);
+            failure = UnopenedMasterText(folder);
             return opened;
         }
         uint8_t header[CTFile::kEntrySize];

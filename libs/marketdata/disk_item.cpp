@@ -226,6 +226,10 @@ std::string UnopenedFileText(std::string_view folder, std::string_view name) {
     return shown + ": " + std::error_code(errno, std::generic_category()).message();
 }
 
+std::string UnopenedMasterText(std::string_view folder) {
+    return UnopenedFileText(folder, "MASTER") + "; the folder's securities are listed in it";
+}
+
 std::string NameWithoutExtension(std::string_view name) {
     return std::string(name.substr(0, std::min(name.find('.'), name.size())));
 }

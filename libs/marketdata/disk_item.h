@@ -123,6 +123,10 @@ std::vector<DirEntry> ListDirectory(std::string_view folder, std::string_view ma
 // (<the system's reason>)", "... it is a folder, not a file", "... the path
 // is longer than the 255 characters a path may have", or the system's reason.
 std::string UnopenedFileText(std::string_view folder, std::string_view name);
+// The same for the MASTER of a folder whose securities it lists, as every
+// reader of such a folder tells it: "<path>: there is no such file; the
+// folder's securities are listed in it".
+std::string UnopenedMasterText(std::string_view folder);
 bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
 
 // The name up to its first "."; the text after the last "." (empty when that is

@@ -3,6 +3,7 @@
 
 #include "common/item_name.h"
 
+#include "libs/marketdata/disk_item.h"
 #include "libs/marketdata/text_layout.h"
 #include "libs/marketdata/vendor_numbers.h"
 
@@ -170,6 +171,7 @@ bool KXDBFile::Enumerate(const std::string* sought) {
     };
     bool found = false;
     int32_t result = KXDB1_GetFirstSecurityInfo(directory_, &info_);
+    not_indexed_ = result == kNotIndexed;
     tell(result);
     while (!found && (result == 0 || result == kFirstSecurity || result == kLastSecurity) &&
            met.insert(KXDBSecurityHandle{info_.handle}).second) {
@@ -198,8 +200,21 @@ bool KXDBFile::Enumerate(const std::string* sought) {
     return found;
 }
 
+std::string KXDBFile::MissingMaster() const {
+    // A folder the library has nothing to index in: without its MASTER it
+    // holds no security the user can reach, which is told as every reader
+    // of such a folder tells it. An empty MASTER is an empty folder.
+    if (!not_indexed_) return {};
+    File master;
+    if (master.OpenInFolder(folder_, "MASTER") == 0) return {};
+    return UnopenedMasterText(folder_);
+}
+
 int32_t KXDBFile::GetItemList(std::string_view folder) {
-    if (OpenFolder(folder) == 0) Enumerate(nullptr);
+    if (OpenFolder(folder) == 0) {
+        Enumerate(nullptr);
+        if (const std::string missing = MissingMaster(); !missing.empty()) SetOpenFailureText(missing);
+    }
     return 0;
 }
 
@@ -211,9 +226,11 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     if (!Enumerate(&sought)) {
         // Told by the security sought and the folder, never as a file of the
         // folder: an item name names no file.
-        SetOpenFailureText(!damage_.empty()
-                               ? damage_
-                               : folder_ + ": no security of the folder is named \"" + ShownItemName(sought) + "\"");
+        const std::string missing = MissingMaster();
+        SetOpenFailureText(!damage_.empty()    ? damage_
+                           : !missing.empty() ? missing
+                                              : folder_ + ": no security of the folder is named \"" +
+                                                    ShownItemName(sought) + "\"");
         return MKT_ERR_NOT_FOUND;
     }
     // A security that cannot be locked for reading is not read.

@@ -61,6 +61,10 @@ private:
     // "<file>: <what is wrong with it>" when the library's last call failed
     // with `code` on a damaged file; else empty.
     static std::string LibraryDamage(int32_t code);
+    // Why the folder lists nothing when the last Enumerate found nothing to
+    // index and its MASTER cannot be read ("<path>: there is no such file;
+    // ..."); else empty.
+    std::string MissingMaster() const;
     // From the start of the security again, with nothing read ahead.
     bool Rewind();
     // The next record, read ahead a block at a time: the library's lock is
@@ -80,6 +84,7 @@ private:
     std::string data_file_;
     std::string folder_;  // as the library opened it
     std::string damage_;  // of the folder's list, met by the last Enumerate
+    bool not_indexed_ = false;  // the last Enumerate found nothing to index
 };
 
 }  // namespace mkt

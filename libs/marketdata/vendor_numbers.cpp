@@ -140,7 +140,7 @@ std::string UnshownFactorText(const std::string& file, int32_t factor, const std
         factor > kMostShownDecimals
             ? "it puts them past the " + std::to_string(kMostShownDecimals) + " decimals a price is shown with"
             : "a negative factor is a fraction, from -1 (eighths) to " + std::to_string(kFinestFractionFactor) +
-                  " (256ths)";
+                  " (2048ths)";
     return file + ": the conversion factor " + std::to_string(factor) + " (" + where +
            ") is not one its prices can be read by: " + why + "; no price of the file can be shown";
 }

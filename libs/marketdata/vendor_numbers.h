@@ -79,17 +79,20 @@ int32_t FactorToPriceCode(int32_t factor) noexcept;
 
 // The most decimal places a price is shown with.
 constexpr int32_t kMostShownDecimals = 7;
-// The finest fraction a price is shown in: factor -6, two-hundred-fifty-
-// sixths (price-format code -8, the last fraction of the code table).
-constexpr int32_t kFinestFractionFactor = -6;
+// The finest fraction a conversion factor names: -9, 2048ths. The fractions
+// of the factors run from eighths (-1) to 2048ths (-9), as the tick files
+// are written; their price-format codes (-3 to -11) are shown by the charts,
+// the finer ones than a fraction format of their own in the code of the
+// prices' size, as any code a format does not name.
+constexpr int32_t kFinestFractionFactor = -9;
 
 // Whether prices scaled by the conversion factor can be shown: from
-// kFinestFractionFactor (256ths) through eighths (-1) and whole numbers (0)
+// kFinestFractionFactor (2048ths) through eighths (-1) and whole numbers (0)
 // to kMostShownDecimals decimals. Past the decimals a price reads 0 (from 23
-// on a stored price is nothing at all); below -6 a factor names no fraction
-// the price-format codes have, and its fraction swallows the prices (-99
-// reads every one as its whole thousands). A reader refuses such a file
-// rather than hand out a chart of prices that are none.
+// on a stored price is nothing at all); below -9 a factor names no fraction
+// a vendor writes, and its fraction swallows the prices (-99 reads every one
+// as its whole thousands). A reader refuses such a file rather than hand
+// out a chart of prices that are none.
 constexpr bool FactorShowsPrices(int32_t factor) noexcept {
     return factor >= kFinestFractionFactor && factor <= kMostShownDecimals;
 }

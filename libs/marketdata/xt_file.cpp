@@ -63,6 +63,10 @@ bool XTFile::ReadHeader(TickFileHeader& header) {
     return true;
 }
 
+std::string XTFile::OpenedFile() const {
+    return path_.empty() ? std::string() : std::string(path_.data());
+}
+
 int32_t XTFile::Open(std::string_view folder, std::string_view name) {
     if (library_) return MKT_ERR_ALREADY_OPEN;
     if (name.empty()) return MKT_ERR_EMPTY_NAME;

@@ -28,6 +28,9 @@ public:
     int32_t Open(std::string_view folder, std::string_view name) override;
     int32_t GetItemList(std::string_view folder) override;
     bool ReadBar(MktBarRec& bar) override;
+    // The tick file the open read, with its ".xt": the item name alone names
+    // no file the user can find.
+    std::string OpenedFile() const override;
 
     // Position of the two year digits of an item name, or npos.
     static size_t YearDigitsAt(std::string_view name) noexcept;

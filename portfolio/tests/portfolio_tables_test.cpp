@@ -1,6 +1,7 @@
 // The portfolio manager's model: the program's mode and start-up counter, the
 // portfolio tables with their cascades, saving under a name that exists, the
 // chart lists of a folder and of the outside charting program.
+#include "common/item_name.h"
 #include "core/chart.h"
 #include "core/scripted_prompt.h"
 #include "libs/datafile/tests/fixture.h"
@@ -251,7 +252,10 @@ TEST(PortfolioCharts, ACompositeIsListedStoredAndOpenedAsItself) {
         }
         ASSERT_EQ(files, (std::vector<std::string>{"FALC D", "HRBR D", composite_item, "FALC/HRBR D"}));
         if (std::string(code) == "KXDBS") {
-            EXPECT_EQ(names[2], "FALC/HRBR D") << "shown by its symbols";
+            // Shown by its symbols, which the plain symbol spells as well:
+            // the composite says what it is, so the two never share a name.
+            EXPECT_EQ(names[2], "FALC/HRBR D (composite)");
+            EXPECT_EQ(names[3], "FALC/HRBR D");
         }
 
         TFailureList failures;
@@ -292,6 +296,43 @@ TEST(PortfolioCharts, ACompositeIsListedStoredAndOpenedAsItself) {
                   static_cast<int>(plain ? layout.plain_closes.size() : layout.composite_closes.size()));
         EXPECT_FLOAT_EQ(chart->BarList()->BarAt(1)->Close,
                         plain ? layout.plain_closes[0].second : layout.composite_closes[0]);
+    }
+}
+
+// Two charts of one folder never share a name in a list: a plain symbol
+// that spells a composite's two symbols shows as the composite does, and
+// securities of one name differ only by symbol. The first by item name keeps
+// the shown text; the others say what tells them apart, the same whichever
+// order the folder gives them in.
+TEST(PortfolioCharts, ChartsOfOneFolderNeverShareAName) {
+    TInstallation inst;
+    const std::filesystem::path pair = inst.base / "pair", names = inst.base / "names";
+    kxtest::CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.name = "AAA over BBB";
+    layout.plain = "AAA/BBB";
+    layout.Write(pair);
+    std::filesystem::create_directories(names);
+    kxtest::WriteAll(names / "MASTER", kxtest::MasterFile({{1, 5, "ACME", 20050103, 20050104, 'D', "AC2"},
+                                                           {2, 5, "ACME", 20050103, 20050104, 'D', "AC1"},
+                                                           {3, 5, "ACME", 20050103, 20050104, 'D', "AC3"}}));
+    for (const char* file : {"F1.DAT", "F2.DAT", "F3.DAT"})
+        kxtest::WriteAll(names / file, kxtest::CloseDataFile({{20050103, 10}, {20050104, 11}}));
+    struct Case { const char* code; std::filesystem::path folder; std::map<std::string, std::string> charts; };
+    const Case kCases[] = {
+        {"KXDBS", pair,
+         {{"AAA D", "AAA D"}, {"BBB D", "BBB D"}, {"AAA/BBB D", "AAA/BBB D"},
+          {"AAA/BBB D (composite)", CompositeItemName("AAA", "BBB", '/', "D")}}},
+        {"KXDB", names, {{"ACME D", "AC1 D"}, {"ACME D (AC2 D)", "AC2 D"}, {"ACME D (AC3 D)", "AC3 D"}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        TChartRecList list;
+        FillItemList(c.code, c.folder.string(), list);
+        std::map<std::string, std::string> charts;
+        for (const auto& chart : list) EXPECT_TRUE(charts.emplace(chart->GetName(), chart->File).second) << chart->GetName();
+        EXPECT_EQ(charts, c.charts);
     }
 }
 

@@ -414,17 +414,20 @@ TEST_F(ChartBoxTest, LoadingFailuresAndTraining) {
     csi::WriteFolder(root_ / "empty", {{"EMPTY CO", "EMPTY", {}}});
     const std::string cannot = "0 Unable to open file. It may be missing or corrupted: ";
     const std::string no_bars = "0 The data file holds no bars: ";
-    struct Case { const char* name; std::filesystem::path dir; const char* file; std::string told; };
+    // A tick item without its tick file is named by that file, ".xt" and all.
+    std::filesystem::create_directories(root_ / "ticks");
+    struct Case { const char* name; std::filesystem::path dir; const char* file; std::string told; const char* vendor = "CSI"; };
     const Case cases[] = {
         {"Moved", root_ / "gone", "FIRST CO", cannot + (root_ / "gone" / "qmaster").string()},
         {"Acme", root_ / "prices", "ACME INDUSTRIES", cannot + (root_ / "prices" / "f001.dta").string()},
         {"Empty", root_ / "empty", "EMPTY CO", no_bars + (root_ / "empty" / "f001.dta").string()},
+        {"Ticks", root_ / "ticks", "SP_98M", no_bars + (root_ / "ticks" / "SP_98M.xt").string(), "XT"},
     };
     for (const Case& c : cases) {
         TChartRec rec;
         rec.SetName(c.name);
         rec.Type = 'D';
-        rec.Vendor = "CSI";
+        rec.Vendor = c.vendor;
         rec.Dir = c.dir.string();
         rec.File = c.file;
         rec.Insert(root_ / "db");

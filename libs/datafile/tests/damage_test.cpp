@@ -875,6 +875,51 @@ TEST_F(Damage, ARecordNamingAnotherSlotEndsEveryWalk) {
     }
 }
 
+// A link that leads astray just past the security a walk answers, in a
+// folder a second program holds (so nobody mends it): the answer is the
+// damage at once, naming the file and the slot, never "also the last" (6)
+// or "also the first" (5) with the damage left to a further step, which a
+// caller that honours that answer never takes.
+TEST_F(Damage, AWalkAnswersABadLinkPastItsSecurityAtOnce) {
+    MakeFolder(3);
+    THolder holder(dir_);
+    ASSERT_TRUE(holder.Held());
+    const Bytes whole = ReadAll(dir_ / "~KXDB.SEC");
+    constexpr size_t kPrev = 162, kNext = 166;
+    struct Case { const char* what; uint32_t slot; size_t field; uint32_t value; bool forward; int32_t rc; std::string told; };
+    const Case kCases[] = {
+        {"whole, forward", 0, 0, 0, true, 0, ""},
+        {"whole, backward", 0, 0, 0, false, 0, ""},
+        {"the next names itself", 1, kNext, 1, true, -352,
+         "~KXDB.SEC: slot 1 names slot 1 as the next one, which the list has passed already"},
+        {"the next lies out of the file", 1, kNext, 9, true, -352, "~KXDB.SEC: slot 1 names slot 9 as the next one, of 3 slots"},
+        {"the next does not name it back", 1, kNext, 3, true, -352,
+         "~KXDB.SEC: slot 3 is reached from slot 1 but names slot 2 there"},
+        {"the previous names itself", 3, kPrev, 3, false, -352,
+         "~KXDB.SEC: slot 3 names slot 3 as the previous one, which the list has passed already"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(dir_ / "~KXDB.SEC", whole);
+        if (c.slot != 0) {
+            ASSERT_TRUE(PutSecField(dir_, c.slot, c.field, c.value));
+        }
+        ASSERT_EQ(0, KXDB1_Initialize("Walk", "walker", KXDB_INTERFACE_VERSION));
+        uint8_t n = 0;
+        ASSERT_LE(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+        KXDBSecurityInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.size = sizeof info;
+        const int32_t rc = c.forward ? KXDB1_GetFirstSecurityInfo(n, &info) : KXDB1_GetLastSecurityInfo(n, &info);
+        EXPECT_EQ(c.rc, rc);
+        if (c.rc != 0) {
+            EXPECT_EQ(0u, LibraryMessage(rc).find(c.told)) << LibraryMessage(rc);
+        }
+        KXDB1_CloseDirectory(n);
+        KXDB1_Shutdown();
+    }
+}
+
 // ---- the damage walk ----
 
 // How a field of a layout is stored, which decides the damage tried on it.

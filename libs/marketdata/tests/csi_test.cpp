@@ -225,9 +225,11 @@ TEST(CsiDamage, ARecordDatedOnADayThatIsNotEndsTheBarsAtIt) {
 // A conversion factor under which no price can be shown is refused: the
 // open fails, naming the data file, the item and the factor, rather than
 // deliver bars whose prices all read 0 (past 7 decimals) or lose their
-// fraction (below -6, 256ths). The factors of the table open as ever. The
-// field holds two characters: -9 to 99.
-TEST(CsiFactor, AFactorUnderWhichNoPriceCanBeShownIsRefusedNamingIt) {
+// fraction (below -9, 2048ths). Every other factor the field can hold (two
+// characters: -9 to 99) opens with its price-format code: the fractions
+// from eighths to 2048ths (512ths, 1024ths and 2048ths among them, which a
+// tick file is written in as well), whole numbers and up to 7 decimals.
+TEST(CsiFactor, EveryFactorTheFieldHoldsOpensUnlessNoPriceCanBeShown) {
     fixture::TempFolder dir;
     Bytes file = Header(1, 1060227, 1060228);
     file.append(Record(1060227, 1, 12345, 12400, 12300, 12350, 10, 0))
@@ -236,32 +238,39 @@ TEST(CsiFactor, AFactorUnderWhichNoPriceCanBeShownIsRefusedNamingIt) {
     const std::string past_decimals =
         ") is not one its prices can be read by: it puts them past the 7 decimals a price is shown with; no price of "
         "the file can be shown";
-    const std::string past_fractions =
-        ") is not one its prices can be read by: a negative factor is a fraction, from -1 (eighths) to -6 (256ths); "
-        "no price of the file can be shown";
-    struct Case { const char* factor; int32_t value; bool refused; int32_t price_format; float open; };
+    // Rows whose prices are worked out by hand; every other factor of the
+    // field follows below.
+    struct Case { const char* factor; int32_t price_format; float open; };
     const Case kCases[] = {
-        {"-9", -9, true, 0, 0},  {"-7", -7, true, 0, 0},    {"-6", -6, false, -8, 12.0f + 345.0f / 256},
-        {"-2", -2, false, -4, 123.0f + 45.0f / 16}, {"-1", -1, false, -3, 1234.0f + 5.0f / 8},
-        {"0", 0, false, 0, 12345.0f}, {" 7", 7, false, 7, 0.0012345f}, {"8", 8, true, 0, 0},
-        {"10", 10, true, 0, 0},  {"23", 23, true, 0, 0},    {"99", 99, true, 0, 0},
+        {"-9", -11, 12.0f + 345.0f / 2048}, {"-8", -10, 12.0f + 345.0f / 1024}, {"-7", -9, 12.0f + 345.0f / 512},
+        {"-6", -8, 12.0f + 345.0f / 256},   {"-2", -4, 123.0f + 45.0f / 16},    {"-1", -3, 1234.0f + 5.0f / 8},
+        {"0", 0, 12345.0f},                 {" 7", 7, 0.0012345f},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string("factor '") + c.factor + "'");
         fixture::Write(dir.path() / "qmaster", Master({{"ACME INDUSTRIES", 'D', "", "", c.factor, "", 'S', "ACME", '0'}}));
         const auto item = fixture::ReadItem("CSI", dir.str(), "ACME  D");
-        if (!c.refused) {
-            ASSERT_EQ(item.result, 2);
-            EXPECT_EQ(item.info.PriceFormat, c.price_format);
-            EXPECT_FLOAT_EQ(item.bars[0].Open, c.open);
+        ASSERT_EQ(item.result, 2) << item.failure;
+        EXPECT_EQ(item.info.PriceFormat, c.price_format);
+        EXPECT_FLOAT_EQ(item.bars[0].Open, c.open);
+        EXPECT_TRUE(item.failure.empty()) << item.failure;
+    }
+    for (int32_t factor = -9; factor <= 99; ++factor) {
+        SCOPED_TRACE(factor);
+        fixture::Write(dir.path() / "qmaster",
+                       Master({{"ACME INDUSTRIES", 'D', "", "", std::to_string(factor), "", 'S', "ACME", '0'}}));
+        const auto item = fixture::ReadItem("CSI", dir.str(), "ACME  D");
+        if (factor <= 7) {
+            ASSERT_EQ(item.result, 2) << item.failure;
+            EXPECT_EQ(item.info.PriceFormat, factor < 0 ? factor - 2 : factor);
             EXPECT_TRUE(item.failure.empty()) << item.failure;
             continue;
         }
         EXPECT_EQ(item.result, MKT_ERR_BAD_TYPE);
         EXPECT_TRUE(item.bars.empty());
         EXPECT_EQ(item.failure, (dir.path() / "f001.dta").string() + ": the conversion factor " +
-                                    std::to_string(c.value) + " (item ACME INDUSTRIES, record 1 of \"qmaster\"" +
-                                    (c.value > 0 ? past_decimals : past_fractions));
+                                    std::to_string(factor) + " (item ACME INDUSTRIES, record 1 of \"qmaster\"" +
+                                    past_decimals);
     }
 }
 

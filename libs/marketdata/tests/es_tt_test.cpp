@@ -123,15 +123,17 @@ TEST(Es, NoSymbolFileNamesTheFilesLookedFor) {
 
 // A text symbol file's code is taken as it stands, -10 too: it is never
 // taken for "not found". A code under which no price can be shown (past 7
-// decimals, or a fraction finer than 256ths) is refused, naming the data
+// decimals, or a fraction finer than 2048ths) is refused, naming the data
 // file, the code and the symbol file it came from; a line that gives no
-// code is refused naming the symbol file; the codes of the table open.
+// code is refused naming the symbol file; every other code opens, 512ths to
+// 2048ths (-7 to -9) as the coarser fractions do.
 TEST(Es, EveryCodeOfTheSymbolFileIsItsOwnAndOnlyShownCodesOpen) {
     fixture::TempFolder dir;
     struct Case { const char* symbol; const char* code; int32_t refused_as; int32_t price_format; float open; };
     const Case kCases[] = {
         {"QA", "-32768", -32768, 0, 0},  {"QB", "-99", -99, 0, 0}, {"QC", "-50", -50, 0, 0},
-        {"QD", "-10", -10, 0, 0},        {"QE", "-7", -7, 0, 0},
+        {"QD", "-10", -10, 0, 0},        {"QN", "-9", 0, -11, 45.0f + 25.0f / 2048},
+        {"QO", "-8", 0, -10, 45.0f + 25.0f / 1024},  {"QE", "-7", 0, -9, 45.0f + 25.0f / 512},
         {"QF", "-6", 0, -8, 45.0f + 25.0f / 256}, {"QG", "-2", 0, -4, 450.0f + 25.0f / 16},
         {"QH", "-1", 0, -3, 4502.0f + 5.0f / 8},  {"QI", "0", 0, 0, 45025.0f}, {"QJ", "7", 0, 7, 0.0045025f},
         {"QK", "8", 8, 0, 0},            {"QL", "2147483647", INT32_MAX, 0, 0},
@@ -163,7 +165,7 @@ TEST(Es, EveryCodeOfTheSymbolFileIsItsOwnAndOnlyShownCodesOpen) {
                   file + ": the conversion factor " + std::to_string(c.refused_as) + " (for " + c.symbol + "Z in " +
                       symb + ") is not one its prices can be read by: " +
                       (c.refused_as > 0 ? "it puts them past the 7 decimals a price is shown with"
-                                        : "a negative factor is a fraction, from -1 (eighths) to -6 (256ths)") +
+                                        : "a negative factor is a fraction, from -1 (eighths) to -9 (2048ths)") +
                       "; no price of the file can be shown");
     }
     for (const char* symbol : {"RA", "RB"}) {
@@ -263,6 +265,18 @@ TEST(Tt, ACodeThatPricesNothingIsRefusedNamingIt) {
         EXPECT_NE(mkt::TTFile::PriceOf(100, code, false), -1.0) << code;
         fixture::Write(dir.path() / "ACME.TTD", TtFile(static_cast<int16_t>(code), {TtRecord(39000, 1, 2, 1, 2, 0, 0)}));
         EXPECT_EQ(fixture::ReadItem("TT", dir.str(), "ACME.TTD").result, 1) << code;
+    }
+    // Binary fractions open with the price-format code of their scale, the
+    // same code a conversion factor of that scale gives in the other readers
+    // (512ths: -9, as factor -7 gives).
+    struct Scale { int16_t code; int32_t format; double price; };
+    const Scale kScales[] = {{-19, -9, 512.0 / 512}, {-18, -8, 512.0 / 256}, {-13, -3, 512.0 / 8}, {-9, -9, 1.0}};
+    for (const auto& c : kScales) {
+        fixture::Write(dir.path() / "ACME.TTD", TtFile(c.code, {TtRecord(39000, 512, 512, 512, 512, 0, 0)}));
+        const auto item = fixture::ReadItem("TT", dir.str(), "ACME.TTD");
+        ASSERT_EQ(item.result, 1) << c.code;
+        EXPECT_EQ(item.info.PriceFormat, c.format) << c.code;
+        EXPECT_DOUBLE_EQ(item.bars[0].Open, c.price) << c.code;
     }
 }
 

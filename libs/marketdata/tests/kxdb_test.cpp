@@ -642,7 +642,9 @@ TEST(KxdbMended, AFolderMendedAsItOpensIsReadAndTold) {
 
 // A folder the library refuses lists nothing, and the list tells why as a
 // failed open does: the file at fault and what is wrong with it. A folder
-// read whole, and one without a master file, tell nothing.
+// read whole tells nothing; one without a MASTER tells that it is missing,
+// in the words every reader of such a folder uses, and so does an open of
+// an item there.
 TEST(KxdbRefused, AListOfARefusedFolderTellsWhy) {
     fixture::TempFolder dir;
     const std::string folder = dir / "kx";
@@ -662,8 +664,17 @@ TEST(KxdbRefused, AListOfARefusedFolderTellsWhy) {
         EXPECT_EQ(why.find("MASTER: MASTER"), std::string::npos) << "the file is named once: " << why;
     }
     std::filesystem::create_directories(dir / "plain");
-    ASSERT_EQ(fixture::List("KXDB", dir / "plain"), 0);
-    EXPECT_EQ(fixture::ExportText(MktOpenFailureText), "");
+    const std::string missing =
+        (std::filesystem::path(dir / "plain") / "MASTER").string() + ": there is no such file; the folder's securities are listed in it";
+    for (const char* type : {"KXDB", "KXDBS", "CT"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(fixture::List(type, dir / "plain"), 0);
+        EXPECT_TRUE(fixture::Listed().empty());
+        EXPECT_EQ(fixture::ExportText(MktOpenFailureText), missing);
+    }
+    const auto item = fixture::ReadItem("KXDB", dir / "plain", "IBM D");
+    EXPECT_EQ(item.result, MKT_ERR_NOT_FOUND);
+    EXPECT_EQ(item.failure, missing);
 }
 
 }  // namespace

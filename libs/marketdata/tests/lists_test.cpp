@@ -35,7 +35,7 @@ Told ListTold(const char* type, const std::string& folder) {
 
 // The readers whose items are listed in a file of the folder (or, for TC,
 // of the folder above): an empty folder has none to list, and says so.
-const std::set<std::string> kListedInAFile = {"CSI", "CSIS", "CT", "KX", "KXA", "DJ", "TC", "TXT"};
+const std::set<std::string> kListedInAFile = {"CSI", "CSIS", "CT", "KX", "KXA", "KXDB", "KXDBS", "DJ", "TC", "TXT"};
 // The readers of the outside charting program, whose lists ignore the folder.
 const std::set<std::string> kOfTheServer = {"TC4", "TC4S"};
 

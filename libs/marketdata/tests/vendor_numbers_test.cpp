@@ -132,23 +132,24 @@ TEST(VendorNumbers, AFieldWithoutDigitsGivesNoNumber) {
     for (const auto& c : kCases) EXPECT_EQ(mkt::ReadLeadingInt(c.text), c.value) << "'" << c.text << "'";
 }
 
-// The conversion factors under which a price can be shown: 256ths (-6)
+// The conversion factors under which a price can be shown: 2048ths (-9)
 // through eighths (-1), whole numbers (0) and up to 7 decimals. Every other,
 // one past each end and the ends of the fields that hold them, is refused,
 // and the refusal says why in words that fit its side.
 TEST(VendorNumbers, FactorsUnderWhichPricesCanBeShown) {
     struct Case { int32_t factor; bool shows; };
     const Case kCases[] = {
-        {INT32_MIN, false}, {-32768, false}, {-99, false}, {-50, false}, {-10, false}, {-9, false},
-        {-7, false},        {-6, true},      {-2, true},   {-1, true},   {0, true},    {7, true},
+        {INT32_MIN, false}, {-32768, false}, {-99, false}, {-50, false}, {-11, false}, {-10, false},
+        {-9, true},         {-8, true},      {-7, true},   {-6, true},   {-2, true},   {-1, true},
+        {0, true},          {7, true},
         {8, false},         {23, false},     {99, false},  {100, false}, {32767, false}, {INT32_MAX, false},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(mkt::FactorShowsPrices(c.factor), c.shows) << c.factor;
         if (c.shows) {
-            // A price-format code of the table: a fraction -3 to -8, or decimals.
+            // A price-format code of a fraction, eighths (-3) to 2048ths (-11), or decimals.
             const int32_t code = mkt::FactorToPriceCode(c.factor);
-            EXPECT_TRUE(code >= -8 && code <= 7) << c.factor;
+            EXPECT_TRUE(code >= -11 && code <= 7) << c.factor;
         }
     }
     EXPECT_EQ(mkt::UnshownFactorText("/d/F", 8, "in its header"),
@@ -156,7 +157,7 @@ TEST(VendorNumbers, FactorsUnderWhichPricesCanBeShown) {
               "the 7 decimals a price is shown with; no price of the file can be shown");
     EXPECT_EQ(mkt::UnshownFactorText("/d/F", -50, "in its header"),
               "/d/F: the conversion factor -50 (in its header) is not one its prices can be read by: a negative "
-              "factor is a fraction, from -1 (eighths) to -6 (256ths); no price of the file can be shown");
+              "factor is a fraction, from -1 (eighths) to -9 (2048ths); no price of the file can be shown");
 }
 
 }  // namespace

@@ -263,16 +263,16 @@ TEST_F(XtReader, ALastDateFarPastTheFileEndsWithinItsYears) {
 }
 
 // A header factor under which no price can be shown (past 7 decimals, or a
-// fraction finer than 256ths) is refused, naming the tick file and the
+// fraction finer than 2048ths) is refused, naming the tick file and the
 // factor, before any bar is made of it; the factors of the table open with
 // their price-format codes. The header holds an i16: its ends are tried.
 TEST_F(XtReader, AFactorUnderWhichNoPriceCanBeShownIsRefusedNamingIt) {
     const std::string past_decimals = "it puts them past the 7 decimals a price is shown with";
-    const std::string past_fractions = "a negative factor is a fraction, from -1 (eighths) to -6 (256ths)";
+    const std::string past_fractions = "a negative factor is a fraction, from -1 (eighths) to -9 (2048ths)";
     struct Case { int scale; bool refused; int32_t price_format; };
     const Case kCases[] = {
-        {-32768, true, 0}, {-99, true, 0}, {-50, true, 0}, {-10, true, 0}, {-7, true, 0},
-        {-6, false, -8},   {-2, false, -4}, {-1, false, -3}, {0, false, 0}, {7, false, 7},
+        {-32768, true, 0}, {-99, true, 0}, {-50, true, 0}, {-11, true, 0}, {-10, true, 0},
+        {-9, false, -11},  {-8, false, -10}, {-7, false, -9}, {-6, false, -8},   {-2, false, -4}, {-1, false, -3}, {0, false, 0}, {7, false, 7},
         {8, true, 0},      {23, true, 0},   {99, true, 0},   {32767, true, 0},
     };
     for (const auto& c : kCases) {
@@ -306,6 +306,28 @@ TEST_F(XtReader, MissingOrShortFilesHaveNoBars) {
     WriteFile(dir / "CUT_98M.xt", ticktest::Bytes(100, 0));
     EXPECT_EQ(ReadXt(folder, "CUT_98M", Request{}).result, 0);
     EXPECT_EQ(ReadXt(folder, "", Request{}).result, MKT_ERR_EMPTY_NAME);
+}
+
+// What the charting program tells of an item (no bars, damage, a price
+// code it shows in another) names the tick file with its ".xt", as the user
+// finds it in the folder: whole, cut short, or not there at all.
+TEST_F(XtReader, TheFileOpenedIsTheTickFileWithItsExtension) {
+    WriteFile(dir / "SP_98M.xt", BuildFile(Header{}, {DayOf(19980316, Ticks({{931, 1000}, {1559, 1010}}))}));
+    WriteFile(dir / "CUT_98M.xt", ticktest::Bytes(100, 0));
+    struct Case { const char* item; int32_t result; };
+    const Case kCases[] = {{"SP_98M", 1}, {"CUT_98M", 0}, {"NONE_98M", 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.item);
+        MktFileInfo info{};
+        info.FieldFlags[0] = 1;
+        info.FieldFlags[2] = 1;
+        info.BarCount = 1;
+        EXPECT_EQ(MktFileOpen("XT", folder.c_str(), c.item, &info), c.result);
+        char opened[1024] = "";
+        MktOpenedFile(opened, sizeof opened);
+        EXPECT_EQ(std::string(opened), (dir.path() / (std::string(c.item) + ".xt")).string());
+        MktFileClose();
+    }
 }
 
 TEST_F(XtReader, ItemsAreTheTickFilesOfTheFolder) {

@@ -2,6 +2,7 @@
 // offscreen platform: the "Portfolio Manager" window and its commands, the
 // "Choices Dialog" over a folder of text-format price files, the program's
 // start in each mode, and a second process started beside the first.
+#include "common/item_name.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "libs/datafile/tests/fixture.h"
@@ -33,6 +34,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <memory>
 
 namespace {
@@ -209,6 +211,46 @@ TEST_F(PortfolioWindows, AddingANameAlreadyInTheListReplacesIt) {
     QTest::mouseClick(dlg->lstPortfolio->viewport(), Qt::LeftButton, {},
                       dlg->lstPortfolio->visualItemRect(dlg->lstPortfolio->item(0)).center());
     EXPECT_EQ(dlg->edtChartPath->text().toStdString(), dlg->Choices().Chosen()[0]->Dir);
+}
+
+// A price-database folder holding the plain symbol "AAA/BBB" beside the
+// composite of AAA over BBB: the list by symbol shows them as two charts of
+// their own names, the composite saying what it is; either can be added on
+// its own, Add All adds every one, and each is stored as the chart it is.
+TEST_F(PortfolioWindows, APlainSymbolAndACompositeThatReadAlikeAreListedApartAndAllAdded) {
+    const std::filesystem::path kx = inst.base / "kx";
+    kxtest::CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.plain = "AAA/BBB";
+    layout.Write(kx);
+    auto dlg = Open(0);
+    Choose(*dlg, 7, kx);
+    ASSERT_EQ(dlg->cboDataType->currentText(), "Kalvexion new (symbol)");
+    std::vector<std::string> rows;
+    for (int i = 0; i < dlg->lstAvailable->count(); ++i) rows.push_back(dlg->lstAvailable->item(i)->text().toStdString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"AAA D", "AAA/BBB D", "AAA/BBB D (composite)", "BBB D"}));
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 4");
+
+    Select(dlg->lstAvailable, {"AAA/BBB D (composite)"});
+    dlg->btnAdd->click();
+    ASSERT_EQ(dlg->lstPortfolio->count(), 1);
+    EXPECT_EQ(dlg->lstPortfolio->item(0)->text(), "AAA/BBB D (composite)");
+    Select(dlg->lstAvailable, {"AAA/BBB D"});
+    dlg->btnAdd->click();
+    EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 2");
+    dlg->btnAddAll->click();
+    EXPECT_EQ(dlg->lblPortfolio->text(), "Charts in &Portfolio: 4");
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+
+    AnswerName("Pair");
+    dlg->btnSaveAs->click();
+    ASSERT_EQ(inst.Count("Charts"), 4);
+    std::map<std::string, std::string> files;
+    for (const auto& c : dlg->Portfolio()->Charts()) files[c->GetName()] = c->File;
+    EXPECT_EQ(files["AAA/BBB D"], "AAA/BBB D");
+    EXPECT_TRUE(SplitCompositeItemName(files["AAA/BBB D (composite)"])) << files["AAA/BBB D (composite)"];
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
 
 TEST_F(PortfolioWindows, StoredChoicesAreReadAndWritten) {
@@ -399,6 +441,8 @@ TEST_F(PortfolioWindows, AFolderOfAnyDataTypeThatCannotBeReadListsWhy) {
     const Case kCases[] = {
         {3, (home / "qmaster").string() + ": the file holds no whole record of 64 bytes"},
         {4, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
+        {6, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
+        {7, (home / "MASTER").string() + ": there is no such file; the folder's securities are listed in it"},
         {1, "Neither \"txtinfo.inf\" nor another \".inf\" file is in " + home.string() +
                 ", nor \"txtinfo.inf\" in the folder above; the layout of the folder's files is read from one of "
                 "them"},
