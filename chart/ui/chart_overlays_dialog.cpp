@@ -192,7 +192,9 @@ void TEditChartOverlays::OpenChartClick() {
         ShowMessageBox("Tamtick data is not supported for Overlays");
         return;
     }
-    list_.Add(choice.chart_no, choice.bar_type);
+    // A chart that does not load is told in the log as any chart's open
+    // tells it, and adds no row.
+    if (!list_.Add(choice.chart_no, choice.bar_type)) return;
     if (on_change_) on_change_();
     BuildRows();
 }
