@@ -1,7 +1,9 @@
 // chart_overlay.cpp — see chart_overlay.h.
 #include "chart/chart_overlay.h"
 
+#include "core/bar_reader.h"
 #include "core/chart.h"
+#include "core/chart_open_failure.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/xml_attr.h"
@@ -32,7 +34,8 @@ void WriteSingle(pugi::xml_node element, const char* name, float value) {
 }  // namespace
 
 TOverlayChartMaker DefaultOverlayChartMaker() {
-    return [](int32_t chart_no, char letter, double start_date, int32_t bar_count) -> std::unique_ptr<TChart> {
+    return [](int32_t chart_no, char letter, double start_date, int32_t bar_count,
+              TOverlayLoadFailure& failure) -> std::unique_ptr<TChart> {
         TBarListSettings s;
         s.TargetLetter = letter;
         s.LoadMode = 2;
@@ -40,13 +43,20 @@ TOverlayChartMaker DefaultOverlayChartMaker() {
         s.StartDate = start_date;
         bool loaded = false;
         std::unique_ptr<TChart> chart;
+        failure.chart = "#" + std::to_string(chart_no);
+        // What the reader has to tell is of this open, not of an earlier one.
+        ForgetUnopenedMarketFile();
         try {
             chart = TChart::CreateFromRecord(chart_no, s, loaded, GetDbFolder());
         } catch (const std::exception& e) {
-            Log().LogError(e.what());
+            failure.why = e.what();
             return nullptr;
         }
-        return loaded ? std::move(chart) : nullptr;
+        if (loaded) return chart;
+        // The record may be the one the user chose in place of a lost one.
+        if (const TChartRec* rec = chart ? chart->ChartRecord() : nullptr) failure.chart = rec->GetName();
+        failure.why = ChartOpenFailureText(chart ? chart->ChartNumber() : chart_no, GetDbFolder());
+        return nullptr;
     };
 }
 
@@ -57,21 +67,36 @@ TChartOverlay::TChartOverlay(const TChart* base, std::unique_ptr<TChart> chart)
 
 TChartOverlay::~TChartOverlay() = default;
 
+namespace {
+
+std::unique_ptr<TChart> MakeChart(const TOverlayChartMaker& maker, int32_t chart_no, char letter, double start,
+                                  TOverlayLoadFailure& failure) {
+    std::unique_ptr<TChart> chart = maker ? maker(chart_no, letter, start, kOverlayBarCount, failure) : nullptr;
+    if (!chart) {
+        if (failure.chart.empty()) failure.chart = "#" + std::to_string(chart_no);
+        if (failure.why.empty()) failure.why = CannotOpenFileText("");
+    }
+    return chart;
+}
+
+}  // namespace
+
 std::unique_ptr<TChartOverlay> TChartOverlay::Create(const TChart* base, int32_t chart_no, char letter,
-                                                     const TOverlayChartMaker& maker) {
+                                                     const TOverlayChartMaker& maker, TOverlayLoadFailure& failure) {
     const double first = FirstRealBarDate(base);
     const double start = first != 0 ? first - kOverlayLeadDays : 0;
-    std::unique_ptr<TChart> chart = maker ? maker(chart_no, letter, start, kOverlayBarCount) : nullptr;
+    std::unique_ptr<TChart> chart = MakeChart(maker, chart_no, letter, start, failure);
     if (!chart) return nullptr;
     return std::make_unique<TChartOverlay>(base, std::move(chart));
 }
 
 std::unique_ptr<TChartOverlay> TChartOverlay::FromElement(const TChart* base, const pugi::xml_node& element,
-                                                          const TOverlayChartMaker& maker) {
+                                                          const TOverlayChartMaker& maker,
+                                                          TOverlayLoadFailure& failure) {
     const char letter = ReadXmlChar(element, "chartType", 'D');
     const double first = ReadXmlFloat(element, "firstBarF", -2147483647.0);
     const int32_t chart_no = ReadXmlInt(element, "chartNumber", -1);
-    std::unique_ptr<TChart> chart = maker ? maker(chart_no, letter, first, kOverlayBarCount) : nullptr;
+    std::unique_ptr<TChart> chart = MakeChart(maker, chart_no, letter, first, failure);
     if (!chart) return nullptr;
     auto overlay = std::make_unique<TChartOverlay>(base, std::move(chart));
     overlay->price_shift_ = static_cast<float>(ReadXmlFloat(element, "priceShift", 0));
@@ -141,37 +166,64 @@ TChartOverlayList::~TChartOverlayList() = default;
 
 void TChartOverlayList::SetBaseChart(const TChart* base) {
     base_ = base;
-    for (auto& item : items_) item->SetBaseChart(base);
+    for (TSlot& slot : slots_)
+        if (slot.overlay) slot.overlay->SetBaseChart(base);
 }
 
 TChartOverlay* TChartOverlayList::Add(int32_t chart_no, char letter) {
-    return Add(TChartOverlay::Create(base_, chart_no, letter, maker_));
+    TOverlayLoadFailure failure;
+    TChartOverlay* added = Add(TChartOverlay::Create(base_, chart_no, letter, maker_, failure));
+    if (!added) Log().LogError(failure.why);
+    return added;
 }
 
 TChartOverlay* TChartOverlayList::Add(std::unique_ptr<TChartOverlay> overlay) {
     if (!overlay) return nullptr;
-    items_.push_back(std::move(overlay));
-    return items_.back().get();
+    slots_.push_back({std::move(overlay), nullptr});
+    return slots_.back().overlay.get();
 }
 
 void TChartOverlayList::Remove(const TChartOverlay* overlay) {
-    std::erase_if(items_, [overlay](const auto& item) { return item.get() == overlay; });
+    if (!overlay) return;
+    std::erase_if(slots_, [overlay](const TSlot& slot) { return slot.overlay.get() == overlay; });
 }
 
-void TChartOverlayList::Clear() { items_.clear(); }
+void TChartOverlayList::Clear() { slots_.clear(); }
+
+int TChartOverlayList::Count() const {
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const TSlot& slot) { return slot.overlay != nullptr; }));
+}
+
+int TChartOverlayList::KeptCount() const { return static_cast<int>(slots_.size()) - Count(); }
 
 TChartOverlay* TChartOverlayList::Item(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+    if (index < 0) return nullptr;
+    for (const TSlot& slot : slots_)
+        if (slot.overlay && index-- == 0) return slot.overlay.get();
+    return nullptr;
 }
 
 void TChartOverlayList::WriteXml(pugi::xml_node parent) const {
     pugi::xml_node n = parent.append_child("chartOverlays");
-    for (const auto& item : items_) item->WriteXml(n);
+    for (const TSlot& slot : slots_) {
+        if (slot.overlay) slot.overlay->WriteXml(n);
+        else if (slot.kept) n.append_copy(slot.kept->first_child());
+    }
 }
 
 void TChartOverlayList::ReadXml(const pugi::xml_node& element) {
     for (pugi::xml_node child : element.children()) {
         if (child.type() != pugi::node_element) continue;
-        Add(TChartOverlay::FromElement(base_, child, maker_));
+        TOverlayLoadFailure failure;
+        if (Add(TChartOverlay::FromElement(base_, child, maker_, failure))) continue;
+        // Told once, naming the chart and the pane's chart it lies over; kept
+        // as stored, so a chart whose file is away for now is not lost.
+        std::string told = "Unable to open overlay chart: " + failure.chart;
+        if (base_ && !base_->GetName().empty()) told += " (over " + base_->GetName() + ")";
+        Log().LogError(told + ": " + failure.why + "; the overlay is kept for when its chart opens");
+        auto kept = std::make_unique<pugi::xml_document>();
+        kept->append_copy(child);
+        slots_.push_back({nullptr, std::move(kept)});
     }
 }

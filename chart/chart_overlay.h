@@ -2,7 +2,9 @@
 // by date, each on a price scale of its own. An overlay owns its chart and
 // its scale; the list owns its overlays in the order they were added and is
 // saved as the "chartOverlays" element of the pane. The base chart is the
-// pane's and never owned.
+// pane's and never owned. A stored overlay whose chart cannot be loaded for
+// now is told and kept as stored, in its place, so that saving again does
+// not lose it and it shows again once its chart opens.
 #pragma once
 #include "chart/chart_scale_context.h"
 
@@ -11,15 +13,25 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TChart;
 
+// What a maker tells of a chart it could not load: the chart as the user
+// knows it (its record's name, else "#" and its number) and why, in the words
+// every open of a chart uses ("Unable to open file..." naming the file).
+struct TOverlayLoadFailure {
+    std::string chart;
+    std::string why;
+};
+
 // Loads an overlay chart: chart number, interval letter ('W', 'M', 'Q'
 // convert daily data), start date and bar count. Null when nothing could
-// be loaded. The default reads the chart record of the data folder.
-using TOverlayChartMaker =
-    std::function<std::unique_ptr<TChart>(int32_t chart_no, char letter, double start_date, int32_t bar_count)>;
+// be loaded, and `failure` says why. The default reads the chart record of
+// the data folder.
+using TOverlayChartMaker = std::function<std::unique_ptr<TChart>(int32_t chart_no, char letter, double start_date,
+                                                                 int32_t bar_count, TOverlayLoadFailure& failure)>;
 TOverlayChartMaker DefaultOverlayChartMaker();
 
 // Bars asked for when an overlay chart is loaded.
@@ -35,12 +47,14 @@ public:
 
     // The overlay chart of a chart number, loaded a year before the base
     // chart's first bar (from the start when the base has no bar).
+    // Null, with `failure` filled, when the chart did not load.
     static std::unique_ptr<TChartOverlay> Create(const TChart* base, int32_t chart_no, char letter,
-                                                 const TOverlayChartMaker& maker);
+                                                 const TOverlayChartMaker& maker, TOverlayLoadFailure& failure);
     // An overlay from one "chartOverlay" element; missing or garbled
-    // attributes take their defaults.
+    // attributes take their defaults. Null, with `failure` filled, when the
+    // chart did not load.
     static std::unique_ptr<TChartOverlay> FromElement(const TChart* base, const pugi::xml_node& element,
-                                                      const TOverlayChartMaker& maker);
+                                                      const TOverlayChartMaker& maker, TOverlayLoadFailure& failure);
 
     const TChart* BaseChart() const { return base_; }
     void SetBaseChart(const TChart* base) { base_ = base; }
@@ -92,23 +106,37 @@ public:
     // How overlay charts are loaded (tests load them from memory).
     void SetChartMaker(TOverlayChartMaker maker) { maker_ = std::move(maker); }
 
-    // Makes and appends an overlay; null (nothing added) when its chart did not load.
+    // Makes and appends an overlay; null (nothing added) when its chart did
+    // not load, which the log tells in the words of any chart's open.
     TChartOverlay* Add(int32_t chart_no, char letter);
     TChartOverlay* Add(std::unique_ptr<TChartOverlay> overlay);
     // Removes and frees the overlay (nothing when it is not in the list).
     void Remove(const TChartOverlay* overlay);
+    // Frees the overlays and the kept elements.
     void Clear();
-    int Count() const { return static_cast<int>(items_.size()); }
+    // The overlays whose charts are loaded; kept elements are not among them.
+    int Count() const;
     // Null for an index out of range.
     TChartOverlay* Item(int index) const;
+    // Stored overlays whose charts did not load, kept as stored.
+    int KeptCount() const;
 
-    // Appends "chartOverlays" with one "chartOverlay" per overlay.
+    // Appends "chartOverlays" with one "chartOverlay" per overlay, and each
+    // kept element as it was read, in their order.
     void WriteXml(pugi::xml_node parent) const;
-    // Appends an overlay per child element of a "chartOverlays" element.
+    // Appends an overlay per child element of a "chartOverlays" element; one
+    // whose chart does not load is told in the log, naming the chart, and
+    // kept as read.
     void ReadXml(const pugi::xml_node& element);
 
 private:
+    // An overlay, or the element of one whose chart did not load.
+    struct TSlot {
+        std::unique_ptr<TChartOverlay> overlay;
+        std::unique_ptr<pugi::xml_document> kept;
+    };
+
     const TChart* base_ = nullptr;
     TOverlayChartMaker maker_;
-    std::vector<std::unique_ptr<TChartOverlay>> items_;
+    std::vector<TSlot> slots_;
 };

@@ -1,5 +1,6 @@
 // log.cpp — see log.h and startup_log.h.
 #include "core/log.h"
+#include "core/chart_open_failure.h"
 #include "core/startup_log.h"
 
 #include "platform/file_lookup.h"
@@ -60,9 +61,10 @@ constexpr const char* kCannotOpenFileText = "Unable to open file. It may be miss
 
 void LogCannotOpenFile() { Log().LogError(kCannotOpenFileText); }
 
-void LogCannotOpenFile(const std::string& file) {
-    if (file.empty()) LogCannotOpenFile();
-    else Log().LogError(std::string(kCannotOpenFileText) + ": " + file);
+std::string CannotOpenFileText(const std::string& file) {
+    return file.empty() ? std::string(kCannotOpenFileText) : std::string(kCannotOpenFileText) + ": " + file;
 }
+
+void LogCannotOpenFile(const std::string& file) { Log().LogError(CannotOpenFileText(file)); }
 
 void LogCannotAccessDataFile() { Log().LogError("Cannot access data file. Check symbol and try again."); }

@@ -5,6 +5,7 @@
 #include "chart/day_levels.h"
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
+#include "core/tests/recording_log.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -82,14 +83,20 @@ TEST(DayLevels, NoPreviousDayOnAChartOfOneDay) {
 namespace {
 
 // Overlay charts made in memory: every chart number but kMissing gives 200 weekday bars
-// from 1 Jan 2023, and the start date asked for is kept.
+// from 1 Jan 2023, and the start date asked for is kept. kMissing is the
+// chart "Kappa", whose data file is gone.
 constexpr int32_t kMissing = 99;
+const char* const kMissingWhy = "Unable to open file. It may be missing or corrupted: /gone/f099.dta";
 
 struct TMemoryCharts {
     TOverlayChartMaker Maker() {
-        return [this](int32_t chart_no, char letter, double start, int32_t count) -> std::unique_ptr<TChart> {
+        return [this](int32_t chart_no, char letter, double start, int32_t count,
+                      TOverlayLoadFailure& failure) -> std::unique_ptr<TChart> {
             asked.push_back({chart_no, letter, start, count});
-            if (chart_no == kMissing) return nullptr;
+            if (chart_no == kMissing) {
+                failure = {"Kappa", kMissingWhy};
+                return nullptr;
+            }
             return TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 1, 2), 200, 50, 0.5f));
         };
     }
@@ -138,13 +145,18 @@ TEST(ChartOverlays, ShiftsAndANewOverlaysHistory) {
     EXPECT_FALSE(o->IsShifted());
 
     // Without a base bar the history starts at the beginning; a chart that
-    // does not load adds nothing.
+    // does not load adds nothing and is told once, as any chart's open tells it.
     auto empty_owner = charts.List(nullptr);
     TChartOverlayList& empty = *empty_owner;
     ASSERT_NE(empty.Add(3, 'D'), nullptr);
     EXPECT_EQ(charts.asked.back().start, 0);
-    EXPECT_EQ(empty.Add(kMissing, 'D'), nullptr);
+    {
+        TRecordingLog log;
+        EXPECT_EQ(empty.Add(kMissing, 'D'), nullptr);
+        EXPECT_EQ(log.lines, (std::vector<std::pair<int, std::string>>{{kLogError, kMissingWhy}}));
+    }
     EXPECT_EQ(empty.Count(), 1);
+    EXPECT_EQ(empty.KeptCount(), 0) << "a chart the user asked for now is not kept";
     EXPECT_EQ(empty.Item(1), nullptr);
     EXPECT_EQ(empty.Item(-1), nullptr);
     empty.Remove(empty.Item(0));
@@ -222,7 +234,7 @@ TEST(ChartOverlays, ElementRoundTripAndDefaults) {
     auto defaults_owner = charts.List(base.get());
     TChartOverlayList& defaults = *defaults_owner;
     defaults.ReadXml(bad.child("chartOverlays"));
-    ASSERT_EQ(defaults.Count(), 2) << "the overlay whose chart is missing is left out";
+    ASSERT_EQ(defaults.Count(), 2) << "the overlays whose charts loaded";
     EXPECT_EQ(defaults.Item(0)->BarType(), 2);
     EXPECT_EQ(defaults.Item(0)->PriceShift(), 0);
     EXPECT_EQ(defaults.Item(0)->TimeShift(), 0);
@@ -232,4 +244,70 @@ TEST(ChartOverlays, ElementRoundTripAndDefaults) {
     EXPECT_EQ(charts.asked[charts.asked.size() - 2].chart_no, -1) << "a garbled number reads as -1";
     EXPECT_EQ(charts.asked[charts.asked.size() - 2].letter, 'D');
     EXPECT_EQ(charts.asked[charts.asked.size() - 2].start, -2147483647.0);
+}
+
+// A stored overlay whose chart does not load for now is told once, naming
+// the chart and the chart it lies over, and kept as stored in its place:
+// written back, it is the same element, and once its chart loads again it
+// is an overlay as before.
+TEST(ChartOverlays, AStoredOverlayWhoseChartIsAwayIsToldAndKept) {
+    auto base = TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 6, 1), 60));
+    TMemoryCharts charts;
+    pugi::xml_document stored;
+    ASSERT_TRUE(stored.load_string(
+        "<chartOverlays><chartOverlay priceShift=\"0\" timeShift=\"1\" visible=\"-1\" barType=\"2\" live=\"0\" "
+        "chartNumber=\"0\" chartType=\"D\" firstBarF=\"44928\" barCount=\"200\"/>"
+        "<chartOverlay priceShift=\"1.5\" timeShift=\"-4\" visible=\"0\" barType=\"1\" live=\"0\" "
+        "chartNumber=\"99\" chartType=\"W\" firstBarF=\"44000\" barCount=\"321\" later=\"x\"/>"
+        "<chartOverlay priceShift=\"0\" timeShift=\"2\" visible=\"-1\" barType=\"0\" live=\"0\" "
+        "chartNumber=\"0\" chartType=\"D\" firstBarF=\"44928\" barCount=\"200\"/></chartOverlays>"));
+    auto written = [](const TChartOverlayList& list) {
+        pugi::xml_document doc;
+        list.WriteXml(doc);
+        std::ostringstream out;
+        doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+        return out.str();
+    };
+    std::ostringstream as_stored;
+    stored.save(as_stored, "", pugi::format_raw | pugi::format_no_declaration);
+
+    // The base chart in memory has no name to tell; a chart window's is told
+    // as the chart the overlay lies over.
+    auto list = charts.List(base.get());
+    {
+        TRecordingLog log;
+        list->ReadXml(stored.child("chartOverlays"));
+        EXPECT_EQ(log.lines, (std::vector<std::pair<int, std::string>>{
+                                 {kLogError, std::string("Unable to open overlay chart: Kappa: ") + kMissingWhy +
+                                                 "; the overlay is kept for when its chart opens"}}));
+    }
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->KeptCount(), 1);
+    EXPECT_EQ(list->Item(0)->TimeShift(), 1);
+    EXPECT_EQ(list->Item(1)->TimeShift(), 2) << "the kept element is no item";
+    EXPECT_EQ(list->Item(2), nullptr);
+    EXPECT_EQ(written(*list), as_stored.str()) << "the kept overlay in its place, as stored";
+    // Removing the overlay before it leaves it in place; written twice, the same.
+    list->Remove(list->Item(0));
+    const std::string once = written(*list);
+    EXPECT_EQ(once.find("timeShift=\"1\""), std::string::npos);
+    EXPECT_LT(once.find("chartNumber=\"99\""), once.find("timeShift=\"2\"")) << once;
+    EXPECT_EQ(written(*list), once);
+    list->Clear();
+    EXPECT_EQ(list->KeptCount(), 0);
+
+    // Its chart back: read again, it is an overlay with its own settings.
+    auto back = std::make_unique<TChartOverlayList>(base.get());
+    back->SetChartMaker([](int32_t, char, double, int32_t, TOverlayLoadFailure&) {
+        return TChart::CreateFromBars('D', 2, fixtures::Weekdays(Day(2023, 1, 2), 200, 50, 0.5f));
+    });
+    TRecordingLog quiet;
+    back->ReadXml(stored.child("chartOverlays"));
+    EXPECT_TRUE(quiet.lines.empty());
+    ASSERT_EQ(back->Count(), 3);
+    EXPECT_EQ(back->KeptCount(), 0);
+    EXPECT_FLOAT_EQ(back->Item(1)->PriceShift(), 1.5f);
+    EXPECT_EQ(back->Item(1)->TimeShift(), -4);
+    EXPECT_FALSE(back->Item(1)->Visible());
+    EXPECT_EQ(back->Item(1)->BarType(), 1);
 }

@@ -16,6 +16,7 @@
 #include "common/item_name.h"
 #include "core/bar_reader.h"
 #include "core/chart_rec.h"
+#include "core/chart_open_failure.h"
 #include "core/folders.h"
 #include "core/global_options.h"
 #include "core/ini_access.h"
@@ -98,22 +99,6 @@ void TQvChartBox::GetBarRequest(bool date_given, uint8_t& load_mode, int32_t& ba
     load_mode = date_given ? 2 : 1;
 }
 
-namespace {
-
-// The folder and file a chart's record names for its prices, the item as
-// the user reads it, or nothing when there is no such record.
-std::string ChartDataFile(int32_t chart_number) {
-    try {
-        const TChartRec rec = TChartRec::CreateByKey(GetDbFolder(), chart_number);
-        if (!rec.Dir.empty()) return (std::filesystem::path(rec.Dir) / ShownItemName(rec.File)).string();
-    } catch (const std::exception&) {
-        // no record: nothing to name
-    }
-    return {};
-}
-
-}  // namespace
-
 int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadRequest& spread) {
     Request.chart_number = chart_number;
     Request.chart_type = chart_type;
@@ -128,15 +113,7 @@ int TQvChartBox::OpenChart(int32_t chart_number, char chart_type, const TSpreadR
     GetBarRequest(false, mode, count);
     TWaitCursor wait;
     const int result = CreateChart(chart_number, chart_type, mode, count, NowSerial());
-    if (result != 0) {
-        // A security another program holds, or a file without bars, is told
-        // as such. Otherwise the file the reader could not open; the record's
-        // folder and item when the open failed otherwise.
-        const std::string problem = MarketOpenProblem();
-        const std::string unopened = UnopenedMarketFile();
-        if (!problem.empty()) Log().LogError(problem);
-        else LogCannotOpenFile(unopened.empty() ? ChartDataFile(chart_number) : unopened);
-    }
+    if (result != 0) Log().LogError(ChartOpenFailureText(chart_number, GetDbFolder()));
     return result;
 }
 

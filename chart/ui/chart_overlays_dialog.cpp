@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,7 +61,10 @@ TChartOverlayEdit::TChartOverlayEdit(TChartOverlay& overlay, std::function<void(
     cbBarType = new QComboBox(this);
     cbBarType->setObjectName("cbBarType");
     cbBarType->addItems({"OHLC", "Candle Sticks", "Line through Closes", "Color Bars", "Color by Period"});
-    cbBarType->setFixedWidth(130);
+    // 130 pixels, wider when the font needs it for its longest item.
+    cbBarType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbBarType->setMinimumWidth(130);
+    cbBarType->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cbBarType->setCurrentIndex(BarTypeIndex(overlay.BarType()));
     row->addWidget(cbBarType);
     btnUp = ArrowButton(this, "btnUp", QString::fromUtf8("\u25B2"), true);
@@ -72,7 +76,9 @@ TChartOverlayEdit::TChartOverlayEdit(TChartOverlay& overlay, std::function<void(
     for (QToolButton* b : {btnUp, btnDown, btnLeft, btnRight, btnReset}) row->addWidget(b);
     btnRemove = new QPushButton("Remove", this);
     btnRemove->setObjectName("btnRemove");
-    btnRemove->setFixedWidth(50);
+    // 50 pixels, wider when the font needs it for the caption.
+    btnRemove->setFixedWidth(std::max(50, btnRemove->fontMetrics().horizontalAdvance(btnRemove->text()) +
+                                              2 * btnRemove->style()->pixelMetric(QStyle::PM_ButtonMargin)));
     QPalette red = btnRemove->palette();
     red.setColor(QPalette::ButtonText, Qt::red);
     btnRemove->setPalette(red);
@@ -192,7 +198,9 @@ void TEditChartOverlays::OpenChartClick() {
         ShowMessageBox("Tamtick data is not supported for Overlays");
         return;
     }
-    list_.Add(choice.chart_no, choice.bar_type);
+    // A chart that does not load is told in the log as any chart's open
+    // tells it, and adds no row.
+    if (!list_.Add(choice.chart_no, choice.bar_type)) return;
     if (on_change_) on_change_();
     BuildRows();
 }

@@ -5,8 +5,9 @@
 // feed, a chart whose data file is gone, and windows of kinds this build
 // lacks. Each comes back unchanged in its place, and saving twice gives the
 // same bytes. Also the tick-bar settings read and written, a tick chart's
-// title, and a chart window's bars, drawn object and overlay painted where
-// they were after the workspace is opened again.
+// title, a chart window's bars, drawn object and overlay painted where
+// they were after the workspace is opened again, and an overlay whose data
+// file is away told and kept until it is back.
 #include "chart/chart_catalog.h"
 #include "chart/chart_overlay.h"
 #include "chart/line_set.h"
@@ -21,6 +22,7 @@
 #include "core/folders.h"
 #include "core/scripted_prompt.h"
 #include "core/table_schema.h"
+#include "core/tests/recording_log.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "core/ui/tests/qt_test_support.h"   // WhenModalShown only: the shell has its own application
@@ -393,6 +395,88 @@ TEST_F(WorkspaceRoundTrip, AChartWindowComesBackWithItsBarsObjectsAndOverlay) {
     EXPECT_NE(QColor(after.pixel(x, high_row)), QColor(after.pixel(x, 2))) << "and it is ink";
     EXPECT_EQ(after.pixel(x, overlay_row), before.pixel(x, overlay_row)) << "the overlay's bar 330 at bar 350";
     EXPECT_NE(QColor(after.pixel(x, overlay_row)), QColor(after.pixel(x, 2)));
+    main.ScreenManager()->CloseWorkspace(false);
+    QApplication::processEvents();
+}
+
+// A chart window with an overlay of Gamma, saved; Gamma's data file moved
+// away, the workspace opened through the menu: the window opens, the log
+// tells once, naming Gamma and the chart it lies over, and Save Workspace
+// keeps the overlay's element as stored. The file put back, the workspace
+// opened again: the overlay is there with its settings.
+TEST_F(WorkspaceRoundTrip, AnOverlayWhoseDataFileIsAwayIsToldAndKeptUntilItIsBack) {
+    const fs::path gdata = base_ / "gdata";
+    csi::WriteFolder(gdata, {{"GAMMA CO", "GAMA", Weekdays(Day(2022, 1, 3), 300, 20, 0.02f)}});
+    TChartRec gamma;
+    gamma.SetName("Gamma");
+    gamma.Type = 'D';
+    gamma.Vendor = "CSI";
+    gamma.Dir = gdata.string();
+    gamma.File = "GAMMA CO";
+    gamma.Insert(GetDbFolder());
+    TScriptedPrompt prompt;
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = OpenBeta(main);
+    ASSERT_NE(w, nullptr);
+    w->ChartBox()->Overlays().SetBaseChart(w->GetChart());
+    TChartOverlay* overlay = w->ChartBox()->Overlays().Add(gamma.GetKey(), 'D');
+    ASSERT_NE(overlay, nullptr);
+    overlay->ShiftTime(5);
+    overlay->SetBarType(0);
+    const fs::path path = fs::path(GetGroupsFolder()) / "Later" / "away.qvw";
+    fs::create_directories(path.parent_path());
+    main.ScreenManager()->SetWorkspaceFile(path.string());
+    MenuAction(main, "&Save Workspace")->trigger();
+    auto saved_overlays = [&path] {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_file(path.c_str()));
+        return Raw(doc.child("QV6").child("Workspace").child("chart").child("chartbox").child("chartOverlays"));
+    };
+    const std::string stored = saved_overlays();
+    ASSERT_NE(stored.find("chartNumber=\"" + std::to_string(gamma.GetKey()) + "\""), std::string::npos) << stored;
+    MenuAction(main, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.ScreenManager()->WindowsInTabOrder().empty());
+
+    // Gamma is the folder's one item.
+    const fs::path file = gdata / "f001.dta", away = base_ / "f001.dta.away";
+    fs::rename(file, away);
+    {
+        TRecordingLog log;
+        OpenThroughTheMenu(main, path);
+        const auto windows = main.ScreenManager()->WindowsInTabOrder();
+        ASSERT_EQ(windows.size(), 1u) << "Beta opens";
+        auto* beta = qobject_cast<TChartChildWindow*>(windows[0]);
+        ASSERT_NE(beta, nullptr);
+        EXPECT_EQ(beta->ChartBox()->Overlays().Count(), 0);
+        EXPECT_EQ(beta->ChartBox()->Overlays().KeptCount(), 1);
+        std::vector<std::pair<int, std::string>> told;
+        for (const auto& line : log.lines)
+            if (line.second.find("Gamma") != std::string::npos || line.second.find("f001") != std::string::npos)
+                told.push_back(line);
+        EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{
+                            {kLogError, "Unable to open overlay chart: Gamma (over Beta): Unable to open file. It may "
+                                        "be missing or corrupted: " + file.string() +
+                                            "; the overlay is kept for when its chart opens"}}));
+    }
+    MenuAction(main, "&Save Workspace")->trigger();
+    EXPECT_EQ(saved_overlays(), stored) << "kept as stored";
+    MenuAction(main, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+
+    fs::rename(away, file);
+    OpenThroughTheMenu(main, path);
+    const auto windows = main.ScreenManager()->WindowsInTabOrder();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* beta = qobject_cast<TChartChildWindow*>(windows[0]);
+    ASSERT_NE(beta, nullptr);
+    ASSERT_EQ(beta->ChartBox()->Overlays().Count(), 1) << "back with its file";
+    EXPECT_EQ(beta->ChartBox()->Overlays().KeptCount(), 0);
+    const TChartOverlay& back = *beta->ChartBox()->Overlays().Item(0);
+    EXPECT_EQ(back.Chart()->GetName(), "Gamma");
+    EXPECT_EQ(back.TimeShift(), 5);
+    EXPECT_EQ(back.BarType(), 0);
     main.ScreenManager()->CloseWorkspace(false);
     QApplication::processEvents();
 }

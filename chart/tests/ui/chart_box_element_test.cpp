@@ -379,6 +379,12 @@ TEST_F(ChartBoxElement, GarbledAttributesTakeTheirDefaults) {
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(prompt.questions[0].text.rfind("Could not find specified chart", 0), 0u) << prompt.questions[0].text;
     ASSERT_EQ(to_->Overlays().Count(), 1) << "the overlay whose chart is there";
+    // The other kept as stored, in its place.
+    pugi::xml_document written;
+    to_->WriteElement(written);
+    const pugi::xml_node overlays = written.child("chartbox").child("chartOverlays");
+    EXPECT_EQ(Raw(overlays.first_child()), "<chartOverlay chartNumber=\"99\" chartType=\"D\"/>");
+    EXPECT_STREQ(overlays.last_child().attribute("chartNumber").value(), "1");
     EXPECT_EQ(to_->Overlays().Item(0)->TimeShift(), 0);
     EXPECT_TRUE(to_->Overlays().Item(0)->Visible());
     EXPECT_EQ(to_->Overlays().Item(0)->BarType(), kBarOHLC);

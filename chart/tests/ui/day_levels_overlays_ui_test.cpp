@@ -16,16 +16,20 @@
 #include "core/chart.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "core/tests/recording_log.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/command_entries.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using fixtures::At;
@@ -84,6 +88,23 @@ std::vector<TBar> ThreeDays() {
             bars.push_back(Bar(At(2024, 3, d, h, 0), p, p + 2, p - 2, p + 1));
         }
     return bars;
+}
+
+// Once the open-chart dialog shows: the chart named `chart` of the
+// portfolio named `portfolio` picked, then OK.
+void PickByName(const QString& portfolio, const QString& chart) {
+    WhenModalShown([portfolio, chart](QWidget* m) {
+        auto* dialog = qobject_cast<TfrmOpenChart*>(m);
+        ASSERT_NE(dialog, nullptr);
+        for (const char* grid : {"grdPortfolios", "grdCharts"}) {
+            auto* table = dialog->findChild<QTableWidget*>(grid);
+            const QString& name = std::string_view(grid) == "grdCharts" ? chart : portfolio;
+            const auto found = table->findItems(name, Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << grid << " has no " << name.toStdString();
+            table->selectRow(found.first()->row());
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
 }
 
 }  // namespace
@@ -227,5 +248,110 @@ TEST_F(DayLevelsAndOverlays, AVisibleOverlayInksThePane) {
     overlay->SetVisible(false);
     w->RepaintChart();
     EXPECT_EQ(box.Image(), empty);
+    host_.CloseAll();
+}
+
+// A chart whose data file is gone, and one whose file is not of its type:
+// "Open Chart" in "Overlays" tells each in the log as New Chart tells it,
+// adds no row and no overlay, and the keyboard is back in the dialog.
+TEST_F(DayLevelsAndOverlays, OpenChartTellsAChartThatDoesNotLoadAsNewChartDoes) {
+    namespace fs = std::filesystem;
+    // Gamma's prices are the third item of the price folder.
+    ASSERT_TRUE(fs::remove(charts_.data / "f003.dta"));
+    // "Zeta" reads a file shorter than its type's header block.
+    fs::create_directories(root_ / "aiq");
+    std::ofstream(root_ / "aiq" / "X.DTA", std::ios::binary) << std::string(100, '\0');
+    TChartRec zeta;
+    zeta.SetName("Zeta");
+    zeta.Type = 'D';
+    zeta.PortfolioNo = charts_.demo;
+    zeta.Vendor = "AIQ";
+    zeta.Dir = (root_ / "aiq").string();
+    zeta.File = "X";
+    zeta.Insert(charts_.db);
+    struct Case {
+        const char* chart;
+        int32_t chart_no;
+        std::string told_begins;
+    };
+    const Case cases[] = {
+        {"Gamma", 1, "Unable to open file. It may be missing or corrupted: " + (charts_.data / "f003.dta").string()},
+        {"Zeta", zeta.GetKey(), (root_ / "aiq" / "X.DTA").string() + ": the file is shorter than its header"},
+    };
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox& box = *w->ChartBox();
+    TScriptedPrompt prompt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart);
+        // What New Chart tells of it.
+        std::vector<std::pair<int, std::string>> new_chart;
+        {
+            TRecordingLog log;
+            TChartOpenRequest request;
+            request.chart_no = c.chart_no;
+            EXPECT_EQ(OpenChartWindow(host_, request), nullptr);
+            new_chart = log.lines;
+        }
+        ASSERT_EQ(new_chart.size(), 1u) << ::testing::PrintToString(new_chart);
+        EXPECT_EQ(new_chart[0].first, kLogError);
+        EXPECT_EQ(new_chart[0].second.rfind(c.told_begins, 0), 0u) << new_chart[0].second;
+
+        TRecordingLog log;
+        bool ran = false;
+        WhenModalShown([&](QWidget* m) {
+            auto* dialog = qobject_cast<TEditChartOverlays*>(m);
+            ASSERT_NE(dialog, nullptr);
+            auto* open = dialog->findChild<QPushButton*>("xcmdNew");
+            ASSERT_TRUE(ActivateForKeys(dialog));   // as the user's click on it does
+            PickByName("Demo", c.chart);
+            QTest::mouseClick(open, Qt::LeftButton);
+            EXPECT_EQ(log.lines, new_chart) << "told in New Chart's words, once";
+            EXPECT_EQ(dialog->RowCount(), 0);
+            EXPECT_EQ(box.Overlays().Count(), 0);
+            EXPECT_EQ(box.Overlays().KeptCount(), 0);
+            EXPECT_TRUE(WaitFor([dialog] {
+                return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget());
+            })) << "the keyboard back in the dialog; active "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+                << ", focus "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                << ", modal "
+                << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString()
+                                                      : "none");
+            ran = true;
+            dialog->accept();
+        });
+        QTest::mouseClick(w->ChartOverlaysButton(), Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_TRUE(prompt.messages.empty()) << ::testing::PrintToString(prompt.messages);
+    host_.CloseAll();
+}
+
+// The bar type's drop-down shows each of its items whole, and is at least
+// 130 pixels wide; the row's other texts ("Remove") are whole too.
+TEST_F(DayLevelsAndOverlays, TheBarTypeDropDownShowsEveryItemWhole) {
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->ChartBox()->Overlays().Add(1, 'D'), nullptr);   // Gamma
+    bool ran = false;
+    WhenModalShown([&](QWidget* m) {
+        auto* dialog = qobject_cast<TEditChartOverlays*>(m);
+        ASSERT_NE(dialog, nullptr);
+        auto* combo = dialog->findChild<QComboBox*>("cbBarType");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_GE(combo->width(), 130);
+        ASSERT_EQ(combo->count(), 5);
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            QApplication::processEvents();
+            EXPECT_EQ(clipped_texts::Find(dialog), std::vector<std::string>{}) << combo->itemText(i).toStdString();
+        }
+        ran = true;
+        dialog->accept();
+    });
+    QTest::mouseClick(w->ChartOverlaysButton(), Qt::LeftButton);
+    EXPECT_TRUE(ran);
     host_.CloseAll();
 }
