@@ -155,19 +155,22 @@ TCommandStates ActionStates(const TCommandInputs& in) {
     s[IntervalHighLowAction].enabled = Daily(in);
 
     // A button that shows an action follows the action's check mark when the
-    // action changes, so the swing and band rules set both.
+    // action changes, so the swing and band rules set both. The swings a
+    // window holding the charts measures stay as it found them: the lock
+    // holds every command that changes them, while the buttons still show
+    // the degrees in use.
     const bool degrees = pane && in.auto_swings && in.state.SwingsShown();
     const TCommandId primary_actions[] = {Primary1Action, Primary2Action, Primary3Action, Primary4Action};
     const TCommandId primary_buttons[] = {Primary1Button, Primary2Button, Primary3Button, Primary4Button};
     for (int n = 1; n <= 4; ++n) {
-        s[primary_actions[n - 1]].enabled = degrees;
+        s[primary_actions[n - 1]].enabled = degrees && !in.locked;
         s[primary_buttons[n - 1]].down = degrees && in.primary_degree == n;
         s[primary_actions[n - 1]].checked = degrees && in.primary_degree == n;
     }
     const TCommandId reference_actions[] = {Reference2Action, Reference3Action, Reference4Action};
     const TCommandId reference_buttons[] = {Reference2Button, Reference3Button, Reference4Button};
     for (int n = 2; n <= 4; ++n) {
-        s[reference_actions[n - 2]].enabled = degrees;
+        s[reference_actions[n - 2]].enabled = degrees && !in.locked;
         s[reference_buttons[n - 2]].down = degrees && in.reference_degree == n;
         s[reference_actions[n - 2]].checked = degrees && in.reference_degree == n;
     }
@@ -182,9 +185,9 @@ TCommandStates ActionStates(const TCommandInputs& in) {
     s[SetupAutoATRSwingsButton].down = pane && in.auto_swings && in.state.SwingsShown();
     s[AutoSwingsAction].checked = pane && in.auto_swings && in.state.SwingsShown();
     s[ManualSwingsAction].checked = manual;
-    s[ManualPrimaryAction].enabled = manual;
+    s[ManualPrimaryAction].enabled = manual && !in.locked;
     s[ManualPrimaryButton].down = in.has_primary;
-    s[ManualReferenceAction].enabled = manual && in.has_primary;
+    s[ManualReferenceAction].enabled = manual && in.has_primary && !in.locked;
     s[ManualReferenceButton].down = in.has_reference;
 
     s[UndoAction].enabled = in.can_undo;

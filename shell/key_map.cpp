@@ -159,10 +159,11 @@ TFlow TRun::FocusKeys() {
     const bool pivot_key = k.key == TKey::kDelete || k.key == TKey::kH || k.key == TKey::kL;
     if (pivot_key && !k.ctrl) {
         d.refresh_status_panels = true;
-        if (c.swings_shown) {
-            const bool primary = !c.controls.Checked(EditReferenceMenuItem);
+        // The edit is the checked "Edit Primary" / "Edit Reference" item's,
+        // and only while that item may run (the charts lock holds it).
+        const bool primary = !c.controls.Checked(EditReferenceMenuItem);
+        if (c.swings_shown && Enabled(primary ? EditPrimaryMenuItem : EditReferenceMenuItem))
             return Act(EditPivotAtMarker, true, TFlow::kStop, primary ? 1 : 0);
-        }
         return Take(false, TFlow::kStop);
     }
     return OtherFocusKeys();

@@ -185,6 +185,10 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
     if (!host || !host->ChartsLocked()) chart_popup_ = pic_menu_;
     connect(chart_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (std::exchange(suppress_chart_popup_, false)) return;
+        // While a window holds the charts the chart has no popup: its items
+        // (swing files, templates, workspaces) would change what the window
+        // measures, however the popup was given back meanwhile.
+        if (IShellHost* host = Host(); host && host->ChartsLocked()) return;
         if (chart_popup_ && MouseMode() == kMouseNormal) chart_popup_->popup(chart_box_->mapToGlobal(p));
     });
     chart_box_->OnAfterPaint = [this] {

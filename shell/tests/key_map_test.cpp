@@ -126,6 +126,26 @@ TEST(KeyMap, PaneKeys) {
     });
 }
 
+// A window holding the charts leaves the swing commands disabled: their keys
+// run nothing; F4 is still taken, F5 goes on to the pane, as when disabled.
+TEST(KeyMap, SwingKeysUnderTheChartsLock) {
+    TCommandInputs in = AutoSwingInputs(1, 2);
+    in.locked = true;
+    // The window reports the items of the menus the lock holds as disabled
+    // (the updater sets nothing while locked); the degree actions' own rule
+    // holds them.
+    const TKeyContext locked = ContextFor(in);
+    RunCases({
+        {"F5 under the lock", Key(TKey::kF5), locked, kNone, false, true, 3},
+        {"F4 under the lock", Key(TKey::kF4), locked, kNone, true, false, 2},
+        {"Ctrl+F4 under the lock", Ctrl(TKey::kF4), locked, kNone, true, false, 2},
+        {"Ctrl+2 under the lock", Ctrl(TKey::k2), locked, kNone, false, true, 3},
+        {"Ctrl+1 under the lock", Ctrl(TKey::k1), locked, kNone, false, true, 3},
+        {"Delete under the lock", Key(TKey::kDelete), locked, kNone, false, false, 3},
+        {"H under the lock", Key(TKey::kH), locked, kNone, false, false, 3},
+    });
+}
+
 TEST(KeyMap, ChartPaneKeys) {
     const TKeyContext daily = ContextFor(AutoSwingInputs(1));
     const TKeyContext no_primary = ContextFor(ChartInputs());
@@ -133,7 +153,8 @@ TEST(KeyMap, ChartPaneKeys) {
     TCommandInputs hidden = AutoSwingInputs(1);
     hidden.state.HideSwings();
     const TKeyContext swings_hidden = ContextFor(hidden);
-    TKeyContext edit_reference = daily;
+    // "Edit Reference" carries the check over a pane with reference swings.
+    TKeyContext edit_reference = ContextFor(AutoSwingInputs(1, 2));
     edit_reference.controls.checked.set(static_cast<std::size_t>(EditReferenceMenuItem));
     RunCases({
         {"comma: a page towards the last bar", Key(TKey::kComma), daily, ScrollPage, true, false, 3, +1},

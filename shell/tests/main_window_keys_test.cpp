@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -168,6 +169,39 @@ TEST_F(MainWindowKeys, CommaAndPeriodScrollAPageAndTheirShortcutsNeverFire) {
     QTest::keyClick(box_, Qt::Key_F3);
     QTest::keyClick(box_, Qt::Key_F3);
     EXPECT_EQ(probes, 0);
+}
+
+// "Shift bars left" moves the view one bar towards the last bar, "Shift bars
+// right" one bar towards the first: the Left and Right keys and the right
+// panel's two buttons, as the user presses them.
+TEST_F(MainWindowKeys, OneBarShiftsMoveTheViewTheWayTheirNamesSay) {
+    TChartView& view = box_->View();
+    auto* left_button = main_->findChild<QToolButton*>(NameOf(TCommandId::cmdScrollLeft));
+    auto* right_button = main_->findChild<QToolButton*>(NameOf(TCommandId::cmdScrollRight));
+    ASSERT_TRUE(left_button && right_button);
+    EXPECT_EQ(left_button->toolTip(), "Shift bars left");
+    EXPECT_EQ(right_button->toolTip(), "Shift bars right");
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        int moved;   // the first visible bar's step: +1 towards the last bar
+    };
+    const Case cases[] = {
+        {"the Left key", [&] { QTest::keyClick(box_, Qt::Key_Left); }, +1},
+        {"the Right key", [&] { QTest::keyClick(box_, Qt::Key_Right); }, -1},
+        {"the \u25c0 button", [&] { QTest::mouseClick(left_button, Qt::LeftButton); }, +1},
+        {"the \u25b6 button", [&] { QTest::mouseClick(right_button, Qt::LeftButton); }, -1},
+    };
+    for (const Case& c : cases) {
+        view.SetRange(100, 200);
+        box_->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == box_; })) << c.what;
+        ASSERT_TRUE(left_button->isEnabled() && right_button->isEnabled()) << c.what;
+        c.press();
+        QApplication::processEvents();
+        EXPECT_EQ(view.FirstVisibleBar, 100 + c.moved) << c.what;
+        EXPECT_EQ(view.LastVisibleBar, 200 + c.moved) << c.what << ": as many bars shown";
+    }
 }
 
 TEST_F(MainWindowKeys, MouseAndArrowKeysMoveTheDateAndPricePanels) {

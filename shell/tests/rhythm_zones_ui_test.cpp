@@ -23,9 +23,13 @@
 #include "shell/tests/printed_lines.h"
 #include "shell/tests/run_command.h"
 #include "shell/base/program_host.h"
+#include "shell/command_ids.h"
+#include "shell/key_map.h"
 #include "shell/print_layout.h"
 #include "shell/tests/window_place_checks.h"
+#include "shell/ui/key_map_filter.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/main_window_keys.h"
 #include "shell/ui/screen_manager.h"
 #include "swings/tests/swing_fixtures.h"
 #include "swings/ui/rhythm_zone_detail.h"
@@ -38,7 +42,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -783,4 +790,255 @@ TEST_F(RhythmZoneWindowsEnd, TheProgramEndsWhileAWindowHoldsTheCharts) {
         EXPECT_FALSE(main_->ChartsLocked()) << c.window;
         if (HasFatalFailure()) return;
     }
+}
+
+// ---- the charts lock holds every road to the swings ----
+
+namespace rz_lock_test {
+
+using enum TCommandId;
+
+// The pane's swings as a window measuring them sees them: the manager, the
+// degrees in use and the pivots of every degree.
+struct TSwingsSeen {
+    const void* manager = nullptr;
+    int primary = -1, reference = -1;
+    std::vector<std::vector<int>> bars;
+    bool operator==(const TSwingsSeen&) const = default;
+};
+
+TSwingsSeen SwingsOf(TQvChartBox& box) {
+    TSwingsSeen seen;
+    seen.manager = box.SwingsManager();
+    TSwingsManager* m = PaneSwingsManager(box);
+    if (!m) return seen;
+    seen.primary = m->PrimaryDegree;
+    seen.reference = m->ReferenceDegree;
+    for (int d = m->FirstDegree(); d <= m->LastDegree(); ++d) {
+        std::vector<int>& bars = seen.bars.emplace_back();
+        for (int i = 1; i <= m->LastPivotIndex(d); ++i) bars.push_back(m->GetPivotBar(d, i));
+    }
+    return seen;
+}
+
+std::string SeenText(const TSwingsSeen& s) {
+    std::string text = "primary " + std::to_string(s.primary) + ", reference " + std::to_string(s.reference);
+    for (const auto& bars : s.bars) text += ", " + std::to_string(bars.size()) + " pivots";
+    return text;
+}
+
+// A key as the user presses it: its Qt key and modifiers.
+struct TRoadKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+std::string Named(const TRoadKey& k) {
+    return QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
+}
+
+// Every key the key map knows, with and without Shift and Ctrl.
+std::vector<TRoadKey> EveryMapKey() {
+    std::vector<Qt::Key> keys;
+    for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) keys.push_back(static_cast<Qt::Key>(k));
+    for (int k = Qt::Key_1; k <= Qt::Key_4; ++k) keys.push_back(static_cast<Qt::Key>(k));
+    for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
+        if (k != Qt::Key_F3) keys.push_back(static_cast<Qt::Key>(k));   // F3 hides the tool bars: no swings
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right,
+                      Qt::Key_Up, Qt::Key_Down, Qt::Key_Delete, Qt::Key_Space, Qt::Key_Comma, Qt::Key_Period,
+                      Qt::Key_BracketLeft, Qt::Key_BracketRight, Qt::Key_Plus, Qt::Key_Minus})
+        keys.push_back(k);
+    std::vector<TRoadKey> all;
+    for (Qt::Key k : keys)
+        for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier},
+                                        Qt::KeyboardModifiers{Qt::ControlModifier}})
+            all.push_back({k, m});
+    return all;
+}
+
+// The commands that change a pane's swings or load swing files: the degree
+// actions, the manual swing buttons' actions, the pivot edit of the keys and
+// every item of the swings popup.
+bool ChangesSwings(TCommandId id, const QMenu& swings_popup) {
+    switch (id) {
+    case Primary1Action: case Primary2Action: case Primary3Action: case Primary4Action:
+    case Reference2Action: case Reference3Action: case Reference4Action:
+    case ManualPrimaryAction: case ManualReferenceAction: case EditPivotAtMarker:
+        return true;
+    default: break;
+    }
+    for (const QAction* a : swings_popup.actions())
+        if (!a->objectName().isEmpty() && CommandFromName(a->objectName().toStdString()) == id) return true;
+    return false;
+}
+
+// The swings panel's buttons and what runs them.
+constexpr TCommandId kSwingButtons[] = {Primary1Button,      Primary2Button,      Primary3Button,
+                                        Primary4Button,      Reference2Button,    Reference3Button,
+                                        Reference4Button,    ManualPrimaryButton, ManualReferenceButton,
+                                        MakeSwingsButton,    SetupAutoATRSwingsButton};
+
+// The windows reach the main window as the program's start lets them.
+class SwingsUnderTheLock : public ::ArmedToolUnderRhythmZones {
+protected:
+    void SetUp() override {
+        ArmedToolUnderRhythmZones::SetUp();
+        keys_ = main_->findChild<TMainWindowKeys*>();
+        ASSERT_TRUE(keys_);
+        box_->GetState().ShowSwings();
+        main_->ScreenManager()->UpdateMainCommands();
+        // The degree buttons follow at the next idle update.
+        ASSERT_TRUE(WaitFor([&] { return main_->CommandWidget(Primary2Button)->isEnabled(); }));
+    }
+    void FocusTheChart() {
+        if (QApplication::focusWidget() == box_) return;
+        ASSERT_TRUE(ActivateForKeys(main_.get()));
+        QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 2, 5));
+        ASSERT_EQ(QApplication::focusWidget(), box_);
+    }
+    // What the key map decides for `k` with the keyboard in the chart.
+    TKeyDecision Decided(const TRoadKey& k) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        return DecideKey(KeyPressFromEvent(press), keys_->KeyContext());
+    }
+    // The keys of the map that run a swing command now.
+    std::vector<TRoadKey> SwingKeys() {
+        std::vector<TRoadKey> found;
+        QMenu& popup = *main_->CommandMenu(TCommandId::kNone);
+        for (const TRoadKey& k : EveryMapKey())
+            if (ChangesSwings(Decided(k).command, popup)) found.push_back(k);
+        return found;
+    }
+    // The pane's own popup, as a right click on an empty spot asks for it; the popup shown, if any.
+    QMenu* RightClickOnThePane() {
+        const QPoint at(box_->width() / 2, 10);
+        QTest::mousePress(box_, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
+        QApplication::sendEvent(box_, &request);
+        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // A left and a right click on `w` as the user gives them.
+    static void ClickBothButtons(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        const QPoint at = w->rect().center();
+        QTest::mousePress(w, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &request);
+        QTest::mouseRelease(w, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+    }
+    static void ClosePopups() {
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    }
+
+    // With `window` up and holding the charts, every road to the swings is
+    // walked: the keys of the map that ran a swing command before, the
+    // swings panel's buttons, the chart's popup, the menus that hold swing
+    // items. Nothing opens and the swings stay; once `close` ends the
+    // window, the keys run their commands again.
+    void WalkTheRoads(const char* window, const std::function<void()>& open, const char* close) {
+        FocusTheChart();
+        const std::vector<TRoadKey> roads = SwingKeys();
+        std::vector<std::string> names;
+        for (const TRoadKey& k : roads) names.push_back(Named(k));
+        for (const char* expected : {"F5", "F4", "Ctrl+F4", "Ctrl+2", "Del", "H", "L"})
+            ASSERT_NE(std::find(names.begin(), names.end(), expected), names.end())
+                << window << ": " << expected << " runs no swing command before the lock";
+        std::vector<QWidget*> shown_buttons;
+        for (TCommandId id : kSwingButtons)
+            if (main_->CommandWidget(id)->isVisibleTo(main_.get())) shown_buttons.push_back(main_->CommandWidget(id));
+        ASSERT_GE(shown_buttons.size(), 9u) << window << ": the seven degree buttons and the two swing buttons";
+        for (QWidget* b : shown_buttons) ASSERT_TRUE(b->isEnabled()) << window << ": " << b->objectName().toStdString();
+        QMenu* before = RightClickOnThePane();
+        ASSERT_TRUE(before) << window << ": the chart's popup before the lock";
+        ClosePopups();
+
+        open();
+        auto* form = main_->findChild<QWidget*>(window);
+        ASSERT_TRUE(form && form->isVisible()) << window;
+        ASSERT_TRUE(main_->ChartsLocked()) << window;
+        const TSwingsSeen seen = SwingsOf(*box_);
+
+        // The state the key map asks: no swing command may run.
+        const TKeyContext locked = keys_->KeyContext();
+        QMenu& swings_popup = *main_->CommandMenu(TCommandId::kNone);
+        for (std::size_t i = 1; i < kCommandCount; ++i) {
+            const auto id = static_cast<TCommandId>(i);
+            if (ChangesSwings(id, swings_popup)) {
+                EXPECT_FALSE(locked.controls.Enabled(id)) << window << ": " << CommandName(id) << " runs under the lock";
+            }
+        }
+        EXPECT_FALSE(main_->CommandAction(Chart1)->isEnabled()) << window << ": the Chart menu";
+        EXPECT_FALSE(swings_popup.isEnabled()) << window << ": the swings popup";
+
+        for (const TRoadKey& k : roads) {
+            const int dialogs = ModalWindowsDuring([&] {
+                FocusTheChart();
+                QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+                QApplication::processEvents();
+            });
+            EXPECT_EQ(dialogs, 0) << window << ": " << Named(k) << " opened a window";
+            EXPECT_TRUE(prompt_.questions.empty() && prompt_.messages.empty())
+                << window << ": " << Named(k) << " asked or told something";
+            EXPECT_TRUE(SwingsOf(*box_) == seen)
+                << window << ": " << Named(k) << " changed the swings to " << SeenText(SwingsOf(*box_));
+            EXPECT_TRUE(main_->ChartsLocked() && form->isVisible()) << window << ": after " << Named(k);
+        }
+        for (QWidget* b : shown_buttons) {
+            const std::string name = b->objectName().toStdString();
+            EXPECT_FALSE(b->isEnabled()) << window << ": " << name;
+            const int dialogs = ModalWindowsDuring([&] { ClickBothButtons(b); });
+            EXPECT_EQ(dialogs, 0) << window << ": " << name << " opened a window";
+            EXPECT_TRUE(prompt_.questions.empty() && prompt_.messages.empty())
+                << window << ": " << name << " asked or told something";
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << window << ": " << name << " opened a popup";
+            ClosePopups();
+            EXPECT_TRUE(SwingsOf(*box_) == seen)
+                << window << ": " << name << " changed the swings to " << SeenText(SwingsOf(*box_));
+        }
+        FocusTheChart();
+        EXPECT_EQ(RightClickOnThePane(), nullptr) << window << ": the chart's popup under the lock";
+        ClosePopups();
+        EXPECT_TRUE(SwingsOf(*box_) == seen) << window;
+        EXPECT_TRUE(main_->ChartsLocked() && form->isVisible()) << window << ": at the end of the walk";
+
+        // The window ends: the keys and buttons are the user's again.
+        form->findChild<QPushButton*>(close)->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(main_->ChartsLocked()) << window;
+        ASSERT_TRUE(WaitFor([&] { return main_->CommandWidget(Primary2Button)->isEnabled(); })) << window;
+        FocusTheChart();
+        std::vector<std::string> after;
+        for (const TRoadKey& k : SwingKeys()) after.push_back(Named(k));
+        EXPECT_EQ(after, names) << window << ": the keys after the window closed";
+        // The chart has no swing files yet: F5 runs its command, which offers to make one.
+        ASSERT_TRUE(prompt_.questions.empty()) << window << ": " << prompt_.questions.front().text;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        ASSERT_EQ(prompt_.questions.size(), 1u) << window << ": F5 after the window closed";
+        EXPECT_EQ(prompt_.questions[0].text.rfind("There are no Swing Files for this data file.", 0), 0u)
+            << prompt_.questions[0].text;
+        FocusTheChart();
+        const int primary = SwingsOf(*box_).primary;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(SwingsOf(*box_).primary, primary == 2 ? -1 : 2) << window << ": Ctrl+2 after the window closed";
+    }
+
+    TMainWindowKeys* keys_ = nullptr;
+    // What the commands ask or tell, answered Cancel.
+    TScriptedPrompt prompt_;
+};
+
+}  // namespace rz_lock_test
+
+using rz_lock_test::SwingsUnderTheLock;
+
+TEST_F(SwingsUnderTheLock, PriceRhythmZonesHoldEveryRoadToTheSwings) {
+    WalkTheRoads("frmPriceRhythmZones", [&] { Run(TCommandId::PRZAction); }, "cmdClosePRZ");
+}
+
+TEST_F(SwingsUnderTheLock, TimeRhythmZonesHoldEveryRoadToTheSwings) {
+    WalkTheRoads("frmTimeRhythmZones", [&] { OpenTrzPane(); }, "cmdCancelTRZ");
 }

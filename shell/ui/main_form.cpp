@@ -858,9 +858,15 @@ void TQuovaneMainForm::LockToActiveChartWithTool() {
         actions_[id]->setEnabled(false);
     pdl_action_->setEnabled(false);
     dpl_action_->setEnabled(false);
+    // The swings popup goes with the button that opens it: its items, and
+    // so their keys, are out of reach until the lock ends.
+    swings_popup_->setEnabled(false);
     // The active chart window gives up its popup menu while ChartsLocked() says so.
     charts_locked_ = true;
     screen_manager_->DisableInactiveWindows();
+    // The actions' own rules that test the lock (the swing degrees, the
+    // reports) hold at once, not at the next idle.
+    UpdateActionStates();
 }
 
 void TQuovaneMainForm::UnlockCharts() {
@@ -874,6 +880,7 @@ void TQuovaneMainForm::UnlockCharts() {
         actions_[id]->setEnabled(true);
     pdl_action_->setEnabled(true);
     dpl_action_->setEnabled(true);
+    swings_popup_->setEnabled(true);
     if (TChartChildWindow* w = GetActiveChartWindow()) QCoreApplication::postEvent(w, new QEvent(kRestorePopupEvent));
     UpdateCommandStates();
     UpdateActionStates();

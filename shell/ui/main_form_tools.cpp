@@ -112,8 +112,10 @@ void TQuovaneMainForm::ViewStep(TCommandId id) {
     case TCommandId::cmdFewerBars: view.ShowFewerBars(2); break;
     case TCommandId::cmdScrollUp: view.ShiftBarsUp(); break;
     case TCommandId::cmdScrollDn: view.ShiftBarsDown(); break;
-    case TCommandId::cmdScrollLeft: w->ScrollOneBar(1); return;
-    case TCommandId::cmdScrollRight: w->ScrollOneBar(0); return;
+    // The bars shift left as the view moves one bar towards the last bar,
+    // right as it moves towards the first (the window counts 1 towards the first).
+    case TCommandId::cmdScrollLeft: w->ScrollOneBar(0); return;
+    case TCommandId::cmdScrollRight: w->ScrollOneBar(1); return;
     default: return;
     }
     RepaintActiveChart();

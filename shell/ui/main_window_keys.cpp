@@ -69,9 +69,31 @@ struct TControlState {
     bool enabled = false, visible = false, checked = false;
 };
 
+// Whether the user could run `a` now: it is enabled and so is some place it
+// sits in, a menu under an enabled menu (the menu bar's titles included), a
+// button, the window. The charts lock disables whole menus and leaves their
+// items as they were: an item of a disabled menu is out of reach, and so is
+// its key. Hidden menus count (F3 hides them and their keys still work).
+bool Reachable(const QAction* a, int depth = 0) {
+    if (!a || !a->isEnabled()) return false;
+    constexpr int kDeepestMenu = 16;   // submenus are never nested deeper; a loop ends here
+    if (depth > kDeepestMenu) return false;
+    const QObjectList places = a->associatedObjects();
+    if (places.isEmpty()) return true;   // a menu's own action that sits nowhere: the popup itself decides
+    for (const QObject* place : places) {
+        if (const auto* menu = qobject_cast<const QMenu*>(place)) {
+            if (menu->isEnabled() && Reachable(menu->menuAction(), depth + 1)) return true;
+        } else if (const auto* widget = qobject_cast<const QWidget*>(place)) {
+            if (widget->isEnabled()) return true;
+        }
+    }
+    return false;
+}
+
 TControlState StateOf(QObject* o, const QWidget& root) {
-    if (auto* a = qobject_cast<QAction*>(o)) return {a->isEnabled(), a->isVisible(), a->isChecked()};
-    if (auto* m = qobject_cast<QMenu*>(o)) return {m->menuAction()->isEnabled(), m->menuAction()->isVisible(), false};
+    if (auto* a = qobject_cast<QAction*>(o)) return {Reachable(a), a->isVisible(), a->isChecked()};
+    if (auto* m = qobject_cast<QMenu*>(o))
+        return {m->isEnabled() && Reachable(m->menuAction()), m->menuAction()->isVisible(), false};
     if (auto* b = qobject_cast<QAbstractButton*>(o)) return {b->isEnabled(), b->isVisibleTo(&root), b->isChecked()};
     if (auto* w = qobject_cast<QWidget*>(o)) return {w->isEnabled(), w->isVisibleTo(&root), false};
     return {};
@@ -254,7 +276,7 @@ bool TMainWindowKeys::RunControl(TCommandId id, const TKeyPress& key, bool consu
         if (!control) return false;
     }
     if (auto* a = qobject_cast<QAction*>(control)) {
-        if (!a->isEnabled()) return false;
+        if (!Reachable(a)) return false;
         // A key left unconsumed reaches the action's own shortcut, which runs it.
         if (!consumed && HasShortcut(*a, sequence)) return false;
         a->trigger();

@@ -1497,6 +1497,142 @@ def rhythm_zone_windows_end(program):
     fail_with(failures)
 
 
+# The swings panel of the top bar: the row its buttons stand on, the usual
+# place of its "M" (manual swings) button, and the step from one button to
+# the next (each 20 pixels wide, one apart).
+SWINGS_ROW_Y = 35
+MANUAL_SWINGS_X = 287
+SWINGS_BUTTON_STEP = 22
+
+
+def button_enabled(x, y):
+    """Whether the tool button at (x, y) shows an enabled caption: its
+    darkest pixel is dark (a disabled caption is light grey)."""
+    pixel = screen_pixels()
+    return min(sum(pixel(x + dx, y + dy)) for dx in range(-6, 7) for dy in range(-5, 6)) < 300
+
+
+def manual_swings_button(program):
+    """The place of the swings panel's "M" button, found by its click: the
+    swings popup opens (closed again at once). Points nearest the usual place
+    are tried first; a point that opens anything else is not taken."""
+    program.refresh()
+    y = program.main.y + SWINGS_ROW_Y
+    for dx in sorted(range(MANUAL_SWINGS_X - 9, MANUAL_SWINGS_X + 10, 3), key=lambda d: abs(d - MANUAL_SWINGS_X)):
+        x = program.main.x + dx
+        before = {w.id for w in windows()}
+        click(x, y)
+        opened = poll(popups, 2)
+        for _ in popups():
+            key("Escape")
+        wait_for("the popup to close", lambda: not popups())
+        if opened:
+            note(f"manual swings button at +{dx}")
+            return x, y
+        for w in windows():
+            if w.id not in before:
+                raise Failure(f"a click at +{dx} on the swings panel opened {w.title!r}")
+    raise Failure("no point of the swings panel opens the swings popup")
+
+
+def new_windows(before):
+    return [w for w in windows() if w.id not in before]
+
+
+def swings_held_under_rhythm_zones(program):
+    """Reports > PRZ (and TRZ) up: F5, F4, Ctrl+F4, Ctrl+2 and a click on the
+    swings panel's "LT" degree button open nothing and leave the chart (its
+    swings, the window's zones) as it was. Once the window is closed, F5, F4
+    and Ctrl+F4 open their swing file dialogs again, and the click and Ctrl+2
+    change the swings."""
+    program.open_chart()
+    edges = program.menu_titles()
+    manual = manual_swings_button(program)
+    # "LT" of the primary degrees: two buttons right of "ST", five left of "M"
+    # (the reference degrees' three between; the manual two hidden).
+    degree = (manual[0] - 5 * SWINGS_BUTTON_STEP, manual[1])
+    # The swings shown ("Au", right of "M"), so that the degree buttons take clicks.
+    if not button_enabled(*degree):
+        click(manual[0] + SWINGS_BUTTON_STEP, manual[1])
+        wait_for('the degree buttons enabled by "Au"', lambda: button_enabled(*degree))
+    # Where the mouse rests between the steps: the empty work area under the
+    # chart window, off the chart (no hot bar) and off the buttons (no hint).
+    program.refresh()
+    rest = (program.main.x + 400, program.main.y + program.main.height - 110)
+    failures = []
+    keys = (("F5", "^Load Primary Swing File$"), ("F4", "^Load Reference Swing File$"),
+            ("ctrl+F4", "^Load Reference Swing File$"))
+    # The time window first: the degree changes that end the case would
+    # leave the chart no zone to project.
+    for title, downs in reversed(RHYTHM_ZONE_WINDOWS):
+        name = title.strip("^$")
+        program.alive()
+        reports_item(program, edges, downs)
+        window = wait_for(title, lambda: titled(title))[0]
+        settle(0.8)
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        move(*rest)
+        settle(0.5)
+        if button_enabled(*degree):
+            failures.append(f"{name}: the degree button stays enabled under the window")
+        shown = program.chart_shot()
+        for road in [k for k, _ in keys] + ["ctrl+2", "click"]:
+            before = {w.id for w in windows()}
+            run("xdotool", "windowactivate", "--sync", program.main.id)
+            if road == "click":
+                click(*degree)
+            else:
+                key(road)
+            if poll(lambda: new_windows(before), 1.5):
+                failures.append(f"{name}: {road} opened {[w.title for w in new_windows(before)]}")
+                for w in new_windows(before):
+                    run("xdotool", "windowactivate", "--sync", w.id, check=False)
+                    key("Escape")
+                    poll(lambda: w.id not in {v.id for v in windows()}, 3)
+            move(*rest)
+            settle(0.8)
+            if program.chart_shot() != shown:
+                failures.append(f"{name}: {road} changed the chart under the window")
+                shown = program.chart_shot()
+            if not titled(title):
+                failures.append(f"{name}: the window went after {road}")
+                break
+            note(f"{name}: {road} done")
+        # The window closed by Escape: the keys and the button are the user's again.
+        if titled(title):
+            run("xdotool", "windowactivate", "--sync", window.id, check=False)
+            key("Escape")
+            wait_for(f"{name} to close", lambda: not titled(title))
+        settle(0.5)
+        if not poll(lambda: button_enabled(*degree), 5):
+            failures.append(f"after {name}: the degree button stays disabled")
+        for road, dialog in keys:
+            run("xdotool", "windowactivate", "--sync", program.main.id)
+            key(road)
+            if not poll(lambda: titled(dialog), WAIT):
+                failures.append(f"after {name}: {road} opens no {dialog.strip('^$')!r}")
+                continue
+            settle(0.5)
+            key("Escape")
+            wait_for("the dialog to close", lambda: not titled(dialog))
+            settle(0.3)
+        note(f"after {name}: the swing file keys open their dialogs")
+    for road in ("click", "ctrl+2"):
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        move(*rest)
+        settle(0.8)
+        before = program.chart_shot()
+        if road == "click":
+            click(*degree)
+        else:
+            key(road)
+        move(*rest)
+        if not poll(lambda: program.chart_shot() != before, 5):
+            failures.append(f"after the windows: {road} changes no swings")
+        note(f"after the windows: {road} done")
+    fail_with(failures)
+
+
 def keyboard_stays_with_a_window_clicked_after_a_close(program):
     """Tools > Calendar, Help > About, Escape, and a click on the calendar
     0.2 s later: the calendar keeps the keyboard (the click made its
@@ -1691,6 +1827,7 @@ CASES = {
     "alerts_fired_together": alerts_fired_together,
     "tool_window_keeps_the_chosen_chart": tool_window_keeps_the_chosen_chart,
     "rhythm_zone_windows_end": rhythm_zone_windows_end,
+    "swings_held_under_rhythm_zones": swings_held_under_rhythm_zones,
     "keyboard_stays_with_a_window_clicked_after_a_close": keyboard_stays_with_a_window_clicked_after_a_close,
     "return_presses_ok": return_presses_ok,
     "alerts_fired_beside_a_tool_window": alerts_fired_beside_a_tool_window,
