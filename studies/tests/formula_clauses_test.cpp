@@ -286,9 +286,11 @@ TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
 // order; a time keeps its form; a text already stored so, or one that does
 // not read, stays as it is.
 TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
-    // A slash date of no known order is read in the reader's order where the
-    // reader writes slashes, month first elsewhere.
-    const bool day_first = std::string(GetParam().name) == "fr_FR";
+    // A slash date of no known order is read in the order the reader types
+    // dates in numbers, as the reader's formula beside it reads it: day
+    // first under the day-first short dates, with slashes or with dots;
+    // month first where the short date names its months.
+    const bool day_first = std::string(GetParam().name) == "fr_FR" || std::string(GetParam().name) == "de_DE";
     const std::string mark(1, kClausePartMark);
     struct Case { std::string text, formula, settled; size_t dates; };
     // dates: how many the clauses hold.

@@ -180,8 +180,9 @@ void TCPPGridForm::WidenPriceColumn() {
     int others = 0;
     for (int c = 1; c < cpp_grid_form::kColumns; ++c)
         if (!view_->isColumnHidden(c)) others += view_->columnWidth(c);
+    const QAbstractItemView* cells = view_;  // the view's own measure of its cells
     const int least = std::max({cpp_grid_form::kColumnDefs[0].x * x + cpp_grid_form::kColumnDefs[0].extra,
-                                view_->sizeHintForColumn(0), view_->horizontalHeader()->sectionSizeHint(0)});
+                                cells->sizeHintForColumn(0), view_->horizontalHeader()->sectionSizeHint(0)});
     view_->setColumnWidth(0, std::max(least, view_->viewport()->width() - others));
 }
 
