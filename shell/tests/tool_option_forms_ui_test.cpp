@@ -22,6 +22,7 @@
 
 #include <QToolButton>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
