@@ -17,7 +17,11 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,46 +131,75 @@ std::size_t FewestApart(const std::array<std::string, N>& names) {
     return longest;
 }
 
-// The text of a date pattern within `limit` characters: where the names of
-// the user's language make it longer, they give way only as far as needed,
-// never the digits of the date or the time: first the dots that end their
-// abbreviations, then the day's name letter by letter (the date's digits
-// tell the day already) and then the month's,
-// each only down to the letters that still tell it from every other day or
-// month (juin and juil. stay apart); only then the day's and the month's
-// name further, and a text still too long is cut at its end.
-std::string FormatDatePatternWithin(const std::string& pattern, double date_time, std::size_t limit) {
+// How far the names of a date pattern give way to keep its texts within
+// `limit` characters: where the names of the user's language make it
+// longer, they give way only as far as needed, never the digits of the date
+// or the time: first the dots that end their abbreviations, then the day's
+// name letter by letter (the date's digits tell the day already) and then
+// the month's, each only down to the letters that still tell it from every
+// other day or month (juin and juil. stay apart); only then the day's and
+// the month's name further. The cut is the one that fits the pattern's
+// widest text (every month and every day of the week, on a day and at an
+// hour of two digits), so that every date of the pattern shows a name in
+// one form: a Tuesday reads alike at 9:50 and at 15:20.
+TNameCut NameCutWithin(const std::string& pattern, std::size_t limit) {
+    std::vector<double> widest;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)  // seven days in a row: every day of the week
+            widest.push_back(civil::SerialDateTime(civil::SerialFromYmd(2026, month, day), (23 * 60 + 59) / 1440.0));
     TNameCut cut;
-    std::string text = FormatDateNamesWithin(pattern, date_time, cut);
-    auto fits = [&] { return Utf8Prefix(text, limit).size() == text.size(); };
-    auto again = [&] {
-        text = FormatDateNamesWithin(pattern, date_time, cut);
-        return fits();
+    std::size_t longest = 0;
+    const auto again = [&] {
+        longest = 0;
+        for (const double d : widest) longest = std::max(longest, Utf8Length(FormatDateNamesWithin(pattern, d, cut)));
+        return longest <= limit;
     };
-    if (fits()) return text;
+    if (again()) return cut;
     cut.month_dot = true;
-    if (again()) return text;
+    if (again()) return cut;
     cut.day_dot = true;
-    if (again()) return text;
+    if (again()) return cut;
     const TDateLocale& names = CurrentDateLocale();
     const bool long_day = pattern.find("dddd") != std::string::npos || pattern.find("DDDD") != std::string::npos;
     const bool long_month = pattern.find("mmmm") != std::string::npos || pattern.find("MMMM") != std::string::npos;
     const std::size_t day_apart = long_day ? FewestApart(names.LongDayNames) : FewestApart(names.ShortDayNames);
     const std::size_t month_apart = long_month ? FewestApart(names.LongMonthNames) : FewestApart(names.ShortMonthNames);
     // No name is longer than the whole text.
-    const std::size_t longest = Utf8Length(text);
+    const std::size_t whole = longest;
     const auto shorten = [&](std::size_t& name_limit, std::size_t down_to) {
-        for (std::size_t k = longest; k >= down_to && k >= 1; --k) {
+        for (std::size_t k = whole; k >= down_to && k >= 1; --k) {
             name_limit = k;
             if (again()) return true;
         }
         return false;
     };
-    if (shorten(cut.day_limit, day_apart)) return text;
-    if (shorten(cut.month_limit, month_apart)) return text;
-    if (shorten(cut.day_limit, 1)) return text;
-    if (shorten(cut.month_limit, 1)) return text;
-    return Utf8Prefix(text, limit);
+    if (shorten(cut.day_limit, day_apart)) return cut;
+    if (shorten(cut.month_limit, month_apart)) return cut;
+    if (shorten(cut.day_limit, 1)) return cut;
+    shorten(cut.month_limit, 1);
+    return cut;
+}
+
+// The text of a date pattern within `limit` characters: its names cut as
+// NameCutWithin says, worked out once for each pattern under the names in
+// use; a text still too long is cut at its end.
+std::string FormatDatePatternWithin(const std::string& pattern, double date_time, std::size_t limit) {
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::size_t>, TNameCut> cuts;
+    static unsigned names_in_use = 0;
+    TNameCut cut;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (names_in_use != DateLocaleGeneration()) {
+            cuts.clear();
+            names_in_use = DateLocaleGeneration();
+        }
+        const auto key = std::make_pair(pattern, limit);
+        auto found = cuts.find(key);
+        if (found == cuts.end()) found = cuts.emplace(key, NameCutWithin(pattern, limit)).first;
+        cut = found->second;
+    }
+    return Utf8Prefix(FormatDateNamesWithin(pattern, date_time, cut), limit);
 }
 
 // A date text of a chart: within the 20 characters, the names of the user's

@@ -1,6 +1,8 @@
 // date_locale.cpp — see date_locale.h.
 #include "core/date_locale.h"
 
+#include <atomic>
+
 namespace {
 
 TDateLocale& Installed() {
@@ -14,7 +16,11 @@ void Fill(std::array<std::string, N>& into, const std::array<std::string, N>& fr
         if (!from[i].empty()) into[i] = from[i];
 }
 
+std::atomic<unsigned> g_generation{1};
+
 }  // namespace
+
+unsigned DateLocaleGeneration() { return g_generation.load(); }
 
 const TDateLocale& CurrentDateLocale() { return Installed(); }
 
@@ -26,4 +32,5 @@ void SetDateLocale(const TDateLocale& locale) {
     Fill(merged.LongDayNames, locale.LongDayNames);
     Fill(merged.ShortDayNames, locale.ShortDayNames);
     Installed() = merged;
+    ++g_generation;
 }

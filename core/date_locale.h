@@ -26,3 +26,6 @@ const TDateLocale& CurrentDateLocale();
 // thread). A name left empty keeps the English one, an empty format the
 // English format.
 void SetDateLocale(const TDateLocale& locale);
+// Counts the installs: texts worked out from the names may be kept while it
+// stays the same.
+unsigned DateLocaleGeneration();

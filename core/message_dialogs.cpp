@@ -35,7 +35,7 @@ bool ConfirmDelete(const std::string& name) {
 bool ConfirmDeleteQuoted(const std::string& name) { return ConfirmDelete("\"" + name + "\""); }
 
 bool ConfirmReplace(const std::string& name) {
-    return AskYesNo("\"" + name + "\" alread exists." + kLineBreak + "Do you want to replace it?");
+    return AskYesNo("\"" + name + "\" already exists." + kLineBreak + "Do you want to replace it?");
 }
 
 void ShowSettingsExceedBars() { ShowMessageBox("Settings exceeds number of bars."); }

@@ -222,6 +222,29 @@ std::string FourDigitYearFormat(std::string_view date_format) {
     return out;
 }
 
+std::string NumericShortDateFormat() {
+    const std::string& format = CurrentDateLocale().ShortDateFormat;
+    int days = 0, months = 0, years = 0;
+    for (size_t i = 0; i < format.size();) {
+        const char c = Lower(format[i]);
+        size_t run = 1;
+        while (i + run < format.size() && Lower(format[i + run]) == c) ++run;
+        if (c == 'd') days += run <= 2 ? 1 : 2;          // "ddd" writes the day's name
+        else if (c == 'm') months += run <= 2 ? 1 : 2;   // "mmm" the month's
+        else if (c == 'y') years += run == 2 || run == 4 ? 1 : 2;
+        else if ((c >= 'a' && c <= 'z') || c == '\'' || c == '"') return TDateLocale{}.ShortDateFormat;
+        i += run;
+    }
+    return days == 1 && months == 1 && years == 1 ? format : TDateLocale{}.ShortDateFormat;
+}
+
+bool SlashDateDayFirst() {
+    const std::string format = NumericShortDateFormat();
+    const size_t day = format.find_first_of("dD"), month = format.find_first_of("mM"),
+                 year = format.find_first_of("yY");
+    return day < month && year > month;
+}
+
 double ParseDigitDate(std::string_view text, std::string_view short_date_format) {
     const auto fail = [&]() { return EConvertError("Invalide Date Time Format: " + std::string(text)); };
     if (text.size() != short_date_format.size()) throw fail();
@@ -366,6 +389,10 @@ std::vector<TWrittenDate> WrittenDateReadings(std::string_view text) {
     // A text in the program's own form means that day and no other.
     if (!out.empty()) return out;
     read(CurrentDateLocale().ShortDateFormat, false);
+    // A slash date in the order the user types dates in numbers, before the
+    // other order (a day-first text that the month-first order cannot read
+    // still reads below).
+    read(SlashDateDayFirst() ? "d/M/yyyy" : "M/d/yyyy", true);
     // Those forms write the year with four digits.
     for (const char* form : kOtherForms) read(form, true);
     return out;

@@ -86,6 +86,16 @@ std::string MinutesToTimeStr(int minutes);
 char DateSeparatorOf(std::string_view date_format);
 // The run of year letters replaced by one "yyyy" where the first stood.
 std::string FourDigitYearFormat(std::string_view date_format);
+// The user's short date format where it writes the day, the month and the
+// year as numbers alone (one run of each: d or dd, m or mm, yy or yyyy, and
+// no other letter); else the English "M/d/yyyy", as a format that names the
+// month gives no order of numbers to follow. A date typed in numbers is read
+// in its order, in a date field and in a formula alike.
+std::string NumericShortDateFormat();
+// Whether a slash date that is not year first ("10/02/2026") reads day
+// first: where the order above puts the day before the month. A year-first
+// order leaves the two numbers before the year in month-day order.
+bool SlashDateDayFirst();
 // A date from a text of digits laid out like `short_date_format`: equal
 // lengths, a digit at every position; digits under D, M and Y (any case) form
 // day, month and year. Throws EConvertError "Invalide Date Time Format: <text>".

@@ -35,12 +35,13 @@ std::string TimeOfDayText(double date, bool am_pm) {
     return text;
 }
 
-// A clause's date text as the user's short date shows it, its time written
-// the way it was (on the 12-hour clock when it ends in AM or PM).
+// A clause's date text as the user's short date shows it, its time in the
+// one form the program shows a time of day in (the 24-hour "hh:mm" of the
+// date field that edits it), whichever clock the text was kept on: a clause
+// that an encoder wrote with AM or PM and one typed since show alike.
 std::string ShownClauseDate(const std::string& text, bool with_time) {
     const std::string t = Trim(text);
-    const bool am_pm = t.size() >= 2 && (UpperCase(t.substr(t.size() - 2)) == "AM" || UpperCase(t.substr(t.size() - 2)) == "PM");
-    return ClauseDateText(ParseClauseDate(t), with_time && t.find(':') != std::string::npos, am_pm);
+    return ClauseDateText(ParseClauseDate(t), with_time && t.find(':') != std::string::npos, false);
 }
 
 std::string WithTimeFlag(bool with_time) { return with_time ? "T" : "F"; }

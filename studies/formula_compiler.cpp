@@ -123,8 +123,9 @@ std::optional<double> DayInOrder(const TRunParts& split, const int order[3]) {
 
 // A date written with slashes. Year first (2027/03/14) is the form the
 // program writes, read so under every locale. Any other is a date the user
-// typed, read in the order of the user's short date format (10/02/2027 is
-// 10 February where the day comes first, 2 October where the month does),
+// typed, read in the order the user types dates in numbers, as a date field
+// reads them (NumericShortDateFormat: 10/02/2027 is 10 February where the
+// day comes first, 2 October where the month does),
 // whatever the number of the year's digits; where that order gives no day,
 // the month-first and then the day-first order.
 double ConvertDate(std::string_view run) {
@@ -134,21 +135,9 @@ double ConvertDate(std::string_view run) {
     if (split.digits[0] > 2) {
         day = DayInOrder(split, kYearFirst);
     } else {
-        const std::string& format = CurrentDateLocale().ShortDateFormat;
-        int order[3] = {1, 0, 2};
-        int seen = 0;
-        for (char c : format) {
-            const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (u != 'D' && u != 'M' && u != 'Y') continue;
-            const int which = u == 'D' ? 0 : u == 'M' ? 1 : 2;
-            bool already = false;
-            for (int i = 0; i < seen; ++i) already = already || order[i] == which;
-            if (!already && seen < 3) order[seen++] = which;
-        }
-        // A year-first user format leaves the two numbers before the year in
-        // month-day order.
-        if (seen != 3 || order[2] != 2) std::copy(kMonthFirst, kMonthFirst + 3, order);
-        for (const int* o : {static_cast<const int*>(order), kMonthFirst, kDayFirst})
+        // The order the user types dates in numbers, as a date field reads them.
+        const int* order = SlashDateDayFirst() ? kDayFirst : kMonthFirst;
+        for (const int* o : {order, kMonthFirst, kDayFirst})
             if (!day) day = DayInOrder(split, o);
     }
     if (!day) throw EConvertError("'" + std::string(run) + "' is not a valid date");

@@ -26,8 +26,9 @@ std::string GeneralFloatText(double value) {
 
 std::string NormalisedNumberText(std::string_view text) { return GeneralFloatText(StrToFloatAnySep(text)); }
 
-bool ParseRatioEntry(std::string_view text, int edit_count, TRatioRowState& row) {
-    if (text.size() <= 2) return false;
+void ParseRatioEntry(std::string_view text, int edit_count, TRatioRowState& row) {
+    // The value starts at the third character: a shorter text has none.
+    if (text.size() <= 2) throw EConvertError("'" + std::string(text) + "' holds no value");
     bool checked = false;
     std::string rest(text);
     if (const size_t comma = rest.find(','); comma != std::string::npos) {
@@ -47,7 +48,6 @@ bool ParseRatioEntry(std::string_view text, int edit_count, TRatioRowState& row)
     }
     row.checked = checked;
     row.values = std::move(values);
-    return true;
 }
 
 std::string FormatRatioPanelEntry(const TRatioRowState& row) {
@@ -59,30 +59,36 @@ std::string FormatRatioPanelEntry(const TRatioRowState& row) {
     return text;
 }
 
-void LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section, const TRatioRowsShape& shape,
-                          std::vector<TRatioRowState>& rows) {
-    if (section.empty()) return;
+std::vector<bool> LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section,
+                                       const TRatioRowsShape& shape, std::vector<TRatioRowState>& rows) {
+    std::vector<bool> unread(rows.size(), false);
+    if (section.empty()) return unread;
     for (size_t i = 0; i < rows.size(); ++i) {
         TRatioRowState& row = rows[i];
         const std::string num = std::to_string(i + 1);
         const std::string key = "R" + num;
+        const std::string stored = ini.ReadString(section, key, "");
         if (shape.counts) {
+            unread[i] = !ReadCountEntry(stored).has_value();
             const TCountEntry entry = ini.ReadCountRow(section, static_cast<int>(i) + 1);
             row.checked = entry.enabled;
             row.values.assign(static_cast<size_t>(std::max(1, shape.edit_count)), std::to_string(entry.count));
         } else {
-            const std::string text = ini.ReadString(section, key, kDefaultEntry);
+            const std::string text = stored.empty() ? std::string(kDefaultEntry) : stored;
             try {
                 ParseRatioEntry(text, shape.edit_count, row);
+                unread[i] = stored.empty();
             } catch (const EConvertError&) {
                 Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + ini.Path() +
                                  ": using " + kDefaultEntry);
                 ParseRatioEntry(kDefaultEntry, shape.edit_count, row);
+                unread[i] = true;
             }
         }
         if (shape.has_width) row.width = RowWidthOf(ini.ReadInteger(section, "Width" + num, shape.default_width));
         if (shape.has_color) row.color = ini.ReadInteger(section, "Color" + num, shape.default_color);
     }
+    return unread;
 }
 
 void SaveRatioRowsToIni(const TQvDeskIni& ini, const std::string& section, const TRatioRowsShape& shape,

@@ -45,13 +45,13 @@ std::string NormalisedNumberText(std::string_view text);
 // Widths are 1 or 3: 3 stays thick, anything else is the thin line.
 inline int RowWidthOf(int width) { return width == 3 ? 3 : 1; }
 
-// Reads one "R"n text into `row`. Texts of two characters or fewer ("1,")
-// leave the row as it was and give false. Otherwise the text before the first
-// "," checks the row when it is exactly "1"; the rest is split at "x" for each
-// field in turn, the last field taking the remainder (a remainder without an
-// "x" goes to every remaining field). Throws EConvertError, the row
-// untouched, when a part is not a number.
-bool ParseRatioEntry(std::string_view text, int edit_count, TRatioRowState& row);
+// Reads one "R"n text into `row`. The text before the first "," checks the
+// row when it is exactly "1"; the rest is split at "x" for each field in
+// turn, the last field taking the remainder (a remainder without an "x" goes
+// to every remaining field). Throws EConvertError, the row untouched, when a
+// part is not a number, and for a text of two characters or fewer ("1,"),
+// which holds no value for a tool to draw either.
+void ParseRatioEntry(std::string_view text, int edit_count, TRatioRowState& row);
 // The "R"n text of a row.
 std::string FormatRatioPanelEntry(const TRatioRowState& row);
 
@@ -60,9 +60,12 @@ std::string FormatRatioPanelEntry(const TRatioRowState& row);
 // checked, 0 in every field) and a log warning naming file, section and key,
 // so a hand-edited file never stops a dialog from opening. A count panel's
 // rows are the count set's own reading of them: a missing or damaged row is
-// the section's default count, the one the tool draws.
-void LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section, const TRatioRowsShape& shape,
-                          std::vector<TRatioRowState>& rows);
+// the section's default count, the one the tool draws. Gives, for each row,
+// whether its stored text was missing or damaged: a panel that knows its
+// tool's own reading of the rows shows that reading for such a row, so the
+// dialog never shows one value (or none) and the tool draws another.
+std::vector<bool> LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string& section,
+                                       const TRatioRowsShape& shape, std::vector<TRatioRowState>& rows);
 // Writes every row (nothing for an empty section name).
 void SaveRatioRowsToIni(const TQvDeskIni& ini, const std::string& section, const TRatioRowsShape& shape,
                         const std::vector<TRatioRowState>& rows);

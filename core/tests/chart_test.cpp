@@ -280,7 +280,9 @@ size_t CharactersOf(const std::string& text) {
 // the bars of 15:50 and 15:55 never read alike; the dots of abbreviations
 // go first, then the day's letters, and two months never read alike (juin
 // and juil., mars beside mar. for Tuesday). Each text of a chart with names
-// in it keeps to the rule.
+// in it keeps to the rule, and a name has one form in every text of the
+// pattern: the one its widest text needs, so a Tuesday reads alike at 9:50
+// and at 15:20, and in May as in June.
 TEST(Chart, LongNamesGiveWayToTheTime) {
     TDateLocale de;
     de.ShortMonthNames = {"Jan.", "Feb.", "März", "Apr.", "Mai", "Juni", "Juli", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
@@ -297,7 +299,7 @@ TEST(Chart, LongNamesGiveWayToTheTime) {
         {"de", &de, 3, 27, "27-März-26 Fr. 15:50", "27-März-26 Fr. 15:55"},
         {"fr", &fr, 9, 22, "22-sept-26 mar 15:50", "22-sept-26 mar 15:55"},
         {"fr", &fr, 1, 27, "27-janv-26 mar 15:50", "27-janv-26 mar 15:55"},
-        {"fr", &fr, 5, 27, "27-mai-26 mer. 15:50", "27-mai-26 mer. 15:55"},
+        {"fr", &fr, 5, 27, "27-mai-26 mer 15:50", "27-mai-26 mer 15:55"},
         {"fr", &fr, 8, 27, "27-août-26 jeu 15:50", "27-août-26 jeu 15:55"},
         {"fr", &fr, 6, 24, "24-juin-26 mer 15:50", "24-juin-26 mer 15:55"},
         {"fr", &fr, 7, 22, "22-juil-26 mer 15:50", "22-juil-26 mer 15:55"},
@@ -323,6 +325,11 @@ TEST(Chart, LongNamesGiveWayToTheTime) {
             months.insert(text.substr(3, text.find("-26 ") - 3));
         }
         EXPECT_EQ(months.size(), 12u) << c.name;
+        // The same day at a one-digit and at a two-digit hour: its names alike.
+        const std::string morning = chart->FormatLongDate(At(2026, c.month, c.day, 9, 50));
+        const std::string afternoon = chart->FormatLongDate(At(2026, c.month, c.day, 15, 20));
+        EXPECT_EQ(morning, std::string(c.first).substr(0, std::string(c.first).size() - 5) + "9:50") << c.name;
+        EXPECT_EQ(afternoon, std::string(c.first).substr(0, std::string(c.first).size() - 5) + "15:20") << c.name;
     }
     // Long names everywhere: the day-first texts and the medium date keep their digits too.
     TDateLocale wide;

@@ -22,7 +22,7 @@ TEST(MessageDialogs, ConfirmationsAskTheirTextWithTheirButtons) {
         {"delete", [] { return ConfirmDelete("abc"); }, "Are you sure you want to\n\rdelete abc?"},
         {"delete quoted", [] { return ConfirmDeleteQuoted("abc"); }, "Are you sure you want to\n\rdelete \"abc\"?"},
         {"replace", [] { return ConfirmReplace("a.qvw"); },
-         "\"a.qvw\" alread exists.\n\rDo you want to replace it?"},
+         "\"a.qvw\" already exists.\n\rDo you want to replace it?"},
     };
     for (const auto& c : cases) {
         TScriptedPrompt prompt;

@@ -147,6 +147,13 @@ TEST(Dates, ParseWrittenDatePrefixReadsEveryLocalesForm) {
         {"dd/MM/yyyy", "14/03/2027", day, 10},   {"M/d/yyyy", "14/03/2027", day, 10},
         {"dd/MM/yyyy", "05/06/2027", EncodeDate(2027, 6, 5), 10},
         {"M/d/yyyy", "05/06/2027", EncodeDate(2027, 5, 6), 10},
+        // A slash date under a user who types dates with dots, day first,
+        // reads day first too, as that user's date field reads it; under a
+        // user whose short date names its months, month first, as the field
+        // shows dates there.
+        {"dd.MM.yyyy", "05/06/2027", EncodeDate(2027, 6, 5), 10},
+        {"d mmm yyyy", "05/06/2027", EncodeDate(2027, 5, 6), 10},
+        {"yyyy-MM-dd", "05/06/2027", EncodeDate(2027, 5, 6), 10},
     };
     for (const Case& c : cases) {
         TDateLocale user;

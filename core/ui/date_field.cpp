@@ -3,6 +3,7 @@
 
 #include "common/civil_date.h"
 #include "core/date_locale.h"
+#include "core/text_utils.h"
 #include "core/ui/day_calendar.h"
 #include "core/ui/number_field.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +70,13 @@ std::vector<TToken> Tokens(const QString& format) {
         i += n;
     }
     return out;
+}
+
+// Whether the year is the format's first number ("yyyy-MM-dd").
+bool YearLeads(const std::vector<TToken>& tokens) {
+    for (const TToken& t : tokens)
+        if (IsNumberPart(t.part)) return t.part == TPart::kYear;
+    return false;
 }
 
 bool HasPart(const std::vector<TToken>& tokens, TPart part) {
@@ -220,7 +229,8 @@ QString FieldLettersOf(const std::string& pattern) {
 }  // namespace
 
 QString UserShortDateFormat(bool with_time) {
-    QString format = FieldLettersOf(CurrentDateLocale().ShortDateFormat);
+    // The order a formula reads a date typed in numbers in, too.
+    QString format = FieldLettersOf(NumericShortDateFormat());
     if (format.isEmpty()) format = FieldLettersOf(TDateLocale{}.ShortDateFormat);
     return with_time ? format + QStringLiteral(" hh:mm") : format;
 }
@@ -319,6 +329,12 @@ QString ReadFieldDateTime(const QString& caption, const QString& text, const QSt
     const QTime time(hour, minute, second);
     QDate date = kTimeOnlyDate;
     if (FormatHasDate(tokens)) {
+        // Where the field's order gives no day, the other order of day and
+        // month is tried, as a formula reads a date typed in numbers; a
+        // year-first date reads one way only.
+        if (!QDate(year, month, day).isValid() && !YearLeads(tokens) && HasPart(tokens, TPart::kDay) &&
+            HasPart(tokens, TPart::kMonth))
+            std::swap(day, month);
         date = QDate(year, month, day);
         if (!date.isValid()) return refused;
         if (date < first || date > last) {

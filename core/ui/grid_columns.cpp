@@ -76,3 +76,16 @@ void ShowWholeGrid(QTableView* grid) {
     grid->setMinimumSize(WholeColumnsWidth(grid), height);
 }
 
+
+void StretchTextColumns(QHeaderView* header, std::initializer_list<int> text_columns) {
+    if (!header) return;
+    header->setStretchLastSection(false);
+    // The widest caption of the text columns: a stretched column never goes narrower.
+    int caption = 0;
+    for (const int c : text_columns)
+        if (c >= 0 && c < header->count()) caption = std::max(caption, header->sectionSizeHint(c));
+    header->setMinimumSectionSize(std::max(header->minimumSectionSize(), caption));
+    for (int c = 0; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (const int c : text_columns)
+        if (c >= 0 && c < header->count()) header->setSectionResizeMode(c, QHeaderView::Stretch);
+}

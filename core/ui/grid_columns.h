@@ -3,6 +3,9 @@
 // format or a longer name widens a column rather than cut its text.
 #pragma once
 
+#include <initializer_list>
+
+class QHeaderView;
 class QTableView;
 
 // Widens every shown column that is narrower than its header or one of its
@@ -19,3 +22,9 @@ void ShowAllColumns(QTableView* grid);
 // and the grid made at least as large as all its rows and columns, so that
 // its window cannot be made smaller than that.
 void ShowWholeGrid(QTableView* grid);
+
+// A list whose columns share out the width its window has: the columns of
+// free text (names, comments, formulas) stretch over it in equal parts,
+// never narrower than their captions; every other column keeps the width of
+// its header and cells (a time, a state). For a table or a tree alike.
+void StretchTextColumns(QHeaderView* header, std::initializer_list<int> text_columns);

@@ -2,6 +2,7 @@
 #include "live/ui/alert_grid_form.h"
 
 #include "core/message_dialogs.h"
+#include "core/ui/grid_columns.h"
 #include "core/ui/help.h"
 #include "live/alerts.h"
 #include "live/ui/live_windows.h"
@@ -36,6 +37,8 @@ TAlertGridForm::TAlertGridForm(QWidget* parent) : TQVMDIBaseForm(parent) {
     tree_->setObjectName("AlertTree");
     tree_->setColumnCount(5);
     tree_->setHeaderLabels({"Symbol", "Comment", "Description", "Triggered", "Formula"});
+    // The texts share out the window's width; the trigger time keeps its own.
+    StretchTextColumns(tree_->header(), {0, 1, 2, 4});
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     QFont bold = tree_->font();
     bold.setBold(true);

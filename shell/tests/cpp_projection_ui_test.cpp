@@ -238,6 +238,8 @@ TEST_F(CppProjectionWindow, RetracementAndAlternateBinnedSavedAndBackWithTheWork
     EXPECT_NEAR(table->columnWidth(0), before + 200, 2) << "a wider window widens the price column";
     SaveShot(grid, "cpp-grid");
     SaveShot(fib, "cpp-fib-price");
+    // Every cell shows its text whole: the kinds " Ret" and " App" too.
+    EXPECT_EQ(clipped_texts::Find(grid), std::vector<std::string>{});
 
     Press(fib->SaveButton());
     const int number = Histogram()->HistogramNumber();

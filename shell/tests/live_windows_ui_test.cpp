@@ -8,6 +8,7 @@
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/ini_controls.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "live/listeners.h"
 #include "live/live_data_services.h"
@@ -27,8 +28,11 @@
 #include "studies/formula_list.h"
 #include "studies/tests/unreadable_condition.h"
 #include "studies/tests/ui/unreadable_condition_label.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -168,6 +172,38 @@ TEST_F(LiveWindowsRoad, BothWindowsOpenFollowTheFeedAndComeBackWithTheWorkspace)
     });
     my_alerts->trigger();
     EXPECT_TRUE(shown);
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// The Alerts window shares out the width it has: maximized in a main window
+// 1280 pixels wide, its text columns (Symbol, Comment, Description and
+// Formula) stretch over it in equal parts, the trigger time keeps its own,
+// and no caption is cut.
+TEST_F(LiveWindowsRoad, AlertsWindowsTextColumnsShareItsWidth) {
+    TQuovaneMainForm main;
+    ASSERT_TRUE(ShowWithTheTestBroker(main));
+    main.showNormal();
+    main.resize(1280, 800);
+    QApplication::processEvents();
+    main.CommandAction(TCommandId::AlertGridAction)->trigger();
+    TAlertGridForm* alerts = FindWindow<TAlertGridForm>(main);
+    ASSERT_NE(alerts, nullptr);
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximized" : "restored");
+        if (maximized) alerts->showMaximized();
+        else alerts->showNormal();
+        QApplication::processEvents();
+        const QHeaderView* header = alerts->Tree()->header();
+        const int room = alerts->Tree()->viewport()->width();
+        if (maximized) EXPECT_GT(room, 1000);
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) total += header->sectionSize(c);
+        EXPECT_NEAR(total, room, 4) << "the columns fill the window's width";
+        const int share = (room - header->sectionSize(3)) / 4;
+        for (const int c : {0, 1, 2, 4}) EXPECT_NEAR(header->sectionSize(c), share, 4) << "column " << c;
+        EXPECT_EQ(clipped_texts::Find(alerts), std::vector<std::string>{});
+        SaveShot(&main, maximized ? "alerts-window-maximized" : "alerts-window");
+    }
     main.ScreenManager()->CloseWorkspace(false);
 }
 

@@ -215,7 +215,7 @@ TEST_F(SaveDialogsWalk, EveryDialogKeepsTheDotsAndAsksBeforeReplacing) {
         prompt.Answer(kMrNo);
         EXPECT_FALSE(SaveAs(road, "v1.5").took);
         ASSERT_EQ(prompt.questions.size(), 1u);
-        EXPECT_EQ(prompt.questions[0].text, "\"v1.5." + road.extension + "\" alread exists.\n\rDo you want to replace it?");
+        EXPECT_EQ(prompt.questions[0].text, "\"v1.5." + road.extension + "\" already exists.\n\rDo you want to replace it?");
         EXPECT_EQ(ReadAll(saved), "mine");
         prompt.Answer(kMrYes);
         EXPECT_TRUE(SaveAs(road, "v1.5").took);

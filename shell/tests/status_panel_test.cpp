@@ -174,6 +174,24 @@ TEST_F(StatusPanel, AnIntradayDateKeepsItsTimeUnderGermanNames) {
     EXPECT_LE(QString::fromStdString(first).size(), 20) << first;
 }
 
+// Under French names a Tuesday reads alike in the date panel at 9:50 and at
+// 15:20: the day's name keeps one form whatever the digits of the hour.
+TEST_F(StatusPanel, ADaysNameKeepsOneFormAtEveryHour) {
+    const TDateLocale saved = CurrentDateLocale();
+    SetDateLocale(DateLocaleFrom(QLocale(QLocale::French, QLocale::France)));
+    pane.chart = TChart::CreateFromBars('I', 2, {Bar(At(2026, 12, 15, 9, 50), 1, 1, 1, 1),
+                                                 Bar(At(2026, 12, 15, 15, 20), 1, 1, 1, 1)});
+    panel.ShowBarInfo(1);
+    const std::string morning = Text(panel, "panDate");
+    panel.ShowBarInfo(2);
+    const std::string afternoon = Text(panel, "panDate");
+    SetDateLocale(saved);
+    ASSERT_TRUE(morning.ends_with(" 9:50")) << morning;
+    ASSERT_TRUE(afternoon.ends_with(" 15:20")) << afternoon;
+    EXPECT_EQ(morning.substr(0, morning.size() - 5), afternoon.substr(0, afternoon.size() - 6));
+    EXPECT_NE(morning.find(" mar"), std::string::npos) << morning;
+}
+
 // The user's own month and day names, as the program installs them from the
 // system's locale: under German and French names a September date with its
 // day's name runs past the panel's 20 characters ("22-Sept.-26 Di. 15:50"),

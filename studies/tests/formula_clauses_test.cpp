@@ -51,7 +51,7 @@ TEST_P(ClauseNumbers, DecodeTable) {
         {"fixed string", EncodeFixedStringClause("(CL+OP)/2", "midpoint"), "(CL+OP)/2", "midpoint"},
         {"fixed time type", EncodeFixedTimeTypeClause(true), "DT()", "time"},
         {"date", EncodeTimeClause(false, Day(2003, 1, 2)), "2003/01/02", "1/2/2003"},
-        {"date and time", EncodeTimeClause(true, At(2003, 1, 2, 22, 30)), "(2003/01/02+10:30PM)", "1/2/2003 10:30PM"},
+        {"date and time", EncodeTimeClause(true, At(2003, 1, 2, 22, 30)), "(2003/01/02+10:30PM)", "1/2/2003 22:30"},
         {"time between", EncodeTimeBetweenClause("<", "<", false, Day(2003, 1, 2), Day(2003, 2, 1)),
          "range(DT(),2003/01/02,2003/02/01)", "1/2/2003<T<2/1/2003"},
         {"time between with time", EncodeTimeBetweenClause("<", "<", true, At(2003, 1, 2, 9, 5), Day(2003, 2, 1)),
@@ -271,7 +271,7 @@ TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
         const std::string with_time = date_alert_bars::EarlierTimeClause(writer.locale, true, at);
         d = Decoded(with_time);
         EXPECT_EQ(d.formula, "(2027/03/14+02:30PM)") << writer.name;
-        EXPECT_EQ(d.display, ClauseDateText(at, true, true)) << writer.name;
+        EXPECT_EQ(d.display, ClauseDateText(at, true, false)) << writer.name;
         const std::string band = WrittenUnder(
             writer.locale, [&] { return EncodeTimeAndPriceBetweenClause(true, 2, 110, 100, at + 1, at); });
         d = Decoded(band);
@@ -286,9 +286,11 @@ TEST_P(ClauseDates, ClausesStoredUnderAnotherLocaleReadAsTheirDate) {
 // order; a time keeps its form; a text already stored so, or one that does
 // not read, stays as it is.
 TEST_P(ClauseDates, EarlierClauseDatesSettleIntoTheStoredForm) {
-    // A slash date of no known order is read in the reader's order where the
-    // reader writes slashes, month first elsewhere.
-    const bool day_first = std::string(GetParam().name) == "fr_FR";
+    // A slash date of no known order is read in the order the reader types
+    // dates in numbers, as the reader's formula beside it reads it: day
+    // first under the day-first short dates, with slashes or with dots;
+    // month first where the short date names its months.
+    const bool day_first = std::string(GetParam().name) == "fr_FR" || std::string(GetParam().name) == "de_DE";
     const std::string mark(1, kClausePartMark);
     struct Case { std::string text, formula, settled; size_t dates; };
     // dates: how many the clauses hold.

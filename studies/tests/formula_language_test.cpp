@@ -114,11 +114,12 @@ TEST(FormulaLiterals, DatesTimesAndNumbers) {
 
 }
 
-// A date the user types follows the order of the user's short date format,
-// whatever the number of its year's digits: 10/02/2027 is 10 February where
-// the day comes first (C writes "d MMM yyyy"), 2 October where the month
-// does; where that order gives no day, the other one. Year first is the
-// program's own form, read so everywhere.
+// A date the user types follows the order in which a date field shows the
+// user's short date, whatever the number of its year's digits: 10/02/2027 is
+// 10 February where the day comes first, 2 October where the month does
+// (also under C, whose "d MMM yyyy" names its months, so that its fields take
+// the program's own month-first order); where that order gives no day, the
+// other one. Year first is the program's own form, read so everywhere.
 TEST(FormulaLiterals, ATypedSlashDateFollowsTheUsersDateOrder) {
     struct Case { const char* text; double month_first, day_first; };
     const double mar14 = EncodeDate(2027, 3, 14), at = EncodeTime(14, 30);
@@ -135,7 +136,7 @@ TEST(FormulaLiterals, ATypedSlashDateFollowsTheUsersDateOrder) {
     const TDateLocale saved = CurrentDateLocale();
     for (const date_alert_bars::TUserDates& user : date_alert_bars::UserDateForms()) {
         SetDateLocale(user.locale);
-        const bool month_first = std::string(user.name) == "en_US";
+        const bool month_first = std::string(user.name) == "en_US" || std::string(user.name) == "C";
         TVariables table;
         for (const Case& c : cases)
             EXPECT_DOUBLE_EQ(ValueOf(table, c.text), month_first ? c.month_first : c.day_first)

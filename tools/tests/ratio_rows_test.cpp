@@ -28,31 +28,37 @@ TEST(RatioEntry, GeneralFormatOfNumbers) {
         EXPECT_THROW(NormalisedNumberText(bad), EConvertError) << bad;
 }
 
-// Each row text read into a row that was checked with 9 in every field.
+// Each row text read into a row that was checked with 9 in every field, and
+// whether the row is told as missing or damaged: a text of two characters
+// holds no value, for the panel as for the tool, and takes the default.
 TEST_F(RatioRowsIni, RowTextsAsWritten) {
     const struct {
         const char* entry;  // nullptr: no key
         int fields;
         bool checked;
         std::vector<std::string> values;
+        bool unread;
     } cases[] = {
-        {"1,", 1, true, {"9"}},             // two characters leave the row as it was
-        {"0", 1, true, {"9"}},
-        {"1,0.5", 1, true, {"0.5"}},
-        {"0,0.5", 1, false, {"0.5"}},
-        {"1,0,5", 1, true, {"0.5"}},        // a comma as the decimal separator
-        {"0, 17.5", 1, false, {"17.5"}},
-        {"2,0.5", 1, false, {"0.5"}},       // only "1" checks the row
-        {"150", 1, false, {"150"}},         // no comma: the whole text is the value
-        {"1,1x8", 2, true, {"1", "8"}},
-        {"1,2", 2, true, {"2", "2"}},       // a remainder without "x" fills every field
-        {nullptr, 2, false, {"0", "0"}},    // a missing key reads as "0,0"
+        {"1,", 1, false, {"0"}, true},
+        {"0", 1, false, {"0"}, true},
+        {"1,0.5", 1, true, {"0.5"}, false},
+        {"0,0.5", 1, false, {"0.5"}, false},
+        {"1,0,5", 1, true, {"0.5"}, false},        // a comma as the decimal separator
+        {"0, 17.5", 1, false, {"17.5"}, false},
+        {"2,0.5", 1, false, {"0.5"}, false},       // only "1" checks the row
+        {"150", 1, false, {"150"}, false},         // no comma: the whole text is the value
+        {"1,abc", 1, false, {"0"}, true},
+        {"1,1x8", 2, true, {"1", "8"}, false},
+        {"1,2", 2, true, {"2", "2"}, false},       // a remainder without "x" fills every field
+        {nullptr, 2, false, {"0", "0"}, true},     // a missing key reads as "0,0"
     };
     for (const auto& c : cases) {
         WriteDesk(c.entry ? std::string("[Sec]\nR1=") + c.entry + "\n" : std::string("[Sec]\n"));
         Rows rows{Untouched(c.fields)};
-        LoadRatioRowsFromIni(TQvDeskIni(), "Sec", {c.fields}, rows);
+        const std::vector<bool> unread = LoadRatioRowsFromIni(TQvDeskIni(), "Sec", {c.fields}, rows);
         const char* name = c.entry ? c.entry : "(missing)";
+        ASSERT_EQ(unread.size(), 1u) << name;
+        EXPECT_EQ(unread[0], c.unread) << name;
         EXPECT_EQ(rows[0].checked, c.checked) << name;
         EXPECT_EQ(rows[0].values, c.values) << name;
     }

@@ -12,6 +12,7 @@
 #include "core/histogram_tables.h"
 #include "core/message_dialogs.h"
 #include "core/qv_table.h"
+#include "core/ui/grid_columns.h"
 #include "shell/base/main_chart_services.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
@@ -164,6 +165,7 @@ void TCPPGridForm::showEvent(QShowEvent* event) {
     projection_->ClearHighlight();
     UpdateRowButtons();
     model_->Reset();
+    WidenColumnsToContents(view_);
     WidenPriceColumn();
 }
 
@@ -178,7 +180,9 @@ void TCPPGridForm::WidenPriceColumn() {
     int others = 0;
     for (int c = 1; c < cpp_grid_form::kColumns; ++c)
         if (!view_->isColumnHidden(c)) others += view_->columnWidth(c);
-    const int least = cpp_grid_form::kColumnDefs[0].x * x + cpp_grid_form::kColumnDefs[0].extra;
+    const QAbstractItemView* cells = view_;  // the view's own measure of its cells
+    const int least = std::max({cpp_grid_form::kColumnDefs[0].x * x + cpp_grid_form::kColumnDefs[0].extra,
+                                cells->sizeHintForColumn(0), view_->horizontalHeader()->sectionSizeHint(0)});
     view_->setColumnWidth(0, std::max(least, view_->viewport()->width() - others));
 }
 
@@ -262,7 +266,13 @@ void TCPPGridForm::RepaintColumn() {
     if (TQvPriceStudyBox* column = cpp_grid_form::CppColumn(window_)) column->RepaintNow();
 }
 
-void TCPPGridForm::RefreshTable() { model_->Reset(); }
+void TCPPGridForm::RefreshTable() {
+    model_->Reset();
+    // A row's texts may be wider than the designed widths (" App" under a
+    // wider font): the columns widen to show them whole.
+    WidenColumnsToContents(view_);
+    WidenPriceColumn();
+}
 
 TStringTable TCPPGridForm::Table() const {
     TStringTable table(projection_->RowCount() + 1, cpp_grid_form::kColumns, 0);

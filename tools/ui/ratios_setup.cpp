@@ -290,7 +290,7 @@ void TQVRatiosSetup::ApplyRows(const std::vector<TRatioRowState>& rows) {
 void TQVRatiosSetup::LoadFromIni() {
     if (IniSection.empty()) return;
     std::vector<TRatioRowState> rows = RowsState();
-    LoadRatioRowsFromIni(TQvDeskIni(), IniSection, RowsShape(), rows);
+    unread_rows_ = LoadRatioRowsFromIni(TQvDeskIni(), IniSection, RowsShape(), rows);
     ApplyRows(rows);
 }
 

@@ -101,6 +101,12 @@ public:
 
     // ---- rows ----
     void LoadFromIni();
+    // Whether the last LoadFromIni found row `row` (0-based) missing or
+    // damaged in the file: a dialog that knows its tool's reading of the
+    // rows shows that reading there.
+    bool RowUnread(int row) const {
+        return row >= 0 && static_cast<size_t>(row) < unread_rows_.size() && unread_rows_[static_cast<size_t>(row)];
+    }
     void SaveToIni();
     void SaveToFile(const std::string& path);
     // True when the file was read; a missing or unreadable one changes nothing.
@@ -166,6 +172,7 @@ private:
     std::vector<QLabel*> crosses_;
     std::vector<std::unique_ptr<TQVWidthControl>> widths_;
     std::vector<TColorCombo*> colors_;
+    std::vector<bool> unread_rows_;  // of the last LoadFromIni
     QPushButton* all_ = nullptr;
     QPushButton* none_ = nullptr;
     std::function<void()> beep_;

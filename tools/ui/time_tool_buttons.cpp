@@ -111,7 +111,10 @@ void InstallTimeToolButtons() {
     StartOnButton("xcmdFibTime2", TLineToolKind::kFibTime2, kFibTimeStart);
     StartOnButton("xcmdFibTime3", TLineToolKind::kFibTime3, kFibTimeStart);
     StartOnButton("FastFibTButton", TLineToolKind::kAutoFibTime, kFibTimeStart);
+    // "Date counts" has no options of its own: its dialog is the click's,
+    // and the right press does what the click does.
     InstallCommandEntry("cmdDateFileCounts", &DateCountsClick);
+    InstallRightButtonEntry("cmdDateFileCounts", &DateCountsClick);
     // A left press starts the flyout's tool (the horizontal price line until
     // an item is chosen); the right press opens the items 30 pixels right of
     // the button's left edge at the mouse's height.

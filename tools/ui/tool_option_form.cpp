@@ -151,9 +151,9 @@ void ShapeRatioPanel(TQVRatiosSetup& panel, const TPanelShape& shape) {
     panel.IniSection = shape.section;
     panel.LoadFromIni();
     if (!shape.defaults) return;
-    const TQvDeskIni ini;
+    // A row missing or damaged in the file shows what the tool reads there.
     for (int row = 0; row < panel.RatioCount(); ++row) {
-        if (ini.ReadString(shape.section, "R" + std::to_string(row + 1), "") != "") continue;
+        if (!panel.RowUnread(row)) continue;
         bool enabled = false;
         std::vector<std::string> values;
         if (!shape.defaults(row, enabled, values)) continue;

@@ -82,6 +82,12 @@ const ReadCase kReadCases[] = {
     {"dd.MM.yyyy", "14.03.2027", "2027-03-14 00:00:00"},
     {"dd.MM.yyyy", "14032027", "2027-03-14 00:00:00"},
     {"dd.MM.yyyy", "31.04.2027", nullptr},
+    // Where the field's order gives no day, the other order of day and
+    // month, as a formula reads a typed date; never for a year-first one.
+    {"M/d/yyyy", "14/3/2027", "2027-03-14 00:00:00"},
+    {"dd.MM.yyyy", "3.14.2027", "2027-03-14 00:00:00"},
+    {"dd/MM/yyyy", "10/25/2026", "2026-10-25 00:00:00"},
+    {"yyyy-MM-dd", "2027-14-03", nullptr},
     {"h:mm AP", "2:15 PM", "1899-12-30 14:15:00"},
     {"h:mm AP", "0215pm", "1899-12-30 14:15:00"},
     {"h:mm AP", "12:30 AM", "1899-12-30 00:30:00"},

@@ -119,7 +119,7 @@ TEST_F(FileDialogs, SaveGivesTheOwnExtensionAndAsksBeforeReplacing) {
     WhenModalShown([](QWidget* w) { EXPECT_FALSE(ChooseInFileDialog(w, "Week").took); });
     EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), "");
     ASSERT_EQ(prompt.questions.size(), 1u);
-    EXPECT_EQ(prompt.questions[0].text, "\"Week.qvw\" alread exists.\n\rDo you want to replace it?");
+    EXPECT_EQ(prompt.questions[0].text, "\"Week.qvw\" already exists.\n\rDo you want to replace it?");
     prompt.Answer(kMrYes);
     WhenModalShown([](QWidget* w) { EXPECT_TRUE(ChooseInFileDialog(w, "Week").took); });
     EXPECT_EQ(BrowseSaveFile(nullptr, Folder(), "Workspaces|*.qvw", "qvw", ""), (root_ / "Groups" / "Week.qvw").string());

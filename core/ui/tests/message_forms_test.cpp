@@ -204,7 +204,7 @@ TEST_F(MessageForms, ALongNameIsReadWhole) {
     } cases[] = {
         {"Settings exceeds number of bars.", false},
         {"Cannot open " + folder + "/EURO.CSV", true},
-        {"\"" + folder + folder + folder + "/EURO.CSV\" alread exists.\n\rDo you want to replace it?", true},
+        {"\"" + folder + folder + folder + "/EURO.CSV\" already exists.\n\rDo you want to replace it?", true},
         {folder.repeated(6), true},
     };
     for (const auto& c : cases) {

@@ -69,7 +69,7 @@ TEST_F(MyAlertsTest, SavingOverAnEntryAsksToReplaceItAlsoTheFirst) {
         prompt_.Answer(kMrNo);
         form.SaveButton->click();
         ASSERT_EQ(prompt_.questions.size(), 1u);
-        EXPECT_EQ(prompt_.questions[0].text, "\"trend/up\" alread exists.\n\rDo you want to replace it?");
+        EXPECT_EQ(prompt_.questions[0].text, "\"trend/up\" already exists.\n\rDo you want to replace it?");
         EXPECT_TRUE(form.EditPanel->isVisible());
         EXPECT_EQ(Stored().size(), 3u);
         prompt_.Answer(kMrYes);

@@ -515,7 +515,7 @@ TEST_F(ScanResultsUi, ExportKeepsTheDotsOfTheNameAndAsksBeforeReplacing) {
     WhenModalShown([](QWidget* w) { EXPECT_FALSE(ChooseInFileDialog(w, "res.27.11").took); });
     Press(&form, "ExportButton");
     ASSERT_EQ(prompt.questions.size(), 1u);
-    EXPECT_EQ(prompt.questions[0].text, "\"res.27.11.csv\" alread exists.\n\rDo you want to replace it?");
+    EXPECT_EQ(prompt.questions[0].text, "\"res.27.11.csv\" already exists.\n\rDo you want to replace it?");
     EXPECT_EQ(ReadAll(path.string()), "mine");
 }
 

@@ -97,6 +97,29 @@ TEST_F(EditFormulaFrameTest, ClickingABlueLabelEditsItsClause) {
     EXPECT_EQ(frame_->GetFormulaText(), "hi LTEQ OP");
 }
 
+// An intraday time clause shows its time in one form, as its date field
+// does, before and after the user types a new date: a clause kept with AM or
+// PM does not switch clocks once edited.
+TEST_F(EditFormulaFrameTest, ATimeClauseShowsItsTimeInOneFormBeforeAndAfterAnEdit) {
+    TScriptedPrompt prompt;
+    Show(clauses::EncodeFixedTimeTypeClause(true) + clauses::EncodeCompareClause(">") +
+         clauses::EncodeTimeClause(true, civil::SerialDateTime(civil::SerialFromYmd(2026, 1, 2), 10.0 / 24 + 55.0 / 1440)));
+    ASSERT_EQ(frame_->Labels().size(), 3u);
+    EXPECT_EQ(LabelNo(2)->text(), "1/2/2026 10:55");
+    ASSERT_TRUE(ActivateForKeys(&window_));
+    QTest::mouseClick(LabelNo(2), Qt::LeftButton);
+    auto* field = qobject_cast<TDateField*>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "1/2/2026 10:55") << "the field shows the time as the label did";
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "1/3/2026 13:05");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(LabelNo(2)->text(), "1/3/2026 13:05");
+    EXPECT_EQ(frame_->GetFormulaText(), "DT()>(2026/01/03+01:05PM)");
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+}
+
 TEST_F(EditFormulaFrameTest, EnterInANumberFieldMovesToTheNextControl) {
     Show(clauses::EncodeBarPriceClause("close") + clauses::EncodeCompareClause(">") +
          clauses::EncodePriceClause(2, 100) + clauses::EncodeIntegerClause("3"));
@@ -299,14 +322,15 @@ struct TTypedLocale {
     const char* start;     // 14 March 2027 as typed
     const char* end;       // 24 March 2027 as typed
     const char* shown;     // 14 March 2027 as the clause shows it
+    bool day_first;        // a typed slash date reads day first
 };
 const TTypedLocale kTypedLocales[] = {
     // The C locale's short date names its months, which a field of numbers
     // cannot show: its fields take the program's own order.
-    {"C", QLocale::c(), "3/14/2027", "03242027", "14 Mar 2027"},
-    {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2027", "03242027", "3/14/2027"},
-    {kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "14.03.2027", "24032027", "14.03.2027"},
-    {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France), "14/03/2027", "24032027", "14/03/2027"},
+    {"C", QLocale::c(), "3/14/2027", "03242027", "14 Mar 2027", false},
+    {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2027", "03242027", "3/14/2027", false},
+    {kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "14.03.2027", "24032027", "14.03.2027", true},
+    {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France), "14/03/2027", "24032027", "14/03/2027", true},
 };
 
 class AlertDatesTypedInTheClauseEditor : public EditFormulaFrameTest,
@@ -369,6 +393,38 @@ TEST_P(AlertDatesTypedInTheClauseEditor, EachAlertFiresOnceItsDatePasses) {
     const std::string range_alert = frame_->GetFormulaText();
     EXPECT_EQ(HitDates(*bars, range_alert, &why), DatesWhere(*bars, [&](double d) { return d >= day && d <= end; }))
         << range_alert << " " << why;
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
+}
+
+// A slash date names one day whether the user types it into a date field or
+// writes it in a formula: in the order the field shows (the program's own,
+// month first, where the locale's short date names its months), and where
+// that order gives no day, in the other one.
+TEST_P(AlertDatesTypedInTheClauseEditor, ASlashDateNamesOneDayInTheFieldAndInAFormula) {
+    using date_alert_bars::DatesWhere;
+    using date_alert_bars::HitDates;
+    const struct {
+        const char* typed;
+        double month_first, day_first;
+    } kCases[] = {
+        {"10/02/2026", civil::SerialFromYmd(2026, 10, 2), civil::SerialFromYmd(2026, 2, 10)},
+        {"11/12/2026", civil::SerialFromYmd(2026, 11, 12), civil::SerialFromYmd(2026, 12, 11)},
+        {"25/10/2026", civil::SerialFromYmd(2026, 10, 25), civil::SerialFromYmd(2026, 10, 25)},
+        {"10/25/2026", civil::SerialFromYmd(2026, 10, 25), civil::SerialFromYmd(2026, 10, 25)},
+    };
+    TScriptedPrompt prompt;
+    const auto bars = date_alert_bars::DailyBars(civil::SerialFromYmd(2026, 1, 1), civil::SerialFromYmd(2026, 12, 31));
+    for (const auto& c : kCases) {
+        const double day = GetParam().day_first ? c.day_first : c.month_first;
+        Show(clauses::EncodeFixedTimeTypeClause(false) + clauses::EncodeCompareClause(">") +
+             clauses::EncodeTimeClause(false, civil::SerialFromYmd(2025, 1, 2)));
+        ASSERT_TRUE(TypeDateAt(2, c.typed)) << c.typed;
+        EXPECT_EQ(frame_->GetFormulaText(), "DT()>" + clauses::FormulaDateText(day)) << c.typed;
+        std::string why;
+        const std::string written = std::string("DT()>") + c.typed;
+        EXPECT_EQ(HitDates(*bars, written, &why), DatesWhere(*bars, [&](double d) { return d > day; }))
+            << written << " " << why;
+    }
     EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
 

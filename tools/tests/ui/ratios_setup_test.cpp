@@ -94,7 +94,8 @@ TEST_F(RatioPanel, RowsReadFromTheIniAreEditedAndWrittenBack) {
     EXPECT_EQ(p.Field(1)->text(), "0.5");
     EXPECT_EQ(p.WidthControl(1)->Width(), 3);
     EXPECT_EQ(p.ColorCombo(1)->SelectedColor(), 32768);  // missing: the default colour
-    EXPECT_EQ(p.Field(2)->text(), "7");  // "1," leaves the row
+    EXPECT_EQ(p.Field(2)->text(), "0");  // "1," holds no value: the row's default
+    EXPECT_FALSE(p.CheckBox(2)->isChecked());
     EXPECT_EQ(p.Field(3)->text(), "0");  // not a number: the row's default
     EXPECT_FALSE(p.CheckBox(3)->isChecked());
 
