@@ -155,6 +155,8 @@ void TChartChildWindow::WriteUndo(pugi::xml_node element) { chart_box_->WriteUnd
 // The price-label column may come or go with the objects restored.
 void TChartChildWindow::ReadUndo(const pugi::xml_node& element) {
     chart_box_->ReadUndo(element);
+    // An undone edit is an edit too: the objects differ from the saved ones.
+    changed_ = true;
     ArrangePanes();
     RepaintChart();
 }

@@ -70,6 +70,8 @@ TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const
     if (!pane || !build) return nullptr;
     pane->SetAnalysis(nullptr);
     pane->SetAnalysis(build(chart_box_->View(), *pane));
+    // The workspace keeps the pane with its histogram.
+    changed_ = true;
     ArrangePanes();
     RepaintChart();
     return pane->Analysis();

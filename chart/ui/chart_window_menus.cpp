@@ -232,6 +232,8 @@ void TChartChildWindow::BuildMenus() {
     });
     hide_all->setShortcut(QKeySequence("Ctrl+T"));
     AddItem(m, "CloseAllTimeWindowsMenuItem", "Remove All Indicator Windows", [this] {
+        // The workspace keeps the panes: their removal is a change.
+        if (time_studies_->HasPanes()) changed_ = true;
         time_studies_->CloseAll();
         if (IShellHost* host = Host()) host->UpdateMainCommands();
     });
@@ -310,7 +312,11 @@ void TChartChildWindow::BuildMenus() {
     QMenu* t = time_study_menu_;
     AddItem(t, "Properties1", "Properties...", [this] {
         TQvTimeStudyBox* pane = time_studies_->PaneAt(popup_pane_);
-        if (pane && pane->Analysis()) pane->Analysis()->ShowProperties(this);
+        if (pane && pane->Analysis()) {
+            // As any of the indicator's option forms: the window is changed.
+            pane->Analysis()->ShowProperties(this);
+            changed_ = true;
+        }
     });
     AddItem(t, "DetailsItem", "Details...", nullptr);
     pane_indicators_menu_ = AddSubmenu(t, "TechnicalIndicatorsSubMenu", "Technical Indicators");
@@ -348,6 +354,7 @@ void TChartChildWindow::BuildMenus() {
     });
     AddItem(t, "TurnOffTimeBandsMenuItem", "Remove Time Bands", [this] {
         if (TQvTimeStudyBox* pane = time_studies_->PaneAt(popup_pane_)) {
+            if (pane->TimeBand().shown) changed_ = true;
             pane->HideTimeBand();
             pane->Invalidate();
         }
@@ -359,6 +366,7 @@ void TChartChildWindow::BuildMenus() {
         if (pane->Analysis() && pane->Analysis()->HistogramNumber() >= 0 && ChartWindowServices().HistogramGoes)
             ChartWindowServices().HistogramGoes(pane->Analysis()->HistogramNumber());
         time_studies_->ClosePane(pane);
+        changed_ = true;
         if (IShellHost* host = Host()) host->UpdateMainCommands();
     });
     QMenu* pane_size = AddSubmenu(t, "TimeWindowSize1", "Indicator Window Size");

@@ -13,6 +13,8 @@ void TChartChildWindow::ManageOverlays() {
     TEditChartOverlays dialog(
         list,
         [this] {
+            // Called after every change: a chart added, edited or removed.
+            changed_ = true;
             if (!chart_box_->IsBusy()) RepaintChart();
             UpdateOverlaysButton();
         },

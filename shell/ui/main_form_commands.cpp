@@ -3,6 +3,7 @@
 // without one.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
+#include "chart/ui/pane_edits.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "core/folders.h"
@@ -90,7 +91,8 @@ void TQuovaneMainForm::OpenLastWorkspaceActionExecute() {
 
 void TQuovaneMainForm::SetBarType(int bar_type) {
     if (!active_chart_box_) return;
-    active_chart_box_->GetState().SetBarType(bar_type);
+    // The bar type and the scale the user chose are kept with the workspace.
+    if (active_chart_box_->GetState().SetBarType(bar_type)) MarkPaneEdited(active_chart_box_);
     RepaintActiveChart();
     UpdateCommandStates();
 }
@@ -108,6 +110,7 @@ void TQuovaneMainForm::SaveAsTemplateMenuItemClick() {
 void TQuovaneMainForm::LogScaleActionExecute() {
     if (!active_chart_box_) return;
     active_chart_box_->SetLogScale(!active_chart_box_->IsLogScale());
+    MarkPaneEdited(active_chart_box_);
     RepaintActiveChart();
     UpdateActionStates();
 }
@@ -224,8 +227,10 @@ void TQuovaneMainForm::cmdCDClick() {
 
 void TQuovaneMainForm::SetThickBars(bool thick) {
     if (!active_chart_box_) return;
+    const bool was_thick = active_chart_box_->GetState().IsThickBars();
     if (thick) active_chart_box_->GetState().SetThickBars();
     else active_chart_box_->GetState().SetThinBars();
+    if (active_chart_box_->GetState().IsThickBars() != was_thick) MarkPaneEdited(active_chart_box_);
     RepaintActiveChart();
     UpdateCommandStates();
 }

@@ -1,6 +1,7 @@
 // monotonic_atr_form.cpp — see monotonic_atr_form.h.
 #include "studies/ui/monotonic_atr_form.h"
 
+#include "chart/ui/pane_edits.h"
 #include "common/number_text.h"
 
 #include "chart/ui/chart_box.h"
@@ -453,6 +454,7 @@ void TfrmTIMonotonicATR::OkClick() {
     if (!CheckNumberFields(this)) return;
     ApplyAndShowFormula();  // the length as given, when the field was not left
     if (TTIMonotonicATRAnalysis* stop = Stop()) stop->ApplyAlertSettings();
+    if (pane_) MarkPaneEdited(pane_.data());
     accept();
 }
 

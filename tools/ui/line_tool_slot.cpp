@@ -1,5 +1,6 @@
 #include "tools/ui/line_tool_slot.h"
 
+#include "chart/ui/pane_edits.h"
 #include "core/ui/control_helpers.h"
 
 #include "core/ui/tool_window_places.h"
@@ -472,7 +473,12 @@ void TLineToolSlot::StartEraseTool(int kind) {
 }
 
 void TLineToolSlot::EraseAllLines() {
-    if (TQvChartBox* box = TakeOver(ActiveBox())) EraseAllLinesOfView(box->View(), *this);
+    TQvChartBox* box = TakeOver(ActiveBox());
+    if (!box) return;
+    const int before = box->Lines().Count();
+    EraseAllLinesOfView(box->View(), *this);
+    // Answered Yes, the drawings went: the user's edit.
+    if (box->Lines().Count() < before) MarkPaneEdited(box);
 }
 
 void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) { StartParallelFromLine(object); }

@@ -2,6 +2,7 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_wave_bands.h"
+#include "chart/ui/pane_edits.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "core/ui/tool_window_places.h"
@@ -97,7 +98,10 @@ void InstallWaveBandOptions() {
         InstallRightButtonEntry(name, [](IShellHost& host) {
             TQvChartBox* box = host.ActiveChartBox();
             TWaveBandOptionsForm form(DialogOwner());
-            if (form.Execute(box ? box->WaveBands() : nullptr) == QDialog::Accepted && box) box->Invalidate();
+            if (form.Execute(box ? box->WaveBands() : nullptr) != QDialog::Accepted || !box) return;
+            // The workspace keeps each band's chosen ranges.
+            MarkPaneEdited(box);
+            box->Invalidate();
         });
     }
 }

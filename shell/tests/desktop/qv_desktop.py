@@ -1447,6 +1447,108 @@ def commands_work(program, what, failures):
         failures.append(f"{what}: Ctrl+N opens no chart ({failure})")
 
 
+# The Fib price panel's "R" buttons stand on the top bar's first row, left of
+# the Fib Time panel, about here at the program's first size.
+FIB_PRICE_X = 534
+RET_RATIOS_TITLE = r"^Price Retracement Ratios - RET$"
+
+
+def ret_button(program):
+    """The place of an "R" (retracement) button of the top bar's Fib price
+    panel, found by its right button: its ratios dialog opens there, and is
+    cancelled. Points nearest the usual place are tried first; any other
+    window a point opens is closed."""
+    program.refresh()
+    y = program.main.y + FIB_TIME_ROW_Y
+    for dx in sorted(range(FIB_PRICE_X - 120, FIB_PRICE_X + 240, 6), key=lambda d: abs(d - FIB_PRICE_X)):
+        x = program.main.x + dx
+        before = {w.id for w in windows()}
+        click(x, y, button=3)
+        found = poll(lambda: titled(RET_RATIOS_TITLE), 3)
+        if found:
+            note(f"RET at +{dx}")
+            run("xdotool", "windowactivate", "--sync", found[0].id, check=False)
+            key("Escape")
+            wait_for("the ratios dialog to close", lambda: not titled(RET_RATIOS_TITLE))
+            settle(0.3)
+            return x, y
+        for w in windows():
+            if w.id not in before and not w.popup:
+                run("xdotool", "windowactivate", "--sync", w.id, check=False)
+                key("Escape")
+        for _ in popups():
+            key("Escape")
+        settle(0.2)
+    raise Failure("no point of the Fib price panel opens the retracement ratios")
+
+
+def drawn_objects(path):
+    """How many drawn objects the workspace file holds: the elements under
+    its charts' "lineSet" elements."""
+    import xml.etree.ElementTree as ET
+    return sum(len(list(s.iter())) - 1 for s in ET.parse(path).getroot().iter("lineSet"))
+
+
+def drawing_asked_for_on_close(program):
+    """A workspace saved, then a Fibonacci retracement drawn with the "R"
+    button and two clicks on the chart (its tool stays armed for the next
+    one), then the chart's close box: the program asks whether to save the
+    workspace first; Yes writes the retracement into the file, and the
+    workspace opened again with Ctrl+O shows it."""
+    program.open_chart()
+    name = "marks"
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+k")
+    wait_for("the Workspaces menu", popups)
+    key("a")
+    problem = key_in_name("Save Workspace", name)
+    if problem:
+        raise Failure(f"Save Workspace As: {problem}")
+    path = wait_for("the workspace file", lambda: base_file(program, f"{name}.qvw"))
+    wait_for("the caption with the name", lambda: titled(MAIN_TITLE + ".*" + name))
+    settle(0.5)
+    saved = drawn_objects(path)
+    bare = price_pane_shot(program)
+    x, y = ret_button(program)
+    click(x, y)
+    settle(0.5)
+    program.refresh()
+    m = program.main
+    # Two clicks in the price pane, the mouse moved between them as a hand does.
+    click(m.x + 150, m.y + 160)
+    move(m.x + 300, m.y + 200)
+    settle(0.2)
+    click(m.x + 400, m.y + 230)
+    wait_for("the retracement on the chart", lambda: price_pane_shot(program) != bare)
+    settle(0.5)
+    box = chart_close_box(program)
+    if not box:
+        raise Failure("the chart window's close box was not found")
+    click(*box)
+    found = poll(lambda: titled("^Quovane$"), 8)
+    if not found:
+        raise Failure("the chart closed without asking whether to save the workspace first")
+    question = found[0]
+    settle(0.3)
+    run("xdotool", "windowactivate", "--sync", question.id, check=False)
+    key("alt+y")
+    wait_for("the question to close", lambda: not titled("^Quovane$"))
+    wait_for("the retracement written into the workspace", lambda: drawn_objects(path) > saved)
+    wait_for("the chart window to close", lambda: chart_close_box(program) is None)
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("ctrl+o")
+    wait_for('"Open Workspace"', lambda: titled("^Open Workspace$"))
+    settle(0.5)
+    key("Return")
+    wait_for("the dialog to close", lambda: not titled("^Open Workspace$"))
+    wait_for("the chart again", lambda: chart_close_box(program))
+    settle(1.0)
+    # The bare chart opened as before, with the retracement over it.
+    if not poll(lambda: price_pane_shot(program) != bare, 5):
+        raise Failure("the workspace opened again shows the chart without the retracement")
+
+
 def rhythm_zone_windows_end(program):
     """Reports > PRZ (and TRZ), then the chart window closed by Ctrl+F4 (No
     to the save question), or the workspace closed from its menu: the
@@ -1832,6 +1934,7 @@ CASES = {
     "return_presses_ok": return_presses_ok,
     "alerts_fired_beside_a_tool_window": alerts_fired_beside_a_tool_window,
     "second_new_chart_window": second_new_chart_window,
+    "drawing_asked_for_on_close": drawing_asked_for_on_close,
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
