@@ -1696,6 +1696,8 @@ CASES = {
     "alerts_fired_beside_a_tool_window": alerts_fired_beside_a_tool_window,
     "second_new_chart_window": second_new_chart_window,
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
+    "keyboard_back_in_refused_fields":
+        lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
