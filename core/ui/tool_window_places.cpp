@@ -1043,12 +1043,18 @@ void NoteExposed(QWidget* window) {
 // screen's corner as it framed it late, or the main window took its final
 // size meanwhile): placed beside the main window again when the manners
 // placed it there, else put back where the program placed it.
-void HoldByMainWindow(QWidget* window) {
+// With `cornered_only`, only a window in the screen's top left corner, where
+// a window manager puts a window it places itself: a later move elsewhere
+// may be the user's, who drags a window wherever they like.
+void HoldByMainWindow(QWidget* window, bool cornered_only) {
     if (!window->isVisible() || IsMainWindow(window)) return;
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     QWidget* main = MainWindowOf(window);
     if (!main || main == window || !main->isVisible()) return;
     const QRect frame = FrameRectOf(window, main);
+    if (cornered_only && frame.topLeft() != AvailableArea(window, main).topLeft() &&
+        window->frameGeometry().topLeft() != AvailableArea(window, main).topLeft())
+        return;
     if (window->property(kPlacedAtProperty).isValid()) {
         if (!StandsByMainWindow(frame, main->frameGeometry())) PlaceBesideMainWindow(window);
         return;
@@ -1092,7 +1098,7 @@ void ExposedByWindowManager(QWidget* window) {
     if (!window->isVisible()) return;
     FitWidthToTitle(window);
     KeepOnScreen(window);
-    HoldByMainWindow(window);
+    HoldByMainWindow(window, false);
     NoteExposed(window);
 }
 
@@ -1101,7 +1107,7 @@ void MovedByWindowSystem(QWidget* window) {
     const QVariant at = window->property(kExposedAtProperty);
     const QVariant input = window->property(kExposedAtInputProperty);
     if (!at.isValid() || input.toULongLong() != g_user_inputs || Now() - at.toLongLong() > kLateFrameMs) return;
-    HoldByMainWindow(window);
+    HoldByMainWindow(window, true);
 }
 
 void ForgetWindowPlace(QWidget* window) {

@@ -179,10 +179,10 @@ bool AwaitingWindowManager(const QWidget* window);
 void ExposedByWindowManager(QWidget* window);
 // The window system moved `window` (a move the program did not ask, told by
 // it): soon after the window manager showed the window, with no click or key
-// of the user's since, that is the window manager framing it late; where it
-// put a window the program placed for this showing adrift of the main
-// window or past its edge (the screen's corner), the window is placed again
-// (as it is once shown: ExposedByWindowManager).
+// of the user's since, a move into the screen's top left corner is the
+// window manager framing it late and placing it itself; a window the
+// program placed for this showing that it put there, adrift of the main
+// window, is placed again (as it is once shown: ExposedByWindowManager).
 void MovedByWindowSystem(QWidget* window);
 // `window` hid: its next showing is placed anew unless the program places it.
 void ForgetWindowPlace(QWidget* window);

@@ -658,7 +658,9 @@ TEST_F(SwingUpdateWaitTest, ReturnInEitherFieldPressesOk) {
         const TSwingsRec rec = TSwingsRec::CreateByKey(Db(), saved);
         EXPECT_EQ(rec.GetName(), c.name);
         EXPECT_EQ(rec.UpdateMinBars, c.min_bars) << c.field;
-        if (c.percent > 0) EXPECT_NEAR(rec.UpdatePct, c.percent, 0.001) << c.field;
+        if (c.percent > 0) {
+            EXPECT_NEAR(rec.UpdatePct, c.percent, 0.001) << c.field;
+        }
         EXPECT_FALSE(form_->isVisible()) << c.field;
     }
 }
