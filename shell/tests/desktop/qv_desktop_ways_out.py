@@ -245,11 +245,13 @@ def keyboard_back_in_refused_fields(program, d):
         if refusal_answered(d, failures, f"{what}, 60 in the discard, Ok"):
             keyboard_back_in_field(d, window, what, failures, ("Return",))
         program.close_everything()
-    # Future and Past Dates opens with the keyboard in Bars.
+    # Future and Past Dates: Bars is its second row.
     d.tools_item(program, "f")
     window = d.wait_for('"Future and Past Dates"', lambda: d.titled("^Future and Past Dates$"))[0]
     d.settle()
     window = d.titled("^Future and Past Dates$")[0]
+    d.click(window.x + 170, window.y + 49)   # into Bars
+    d.settle(0.3)
     d.key("ctrl+a")
     d.run("xdotool", "type", "--delay", "60", "abc")
     d.key("Tab")

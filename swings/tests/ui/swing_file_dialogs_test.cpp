@@ -638,6 +638,9 @@ TEST_F(SwingUpdateWaitTest, ReturnInEitherFieldPressesOk) {
         {"txtUpdatePct", "2.5", "bypercent", 1, 2.5},
     };
     for (const auto& c : cases) {
+        // The older file again: one without update parameters asks for them.
+        box_->SelectPrimarySwings(older_);
+        ASSERT_TRUE(Manager()->HasPrimary()) << c.field;
         bool left_by_return = false;
         WhenAsked([&] {
             ASSERT_TRUE(ActivateForKeys(form_));
