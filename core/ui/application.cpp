@@ -71,7 +71,13 @@ public:
         }
         // A resize the window system reports counts too: the program's own
         // resizes of a window that shows come back from it that way. A move
-        // it reports is the user's.
+        // it reports is the user's, unless it is the window manager framing
+        // a window late, just after showing it.
+        if (type == QEvent::Move && event->spontaneous() && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && GetsWindowManners(window)) MovedByWindowSystem(window);
+            return false;
+        }
         if (!watched->isWidgetType() || (event->spontaneous() && type != QEvent::Resize)) return false;
         auto* window = static_cast<QWidget*>(watched);
         // Every window counts here, one without a title too (a bare box, an

@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <limits>
 
@@ -39,6 +40,15 @@ constexpr const char* kMainWindowProperty = "qvMainWindow";
 // The count of the user's clicks and keys when PlaceBesideMainWindow put a
 // window where it stands.
 constexpr const char* kPlacedAtInputProperty = "qvPlacedAtInput";
+
+// The frame's top left corner the program placed a window at for its
+// showing (moved while hidden), as it was about to be framed.
+constexpr const char* kMeantFrameProperty = "qvMeantFrameAt";
+// When the window manager showed a window, and the count of the user's
+// clicks and keys then: what moves it soon after, before any of them, is the
+// window manager framing it late.
+constexpr const char* kExposedAtProperty = "qvExposedAt";
+constexpr const char* kExposedAtInputProperty = "qvExposedAtInput";
 
 // The user's clicks and keys so far (those the application saw).
 unsigned long long g_user_inputs = 0;
@@ -117,6 +127,17 @@ void GiveKeyboardBack(QWidget* holder) {
     if (holder != window && holder->focusPolicy() != Qt::NoFocus) holder->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// The widget the keyboard goes to in `holder`'s window now: the one that
+// window gives it to once active (its focus widget), which the program may
+// have chosen since the close gave it to `holder` (a refused field takes it
+// back as the box that told the refusal closes); `holder` when that window
+// has none that shows.
+QWidget* HolderNow(QWidget* holder) {
+    if (!holder) return nullptr;
+    QWidget* now = holder->window()->focusWidget();
+    return now && now->isVisible() && now->isEnabled() ? now : holder;
+}
+
 // Watches every window of the application as it shows and hides.
 class TKeyboardReturn : public QObject {
 public:
@@ -193,7 +214,8 @@ private:
     // its own choice after the request above (it passes over tool windows):
     // an activation of another window that comes at once, with no click or
     // key of the user's since the close, is that answer, and the keyboard is
-    // asked back once more. An activation the user made (a click on another
+    // asked back once more, for the widget that window holds it in by then
+    // (HolderNow), not the one it held when the closed window opened. An activation the user made (a click on another
     // window, however soon) stays: the click that makes it is told after the
     // activation, so the answer is judged once the events that came with the
     // activation are handled, and a click that comes later still gives its
@@ -215,13 +237,13 @@ private:
         }
         QPointer<QWidget> holder = std::exchange(returning_, nullptr);
         if (!window->isVisible()) {
-            GiveKeyboardBack(holder);
+            GiveKeyboardBack(HolderNow(holder));
             return;
         }
         if (!answering) return;
         QTimer::singleShot(0, this, [this, holder, activated = QPointer<QWidget>(const_cast<QWidget*>(window))] {
             if (acted_) return;
-            GiveKeyboardBack(holder);
+            GiveKeyboardBack(HolderNow(holder));
             taken_from_ = activated;
             taken_since_.start();
         });
@@ -416,7 +438,7 @@ bool ArrangeShownTogether(QWidget* window, QWidget* main, const QSize& frame, co
     }
     sizes.push_back(frame);
     wishes.push_back(place.topLeft());
-    const std::vector<QRect> placed = ArrangeClear(available, sizes, wishes, fixed);
+    const std::vector<QRect> placed = ArrangeClear(available, sizes, wishes, fixed, main->frameGeometry());
     if (placed.empty()) return false;
     for (size_t i = 0; i < together.size(); ++i) {
         if (FrameRectOf(together[i], main).topLeft() == placed[i].topLeft()) continue;
@@ -460,6 +482,9 @@ QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSiz
         at.setX(Within(at.x(), w, screen.x(), screen.x() + screen.width()));
         at.setY(Within(at.y(), h, screen.y(), screen.y() + screen.height()));
         const QRect place(at, frame_size);
+        // A place beside the main window that the screen's edge pushes
+        // partly over it would stand past its edge.
+        if (!StandsByMainWindow(place, main_frame) && !best.isNull()) continue;
         long long covered = 0;
         for (const QRect& r : keep_clear) {
             const QRect both = place.intersected(r);
@@ -514,14 +539,16 @@ std::vector<QPoint> CandidatePlaces(const QRect& screen, const QSize& size, cons
 // Places the frames from `index` on, each clear of `taken` and of those
 // placed before it; depth first, each nearest its wish first.
 bool ArrangeFrom(size_t index, const QRect& screen, const std::vector<QSize>& sizes,
-                 const std::vector<QPoint>& wishes, std::vector<QRect>& taken, std::vector<QRect>& placed) {
+                 const std::vector<QPoint>& wishes, const QRect& main_frame, std::vector<QRect>& taken,
+                 std::vector<QRect>& placed) {
     if (index == sizes.size()) return true;
     for (QPoint at : CandidatePlaces(screen, sizes[index], taken, wishes[index])) {
         const QRect place(at, sizes[index]);
         if (CoversOne(place, taken)) continue;
+        if (!main_frame.isNull() && !StandsByMainWindow(place, main_frame)) continue;
         taken.push_back(place);
         placed.push_back(place);
-        if (ArrangeFrom(index + 1, screen, sizes, wishes, taken, placed)) return true;
+        if (ArrangeFrom(index + 1, screen, sizes, wishes, main_frame, taken, placed)) return true;
         taken.pop_back();
         placed.pop_back();
     }
@@ -531,14 +558,25 @@ bool ArrangeFrom(size_t index, const QRect& screen, const std::vector<QSize>& si
 }  // namespace
 
 std::vector<QRect> ArrangeClear(const QRect& screen, const std::vector<QSize>& sizes, const std::vector<QPoint>& wishes,
-                                const std::vector<QRect>& fixed) {
+                                const std::vector<QRect>& fixed, const QRect& main_frame) {
     // Few windows show together; beyond these the search is not worth its time.
     constexpr size_t kMostArranged = 4;
     if (sizes.empty() || sizes.size() > kMostArranged || wishes.size() != sizes.size()) return {};
     std::vector<QRect> taken = fixed;
     std::vector<QRect> placed;
-    if (!ArrangeFrom(0, screen, sizes, wishes, taken, placed)) return {};
+    if (!ArrangeFrom(0, screen, sizes, wishes, main_frame, taken, placed)) return {};
     return placed;
+}
+
+bool StandsByMainWindow(const QRect& place, const QRect& main_frame) {
+    const int left = place.x(), right = place.x() + place.width();
+    const int main_left = main_frame.x(), main_right = main_frame.x() + main_frame.width();
+    const bool level = place.y() < main_frame.y() + main_frame.height() && main_frame.y() < place.y() + place.height();
+    const bool past_left = left < main_left && main_left < right;
+    const bool past_right = left < main_right && main_right < right;
+    if (level && (past_left || past_right) && place.width() <= main_frame.width()) return false;
+    // Over it or touching it, or in a column beside it (below the windows there).
+    return main_frame.adjusted(-1, -1, 1, 1).intersects(place) || left == main_right || right == main_left;
 }
 
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
@@ -549,13 +587,19 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     const int screen_bottom = screen.y() + screen.height();
     const bool right_has_room = main_frame.x() + main_frame.width() + w <= screen_right;
     const bool left_has_room = main_frame.x() - w >= screen.x();
+    // Inside the work area's right edge, and never past the main window's:
+    // a work area read while the main window still takes its size (a fresh
+    // start) may reach beyond the frame the window manager gives it.
+    const int inside_x = std::max(std::min(work_area.x() + work_area.width(), main_frame.x() + main_frame.width()) - w,
+                                  main_frame.x());
+    const int inside_y = std::clamp(work_area.y(), main_frame.y(), main_frame.y() + main_frame.height());
     QPoint at;
     if (right_has_room) {
         at = {main_frame.x() + main_frame.width(), main_frame.y()};
     } else if (left_has_room) {
         at = {main_frame.x() - w, main_frame.y()};
     } else {
-        at = {work_area.x() + work_area.width() - w, work_area.y()};
+        at = {inside_x, inside_y};
     }
     at.setX(Within(at.x(), w, screen.x(), screen_right));
     at.setY(Within(at.y(), h, screen.y(), screen_bottom));
@@ -565,6 +609,9 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     };
     if (!covers_one(first)) return first;
     if (w > screen.width() || h > screen.height()) return first;
+    // Only places over the main window or beside it: never one adrift on
+    // the screen (its corner), nor one standing past the main window's edge.
+    auto by_main = [&main_frame](const QRect& place) { return StandsByMainWindow(place, main_frame); };
     // Where no place is clear, the one that covers least of them: windows
     // opened together (alerts that fired at once) then never stand one
     // wholly over another.
@@ -589,7 +636,7 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     std::vector<TColumn> columns;
     if (right_has_room) columns.push_back({main_frame.x() + main_frame.width(), main_frame.y()});
     if (left_has_room) columns.push_back({main_frame.x() - w, main_frame.y()});
-    columns.push_back({work_area.x() + work_area.width() - w, work_area.y()});
+    columns.push_back({inside_x, inside_y});
     for (const QRect& r : open) {
         columns.push_back({r.x() - w, r.y()});
         columns.push_back({r.x() + r.width(), r.y()});
@@ -603,6 +650,7 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
         for (int y : tops) {
             const QRect place(column.x, y, w, h);
             if (y + h > screen_bottom) break;
+            if (!by_main(place)) continue;
             if (!covers_one(place)) return place;
             if (const long long n = covered(place); n < least) {
                 least = n;
@@ -610,9 +658,9 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
             }
         }
     }
-    // Beyond the columns: any clear place of the screen, nearest the first.
-    if (const std::vector<QRect> clear = ArrangeClear(screen, {frame_size}, {first.topLeft()}, open); !clear.empty())
-        return clear.front();
+    // Beyond the columns: any clear place of the screen by the main window, nearest the first.
+    for (QPoint p : CandidatePlaces(screen, frame_size, open, first.topLeft()))
+        if (const QRect place(p, frame_size); !CoversOne(place, open) && by_main(place)) return place;
     return best;
 }
 
@@ -968,6 +1016,63 @@ void LayOutNow(QWidget* window) {
 
 }  // namespace
 
+namespace {
+
+// A clock for the moments of showings.
+qint64 Now() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// How long after the window manager showed a window a move it makes of it
+// is taken for its framing, which comes late on a busy machine, rather than
+// for the user's drag.
+constexpr qint64 kLateFrameMs = 1500;
+
+void NoteExposed(QWidget* window) {
+    window->setProperty(kExposedAtProperty, Now());
+    window->setProperty(kExposedAtInputProperty, g_user_inputs);
+}
+
+// A window the program placed for this showing that stands adrift of
+// its main window now, or past its edge (the window manager put it in the
+// screen's corner as it framed it late, or the main window took its final
+// size meanwhile): placed beside the main window again when the manners
+// placed it there, else put back where the program placed it.
+// With `cornered_only`, only a window in the screen's top left corner, where
+// a window manager puts a window it places itself: a later move elsewhere
+// may be the user's, who drags a window wherever they like.
+void HoldByMainWindow(QWidget* window, bool cornered_only) {
+    if (!window->isVisible() || IsMainWindow(window)) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    QWidget* main = MainWindowOf(window);
+    if (!main || main == window || !main->isVisible()) return;
+    const QRect frame = FrameRectOf(window, main);
+    if (cornered_only && frame.topLeft() != AvailableArea(window, main).topLeft() &&
+        window->frameGeometry().topLeft() != AvailableArea(window, main).topLeft())
+        return;
+    if (window->property(kPlacedAtProperty).isValid()) {
+        if (!StandsByMainWindow(frame, main->frameGeometry())) PlaceBesideMainWindow(window);
+        return;
+    }
+    // Placed by the program: where it stands is the program's choice, unless
+    // the window manager took it away from there (farther than a frame's
+    // border and title, which the window manager may add at either side).
+    const QVariant meant = window->property(kMeantFrameProperty);
+    if (!meant.isValid()) return;
+    const QSize extra = FrameExtra(window, main);
+    const int slack = std::max(extra.width(), extra.height()) + 8;
+    const QPoint off = frame.topLeft() - meant.toPoint();
+    if (std::abs(off.x()) <= slack && std::abs(off.y()) <= slack) return;
+    if (!StandsByMainWindow(frame, main->frameGeometry())) MoveFrameTo(window, main, meant.toPoint());
+}
+
+}  // namespace
+
 void SettleShownWindow(QWidget* window) {
     if (!GetsWindowManners(window)) return;
     FocusFirstField(window);
@@ -975,8 +1080,12 @@ void SettleShownWindow(QWidget* window) {
     FitWidthToTitle(window);
     if (PlacedBesideMainWindow(window)) PlaceBesideMainWindow(window);
     KeepOnScreen(window);
+    if (window->property(kPlacedForShowProperty).toBool())
+        window->setProperty(kMeantFrameProperty, FrameRectOf(window, MainWindowOf(window)).topLeft());
     const QWindow* handle = window->windowHandle();
-    window->setProperty(kAwaitingProperty, !(handle && handle->isExposed()));
+    const bool exposed = handle && handle->isExposed();
+    window->setProperty(kAwaitingProperty, !exposed);
+    if (exposed) NoteExposed(window);
 }
 
 bool AwaitingWindowManager(const QWidget* window) {
@@ -989,11 +1098,22 @@ void ExposedByWindowManager(QWidget* window) {
     if (!window->isVisible()) return;
     FitWidthToTitle(window);
     KeepOnScreen(window);
+    HoldByMainWindow(window, false);
+    NoteExposed(window);
+}
+
+void MovedByWindowSystem(QWidget* window) {
+    if (!window || !window->isVisible() || AwaitingWindowManager(window)) return;
+    const QVariant at = window->property(kExposedAtProperty);
+    const QVariant input = window->property(kExposedAtInputProperty);
+    if (!at.isValid() || input.toULongLong() != g_user_inputs || Now() - at.toLongLong() > kLateFrameMs) return;
+    HoldByMainWindow(window, true);
 }
 
 void ForgetWindowPlace(QWidget* window) {
     if (!window) return;
-    for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kPlacedAtInputProperty, kAwaitingProperty})
+    for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kPlacedAtInputProperty, kAwaitingProperty,
+                             kMeantFrameProperty, kExposedAtProperty, kExposedAtInputProperty})
         window->setProperty(name, QVariant());
 }
 

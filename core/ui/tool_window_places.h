@@ -26,25 +26,35 @@ class QWidget;
 // then into the next column (left of the main window, inside the work area's
 // right edge, beside each of them), the first place on the screen that
 // covers none; where none has room there, the clear place of the screen
-// nearest the first (ArrangeClear); where the screen has none, the one of
+// nearest the first (as ArrangeClear finds it); where the screen has none, the one of
 // the places walked that covers least of them (the first place when all
-// cover alike).
+// cover alike). Every place but the first stands by the main window
+// (StandsByMainWindow); the place inside the work area never reaches past
+// the main window's frame, however wide the work area is told.
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
                   const std::vector<QRect>& open = {});
+
+// Whether a frame at `place` stands by the main window of `main_frame`:
+// over it or touching it, or in a column beside it, and not partly over it
+// and partly past its left or right edge. A place that does neither is
+// adrift (the screen's corner, far from the chart the window is about).
+bool StandsByMainWindow(const QRect& place, const QRect& main_frame);
 
 // Places frames of `sizes` on `screen`, each clear of `fixed` and of the
 // others, each as near its wish (the same index) as the search finds:
 // every place whose edges touch the screen's or another frame's is tried
-// (the corners of the screen's free rectangles are among them). The places
-// in the order of `sizes`; empty when there is no clear arrangement (or
-// more than a few frames are asked for).
+// (the corners of the screen's free rectangles are among them). Given a
+// `main_frame`, only places that stand by that main window
+// (StandsByMainWindow). The places in the order of `sizes`; empty when
+// there is no clear arrangement (or more than a few frames are asked for).
 std::vector<QRect> ArrangeClear(const QRect& screen, const std::vector<QSize>& sizes, const std::vector<QPoint>& wishes,
-                                const std::vector<QRect>& fixed);
+                                const std::vector<QRect>& fixed, const QRect& main_frame = QRect());
 
 // The frame rectangle a window of `frame_size` gets over `work_area` (the
 // main window's area of child windows) on `screen`: in a corner of that area
 // (bottom right, bottom left, top right, top left, in that order) or else
-// beside `main_frame`, the first place that covers none of `keep_clear` (the
+// beside `main_frame` where the screen leaves it wholly beside it (never
+// partly past its edge), the first place that covers none of `keep_clear` (the
 // buttons of the dialogs open); where every place covers some, the one that
 // covers least of them. Always wholly on the screen when it fits there.
 QRect PlaceOverClear(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
@@ -162,8 +172,18 @@ void FocusFirstField(QWidget* window);
 // Whether `window` has shown and the window manager has not shown it yet.
 bool AwaitingWindowManager(const QWidget* window);
 // The window manager showed `window`: the width its contents grew to
-// meanwhile and a place on the screen at that width.
+// meanwhile and a place on the screen at that width; a window the program
+// placed for this showing (beside the main window, or where it moved it
+// while hidden) that the window manager put adrift of the main window or
+// past its edge is placed as the program meant again.
 void ExposedByWindowManager(QWidget* window);
+// The window system moved `window` (a move the program did not ask, told by
+// it): soon after the window manager showed the window, with no click or key
+// of the user's since, a move into the screen's top left corner is the
+// window manager framing it late and placing it itself; a window the
+// program placed for this showing that it put there, adrift of the main
+// window, is placed again (as it is once shown: ExposedByWindowManager).
+void MovedByWindowSystem(QWidget* window);
 // `window` hid: its next showing is placed anew unless the program places it.
 void ForgetWindowPlace(QWidget* window);
 // Marks `window` as a main window of the program: it is never placed as a tool window.

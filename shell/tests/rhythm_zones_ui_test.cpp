@@ -15,6 +15,7 @@
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/message_forms.h"
 #include "core/ui/tests/clipped_texts.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tests/text_recorder.h"
@@ -40,6 +41,7 @@
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/tools_windows.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -53,6 +55,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -479,6 +482,63 @@ TEST_F(RhythmZonesFromMainWindow, DetailsClickedBeforeTheWindowWasActivatedGiveI
     ASSERT_TRUE(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible()) << "Esc reached the time rhythm-zone window";
+}
+
+// A discard the rhythm-zone windows refuse ("60"), their Ok clicked (which
+// has the keyboard as the box shows): once the box is answered, and the
+// window manager has answered its close by activating the main window
+// (passing over the tool window), the keyboard is in the discard field.
+// "12" typed there replaces the text, and Return gives it with no box told.
+TEST_F(RhythmZonesFromMainWindow, AfterARefusedDiscardTheKeyboardIsInTheField) {
+    TQtPrompt boxes;
+    const struct {
+        const char* what;
+        std::function<QWidget*()> open;
+    } cases[] = {
+        {"PRZ", [this]() -> QWidget* {
+             Run(TCommandId::PRZAction);
+             return window_->findChild<TfrmPriceRhythmZones*>();
+         }},
+        {"TRZ", [this]() -> QWidget* {
+             OpenTrzPane();
+             return window_->findChild<TfrmTimeRhythmZones*>();
+         }},
+    };
+    for (const auto& c : cases) {
+        QWidget* form = c.open();
+        ASSERT_TRUE(form && form->isVisible()) << c.what;
+        ASSERT_TRUE(ActivateForKeys(form)) << c.what;
+        auto* discard = form->findChild<QAbstractSpinBox*>("txtHighLowDiscard");
+        auto* ok = form->findChild<QPushButton*>("cmdOk");
+        ASSERT_TRUE(discard && ok) << c.what;
+        discard->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([discard] { return discard->hasFocus(); })) << c.what;
+        QTest::keyClick(discard, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(discard, "60");
+        int told = 0;
+        WhenModalShown([&told](QWidget* box) {
+            ++told;
+            if (ActivateForKeys(box)) KeyClickWhereSent(Qt::Key_Return);
+            if (box->isVisible()) box->close();
+        });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_EQ(told, 1) << c.what << ": the refusal was not told once";
+        TActivationSeen answer(main_.get());
+        main_->activateWindow();   // the window manager's own choice, as the box goes
+        ASSERT_TRUE(WaitFor([&answer] { return answer.seen; })) << c.what;
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form && QApplication::focusWidget() == discard; }))
+            << c.what << ": the keyboard is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(ModalWindowsDuring([&] {
+                      QTest::keyClicks(QApplication::focusWidget(), "12");
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                  }),
+                  0)
+            << c.what << ": told again";
+        EXPECT_EQ(static_cast<QSpinBox*>(discard)->value(), 12) << c.what;
+        form->close();
+        QApplication::processEvents();
+    }
 }
 
 // In a small window the time-study pane shares the height with the price

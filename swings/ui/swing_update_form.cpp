@@ -6,6 +6,7 @@
 #include "core/qv_state.h"
 #include "shell/base/mdi_base_form.h"
 #include "swings/ui/swings_plugin.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/number_field.h"
 
 #include <QDoubleSpinBox>
@@ -62,17 +63,13 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* owner) : QDialog(owner) {
     fields->addRow("Minimum Number Bars:", txtMinBars);
     layout->addLayout(fields);
     auto* buttons = new QHBoxLayout;
-    SelectSwingButton = new QPushButton("Select Swing", this);
-    SelectSwingButton->setObjectName("SelectSwingButton");
+    // From the dialogs' one button maker: OK is the default, so Return in
+    // either field presses it.
+    SelectSwingButton = MakeDialogButton(this, "Select Swing", "SelectSwingButton");
     SelectSwingButton->hide();
-    cmdOK = new QPushButton("OK", this);
-    cmdOK->setObjectName("cmdOK");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    for (QPushButton* b : {SelectSwingButton, cmdOK, cmdCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    cmdOK = MakeDialogButton(this, "OK", "cmdOK");
+    cmdCancel = MakeDialogButton(this, "Cancel", "cmdCancel");
+    for (QPushButton* b : {SelectSwingButton, cmdOK, cmdCancel}) buttons->addWidget(b);
     layout->addLayout(buttons);
     // A click into either field ends picking a swing on the chart.
     for (QWidget* field : {static_cast<QWidget*>(txtUpdatePct), static_cast<QWidget*>(txtMinBars)}) {

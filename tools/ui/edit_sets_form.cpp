@@ -125,6 +125,8 @@ TfrmEditSets::TfrmEditSets(QWidget* parent) : QDialog(parent) {
     line->addWidget(save_as_ext_);
     connect(Button(save_as_line_, line, "&Save", "btnSaveAsSave"), &QPushButton::clicked, this,
             &TfrmEditSets::SaveAsSaveClick);
+    // Return in the name saves, as the line's "Save" does.
+    connect(save_as_name_, &QLineEdit::returnPressed, this, &TfrmEditSets::SaveAsSaveClick);
     connect(Button(save_as_line_, line, "&Cancel", "btnSaveAsCancel"), &QPushButton::clicked, this,
             &TfrmEditSets::SaveAsCancelClick);
     left->addWidget(save_as_line_);

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -560,6 +562,87 @@ TEST(NumberFieldMarks, ClearingKeepsTheSuffixOnce) {
         EXPECT_EQ(box->text(), "25 %") << c.how;
         EXPECT_EQ(box->Problem(), "") << c.how;
         EXPECT_EQ(box->value(), 25) << c.how;
+    }
+}
+
+// After a refusal the keyboard is in the refused field, in every kind of
+// window a field stands in, whichever way the user was leaving it (Ok
+// clicked, Tab to the next field): also where the window manager answers
+// the box's close by activating the main window, passing over the tool
+// window (the keyboard then went back to what had it as the box showed, the
+// Ok or the next field). The keys typed next replace the refused text, and
+// the window's Ok then takes it with no box told.
+TEST(RefusedFieldKeyboard, TheRefusedFieldHasTheKeyboardInEveryWindowKind) {
+    TestApp();
+    TBoxPrompt boxes;
+    QMainWindow main;
+    main.setWindowTitle("Program");
+    main.setCentralWidget(new QLineEdit);
+    main.resize(500, 400);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const struct {
+        const char* kind;
+        Qt::WindowFlags flags;
+        bool modal;
+    } kinds[] = {
+        {"modal dialog", Qt::Dialog, true},
+        {"tool window", Qt::Tool, false},
+        {"tool window with its own caption bar", Qt::Tool | Qt::FramelessWindowHint, false},
+        {"report window", Qt::Window, false},
+    };
+    for (const auto& kind : kinds) {
+        for (const bool by_tab : {false, true}) {
+            const std::string row = std::string(kind.kind) + (by_tab ? ", Tab" : ", Ok clicked");
+            ASSERT_TRUE(ActivateForKeys(&main)) << row;
+            QWidget window(&main, kind.flags);
+            window.setWindowTitle("Zones");
+            if (kind.modal) window.setWindowModality(Qt::ApplicationModal);
+            auto* form = new QFormLayout(&window);
+            auto* discard = new TNumberField(&window, {0, 50, 0, std::nullopt, std::nullopt});
+            discard->setText("10");
+            form->addRow("High-Low discard:", discard);
+            auto* length = new TNumberField(&window, {1, 999, 0, std::nullopt, std::nullopt});
+            length->setText("5");
+            form->addRow("Length:", length);
+            auto* ok = new QPushButton("Ok", &window);
+            form->addRow(ok);
+            int taken = 0;
+            QObject::connect(ok, &QPushButton::clicked, &window, [&] {
+                if (CheckNumberFields(&window)) ++taken;
+            });
+            CheckWhenLeft(discard, [discard] {
+                if (const QString problem = NumberFieldProblem(discard); !problem.isEmpty())
+                    RefuseNumberField(discard, problem);
+            });
+            window.show();
+            ASSERT_TRUE(ActivateForKeys(&window)) << row;
+            discard->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(WaitFor([discard] { return discard->hasFocus(); })) << row;
+            QTest::keyClick(discard, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(discard, "60");
+            const size_t told = boxes.messages.size();
+            if (by_tab) QTest::keyClick(discard, Qt::Key_Tab);
+            else QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return boxes.messages.size() == told + 1; })) << row << ": no refusal";
+            if (!kind.modal) {
+                // The window manager's own choice, as the box goes.
+                TActivationSeen answer(&main);
+                main.activateWindow();
+                ASSERT_TRUE(WaitFor([&answer] { return answer.seen; })) << row;
+            }
+            EXPECT_TRUE(WaitFor([&] {
+                return QApplication::activeWindow() == &window && QApplication::focusWidget() == discard;
+            })) << row << ": the keyboard is in "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+            // What is typed now replaces the refused text.
+            QTest::keyClicks(QApplication::focusWidget(), "12");
+            EXPECT_EQ(discard->text(), "12") << row;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(taken, 1) << row;
+            EXPECT_EQ(boxes.messages.size(), told + 1) << row << ": told again";
+            window.hide();
+        }
     }
 }
 

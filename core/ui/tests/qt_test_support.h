@@ -492,6 +492,25 @@ inline void KeyClickWhereSent(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
     if (QWindow* window = KeyWindowNow()) QTest::keyClick(window, key, mods);
 }
 
+// Sees `window` activated while it lives: a test that activates another
+// window as the window manager would (its answer to a close) waits for that
+// activation to have come, bounded by time, before it looks where the
+// keyboard went.
+class TActivationSeen final : public QObject {
+public:
+    explicit TActivationSeen(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate) seen = true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 // Makes `window` the application's active window, as the window manager does
 // for the window the user clicks, so that keys sent to
 // QApplication::focusWidget() reach it. A tool window of another counts as

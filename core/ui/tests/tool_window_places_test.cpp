@@ -6,12 +6,15 @@
 #include "core/ui/tests/qt_test_support.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -154,27 +157,140 @@ TEST(ToolWindowPlaces, SizedWithinTheScreenAndCentredOnIt) {
 // that covers no button of the dialogs up; where each covers some, the place
 // that covers least. Always wholly on the screen.
 TEST(ToolWindowPlaces, OverTheWorkAreaClearOfTheDialogsButtons) {
-    const QRect main(100, 100, 900, 700);
-    const QRect work(105, 160, 890, 630);
+    const QRect main(100, 100, 800, 700);
+    const QRect work(105, 160, 790, 630);
     const QSize size(300, 200);
     const struct {
         const char* what;
         std::vector<QRect> buttons;
         QPoint expected;
     } cases[] = {
-        {"no dialog", {}, {695, 590}},
-        {"a button in the bottom right corner", {{900, 700, 75, 25}}, {105, 590}},
-        {"buttons along the bottom", {{150, 700, 75, 25}, {900, 700, 75, 25}}, {695, 160}},
-        {"buttons in every corner of the area", {{150, 700, 75, 25}, {900, 700, 75, 25}, {150, 200, 75, 25},
-                                                 {900, 200, 75, 25}}, {980, 100}},
+        {"no dialog", {}, {595, 590}},
+        {"a button in the bottom right corner", {{800, 700, 75, 25}}, {105, 590}},
+        {"buttons along the bottom", {{150, 700, 75, 25}, {800, 700, 75, 25}}, {595, 160}},
+        {"buttons in every corner of the area", {{150, 700, 75, 25}, {800, 700, 75, 25}, {150, 200, 75, 25},
+                                                 {800, 200, 75, 25}}, {900, 100}},
         {"the least covered where all are covered",
-         {{150, 700, 75, 25}, {900, 700, 75, 25}, {150, 200, 75, 25}, {900, 200, 75, 25}, {1000, 100, 20, 20},
+         {{150, 700, 75, 25}, {800, 700, 75, 25}, {150, 200, 75, 25}, {800, 200, 75, 25}, {950, 100, 20, 20},
           {0, 100, 90, 90}},
-         {980, 100}},
+         {900, 100}},
     };
     for (const auto& c : cases) {
         const QRect r = PlaceOverClear(main, work, size, kScreen, c.buttons);
         EXPECT_EQ(r.topLeft(), c.expected) << c.what << ": " << r.x() << "," << r.y();
         EXPECT_TRUE(kScreen.contains(r)) << c.what;
+    }
+}
+
+namespace {
+
+// Whether `place` touches or covers `main`, or stands in a column beside it,
+// and is not partly over it and partly past its left or right edge.
+bool ByMainWindow(const QRect& place, const QRect& main) {
+    const int right = place.x() + place.width(), main_right = main.x() + main.width();
+    const bool level = place.y() < main.y() + main.height() && main.y() < place.y() + place.height();
+    if (level && place.x() < main.x() && main.x() < right) return false;
+    if (level && place.x() < main_right && main_right < right) return false;
+    return main.adjusted(-1, -1, 1, 1).intersects(place) || place.x() == main_right || right == main.x();
+}
+
+}  // namespace
+
+// Whatever the screen leaves free, a window is never offered a place adrift
+// of its main window (the screen's corner) nor one standing partly past the
+// main window's edge: a work area told wider than the main window's frame
+// (its size not final yet on a fresh start), open windows that leave only
+// the screen's corner clear, the screen's edge pushing a place beside the
+// main window partly over it.
+TEST(ToolWindowPlaces, NeverAdriftNorPastTheMainWindowsEdge) {
+    const QRect wide(0, 0, 1600, 900);
+    const QRect main(350, 350, 600, 400);
+    const QSize size(300, 200);
+    // Right column, left column, a strip above, a strip below, a window over
+    // the main window: only the screen's top left corner is clear.
+    const std::vector<QRect> all_but_the_corner{
+        {950, 0, 330, 1000}, {50, 300, 300, 700}, {300, 0, 650, 350}, {0, 750, 1280, 250}, {350, 350, 600, 400}};
+    const struct {
+        const char* what;
+        std::function<QRect()> place;
+        QRect main;
+    } cases[] = {
+        {"a work area wider than the frame",
+         [&] { return PlaceBeside({217, 124, 1165, 737}, {222, 223, 1290, 600}, {492, 509}, wide); },
+         {217, 124, 1165, 737}},
+        {"only the screen's corner clear",
+         [&] { return PlaceBeside(main, {355, 400, 590, 340}, size, kScreen, all_but_the_corner); }, main},
+        {"only the screen's corner clear, windows shown together",
+         [&] {
+             const auto placed = ArrangeClear(kScreen, {size}, {{950, 350}}, all_but_the_corner, main);
+             return placed.empty() ? QRect(QPoint(400, 400), size) : placed.front();
+         },
+         main},
+        {"over the work area, each corner's button covered",
+         [] {
+             return PlaceOverClear({100, 100, 900, 700}, {105, 160, 890, 630}, {300, 200}, kScreen,
+                                   {{150, 700, 75, 25}, {900, 700, 75, 25}, {150, 200, 75, 25}, {900, 200, 75, 25}});
+         },
+         {100, 100, 900, 700}},
+    };
+    for (const auto& c : cases) {
+        const QRect r = c.place();
+        EXPECT_TRUE(ByMainWindow(r, c.main)) << c.what << ": " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                             << r.height();
+        EXPECT_TRUE(StandsByMainWindow(r, c.main)) << c.what;
+        EXPECT_NE(r.topLeft(), kScreen.topLeft()) << c.what;
+    }
+    // Beside the main window or over it, a place stands by it; in the
+    // screen's corner, or partly past its edge, it does not.
+    EXPECT_TRUE(StandsByMainWindow({950, 350, 300, 200}, main));
+    EXPECT_TRUE(StandsByMainWindow({50, 800, 300, 200}, main));
+    EXPECT_TRUE(StandsByMainWindow({400, 400, 300, 200}, main));
+    EXPECT_FALSE(StandsByMainWindow({0, 0, 300, 200}, main));
+    EXPECT_FALSE(StandsByMainWindow({800, 400, 300, 200}, main));
+    EXPECT_FALSE(StandsByMainWindow({200, 400, 300, 200}, main));
+}
+
+// The window manager framing a window late on a busy machine, and putting
+// it in the screen's corner as it does (a move the window system tells,
+// soon after the window showed, before any click or key of the user's):
+// the window goes back beside the main window, or where the program put it.
+TEST(ToolWindowPlaces, AWindowFramedLateInTheScreensCornerComesBack) {
+    TestApp();
+    QMainWindow main;
+    main.setWindowTitle("Program");
+    main.setCentralWidget(new QWidget);
+    main.setGeometry(220, 120, 360, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QRect screen = main.screen()->availableGeometry();
+    const struct {
+        const char* what;
+        Qt::WindowFlags flags;
+        bool modal;
+        bool placed_by_program;
+    } cases[] = {
+        {"a tool window placed beside the main window", Qt::Tool, false, false},
+        {"a modal window placed beside the main window", Qt::Dialog, true, false},
+        {"a tool window the program put over the main window", Qt::Tool, false, true},
+    };
+    for (const auto& c : cases) {
+        QWidget window(&main, c.flags);
+        window.setWindowTitle("Pivot Labels");
+        window.resize(150, 120);
+        if (c.modal) window.setWindowModality(Qt::ApplicationModal);
+        if (c.placed_by_program) {
+            window.move(main.geometry().topLeft() + QPoint(10, 10));
+            window.show();
+        } else {
+            ShowToolWindow(&window);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        const QPoint meant = window.frameGeometry().topLeft();
+        ASSERT_TRUE(StandsByMainWindow(window.frameGeometry(), main.frameGeometry()))
+            << c.what << ": " << meant.x() << "," << meant.y();
+        window.windowHandle()->setFramePosition(screen.topLeft());
+        EXPECT_TRUE(WaitFor([&] { return window.frameGeometry().topLeft() == meant; }))
+            << c.what << ": left at " << window.frameGeometry().x() << "," << window.frameGeometry().y();
+        window.hide();
     }
 }

@@ -1936,6 +1936,8 @@ CASES = {
     "second_new_chart_window": second_new_chart_window,
     "drawing_asked_for_on_close": drawing_asked_for_on_close,
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
+    "keyboard_back_in_refused_fields":
+        lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.

@@ -172,3 +172,111 @@ def ways_out_of_refused_fields(program, d):
         failures.append('report Start: "12" typed after the refusal did not land in the box, which was told again')
         program.close_everything()
     d.fail_with(failures)
+
+
+def refusal_answered(d, failures, what):
+    """The refusal told in one box, and its "Ok" clicked: True once the box
+    has closed; a failure noted when none was told."""
+    try:
+        d.wait_for("the refusal", lambda: d.titled("^Ostrand$"), 5)
+    except d.Failure:
+        failures.append(f"{what}: no refusal was told")
+        return False
+    d.settle(0.5)
+    box = d.titled("^Ostrand$")[0]
+    human_click(d, box.x + box.width // 2, box.y + box.height - 22)   # its "Ok"
+    d.wait_for("the box to close", lambda: not d.titled("^Ostrand$"))
+    d.settle(1.0)
+    return True
+
+
+def keyboard_back_in_field(d, window, what, failures, then_keys):
+    """After a refusal in `window`, its refused field has the keyboard: the
+    window is the active one, and Shift+Tab leaves the field, which tells the
+    refusal once more (from a button or another field it would tell nothing).
+    After that box, "12" typed over the text and `then_keys` go through with
+    no box told (from a button, Return would tell the refusal again)."""
+    active = d.run("xdotool", "getactivewindow", check=False).strip()
+    if not active or int(active) != int(window.id):
+        failures.append(f'{what}: after the refusal the keyboard went to '
+                        f'"{d.Window(active).title if active else "none"}"')
+        return
+    d.key("shift+Tab")
+    if not refusal_answered(d, failures, f"{what}: Shift+Tab after the refusal, the keyboard not in the field"):
+        return
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", "12")
+    d.settle(0.3)
+    d.key(*then_keys)
+    d.settle(1.5)
+    if d.titled("^Ostrand$"):
+        failures.append(f'{what}: "12" typed after the refusal did not land in the field, which was told again')
+        return
+    d.note(f"{what}: the keyboard came back to the field")
+
+
+def keyboard_back_in_refused_fields(program, d):
+    """A text refused in a tool window's field: after the box that tells it,
+    the keyboard is in that field, whatever had it as the box showed.
+    Reports > "Price Rhythm Zones (PRZ)" and "Time Rhythm Zones (TRZ)" with
+    "60" in "High-Low discard:", their "Ok" clicked (which had the keyboard
+    as the box showed); Tools > "Future and Past Dates" with "abc" in Bars,
+    Tab (the next control had it); Reports > DTP, "Make a New Report", "1000"
+    in "Start  projection", Tab (Length had it)."""
+    program.open_chart()
+    edges = program.menu_titles()
+    failures = []
+    # The rhythm-zone windows: the discard field, then "Ok" in the button
+    # row (the middle of PRZ's three, the first of TRZ's four).
+    for title, downs, ok_x in (("^Price Rhythm Zones$", 6, lambda w: w.width // 2),
+                               ("^Time Rhythm Zones$", 3, lambda w: 60)):
+        what = title.strip("^$")
+        d.reports_item(program, edges, downs)
+        d.wait_for(f'"{what}"', lambda: d.titled(title))
+        d.settle()
+        window = d.titled(title)[0]
+        d.click(window.x + 230, window.y + 161)   # into "High-Low discard:"
+        d.settle(0.3)
+        d.key("ctrl+a")
+        d.run("xdotool", "type", "--delay", "60", "60")
+        d.settle(0.5)
+        d.note(f"{what}: 60 typed, Ok clicked")
+        human_click(d, window.x + ok_x(window), window.y + window.height - 31)
+        if refusal_answered(d, failures, f"{what}, 60 in the discard, Ok"):
+            keyboard_back_in_field(d, window, what, failures, ("Return",))
+        program.close_everything()
+    # Future and Past Dates: Bars is its second row.
+    d.tools_item(program, "f")
+    window = d.wait_for('"Future and Past Dates"', lambda: d.titled("^Future and Past Dates$"))[0]
+    d.settle()
+    window = d.titled("^Future and Past Dates$")[0]
+    d.click(window.x + 170, window.y + 49)   # into Bars
+    d.settle(0.3)
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", "abc")
+    d.key("Tab")
+    d.note("Future and Past Dates: abc typed into Bars, Tab")
+    if refusal_answered(d, failures, "Future and Past Dates, abc in Bars, Tab"):
+        keyboard_back_in_field(d, window, "Future and Past Dates", failures, ("Tab",))
+    program.close_everything()
+    # The time projection report.
+    d.reports_item(program, edges, 1)
+    d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))
+    d.settle()
+    d.key("alt+n")
+    mode = d.wait_for("the calendar day mode's box", lambda: d.titled("^Ostrand$"))[0]
+    d.run("xdotool", "windowactivate", "--sync", mode.id, check=False)
+    d.key("Return")
+    report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
+    d.settle()
+    report = d.titled("^Dynamic time projection$")[0]
+    human_click(d, report.x + 440, report.y + 119)   # into "Start  projection"
+    d.settle(0.3)
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", "1000")
+    d.key("Tab")
+    d.note("report: 1000 typed into Start, Tab")
+    if refusal_answered(d, failures, "the report's Start with 1000, Tab"):
+        keyboard_back_in_field(d, report, "the report's Start", failures, ("Tab",))
+    program.close_everything()
+    d.fail_with(failures)

@@ -624,6 +624,50 @@ TEST_F(SwingUpdateWaitTest, SelectSwingTakesThePercentAndOkReachesTheSave) {
     EXPECT_EQ(host_.unlocks, 1);
 }
 
+// Return in either field of the update form presses its OK, as in every
+// dialog with OK: the numbers typed reach the save.
+TEST_F(SwingUpdateWaitTest, ReturnInEitherFieldPressesOk) {
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* name;
+        int min_bars;
+        double percent;
+    } cases[] = {
+        {"txtMinBars", "7", "bybars", 7, 0},
+        {"txtUpdatePct", "2.5", "bypercent", 1, 2.5},
+    };
+    for (const auto& c : cases) {
+        // The older file again: one without update parameters asks for them.
+        box_->SelectPrimarySwings(older_);
+        ASSERT_TRUE(Manager()->HasPrimary()) << c.field;
+        bool left_by_return = false;
+        WhenAsked([&] {
+            ASSERT_TRUE(ActivateForKeys(form_));
+            auto* field = form_->findChild<QAbstractSpinBox*>(c.field);
+            ASSERT_TRUE(field) << c.field;
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); })) << c.field;
+            TypeInto(QApplication::focusWidget(), c.typed);
+            AnswerNameDialog(c.name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            left_by_return = !form_->isVisible();
+            // Never left waiting: the form is answered by its button then.
+            if (form_->isVisible()) QTest::mouseClick(form_->cmdOK, Qt::LeftButton);
+        });
+        const int32_t saved = Manager()->SaveSwingsAs(true);
+        EXPECT_TRUE(left_by_return) << c.field << ": Return pressed nothing";
+        ASSERT_GT(saved, 0) << c.field;
+        const TSwingsRec rec = TSwingsRec::CreateByKey(Db(), saved);
+        EXPECT_EQ(rec.GetName(), c.name);
+        EXPECT_EQ(rec.UpdateMinBars, c.min_bars) << c.field;
+        if (c.percent > 0) {
+            EXPECT_NEAR(rec.UpdatePct, c.percent, 0.001) << c.field;
+        }
+        EXPECT_FALSE(form_->isVisible()) << c.field;
+    }
+}
+
 TEST_F(SwingUpdateWaitTest, CancelReachesTheSaveAsRefused) {
     WhenAsked([&] {
         TypeInto(form_->txtMinBars, "9");

@@ -221,6 +221,36 @@ TEST_F(EditSets, SaveAsTakesAPlainNameAndAsksBeforeReplacing) {
     EXPECT_FALSE(fs::exists(root_ / "sets" / "sub"));
 }
 
+// Return in the "Save as:" name saves as the line's "Save" does: a name it
+// takes is written and the line goes, the editor staying up; one it refuses
+// is told and the line stays with the keyboard in it.
+TEST_F(EditSets, ReturnInTheSaveAsNameSaves) {
+    const std::string path = Write("mine.tcr", kDefaultTcr);
+    TScriptedPrompt prompt;
+    Open(TSetKind::kTCR, path, [&](TfrmEditSets& form) {
+        ASSERT_TRUE(ActivateForKeys(&form));
+        const struct {
+            const char* typed;
+            bool saved;
+        } cases[] = {{"../outside", false}, {"by return", true}};
+        for (const auto& c : cases) {
+            Click(&form, "btnSaveAs");
+            ASSERT_TRUE(WaitFor([&form] { return form.SaveAsName()->hasFocus(); })) << c.typed;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(form.isVisible()) << c.typed << ": Return left the editor";
+            EXPECT_EQ(form.SaveAsLine()->isVisible(), !c.saved) << c.typed;
+            if (!c.saved) Click(&form, "btnSaveAsCancel");
+        }
+        EXPECT_EQ(form.CurrentPath(), GetSetsFolder() + "by return.TCR");
+    });
+    EXPECT_EQ(Read("by return.TCR"), kDefaultTcr);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("plain file name"), std::string::npos) << prompt.messages[0];
+    EXPECT_FALSE(fs::exists(root_ / "outside.TCR"));
+}
+
 // A dotted set name keeps its dots: only the kind's extension is one, so
 // "wave 2.5" is the set "wave 2.5" beside "wave 2", which stays as it was.
 TEST_F(EditSets, SaveAsKeepsTheDotsOfTheName) {
