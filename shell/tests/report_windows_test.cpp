@@ -58,6 +58,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,8 +202,8 @@ protected:
         Key(Qt::Key_End);
     }
     bool ChartOpen(TChartChildWindow* window) const {
-        for (TQVMDIBaseForm* w : main_->ScreenManager()->Windows())
-            if (w == window) return true;
+        for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+            if (w == window && !window->IsClosed()) return true;
         return false;
     }
     TTimeStudyManager& Panes() const { return Window()->TimeStudies(); }
