@@ -1619,8 +1619,8 @@ def report_asks_as_its_chart_closes(program):
     Report", its "Table and Histogram" page: a histogram not saved. The
     chart window's close box, No to saving the workspace: the report asks
     whether to save its histogram; Cancel keeps the report and the chart.
-    The close box again, No and No: both go, and the program is not left
-    locked."""
+    Workspaces > Close Workspace, No and No: both go, and the program is not
+    left locked."""
     program.open_chart()
     edges = program.menu_titles()
     program.refresh()
@@ -1647,7 +1647,7 @@ def report_asks_as_its_chart_closes(program):
         check=False)
     settle(0.5)
     failures = []
-    for answer, stays in (("Escape", True), ("alt+n", False)):
+    for answer, stays in (("alt+c", True), ("alt+n", False)):
         what = "Cancel" if stays else "No"
         run("xdotool", "windowactivate", "--sync", program.main.id)
         settle(0.3)
@@ -1655,7 +1655,13 @@ def report_asks_as_its_chart_closes(program):
         if not box:
             failures.append(f"{what}: the chart window's close box was not found")
             break
-        click(*box)
+        if stays:
+            click(*box)
+        else:
+            # Closed again with its workspace: Workspaces > Close Workspace.
+            key("alt+k")
+            wait_for("the Workspaces menu", popups)
+            key("c")
         if next_question("alt+n", "the question to save the workspace") is None:
             failures.append(f"{what}: the close box asked nothing")
         if next_question(answer, "the question to save the histogram") is None:
