@@ -482,6 +482,13 @@ std::unique_ptr<IAlertSetupForm> TIndicatorAlert::CreateSetupForm() {
     return TFullChartAlert::CreateSetupForm();
 }
 
+void TIndicatorAlert::ReadSetupForm(IAlertSetupForm& form) {
+    form.ReadSetupForm(*this);
+    if (!analysis_) return;
+    const TAlertParameters& settings = analysis_->AlertSettings;
+    TakeSettings(settings.Comment, settings.Sound, settings.Email);
+}
+
 void TIndicatorAlert::ApplySetup() {
     if (analysis_) analysis_->ResumeAlertTest();
 }
@@ -494,9 +501,12 @@ void TIndicatorAlert::RefreshFromAnalysis() {
 }
 
 void TIndicatorAlert::TakeSettings(const std::string& comment, const std::string& sound, bool email) {
+    if (Comment == comment && Sound == sound && SendEmail == email) return;
     Comment = comment;
     Sound = sound;
     SendEmail = email;
+    // The alert windows show the comment as it is now.
+    Owner().NotifyChanged();
 }
 
 TQVDualTimeFrameMomentumAlert::TQVDualTimeFrameMomentumAlert(TAlertList& owner) : TFullChartAlert(owner) {}

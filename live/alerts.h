@@ -219,6 +219,9 @@ public:
     void CompileFormula() override {}
     bool Check(TChart* chart) override;
     std::unique_ptr<IAlertSetupForm> CreateSetupForm() override;
+    // The analysis's window wrote the comment, sound and e-mail choice into
+    // the analysis: the alert takes them from there.
+    void ReadSetupForm(IAlertSetupForm& form) override;
     void ApplySetup() override;
     void RefreshFromAnalysis() override;
     const char* GetTag() const override { return "indcatorAlert"; }

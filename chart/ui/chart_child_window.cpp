@@ -833,14 +833,22 @@ void TChartChildWindow::showEvent(QShowEvent* e) {
 
 bool TChartChildWindow::CloseQuery() {
     IShellHost* host = Host();
-    if (!IsModified() || (host && host->IsClosingWorkspace())) return true;
-    const int answer = AskSaveWorkspace();
-    if (answer == kMrCancel) return false;
-    if (answer == kMrYes && host) {
-        host->SaveWorkspace();
-        return !host->HasModifiedCharts();
+    if (IsModified() && !(host && host->IsClosingWorkspace())) {
+        const int answer = AskSaveWorkspace();
+        if (answer == kMrCancel) return false;
+        if (answer == kMrYes && host) {
+            host->SaveWorkspace();
+            if (host->HasModifiedCharts()) return false;
+        }
     }
-    return true;
+    // The report on this chart goes with it, asked as its own Close asks:
+    // a report that stays keeps its chart.
+    return SaveOwnFiles();
+}
+
+bool TChartChildWindow::SaveOwnFiles() {
+    const auto& close_report = ChartWindowServices().CloseReportOf;
+    return !close_report || close_report(*this);
 }
 
 void TChartChildWindow::closeEvent(QCloseEvent* e) {

@@ -319,6 +319,9 @@ public:
     void WriteContent(pugi::xml_node element) override;
     bool IsModified() const override;
     void MarkSaved() override;
+    // The projection report on this chart is asked to close before the
+    // workspace goes (it may ask to save its histogram); false while it stays.
+    bool SaveOwnFiles() override;
     // The chart pane's drawn objects into an undo snapshot, and back.
     void WriteUndo(pugi::xml_node element) override;
     void ReadUndo(const pugi::xml_node& element) override;

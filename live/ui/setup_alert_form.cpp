@@ -9,6 +9,7 @@
 #include "core/ui/help.h"
 #include "live/alert_email.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/analysis_alert_window.h"
 #include "live/ui/configuration_form.h"
 #include "live/ui/sound_player.h"
 #include "platform/file_lookup.h"
@@ -455,6 +456,10 @@ std::unique_ptr<IAlertSetupForm> CreateAlertSetupForm(TAlert& alert) {
     switch (alert.GetKind()) {
         case kAlertDualTimeFrame: return std::make_unique<TSetupDualTimeFrameMomentumAlertForm>();
         case kAlertQVOscObOs: return std::make_unique<TSetupQVOscOBorOSAlertForm>();
+        // The analysis's own window: the alert holds no clause of its own.
+        case kAlertIndicator:
+            if (auto* indicator = dynamic_cast<TIndicatorAlert*>(&alert)) return CreateAnalysisAlertWindow(*indicator);
+            return nullptr;
         default: return std::make_unique<TSetupAlertForm>();
     }
 }

@@ -43,7 +43,8 @@ struct TSetupAlertFormServices {
 TSetupAlertFormServices& SetupAlertFormServices();
 
 // The dialog of each alert kind: the dual-time-frame and QV oscillator kinds
-// their own, every other kind the base dialog.
+// their own, an analysis's alert its analysis's window (none when it makes
+// none), every other kind the base dialog.
 std::unique_ptr<IAlertSetupForm> CreateAlertSetupForm(TAlert& alert);
 // A chart window's new alert, through its dialog, into the program's alert
 // list; throws with the user's message when there is no list.

@@ -5,7 +5,8 @@
 // fires on that chart, and not on a chart of the same symbol in another
 // interval; alerts stored with either name of an intraday interval ("I" or
 // its minutes) still fire on intraday charts. Alerts of the newest bar alone
-// (price and time) watch the symbol, whatever its interval.
+// (price and time) watch the symbol, whatever its interval. Each kind opens
+// its own window when it fires and from the Alerts list.
 #include "chart/clause_encoders.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
@@ -22,6 +23,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "live/alerts.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/setup_alert_form.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/live_services.h"
 #include "studies/formula_clauses.h"
@@ -31,6 +33,8 @@
 #include "studies/ui/price_band_slots.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -361,6 +365,69 @@ TEST_F(AlertIntervals, PriceAlertsWatchTheSymbolInEveryInterval) {
         EXPECT_EQ(fired.count(list.Item(before)), 1u) << target;
         EXPECT_EQ(fired.count(list.Item(before + 1)), 1u) << target;
     }
+}
+
+// Each kind made from the chart's popup opens its own window when it fires
+// and from the Alerts list's Edit: the formula alert the formula window, the
+// dual-time-frame and oscillator alerts theirs, the trailing ATR stop's
+// alert the stop's "ATR Alert" window, which shows it fired.
+TEST_F(AlertIntervals, EveryKindOpensItsOwnWindowWhenItFiresAndFromTheList) {
+    GlobalOptions().AlertPopUp = true;
+    const std::vector<TAlert*> made = MakeEveryKind(*windows_["D"]);
+    ASSERT_EQ(made.size(), 5u);
+    // The visible window of the kind's own class, exactly one.
+    const auto own_windows = [](int kind) {
+        std::vector<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            const bool own = kind == kAlertIndicator       ? dynamic_cast<TfrmTIMonotonicATR*>(w) != nullptr
+                             : kind == kAlertDualTimeFrame ? dynamic_cast<TSetupDualTimeFrameMomentumAlertForm*>(w) != nullptr
+                             : kind == kAlertQVOscObOs     ? dynamic_cast<TSetupQVOscOBorOSAlertForm*>(w) != nullptr
+                                                           : dynamic_cast<TSetupAlertForm*>(w) != nullptr &&
+                                                                 !dynamic_cast<TSetupDualTimeFrameMomentumAlertForm*>(w) &&
+                                                                 !dynamic_cast<TSetupQVOscOBorOSAlertForm*>(w);
+            if (own) found.push_back(w);
+        }
+        return found;
+    };
+    const auto close_all = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+        QApplication::processEvents();
+    };
+    const auto alert_windows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (dynamic_cast<TSetupAlertForm*>(w) || dynamic_cast<TfrmTIMonotonicATR*>(w))) ++n;
+        return n;
+    };
+    for (TAlert* alert : made) {
+        SCOPED_TRACE("kind " + std::to_string(alert->GetKind()) + " \"" + alert->UserFormula + "\"");
+        for (const char* road : {"fired", "Edit in the Alerts list"}) {
+            SCOPED_TRACE(road);
+            close_all();
+            ASSERT_EQ(alert_windows(), 0);
+            if (std::string(road) == "fired") {
+                // Only this alert armed: one window comes.
+                for (TAlert* other : made) other->Status = 1;
+                alert->Status = 0;
+                ChartWindowServices().AlertList->CheckBar(*windows_["D"]->GetChart(), false);
+                ASSERT_TRUE(WaitFor([&] { return alert_windows() > 0; })) << "no window as it fired";
+                EXPECT_EQ(alert->Status, 1);
+            } else {
+                ProgramAlertList()->ShowAlertWindow(alert);
+                ASSERT_TRUE(WaitFor([&] { return alert_windows() > 0; })) << "no window from the list";
+            }
+            EXPECT_EQ(own_windows(alert->GetKind()).size(), 1u);
+            EXPECT_EQ(alert_windows(), 1) << "another kind's window came too";
+            if (alert->GetKind() == kAlertIndicator) {
+                for (QWidget* w : own_windows(kAlertIndicator)) {
+                    EXPECT_NE(w->windowTitle().indexOf(" - Triggered "), -1) << w->windowTitle().toStdString();
+                }
+            }
+        }
+    }
+    close_all();
 }
 
 TEST(AlertIntervalNames, EitherNameOfAnIntradayIntervalMatches) {

@@ -5,7 +5,9 @@
 // pivot after "Show Swings"; Cancel putting the stop back; a stop read with
 // a fired alert showing " - Triggered " until Reset re-arms it; Remove, and
 // deleting the alert in the list, taking the stop off the chart; the sounds
-// folder read without regard to case, and an empty one logged.
+// folder read without regard to case, and an empty one logged; the stop's
+// alert opening this window, not the formula alert's, when it fires and
+// from the Alerts list.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
@@ -13,6 +15,7 @@
 #include "chart/ui/markee.h"
 #include "core/chart.h"
 #include "core/folders.h"
+#include "core/global_options.h"
 #include "core/iso_date_time.h"
 #include "core/log.h"
 #include "core/pivot.h"
@@ -23,7 +26,9 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tool_window_places.h"
 #include "live/alerts.h"
+#include "live/ui/alert_grid_form.h"
 #include "live/ui/alert_service.h"
+#include "live/ui/setup_alert_form.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "studies/ui/monotonic_atr_form.h"
 #include "studies/ui/price_band_slots.h"
@@ -38,11 +43,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <fstream>
@@ -406,6 +414,122 @@ TEST_F(AtrAlertFormUi, SoundsAreFoundWithoutRegardToCaseAndAnEmptyFolderIsLogged
     std::filesystem::remove_all(sounds_);
     RunFromPopup([&](TfrmTIMonotonicATR& form) { Click(form, "btnOK"); });
     EXPECT_TRUE(log_.Has(kLogWarning, "Cannot find sounds directory"));
+}
+
+// The stop's alert has no clause of its own: firing, and "Edit" in the
+// Alerts list, open the stop's own "ATR Alert" window, never the formula
+// alert's; the comment, sound and e-mail choice made there stay with the
+// alert, Reset re-arms it, and nothing is logged as an error on the way.
+TEST_F(AtrAlertFormUi, TheStopsAlertOpensItsOwnWindowWhenItFiresAndFromTheAlertsList) {
+    const bool popup = GlobalOptions().AlertPopUp;
+    GlobalOptions().AlertPopUp = true;   // a firing alert shows its window
+    struct TRestore {
+        bool popup;
+        ~TRestore() { GlobalOptions().AlertPopUp = popup; }
+    } restore{popup};
+    // A chart whose last thirty bars fall.
+    ShowChartMaximized(AddTurningChart("Falling", {{1, 100}, {60, 150}, {90, 110}}));
+    ASSERT_TRUE(box_);
+    const int last = Chart().LastBarIndex();
+
+    // Made from the chart's popup: a bull stop begun twenty bars back.
+    RunFromPopup([&](TfrmTIMonotonicATR& form) {
+        for (int i = 0; i < 20; ++i) Click(form, "btnPrevBar");
+        EXPECT_EQ(form.BeginBar(), last - 20);
+        Click(form, "btnOK");
+    });
+    ASSERT_TRUE(Stop());
+    ASSERT_EQ(ProgramAlertList()->Count(), 1);
+    TAlert* alert = ProgramAlertList()->Item(0);
+    ASSERT_EQ(alert->GetKind(), kAlertIndicator);
+    EXPECT_EQ(alert->Status, 0);
+
+    const auto shown_window = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfrmTIMonotonicATR*>(w); form && form->isVisible()) return form;
+        return static_cast<TfrmTIMonotonicATR*>(nullptr);
+    };
+    const auto no_formula_window = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TSetupAlertForm*>(w) && w->isVisible()) return false;
+        return true;
+    };
+    const QString triggered = QString::fromStdString(Caption()) + " - Triggered ";
+
+    // The chart's bars read again: the falling bars reach the stop.
+    window_->AfterBarsChanged();
+    ASSERT_TRUE(WaitFor([&] { return shown_window() != nullptr; })) << "no ATR Alert window as the alert fired";
+    EXPECT_EQ(alert->Status, 1);
+    TfrmTIMonotonicATR* form = shown_window();
+    EXPECT_TRUE(no_formula_window());
+    EXPECT_TRUE(form->windowTitle().startsWith(triggered)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(Enabled(*form, "btnReset"));
+    EXPECT_FALSE(form->findChild<QLabel*>("lblNotTested")->isVisible());
+    EXPECT_TRUE(Stop()->AlertTestSuspended()) << "not tested while its window is open";
+    // Its comment, e-mail and sound changed, OK.
+    form->findChild<QLineEdit*>("edComment")->setText("sell at the stop");
+    QTest::mouseClick(form->findChild<QCheckBox*>("cbEmail"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QCheckBox*>("cbPlaySound"), Qt::LeftButton);
+    form->findChild<QComboBox*>("cbSounds")->setCurrentText("Ding.WAV");
+    Click(*form, "btnOK");
+    ASSERT_TRUE(WaitFor([&] { return shown_window() == nullptr; }));
+    EXPECT_EQ(alert->Comment, "sell at the stop");
+    EXPECT_TRUE(alert->SendEmail);
+    EXPECT_EQ(alert->Sound, "Ding.WAV");
+    EXPECT_EQ(Stop()->AlertSettings.Comment, "sell at the stop");
+    EXPECT_EQ(alert->Status, 1) << "OK keeps it fired";
+    EXPECT_FALSE(Stop()->AlertTestSuspended());
+
+    // The Alerts list's Edit on its row: the same window, with what was kept.
+    main_->CommandAction(TCommandId::AlertGridAction)->trigger();
+    QApplication::processEvents();
+    TAlertGridForm* list = nullptr;
+    for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+        if (auto* found = qobject_cast<TAlertGridForm*>(w); found && !found->IsClosed()) list = found;
+    ASSERT_TRUE(list);
+    const auto edit_from_list = [&] {
+        QTreeWidget* tree = list->Tree();
+        tree->expandAll();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g)
+            for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i) {
+                tree->setCurrentItem(tree->topLevelItem(g)->child(i));
+                if (list->SelectedAlert() == alert) {
+                    list->UpdatePopupMenu();   // as the list's popup opens on the row
+                    ASSERT_TRUE(list->EditAction->isEnabled());
+                    list->EditAction->trigger();
+                    return;
+                }
+            }
+        FAIL() << "the alert has no row in the Alerts list";
+    };
+    edit_from_list();
+    ASSERT_TRUE(WaitFor([&] { return shown_window() != nullptr; })) << "no ATR Alert window from the list";
+    form = shown_window();
+    EXPECT_TRUE(no_formula_window());
+    EXPECT_TRUE(form->windowTitle().startsWith(triggered)) << form->windowTitle().toStdString();
+    EXPECT_EQ(form->findChild<QLineEdit*>("edComment")->text(), "sell at the stop");
+    EXPECT_TRUE(form->findChild<QCheckBox*>("cbEmail")->isChecked());
+    EXPECT_TRUE(form->findChild<QCheckBox*>("cbPlaySound")->isChecked());
+    EXPECT_EQ(form->findChild<QComboBox*>("cbSounds")->currentText(), "Ding.WAV");
+    Click(*form, "btnReset");
+    ASSERT_TRUE(WaitFor([&] { return shown_window() == nullptr; }));
+    EXPECT_EQ(alert->Status, 0) << "Reset re-arms it";
+    EXPECT_EQ(alert->Comment, "sell at the stop");
+    EXPECT_FALSE(Stop()->AlertTestSuspended());
+
+    // Armed, the list opens it as armed: not tested while open, no Reset.
+    edit_from_list();
+    ASSERT_TRUE(WaitFor([&] { return shown_window() != nullptr; }));
+    form = shown_window();
+    EXPECT_EQ(form->windowTitle().toStdString(), Caption());
+    EXPECT_FALSE(Enabled(*form, "btnReset"));
+    EXPECT_TRUE(form->findChild<QLabel*>("lblNotTested")->isVisible());
+    Click(*form, "btnCancel");
+    ASSERT_TRUE(WaitFor([&] { return shown_window() == nullptr; }));
+    EXPECT_EQ(alert->Status, 0);
+    EXPECT_EQ(ProgramAlertList()->Count(), 1);
+
+    for (const auto& [level, text] : log_.lines) EXPECT_NE(level, kLogError) << text;
 }
 
 }  // namespace atr_alert_form_ui_test

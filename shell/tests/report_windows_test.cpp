@@ -58,6 +58,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,6 +74,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,6 +191,21 @@ protected:
         return r->Pages()->currentIndex() == 1 ? r : nullptr;
     }
     TChartChildWindow* Window() const { return main_->GetActiveChartWindow(); }
+    // The zigzag chart opened again, its automatic swings on and the marker
+    // on its last pivot, as SetUp leaves it.
+    void OpenChartAgain() {
+        ASSERT_TRUE(OpenChartWithTab(*main_, chart_no_, true));
+        ASSERT_TRUE(Box());
+        Click(TCommandId::SetupAutoATRSwingsButton);
+        ASSERT_TRUE(Box()->HasPrimarySwings());
+        Key(Qt::Key_M);
+        Key(Qt::Key_End);
+    }
+    bool ChartOpen(TChartChildWindow* window) const {
+        for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+            if (w == window && !window->IsClosed()) return true;
+        return false;
+    }
     TTimeStudyManager& Panes() const { return Window()->TimeStudies(); }
     // Opens a time-study pane's popup, so that its items act on that pane.
     void PopUp(TQvTimeStudyBox& pane) {
@@ -368,6 +386,88 @@ TEST_F(ReportWindows, ReportFollowsTheMarkerAndAsksToSaveOnClose) {
     Press(r->CloseButton());
     EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_FALSE(r->isVisible());
+}
+
+constexpr const char* kSaveHistogram = "Do you want to save this histogram?";
+
+// Every road that closes the chart under a report with an unsaved histogram
+// asks the report first, as its own Close asks: Cancel keeps both the report
+// and the chart, No closes both and saves nothing.
+TEST_F(ReportWindows, ClosingTheChartAsksTheReportToSaveItsHistogram) {
+    TScriptedPrompt prompt;
+    prompt.AnswerEach("Do you want to save your current workspace first?", kMrNo);
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } roads[] = {
+        {"the chart window's close box", [this] { Window()->close(); }},
+        {"Workspaces > Close Workspace",
+         [this] { main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger(); }},
+        {"File > Exit", [this] { main_->CommandAction(TCommandId::mnuFileExit)->trigger(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (!Window()) OpenChartAgain();
+        TfrmRunReport* r = NewDtpReportTable();
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->IsUnsaved());
+        TChartChildWindow* chart = Window();
+        ASSERT_TRUE(chart);
+        const auto asked = [&] {
+            return std::count_if(prompt.questions.begin(), prompt.questions.end(),
+                                 [](const auto& q) { return q.text == kSaveHistogram; });
+        };
+        const auto before = asked();
+
+        prompt.AnswerEach(kSaveHistogram, kMrCancel);
+        road.close();
+        QApplication::processEvents();
+        EXPECT_EQ(asked(), before + 1) << "the histogram was not asked for";
+        EXPECT_TRUE(r->isVisible()) << "Cancel closed the report";
+        EXPECT_TRUE(r->IsUnsaved());
+        EXPECT_TRUE(ChartOpen(chart)) << "Cancel closed the chart";
+        EXPECT_TRUE(main_->isVisible());
+
+        prompt.AnswerEach(kSaveHistogram, kMrNo);
+        road.close();
+        QApplication::processEvents();
+        EXPECT_EQ(asked(), before + 2);
+        EXPECT_FALSE(r->isVisible());
+        EXPECT_FALSE(ChartOpen(chart));
+        EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no_, 0).empty()) << "No saved a histogram";
+    }
+    EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
+}
+
+// Yes saves the histogram and keeps the report, as its own Close does, so
+// the chart stays too; the next close asks nothing and takes both.
+TEST_F(ReportWindows, YesOnClosingTheChartSavesTheHistogramAndKeepsTheReport) {
+    TScriptedPrompt prompt;
+    prompt.AnswerEach("Do you want to save your current workspace first?", kMrNo);
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->IsUnsaved());
+    TChartChildWindow* chart = Window();
+    const auto asked = [&] {
+        return std::count_if(prompt.questions.begin(), prompt.questions.end(),
+                             [](const auto& q) { return q.text == kSaveHistogram; });
+    };
+    prompt.AnswerEach(kSaveHistogram, kMrYes);
+    chart->close();
+    QApplication::processEvents();
+    EXPECT_EQ(asked(), 1);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_FALSE(r->IsUnsaved());
+    EXPECT_TRUE(ChartOpen(chart));
+    const auto saved = ListHistograms(GetDbFolder(), chart_no_, 0);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].Name, "Mine");
+
+    chart->close();
+    QApplication::processEvents();
+    EXPECT_EQ(asked(), 1) << "asked again after the save";
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_FALSE(ChartOpen(chart));
 }
 
 // The histogram's rows as the pane shows them and as the tables hold them.

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace monotonic_atr_form {
 
@@ -483,7 +484,8 @@ void TfrmTIMonotonicATR::ResetClick() {
 }
 
 void TfrmTIMonotonicATR::done(int result) {
-    if (close_handler_) close_handler_(result);
+    // The handler goes first: nothing may call it twice.
+    if (const std::function<void(bool)> handler = std::exchange(close_handler_, {})) handler(result == QDialog::Accepted);
     if (TTIMonotonicATRAnalysis* stop = Stop()) {
         stop->ApplyAlertSettings();
         stop->ResumeAlertTest();

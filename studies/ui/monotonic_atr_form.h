@@ -11,6 +11,7 @@
 // shown (the sound, comment and e-mail choice stay); Remove takes the stop
 // and its alert away; Reset re-arms a fired alert.
 #pragma once
+#include "studies/analysis_alert_form.h"
 #include "studies/monotonic_atr_analysis.h"
 
 #include "core/ui/number_field.h"
@@ -44,7 +45,7 @@ void SetPaneMonotonicATR(TQvChartBox& pane, std::unique_ptr<TTIMonotonicATRAnaly
 // Plays a sound file to its end; the program installs its player.
 void SetAtrAlertSoundPlayer(std::function<void(const std::string& path)> play);
 
-class TfrmTIMonotonicATR : public QDialog {
+class TfrmTIMonotonicATR : public QDialog, public IAnalysisAlertForm {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 1155;
@@ -58,10 +59,10 @@ public:
     // Binds, then shows the window modally.
     int ShowForChartBox(TQvChartBox& pane);
     // The alert's setup road: its trigger time and what it wants to hear
-    // when the window closes (the modal result).
-    void SetTriggerTime(double trigger_time) { trigger_time_ = trigger_time; }
-    void SetCloseHandler(std::function<void(int result)> handler) { close_handler_ = std::move(handler); }
-    void PrepareForAlert() {}
+    // when the window closes (whether with OK: OK or Reset).
+    void SetTriggerTime(double trigger_time) override { trigger_time_ = trigger_time; }
+    void SetCloseHandler(std::function<void(bool ok)> handler) override { close_handler_ = std::move(handler); }
+    void PrepareForAlert() override {}
 
     // The controls from the pane's stop (with the busy flag set).
     void ShowAnalysisSettings(const TTIMonotonicATRAnalysis& stop);
@@ -106,7 +107,7 @@ private:
     TMarkee* marker_ = nullptr;
     double trigger_time_ = 0;
     TMonotonicATRSettings shown_settings_;
-    std::function<void(int)> close_handler_;
+    std::function<void(bool)> close_handler_;
     bool busy_ = false;
     bool shown_ = false;
 

@@ -283,6 +283,15 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
     ChartWindowServices().HistogramGoes = [](int number) {
         if (TfrmRunReport* r = RunReportWindow(); r && r->isVisible()) r->HistogramGoes(number);
     };
+    // A chart window closing, alone or with its workspace or the program:
+    // its report is asked as the report's own Close asks (an unsaved
+    // histogram: save it?); a report that stays keeps the chart.
+    ChartWindowServices().CloseReportOf = [](TChartChildWindow& window) {
+        TfrmRunReport* r = RunReportWindow();
+        if (!r || !r->isVisible() || r->ChartWindow() != &window) return true;
+        r->close();
+        return !r->isVisible();
+    };
 }
 
 void InstallReportWindows() {

@@ -503,10 +503,12 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
         marker_bar_ = box->MarkerBarNumber();
         listener_ = box->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     }
-    // The report is of its chart: when the chart's window goes (the
-    // workspace closed) there is nothing left to project from or to save
-    // the histogram for, and the report goes with it.
+    // The report is of its chart: the chart's window asks it to close as
+    // it closes (ChartWindowServices().CloseReportOf), and a window gone
+    // without a close leaves nothing to project from or to save the
+    // histogram for, and the report goes with it.
     disconnect(chart_gone_);
+    chart_window_ = host_.ActiveChartWindow();
     if (TChartChildWindow* w = host_.ActiveChartWindow())
         chart_gone_ = connect(w, &QObject::destroyed, this, [this] { ChartGone(); });
     UpdateProjectionRange();

@@ -102,6 +102,8 @@ public:
     // Kind flags of the custom time projection (TCR 3..11, TD and CD 3..14).
     TReportRequest& Request() { return request_; }
     bool IsUnsaved() const { return unsaved_; }
+    // The chart window the report was shown on; none once it is gone.
+    QWidget* ChartWindow() const { return chart_window_.data(); }
     const TReportEngine& Engine() const { return engine_; }
 
     // ---- controls (tests drive them as the user does) ----
@@ -166,6 +168,7 @@ private:
     int listener_ = -1;
     QPointer<TQvChartBox> listened_;
     QMetaObject::Connection chart_gone_;   // the shown chart window's end
+    QPointer<QWidget> chart_window_;
     int marker_bar_ = 0;
     TReportChart chart_;
     TReportEngine engine_;

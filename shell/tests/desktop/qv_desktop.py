@@ -1832,6 +1832,88 @@ def alerts_fired_beside_a_tool_window(program):
     fail_with(failures)
 
 
+# The "Au" button (automatic swings) of the top bar's basic panel, from the
+# main window's top left.
+AUTO_SWINGS_X, AUTO_SWINGS_Y = 310, 35
+
+
+def next_question(keys, what, title="^Quovane$"):
+    """The next question box ("Quovane"; a message box: "Ostrand") answered
+    with `keys`; its id, or None when none came."""
+    found = poll(lambda: titled(title), 5)
+    if not found:
+        return None
+    box = found[0]
+    settle(0.3)
+    run("xdotool", "windowactivate", "--sync", box.id, check=False)
+    key(keys)
+    wait_for(f"{what} to close", lambda: not any(w.id == box.id for w in windows()))
+    settle(0.3)
+    return box.id
+
+
+def report_asks_as_its_chart_closes(program):
+    """A chart with its automatic swings ("Au"), Reports > DTP > "Make a New
+    Report", its "Table and Histogram" page: a histogram not saved. The
+    chart window's close box, No to saving the workspace: the report asks
+    whether to save its histogram; Cancel keeps the report and the chart.
+    Workspaces > Close Workspace, No and No: both go, and the program is not
+    left locked."""
+    program.open_chart()
+    edges = program.menu_titles()
+    program.refresh()
+    before = program.chart_shot()
+    click(program.main.x + AUTO_SWINGS_X, program.main.y + AUTO_SWINGS_Y)
+    wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    reports_item(program, edges, 1)
+    manager = wait_for('"Report  Manager"', lambda: titled("^Report  Manager$"))[0]
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", manager.id, check=False)
+    key("alt+n")
+    # A daily chart counts calendar days for the report: told once.
+    next_question("Return", "the calendar day notice", "^Ostrand$")
+    report = wait_for('"Dynamic time projection"', lambda: titled("^Dynamic time projection$"))[0]
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", report.id, check=False)
+    key("alt+t")
+    settle(1.0)
+    if titled("^Ostrand$"):
+        raise Failure("the report built no histogram")
+    # The report stands over the chart window's title bar: moved aside, as
+    # the user drags it, so that the close box shows.
+    run("xdotool", "windowmove", "--sync", report.id, str(program.main.x + 300), str(program.main.y + 420),
+        check=False)
+    settle(0.5)
+    failures = []
+    for answer, stays in (("alt+c", True), ("alt+n", False)):
+        what = "Cancel" if stays else "No"
+        run("xdotool", "windowactivate", "--sync", program.main.id)
+        settle(0.3)
+        box = chart_close_box(program)
+        if not box:
+            failures.append(f"{what}: the chart window's close box was not found")
+            break
+        if stays:
+            click(*box)
+        else:
+            # Closed again with its workspace: Workspaces > Close Workspace.
+            key("alt+k")
+            wait_for("the Workspaces menu", popups)
+            key("c")
+        if next_question("alt+n", "the question to save the workspace") is None:
+            failures.append(f"{what}: the close box asked nothing")
+        if next_question(answer, "the question to save the histogram") is None:
+            failures.append(f"{what}: the report did not ask to save its histogram")
+        settle(0.5)
+        if bool(titled("^Dynamic time projection$")) != stays:
+            failures.append(f"{what}: the report " + ("closed" if stays else "stays"))
+        if bool(chart_close_box(program)) != stays:
+            failures.append(f"{what}: the chart window " + ("closed" if stays else "stays"))
+        note(f"{what} done")
+    commands_work(program, "the chart and its report closed", failures)
+    fail_with(failures)
+
+
 def main_maximized_with_big_prices(base):
     """The main window maximized, and "Eagle Air" (a text price file) with
     prices of six figures as the chart Ctrl+N and Return open: its last bar
@@ -1935,6 +2017,7 @@ CASES = {
     "alerts_fired_beside_a_tool_window": alerts_fired_beside_a_tool_window,
     "second_new_chart_window": second_new_chart_window,
     "drawing_asked_for_on_close": drawing_asked_for_on_close,
+    "report_asks_as_its_chart_closes": report_asks_as_its_chart_closes,
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
     "keyboard_back_in_refused_fields":
         lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
