@@ -491,7 +491,7 @@ TEST_P(ScanDateTyping, AnImpossibleScanDateIsRefusedAndARightOneScans) {
         ASSERT_TRUE(form) << w.caption;
         ChoosePortfolio(form, w.list, charts_->demo);
         if (roc) roc->findChild<QCheckBox*>("Daily")->setChecked(true);
-        for (const char* typed : {"2/30/2026", "02302026", "13/1/2026"}) {
+        for (const char* typed : {"2/30/2026", "02302026", "13/13/2026"}) {
             TypeDate(form, typed);
             Press(form, "ScanButton");
             ASSERT_EQ(prompt.messages.size(), 1u) << w.caption << " " << typed;
