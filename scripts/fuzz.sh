@@ -40,7 +40,12 @@ only=${QV_FUZZ_ONLY:-}
 # The suite's own packages, and clang with its libFuzzer runtime.
 bash scripts/install-deps.sh clang libclang-rt-dev
 
+# Targets that are only built (never run) need no debug information; a run
+# keeps it whole for the findings' stack traces.
+debug=-g
+[ "$build_only" -eq 0 ] || debug=-g0
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="$debug" -DCMAKE_CXX_FLAGS_DEBUG="$debug" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DQV_UNITY_BUILD="${QV_FUZZ_UNITY:-OFF}"

@@ -13,8 +13,12 @@ bash scripts/install-deps.sh
 
 build=${QV_TEST_BUILD_DIR:-build-test}
 jobs=$(nproc)
+# Line tables (-g1) are all a sanitizer's report needs to name each frame's
+# function, file and line; full debug information made the sanitized
+# programs several times larger, slower to link, and the whole build tree
+# too big for a modest disk.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
-  -DQV_TEST_SHARDS=4 -DQV_UNITY_BUILD=ON
+  -DQV_TEST_SHARDS=4 -DQV_UNITY_BUILD=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
 
 # The fuzz targets are built (not run) with clang, as scripts/fuzz.sh builds
@@ -22,7 +26,9 @@ cmake --build "$build" -j "$jobs"
 fuzz_log="$build/fuzz-build.log"
 if ! QV_FUZZ_UNITY=ON QV_FUZZ_BUILD_DIR="${QV_FUZZ_CHECK_DIR:-build-fuzz-check}" \
     bash scripts/fuzz.sh --build-only >"$fuzz_log" 2>&1; then
-  tail -n 80 "$fuzz_log"
+  # The failures first: a long log's tail may not reach them.
+  grep -n -m 40 -E 'FAILED:|error:|No space left|Killed' "$fuzz_log" || true
+  tail -n 30 "$fuzz_log"
   echo "test: the fuzz targets do not build with clang (whole log: $fuzz_log)" >&2
   exit 1
 fi

@@ -236,7 +236,9 @@ protected:
             ASSERT_TRUE(CloseChart()) << e.name;
             // Each edit is told on its own: the walk goes on to the next.
             EXPECT_EQ(prompt.questions.size(), 1u) << e.name;
-            if (!prompt.questions.empty()) EXPECT_EQ(prompt.questions[0].text, kSaveFirst) << e.name;
+            if (!prompt.questions.empty()) {
+                EXPECT_EQ(prompt.questions[0].text, kSaveFirst) << e.name;
+            }
             EXPECT_TRUE(Saved() != before) << e.name << ": Yes wrote the change";
         }
     }

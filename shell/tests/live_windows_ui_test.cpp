@@ -195,7 +195,9 @@ TEST_F(LiveWindowsRoad, AlertsWindowsTextColumnsShareItsWidth) {
         QApplication::processEvents();
         const QHeaderView* header = alerts->Tree()->header();
         const int room = alerts->Tree()->viewport()->width();
-        if (maximized) EXPECT_GT(room, 1000);
+        if (maximized) {
+            EXPECT_GT(room, 1000);
+        }
         int total = 0;
         for (int c = 0; c < header->count(); ++c) total += header->sectionSize(c);
         EXPECT_NEAR(total, room, 4) << "the columns fill the window's width";
