@@ -5,7 +5,12 @@
 #include "core/xml_attr.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QResizeEvent>
 #include <QMdiArea>
 
@@ -141,6 +146,7 @@ void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
     const bool workspace_closing = host_ && host_->IsClosingWorkspace();
     if (!workspace_closing && !CloseQuery()) {
         event->ignore();
+        RenewTitleBarHover();
         return;
     }
     closed_ = true;
@@ -149,4 +155,21 @@ void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
         host_->RemoveWindowTab(this);
     }
     QMdiSubWindow::closeEvent(event);
+}
+
+void TQVMDIBaseForm::RenewTitleBarHover() {
+    // The question took the pointer from the title bar, and the window knows
+    // which of its buttons is under the pointer only from the pointer's
+    // moves: a user who answers by key and clicks the close box again without
+    // moving would click nothing. The pointer's place is told once the click
+    // that asked has been handled.
+    QTimer::singleShot(0, this, [self = QPointer<TQVMDIBaseForm>(this)] {
+        if (!self || self->closed_ || !self->isVisible()) return;
+        const QPoint global = QCursor::pos();
+        const QPoint local = self->mapFromGlobal(global);
+        if (!self->rect().contains(local)) return;
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(self.data(), &move);
+    });
 }

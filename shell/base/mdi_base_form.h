@@ -83,6 +83,9 @@ protected:
     virtual bool CloseQuery() { return true; }
 
 private:
+    // After a refused close: the title bar learns again what is under the pointer.
+    void RenewTitleBarHover();
+
     static quint64 next_handle_;
     quint64 handle_;
     IShellHost* host_ = nullptr;

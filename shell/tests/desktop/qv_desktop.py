@@ -1857,7 +1857,7 @@ def report_asks_as_its_chart_closes(program):
     Report", its "Table and Histogram" page: a histogram not saved. The
     chart window's close box, No to saving the workspace: the report asks
     whether to save its histogram; Cancel keeps the report and the chart.
-    Workspaces > Close Workspace, No and No: both go, and the program is not
+    The close box clicked again without moving the pointer asks the same. Workspaces > Close Workspace, No and No: both go, and the program is not
     left locked."""
     program.open_chart()
     edges = program.menu_titles()
@@ -1885,15 +1885,17 @@ def report_asks_as_its_chart_closes(program):
         check=False)
     settle(0.5)
     failures = []
-    for answer, stays in (("alt+c", True), ("alt+n", False)):
-        what = "Cancel" if stays else "No"
+    # After a Cancel answered by key, the close box clicked again where the
+    # pointer still stands asks again.
+    for answer, stays, what, road in (("alt+c", True, "Cancel", "box"), ("alt+c", True, "Cancel again", "box"),
+                                      ("alt+n", False, "No", "workspace")):
         run("xdotool", "windowactivate", "--sync", program.main.id)
         settle(0.3)
         box = chart_close_box(program)
         if not box:
             failures.append(f"{what}: the chart window's close box was not found")
             break
-        if stays:
+        if road == "box":
             click(*box)
         else:
             # Closed again with its workspace: Workspaces > Close Workspace.
