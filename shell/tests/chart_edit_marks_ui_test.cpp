@@ -139,25 +139,9 @@ protected:
         return {x, y + 4};
     }
     // The drawn object's popup, opened by a right click beside it.
-    QMenu* RightClickOn(const TLine& line) {
-        const QPoint at = NearLine(line);
-        QTest::mousePress(box_, Qt::RightButton, {}, at);
-        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        auto* menu = window_->findChild<QMenu*>("LineHitPopupMenu");
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
+    QMenu* RightClickOn(const TLine& line) { return RightClickOnPane(box_, NearLine(line)); }
     // The pane's own popup, opened by a right click on an empty spot.
-    QMenu* RightClickOnThePane() {
-        const QPoint at(box_->width() / 2, 10);
-        QTest::mousePress(box_, Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
-        QApplication::sendEvent(box_, &request);
-        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        auto* menu = window_->findChild<QMenu*>("PicManagementMenu");
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
+    QMenu* RightClickOnThePane() { return RightClickOnEmptyPane(box_); }
     static void Choose(QMenu* menu, const char* item) {
         ASSERT_TRUE(menu) << item;
         QAction* a = menu->findChild<QAction*>(item);

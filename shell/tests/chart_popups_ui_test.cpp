@@ -49,25 +49,9 @@ protected:
         const int y = (view.PriceToY(trend.Point1.Price) + view.PriceToY(trend.Point2.Price)) / 2;
         return {x, y + 5};
     }
-    QMenu* RightClickOn(const TLine& trend) {
-        const QPoint at = NearTrend(trend);
-        QTest::mousePress(box_, Qt::RightButton, {}, at);
-        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        auto* menu = window_->findChild<QMenu*>("LineHitPopupMenu");
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
+    QMenu* RightClickOn(const TLine& trend) { return RightClickOnPane(box_, NearTrend(trend)); }
     // The pane's own popup, opened by a right click on an empty spot.
-    QMenu* RightClickOnThePane() {
-        const QPoint at(box_->width() / 2, 10);
-        QTest::mousePress(box_, Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
-        QApplication::sendEvent(box_, &request);
-        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        auto* menu = window_->findChild<QMenu*>("PicManagementMenu");
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
+    QMenu* RightClickOnThePane() { return RightClickOnEmptyPane(box_); }
     void Choose(QMenu* menu, const char* item) {
         ASSERT_TRUE(menu);
         menu->findChild<QAction*>(item)->trigger();

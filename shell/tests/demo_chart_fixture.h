@@ -20,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -56,6 +58,28 @@ inline void AnswerDialogOpenedBy(const std::function<void()>& press, const QStri
 // Right-presses `w` and answers the dialog it opens (see AnswerDialogOpenedBy).
 inline void RightClickDialog(QWidget* w, const QString& title, std::function<void(QDialog&)> answer) {
     AnswerDialogOpenedBy([w] { QTest::mouseClick(w, Qt::RightButton); }, title, std::move(answer));
+}
+
+// A right press and release at `at` on a chart pane (a drawn object there
+// answers with its popup); the popup that shows, if any.
+inline QMenu* RightClickOnPane(TQvChartBox* box, QPoint at) {
+    QTest::mousePress(box, Qt::RightButton, {}, at);
+    QTest::mouseRelease(box, Qt::RightButton, {}, at);
+    QApplication::processEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The pane's own popup, as a right click on an empty spot at its top asks
+// for it (the press, the request for a popup, the release); the popup that
+// shows, if any.
+inline QMenu* RightClickOnEmptyPane(TQvChartBox* box) {
+    const QPoint at(box->width() / 2, 10);
+    QTest::mousePress(box, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &request);
+    QTest::mouseRelease(box, Qt::RightButton, {}, at);
+    QApplication::processEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 class TDemoChartFixture : public ::testing::Test {

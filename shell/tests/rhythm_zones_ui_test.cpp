@@ -970,15 +970,7 @@ protected:
         return found;
     }
     // The pane's own popup, as a right click on an empty spot asks for it; the popup shown, if any.
-    QMenu* RightClickOnThePane() {
-        const QPoint at(box_->width() / 2, 10);
-        QTest::mousePress(box_, Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box_->mapToGlobal(at));
-        QApplication::sendEvent(box_, &request);
-        QTest::mouseRelease(box_, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
+    QMenu* RightClickOnThePane() { return RightClickOnEmptyPane(box_); }
     // A left and a right click on `w` as the user gives them.
     static void ClickBothButtons(QWidget* w) {
         QTest::mouseClick(w, Qt::LeftButton);

@@ -812,6 +812,22 @@ def tools_item(program, *keys):
     key(*keys)
 
 
+def new_windows(before):
+    return [w for w in windows() if w.id not in before]
+
+
+def close_what_opened(before, settle_for=0.2):
+    """Esc to each window (not a popup) opened since `before`, then to each
+    open popup: what a try that missed opened is closed."""
+    for w in new_windows(before):
+        if not w.popup:
+            run("xdotool", "windowactivate", "--sync", w.id, check=False)
+            key("Escape")
+    for _ in popups():
+        key("Escape")
+    settle(settle_for)
+
+
 def open_calendar(program):
     """Tools > Calendar, as the user finds it: "Calendar" has no letter, so
     the items one after the other until it opens. The calendar's window."""
@@ -823,12 +839,7 @@ def open_calendar(program):
         calendar = next((w for w in new if w.title == "Calendar"), None)
         if calendar:
             return calendar
-        for w in new:
-            run("xdotool", "windowactivate", "--sync", w.id, check=False)
-            key("Escape")
-        for _ in popups():
-            key("Escape")
-        settle(0.3)
+        close_what_opened(before, 0.3)
     raise Failure("Tools > Calendar was not reached")
 
 
@@ -1154,13 +1165,7 @@ def fast_fib_button(program):
         if poll(lambda: titled("^Fast FibT Projections$"), 6):
             note(f"Fast FibT at +{dx}")
             return x, y
-        for w in windows():
-            if w.id not in before and not w.popup:
-                run("xdotool", "windowactivate", "--sync", w.id, check=False)
-                key("Escape")
-        for _ in popups():
-            key("Escape")
-        settle(0.2)
+        close_what_opened(before)
     raise Failure("no point of the Fib Time panel opens Fast FibT Projections")
 
 
@@ -1472,13 +1477,7 @@ def ret_button(program):
             wait_for("the ratios dialog to close", lambda: not titled(RET_RATIOS_TITLE))
             settle(0.3)
             return x, y
-        for w in windows():
-            if w.id not in before and not w.popup:
-                run("xdotool", "windowactivate", "--sync", w.id, check=False)
-                key("Escape")
-        for _ in popups():
-            key("Escape")
-        settle(0.2)
+        close_what_opened(before)
     raise Failure("no point of the Fib price panel opens the retracement ratios")
 
 
@@ -1635,10 +1634,6 @@ def manual_swings_button(program):
             if w.id not in before:
                 raise Failure(f"a click at +{dx} on the swings panel opened {w.title!r}")
     raise Failure("no point of the swings panel opens the swings popup")
-
-
-def new_windows(before):
-    return [w for w in windows() if w.id not in before]
 
 
 def swings_held_under_rhythm_zones(program):

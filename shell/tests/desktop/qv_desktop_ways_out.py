@@ -146,12 +146,7 @@ def ways_out_of_refused_fields(program, d):
     d.key("Return")
     report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
     d.settle()
-    human_click(d, report.x + 440, report.y + 119)   # into "Start  projection"
-    d.settle(0.3)
-    d.key("ctrl+a")
-    d.run("xdotool", "type", "--delay", "60", "1000")
-    d.key("Tab")
-    d.note("report: 1000 typed into Start, Tab")
+    typed_then_tab(d, lambda: human_click(d, report.x + 440, report.y + 119), "1000", "Start")
     box = d.wait_for("the refusal", lambda: d.titled("^Ostrand$"))[0]
     d.settle(0.5)
     if len(d.titled("^Ostrand$")) != 1:
@@ -215,6 +210,17 @@ def keyboard_back_in_field(d, window, what, failures, then_keys):
     d.note(f"{what}: the keyboard came back to the field")
 
 
+def typed_then_tab(d, click_into, text, field):
+    """`click_into` puts the keyboard in a field; `text` typed over what it
+    holds, then Tab."""
+    click_into()
+    d.settle(0.3)
+    d.key("ctrl+a")
+    d.run("xdotool", "type", "--delay", "60", text)
+    d.key("Tab")
+    d.note(f"{text} typed into {field}, Tab")
+
+
 def keyboard_back_in_refused_fields(program, d):
     """A text refused in a tool window's field: after the box that tells it,
     the keyboard is in that field, whatever had it as the box showed.
@@ -250,12 +256,7 @@ def keyboard_back_in_refused_fields(program, d):
     window = d.wait_for('"Future and Past Dates"', lambda: d.titled("^Future and Past Dates$"))[0]
     d.settle()
     window = d.titled("^Future and Past Dates$")[0]
-    d.click(window.x + 170, window.y + 49)   # into Bars
-    d.settle(0.3)
-    d.key("ctrl+a")
-    d.run("xdotool", "type", "--delay", "60", "abc")
-    d.key("Tab")
-    d.note("Future and Past Dates: abc typed into Bars, Tab")
+    typed_then_tab(d, lambda: d.click(window.x + 170, window.y + 49), "abc", "Bars")
     if refusal_answered(d, failures, "Future and Past Dates, abc in Bars, Tab"):
         keyboard_back_in_field(d, window, "Future and Past Dates", failures, ("Tab",))
     program.close_everything()
@@ -270,12 +271,7 @@ def keyboard_back_in_refused_fields(program, d):
     report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
     d.settle()
     report = d.titled("^Dynamic time projection$")[0]
-    human_click(d, report.x + 440, report.y + 119)   # into "Start  projection"
-    d.settle(0.3)
-    d.key("ctrl+a")
-    d.run("xdotool", "type", "--delay", "60", "1000")
-    d.key("Tab")
-    d.note("report: 1000 typed into Start, Tab")
+    typed_then_tab(d, lambda: human_click(d, report.x + 440, report.y + 119), "1000", "Start")
     if refusal_answered(d, failures, "the report's Start with 1000, Tab"):
         keyboard_back_in_field(d, report, "the report's Start", failures, ("Tab",))
     program.close_everything()
