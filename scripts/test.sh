@@ -19,13 +19,24 @@ jobs=$(nproc)
 # too big for a modest disk.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
   -DQV_TEST_SHARDS=4 -DQV_UNITY_BUILD=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
-cmake --build "$build" -j "$jobs"
+# A build that stops is tried once more with half the jobs: on a machine busy
+# with other work a compiler or linker may be killed for want of memory,
+# which says nothing of the code (a real error stops the second try too).
+fewer=$(( (jobs + 1) / 2 ))
+if ! cmake --build "$build" -j "$jobs"; then
+  echo "test: the build stopped; trying once more with $fewer jobs" >&2
+  cmake --build "$build" -j "$fewer"
+fi
 
 # The fuzz targets are built (not run) with clang, as scripts/fuzz.sh builds
 # them, so that the code keeps building with that compiler too.
 fuzz_log="$build/fuzz-build.log"
-if ! QV_FUZZ_UNITY=ON QV_FUZZ_BUILD_DIR="${QV_FUZZ_CHECK_DIR:-build-fuzz-check}" \
-    bash scripts/fuzz.sh --build-only >"$fuzz_log" 2>&1; then
+build_fuzz() {
+  QV_FUZZ_UNITY=ON QV_FUZZ_BUILD_DIR="${QV_FUZZ_CHECK_DIR:-build-fuzz-check}" QV_FUZZ_JOBS="$1" \
+    bash scripts/fuzz.sh --build-only >>"$fuzz_log" 2>&1
+}
+: >"$fuzz_log"
+if ! build_fuzz "$jobs" && { echo "test: the fuzz build stopped; trying once more with $fewer jobs" >&2; ! build_fuzz "$fewer"; }; then
   # The failures first: a long log's tail may not reach them.
   grep -n -m 40 -E 'FAILED:|error:|No space left|Killed' "$fuzz_log" || true
   tail -n 30 "$fuzz_log"
