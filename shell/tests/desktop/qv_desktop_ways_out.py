@@ -138,14 +138,7 @@ def ways_out_of_refused_fields(program, d):
     # nothing (keys lost elsewhere would leave "1000" to be told again).
     program.open_menu_by_click(edges[d.MENUS.index("Reports")])
     d.key("Down", "Return")
-    d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))
-    d.settle()
-    d.key("alt+n")
-    mode = d.wait_for("the calendar day mode's box", lambda: d.titled("^Ostrand$"))[0]
-    d.run("xdotool", "windowactivate", "--sync", mode.id, check=False)
-    d.key("Return")
-    report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
-    d.settle()
+    report = new_time_projection_report(d)
     typed_then_tab(d, lambda: human_click(d, report.x + 440, report.y + 119), "1000", "Start")
     box = d.wait_for("the refusal", lambda: d.titled("^Ostrand$"))[0]
     d.settle(0.5)
@@ -210,6 +203,21 @@ def keyboard_back_in_field(d, window, what, failures, then_keys):
     d.note(f"{what}: the keyboard came back to the field")
 
 
+def new_time_projection_report(d):
+    """In the Report Manager the Reports menu opens: "Make a New Report"
+    (Alt+N), the daily chart's calendar-day notice answered with Return. The
+    report's window, as it stands once it has settled."""
+    d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))
+    d.settle()
+    d.key("alt+n")
+    mode = d.wait_for("the calendar day mode's box", lambda: d.titled("^Ostrand$"))[0]
+    d.run("xdotool", "windowactivate", "--sync", mode.id, check=False)
+    d.key("Return")
+    d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))
+    d.settle()
+    return d.titled("^Dynamic time projection$")[0]
+
+
 def typed_then_tab(d, click_into, text, field):
     """`click_into` puts the keyboard in a field; `text` typed over what it
     holds, then Tab."""
@@ -262,15 +270,7 @@ def keyboard_back_in_refused_fields(program, d):
     program.close_everything()
     # The time projection report.
     d.reports_item(program, edges, 1)
-    d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))
-    d.settle()
-    d.key("alt+n")
-    mode = d.wait_for("the calendar day mode's box", lambda: d.titled("^Ostrand$"))[0]
-    d.run("xdotool", "windowactivate", "--sync", mode.id, check=False)
-    d.key("Return")
-    report = d.wait_for('"Dynamic time projection"', lambda: d.titled("^Dynamic time projection$"))[0]
-    d.settle()
-    report = d.titled("^Dynamic time projection$")[0]
+    report = new_time_projection_report(d)
     typed_then_tab(d, lambda: human_click(d, report.x + 440, report.y + 119), "1000", "Start")
     if refusal_answered(d, failures, "the report's Start with 1000, Tab"):
         keyboard_back_in_field(d, report, "the report's Start", failures, ("Tab",))
