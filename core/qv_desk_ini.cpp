@@ -11,6 +11,8 @@
 #include "core/text_utils.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -30,11 +32,6 @@ std::string DefaultRatioText(const std::vector<std::string>& defaults, int n) {
     return FormatRatioEntry(false, 0);
 }
 
-void NoteDamagedRow(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& text, const std::string& used) {
-    Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + path + ": using " + used);
-}
-
 TIniFile Open(const std::string& path) { return TIniFile(path); }
 
 void Check(bool written, const std::string& path) {
@@ -49,6 +46,19 @@ std::string FormatRatioEntry(bool enabled, float ratio) {
 
 std::string FormatCountEntry(bool enabled, int32_t count) {
     return std::string(enabled ? "1," : "0,") + std::to_string(count);
+}
+
+void TellDamagedRow(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& text, const std::string& used) {
+    // The file as it stands: its time and size of last writing.
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    const auto size = std::filesystem::file_size(path, ec);
+    const std::string told = path + '\n' + std::to_string(written.time_since_epoch().count()) + '\n' +
+                             std::to_string(size) + '\n' + UpperCase(section) + '\n' + UpperCase(key) + '\n' + text;
+    static std::set<std::string> told_rows;
+    if (!told_rows.insert(told).second) return;
+    Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + path + ": using " + used);
 }
 
 std::string ShortText31(std::string_view text) {
@@ -138,7 +148,7 @@ void TQvDeskIni::LoadRatioRows(TRatioList& list, const std::string& section, int
             // One bad row must not make the tool unusable: the row keeps its
             // place and key (the dialogs write rows back by position) with
             // its default value.
-            NoteDamagedRow(path_, section, key, text, def);
+            TellDamagedRow(path_, section, key, text, def);
             row->ReadText(def);
         }
         list.Add(std::move(row));
@@ -156,7 +166,7 @@ TCountEntry TQvDeskIni::ReadCountRow(const std::string& section, int n) const {
     // The row keeps its place (rows are written back by position) with the
     // count every reader of it takes, so a dialog never shows one count and
     // a tool draws another.
-    NoteDamagedRow(path_, section, key, text, def_text);
+    TellDamagedRow(path_, section, key, text, def_text);
     return def;
 }
 

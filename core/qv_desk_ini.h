@@ -76,3 +76,11 @@ std::string FormatRatioEntry(bool enabled, float ratio);
 std::string FormatCountEntry(bool enabled, int32_t count);
 // The first 31 characters of a name, never cutting a character in two.
 std::string ShortText31(std::string_view text);
+
+// Tells the log that row `key` of `section` in the file at `path` holds the
+// damaged `text` and that `used` stands in for it. Every reader of a set's
+// rows tells through here, and a dialog reads the rows its tool has just
+// read: each damaged text is told once while the file stands as it is (a
+// new writing of the file may damage it anew, and is told again).
+void TellDamagedRow(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& text, const std::string& used);

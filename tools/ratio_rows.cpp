@@ -79,8 +79,7 @@ std::vector<bool> LoadRatioRowsFromIni(const TQvDeskIni& ini, const std::string&
                 ParseRatioEntry(text, shape.edit_count, row);
                 unread[i] = stored.empty();
             } catch (const EConvertError&) {
-                Log().LogWarning("Damaged row " + key + "=" + text + " in [" + section + "] of " + ini.Path() +
-                                 ": using " + kDefaultEntry);
+                TellDamagedRow(ini.Path(), section, key, text, kDefaultEntry);
                 ParseRatioEntry(kDefaultEntry, shape.edit_count, row);
                 unread[i] = true;
             }

@@ -173,7 +173,9 @@ TEST_F(CountSetTest, SavedSetsLoadBackUnchangedAndKeepRowColours) {
 
 // The one reading of a count row, which the tools' sets and the count
 // dialogs share: a missing or damaged text is the section's default count,
-// disabled, and only a damaged one is noted.
+// disabled, and only a damaged one is noted, once while the file stands
+// as it is (the same row again, its section named in another case, is not
+// noted again).
 TEST_F(CountSetTest, ACountRowIsReadOneWayForEverySection) {
     WriteDesk("[CDTimeCounts]\nR1=1,abc\nR2=1,34\nR3=1,12.5\nR21=1,x\nR22=0, 8\n"
               "[TDTimeCounts]\nR1=1,abc\n[PriceCounts]\nR12=1,\n[Other]\nR1=1,abc\n");
@@ -182,7 +184,7 @@ TEST_F(CountSetTest, ACountRowIsReadOneWayForEverySection) {
         {"CDTimeCounts", 1, false, 13, true},  {"CDTimeCounts", 2, true, 34, false},
         {"CDTimeCounts", 3, false, 30, true},  {"CDTimeCounts", 4, false, 34, false},
         {"CDTimeCounts", 21, false, 0, true},  {"CDTimeCounts", 22, false, 8, false},
-        {"cdtimecounts", 1, false, 13, true},  {"TDTimeCounts", 1, false, 13, true},
+        {"cdtimecounts", 1, false, 13, false}, {"TDTimeCounts", 1, false, 13, true},
         {"PriceCounts", 12, false, 24, true},  {"PriceCounts", 20, false, 360, false},
         {"Other", 1, false, 0, true},
     };

@@ -13,6 +13,8 @@
 
 #include "core/counts_list.h"
 #include "core/qv_desk_ini.h"
+#include "core/ratio_list.h"
+#include "core/tests/recording_log.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "tools/set_files.h"
@@ -34,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -546,6 +549,50 @@ TEST_F(ToolOptionForms, CountsDialogShowsADamagedRowAsTheToolReadsIt) {
     EXPECT_EQ(Key("CDTimeCounts", "R3"), "0,30");
     EXPECT_EQ(Key("CDTimeCounts", "R4"), "0,34");
     EXPECT_EQ(Key("PriceCounts", "R1"), "0,13");
+}
+
+// A damaged row is told in the log once, though its dialog reads the tool's
+// set and its own rows as it opens and the tool reads it again; damaged
+// anew, it is told anew.
+TEST_F(ToolOptionForms, ADamagedRowIsToldOnceAsItsDialogOpens) {
+    TScriptedPrompt prompt;
+    struct Case {
+        const char* name;
+        const char* section;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<void()> tool;
+    };
+    const Case cases[] = {
+        {"retracement ratios", "FibPriceRetRatios", [] { return std::make_unique<TfrmPriceRatioRet>(); },
+         [] { TRatioList::CreateProjectionSet("FibPriceRetRatios"); }},
+        {"expansion ratios", "FibPriceExpRatios", [] { return std::make_unique<TfrmPriceRatioExp>(); },
+         [] { TRatioList::CreateProjectionSet("FibPriceExpRatios"); }},
+        {"time counts", "CDTimeCounts",
+         [] {
+             auto form = std::make_unique<TfrmPriceTimeCounts>();
+             form->SetupCDTimeCounts();
+             return form;
+         },
+         [] { TCountsList::CreateTimeCounts(); }},
+    };
+    auto told = [](const TRecordingLog& log, const std::string& row) {
+        return std::count_if(log.lines.begin(), log.lines.end(), [&row](const auto& line) {
+            return line.second.find("Damaged row " + row) != std::string::npos;
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* damage : {"1,abc", "1,xyz"}) {
+            WriteDesk(std::string("[") + c.section + "]\nR2=" + damage + "\n");
+            TRecordingLog log;
+            std::unique_ptr<QDialog> form = c.open();
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            c.tool();
+            form->reject();
+            EXPECT_EQ(told(log, std::string("R2=") + damage), 1) << ::testing::PrintToString(log.lines);
+        }
+    }
 }
 
 // A count is typed and stored digit by digit, in any language: a group
