@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,15 +225,20 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
 }
 
 // Appends to the records of a damaged security file every security of the
-// master files whose data file none of them names; the master files are
-// only read.
+// master files whose data file none of them names and whose key none of them
+// holds (a security kept under another number, a composite's say, is not
+// taken back a second time); the master files are only read.
 int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
     std::vector<TSecRecord> listed;
     const int32_t rc = ReadMasterFiles(dir, listed, nullptr);
     if (rc < 0) return rc;
     std::vector<bool> named(kMaxFileNumber + 1, false);
-    for (const auto& r : records)
+    auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
+    std::set<TIndexEntry, decltype(less)> keys(less);
+    for (const auto& r : records) {
         if (r.file_number < named.size()) named[r.file_number] = true;
+        if (!r.deleted) keys.insert(KeyOf(r));
+    }
     // Where each file number stands in the master files: the securities
     // taken back go in among the others by that order.
     std::vector<size_t> place(kMaxFileNumber + 1, SIZE_MAX);
@@ -241,7 +247,7 @@ int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& record
         const TSecRecord& m = listed[i];
         if (m.file_number >= named.size()) continue;
         place[m.file_number] = i;
-        if (m.deleted || named[m.file_number]) continue;
+        if (m.deleted || named[m.file_number] || !keys.insert(KeyOf(m)).second) continue;
         named[m.file_number] = true;
         back.push_back(m);
     }

@@ -1,7 +1,13 @@
 // security_check.cpp — the checks every road into the security file shares.
 #include "libs/datafile/security_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -97,9 +103,13 @@ std::string ChainFault(const std::vector<TSecRecord>& records, const std::vector
     return {};
 }
 
+std::string SlotName(const std::vector<TSecRecord>& records, uint32_t slot) {
+    return SlotText(slot, records[slot - 1]);
+}
+
 // What keeps a composite out of the chain of composites of one of its
 // components (a chain cut short, or turned aside): the first such, as
-// "slot 2 (BBB) leaves its composite slot 5 out of its chain as a second
+// "slot 2 (BBB D) leaves its composite slot 5 out of its chain as a second
 // component"; empty when every sound composite stands in both its chains.
 // With ChainFault, the chains hold each composite of a security once and
 // only those: a delete that follows them leaves none behind.
@@ -120,19 +130,71 @@ std::string UnchainedFault(const std::vector<TSecRecord>& records, const std::ve
                 chained = t == k;
             }
             if (!chained) {
-                const std::string symbol = TrimmedField(records[p - 1].symbol, 14);
-                return "slot " + std::to_string(p) + (symbol.empty() ? "" : " (" + symbol + ")") +
-                       " leaves its composite slot " + std::to_string(k) + " out of its chain as a " +
+                return SlotName(records, p) + " leaves its composite slot " + std::to_string(k) + " out of its chain as a " +
                        (side == 0 ? "first" : "second") + " component";
             }
         }
     }
     return {};
 }
-// The securities the master files list, by data file number, read once when
-// first asked: which of several slots naming one data file is the security
-// the file belongs to. Master files that cannot be read decide nothing (the
-// open that takes securities back from them tells their damage itself).
+// The securities the master files list, by data file number. The master
+// files change only at a first open and a last close, so one reading serves
+// every lock until they do (a folder of thousands of securities is not read
+// again at each). Master files that cannot be read decide nothing (the open
+// that takes securities back from them tells their damage itself).
+struct TMasterList {
+    std::string signature;
+    bool loaded = false;
+    std::map<uint32_t, TSecRecord> by_file;
+};
+
+// What tells one state of the master files from another: each file's
+// inode, size and time of change (a rewrite replaces the file whole).
+std::string MasterSignature(TDirectory& dir) {
+    std::string out;
+    for (int kind : {kKindMaster, kKindEMaster, kKindXMaster}) {
+        const std::string name = FileName(dir, kind);
+        struct stat st;
+        if (::stat(name.c_str(), &st) != 0) {
+            out += "-;";
+            continue;
+        }
+        out += std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," + std::to_string(st.st_mtim.tv_sec) +
+               "." + std::to_string(st.st_mtim.tv_nsec) + ";";
+    }
+    return out;
+}
+
+const TMasterList& MasterList(TDirectory& dir) {
+    static auto* lists = new std::map<std::string, TMasterList>;  // never destroyed, as the lock table
+    const std::string signature = MasterSignature(dir);
+    TMasterList& list = (*lists)[dir.path];
+    if (list.loaded && list.signature == signature) return list;
+    list = TMasterList{};
+    list.signature = signature;
+    list.loaded = true;
+    std::vector<TSecRecord> listed;
+    if (const int32_t rc = ReadMasterFiles(dir, listed, nullptr); rc != 0) {
+        if (rc < 0) ForgetFailedFile();  // their damage is not what is told here
+        return list;
+    }
+    for (const TSecRecord& m : listed)
+        if (!m.deleted) list.by_file.emplace(uint32_t{m.file_number}, m);
+    return list;
+}
+
+// The fields of a security no export changes while it lives: a plain
+// security's symbol, a composite's operator and components, and the
+// periodicity, interval and kind of both. (A composite's symbols are its
+// components', set again whenever it is linked.)
+bool SameIdentity(const TSecRecord& a, const TSecRecord& b) {
+    if ((a.composite != 0) != (b.composite != 0) || a.periodicity != b.periodicity || a.interval != b.interval)
+        return false;
+    if (a.composite)
+        return a.op == b.op && a.component1_file == b.component1_file && a.component2_file == b.component2_file;
+    return TrimmedField(a.symbol, 14) == TrimmedField(b.symbol, 14);
+}
+
 class TMasterOwners {
 public:
     explicit TMasterOwners(TDirectory& dir) : dir_(dir) {}
@@ -152,31 +214,182 @@ public:
     }
     // The security the master files list with data file `file`, if any.
     const TSecRecord* Listed(uint32_t file) {
+        const auto& listed = MasterList(dir_).by_file;
+        const auto it = listed.find(file);
+        return it == listed.end() ? nullptr : &it->second;
+    }
+    // The security the master files list as `r` is, whatever its data file.
+    const TSecRecord* Alike(const TSecRecord& r) {
+        for (const auto& [file, m] : MasterList(dir_).by_file)
+            if (SameIdentity(m, r)) return &m;
+        return nullptr;
+    }
+
+private:
+    TDirectory& dir_;
+};
+
+struct TKeyLess {
+    bool operator()(const TIndexEntry& a, const TIndexEntry& b) const { return CompareIndexKeys(a, b) < 0; }
+};
+
+// The symbol index, as a witness of what the exports did: every export that
+// gives a slot a key (an add, a rename) writes the key into the index at
+// that slot, which damage of the security file alone leaves as it was. Read
+// when first asked; an index that cannot be read witnesses nothing.
+class TIndexWitness {
+public:
+    explicit TIndexWitness(TDirectory& dir) : dir_(dir) {}
+    // Whether the index lists the key of `r` at `slot`.
+    bool Lists(const TSecRecord& r, uint32_t slot) {
         Load();
-        const auto it = listed_.find(file);
-        return it == listed_.end() ? nullptr : &it->second;
+        const auto it = slots_.find(KeyOf(r));
+        return it != slots_.end() && it->second == slot;
     }
 
 private:
     void Load() {
         if (loaded_) return;
         loaded_ = true;
-        std::vector<TSecRecord> listed;
-        if (const int32_t rc = ReadMasterFiles(dir_, listed, nullptr); rc != 0) {
-            if (rc < 0) ForgetFailedFile();  // their damage is not what is told here
+        const int fd = OpenWorkingFile(dir_, kKindIndex);
+        if (fd < 0) {
+            ForgetFailedFile();
             return;
         }
-        for (const TSecRecord& m : listed)
-            if (!m.deleted) listed_.emplace(uint32_t{m.file_number}, m);
+        const int64_t rec = static_cast<int64_t>(sizeof(TIndexEntry));
+        const int64_t size = FileLength(fd);
+        TIndexHeader h;
+        if (size < rec || ReadAt(fd, 0, &h, sizeof h) != 0 || h.magic != kIndexMagic || h.folder_id != dir_.folder_id)
+            return;
+        const int64_t count = std::min<int64_t>({h.count, size / rec - 1, kMaxSecurities});
+        std::vector<TIndexEntry> entries(static_cast<size_t>(count));
+        if (count && ReadAt(fd, rec, entries.data(), entries.size() * sizeof(TIndexEntry)) != 0) return;
+        for (const TIndexEntry& e : entries) slots_.emplace(e, uint32_t{e.slot});
     }
     TDirectory& dir_;
     bool loaded_ = false;
-    std::map<uint32_t, TSecRecord> listed_;
+    std::map<TIndexEntry, uint32_t, TKeyLess> slots_;
 };
 
-std::string SlotName(const std::vector<TSecRecord>& records, uint32_t slot) {
-    const std::string symbol = TrimmedField(records[slot - 1].symbol, 14);
-    return "slot " + std::to_string(slot) + (symbol.empty() ? "" : " (" + symbol + ")");
+// The record width a data file shows by itself: its header's count (records
+// plus one) and its length agreeing on one width a fields mask gives (16 to
+// 32 bytes); 0 when they agree on none or the file is not there. `length`
+// receives the file's length.
+int DataFileWidth(TDirectory& dir, uint32_t file_number, int64_t& length) {
+    const std::string name = DataFileName(dir, file_number);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int width = 0;
+    struct stat st;
+    uint8_t head[4];
+    if (::fstat(fd, &st) == 0 && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+        length = st.st_size;
+        const int64_t count = head[2] | (head[3] << 8);
+        if (count >= 1 && st.st_size % count == 0) {
+            const int64_t w = st.st_size / count;
+            if (w >= 16 && w <= 32 && w % 4 == 0) width = static_cast<int>(w);
+        }
+    }
+    ::close(fd);
+    return width;
+}
+
+// What the master files say of the live security of `slot`: empty when they
+// list it as it is, do not list its data file number, or an export made it
+// what it is (a rename, or a security added on a number a deleted one left:
+// the index names its key at its slot). Else what differs, and `mended`, the
+// slot with what they list taken back field by field: the identity they give
+// its data file number (its own key damaged), or the data file number they
+// give its key (the number damaged: another slot holds the security they
+// list with it, and that slot's number is wrong too or the same). The fields
+// mask must give the record width the data file's header and length agree
+// on, unless its own width describes the file as well (a record being added
+// when a program died). `can_mend` is false when the master files cannot
+// give the slot whole.
+struct TMasterVerdict {
+    std::string fault;
+    TSecRecord mended;
+    bool can_mend = true;
+};
+
+void TakeIdentity(TSecRecord& to, const TSecRecord& m) {
+    if ((to.composite != 0) != (m.composite != 0)) to.mask = m.mask;
+    std::memcpy(to.symbol, m.symbol, sizeof to.symbol);
+    std::memcpy(to.second_symbol, m.second_symbol, sizeof to.second_symbol);
+    to.periodicity = m.periodicity;
+    to.interval = m.interval;
+    to.composite = m.composite;
+    to.op = m.op;
+    to.component1_file = m.component1_file;
+    to.component2_file = m.component2_file;
+}
+
+TMasterVerdict CompareWithMasters(TDirectory& dir, TMasterOwners& owners, TIndexWitness& index,
+                                  const std::vector<TSecRecord>& records, uint32_t slot, bool with_data_file) {
+    TMasterVerdict v;
+    const TSecRecord& r = records[slot - 1];
+    v.mended = r;
+    TSecRecord& to = v.mended;
+    const TSecRecord* m = owners.Listed(r.file_number);
+    if (m && !SameIdentity(r, *m)) {
+        // Another live slot holding what the master files list with this
+        // number, on a number they give it nowhere else: two numbers changed
+        // places, or one was copied.
+        bool elsewhere = false;
+        for (uint32_t t = 1; t <= records.size() && !elsewhere; ++t) {
+            const TSecRecord& o = records[t - 1];
+            if (t == slot || o.in_use != 1 || o.deleted || !SameIdentity(o, *m)) continue;
+            const TSecRecord* own = owners.Listed(o.file_number);
+            elsewhere = o.file_number == r.file_number || (own && !SameIdentity(o, *own));
+        }
+        const std::string listed = "has file number " + std::to_string(r.file_number) +
+                                   ", which the master files give " + SecKeyText(*m);
+        if (!index.Lists(r, slot)) {
+            v.fault = listed;
+            TakeIdentity(to, *m);
+        } else if (elsewhere) {
+            v.fault = listed;
+            if (const TSecRecord* alike = owners.Alike(r)) {
+                to.file_number = alike->file_number;
+                v.fault += ", and give it file number " + std::to_string(alike->file_number);
+            } else {
+                v.can_mend = false;
+            }
+        }
+    }
+    if (with_data_file && !to.composite) {
+        int64_t length = 0;
+        const int width = DataFileWidth(dir, to.file_number, length);
+        const int own = RecordWidth(to.mask);
+        if (width && own && width != own && length % own != 0) {
+            const bool intraday = to.periodicity == 'I';
+            const uint16_t mask = StandardMask(width / 4, intraday);
+            v.fault += (v.fault.empty() ? "" : "; it ") + std::string("has fields mask ") + std::to_string(to.mask) +
+                       " of " + std::to_string(own) + "-byte records, its data file " +
+                       std::to_string(to.file_number) + " holds " + std::to_string(width) + "-byte records";
+            if (IsStandardMask(mask, intraday) && RecordWidth(mask) == width) to.mask = mask;
+            else v.can_mend = false;
+        }
+    }
+    return v;
+}
+
+// A composite scales each component's prices by its factor: one that is no
+// finite number, or beyond a billion in size, gives prices no reader can
+// use (products past the range of a single, or no number at all).
+constexpr float kMaxFactor = 1e9f;
+
+std::string FactorFault(const TSecRecord& r) {
+    const float factors[2] = {r.factor1, r.factor2};
+    for (int side = 0; side < 2; ++side) {
+        const float f = factors[side];
+        if (std::isfinite(f) && std::fabs(f) <= kMaxFactor) continue;
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", static_cast<double>(f));
+        return std::string("has ") + (side == 0 ? "first" : "second") + " factor " + shown +
+               (std::isfinite(f) ? ", beyond what its prices can be scaled by" : ", which is no number");
+    }
+    return {};
 }
 
 }  // namespace
@@ -203,25 +416,42 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
     else if (held != sh.slots)
         mend("it holds " + std::to_string(held) + " slots, its header " + std::to_string(sh.slots));
     auto slot_name = [&](uint32_t k) { return SlotName(records, k + 1); };
-    // Each live record on its own, then the data files they name: two
-    // securities of one data file would read one's prices under the
-    // other's name, and the last close would write them so into the master
-    // files. The one the master files list with the file keeps it (else the
-    // first); the other is damage, taken back from the master files as
+    // Each live record on its own, then against the master files, then the
+    // data files they name: two securities of one data file would read one's
+    // prices under the other's name, and the last close would write them so
+    // into the master files. A slot the master files list otherwise (a key
+    // or a file number no export gave it, a fields mask its data file does
+    // not have) is taken back from them field by field, judged against the
+    // file as it stands; its other fields stay as they are. Of slots naming
+    // one data file, the one the master files list with it keeps it (else
+    // the first); the other is damage, taken back from the master files as
     // other damage is.
     TMasterOwners owners(dir);
-    std::vector<std::string> why(held);
-    std::map<uint32_t, std::vector<uint32_t>> claims;
+    TIndexWitness index(dir);
+    std::vector<std::string> why(held), shown(held);
     for (uint32_t k = 0; k < held; ++k) {
         const TSecRecord& r = records[k];
         if (r.deleted == 1) continue;  // judged below, once the live ones have named their files
         if (std::string fault = SecRecordFault(r); !fault.empty()) {
             sound[k] = false;
             why[k] = fault;
-        } else {
-            claims[uint32_t{r.file_number}].push_back(k + 1);
         }
     }
+    {
+        const std::vector<TSecRecord> as_read = records;
+        for (uint32_t k = 0; k < held; ++k) {
+            if (as_read[k].deleted == 1 || !sound[k]) continue;
+            TMasterVerdict v = CompareWithMasters(dir, owners, index, as_read, k + 1, true);
+            if (v.fault.empty()) continue;
+            shown[k] = SlotName(as_read, k + 1);
+            why[k] = v.fault;
+            if (v.can_mend) records[k] = v.mended;
+            else sound[k] = false;
+        }
+    }
+    std::map<uint32_t, std::vector<uint32_t>> claims;
+    for (uint32_t k = 0; k < held; ++k)
+        if (records[k].deleted != 1 && sound[k]) claims[uint32_t{records[k].file_number}].push_back(k + 1);
     for (const auto& [file, slots] : claims) {
         if (slots.size() < 2) continue;
         uint32_t keeper = owners.Owner(file, records, slots);
@@ -229,6 +459,7 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
         for (uint32_t s : slots)
             if (s != keeper) {
                 sound[s - 1] = false;
+                if (shown[s - 1].empty()) shown[s - 1] = SlotName(records, s);
                 why[s - 1] = "names data file " + std::to_string(file) + " as " + SlotName(records, keeper) + " does";
             }
     }
@@ -246,7 +477,7 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
         }
     }
     for (uint32_t k = 0; k < held; ++k)
-        if (!why[k].empty()) mend(slot_name(k) + " " + why[k]);
+        if (!why[k].empty()) mend((shown[k].empty() ? slot_name(k) : shown[k]) + " " + why[k]);
     // A security leaves the folder only when a caller deletes it, which
     // removes its data file (a plain one) or takes it out of its components'
     // chains (a composite). A slot marked deleted that is still one of those
@@ -284,6 +515,26 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
                  (r.composite ? std::string("still chained to its components")
                               : "its data file " + std::to_string(r.file_number) + " is there") +
                  "; it is kept");
+        }
+    }
+    // Two live securities of one key: the index holds one, and the master
+    // files the last close wrote would be refused by every open. The one
+    // the master files list as it is, or the index names, keeps the key
+    // (else the first); the other is damage, taken back from the master files as other damage is.
+    {
+        std::map<TIndexEntry, uint32_t, TKeyLess> first;
+        for (uint32_t k = 0; k < held; ++k) {
+            if (!sound[k] || records[k].deleted) continue;
+            const auto [it, fresh] = first.emplace(KeyOf(records[k]), k + 1);
+            if (fresh) continue;
+            uint32_t keep = it->second, drop = k + 1;
+            auto rightful = [&](uint32_t t) { return owners.ListsAsItIs(records[t - 1]) || index.Lists(records[t - 1], t); };
+            if (!rightful(keep) && rightful(drop)) {
+                std::swap(keep, drop);
+                it->second = keep;
+            }
+            sound[drop - 1] = false;
+            mend(SlotName(records, drop) + " repeats the security of " + SlotName(records, keep));
         }
     }
     // A composite is made of two plain securities of its periodicity, found
@@ -358,10 +609,10 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
 
 int32_t CheckHeldSecurity(TDirectory& dir, uint32_t slot, const TSecRecord& r, bool need_data_file) {
     const std::string file = FileName(dir, kKindSecurities);
-    auto damage = [&](const std::string& what) {
-        return NoteDamage(kErrSecMagic, file, "slot " + std::to_string(slot) + " (" + SecKeyText(r) + ") " + what);
-    };
+    auto damage = [&](const std::string& what) { return NoteDamage(kErrSecMagic, file, SlotText(slot, r) + " " + what); };
     if (std::string fault = SecRecordFault(r); !fault.empty()) return damage(fault);
+    if (r.composite)
+        if (std::string fault = FactorFault(r); !fault.empty()) return damage(fault);
     // Every slot the file holds, one being added past the header's count among them.
     const int fd = OpenWorkingFile(dir, kKindSecurities);
     if (fd < 0) return fd;
@@ -391,9 +642,24 @@ int32_t CheckHeldSecurity(TDirectory& dir, uint32_t slot, const TSecRecord& r, b
             return damage("names data file " + std::to_string(r.file_number) + " as " +
                           SlotName(records, others.front()) + " does");
     }
-    if (need_data_file && !r.composite && !FileExists(DataFileName(dir, r.file_number)) &&
-        !TMasterOwners(dir).ListsAsItIs(r))
+    TMasterOwners owners(dir);
+    if (need_data_file && !r.composite && !FileExists(DataFileName(dir, r.file_number)) && !owners.ListsAsItIs(r))
         return damage("names data file " + std::to_string(r.file_number) + ", which is not there");
+    // What the master files list otherwise, and a key another slot holds
+    // too (unless the master files or the index give it this one), is told
+    // as the open alone would take it back: never read on
+    // another security's prices, never written into the master files.
+    if (slot > held) return 0;  // a slot being added has been judged by its add
+    records[slot - 1] = r;
+    TIndexWitness index(dir);
+    if (TMasterVerdict v = CompareWithMasters(dir, owners, index, records, slot, need_data_file); !v.fault.empty())
+        return damage(v.fault);
+    if (owners.ListsAsItIs(r) || index.Lists(r, slot)) return 0;
+    for (uint32_t s = 1; s <= held; ++s) {
+        const TSecRecord& o = records[s - 1];
+        if (s != slot && o.in_use == 1 && o.deleted == 0 && CompareIndexKeys(KeyOf(o), KeyOf(r)) == 0)
+            return damage("repeats the security of " + SlotName(records, s));
+    }
     return 0;
 }
 

@@ -90,6 +90,10 @@ std::string SecKeyText(const TSecRecord& r) {
     return t;
 }
 
+std::string SlotText(uint32_t slot, const TSecRecord& r) {
+    return "slot " + std::to_string(slot) + " (" + SecKeyText(r) + ")";
+}
+
 bool HasWideDates(const TSecRecord& r) noexcept {
     return r.periodicity == 'I' || r.large_file || r.first_date < 19000101 || r.last_date > 19991231;
 }

@@ -29,6 +29,8 @@ int32_t WriteSecRecord(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSec
 
 // A security's key as a message shows it: "GOLD D", "GOLD I 5", "S1/S2 D".
 std::string SecKeyText(const TSecRecord& r);
+// A slot as every message names it: "slot 7 (AAA-BBB D)".
+std::string SlotText(uint32_t slot, const TSecRecord& r);
 
 // The format version one security needs in a folder of n securities.
 uint16_t RequiredVersion(const TSecRecord& r, uint32_t n) noexcept;

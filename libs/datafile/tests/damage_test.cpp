@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -708,7 +709,7 @@ TEST_F(Damage, ACutChainOfCompositesLeavesNoCompositeOfADeletedSecurity) {
         DieInside(dir_);
         ASSERT_TRUE(PutSecField(dir_, 2, kSecondChain, 0));
         EXPECT_EQ(OpenDeleteClose(dir_, {{2, false}, {2, true}}),
-                  "2 ~KXDB.SEC: slot 2 (BBB) leaves its composite slot 5 out of its chain as a second "
+                  "2 ~KXDB.SEC: slot 2 (BBB D) leaves its composite slot 5 out of its chain as a second "
                   "component.|-195 0 |AAA CCC DDD |0");
         EXPECT_EQ(OpenDeleteClose(dir_, {}), "0 ||AAA CCC DDD |0");
     }
@@ -794,10 +795,10 @@ TEST_F(Damage, ADeletedMarkOnALiveSecurityKeepsIt) {
     struct Case { const char* what; int slot; const char* message; };
     const Case cases[] = {
         {"a plain security", 4,
-         "~KXDB.SEC: slot 4 (S4) was marked deleted while its data file 4 is there; it is kept."},
-        {"a component", 2, "~KXDB.SEC: slot 2 (S2) was marked deleted while its data file 2 is there; it is kept."},
+         "~KXDB.SEC: slot 4 (S4 D) was marked deleted while its data file 4 is there; it is kept."},
+        {"a component", 2, "~KXDB.SEC: slot 2 (S2 D) was marked deleted while its data file 2 is there; it is kept."},
         {"a composite", 3,
-         "~KXDB.SEC: slot 3 (S1) was marked deleted while still chained to its components; it is kept."},
+         "~KXDB.SEC: slot 3 (S1/S2 D) was marked deleted while still chained to its components; it is kept."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -859,7 +860,7 @@ TEST_F(Damage, ARecordNamingAnotherSlotEndsEveryWalk) {
         damage();
         const Outcome o = OpenListReadClose(dir_);
         EXPECT_EQ(2, o.open_rc) << o.message;
-        EXPECT_EQ("~KXDB.SEC: slot 2 (S2) names itself slot 3.", o.message);
+        EXPECT_EQ("~KXDB.SEC: slot 2 (S2 D) names itself slot 3.", o.message);
         EXPECT_EQ(Symbols(3), o.symbols);  // numbered and linked again in slot order
         EXPECT_EQ(9u, o.bars);
         EXPECT_EQ("", o.walk_fault);
@@ -1536,9 +1537,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DamageWalk, ::testing::ValuesIn(Walks()),
 // A folder of ten securities: AAA to III, daily, data files 1 to 9, each
 // with closes of its own (10 k, 10 k + 1, 10 k + 2 for the k-th), and the
 // composite AAA / BBB as entry 10 (data file 10, none of its own), as
-// MASTER and EMASTER list them.
+// MASTER and EMASTER list them. With `spread`, an eleventh: the composite
+// AAA - BBB (data file 11).
 const char* const kTen[] = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH", "III"};
-void WriteTenSecurities(const fs::path& dir) {
+void WriteTenSecurities(const fs::path& dir, bool spread = false) {
     std::vector<MasterRow> master;
     std::vector<EMasterRow> emaster;
     for (int k = 1; k <= 9; ++k) {
@@ -1551,6 +1553,10 @@ void WriteTenSecurities(const fs::path& dir) {
     }
     master.push_back({10, 5, "AAA over BBB", 20050103, 20050107, 'd', "AAA"});
     emaster.push_back({10, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", '/', 1, 2});
+    if (spread) {
+        master.push_back({11, 5, "AAA less BBB", 20050103, 20050107, 'd', "AAA"});
+        emaster.push_back({11, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", '-', 1, 2});
+    }
     WriteAll(dir / "MASTER", MasterFile(master));
     WriteAll(dir / "EMASTER", EMasterFile(emaster));
 }
@@ -1584,7 +1590,7 @@ std::string PricesInThisProcess(const fs::path& dir) {
             info.size = sizeof info;
             KXDB1_GetSecurityInfo(h, &info);
             std::string text = info.symbol;
-            if (info.composite) text += std::string("/") + info.second_symbol;
+            if (info.composite) text += std::string(1, info.op) + info.second_symbol;
             if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
                 securities.push_back(text + " refused: " + std::to_string(locked) + " " + LibraryMessage(locked));
                 continue;
@@ -1633,10 +1639,10 @@ protected:
     // program reads in it: every security on its own prices.
     void SetUp() override {
         Damage::SetUp();
-        WriteTenSecurities(dir_);
+        WriteTenSecurities(dir_, spread_);
         const TPrices whole = PricesOf(dir_);
         ASSERT_EQ(0, whole.open_rc) << whole.message;
-        ASSERT_EQ(10u, whole.securities.size());
+        ASSERT_EQ(spread_ ? 11u : 10u, whole.securities.size());
         ASSERT_EQ("CCC: 30 31 32", whole.securities[2]);
         ASSERT_EQ("III: 90 91 92", whole.securities[8]);
         ASSERT_EQ("AAA/BBB: 0.5 0.52381 0.545455", whole.securities[9]);
@@ -1656,6 +1662,7 @@ protected:
         EXPECT_EQ(0, again.open_rc) << again.message;
         EXPECT_EQ(prices_, Sorted(again.securities));
     }
+    bool spread_ = false;  // the folder holds the composite AAA - BBB too
     std::vector<std::string> prices_;
     Files closed_;
 };
@@ -1734,11 +1741,13 @@ struct TLeftCase {
 };
 const TLeftCase kLeftCases[] = {
     {"the composite's second component file set to 6000", 10, 104, 6000,
-     "~KXDB.SEC: slot 10 (AAA) is a composite of data file 6000, which no security of its periodicity has."},
-    {"AAA's data file number set to BBB's", 1, 69, 2, "~KXDB.SEC: slot 1 (AAA) names data file 2 as slot 2 (BBB) does."},
-    {"CCC's data file number set to BBB's", 3, 69, 2, "~KXDB.SEC: slot 3 (CCC) names data file 2 as slot 2 (BBB) does."},
+     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data file 6000, which no security of its periodicity has."},
+    {"AAA's data file number set to BBB's", 1, 69, 2,
+     "~KXDB.SEC: slot 1 (AAA D) has file number 2, which the master files give BBB D, and give it file number 1."},
+    {"CCC's data file number set to BBB's", 3, 69, 2,
+     "~KXDB.SEC: slot 3 (CCC D) has file number 2, which the master files give BBB D, and give it file number 3."},
     {"the composite's second component file set to CCC's", 10, 104, 3,
-     "~KXDB.SEC: slot 10 (AAA) is a composite of data files 1 and 3, the master files list it of 1 and 2."},
+     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data files 1 and 3, the master files list it of 1 and 2."},
 };
 
 TEST_F(HeldDamage, AKilledProgramsSecurityFileIsMendedFromWholeMasterFiles) {
@@ -1793,5 +1802,156 @@ TEST_P(HeldDamageWalk, TheLastCloseLosesNoSecurity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HeldDamageWalk, ::testing::Range(0, 4));
+
+// Bytes of the security file a test writes in place: `width` bytes of
+// `value`, little-endian, at `offset` of slot `slot`.
+struct TPut {
+    uint32_t slot;
+    size_t offset;
+    int width;
+    uint32_t value;
+};
+
+bool PutSecBytes(const fs::path& dir, const std::vector<TPut>& puts) {
+    Bytes sec = ReadAll(dir / "~KXDB.SEC");
+    for (const TPut& p : puts) {
+        const size_t at = p.slot * kSecRec + p.offset;
+        if (sec.size() < at + static_cast<size_t>(p.width)) return false;
+        for (int i = 0; i < p.width; ++i) sec[at + i] = static_cast<uint8_t>(p.value >> (8 * i));
+    }
+    WriteAll(dir / "~KXDB.SEC", sec);
+    return true;
+}
+
+// The folder of eleven securities: the ten and the composite AAA - BBB.
+class KeyDamage : public HeldDamage {
+protected:
+    KeyDamage() { spread_ = true; }
+};
+
+// Damage of a slot's fields that the master files list, which no export
+// changes while the security lives: a composite's operator made another
+// composite's, a symbol made another security's, a component's periodicity,
+// a fields mask the data file does not have, two data file numbers swapped,
+// a composite moved to a number nobody has beside damage that makes the
+// open mend. Held by a second program, the damaged security (and the
+// composites of a damaged component) is refused, naming the security file,
+// every other on its own prices; the holder's last close leaves the master
+// files byte for byte. Left by a killed program, or after that close, the
+// next open takes the slot back from the master files field by field and
+// tells it; every security is there on its own prices, and the folder the
+// open leaves opens whole.
+struct TKeyCase {
+    const char* what;
+    std::vector<TPut> puts;
+    std::vector<std::string> refused;  // while held, each "<symbol>"; empty: tried as a killed program left it only
+    const char* told;                  // the start of what the mending open tells
+};
+const TKeyCase kKeyCases[] = {
+    {"the composite AAA/BBB's operator made '-'", {{10, 91, 1, '-'}}, {"AAA-BBB"},
+     "~KXDB.SEC: slot 10 (AAA-BBB D) has file number 10, which the master files give AAA/BBB D."},
+    {"CCC's symbol made BBB", {{3, 5, 4, 0x00424242u}}, {"BBB"},
+     "~KXDB.SEC: slot 3 (BBB D) has file number 3, which the master files give CCC D."},
+    {"the component BBB's periodicity made 'M'", {{2, 66, 1, 'M'}}, {"BBB", "AAA/BBB", "AAA-BBB"},
+     "~KXDB.SEC: slot 2 (BBB M) has file number 2, which the master files give BBB D."},
+    {"the component BBB's periodicity made 'W'", {{2, 66, 1, 'W'}}, {"BBB", "AAA/BBB", "AAA-BBB"},
+     "~KXDB.SEC: slot 2 (BBB W) has file number 2, which the master files give BBB D."},
+    {"DDD's fields mask made 0x3F, its data file of five fields", {{4, 74, 2, 0x3F}}, {"DDD"},
+     "~KXDB.SEC: slot 4 (DDD D) has fields mask 63 of 24-byte records, its data file 4 holds 20-byte records."},
+    {"AAA's and CCC's data file numbers swapped", {{1, 69, 4, 3}, {3, 69, 4, 1}}, {"AAA", "CCC", "AAA/BBB", "AAA-BBB"},
+     "~KXDB.SEC: slot 1 (AAA D) has file number 3, which the master files give CCC D, and give it file number 1."},
+    {"the composite AAA/BBB moved to file number 15, and EEE's list link cut", {{10, 69, 4, 15}, {5, 166, 4, 0}}, {},
+     "~KXDB.SEC: its list of securities "},
+};
+
+TEST_F(KeyDamage, ASlotTheMasterFilesListOtherwiseIsRefusedAloneThenTakenBack) {
+    for (const TKeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.what);
+        if (!c.refused.empty()) {
+            SCOPED_TRACE("held by a second program, which closes last");
+            Restore(dir_, closed_);
+            THolder holder(dir_);
+            ASSERT_TRUE(holder.Held());
+            const Files masters = Masters(dir_);
+            ASSERT_TRUE(PutSecBytes(dir_, c.puts));
+            const TPrices held = PricesOf(dir_);
+            EXPECT_EQ(0, held.open_rc) << held.message;
+            EXPECT_EQ(prices_.size(), held.securities.size());
+            std::vector<std::string> refused;
+            for (const std::string& s : held.securities) {
+                const size_t at = s.find(" refused: ");
+                if (at == std::string::npos) {
+                    EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
+                    continue;
+                }
+                refused.push_back(s.substr(0, at));
+                EXPECT_TRUE(StartsWith(s.substr(at), " refused: -352 ~KXDB.SEC: slot ")) << s;
+            }
+            EXPECT_EQ(Sorted(c.refused), Sorted(refused));
+            EXPECT_FALSE(holder.Release()) << "the holder's close tells the damage it leaves";
+            EXPECT_TRUE(Masters(dir_) == masters) << "the master files changed";
+            ExpectMendedWhole(c.told);
+        }
+        {
+            SCOPED_TRACE("as a killed program left it");
+            Restore(dir_, closed_);
+            DieHoldingFolder(dir_);
+            ASSERT_TRUE(PutSecBytes(dir_, c.puts));
+            ExpectMendedWhole(c.told);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// A composite's factor that is no finite number or beyond what prices can
+// be scaled by, in the security file while a second program holds the
+// folder, or in EMASTER as the folder opens: the composite is refused with
+// a text naming its slot, every other security is read on its own prices.
+struct TFactorCase {
+    const char* what;
+    bool emaster;  // else the security file, while held
+    size_t offset;
+    float factor;
+    const char* told;
+};
+const TFactorCase kFactorCases[] = {
+    {"first factor infinite", false, 92, INFINITY, "slot 10 (AAA/BBB D) has first factor inf, which is no number."},
+    {"second factor 1e30", false, 96, 1e30f,
+     "slot 10 (AAA/BBB D) has second factor 1e+30, beyond what its prices can be scaled by."},
+    {"EMASTER's first factor NaN", true, 114, NAN, "slot 10 (AAA/BBB D) has first factor nan, which is no number."},
+    {"EMASTER's second factor -1e30", true, 118, -1e30f,
+     "slot 10 (AAA/BBB D) has second factor -1e+30, beyond what its prices can be scaled by."},
+};
+
+TEST_F(HeldDamage, ACompositeWhoseFactorIsNoUsableNumberIsRefusedWithAText) {
+    for (const TFactorCase& c : kFactorCases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, closed_);
+        uint32_t bits;
+        std::memcpy(&bits, &c.factor, 4);
+        std::unique_ptr<THolder> holder;
+        if (c.emaster) {
+            Bytes e = ReadAll(dir_ / "EMASTER");
+            ASSERT_EQ(11 * kEMasterRec, e.size());
+            for (int i = 0; i < 4; ++i) e[10 * kEMasterRec + c.offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+            ::chmod((dir_ / "EMASTER").c_str(), 0644);
+            WriteAll(dir_ / "EMASTER", e);
+        } else {
+            holder = std::make_unique<THolder>(dir_);
+            ASSERT_TRUE(holder->Held());
+            ASSERT_TRUE(PutSecBytes(dir_, {{10, c.offset, 4, bits}}));
+        }
+        const TPrices p = PricesOf(dir_);
+        EXPECT_EQ(0, p.open_rc) << p.message;
+        ASSERT_EQ(10u, p.securities.size());
+        for (const std::string& s : p.securities)
+            if (StartsWith(s, "AAA/BBB")) {
+                EXPECT_EQ("AAA/BBB refused: -352 ~KXDB.SEC: " + std::string(c.told), s);
+            } else {
+                EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
+            }
+        if (HasFailure()) return;
+    }
+}
 
 }  // namespace
