@@ -102,15 +102,24 @@ bool IsFineFraction(int t) { return t == -7 || t == -8; }
 bool IsKnownPriceType(int t) { return (t >= -8 && t <= 7) || t == -11 || t == -24 || t >= 8; }
 
 double PriceTypeStep(int t) {
+    // The smallest change the code's text shows: a tool that counts in
+    // ticks moves by this much per tick.
     switch (t) {
     case 0: return 1;
     case 1: return 0.1;
     case 2: return 0.01;
     case 3: return 0.001;
     case 4: return 0.0001;
+    case 5: return 1e-5;
+    case 6: return 1e-6;
+    case 7: return 1e-7;
+    case 10: return 10;
     case 100: return 100;
     case 1000: return 1000;
-    case -24: return 2000;
+    case 10000: return 10000;
+    case kPrice32ndsHalf: return 1.0 / 64;
+    case kPrice32ndsTenths: return 1.0 / 320;
+    case -24: return 1.0 / 2000;
     default:
         if (t >= -8 && t <= -1) return 1.0 / PriceTypeDenominator(t);
         return 1;

@@ -101,7 +101,7 @@ TEST_P(PriceNumbers, EveryCodeRoundTrips) {
     const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4, 5, 6, 7, 9};
     for (int type : types) {
         // A step of the format's own grid, so every value is exact in it.
-        const double step = type == 32 ? 1.0 / 64 : type == 44 ? 1.0 / 320 : PriceTypeStep(type);
+        const double step = PriceTypeStep(type);
         for (double base : {0.0, 1.0, 97.0, -3.0, -101.0}) {
             for (int k = 0; k < 12; ++k) {
                 const double v = base + (base < 0 ? -1 : 1) * k * step * 3;
@@ -187,9 +187,14 @@ TEST(PriceFormat, UnitsAndHelpers) {
     struct Case { int type; int den; double step; bool fine; };
     const Case cases[] = {
         {0, 1, 1, false},       {2, 100, 0.01, false},   {4, 10000, 0.0001, false},
-        {32, 32, 1, false},     {44, 10, 1, false},      {-1, 2, 0.5, false},
+        // Each code's step is the smallest change its text shows.
+        {5, 10, 1e-5, false},   {6, 10, 1e-6, false},    {7, 10, 1e-7, false},
+        {10, 10, 10, false},    {1000, 10, 1000, false}, {10000, 10, 10000, false},
+        {32, 32, 1.0 / 64, false}, {44, 10, 1.0 / 320, false}, {-24, 10, 1.0 / 2000, false},
+        {-1, 2, 0.5, false},
         {-5, 32, 1.0 / 32, false}, {-6, 64, 1.0 / 64, false}, {-7, 128, 1.0 / 128, true},
         {-8, 256, 1.0 / 256, true}, {100, 10, 100, false}, {-11, 10, 1, false},
+        {9, 10, 1, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PriceTypeDenominator(c.type), c.den) << c.type;

@@ -67,6 +67,32 @@ TEST_F(FanSquareTest, GannUseTicsRisesTicksPerBarWhateverTheMouse) {
     EXPECT_TRUE(XorBalanced());
 }
 
+// The same prices quoted in 32nds with a half flag (code 32) and as plain
+// 32nds (code -5): a tick is the smallest change each shows, 1/64 and 1/32,
+// so the 1x1 at 10 ticks per bar rises 10/64 and 10/32 per bar; a code of
+// five decimals rises 10/100000.
+TEST_F(FanSquareTest, GannUseTicsRisesByTheCodesOwnTick) {
+    WriteDesk("[GannOptions]\nDefine1x1=UseTics\nTicsPerBar=10\nDrawDir=Up\n" + RowsText({"1,1x1"}, 18, "0,1x1"));
+    struct Case { int32_t code; double rise_per_bar; };
+    const Case cases[] = {{32, 10.0 / 64}, {-5, 10.0 / 32}, {44, 10.0 / 320}, {5, 10 * 1e-5}, {-24, 10.0 / 2000}};
+    for (const auto& c : cases) {
+        pane.chart = TChart::CreateFromBars('D', c.code, fixtures::Weekdays(fixtures::Day(2024, 1, 1), 100));
+        ASSERT_EQ(pane.chart->GetPriceType(), c.code);
+        const int before = Lines().Count();
+        TGannAnglesTool tool(pane.view, services);
+        Click(tool, 12, 150);
+        Move(tool, 22, 250);
+        Click(tool, 22, 250);
+        ASSERT_EQ(Lines().Count(), before + 1) << "code " << c.code;
+        auto* set = dynamic_cast<TLineSet*>(Lines().GetLine(before));
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->Count(), 1);
+        const TLine& one = *set->GetLine(0);
+        EXPECT_EQ(Bar(one.Point2.Date) - Bar(one.Point1.Date), 10);
+        EXPECT_NEAR(one.Point2.Price - one.Point1.Price, 10 * c.rise_per_bar, 3e-5) << "code " << c.code;
+    }
+}
+
 class SquareToolTest : public ShapeToolTest {
 protected:
     void Desk(const std::string& options) {
