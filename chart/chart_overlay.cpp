@@ -20,6 +20,15 @@ double FirstRealBarDate(const TChart* chart) {
     return chart && chart->LastBarIndex() > 0 ? chart->GetBar(1).Date : 0;
 }
 
+// Why a chart without a record did not open: the chart table's own words,
+// which name the record that is not there as the chart record.
+std::string RecordFailureText(const std::string& table_error) {
+    static const std::string kNoRecord = "Unable to find record in ";
+    if (table_error.rfind(kNoRecord, 0) == 0)
+        return "Unable to find the chart record in " + table_error.substr(kNoRecord.size());
+    return table_error;
+}
+
 // Booleans of this element are stored as -1 and 0.
 void WriteFlag(pugi::xml_node element, const char* name, bool on) { element.append_attribute(name) = on ? -1 : 0; }
 
@@ -54,8 +63,15 @@ TOverlayChartMaker DefaultOverlayChartMaker() {
         }
         if (loaded) return chart;
         // The record may be the one the user chose in place of a lost one.
-        if (const TChartRec* rec = chart ? chart->ChartRecord() : nullptr) failure.chart = rec->GetName();
-        failure.why = ChartOpenFailureText(chart ? chart->ChartNumber() : chart_no, GetDbFolder());
+        if (const TChartRec* rec = chart ? chart->ChartRecord() : nullptr) {
+            failure.chart = rec->GetName();
+            failure.why = ChartOpenFailureText(chart->ChartNumber(), GetDbFolder());
+            return nullptr;
+        }
+        // No record at all: what is missing is the record (or its table is
+        // unreadable), not a file it would have named.
+        failure.why = chart ? RecordFailureText(chart->LoadErrorText()) : std::string();
+        if (failure.why.empty()) failure.why = ChartOpenFailureText(chart_no, GetDbFolder());
         return nullptr;
     };
 }
@@ -188,6 +204,11 @@ void TChartOverlayList::Remove(const TChartOverlay* overlay) {
     std::erase_if(slots_, [overlay](const TSlot& slot) { return slot.overlay.get() == overlay; });
 }
 
+void TChartOverlayList::Remove(const TKeptOverlay* kept) {
+    if (!kept) return;
+    std::erase_if(slots_, [kept](const TSlot& slot) { return slot.kept.get() == kept; });
+}
+
 void TChartOverlayList::Clear() { slots_.clear(); }
 
 int TChartOverlayList::Count() const {
@@ -196,6 +217,13 @@ int TChartOverlayList::Count() const {
 }
 
 int TChartOverlayList::KeptCount() const { return static_cast<int>(slots_.size()) - Count(); }
+
+const TKeptOverlay* TChartOverlayList::Kept(int index) const {
+    if (index < 0) return nullptr;
+    for (const TSlot& slot : slots_)
+        if (slot.kept && index-- == 0) return slot.kept.get();
+    return nullptr;
+}
 
 TChartOverlay* TChartOverlayList::Item(int index) const {
     if (index < 0) return nullptr;
@@ -208,7 +236,7 @@ void TChartOverlayList::WriteXml(pugi::xml_node parent) const {
     pugi::xml_node n = parent.append_child("chartOverlays");
     for (const TSlot& slot : slots_) {
         if (slot.overlay) slot.overlay->WriteXml(n);
-        else if (slot.kept) n.append_copy(slot.kept->first_child());
+        else if (slot.kept) n.append_copy(slot.kept->element.first_child());
     }
 }
 
@@ -218,12 +246,15 @@ void TChartOverlayList::ReadXml(const pugi::xml_node& element) {
         TOverlayLoadFailure failure;
         if (Add(TChartOverlay::FromElement(base_, child, maker_, failure))) continue;
         // Told once, naming the chart and the pane's chart it lies over; kept
-        // as stored, so a chart whose file is away for now is not lost.
+        // as stored, so a chart whose file is away for now is not lost, with
+        // a row in the overlays dialog that removes it for good.
         std::string told = "Unable to open overlay chart: " + failure.chart;
         if (base_ && !base_->GetName().empty()) told += " (over " + base_->GetName() + ")";
         Log().LogError(told + ": " + failure.why + "; the overlay is kept for when its chart opens");
-        auto kept = std::make_unique<pugi::xml_document>();
-        kept->append_copy(child);
+        auto kept = std::make_unique<TKeptOverlay>();
+        kept->chart = failure.chart;
+        kept->why = failure.why;
+        kept->element.append_copy(child);
         slots_.push_back({nullptr, std::move(kept)});
     }
 }

@@ -95,6 +95,15 @@ private:
     int first_ = 1, last_ = 0;
 };
 
+// A stored overlay whose chart did not load: its element as read, the chart
+// as the user knows it and why it did not load. It is kept until its chart
+// opens or the user removes it.
+struct TKeptOverlay {
+    std::string chart;
+    std::string why;
+    pugi::xml_document element;
+};
+
 class TChartOverlayList {
 public:
     explicit TChartOverlayList(const TChart* base = nullptr);
@@ -112,6 +121,8 @@ public:
     TChartOverlay* Add(std::unique_ptr<TChartOverlay> overlay);
     // Removes and frees the overlay (nothing when it is not in the list).
     void Remove(const TChartOverlay* overlay);
+    // Removes a kept overlay for good: it is written no more.
+    void Remove(const TKeptOverlay* kept);
     // Frees the overlays and the kept elements.
     void Clear();
     // The overlays whose charts are loaded; kept elements are not among them.
@@ -120,6 +131,8 @@ public:
     TChartOverlay* Item(int index) const;
     // Stored overlays whose charts did not load, kept as stored.
     int KeptCount() const;
+    // Null for an index out of range.
+    const TKeptOverlay* Kept(int index) const;
 
     // Appends "chartOverlays" with one "chartOverlay" per overlay, and each
     // kept element as it was read, in their order.
@@ -133,7 +146,7 @@ private:
     // An overlay, or the element of one whose chart did not load.
     struct TSlot {
         std::unique_ptr<TChartOverlay> overlay;
-        std::unique_ptr<pugi::xml_document> kept;
+        std::unique_ptr<TKeptOverlay> kept;
     };
 
     const TChart* base_ = nullptr;

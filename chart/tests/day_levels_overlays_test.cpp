@@ -293,6 +293,16 @@ TEST(ChartOverlays, AStoredOverlayWhoseChartIsAwayIsToldAndKept) {
     EXPECT_EQ(once.find("timeShift=\"1\""), std::string::npos);
     EXPECT_LT(once.find("chartNumber=\"99\""), once.find("timeShift=\"2\"")) << once;
     EXPECT_EQ(written(*list), once);
+    // The kept one names its chart and why; removed, it is written no more.
+    ASSERT_NE(list->Kept(0), nullptr);
+    EXPECT_EQ(list->Kept(0)->chart, "Kappa");
+    EXPECT_EQ(list->Kept(0)->why, kMissingWhy);
+    EXPECT_EQ(list->Kept(1), nullptr);
+    EXPECT_EQ(list->Kept(-1), nullptr);
+    list->Remove(list->Kept(0));
+    EXPECT_EQ(list->KeptCount(), 0);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(written(*list).find("chartNumber=\"99\""), std::string::npos);
     list->Clear();
     EXPECT_EQ(list->KeptCount(), 0);
 

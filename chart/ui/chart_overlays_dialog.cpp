@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -31,6 +32,18 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, const QString& glyph
     b->setText(glyph);
     b->setFixedSize(20, 20);
     b->setAutoRepeat(repeat);
+    return b;
+}
+
+// "Remove", red, 50 pixels wide or wider when the font needs it for the caption.
+QPushButton* RemoveButton(QWidget* parent) {
+    auto* b = new QPushButton("Remove", parent);
+    b->setObjectName("btnRemove");
+    b->setFixedWidth(std::max(50, b->fontMetrics().horizontalAdvance(b->text()) +
+                                      2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin)));
+    QPalette red = b->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    b->setPalette(red);
     return b;
 }
 
@@ -74,14 +87,7 @@ TChartOverlayEdit::TChartOverlayEdit(TChartOverlay& overlay, std::function<void(
     btnReset = ArrowButton(this, "btnReset", QString::fromUtf8("\u21BA"), false);
     btnReset->setToolTip("Reset Shift");
     for (QToolButton* b : {btnUp, btnDown, btnLeft, btnRight, btnReset}) row->addWidget(b);
-    btnRemove = new QPushButton("Remove", this);
-    btnRemove->setObjectName("btnRemove");
-    // 50 pixels, wider when the font needs it for the caption.
-    btnRemove->setFixedWidth(std::max(50, btnRemove->fontMetrics().horizontalAdvance(btnRemove->text()) +
-                                              2 * btnRemove->style()->pixelMetric(QStyle::PM_ButtonMargin)));
-    QPalette red = btnRemove->palette();
-    red.setColor(QPalette::ButtonText, Qt::red);
-    btnRemove->setPalette(red);
+    btnRemove = RemoveButton(this);
     row->addWidget(btnRemove);
     row->addStretch(1);
 
@@ -120,6 +126,33 @@ void TChartOverlayEdit::UpdateControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbBarType, btnUp, btnDown, btnLeft, btnRight})
         w->setEnabled(visible);
     btnReset->setEnabled(visible && overlay_.IsShifted());
+}
+
+// ---- the row of a kept overlay ----
+
+TKeptOverlayEdit::TKeptOverlayEdit(const TKeptOverlay& kept, std::function<void(const TKeptOverlay*)> on_remove,
+                                   QWidget* parent)
+    : QFrame(parent) {
+    setObjectName("KeptOverlayEdit");
+    setFrameShape(QFrame::StyledPanel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 2);
+    outer->setSpacing(2);
+    lblChart = new QLabel(QString::fromStdString(kept.chart + " (did not open)"), this);
+    lblChart->setObjectName("lblChart");
+    lblChart->setToolTip(QString::fromStdString(kept.why));
+    outer->addWidget(lblChart);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    outer->addLayout(row);
+    btnRemove = RemoveButton(this);
+    btnRemove->setToolTip(QString::fromStdString(kept.why));
+    row->addWidget(btnRemove);
+    row->addStretch(1);
+    const TKeptOverlay* which = &kept;
+    connect(btnRemove, &QPushButton::clicked, this, [which, on_remove] {
+        if (on_remove) on_remove(which);
+    });
 }
 
 // ---- the dialog ----
@@ -174,16 +207,25 @@ void TEditChartOverlays::resizeEvent(QResizeEvent* event) {
 }
 
 void TEditChartOverlays::BuildRows() {
-    for (TChartOverlayEdit* row : rows_) delete row;
+    for (QFrame* row : rows_) delete row;
     rows_.clear();
     int height = 0;
-    for (int i = 0; i < list_.Count(); ++i) {
-        auto* row = new TChartOverlayEdit(*list_.Item(i), on_change_, [this](TChartOverlay* o) { PostRemove(o); },
-                                          EditListPanel);
+    auto add = [this, &height](QFrame* row) {
         rows_layout_->addWidget(row);
         rows_.push_back(row);
         height += row->sizeHint().height();
-    }
+    };
+    for (int i = 0; i < list_.Count(); ++i)
+        add(new TChartOverlayEdit(
+            *list_.Item(i), on_change_,
+            [this](TChartOverlay* o) { PostRemove([o](TChartOverlayList& list) { list.Remove(o); }); },
+            EditListPanel));
+    // Those whose charts did not open, after them: each can only be removed.
+    for (int i = 0; i < list_.KeptCount(); ++i)
+        add(new TKeptOverlayEdit(
+            *list_.Kept(i),
+            [this](const TKeptOverlay* k) { PostRemove([k](TChartOverlayList& list) { list.Remove(k); }); },
+            EditListPanel));
     setFixedHeight(height + BottomPanel->sizeHint().height() + 2);
 }
 
@@ -205,11 +247,11 @@ void TEditChartOverlays::OpenChartClick() {
     BuildRows();
 }
 
-void TEditChartOverlays::PostRemove(TChartOverlay* overlay) {
+void TEditChartOverlays::PostRemove(std::function<void(TChartOverlayList&)> removal) {
     QPointer<TEditChartOverlays> self(this);
     TChartOverlayList* list = &list_;
-    auto remove = [self, list, overlay] {
-        list->Remove(overlay);
+    auto remove = [self, list, removal] {
+        removal(*list);
         if (!self) return;
         self->BuildRows();
         if (self->on_change_) self->on_change_();

@@ -3,6 +3,8 @@
 // shifts, reset, remove), and adds overlays through the open-chart dialog.
 // A row's removal is posted to the chart window and carried out from the
 // event loop, so the row that asked is never freed under its own click.
+// A stored overlay whose chart did not open has a row too, which names it
+// and offers its removal only: nothing else can be done without its chart.
 #pragma once
 #include <QDialog>
 #include <QFrame>
@@ -16,8 +18,10 @@ class QComboBox;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class QLabel;
 class TChartOverlay;
 class TChartOverlayList;
+struct TKeptOverlay;
 
 // The bar types in the order of the row's drop-down list.
 inline constexpr int kOverlayBarTypeOrder[5] = {2, 0, 1, 3, 4};
@@ -45,6 +49,19 @@ private:
     QPushButton* btnRemove = nullptr;
 };
 
+// The row of a kept overlay: its chart's name, why it did not open (the
+// tip), and "Remove".
+class TKeptOverlayEdit : public QFrame {
+    Q_OBJECT
+public:
+    TKeptOverlayEdit(const TKeptOverlay& kept, std::function<void(const TKeptOverlay*)> on_remove,
+                     QWidget* parent = nullptr);
+
+private:
+    QLabel* lblChart = nullptr;
+    QPushButton* btnRemove = nullptr;
+};
+
 class TEditChartOverlays : public QDialog {
     Q_OBJECT
 public:
@@ -65,7 +82,8 @@ protected:
 private:
     void BuildRows();
     void OpenChartClick();
-    void PostRemove(TChartOverlay* overlay);
+    // Posts the removal `remove` makes of the list.
+    void PostRemove(std::function<void(TChartOverlayList&)> remove);
 
     TChartOverlayList& list_;
     std::function<void()> on_change_;
@@ -75,6 +93,6 @@ private:
     QWidget* BottomPanel = nullptr;
     QPushButton* xcmdNew = nullptr;
     QPushButton* cmdHelp = nullptr;
-    std::vector<TChartOverlayEdit*> rows_;
+    std::vector<QFrame*> rows_;
     std::optional<int> right_edge_;
 };

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using fixtures::At;
 using fixtures::Bar;
@@ -326,6 +328,75 @@ TEST_F(DayLevelsAndOverlays, OpenChartTellsAChartThatDoesNotLoadAsNewChartDoes) 
         EXPECT_TRUE(ran);
     }
     EXPECT_TRUE(prompt.messages.empty()) << ::testing::PrintToString(prompt.messages);
+    host_.CloseAll();
+}
+
+// Stored overlays whose charts do not open, one for its data file gone and
+// one for its chart record deleted: each is told naming what is missing,
+// and has a row in "Overlays" naming its chart, with "Remove" as all it
+// offers; removed, it is written no more.
+TEST_F(DayLevelsAndOverlays, AnOverlayKeptForItsMissingChartHasARowThatRemovesIt) {
+    namespace fs = std::filesystem;
+    // Gamma (chart 1) reads the third item of the price folder; no chart 9999.
+    ASSERT_TRUE(fs::remove(charts_.data / "f003.dta"));
+    TScriptedPrompt prompt;   // "choose another chart?" is declined
+    TChartChildWindow* w = OpenBeta();
+    ASSERT_NE(w, nullptr);
+    TQvChartBox& box = *w->ChartBox();
+    box.Overlays().SetBaseChart(w->GetChart());
+    const std::string base = w->GetChart()->GetName();
+    pugi::xml_document stored;
+    ASSERT_TRUE(stored.load_string("<chartOverlays><chartOverlay chartNumber=\"1\" chartType=\"D\"/>"
+                                   "<chartOverlay chartNumber=\"9999\" chartType=\"D\"/></chartOverlays>"));
+    {
+        TRecordingLog log;
+        box.Overlays().ReadXml(stored.child("chartOverlays"));
+        std::vector<std::pair<int, std::string>> told;
+        for (const auto& line : log.lines)
+            if (line.second.find("overlay") != std::string::npos) told.push_back(line);
+        const std::string kept = "; the overlay is kept for when its chart opens";
+        EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{
+                            {kLogError, "Unable to open overlay chart: Gamma (over " + base +
+                                            "): Unable to open file. It may be missing or corrupted: " +
+                                            (charts_.data / "f003.dta").string() + kept},
+                            {kLogError, "Unable to open overlay chart: #9999 (over " + base +
+                                            "): Unable to find the chart record in Charts.cds" + kept}}));
+    }
+    ASSERT_EQ(box.Overlays().KeptCount(), 2);
+
+    bool ran = false;
+    WhenModalShown([&](QWidget* m) {
+        auto* dialog = qobject_cast<TEditChartOverlays*>(m);
+        ASSERT_NE(dialog, nullptr);
+        const auto rows = dialog->findChildren<TKeptOverlayEdit*>();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(dialog->RowCount(), 2);
+        EXPECT_EQ(rows[0]->findChild<QLabel*>("lblChart")->text(), "Gamma (did not open)");
+        EXPECT_EQ(rows[1]->findChild<QLabel*>("lblChart")->text(), "#9999 (did not open)");
+        // Nothing that needs the chart: no switch, no bar type, no shifts.
+        for (TKeptOverlayEdit* row : rows) {
+            EXPECT_EQ(row->findChildren<QCheckBox*>().size(), 0);
+            EXPECT_EQ(row->findChildren<QComboBox*>().size(), 0);
+            EXPECT_EQ(row->findChildren<QToolButton*>().size(), 0);
+        }
+        EXPECT_EQ(clipped_texts::Find(dialog), std::vector<std::string>{});
+        ASSERT_TRUE(ActivateForKeys(dialog));
+        QTest::mouseClick(rows[1]->findChild<QPushButton*>("btnRemove"), Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([dialog] { return dialog->RowCount() == 1; }));
+        EXPECT_EQ(box.Overlays().KeptCount(), 1);
+        ASSERT_NE(box.Overlays().Kept(0), nullptr);
+        EXPECT_EQ(box.Overlays().Kept(0)->chart, "Gamma");
+        ran = true;
+        dialog->accept();
+    });
+    QTest::mouseClick(w->ChartOverlaysButton(), Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    pugi::xml_document written;
+    box.Overlays().WriteXml(written);
+    std::ostringstream text;
+    written.save(text, "", pugi::format_raw | pugi::format_no_declaration);
+    EXPECT_EQ(text.str().find("9999"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("chartNumber=\"1\""), std::string::npos) << text.str();
     host_.CloseAll();
 }
 
