@@ -325,7 +325,7 @@ TEST_F(ChartLoad, AFolderMendedAsItOpensIsToldInTheLog) {
     }
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, kLogWarning);
-    EXPECT_EQ(log.lines[0].second.find((folder / "~KXDB.SEC").string() + ": slot 1 (FALC)"), 0u)
+    EXPECT_EQ(log.lines[0].second.find((folder / "~KXDB.SEC").string() + ": slot 1 (FALC D)"), 0u)
         << log.lines[0].second;
     EXPECT_NE(log.lines[0].second.find("kept"), std::string::npos) << log.lines[0].second;
 }

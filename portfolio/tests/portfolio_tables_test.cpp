@@ -371,7 +371,7 @@ TEST(PortfolioCharts, AListTellsWhatTheLibraryMendedOrWhyItRefused) {
     const std::string master = (folder / "MASTER").string();
     struct Case { const char* what; std::string mended, refusal; size_t charts; };
     const Case cases[] = {
-        {"mended as it opens", sec + ": slot 2 (HRBR)", "", 3},
+        {"mended as it opens", sec + ": slot 2 (HRBR D)", "", 3},
         {"whole again", "", "", 3},
         {"refused", "", master + ": ", 0},
     };
