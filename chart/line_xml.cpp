@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -111,32 +112,59 @@ void WriteXmlInteger(pugi::xml_node& element, const char* name, int64_t value) {
     element.append_attribute(name).set_value(buf);
 }
 
-double ParseDateTimeText(const std::string& text) {
-    const auto fail = [&]() { return std::invalid_argument("not a date: " + text); };
-    // The order of day, month and year in the user's short date format.
+// From core/text_utils.h, which this file does not include: its names
+// clash with helpers of other chart files built in the same unit.
+double ParseWrittenDatePrefix(std::string_view text, size_t& end);
+
+namespace {
+
+// The date in digits, in the order of the user's short date format, at i;
+// false (i unchanged) when there is none.
+bool ReadOrderedDigitDate(const std::string& text, size_t& i, int64_t& date) {
     std::string order;
     for (char c : CurrentDateLocale().ShortDateFormat) {
         const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
     }
     if (order.size() != 3) order = "mdy";
-    size_t i = 0;
-    SkipSpaces(text, i);
+    size_t at = i;
     int day = 0, month = 0, year = 0;
     for (int k = 0; k < 3; ++k) {
         size_t count = 0;
-        const int v = ReadDigits(text, i, 4, count);
-        if (count == 0) throw fail();
+        const int v = ReadDigits(text, at, 4, count);
+        if (count == 0) return false;
         if (order[static_cast<size_t>(k)] == 'd') day = v;
         else if (order[static_cast<size_t>(k)] == 'm') month = v;
         else year = count <= 2 ? civil::YearOfTwoDigits(v) : v;
         if (k < 2) {
-            if (i >= text.size() || std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ' ') throw fail();
-            ++i;  // the date separator
+            if (at >= text.size() || std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ' ') return false;
+            ++at;  // the date separator
         }
     }
-    if (!civil::IsValidDate(year, month, day)) throw fail();
-    const int64_t date = civil::SerialFromYmd(year, month, day);
+    if (!civil::IsValidDate(year, month, day)) return false;
+    date = civil::SerialFromYmd(year, month, day);
+    i = at;
+    return true;
+}
+
+}  // namespace
+
+double ParseDateTimeText(const std::string& text) {
+    const auto fail = [&]() { return std::invalid_argument("not a date: " + text); };
+    size_t i = 0;
+    SkipSpaces(text, i);
+    int64_t date = 0;
+    if (!ReadOrderedDigitDate(text, i, date)) {
+        // A short date with the month's name ("11 Dec 2026") or written
+        // under another locale: the readings of a date this program wrote.
+        try {
+            size_t end = 0;
+            date = static_cast<int64_t>(ParseWrittenDatePrefix(std::string_view(text).substr(i), end));
+            i += end;
+        } catch (const std::runtime_error&) {  // EConvertError
+            throw fail();
+        }
+    }
     SkipSpaces(text, i);
     if (i == text.size()) return static_cast<double>(date);
     size_t count = 0;

@@ -30,6 +30,8 @@ void WriteXmlSingle(pugi::xml_node& element, const char* name, float value);
 void WriteXmlInteger(pugi::xml_node& element, const char* name, int64_t value);
 
 // A date and time in the user's short date format (digits in the order of
-// its d, m and y fields, any separators), with an optional time of day
-// "h:mm[:ss]" and AM or PM. Throws std::invalid_argument when it is none.
+// its d, m and y fields, any separators; else any form a date this program
+// wrote may take, the month's name among them, as ParseWrittenDatePrefix
+// reads it), with an optional time of day "h:mm[:ss]" and AM or PM. Throws
+// std::invalid_argument when it is none.
 double ParseDateTimeText(const std::string& text);

@@ -230,6 +230,7 @@ public:
     TQvAnalysis* Analysis() const { return analysis_; }
     // IIndicatorAlert
     bool IsTriggered() const override { return Status == 1; }
+    double TriggeredAt() const override { return Status == 1 ? TriggerTime : 0; }
     std::string TriggerTimeText() const override { return GetTriggerTimeText(); }
     void TakeSettings(const std::string& comment, const std::string& sound, bool email) override;
     void Rearm() override { TAlert::Rearm(); }

@@ -16,11 +16,15 @@ public:
     virtual ~IIndicatorAlert() = default;
     // The alert has fired (its status is "triggered"); an armed alert has not.
     virtual bool IsTriggered() const = 0;
+    // The date-time it fired at; 0 while it is armed.
+    virtual double TriggeredAt() const = 0;
+    // The same as the user reads it (the short date and time).
     virtual std::string TriggerTimeText() const = 0;
     // Takes over the analysis's comment, sound file and e-mail flag.
     virtual void TakeSettings(const std::string& comment, const std::string& sound, bool email) = 0;
     virtual void Rearm() = 0;
-    // Fired at the time the text gives (the present time when it is no date).
+    // Fired at the time the text gives: the stored form, or a short date and
+    // time an older file holds; the present time when it is no date.
     virtual void SetTriggered(const std::string& trigger_time) = 0;
     // Takes over the analysis's formula text and comment again.
     virtual void RefreshFromAnalysis() = 0;

@@ -5,6 +5,7 @@
 #include "common/utf8_text.h"
 #include "core/alert_interval.h"
 #include "core/chart.h"
+#include "core/iso_date_time.h"
 #include "core/log.h"
 #include "core/xml_attr.h"
 
@@ -98,7 +99,8 @@ pugi::xml_node TQvAnalysis::WriteToXml(pugi::xml_node parent) {
 void TQvAnalysis::WriteElementAttributes(pugi::xml_node element) {
     if (!alert_) return;
     AlertSettings.Active = !alert_->IsTriggered();
-    AlertSettings.TriggerTime = alert_->TriggerTimeText();
+    // The stored form reads back the same under every locale.
+    AlertSettings.TriggerTime = AlertSettings.Active ? std::string() : FormatIsoDateTime(alert_->TriggeredAt());
     WriteXmlBool(element, "AltertActive", AlertSettings.Active);  // the stored name is spelled so
     element.append_attribute("TriggerTime") = AlertSettings.TriggerTime.c_str();
     element.append_attribute("AlertSound") = AlertSettings.Sound.c_str();
@@ -159,6 +161,8 @@ void TQvAnalysis::RearmAlert() {
 }
 
 std::string TQvAnalysis::GetAlertTriggerTimeText() const { return alert_ ? alert_->TriggerTimeText() : std::string(); }
+
+double TQvAnalysis::GetAlertTriggerTime() const { return alert_ ? alert_->TriggeredAt() : 0; }
 
 void TQvAnalysis::AlertDestroyed() {
     alert_ = nullptr;

@@ -29,7 +29,7 @@ class TChartView;
 // The settings of an analysis's alert, kept also while no alert exists.
 struct TAlertParameters {
     bool Active = false;  // armed, that is not triggered
-    std::string TriggerTime;
+    std::string TriggerTime;  // "yyyy-mm-dd hh:nn:ss" when fired; older files hold a short date
     std::string Sound;
     std::string Comment;
     bool Email = false;
@@ -120,6 +120,8 @@ public:
     void RearmAlert();
     bool IsAlertHit() const { return SupportsAlert() && !alert_test_suspended_ && AlertTriggered(); }
     std::string GetAlertTriggerTimeText() const;
+    // The date-time the alert fired at; 0 when it has not (or there is none).
+    double GetAlertTriggerTime() const;
     IIndicatorAlert* Alert() const { return alert_; }
     bool RemovingAlert() const { return removing_alert_; }
     bool AlertTestSuspended() const { return alert_test_suspended_; }

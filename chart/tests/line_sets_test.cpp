@@ -338,6 +338,12 @@ TEST_F(SetsTest, DateTextsInTheUsersFormat) {
         {"M/d/yyyy", "", 0},
         {"M/d/yyyy", "1//2024", 0},
         {"M/d/yyyy", "1/5/2024x", 0},
+        // The plain locale's short date names the month.
+        {"d mmm yyyy", "11 Dec 2026", fixtures::Day(2026, 12, 11)},
+        {"d mmm yyyy", "11 Dec 2026 10:15:30", fixtures::At(2026, 12, 11, 10, 15, 30)},
+        {"d mmm yyyy", "11 Dez 2026", 0},
+        // The stored form reads under any order.
+        {"dd.MM.yyyy", "2026-12-11 10:15:30", fixtures::At(2026, 12, 11, 10, 15, 30)},
     };
     const TDateLocale saved = CurrentDateLocale();
     for (const auto& c : cases) {

@@ -527,6 +527,38 @@ TEST_F(AlertsTest, ADualTimeFrameLongPeriodOfNoMultipleIsToldNotTested) {
     EXPECT_EQ(static_cast<TQVDualTimeFrameMomentumAlert*>(again.Item(0))->SlowChartInterval, 7);
 }
 
+// A trigger time the user read under one locale (and an older file holds)
+// reads back whole under that locale: the plain locale's short date names
+// the month, the others run day and month in their own order.
+TEST_F(AlertsTest, ATriggerTimeShownUnderEveryLocaleReadsBackWhole) {
+    struct Case { const char* locale; const char* pattern; const char* shown; };
+    const Case cases[] = {
+        {"C", "d mmm yyyy", "11 Dec 2026 10:15:30"},
+        {"en_US", "m/d/yyyy", "12/11/2026 10:15:30"},
+        {"de_DE", "dd.mm.yyyy", "11.12.2026 10:15:30"},
+        {"en_GB", "dd/mm/yyyy", "11/12/2026 10:15:30"},
+        {"fr_FR", "dd/mm/yyyy", "11/12/2026 10:15:30"},
+    };
+    const TDateLocale saved = CurrentDateLocale();
+    const double fired = fixtures::At(2026, 12, 11, 10, 15, 30);
+    TAlertList list(host_, Path());
+    TAlert* alert = AddQuiet(list, kAlertLastBar, "ES", "CL > 100");
+    for (const Case& c : cases) {
+        TDateLocale l = saved;
+        l.ShortDateFormat = c.pattern;
+        SetDateLocale(l);
+        EXPECT_EQ(AlertTimeText(fired), c.shown) << c.locale;
+        double back = 0;
+        EXPECT_TRUE(ParseAlertTime(c.shown, back)) << c.locale;
+        EXPECT_DOUBLE_EQ(back, fired) << c.locale;
+        alert->SetTriggered(c.shown);
+        EXPECT_DOUBLE_EQ(alert->TriggerTime, fired) << c.locale << ": not the time of opening";
+        alert->SetTriggered("2026-12-11 10:15:30");
+        EXPECT_DOUBLE_EQ(alert->TriggerTime, fired) << c.locale;
+    }
+    SetDateLocale(saved);
+}
+
 TEST_F(AlertsTest, FileRoundTripDefaultsAndBadInput) {
     {
         TAlertList list(host_, Path());

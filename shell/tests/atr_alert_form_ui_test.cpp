@@ -24,6 +24,7 @@
 #include "core/tests/chart_fixtures.h"
 #include "core/ui/message_forms.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "core/ui/tests/user_date_locale.h"
 #include "core/ui/tool_window_places.h"
 #include "live/alerts.h"
 #include "live/ui/alert_grid_form.h"
@@ -54,6 +55,7 @@
 #include <QWindow>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,49 @@ TEST_F(AtrAlertFormUi, AFiredStopShowsTriggeredUntilResetRearmsIt) {
     EXPECT_EQ(alert->Status, 0) << "re-armed";
     ASSERT_EQ(played_.size(), 1u);
     EXPECT_EQ(std::filesystem::path(played_[0]).filename(), "chime.wav");
+}
+
+// Under every locale the user may run: a stop whose workspace holds its
+// fired alert's time (in the stored form, or as an older file wrote it, in
+// the short date and time of that locale) opens fired at that time, its
+// window says so and offers Reset, and saving and reading it again keeps
+// the time where it was.
+TEST_F(AtrAlertFormUi, AFiredStopKeepsItsTimeAndShowsTriggeredUnderEveryLocale) {
+    const double fired = fixtures::At(2023, 5, 2, 10, 30);
+    const std::string stored = "2023-05-02 10:30:00";
+    const auto element = [](const std::string& trigger) {
+        return R"(<monotonicATR AltertActive="0" TriggerTime=")" + trigger +
+               R"(" length="10" factor="1.5" startBar="2000-01-03 00:00:00" isBull="1"/>)";
+    };
+    for (const char* name : {"C", "en_US.UTF-8", "de_DE.UTF-8", "en_GB.UTF-8", "fr_FR.UTF-8"}) {
+        const TUserDateLocale user(name);
+        for (const std::string& trigger : {stored, AlertTimeText(fired)}) {
+            ReadStop(element(trigger));
+            ASSERT_EQ(ProgramAlertList()->Count(), 1) << name;
+            TAlert* alert = ProgramAlertList()->Item(0);
+            EXPECT_EQ(alert->Status, 1) << name << " " << trigger;
+            EXPECT_DOUBLE_EQ(alert->TriggerTime, fired) << name << " " << trigger;
+            RunFromPopup([&](TfrmTIMonotonicATR& form) {
+                const QString triggered =
+                    QString::fromStdString(Caption()) + " - Triggered " +
+                    QLocale().toString(QDateTime(QDate(2023, 5, 2), QTime(10, 30)), QLocale::ShortFormat);
+                EXPECT_EQ(form.windowTitle(), triggered) << name << " " << trigger;
+                EXPECT_FALSE(form.findChild<QLabel*>("lblNotTested")->isVisible()) << name << " " << trigger;
+                EXPECT_TRUE(Enabled(form, "btnReset")) << name << " " << trigger;
+            });
+            ASSERT_TRUE(Stop()) << name;
+            pugi::xml_document doc;
+            const pugi::xml_node written = Stop()->WriteToXml(doc);
+            EXPECT_EQ(std::string(written.attribute("TriggerTime").value()), stored) << name << " " << trigger;
+            EXPECT_STREQ(written.attribute("AltertActive").value(), "0") << name;
+            // Read again, as the next opening of the workspace reads it.
+            std::ostringstream text;
+            written.print(text, "", pugi::format_raw);
+            ReadStop(text.str());
+            ASSERT_EQ(ProgramAlertList()->Count(), 1) << name;
+            EXPECT_DOUBLE_EQ(ProgramAlertList()->Item(0)->TriggerTime, fired) << name << " " << trigger;
+        }
+    }
 }
 
 TEST_F(AtrAlertFormUi, RemoveOrDeletingTheAlertTakesTheStopOffTheChart) {

@@ -31,6 +31,11 @@ public:
         analysis_.AlertDestroyed();
     }
     bool IsTriggered() const override { return triggered; }
+    // What the real alert reads of the stored form; any other text fired it now.
+    double TriggeredAt() const override {
+        double at = 0;
+        return !triggered ? 0 : ParseIsoDateTime(trigger_time, at) ? at : 1;
+    }
     std::string TriggerTimeText() const override { return triggered ? trigger_time : std::string(); }
     void TakeSettings(const std::string& c, const std::string& s, bool e) override {
         comment = c;

@@ -2,6 +2,7 @@
 // box, the bar range, and who frees whom between an analysis and its alert.
 #include "studies/qv_analysis.h"
 
+#include "core/iso_date_time.h"
 #include "core/tests/recording_log.h"
 #include "studies/tests/analysis_fixtures.h"
 
@@ -28,7 +29,8 @@ public:
         analysis_.AlertDestroyed();
     }
     bool IsTriggered() const override { return triggered; }
-    std::string TriggerTimeText() const override { return "10:37"; }
+    double TriggeredAt() const override { return triggered ? at : 0; }
+    std::string TriggerTimeText() const override { return triggered ? "10:37" : ""; }
     void TakeSettings(const std::string& c, const std::string& s, bool e) override {
         comment = c;
         sound = s;
@@ -40,6 +42,7 @@ public:
     bool IsDestroying() const override { return destroying_; }
 
     bool triggered = false;
+    double at = 0;
     std::string comment, sound;
     bool email = false;
 
@@ -114,6 +117,10 @@ TEST_F(QvAnalysisTest, AlertAttributesAreWrittenOnlyWithAnAlertAndReadWithDefaul
     EXPECT_EQ(list.alert->comment, "watch");
     EXPECT_TRUE(list.alert->email);
     EXPECT_EQ(list.last_request.scenario, "0");
+    // Fired: the time is stored in the one form every locale reads back, not
+    // as the user reads it.
+    list.alert->triggered = true;
+    ASSERT_TRUE(ParseIsoDateTime("2026-12-11 10:37:00", list.alert->at));
     pugi::xml_node with = a.WriteToXml(doc);
     const char* names[] = {"AltertActive", "TriggerTime", "AlertSound", "AlertEmail", "AlertComment"};
     pugi::xml_attribute attr = with.first_attribute();
@@ -122,15 +129,15 @@ TEST_F(QvAnalysisTest, AlertAttributesAreWrittenOnlyWithAnAlertAndReadWithDefaul
         EXPECT_STREQ(attr.name(), n);
         attr = attr.next_attribute();
     }
-    EXPECT_STREQ(with.attribute("AltertActive").value(), "1");
-    EXPECT_STREQ(with.attribute("TriggerTime").value(), "10:37");
+    EXPECT_STREQ(with.attribute("AltertActive").value(), "0");
+    EXPECT_STREQ(with.attribute("TriggerTime").value(), "2026-12-11 10:37:00");
 
     TAlertingAnalysis b(scene.View(), deaths);
     b.AlertSettings = {true, "x", "y", "z", true};
     b.ReadElementAttributes(bare);
     EXPECT_EQ(b.AlertSettings, TAlertParameters{});
     b.ReadElementAttributes(with);
-    EXPECT_EQ(b.AlertSettings, (TAlertParameters{true, "10:37", "ding.wav", "watch", true}));
+    EXPECT_EQ(b.AlertSettings, (TAlertParameters{false, "2026-12-11 10:37:00", "ding.wav", "watch", true}));
 }
 
 TEST_F(QvAnalysisTest, EachOfAnalysisAndAlertIsFreedOnceWhicheverGoesFirst) {

@@ -1,7 +1,6 @@
 // monotonic_atr_form.cpp — see monotonic_atr_form.h.
 #include "studies/ui/monotonic_atr_form.h"
 
-#include "chart/ui/pane_edits.h"
 #include "common/number_text.h"
 
 #include "chart/ui/chart_box.h"
@@ -330,7 +329,7 @@ void TfrmTIMonotonicATR::showEvent(QShowEvent* event) {
     if (TTIMonotonicATRAnalysis* stop = Stop()) {
         stop->SuspendAlertTest();
         ShowAnalysisSettings(*stop);
-        trigger_time_ = MonotonicATRTimeFromText(stop->GetAlertTriggerTimeText());
+        trigger_time_ = stop->GetAlertTriggerTime();
     }
     ApplyAndShowFormula();
     if (TTIMonotonicATRAnalysis* stop = Stop()) shown_settings_ = stop->Settings();
@@ -455,7 +454,6 @@ void TfrmTIMonotonicATR::OkClick() {
     if (!CheckNumberFields(this)) return;
     ApplyAndShowFormula();  // the length as given, when the field was not left
     if (TTIMonotonicATRAnalysis* stop = Stop()) stop->ApplyAlertSettings();
-    if (pane_) MarkPaneEdited(pane_.data());
     accept();
 }
 
