@@ -6,6 +6,8 @@
 #include "core/ini_access.h"
 #include "core/log.h"
 #include "core/scripted_prompt.h"
+#include "core/message_dialogs.h"
+#include "core/ui/message_forms.h"
 #include "chart/chart_element.h"
 #include "core/text_utils.h"
 #include "shell/window_tiling.h"
@@ -743,6 +745,68 @@ TEST_F(Workspaces, FlippingStepsThroughTheGroupAndIgnoresAFlipUnderWay) {
     EXPECT_FALSE(sm.AutoFlipRunning());
     EXPECT_FALSE(main.StopAutoFlipAction()->isVisible());
     EXPECT_TRUE(main.ChartTabBar()->isEnabled());
+}
+
+// Cancel to the save question of the automatic flip keeps the workspace and
+// ends the flip, the window the user's again: no question comes back by
+// itself. The next "Auto Flip" starts it anew, and its next tick asks again.
+// While a box is up, no tick flips or asks over it; once it is answered,
+// the flip goes on.
+TEST_F(Workspaces, AutoFlipEndsAtACancelledSaveQuestionAndNeverAsksOverAnOpenBox) {
+    TQtPrompt boxes;   // the program's own boxes
+    const fs::path g = groups_ / "Metals";
+    Write(g / "a.qvw", WorkspaceText({"GOLD"}));
+    Write(g / "b.qvw", WorkspaceText({"SILVER"}));
+    TQuovaneMainForm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TScreenManager& sm = *main.ScreenManager();
+    OpenWorkspaceThroughTheMenu(main, g / "a.qvw");
+    sm.SetAutoFlipInterval(1);
+    ASSERT_EQ(Charts(main).size(), 1u);
+    Charts(main)[0]->modified = true;
+    int asked = 0;
+    auto cancel = [&asked](QWidget* box) {
+        ++asked;
+        const auto labels = box->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+            return l->text().contains("Do you want to save your current workspace first?");
+        }));
+        QTest::keyClick(box, Qt::Key_C);   // C presses Cancel
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        WhenModalShown(cancel, {}, "the save question");
+        main.AutoFlipAction()->trigger();
+        ASSERT_TRUE(sm.AutoFlipRunning());
+        ASSERT_TRUE(WaitFor([&] { return asked == round && !sm.AutoFlipRunning(); }, 10000))
+            << "asked " << asked << " times";
+        EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+        EXPECT_FALSE(main.StopAutoFlipAction()->isVisible()) << "the menus are back";
+        EXPECT_TRUE(main.ChartTabBar()->isEnabled()) << "the charts are free again";
+        // Three intervals on, nothing asked again.
+        QTest::qWait(3000);
+        EXPECT_EQ(asked, round);
+        EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string());
+    }
+
+    // A box up while the flip runs: no tick flips under it; answered, the flip goes on.
+    Charts(main)[0]->modified = false;
+    main.AutoFlipAction()->trigger();
+    ASSERT_TRUE(sm.AutoFlipRunning());
+    bool held = false;
+    WhenModalShown([&](QWidget* box) {
+        QTest::qWait(3000);
+        held = true;
+        EXPECT_EQ(sm.WorkspaceFile(), (g / "a.qvw").string()) << "flipped under an open box";
+        EXPECT_EQ(QApplication::activeModalWidget(), box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ShowMessageBox("A question of a chart's tool");
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(WaitFor([&] { return sm.WorkspaceFile() == (g / "b.qvw").string(); }, 10000));
+    main.StopAutoFlipAction()->trigger();
+    EXPECT_FALSE(sm.AutoFlipRunning());
 }
 
 TEST_F(Workspaces, AutoFlipIntervalIsKeptBetweenOneAndSixty) {

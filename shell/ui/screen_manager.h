@@ -110,7 +110,9 @@ public:
     void ArrangeIcons();
 
     // ---- flipping ----
-    void FlipWorkspace(bool forward);
+    // False when the workspace stayed open because closing it was refused
+    // (its save question cancelled, a save that failed).
+    bool FlipWorkspace(bool forward);
     void FlipNext() { FlipWorkspace(true); }
     void FlipPrevious() { FlipWorkspace(false); }
     bool IsFlipping() const { return flip_in_progress_; }

@@ -91,11 +91,11 @@ void TScreenManager::ArrangeIcons() {
 
 // ---- flipping ----
 
-void TScreenManager::FlipWorkspace(bool forward) {
+bool TScreenManager::FlipWorkspace(bool forward) {
     // A flip that arrives while one is under way (a tick or a key handled
     // during the save question or while a workspace is read) is dropped
     // before it closes anything.
-    if (flip_in_progress_ || workspace_file_.empty()) return;
+    if (flip_in_progress_ || workspace_file_.empty()) return true;
     flip_in_progress_ = true;
     struct TClearMark {
         bool& mark;
@@ -103,13 +103,15 @@ void TScreenManager::FlipWorkspace(bool forward) {
     } clear_mark{flip_in_progress_};
 
     const std::string target = FlipTarget(workspace_file_, forward);
-    if (target.empty() || !CloseWorkspace()) return;
+    if (target.empty()) return true;
+    if (!CloseWorkspace()) return false;
     ReadWorkspaceFile(target, true);
     // A file that could not be read still counts as the current one, so the next flip moves on.
     workspace_file_ = target;
     UpdateMainCaption();
     flipping_enabled_ = true;
     UpdateMainCommands();
+    return true;
 }
 
 void TScreenManager::EnableFlipping() {
@@ -141,7 +143,22 @@ void TScreenManager::StopAutoFlip() {
 void TScreenManager::AutoFlipTick() {
     // The timer waits while a slow workspace is read, so ticks never queue up.
     auto_flip_timer_->stop();
-    FlipWorkspace(true);
+    // While a question or dialog is up (a tool's, a chart's) or a menu is
+    // open, the flip waits a round: no question comes over another, and no
+    // window is closed under the one that asks.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (auto_flip_running_) auto_flip_timer_->start();
+        return;
+    }
+    if (!FlipWorkspace(true)) {
+        // The user kept this workspace (Cancel to the save question): the
+        // automatic flip ends as the stop command ends it, and the window is
+        // the user's again, rather than asking the same question at every
+        // tick. The next "Auto Flip" starts it anew. (An alert that stopped
+        // the timer during the question left it stopped already.)
+        if (auto_flip_running_) main_form_->AutoFlipActionExecute();
+        return;
+    }
     if (auto_flip_running_) auto_flip_timer_->start();
 }
 
