@@ -17,6 +17,7 @@
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/folder_change.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
@@ -229,30 +230,6 @@ private:
     bool ok_ = true;
     std::unordered_map<uint32_t, TSecRecord> cache_;
 };
-
-// The live composites of the plain security `r` in `slot`: those whose
-// component fields name its data file, as the master files keep them. Its
-// chains of composites should lead to the same ones, but a chain damaged or
-// cut short must neither keep a composite of it in the folder once it is
-// gone (the master files written at the last close would name a data file
-// nobody has, and every program would refuse the folder) nor lead the delete
-// to a composite that is not its.
-int32_t CompositesOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, std::vector<uint32_t>& composites) {
-    composites.clear();
-    TSecHeader h;
-    if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
-    const int fd = OpenWorkingFile(dir, kKindSecurities);
-    if (fd < 0) return fd;
-    std::vector<TSecRecord> all;
-    std::string short_file;
-    if (int32_t rc = ReadAllSlots(dir, fd, h, all, &short_file)) return rc;
-    for (uint32_t s = 1; s < all.size(); ++s) {
-        const TSecRecord& c = all[s];
-        if (s == slot || !c.in_use || c.deleted || !c.composite || c.periodicity != r.periodicity) continue;
-        if (c.component1_file == r.file_number || c.component2_file == r.file_number) composites.push_back(s);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -542,6 +519,10 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     r.slot = slot;
     r.file_number = file_number;
     const KXDBSecurityHandle handle = MakeHandle(dir->number, slot, r.composite != 0);
+    // A composite reads the components its key names: each is judged under
+    // a read lock (held while the composite is made) before anything is
+    // written, so none is made of a security whose record is damaged.
+    TFolderChange change(*dir);
     if (r.composite) {
         uint32_t cs[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
@@ -549,6 +530,8 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
             if (LookupSlot(*dir, key, cs[k]) != 0) return release(k == 0 ? kErrFirstMissing : kErrSecondMissing);
         }
         if (cs[0] == cs[1]) return release(kErrSameComponents);
+        for (uint32_t c : cs)
+            if (int32_t rc = change.Take(MakeHandle(dir->number, c, false), 16)) return release(rc);
         r.component1_slot = cs[0];
         r.component2_slot = cs[1];
         r.component1_file = all[cs[0]].file_number;
@@ -628,55 +611,49 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     return 0;
 }
 
-int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
-    TDirectory* dir;
-    if (int32_t rc = UsableDirectory(HandleDirectory(handle), dir)) return rc;
-    if (dir->flags & kDirReadOnly) return kErrReadOnly;
+namespace {
+
+// Removes the security of `handle`, which this caller holds locked at 127 or
+// above and which was judged with the whole change: out of its components'
+// chains (a composite) or with its files (a plain one), marked deleted, its
+// key out of the index, the header counted down. The lock is used up.
+int32_t RemoveSecurity(TDirectory& dir, KXDBSecurityHandle handle) {
     const uint32_t slot = HandleSlot(handle);
-    TSecRecord r;
-    if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
-    if (r.deleted) return kErrNotFound;
-    if (!r.composite) {
-        std::vector<uint32_t> composites;
-        if (int32_t rc = CompositesOf(*dir, slot, r, composites)) return rc;
-        if (!composites.empty() && !delete_composites) return kErrIsComponent;
-        for (uint32_t c : composites)
-            if (int32_t rc = DeleteSecurity(MakeHandle(dir->number, c, true), false)) return rc;
-        if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
-    }
-    const bool was_locked = FindLockEntry(handle) != nullptr;
-    if (!was_locked)
-        if (int32_t rc = LockSecurity(handle, r.composite ? 127 : 128)) return rc;
     TLockEntry* e = FindLockEntry(handle);
     if (!e || e->type < 127) return kErrLockTooLow;
+    // The links as the file has them now: removing a composite rewrites its
+    // component's chain heads.
+    TSecRecord r;
+    if (int32_t rc = ReadSecRecord(dir, slot, r)) return rc;
+    std::memcpy(&r, &e->rec, kSecLinkOffset);
     TSecHeader h;
-    if (int32_t rc = ReadSecHeader(*dir, h, true)) return rc;
+    if (int32_t rc = ReadSecHeader(dir, h, true)) return rc;
     if (r.composite) {
         for (int k = 0; k < 2; ++k) {
             uint32_t s = FieldOf<uint32_t>(k == 0, r.component1_slot, r.component2_slot);
             TSecRecord x;
-            for (TVisited seen(h.slots); seen.First(s) && ReadSecRecord(*dir, s, x, false) == 0;) {
+            for (TVisited seen(h.slots); seen.First(s) && ReadSecRecord(dir, s, x, false) == 0;) {
                 const uint32_t link = FieldOf<uint32_t>(k == 0, x.next_of_first, x.next_of_second);
                 if (link == slot) {
                     if (k == 0) x.next_of_first = r.next_of_first;
                     else x.next_of_second = r.next_of_second;
-                    WriteSecRecord(*dir, s, x, kSecLinks);
+                    WriteSecRecord(dir, s, x, kSecLinks);
                     break;
                 }
                 s = link;
             }
         }
     } else {
-        CloseCached(3, dir->number, -1, static_cast<int>(r.file_number));
+        CloseCached(3, dir.number, -1, static_cast<int>(r.file_number));
         for (int kind : {kKindChart, kKindChart2, kKindFieldText, kKindData}) {
-            const std::string n = DataFileName(*dir, r.file_number, kind);
+            const std::string n = DataFileName(dir, r.file_number, kind);
             if (FileExists(n)) DeleteFile(n);
         }
     }
     e->rec.deleted = 1;
     e->flags |= kEntryRecordChanged;
     e->flags &= ~kEntryCountChanged;
-    RemoveIndexKey(*dir, KeyOf(r));
+    RemoveIndexKey(dir, KeyOf(r));
     if (h.live > 0) --h.live;
     if (h.live == 0) {
         h.slots = h.first = h.last = 0;
@@ -689,13 +666,42 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
         e->flags &= ~kEntryRecordChanged;
         e->nesting = 1;
         UnlockSecurity(handle);
-        const int fd = OpenWorkingFile(*dir, kKindSecurities);
+        const int fd = OpenWorkingFile(dir, kKindSecurities);
         if (fd >= 0) SetFileLength(fd, sizeof(TSecHeader));
-        return WriteSecHeader(*dir, h);
+        return WriteSecHeader(dir, h);
     }
-    if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
+    if (int32_t rc = WriteSecHeader(dir, h)) return rc;
     e->nesting = 1;
     return UnlockSecurity(handle);
+}
+
+}  // namespace
+
+int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
+    TDirectory* dir;
+    if (int32_t rc = UsableDirectory(HandleDirectory(handle), dir)) return rc;
+    if (dir->flags & kDirReadOnly) return kErrReadOnly;
+    const uint32_t slot = HandleSlot(handle);
+    TSecRecord r;
+    if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
+    if (r.deleted) return kErrNotFound;
+    // Judged whole first: the security under its lock, then each composite
+    // made of it under its own. Nothing is removed until all of them stand.
+    TFolderChange change(*dir);
+    if (int32_t rc = change.Take(handle, r.composite ? 127 : 128)) return rc;
+    std::vector<KXDBSecurityHandle> composites;
+    if (!r.composite) {
+        std::vector<uint32_t> slots;
+        if (int32_t rc = change.CompositesOf(slot, FindLockEntry(handle)->rec, slots)) return rc;
+        if (!slots.empty() && !delete_composites) return kErrIsComponent;
+        for (uint32_t c : slots) {
+            composites.push_back(MakeHandle(dir->number, c, true));
+            if (int32_t rc = change.Take(composites.back(), 127)) return rc;
+        }
+    }
+    for (KXDBSecurityHandle c : composites)
+        if (int32_t rc = RemoveSecurity(*dir, c)) return rc;
+    return RemoveSecurity(*dir, handle);
 }
 
 int32_t UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate& u) {
@@ -703,6 +709,10 @@ int32_t UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate& u) {
     if (int32_t rc = RequireLock(handle, 127, e)) return rc;
     TDirectory* dir = FindDirectory(HandleDirectory(handle));
     if (!dir) return kErrDirNotOpen;
+    // The caller's lock judged the record; its key and data file are judged
+    // against the master files before the record or the index changes.
+    TFolderChange change(*dir);
+    if (int32_t rc = change.Take(handle, 127)) return rc;
     TSecRecord r = e->rec;
     if (u.set_name) {
         char name[46];

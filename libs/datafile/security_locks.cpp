@@ -11,6 +11,7 @@
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/folder_change.h"
 #include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/working_header.h"
@@ -116,6 +117,11 @@ int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     // deleted, and a plain security whose data file is gone too.
     if (!(e.rec.composite && e.type == 127))
         if (int32_t rc = CheckHeldSecurity(dir, HandleSlot(e.handle), e.rec, e.type < 127)) return rc;
+    // A data file that is not there is made anew below; not under a number
+    // damaged away from the one the master files give the security, whose
+    // file is there: that is told, and nothing is made.
+    if (!e.rec.composite && !FileExists(DataFileName(dir, e.rec.file_number)))
+        if (int32_t rc = TFolderChange(dir).JudgeIdentity(HandleSlot(e.handle), e.rec)) return rc;
     if (e.rec.composite) {
         // Locked to be deleted (127), its components are not read.
         if (e.type != 127)

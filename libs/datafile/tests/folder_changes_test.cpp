@@ -1,0 +1,372 @@
+// folder_changes_test.cpp — changes to a folder's securities (delete, add)
+// while a second program holds the folder: a change judges every security it
+// would touch first (its record, its lock, its composites) and writes only
+// when all of them stand, so a refused change leaves the folder as it was
+// and one told as done stays done after the holder's last close and the
+// next open.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/tests/bounded_child.h"
+#include "libs/datafile/tests/fixture.h"
+
+using namespace kxtest;
+
+// Named, not anonymous: the test sources may be built together as one unit.
+namespace kxchanges {
+
+// A folder of four daily securities, AAA to DDD (data files 1 to 4, closes
+// 10 k, 10 k + 1, 10 k + 2 for the k-th), and the four composites of AAA
+// and BBB, one for each operator, as entries 5 to 8 (data files 5 to 8,
+// none of their own), as MASTER and EMASTER list them.
+const char* const kPlain[] = {"AAA", "BBB", "CCC", "DDD"};
+const char kOps[] = {'/', '-', '+', '*'};
+
+void WriteFolder(const fs::path& dir) {
+    std::vector<MasterRow> master;
+    std::vector<EMasterRow> emaster;
+    for (int k = 1; k <= 4; ++k) {
+        const std::string symbol = kPlain[k - 1];
+        master.push_back({static_cast<uint8_t>(k), 5, symbol, 20050103, 20050107, 'D', symbol});
+        emaster.push_back({static_cast<uint16_t>(k), 5, symbol, 'D', 20050103, 20050107});
+        const float c = 10.0f * static_cast<float>(k);
+        WriteAll(dir / ("F" + std::to_string(k) + ".DAT"),
+                 CloseDataFile({{20050103, c}, {20050105, c + 1}, {20050107, c + 2}}));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t file = static_cast<uint8_t>(5 + k);
+        master.push_back({file, 5, std::string("AAA") + kOps[k] + "BBB", 20050103, 20050107, 'd', "AAA"});
+        emaster.push_back({file, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", kOps[k], 1, 2});
+    }
+    WriteAll(dir / "MASTER", MasterFile(master));
+    WriteAll(dir / "EMASTER", EMasterFile(emaster));
+}
+
+std::string LibraryMessage(int32_t code) {
+    char text[512] = {};
+    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
+    return text;
+}
+
+// A security as the lists below name it: "CCC", or "AAA/BBB" for a composite.
+std::string Named(const KXDBSecurityInfo& info) {
+    std::string text = info.symbol;
+    if (info.composite) text += std::string(1, info.op) + info.second_symbol;
+    return text;
+}
+
+// The handle of the security named so in open directory `n`, 0 when none is.
+KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
+    std::vector<KXDBSecurityHandle> handles(64);
+    int32_t count = 0;
+    KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+    for (int32_t k = 0; k < std::clamp(count, 0, 64); ++k) {
+        KXDBSecurityInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.size = sizeof info;
+        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && Named(info) == name)
+            return handles[static_cast<size_t>(k)];
+    }
+    return 0;
+}
+
+// One change a program makes: delete the security named (with its
+// composites or not), or add the composite named ("CCC/DDD").
+struct TChange {
+    enum { kNone, kDelete, kAddComposite } kind = kNone;
+    std::string name;
+    bool with_composites = false;
+};
+
+int32_t Make(uint8_t n, const TChange& change) {
+    switch (change.kind) {
+        case TChange::kDelete:
+            return KXDB1_DeleteSecurity(Find(n, change.name), change.with_composites ? 1 : 0);
+        case TChange::kAddComposite: {
+            KXDBSecurityInfo info = DailyInfo(change.name.substr(0, 3), change.name, 0x1F);
+            info.composite = 1;
+            info.op = change.name[3];
+            std::strncpy(info.second_symbol, change.name.substr(4).c_str(), 14);
+            info.factor1 = info.factor2 = 1.0f;
+            return KXDB1_AddSecurity(n, &info, 0);
+        }
+        case TChange::kNone:
+            break;
+    }
+    return 0;
+}
+
+// What a program found: the open's result, the change's result and message,
+// each security listed as "name: closes" (or "name refused: result"), and
+// the close's result; one line each.
+struct TSession {
+    int32_t open_rc = -1;
+    int32_t change_rc = 0;
+    std::string change_message;
+    std::vector<std::string> securities;  // sorted
+    int32_t close_rc = -1;
+};
+
+std::string SessionInThisProcess(const fs::path& dir, const TChange& change) {
+    std::ostringstream out;
+    if (KXDB1_Initialize("Changes", "changer", KXDB_INTERFACE_VERSION) != 0) return {};
+    uint8_t n = 0;
+    const int32_t open_rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
+    out << open_rc << "\n";
+    if (open_rc == 0 || open_rc == 2) {
+        const int32_t rc = Make(n, change);
+        out << rc << "\n" << (rc < 0 ? LibraryMessage(rc) : std::string()) << "\n";
+        std::vector<KXDBSecurityHandle> handles(64);
+        int32_t count = 0;
+        KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+        handles.resize(static_cast<size_t>(std::clamp(count, 0, 64)));
+        for (const KXDBSecurityHandle h : handles) {
+            KXDBSecurityInfo info;
+            std::memset(&info, 0, sizeof info);
+            info.size = sizeof info;
+            KXDB1_GetSecurityInfo(h, &info);
+            std::string text = Named(info);
+            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
+                out << "# " << text << " refused: " << locked << "\n";
+                continue;
+            }
+            text += ":";
+            KXDB1_SeekBeginData(h);
+            KXDBPriceRecord r;
+            for (int guard = 0; guard < 100 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
+                std::ostringstream close;
+                close << r.close;
+                text += " " + close.str();
+            }
+            KXDB1_UnlockSecurity(h);
+            out << "# " << text << "\n";
+        }
+    } else {
+        out << "0\n\n";
+    }
+    out << KXDB1_CloseDirectory(n) << "\n";
+    KXDB1_Shutdown();
+    return out.str();
+}
+
+// The same in a child process, within a time bound.
+TSession SessionOf(const fs::path& dir, const TChange& change = {}) {
+    TSession s;
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] { return SessionInThisProcess(dir, change); });
+    if (!run.ended) {
+        ADD_FAILURE() << "a program on " << dir << ": " << run.why;
+        return s;
+    }
+    std::istringstream in(run.text);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    if (lines.size() < 4) {
+        ADD_FAILURE() << "a program on " << dir << " answered: " << run.text;
+        return s;
+    }
+    s.open_rc = std::stoi(lines[0]);
+    s.change_rc = std::stoi(lines[1]);
+    s.change_message = lines[2];
+    for (size_t k = 3; k + 1 < lines.size(); ++k) s.securities.push_back(lines[k].substr(2));
+    std::sort(s.securities.begin(), s.securities.end());
+    s.close_rc = std::stoi(lines.back());
+    return s;
+}
+
+// A second program that holds the folder open, and with `locked` (a slot,
+// with the composite bit for a composite) also that security at `type`,
+// until Release closes the folder (the last close when it is the last
+// user). Made while the library is not running in the test's process.
+class THoldingProgram {
+public:
+    THoldingProgram(const fs::path& dir, int32_t locked, int32_t type) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            uint8_t n = 0;
+            bool ok = KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) == 0 &&
+                      KXDB1_OpenDirectory(dir.c_str(), &n, 0) >= 0;
+            if (ok && locked) ok = KXDB1_LockSecurity((static_cast<int32_t>(n) << 24) | locked, type) == 0;
+            const char answer = ok ? '1' : '0';
+            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+            char byte = 0;
+            if (::read(done[0], &byte, 1) != 1) ::_exit(1);
+            const int32_t closed = KXDB1_CloseDirectory(n);
+            KXDB1_Shutdown();
+            ::_exit(closed == 0 ? 0 : 2);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char answer = '0';
+        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+    }
+    THoldingProgram(const THoldingProgram&) = delete;
+    THoldingProgram& operator=(const THoldingProgram&) = delete;
+    ~THoldingProgram() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (done_ >= 0) ::close(done_);
+    }
+    bool Held() const { return held_; }
+    // Closes the folder and ends the program; its close's exit status.
+    int Release() {
+        if (pid_ <= 0) return -1;
+        const char byte = 1;
+        (void)!::write(done_, &byte, 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool held_ = false;
+};
+
+class FolderChanges : public ::testing::Test {
+protected:
+    // The folder once opened and closed through the library (its master
+    // files as the library writes them), and every security on its own
+    // prices.
+    void SetUp() override {
+        dir_ = NewFolder("changes");
+        WriteFolder(dir_);
+        const TSession whole = SessionOf(dir_);
+        ASSERT_EQ(0, whole.open_rc);
+        whole_ = whole.securities;
+        ASSERT_EQ(8u, whole_.size());
+        ASSERT_TRUE(std::binary_search(whole_.begin(), whole_.end(), "CCC: 30 31 32"));
+        ASSERT_TRUE(std::binary_search(whole_.begin(), whole_.end(), "AAA*BBB: 200 231 264"));
+    }
+    void TearDown() override { RemoveFolder(dir_); }
+    // The folder as the test wrote it, and nothing else.
+    void Reset() {
+        RemoveFolder(dir_);
+        fs::create_directories(dir_);
+        WriteFolder(dir_);
+    }
+    // The securities of the whole folder but those named.
+    std::vector<std::string> WholeBut(const std::vector<std::string>& gone) const {
+        std::vector<std::string> left;
+        for (const std::string& s : whole_)
+            if (std::none_of(gone.begin(), gone.end(),
+                             [&s](const std::string& g) { return s.rfind(g + ":", 0) == 0; }))
+                left.push_back(s);
+        return left;
+    }
+    fs::path dir_;
+    std::vector<std::string> whole_;
+};
+
+constexpr size_t kFileNumberAt = 69;  // of a security-file record
+
+// A change refused while a second program holds the folder: a record
+// damaged meanwhile (CCC's data file number made BBB's, or one no file
+// has), or a composite the holder reads. The change answers the refusal
+// with a text naming the security file and the slot, or the lock, and
+// changes nothing: every other security is there on its own prices while
+// held; after the holder's last close the next program reads every
+// security of the folder on its own prices.
+struct TRefusedCase {
+    const char* what;
+    uint32_t damaged_slot;  // 0: no damage
+    uint32_t file_number;
+    int32_t locked;  // what the holder holds locked (0: nothing), at lock type 127
+    TChange change;
+    int32_t refused;
+    const char* told;  // the start of the refusal's text
+};
+const TRefusedCase kRefused[] = {
+    {"delete CCC, its data file number made BBB's", 3, 2, 0, {TChange::kDelete, "CCC", true}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) "},
+    {"delete CCC without composites, its data file number made BBB's", 3, 2, 0, {TChange::kDelete, "CCC", false},
+     -352, "~KXDB.SEC: slot 3 (CCC D) "},
+    {"delete CCC, its data file number made 11, which no file has", 3, 11, 0, {TChange::kDelete, "CCC", true}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) "},
+    {"add CCC/DDD, CCC's data file number made BBB's", 3, 2, 0, {TChange::kAddComposite, "CCC/DDD"}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) "},
+    {"delete BBB with its composites, AAA*BBB held by the holder", 0, 0, 0x800000 | 8,
+     {TChange::kDelete, "BBB", true}, -321, ""},
+};
+
+TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
+    for (const TRefusedCase& c : kRefused) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        THoldingProgram holder(dir_, c.locked, KXDB_LOCK_COMPOSITE_ONLY);
+        ASSERT_TRUE(holder.Held());
+        if (c.damaged_slot) {
+            ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, kFileNumberAt, c.file_number));
+        }
+        const TSession held = SessionOf(dir_, c.change);
+        ASSERT_EQ(0, held.open_rc);
+        EXPECT_EQ(c.refused, held.change_rc) << held.change_message;
+        EXPECT_EQ(c.told, held.change_message.substr(0, std::strlen(c.told))) << held.change_message;
+        // Every security is still there; only the damaged or held one is refused.
+        const std::string refused = c.damaged_slot ? "CCC" : c.locked ? "AAA*BBB" : "";
+        std::vector<std::string> expected = WholeBut({refused});
+        if (!refused.empty()) expected.push_back(refused + " refused: " + (c.damaged_slot ? "-352" : "-321"));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, held.securities);
+        holder.Release();
+        const TSession after = SessionOf(dir_);
+        EXPECT_TRUE(after.open_rc == 0 || after.open_rc == 2) << after.open_rc;
+        EXPECT_EQ(whole_, after.securities);
+        if (HasFailure()) return;
+    }
+}
+
+// A change made while a second program holds the folder stays made: BBB
+// deleted with its four composites, CCC deleted alone, the composite
+// CCC/DDD added. After the holder's last close the next program finds the
+// folder as the change left it, every other security on its own prices.
+TEST_F(FolderChanges, AChangeToldAsDoneStaysDone) {
+    struct TDone {
+        TChange change;
+        std::vector<std::string> gone;
+        std::string added;
+    };
+    const TDone cases[] = {
+        {{TChange::kDelete, "BBB", true}, {"BBB", "AAA/BBB", "AAA-BBB", "AAA+BBB", "AAA*BBB"}, ""},
+        {{TChange::kDelete, "CCC", false}, {"CCC"}, ""},
+        {{TChange::kAddComposite, "CCC/DDD"}, {}, "CCC/DDD: 0.75 0.756098 0.761905"},
+    };
+    for (const TDone& c : cases) {
+        SCOPED_TRACE(c.change.name);
+        Reset();
+        THoldingProgram holder(dir_, 0, 0);
+        ASSERT_TRUE(holder.Held());
+        std::vector<std::string> expected = WholeBut(c.gone);
+        if (!c.added.empty()) expected.push_back(c.added);
+        std::sort(expected.begin(), expected.end());
+        const TSession held = SessionOf(dir_, c.change);
+        ASSERT_EQ(0, held.open_rc);
+        EXPECT_EQ(0, held.change_rc) << held.change_message;
+        EXPECT_EQ(expected, held.securities);
+        EXPECT_EQ(0, holder.Release()) << "the last close";
+        const TSession after = SessionOf(dir_);
+        EXPECT_EQ(0, after.open_rc);
+        EXPECT_EQ(expected, after.securities);
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace kxchanges
