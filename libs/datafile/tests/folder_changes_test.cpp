@@ -5,6 +5,7 @@
 // and one told as done stays done after the holder's last close and the
 // next open.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,9 +79,10 @@ KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
 }
 
 // One change a program makes: delete the security named (with its
-// composites or not), or add the composite named ("CCC/DDD").
+// composites or not), add the composite named ("CCC/DDD"), or rename the
+// security named, under its exclusive lock, to its name and an X.
 struct TChange {
-    enum { kNone, kDelete, kAddComposite } kind = kNone;
+    enum { kNone, kDelete, kAddComposite, kRename } kind = kNone;
     std::string name;
     bool with_composites = false;
 };
@@ -96,6 +98,18 @@ int32_t Make(uint8_t n, const TChange& change) {
             std::strncpy(info.second_symbol, change.name.substr(4).c_str(), 14);
             info.factor1 = info.factor2 = 1.0f;
             return KXDB1_AddSecurity(n, &info, 0);
+        }
+        case TChange::kRename: {
+            const KXDBSecurityHandle h = Find(n, change.name);
+            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_EXCLUSIVE); locked != 0) return locked;
+            KXDBSecurityUpdate update;
+            std::memset(&update, 0, sizeof update);
+            update.size = sizeof update;
+            std::strncpy(update.symbol, (change.name + "X").c_str(), 14);
+            update.set_symbol = 1;
+            const int32_t rc = KXDB1_UpdateSecurity(h, &update);
+            KXDB1_UnlockSecurity(h);
+            return rc;
         }
         case TChange::kNone:
             break;
@@ -209,8 +223,10 @@ public:
         ::close(ready[1]);
         ::close(done[0]);
         done_ = done[1];
+        // A program that does not answer within the bound holds nothing.
         char answer = '0';
-        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        pollfd wait{ready[0], POLLIN, 0};
+        held_ = pid_ > 0 && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
         ::close(ready[0]);
     }
     THoldingProgram(const THoldingProgram&) = delete;
@@ -288,23 +304,37 @@ constexpr size_t kFileNumberAt = 69;  // of a security-file record
 struct TRefusedCase {
     const char* what;
     uint32_t damaged_slot;  // 0: no damage
-    uint32_t file_number;
+    size_t offset;          // of the damaged 32-bit field in its record
+    uint32_t value;
     int32_t locked;  // what the holder holds locked (0: nothing), at lock type 127
     TChange change;
     int32_t refused;
-    const char* told;  // the start of the refusal's text
+    const char* told;          // the start of the refusal's text
+    const char* unreadable;    // the security a program cannot read meanwhile
+    int32_t unreadable_rc;
 };
+constexpr size_t kSecondComponentAt = 104;
 const TRefusedCase kRefused[] = {
-    {"delete CCC, its data file number made BBB's", 3, 2, 0, {TChange::kDelete, "CCC", true}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) "},
-    {"delete CCC without composites, its data file number made BBB's", 3, 2, 0, {TChange::kDelete, "CCC", false},
-     -352, "~KXDB.SEC: slot 3 (CCC D) "},
-    {"delete CCC, its data file number made 11, which no file has", 3, 11, 0, {TChange::kDelete, "CCC", true}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) "},
-    {"add CCC/DDD, CCC's data file number made BBB's", 3, 2, 0, {TChange::kAddComposite, "CCC/DDD"}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) "},
-    {"delete BBB with its composites, AAA*BBB held by the holder", 0, 0, 0x800000 | 8,
-     {TChange::kDelete, "BBB", true}, -321, ""},
+    {"delete CCC, its data file number made BBB's", 3, kFileNumberAt, 2, 0, {TChange::kDelete, "CCC", true}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
+    {"delete CCC without composites, its data file number made BBB's", 3, kFileNumberAt, 2, 0,
+     {TChange::kDelete, "CCC", false}, -352, "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
+    {"delete CCC, its data file number made 11, which no file has", 3, kFileNumberAt, 11, 0,
+     {TChange::kDelete, "CCC", true}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) names data file 11, which is not there; the master files list it with data file 3.",
+     "CCC", -352},
+    {"rename CCC, its data file number made 11", 3, kFileNumberAt, 11, 0, {TChange::kRename, "CCC"}, -352,
+     "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
+    {"add CCC/DDD, CCC's data file number made BBB's", 3, kFileNumberAt, 2, 0, {TChange::kAddComposite, "CCC/DDD"},
+     -352, "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
+    {"delete CCC, AAA/BBB's second component made CCC's data file", 5, kSecondComponentAt, 3, 0,
+     {TChange::kDelete, "CCC", true}, -352,
+     "~KXDB.SEC: slot 5 (AAA/BBB D) is a composite of data files 1 and 3, the master files list it of 1 and 2.",
+     "AAA/BBB", -352},
+    {"delete BBB, AAA+BBB's second component made 9, which no security has", 7, kSecondComponentAt, 9, 0,
+     {TChange::kDelete, "BBB", true}, -352, "~KXDB.SEC: slot 7 (AAA+BBB D) ", "AAA+BBB", -352},
+    {"delete BBB with its composites, AAA*BBB held by the holder", 0, 0, 0, 0x800000 | 8,
+     {TChange::kDelete, "BBB", true}, -321, "", "AAA*BBB", -321},
 };
 
 TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
@@ -314,16 +344,15 @@ TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
         THoldingProgram holder(dir_, c.locked, KXDB_LOCK_COMPOSITE_ONLY);
         ASSERT_TRUE(holder.Held());
         if (c.damaged_slot) {
-            ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, kFileNumberAt, c.file_number));
+            ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, c.offset, c.value));
         }
         const TSession held = SessionOf(dir_, c.change);
         ASSERT_EQ(0, held.open_rc);
         EXPECT_EQ(c.refused, held.change_rc) << held.change_message;
         EXPECT_EQ(c.told, held.change_message.substr(0, std::strlen(c.told))) << held.change_message;
-        // Every security is still there; only the damaged or held one is refused.
-        const std::string refused = c.damaged_slot ? "CCC" : c.locked ? "AAA*BBB" : "";
-        std::vector<std::string> expected = WholeBut({refused});
-        if (!refused.empty()) expected.push_back(refused + " refused: " + (c.damaged_slot ? "-352" : "-321"));
+        // Every security is still there; only the damaged or held one cannot be read.
+        std::vector<std::string> expected = WholeBut({c.unreadable});
+        expected.push_back(c.unreadable + std::string(" refused: ") + std::to_string(c.unreadable_rc));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, held.securities);
         holder.Release();
@@ -336,7 +365,7 @@ TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
 
 // A change made while a second program holds the folder stays made: BBB
 // deleted with its four composites, CCC deleted alone, the composite
-// CCC/DDD added. After the holder's last close the next program finds the
+// CCC/DDD added, CCC renamed. After the holder's last close the next program finds the
 // folder as the change left it, every other security on its own prices.
 TEST_F(FolderChanges, AChangeToldAsDoneStaysDone) {
     struct TDone {
@@ -348,6 +377,7 @@ TEST_F(FolderChanges, AChangeToldAsDoneStaysDone) {
         {{TChange::kDelete, "BBB", true}, {"BBB", "AAA/BBB", "AAA-BBB", "AAA+BBB", "AAA*BBB"}, ""},
         {{TChange::kDelete, "CCC", false}, {"CCC"}, ""},
         {{TChange::kAddComposite, "CCC/DDD"}, {}, "CCC/DDD: 0.75 0.756098 0.761905"},
+        {{TChange::kRename, "CCC"}, {"CCC"}, "CCCX: 30 31 32"},
     };
     for (const TDone& c : cases) {
         SCOPED_TRACE(c.change.name);
