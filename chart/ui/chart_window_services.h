@@ -159,9 +159,10 @@ struct TChartWindowServices {
     TPendingCall<void(TChartChildWindow&)> PriceRhythmZoneDetail{"Price Rhythm Zone Detail"};
     // The projection report window is told a histogram it shows goes with its pane.
     std::function<void(int histogram_number)> HistogramGoes;
-    // The projection report on the window's chart is asked to close as the
-    // window or its workspace closes (it may ask to save its histogram);
-    // false while it stays open. None, or no report on that chart: true.
+    // The projection report and the custom price projection on the window's
+    // chart are asked to close as the window or its workspace closes (each
+    // may ask to save its histogram); false while one stays open. None, or
+    // no report on that chart: true.
     std::function<bool(TChartChildWindow&)> CloseReportOf;
     // "Time Bands" given the pane, the window and the marker's bar, shown.
     TPendingCall<void(TChartChildWindow&, TQvTimeStudyBox&, int marker_bar)> TimeBands{"Time Bands"};

@@ -46,6 +46,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -486,6 +487,133 @@ TEST_F(CppProjectionWindow, TheCloseBoxAndTheWindowManagerAskAsCloseDoes) {
         EXPECT_FALSE(Grid()->isVisible()) << w.way;
         EXPECT_DOUBLE_EQ(ReadDeskFloat("CPP", "BinSize", 0), size) << w.way;
     }
+}
+
+// The roads that close the chart with the Fib price window working on its
+// projection: the chart window's close box, Workspaces > Close Workspace
+// and File > Exit, each answered No to saving the workspace.
+class CppProjectionClosedWithItsChart : public CppProjectionWindow {
+protected:
+    struct Road {
+        const char* name;
+        std::function<void()> close;
+    };
+    std::vector<Road> Roads() {
+        return {
+            {"the chart window's close box", [this] { Window()->close(); }},
+            {"Workspaces > Close Workspace",
+             [this] { main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger(); }},
+            {"File > Exit", [this] { main_->CommandAction(TCommandId::mnuFileExit)->trigger(); }},
+        };
+    }
+    // A new projection with a retracement's rows not saved, on the chart
+    // opened again when an earlier road closed it.
+    TfrmFibPrice* UnsavedProjection(TScriptedPrompt& prompt) {
+        if (!Window()) {
+            EXPECT_TRUE(OpenChartWithTab(*main_, chart_no_, true));
+            if (!Box()) return nullptr;
+            Click(TCommandId::SetupAutoATRSwingsButton);
+        }
+        TfrmFibPrice* fib = NewProjection();
+        if (!fib || !fib->isVisible()) return nullptr;
+        DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+        EXPECT_GE(Grid()->Projection().RowCount(), 2);
+        EXPECT_TRUE(Grid()->Changed());
+        return fib;
+    }
+    bool ChartOpen(TChartChildWindow* window) const {
+        for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+            if (w == window && !window->IsClosed()) return true;
+        return false;
+    }
+    static long Asked(const TScriptedPrompt& prompt) {
+        return std::count_if(prompt.questions.begin(), prompt.questions.end(),
+                             [](const auto& q) { return q.text == kCppChangedQuestion; });
+    }
+    // Both the projection and its chart stay as they were, and the program.
+    void ExpectBothKept(TfrmFibPrice* fib, TChartChildWindow* chart, const char* answer) {
+        EXPECT_TRUE(fib->isVisible()) << answer << " closed the Fib price window";
+        EXPECT_TRUE(fib->CustomPriceMode()) << answer;
+        EXPECT_TRUE(ChartOpen(chart)) << answer << " closed the chart";
+        EXPECT_TRUE(Grid() && Grid()->Changed()) << answer << " dropped the rows";
+        EXPECT_TRUE(main_->isVisible()) << answer << " ended the program";
+    }
+    // Both gone, and nothing of the program left locked.
+    void ExpectBothClosed(TfrmFibPrice* fib, TChartChildWindow* chart, const char* answer) {
+        EXPECT_FALSE(fib->isVisible()) << answer;
+        EXPECT_FALSE(ChartOpen(chart)) << answer;
+        EXPECT_FALSE(main_->ChartsLocked()) << answer << ": the charts stay locked";
+        for (TCommandId menu : {TCommandId::File1, TCommandId::Tools1})
+            EXPECT_TRUE(main_->CommandAction(menu)->isEnabled()) << answer << ": " << CommandName(menu) << " greyed";
+    }
+    int32_t chart_no_ = 0;
+};
+
+// Every road asks for the unsaved rows as the Fib price window's own Close
+// does, after the workspace's question where the time report's comes:
+// Cancel keeps both windows, No closes both and leaves nothing greyed.
+TEST_F(CppProjectionClosedWithItsChart, CancelKeepsBothAndNoClosesBoth) {
+    TScriptedPrompt prompt;
+    prompt.AnswerEach("Do you want to save your current workspace first?", kMrNo);
+    chart_no_ = Box()->GetChart()->ChartNumber();
+    for (const Road& road : Roads()) {
+        SCOPED_TRACE(road.name);
+        TfrmFibPrice* fib = UnsavedProjection(prompt);
+        ASSERT_TRUE(fib);
+        TChartChildWindow* chart = Window();
+        const long before = Asked(prompt);
+
+        prompt.AnswerEach(kCppChangedQuestion, kMrCancel);
+        road.close();
+        QApplication::processEvents();
+        ASSERT_EQ(Asked(prompt), before + 1) << "the rows went without the question";
+        ExpectBothKept(fib, chart, "Cancel");
+
+        prompt.AnswerEach(kCppChangedQuestion, kMrNo);
+        road.close();
+        QApplication::processEvents();
+        EXPECT_EQ(Asked(prompt), before + 2);
+        ExpectBothClosed(fib, chart, "No");
+        EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no_, 3).empty()) << "No saved the projection";
+    }
+    EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
+}
+
+// Yes saves under a name as the window's own Close does; a name dialog
+// cancelled keeps both windows, a name given saves and the road goes on.
+TEST_F(CppProjectionClosedWithItsChart, YesSavesTheProjectionUnderAName) {
+    TScriptedPrompt prompt;
+    prompt.AnswerEach("Do you want to save your current workspace first?", kMrNo);
+    prompt.AnswerEach(kCppChangedQuestion, kMrYes);
+    chart_no_ = Box()->GetChart()->ChartNumber();
+    int saved = 0;
+    for (const Road& road : Roads()) {
+        SCOPED_TRACE(road.name);
+        TfrmFibPrice* fib = UnsavedProjection(prompt);
+        ASSERT_TRUE(fib);
+        TChartChildWindow* chart = Window();
+        const long before = Asked(prompt);
+
+        next_name_ = std::nullopt;
+        road.close();
+        QApplication::processEvents();
+        ASSERT_EQ(Asked(prompt), before + 1);
+        ExpectBothKept(fib, chart, "Yes, then no name");
+        EXPECT_EQ(ListHistograms(GetDbFolder(), chart_no_, 3).size(), static_cast<size_t>(saved));
+
+        next_name_ = std::string("Kept ") + std::to_string(++saved);
+        road.close();
+        QApplication::processEvents();
+        EXPECT_EQ(Asked(prompt), before + 2);
+        ExpectBothClosed(fib, chart, "Yes");
+        const auto stored = ListHistograms(GetDbFolder(), chart_no_, 3);
+        ASSERT_EQ(stored.size(), static_cast<size_t>(saved));
+        EXPECT_EQ(stored.back().Name, *next_name_);
+        const auto rows = LoadCppProjection(GetDbFolder(), stored.back().Number);
+        ASSERT_TRUE(rows);
+        EXPECT_FALSE(rows->Rows.empty());
+    }
+    EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
 }
 
 // The report manager's "Load" of a saved price projection fills the grid and

@@ -423,6 +423,17 @@ void TfrmFibPrice::StartWaveTool(int wave) {
 
 TfrmFibPrice* FibPriceWindow() { return Window(); }
 
+bool CloseFibPriceWindowOf(TChartChildWindow& window) {
+    TfrmFibPrice* fib = Window();
+    if (!fib || !fib->isVisible() || !fib->CustomPriceMode()) return true;
+    TCPPGridForm* grid = fib->ReportGrid();
+    if (!grid || grid != window.CPPGridForm()) return true;
+    // Its own road, so that the tools are let go and the charts unlocked as
+    // after its "Close".
+    fib->CloseClick();
+    return !fib->isVisible();
+}
+
 TfrmFibPrice* MakeFibPriceWindow(QWidget* owner) {
     if (!Window()) Window() = new TfrmFibPrice(owner);
     return Window();

@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TCPPGridForm;
+class TChartChildWindow;
 class TRollBar;
 class TWin95ColorButton;
 
@@ -118,6 +119,11 @@ private:
 TfrmFibPrice* FibPriceWindow();
 // Makes that window beside the owner when it does not exist yet; returns it.
 TfrmFibPrice* MakeFibPriceWindow(QWidget* owner);
+// The window closing with a chart window, its workspace or the program: the
+// Fib price window working on that chart's custom price projection closes
+// as its own "Close" closes it (unsaved rows offered for saving, Cancel
+// keeping it); false while it stays open. Not open, or on another chart: true.
+bool CloseFibPriceWindowOf(TChartChildWindow& window);
 // Installs the "End Of Wave Price" button's command, the window's choices as
 // the wave tools' options and the window's making at start-up; once.
 void InstallFibPriceWindow();

@@ -18,6 +18,7 @@
 #include "shell/base/startup_forms.h"
 #include "tools/report_engine.h"
 #include "tools/report_sets.h"
+#include "tools/ui/fib_price_form.h"
 #include "tools/ui/report_histogram_panes.h"
 #include "tools/ui/run_report_form.h"
 
@@ -285,12 +286,14 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
     };
     // A chart window closing, alone or with its workspace or the program:
     // its report is asked as the report's own Close asks (an unsaved
-    // histogram: save it?); a report that stays keeps the chart.
+    // histogram: save it?), then its custom price projection as the Fib
+    // price window's Close asks; a report that stays keeps the chart.
     ChartWindowServices().CloseReportOf = [](TChartChildWindow& window) {
-        TfrmRunReport* r = RunReportWindow();
-        if (!r || !r->isVisible() || r->ChartWindow() != &window) return true;
-        r->close();
-        return !r->isVisible();
+        if (TfrmRunReport* r = RunReportWindow(); r && r->isVisible() && r->ChartWindow() == &window) {
+            r->close();
+            if (r->isVisible()) return false;
+        }
+        return CloseFibPriceWindowOf(window);
     };
 }
 

@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 
+import qv_desktop_price_projection
 import qv_desktop_ways_out
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -2018,6 +2019,8 @@ CASES = {
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
     "keyboard_back_in_refused_fields":
         lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
+    "price_projection_asks_as_its_chart_closes":
+        lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.

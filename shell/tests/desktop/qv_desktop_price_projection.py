@@ -1,0 +1,93 @@
+"""Cases of the desktop driver (qv_desktop.py) on a custom price projection
+whose rows are not saved when its chart window closes: the chart window's
+close box asks for them as the Fib Price window's own Close does. Each case
+takes the program and the driver's module (its helpers)."""
+
+CPP_QUESTION_TITLE = "^Quovane$"
+
+
+def unsaved_projection(program, d):
+    """A retracement drawn with the "R" button and two clicks (so that the
+    chart has changes since its workspace was saved and the workspace's
+    question comes first on every close), then Reports > "Custom Price
+    Projection (CPP)", "Make a New Report", the "R" button again and two
+    clicks, Yes to adding it to the report: rows not saved. The Fib Price
+    window, found by its title."""
+    program.open_chart()
+    edges = program.menu_titles()
+    program.refresh()
+    before = program.chart_shot()
+    d.click(program.main.x + d.AUTO_SWINGS_X, program.main.y + d.AUTO_SWINGS_Y)
+    d.wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    x, y = d.ret_button(program)
+
+    def two_clicks():
+        program.refresh()
+        m = program.main
+        shown = d.price_pane_shot(program)
+        d.click(x, y)
+        d.settle(0.5)
+        # Two clicks in the price pane, the mouse moved to each and between
+        # them as a hand does.
+        for px, py in ((150, 160), (330, 250)):
+            d.move(m.x + px - 20, m.y + py - 10)
+            d.settle(0.2)
+            d.move(m.x + px, m.y + py)
+            d.settle(0.2)
+            d.click(m.x + px, m.y + py)
+            d.settle(0.3)
+        return shown
+
+    shown = two_clicks()
+    d.wait_for("the retracement on the chart", lambda: d.price_pane_shot(program) != shown)
+    d.settle(0.5)
+    d.key("Escape")
+    d.settle(0.3)
+    d.reports_item(program, edges, 5)
+    manager = d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))[0]
+    d.settle(0.5)
+    d.run("xdotool", "windowactivate", "--sync", manager.id, check=False)
+    d.key("alt+n")
+    fib = d.wait_for('"Fib Price"', lambda: d.titled("^Fib Price$"))[0]
+    d.settle(0.5)
+    # The Fib Price window opens over the chart's corner: moved aside, as the
+    # user drags it, so that the chart's clicks and close box are free.
+    d.run("xdotool", "windowmove", "--sync", fib.id, str(program.main.x + 600), str(program.main.y + 420),
+          check=False)
+    d.settle(0.5)
+    two_clicks()
+    if d.next_question("alt+y", "the question to add the retracement to the report") is None:
+        raise d.Failure("the retracement in the projection asked nothing")
+    d.settle(0.5)
+    return fib
+
+
+def price_projection_asks_as_its_chart_closes(program, d):
+    """A custom price projection with rows not saved (unsaved_projection).
+    The chart window's close box, No to saving the workspace: "The CPP study
+    has changed. Do you want to save it?"; Cancel keeps the Fib Price window
+    and the chart. The close box again, No and No: both go, and the program
+    is not left locked (the File menu opens, Ctrl+N opens a chart)."""
+    unsaved_projection(program, d)
+    failures = []
+    for answer, stays, what in (("alt+c", True, "Cancel"), ("alt+n", False, "No")):
+        d.run("xdotool", "windowactivate", "--sync", program.main.id)
+        d.settle(0.3)
+        box = d.chart_close_box(program)
+        if not box:
+            failures.append(f"{what}: the chart window's close box was not found")
+            break
+        d.click(*box)
+        if d.next_question("alt+n", "the question to save the workspace") is None:
+            failures.append(f"{what}: the close box asked nothing")
+        if d.next_question(answer, "the question to save the projection", CPP_QUESTION_TITLE) is None:
+            failures.append(f"{what}: the projection's rows were not asked for")
+        d.settle(0.5)
+        fib_shown = bool(d.titled("^Fib Price$")) if stays else not d.poll(lambda: not d.titled("^Fib Price$"), 3)
+        if fib_shown != stays:
+            failures.append(f"{what}: the Fib Price window " + ("closed" if stays else "stays"))
+        if bool(d.chart_close_box(program)) != stays:
+            failures.append(f"{what}: the chart window " + ("closed" if stays else "stays"))
+        d.note(f"{what} done")
+    d.commands_work(program, "the chart and its projection closed", failures)
+    d.fail_with(failures)
