@@ -22,3 +22,11 @@ inline std::string Utf8Prefix(std::string_view text, std::size_t count) {
     }
     return std::string(text.substr(0, i));
 }
+
+// The byte-order mark many programs (spreadsheets among them) write at the
+// start of a UTF-8 text file. It is no part of the text: every reader of a
+// text file the user may bring drops it from the file's start.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+inline std::string_view WithoutUtf8ByteOrderMark(std::string_view text) {
+    return text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}

@@ -2,6 +2,7 @@
 #include "core/holidays.h"
 
 #include "common/civil_date.h"
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/prompt.h"
 #include "platform/file_lookup.h"
@@ -36,7 +37,8 @@ THolidayList::THolidayList(const std::string& file_path) {
     std::ifstream in(*found, std::ios::binary);
     if (!in) return;
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first) line = std::string(WithoutUtf8ByteOrderMark(line));
         line = Trim(line);
         if (!line.empty()) lines_.push_back(line);
     }

@@ -4,6 +4,8 @@
 // about and every other line goes back to disk unchanged.
 #include "platform/private_profile.h"
 
+#include "common/utf8_text.h"
+
 #include "platform/code_page.h"
 #include "platform/file_lookup.h"
 #include "platform/file_replace.h"
@@ -199,7 +201,7 @@ TProfile ParseText(std::string_view data, std::vector<TDamagedLine>& damaged) {
             eol_found = true;
         }
         std::string_view text = data.substr(pos, end - pos);
-        if (pos == 0 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // byte-order mark
+        if (pos == 0) text = WithoutUtf8ByteOrderMark(text);
         if (const char* why = Damage(text)) {
             line.kind = TLineKind::kDamaged;
             damaged.push_back({profile.lines.size() + 1, why, std::hash<std::string_view>{}(text)});

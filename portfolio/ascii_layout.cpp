@@ -1,6 +1,7 @@
 // ascii_layout.cpp — see ascii_layout.h.
 #include "portfolio/ascii_layout.h"
 
+#include "common/utf8_text.h"
 #include "core/ini_access.h"
 #include "core/qv_ini_file.h"
 #include "core/text_utils.h"
@@ -245,7 +246,7 @@ bool ReadAsciiLayoutFile(const std::string& path, TAsciiLayout& layout) {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return false;
     text.resize(static_cast<size_t>(in.gcount()));
-    ReadAsciiLayoutText(text, layout);
+    ReadAsciiLayoutText(WithoutUtf8ByteOrderMark(text), layout);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // formula_edit.cpp — loading, compiling and saving formula files.
 #include "studies/formula_edit.h"
 
+#include "common/utf8_text.h"
 #include "core/log.h"
 #include "core/prompt.h"
 #include "core/text_utils.h"
@@ -214,7 +215,7 @@ bool TFormulaEdit::LoadFormulaFile(const std::string& path, std::string* unreada
     // A file holding a NUL byte is not a text file.
     if (text.find('\0') != std::string::npos) return false;
     std::string line;
-    for (char c : text) {
+    for (char c : WithoutUtf8ByteOrderMark(text)) {
         if (c == '\n') {
             lines_.push_back(line);
             line.clear();

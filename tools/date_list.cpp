@@ -5,6 +5,7 @@
 #include "tools/date_list.h"
 
 #include "common/civil_date.h"
+#include "common/utf8_text.h"
 #include "core/text_utils.h"
 #include "platform/file_replace.h"
 
@@ -285,7 +286,7 @@ std::optional<std::string> TDateListFormat::Write(double date_time, bool date_on
 }
 
 std::optional<TDateListFormat> DateListFormatOf(std::string_view first_line) {
-    if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
+    first_line = WithoutUtf8ByteOrderMark(first_line);
     if (!TDateListFormat::IsFormatLine(first_line)) return std::nullopt;
     return TDateListFormat(first_line);
 }
@@ -353,7 +354,7 @@ std::optional<TDateListEntry> ParseDateListLine(std::string_view line, const TDa
 TDateList ReadDateList(std::string_view text) {
     TDateList list;
     // Editors elsewhere may put a byte-order mark before the format line.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = WithoutUtf8ByteOrderMark(text);
     const std::vector<std::string> lines = SplitLines(text);
     const std::optional<TDateListFormat> format =
         lines.empty() ? std::nullopt : DateListFormatOf(Trim(lines.front()));

@@ -4,6 +4,7 @@
 #include "tools/string_table.h"
 
 #include "common/civil_date.h"
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -27,7 +28,8 @@ std::vector<std::string> MatrixFileLines(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot read file " + path);
-    return SplitMatrixLines(text.str());
+    const std::string whole = text.str();
+    return SplitMatrixLines(WithoutUtf8ByteOrderMark(whole));
 }
 
 // A date of a template line in the file's own format, with an optional

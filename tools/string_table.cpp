@@ -1,6 +1,7 @@
 // string_table.cpp — cells, sorting and the delimited-text form.
 #include "tools/string_table.h"
 
+#include "common/utf8_text.h"
 #include "core/text_utils.h"
 #include "platform/file_replace.h"
 
@@ -294,7 +295,8 @@ void TStringTable::LoadFromDelimitedFile(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot open file " + path);
     try {
-        FromDelimitedText(text.str());
+        const std::string whole = text.str();
+        FromDelimitedText(WithoutUtf8ByteOrderMark(whole));
     } catch (const std::length_error&) {
         throw std::runtime_error("Cannot open file " + path);
     }

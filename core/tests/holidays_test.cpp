@@ -42,6 +42,7 @@ TEST_F(HolidayFile, FindsListedDaysWhateverTheTimeOfDayOrTheFilesOrder) {
         {"20090101\n20090525\n20090704\n"},
         {"20090704\r\n\r\n20090101\r\n 20090525 \r\n\n"},  // unsorted, blank lines, blanks around
         {"20090525\n20090704\n20090101"},                    // no final line break
+        {"\xEF\xBB\xBF" "20090101\r\n20090525\r\n20090704\r\n"},  // a spreadsheet's byte-order mark
     };
     for (const auto& f : files) {
         const THolidayList list(Write("Holidays.Qv", f.text));

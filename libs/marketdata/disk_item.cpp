@@ -1,6 +1,7 @@
 // disk_item.cpp — see disk_item.h.
 #include "libs/marketdata/disk_item.h"
 
+#include "common/utf8_text.h"
 #include "libs/marketdata/vendor_numbers.h"
 #include "platform/file_lookup.h"
 
@@ -139,6 +140,10 @@ int64_t File::Length() noexcept {
 
 bool TextFile::ReadLine(std::string& line, size_t max_length) {
     if (!IsOpen()) return false;
+    if (Position() == 0) {
+        const std::string_view start = Ahead();
+        Take(start.size() - WithoutUtf8ByteOrderMark(start).size());
+    }
     for (;;) {
         line.clear();
         int c;

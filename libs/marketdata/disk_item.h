@@ -99,8 +99,9 @@ private:
     int64_t buffer_start_ = 0;  // file offset of buffer_[0]
 };
 
-// A text file read line by line. Line ends (LF or CR LF) are dropped, empty
-// lines are passed over and a line longer than the limit is cut to it.
+// A text file read line by line. A byte-order mark at its start and line
+// ends (LF or CR LF) are dropped, empty lines are passed over and a line
+// longer than the limit is cut to it.
 class TextFile : public File {
 public:
     bool ReadLine(std::string& line, size_t max_length = 255);

@@ -3,6 +3,7 @@
 
 #include "common/bar_dates.h"
 #include "common/number_text.h"
+#include "common/utf8_text.h"
 #include "libs/marketdata/vendor_numbers.h"
 
 #include <algorithm>
@@ -71,6 +72,10 @@ bool ReadTextModeLine(File& file, char* buffer, size_t max, size_t& length, bool
     if (rest_left) *rest_left = false;
     if (unended) *unended = false;
     if (ended) return false;
+    if (file.Position() == 0) {
+        const std::string_view start = file.Ahead();
+        file.Take(start.size() - WithoutUtf8ByteOrderMark(start).size());
+    }
     bool any = false;
     for (;;) {
         const std::string_view ahead = file.Ahead();

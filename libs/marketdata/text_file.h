@@ -22,7 +22,8 @@
 
 namespace mkt {
 
-// One line of `file` in text mode into `buffer` (at most `max` characters).
+// One line of `file` in text mode into `buffer` (at most `max` characters);
+// a byte-order mark at the file's start is no part of its first line.
 // A longer line's rest is left for the next call, or dropped with
 // `drop_rest`. False at the end of the file or at a Ctrl-Z (`ended` is then
 // set). An empty line is returned as such. `rest_left`, when given, says

@@ -56,6 +56,17 @@ TEST(StringTable, ATcrSetRoundTripsWithItsTitlesAndFixedColumn) {
     TStringTable loaded;
     loaded.LoadFromDelimitedFile(path);
     EXPECT_EQ(CellsOf(loaded), CellsOf(t));
+    // The same saved by a spreadsheet, with a byte-order mark before it.
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << text.str();
+    }
+    TStringTable marked;
+    marked.LoadFromDelimitedFile(path);
+    EXPECT_EQ(CellsOf(marked), CellsOf(t));
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
     std::filesystem::remove_all(dir);

@@ -599,6 +599,37 @@ TEST_F(TextReaders, EveryTextTypeEndsItsBarsAtALineDatedOnADayThatIsNot) {
     }
 }
 
+// A spreadsheet that saves text as UTF-8 often puts a byte-order mark before
+// the first line: every text type reads such a file, and a layout file
+// written so, as it reads the same without the mark.
+TEST_F(TextReaders, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    WriteText(dir.path() / "txtinfo.inf", bom + LayoutText(",", 0, 1, 0, 2, 3, 4, 5, 6, 7, "MM_DD_CCYY", "N_A", "prn", -3));
+    struct Case { const char* type; const char* file; std::string text; double first; };
+    const Case cases[] = {
+        {"TXT", "IBM", "01/03/2005,10.5,11.25,10,11,1200,5\r\n01/04/2005,11,12.75,10.5,12,1300,6\r\n",
+         Day(2005, 1, 3)},
+        {"CSF", "C.csf", "950103,1,2,0.5,1.5,100,7\n950104,1,2,0.5,1.5,100,7\n", Day(1995, 1, 3)},
+        {"CAN", "ES.can", "title = x\r\n01 05 2005 09 30 1 2 0.5 1.5\r\n01 06 2005 09 30 1 2 0.5 1.5\r\n",
+         Day(2005, 1, 5)},
+        {"QVI", "ES.qvd", "ticks = 5\nmin = 1\ncolumns\n1050103 0930 1 2 0.5 1.5 10\n1050104 0930 1 2 0.5 1.5 10\n",
+         Day(2005, 1, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = c.file + std::string(c.type == std::string("TXT") ? ".prn" : "");
+        WriteText(dir.path() / file, bom + c.text);
+        const auto item = ReadItem(c.type, folder, c.file);
+        EXPECT_EQ(item.result, 2);
+        ASSERT_EQ(item.bars.size(), 2u);
+        EXPECT_EQ(std::floor(item.bars[0].DateTime), c.first);
+        EXPECT_EQ(item.damaged, 0);
+        EXPECT_FALSE(item.damaged_line);
+    }
+    // The mark is dropped at the file's start only.
+    EXPECT_EQ(TextModeLines(dir, bom + "a\n" + bom + "b\n", 254, false), (std::vector<std::string>{"a", bom + "b"}));
+}
+
 TEST_F(TextReaders, ItemListsOfTheTextTypes) {
     WriteText(dir.path() / "txtinfo.inf", "ext = prn\ndt = 1\n");
     for (const char* name : {"A.prn", "B.PRN", "C.csv", "D.csv", "E.csf", "F.can", "G.can"}) WriteText(dir.path() / name, "");
