@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TChartView::TChartView(TChartViewHost& host) : host_(host) {}
 
@@ -362,6 +363,10 @@ void TChartView::RememberWidth() {
 // Widening the window far beyond the remembered width would put the first
 // visible bar before bar 1; the range then starts at bar 1.
 void TChartView::AdjustToWidth() {
+    if (std::exchange(RangeAwaitsLayout, false)) {
+        RememberWidth();
+        return;
+    }
     if (!WidthRemembered || RememberedWidth == 0) return;
     const double r = static_cast<double>(host_.Scale().GetDrawWidth()) / RememberedWidth;
     if (r == 0) return;

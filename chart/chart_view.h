@@ -133,7 +133,13 @@ public:
 
     // ---- resize and margin requests ----
     void RememberWidth();
+    // The bar count follows the draw width since the range was last set;
+    // the first layout after KeepRangeAtNextLayout keeps the range instead.
     void AdjustToWidth();
+    // The range (set now or before the layout) is the one to show at the
+    // size the panes are about to be laid out at: a restored range, read
+    // before the window knew which columns its drawings need.
+    void KeepRangeAtNextLayout() { RangeAwaitsLayout = true; }
     void ClearMarginRequests();
     // Slot 0: bar labels; slot 1: matrix-cycle bands. Margins only grow here.
     void RequestMargins(int slot, int top, int bottom);
@@ -160,6 +166,7 @@ public:
     int32_t RememberedWidth = 0;
     int32_t RememberedFirst = 0;
     int32_t RememberedLast = 0;
+    bool RangeAwaitsLayout = false;
     bool MarginsGrew = false;
     struct TMarginRequest {
         int32_t top = 0;

@@ -146,6 +146,25 @@ TEST(ChartView, ResizingKeepsTheLastBarAndScalesTheCount) {
     EXPECT_EQ(p->view.LastVisibleBar, 500);
 }
 
+// A range read before the window's layout (a workspace's, whose drawings
+// then add a column) is the range shown after it; the layouts after that
+// scale the count again.
+TEST(ChartView, ARangeKeptForTheNextLayoutSurvivesItOnly) {
+    auto p = PaneWithBars(500, 200, 500);
+    p->view.SetRange(301, 500);
+    p->view.KeepRangeAtNextLayout();
+    p->SetControlSize(440, 200);   // a column of labels took 60 pixels
+    p->view.AdjustToWidth();
+    EXPECT_EQ(p->view.FirstVisibleBar, 301);
+    EXPECT_EQ(p->view.LastVisibleBar, 500);
+    p->view.AdjustToWidth();   // laid out again at that width: nothing moves
+    EXPECT_EQ(p->view.FirstVisibleBar, 301);
+    p->SetControlSize(220, 200);   // the user halves the window
+    p->view.AdjustToWidth();
+    EXPECT_EQ(p->view.FirstVisibleBar, 400) << "500 - Round(199 * 0.5), halves to even";
+    EXPECT_EQ(p->view.LastVisibleBar, 500);
+}
+
 TEST(ChartView, MarkerBecomesFirstOrLastVisibleBar) {
     auto p = PaneWithBars(500, 200, 500);
     p->view.SetRange(100, 200);

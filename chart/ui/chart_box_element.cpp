@@ -226,7 +226,12 @@ bool TQvChartBox::ReadElement(const pugi::xml_node& n, bool load_live, std::stri
 void TQvChartBox::ReadElementAfterLoad(const pugi::xml_node& n) {
     const int first_visible = ReadXmlInt(n, "firstVisibleBar", 0);
     const int last_visible = ReadXmlInt(n, "lastVisibleBar", 0);
-    if (first_visible < last_visible) view_.SetRange(first_visible, last_visible);
+    if (first_visible < last_visible) {
+        view_.SetRange(first_visible, last_visible);
+        // Stored at the width the window had with every column its drawings
+        // need (read below): the window's coming layout keeps it as it is.
+        view_.KeepRangeAtNextLayout();
+    }
     overlays_->SetBaseChart(chart_.get());
     if (ReadXmlString(n, "swings", "atr") == "atr") UseAutoSwings();
     else UseManualSwings();

@@ -124,6 +124,8 @@ void TChartChildWindow::CaptureOrPrint() {
         CaptureDialogs().Setup(this, width_now, height_now, largest.width(), largest.height());
     if (!choice) return;
     const QSize size_before = size();
+    const TChartView& view = chart_box_->View();
+    const int first_before = view.FirstVisibleBar, last_before = view.LastVisibleBar;
     if (choice->width != width_now || choice->height != height_now) {
         // The client takes the new size for the picture; the frame grows or shrinks with it.
         const QSize client(std::clamp(choice->width, 1, largest.width()),
@@ -137,6 +139,10 @@ void TChartChildWindow::CaptureOrPrint() {
     // Whatever became of the picture, the window goes back to its own size.
     if (size() != size_before) {
         resize(size_before);
+        // Back at its size the window shows the bars it showed: the count
+        // scaled to the picture's width and back would not come out exact.
+        chart_box_->View().SetRange(first_before, last_before);
+        chart_box_->View().KeepRangeAtNextLayout();
         ArrangePanes();
     }
     RepaintChart();
