@@ -352,6 +352,7 @@ void TQvChartBox::BarsUpdated() {
     if (state_.PreviousDayLinesShown()) run(TBarsUpdatedStep::kPreviousDayLines);
     run(TBarsUpdatedStep::kAnalyses);
     run(TBarsUpdatedStep::kDayStudy);
+    run(TBarsUpdatedStep::kRhythmZones);
     hot_bar_->SetBar(&chart_->GetLastBar());
 }
 

@@ -70,6 +70,7 @@ enum class TBarsUpdatedStep : int {
     kPreviousDayLines = 1,
     kAnalyses = 2,
     kDayStudy = 3,
+    kRhythmZones = 4,   // the open rhythm-zone windows find their pivots again
 };
 
 // Who follows the pane's swings when the user changes them (another set
@@ -565,7 +566,7 @@ private:
     std::unique_ptr<TChartOverlayList> overlays_;
     std::array<std::unique_ptr<TLineSet>, 3> further_sets_;
     std::unique_ptr<TPriceLabelPainter> label_painter_;
-    std::array<std::function<void()>, 4> bars_updated_;
+    std::array<std::function<void()>, 5> bars_updated_;
     std::array<std::function<void()>, 2> swings_changed_;
     TQvState state_;
     TChartView view_{*this};

@@ -33,6 +33,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace rz_windows {
 
 QRadioButton* Option(QWidget* parent, QLayout* layout, const char* text, const char* name, bool checked = false) {
@@ -51,6 +53,24 @@ QString PivotDateText(TSwingsManager* m, int index) {
     TPivotPoint p;
     m->GetPrimaryPivot(index, p);
     return QString::fromStdString(FormatDatePattern("dd-mmm-yy", p.Date())).left(15);
+}
+
+// The primary pivot of `kind` ('H' or 'L') nearest `date`, the later of two
+// as near; 0 when the swings have none of that kind.
+int NearestPivotOfKind(TSwingsManager& m, double date, char kind) {
+    int found = 0;
+    double best = 0;
+    for (int i = m.GetPrimaryFirstIndex(); i <= m.GetPrimaryLastIndex(); ++i) {
+        TPivotPoint p;
+        m.GetPrimaryPivot(i, p);
+        if (p.Type != kind || !p.Bar) continue;
+        const double distance = std::fabs(p.Date() - date);
+        if (!found || distance <= best) {
+            found = i;
+            best = distance;
+        }
+    }
+    return found;
 }
 
 }  // namespace rz_windows
@@ -134,6 +154,7 @@ int TRhythmZoneWindow::Selection() const {
 }
 
 void TRhythmZoneWindow::BuildPivotList() {
+    FindNamedPivots();
     PivotList.reset();
     if (TSwingsManager* m = Manager()) PivotList = MakeRhythmZonePivots(Selection(), FirstIndex, ProjectFromIndex, *m);
 }
@@ -161,10 +182,51 @@ void TRhythmZoneWindow::Bind(TChartChildWindow& window) {
     box_alive_ = box;
     FirstIndex = first;
     ProjectFromIndex = from;
+    first_named_ = NamePivot(first);
+    project_from_named_ = NamePivot(from);
+    // New bars compute the swings again: the shown windows of this chart
+    // window rebuild their reports from the pivots they name.
+    box->SetBarsUpdatedStep(TBarsUpdatedStep::kRhythmZones, [owner = QPointer<TChartChildWindow>(&window)] {
+        if (!owner) return;
+        for (auto* form : owner->findChildren<TRhythmZoneWindow*>(QString(), Qt::FindDirectChildrenOnly))
+            if (form->ChartWindow == owner) form->BarsUpdated();
+    });
 }
 
-void TRhythmZoneWindow::ShowProjectFromDate() {
+TRhythmZoneWindow::TNamedPivot TRhythmZoneWindow::NamePivot(int index) const {
+    TNamedPivot named;
+    TSwingsManager* m = Manager();
+    if (!m) return named;
+    TPivotPoint p;
+    m->GetPrimaryPivot(index, p);
+    if (p.Type == 'N' || !p.Bar) return named;
+    named.date = p.Date();
+    named.type = p.Type;
+    return named;
+}
+
+void TRhythmZoneWindow::FindNamedPivots() {
+    TSwingsManager* m = Manager();
+    if (!m || !m->HasPrimary()) return;
+    const auto find = [&](TNamedPivot& named, int& index) {
+        if (named.type == 'N') return;
+        const int found = rz_windows::NearestPivotOfKind(*m, named.date, named.type);
+        if (!found) return;
+        index = found;
+        named = NamePivot(found);
+    };
+    find(first_named_, FirstIndex);
+    find(project_from_named_, ProjectFromIndex);
+    ShowPivotDates();
+}
+
+void TRhythmZoneWindow::ShowPivotDates() {
+    start_date_->setText(rz_windows::PivotDateText(Manager(), FirstIndex));
     project_from_date_->setText(rz_windows::PivotDateText(Manager(), ProjectFromIndex));
+}
+
+void TRhythmZoneWindow::BarsUpdated() {
+    if (isVisible()) ReadChoicesAndRedraw();
 }
 
 void TRhythmZoneWindow::showEvent(QShowEvent* event) {
@@ -174,8 +236,7 @@ void TRhythmZoneWindow::showEvent(QShowEvent* event) {
     if (ChartBox && ListenerId < 0)
         ListenerId = ChartBox->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     Showing();
-    start_date_->setText(rz_windows::PivotDateText(Manager(), FirstIndex));
-    ShowProjectFromDate();
+    ShowPivotDates();
     redrawing_blocked_ = true;
     discard_->setValue(10);
     redrawing_blocked_ = false;
@@ -201,9 +262,11 @@ void TRhythmZoneWindow::MarkerMoved(int bar) {
     const int index = m->FindPrimaryPivotNearest(at);
     TPivotPoint p;
     m->GetPrimaryPivot(index, p);
-    if (p.Type == 'N' || p.Date() != at.Date || index <= FirstIndex) return;
+    // After the first pivot by date: its place in the list may be out of date.
+    if (p.Type == 'N' || p.Date() != at.Date || p.Date() <= first_named_.date) return;
     ProjectFromIndex = index;
-    ShowProjectFromDate();
+    project_from_named_ = NamePivot(index);
+    ShowPivotDates();
     ReadChoicesAndRedraw();
 }
 

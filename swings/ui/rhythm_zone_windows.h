@@ -52,6 +52,9 @@ public:
     // The primary pivot at the marker's bar becomes the project-from pivot
     // when it lies after the first pivot; other bars are ignored.
     void MarkerMoved(int bar);
+    // After new bars the swings are computed again: a shown window rebuilds
+    // its report from the pivots it names (see FindNamedPivots).
+    void BarsUpdated();
 
 protected:
     // Binds the window: the first pivot from the first visible reference
@@ -59,6 +62,7 @@ protected:
     void Bind(TChartChildWindow& window);
     // 5 bear, 6 bull, else 4.
     int Selection() const;
+    // Finds the named pivots first (FindNamedPivots).
     void BuildPivotList();
     TSwingsManager* Manager() const;
     int Discard() const;
@@ -83,11 +87,24 @@ protected:
     bool redrawing_blocked_ = false;
 
 private:
+    // A pivot as the window names it: by its date and kind, never by its
+    // place in the swing list, which swings computed again may change.
+    struct TNamedPivot {
+        double date = 0;
+        char type = 'N';
+    };
+    TNamedPivot first_named_, project_from_named_;
+    TNamedPivot NamePivot(int index) const;
+    // FirstIndex and ProjectFromIndex again from the named pivots, and both
+    // labels. A pivot that is gone (its swing now ends elsewhere) gives way
+    // to the nearest pivot of its kind, which the window then names: the
+    // labels always name the pivots the report is built from.
+    void FindNamedPivots();
+    void ShowPivotDates();
     QPointer<TQvChartBox> box_alive_;
     // Held while the window shows. The window is its chart window's child
     // and goes with it, without hiding first: the lock goes with it then.
     TChartsLock lock_;
-    void ShowProjectFromDate();
 };
 
 class TfrmPriceRhythmZones : public TRhythmZoneWindow {
