@@ -39,6 +39,18 @@ std::vector<std::string> ListMatrixTemplates() {
     return ListMatrixEntries(MatrixTemplatesFolder(), false);
 }
 
+std::string MatrixMarketNameProblem(const std::string& name) {
+    const std::string refused = "The market name \"" + name + "\" cannot be used: ";
+    if (Trim(name).empty()) return refused + "a market needs a name.";
+    if (name == "." || name == "..")
+        return refused + "\".\" and \"..\" name the markets folder and the folder above it, not a market of its own.";
+    if (name.find_first_of("/\\") != std::string::npos)
+        return refused + "each market is a folder of the markets folder, so its name may not hold \"/\" or \"\\\".";
+    if (!IsPlainMatrixName(name)) return refused + "it holds a character no folder name can hold.";
+    if (GetMatrixCyclesFolder().empty()) return "No matrix cycles folder is set, so no market can be saved.";
+    return {};
+}
+
 std::string MatrixMarketFolder(const std::string& name) {
     if (name.empty() || !IsPlainMatrixName(name) || GetMatrixCyclesFolder().empty()) return std::string();
     const std::string markets = MatrixMarketsFolder();
@@ -102,8 +114,10 @@ std::string MatrixColumnEnd(const TMatrixColumn& column, int n) {
 bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines, std::string* error) {
     const std::string folder = MatrixMarketFolder(market);
     if (folder.empty()) {
-        Log().LogWarning("Matrix Cycles: the market name \"" + market + "\" is refused");
-        if (error) *error = "the market name is refused";
+        std::string why = MatrixMarketNameProblem(market);
+        if (why.empty()) why = "The market name \"" + market + "\" is refused.";
+        Log().LogWarning("Matrix Cycles: " + why);
+        if (error) *error = why;
         return false;
     }
     ForceFolder(MatrixMarketsFolder());

@@ -20,6 +20,10 @@ using TMatrixColumn = std::array<std::string, kMatrixEditorRows + 1>;
 std::vector<std::string> ListMatrixMarkets();
 // The files of the templates folder, sorted; empty when none.
 std::vector<std::string> ListMatrixTemplates();
+// Why a market name typed in the editor cannot be saved under, as the
+// sentence the user is told; empty when it can. A market is a folder of
+// the markets folder, so its name stays inside it.
+std::string MatrixMarketNameProblem(const std::string& name);
 // The folder of a market (plain names only; empty for any other name).
 std::string MatrixMarketFolder(const std::string& name);
 // The path of cycle n's file of the market (empty for a refused name).
@@ -39,6 +43,6 @@ std::vector<std::string> MatrixColumnLines(const TMatrixColumn& column, int widt
 std::string MatrixColumnEnd(const TMatrixColumn& column, int n);
 // Writes the lines as cycle n's file of the market, making its folder; the
 // file is replaced whole or left as it was. False (and why, in `error`) when
-// the name is refused or the file cannot be written.
+// the name is refused (MatrixMarketNameProblem) or the file cannot be written.
 bool SaveMatrixColumn(const std::string& market, int n, const std::vector<std::string>& lines,
                       std::string* error = nullptr);

@@ -16,6 +16,7 @@
 #include "core/scripted_prompt.h"
 #include "core/ui/color_combo.h"
 #include "core/ui/font_dialog.h"
+#include "core/ui/message_forms.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
@@ -52,6 +53,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -457,6 +459,62 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
     });
     RunMenu(TCommandId::EditMatrixCyclesAction);
     EXPECT_TRUE(ran);
+}
+
+// A market name that would leave the markets folder is refused by "Save n"
+// in the program's own box over the editor, which says why; no question is
+// asked, nothing is written, and the keyboard is back in the name's field.
+TEST_F(MatrixCyclesWindows, EditorTellsWhyAMarketNameIsRefused) {
+    TQtPrompt prompt;
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"EUR/USD", "its name may not hold \"/\" or \"\\\""},
+        {"EUR\\USD", "its name may not hold \"/\" or \"\\\""},
+        {"..", "\".\" and \"..\" name the markets folder and the folder above it"},
+    };
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(base_ / "MatrixCycles")) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = folders();
+    bool ran = false;
+    WhenShown<TEditMatrixCyclesForm>([&](TEditMatrixCyclesForm* form) {
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(ActivateForKeys(form));
+        form->mcGrid->item(0, 0)->setText("40");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            form->NameEdit->setText(QString::fromUtf8(c.name));
+            auto* save = Child<QPushButton>(form, "SaveCycle1Button");
+            ASSERT_TRUE(save->isEnabled());
+            form->mcGrid->setFocus();
+            std::string told;
+            bool over_editor = false;
+            WhenShown<TQVMessageBox>([&](TQVMessageBox* box) {
+                ASSERT_TRUE(box);
+                told = box->MessageLabel->text().toStdString();
+                over_editor = box->windowHandle() && box->windowHandle()->transientParent() == form->windowHandle();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_NE(told.find("\"" + std::string(c.name) + "\""), std::string::npos) << told;
+            EXPECT_NE(told.find(c.why), std::string::npos) << told;
+            EXPECT_TRUE(over_editor) << "the box stands over another window";
+            EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == form->NameEdit; }))
+                << "the keyboard is not back in the market's name";
+            EXPECT_TRUE(form->isVisible());
+        }
+        ran = true;
+        form->accept();
+    });
+    RunMenu(TCommandId::EditMatrixCyclesAction);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(folders(), before) << "a refused name wrote or made something";
+    EXPECT_FALSE(fs::exists(base_ / "MatrixCycles" / "EUR")) << "the name reached outside the markets folder";
 }
 
 // A market file saved in the editor is read again by the next "Apply"; an

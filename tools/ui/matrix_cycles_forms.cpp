@@ -382,9 +382,12 @@ void TEditMatrixCyclesForm::LoadMarket(const QString& name) {
 void TEditMatrixCyclesForm::SaveCycle(int n) {
     const std::string name = NameEdit->text().trimmed().toStdString();
     if (name.empty() || n < 1 || n > 4) return;
-    // A typed name must stay inside the markets folder; the refusal is logged.
-    if (!IsPlainMatrixName(name)) {
-        SaveMatrixColumn(name, n, {});
+    // A typed name must stay inside the markets folder: the user is told why
+    // over the editor and goes on in the name's field.
+    if (const std::string problem = MatrixMarketNameProblem(name); !problem.empty()) {
+        ShowMessageBox(problem);
+        NameEdit->setFocus(Qt::OtherFocusReason);
+        NameEdit->selectAll();
         return;
     }
     const std::string path = MatrixCycleFilePath(name, n);
