@@ -20,6 +20,7 @@
 #include "core/folders.h"
 #include "core/qv_state.h"
 #include "core/scripted_prompt.h"
+#include "core/ui/tests/clipped_texts.h"
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/csi_fixture.h"
 #include "shell/base/command_entries.h"
@@ -277,6 +278,36 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     Press(m->CloseButton());
     EXPECT_FALSE(m->isVisible());
     EXPECT_EQ(GetLastReportType(), 1);
+}
+
+// The dialog keeps one width whichever type is chosen, opened on a type with
+// nothing saved or on one with the longest name (24 characters), and that
+// width shows every type's list whole.
+TEST_F(ReportWindows, ManagerKeepsItsWidthAsTheTypeChanges) {
+    const std::string db = GetDbFolder();
+    SaveHistogramTables(db, "Weekly swing retracement", chart_no_, 2, {{45000, 10}});
+    SaveHistogramTables(db, "Blitz", chart_no_, 1, {{45000, 20}});
+    const TCommandId first_of[] = {TCommandId::DTPAction, TCommandId::CTPAction};
+    for (TCommandId first : first_of) {
+        SCOPED_TRACE(CommandName(first));
+        TfrmReportManager* m = OpenManager(first);
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+        const int width = m->width();
+        for (int type : {0, 2, 3, 1, 2, 0}) {
+            Press(m->TypeButton(type));
+            if (type == 2) {
+                EXPECT_EQ(Listed(*m), std::vector<std::string>{"Weekly swing retracement"});
+            }
+            EXPECT_EQ(m->width(), width) << "type " << type;
+            EXPECT_EQ(clipped_texts::Find(m), std::vector<std::string>{}) << "type " << type;
+            if (m->List()->isVisible()) {
+                EXPECT_EQ(clipped_texts::NarrowSections(m->List()->horizontalHeader()), std::vector<std::string>{})
+                    << "type " << type;
+            }
+        }
+        Press(m->CloseButton());
+    }
 }
 
 // An intraday chart under the user's German and French names: the dates of

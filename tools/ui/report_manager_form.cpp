@@ -151,7 +151,36 @@ void TfrmReportManager::showEvent(QShowEvent* event) {
     type_ = std::clamp<int>(GetLastReportType(), 0, 3);
     if (TfrmRunReport* r = RunReportWindow()) r->SetReportType(type_);
     types_[static_cast<size_t>(type_)]->setChecked(true);
+    WidenForEveryType();
     FilterSavedHistograms();
+}
+
+void TfrmReportManager::FillList(const std::vector<TSavedHistogram>& rows) {
+    list_->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TSavedHistogram& h = rows[static_cast<size_t>(r)];
+        const QString cells[4] = {QString::number(h.Number), QString::fromStdString(h.Name),
+                                  QString::number(h.ChartNo), QString::number(h.ReportType)};
+        for (int c = 0; c < 4; ++c) list_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    ShowAllColumns(list_);
+}
+
+void TfrmReportManager::WidenForEveryType() {
+    // The chart's histograms of every type listed at once give the widest
+    // list any type needs; held as the list's least width, the dialog keeps
+    // one width whichever type is chosen. A table that cannot be read is
+    // told by the listing that follows.
+    std::vector<TSavedHistogram> all;
+    for (int t = 0; t < 4; ++t) {
+        try {
+            const std::vector<TSavedHistogram> some = ListHistograms(GetDbFolder(), ChartNo(), t);
+            all.insert(all.end(), some.begin(), some.end());
+        } catch (const std::exception&) {
+        }
+    }
+    FillList(all);
+    widest_list_ = std::max(widest_list_, list_->minimumWidth());
 }
 
 void TfrmReportManager::FilterSavedHistograms() {
@@ -161,14 +190,8 @@ void TfrmReportManager::FilterSavedHistograms() {
     } catch (const std::exception& e) {
         CurrentPrompt().ShowMessage(e.what(), "");
     }
-    list_->setRowCount(static_cast<int>(shown_.size()));
-    for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
-        const TSavedHistogram& h = shown_[static_cast<size_t>(r)];
-        const QString cells[4] = {QString::number(h.Number), QString::fromStdString(h.Name),
-                                  QString::number(h.ChartNo), QString::number(h.ReportType)};
-        for (int c = 0; c < 4; ++c) list_->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
-    ShowAllColumns(list_);
+    FillList(shown_);
+    list_->setMinimumWidth(std::max(list_->minimumWidth(), widest_list_));
     const bool any = !shown_.empty();
     if (any) list_->selectRow(0);
     saved_place_->setCurrentWidget(any ? static_cast<QWidget*>(list_) : none_);

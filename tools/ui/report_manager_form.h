@@ -62,10 +62,15 @@ private:
     void DeleteClick();
     int ChartNo() const;
     const TSavedHistogram* Selected() const;
+    // The rows into the list, its columns shown whole.
+    void FillList(const std::vector<TSavedHistogram>& rows);
+    // The list made as wide as the widest type's histograms need.
+    void WidenForEveryType();
 
     IReportHost& host_;
     QPointer<TQvTimeStudyBox> pane_;
     int type_ = 0;
+    int widest_list_ = 0;
     std::vector<TSavedHistogram> shown_;
     std::array<QRadioButton*, 4> types_{};
     QTableWidget* list_ = nullptr;
