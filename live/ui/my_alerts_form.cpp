@@ -143,6 +143,12 @@ void TMyAlertsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;  // back from minimized: as it was
     FillGroups();
+    // The first group is chosen and its alerts listed, so the dialog never
+    // opens on an empty list beside a group that only looks chosen.
+    if (GroupsList->count() > 0) {
+        GroupsList->setCurrentRow(0);
+        FillEntries(SelectedGroup());
+    }
     if (syntax_formula_.empty())
         EditPanel->hide();
     else

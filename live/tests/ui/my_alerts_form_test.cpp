@@ -112,6 +112,20 @@ TEST_F(MyAlertsTest, TheGroupBoxShowsItsGroupWhole) {
     EXPECT_TRUE(ran);
 }
 
+TEST_F(MyAlertsTest, OpensWithTheFirstGroupChosenAndItsAlertsListed) {
+    TMyAlertsForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.GroupsList->count(), 2);
+    ASSERT_NE(form.GroupsList->currentItem(), nullptr);
+    EXPECT_EQ(form.GroupsList->currentItem()->text(), "Trend");
+    EXPECT_TRUE(form.GroupsList->currentItem()->isSelected());
+    ASSERT_EQ(form.AlertsList->count(), 2);
+    EXPECT_EQ(form.AlertsList->item(0)->text(), "Up");
+    EXPECT_EQ(form.AlertsList->item(1)->text(), "Down");
+    EXPECT_TRUE(form.DeleteGroupButton->isEnabled());
+}
+
 TEST_F(MyAlertsTest, MovesKeepTheSelectionAndDeletesAreWrittenAtOnce) {
     TMyAlertsForm form;
     form.show();
