@@ -15,6 +15,7 @@
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
+#include "libs/datafile/folder_change.h"
 #include "libs/datafile/security_locks.h"
 
 namespace kxdb {
@@ -710,6 +711,9 @@ int32_t ChangeFields(KXDBSecurityHandle h, uint16_t mask) {
     if (int32_t rc = StoredTarget(h, 128, t)) return rc;
     if (mask == t.e->rec.mask) return 0;
     if (!IsStandardMask(mask, t.e->rec.periodicity == 'I')) return kErrFieldsMask;
+    // The record and its data file are rewritten: judged first as every
+    // change to a security is.
+    if (int32_t rc = TFolderChange(*t.dir).Take(h, 128)) return rc;
     const uint32_t n = t.e->count;
     std::vector<KXDBPriceRecord> all(n);
     if (n)

@@ -32,9 +32,9 @@ TFolderChange::~TFolderChange() {
         if (FindLockEntry(*it)) UnlockSecurity(*it);
 }
 
-int32_t TFolderChange::Take(KXDBSecurityHandle handle, int type) {
+int32_t TFolderChange::Take(KXDBSecurityHandle handle, int type, int held) {
     TLockEntry* e = FindLockEntry(handle);
-    if (e && e->type < type) return kErrLockTooLow;
+    if (e && e->type < (held ? held : type)) return kErrLockTooLow;
     if (!e) {
         if (int32_t rc = LockSecurity(handle, type)) return rc;
         taken_.push_back(handle);

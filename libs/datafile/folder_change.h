@@ -33,9 +33,10 @@ public:
 
     // Takes the lock of `handle` at `type` (judging its record as any lock
     // does) and judges a plain security against the master files. A security
-    // the caller holds already at `type` or above was judged by that lock and
-    // is judged here against the master files; held lower it is -319.
-    int32_t Take(KXDBSecurityHandle handle, int type);
+    // the caller holds already at `held` (by default `type`) or above was
+    // judged by that lock and is judged here against the master files; held
+    // lower it is -319.
+    int32_t Take(KXDBSecurityHandle handle, int type, int held = 0);
 
     // Judges the record `r` of `slot` against the master files by its key:
     // a plain security whose data file is not there while the master files

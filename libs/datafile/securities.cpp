@@ -688,7 +688,8 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     // Judged whole first: the security under its lock, then each composite
     // made of it under its own. Nothing is removed until all of them stand.
     TFolderChange change(*dir);
-    if (int32_t rc = change.Take(handle, r.composite ? 127 : 128)) return rc;
+    // (One the caller holds at 127 or above is its own to delete.)
+    if (int32_t rc = change.Take(handle, r.composite ? 127 : 128, 127)) return rc;
     std::vector<KXDBSecurityHandle> composites;
     if (!r.composite) {
         std::vector<uint32_t> slots;
