@@ -16,12 +16,14 @@
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/clipped_texts.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tool_window_places.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 #include "swings/ui/swings_plugin.h"
@@ -490,8 +492,9 @@ TEST_F(CppProjectionWindow, TheCloseBoxAndTheWindowManagerAskAsCloseDoes) {
 }
 
 // The roads that close the chart with the Fib price window working on its
-// projection: the chart window's close box, Workspaces > Close Workspace
-// and File > Exit, each answered No to saving the workspace.
+// projection: the chart window's close box, Workspaces > Close Workspace,
+// Workspaces > Open Workspace... (whose dialog, once the workspace closed,
+// is cancelled) and File > Exit, each answered No to saving the workspace.
 class CppProjectionClosedWithItsChart : public CppProjectionWindow {
 protected:
     struct Road {
@@ -503,6 +506,16 @@ protected:
             {"the chart window's close box", [this] { Window()->close(); }},
             {"Workspaces > Close Workspace",
              [this] { main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger(); }},
+            {"Workspaces > Open Workspace...",
+             [this] {
+                 // The dialog comes only when the workspace closed.
+                 const TModalWaitHandle wait = WhenShown<TManageWorkspacesForm>([](TManageWorkspacesForm* d) {
+                     ASSERT_TRUE(d);
+                     d->reject();
+                 });
+                 main_->CommandAction(TCommandId::OpenWorkspace1)->trigger();
+                 StopWaiting(wait);
+             }},
             {"File > Exit", [this] { main_->CommandAction(TCommandId::mnuFileExit)->trigger(); }},
         };
     }
