@@ -29,6 +29,7 @@ import time
 
 import qv_desktop_price_projection
 import qv_desktop_ways_out
+import qv_desktop_view_range
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 CLASS = "Quovane"      # the program's windows' class (WM_CLASS); the program started sets it
@@ -2019,6 +2020,8 @@ CASES = {
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
     "keyboard_back_in_refused_fields":
         lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
+    "reopened_chart_keeps_its_bars":
+        lambda p: qv_desktop_view_range.reopened_chart_keeps_its_bars(p, sys.modules[__name__]),
     "price_projection_asks_as_its_chart_closes":
         lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
 }
