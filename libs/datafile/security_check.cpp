@@ -357,6 +357,27 @@ TMasterVerdict CompareWithMasters(TDirectory& dir, TMasterOwners& owners, TIndex
             }
         }
     }
+    // A composite is named after its components, found by their data files;
+    // names the index does not give it at its slot are damage (a component
+    // renamed leaves the composite's key in the index as it was).
+    if (to.composite && !index.Lists(to, slot)) {
+        std::string names[2];
+        const uint32_t files[2] = {to.component1_file, to.component2_file};
+        for (int side = 0; side < 2; ++side)
+            for (uint32_t t = 1; t <= records.size() && names[side].empty(); ++t) {
+                const TSecRecord& p = records[t - 1];
+                if (t != slot && p.in_use == 1 && !p.deleted && !p.composite && p.file_number == files[side] &&
+                    p.periodicity == to.periodicity)
+                    names[side] = TrimmedField(p.symbol, 14);
+            }
+        const std::string own[2] = {TrimmedField(to.symbol, 14), TrimmedField(to.second_symbol, 14)};
+        if (!names[0].empty() && !names[1].empty() && (own[0] != names[0] || own[1] != names[1])) {
+            v.fault += (v.fault.empty() ? "" : "; it ") + std::string("is named ") + own[0] + " and " + own[1] +
+                       ", its components " + names[0] + " and " + names[1];
+            PutField(to.symbol, sizeof to.symbol, names[0]);
+            PutField(to.second_symbol, sizeof to.second_symbol, names[1]);
+        }
+    }
     if (with_data_file && !to.composite) {
         int64_t length = 0;
         const int width = DataFileWidth(dir, to.file_number, length);

@@ -1613,24 +1613,38 @@ std::string PricesInThisProcess(const fs::path& dir) {
     return out;
 }
 
-// The same in a child process, within a time bound.
-TPrices PricesOf(const fs::path& dir) {
+TPrices PricesFrom(const std::string& text, size_t& at) {
     TPrices p;
-    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] { return PricesInThisProcess(dir); });
-    if (!run.ended) {
-        ADD_FAILURE() << "reading the prices of " << dir << ": " << run.why;
-        p.open_rc = -1;
-        return p;
-    }
-    size_t at = 0;
-    const std::string opened = TakeItem(run.text, at);
+    const std::string opened = TakeItem(text, at);
     p.open_rc = opened.empty() ? -1 : static_cast<int32_t>(std::stol(opened));
-    p.message = TakeItem(run.text, at);
-    p.securities = TakeList(run.text, at);
-    const std::string closed = TakeItem(run.text, at);
+    p.message = TakeItem(text, at);
+    p.securities = TakeList(text, at);
+    const std::string closed = TakeItem(text, at);
     p.close_rc = closed.empty() ? -1 : static_cast<int32_t>(std::stol(closed));
     return p;
 }
+
+// The same in a child process, within a time bound; `times` programs one
+// after another, each opening the folder the one before closed.
+std::vector<TPrices> PricesOf(const fs::path& dir, int times) {
+    const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+        std::string out;
+        for (int k = 0; k < times; ++k) out += PricesInThisProcess(dir);
+        return out;
+    });
+    if (!run.ended) {
+        ADD_FAILURE() << "reading the prices of " << dir << ": " << run.why;
+        TPrices p;
+        p.open_rc = -1;
+        return std::vector<TPrices>(static_cast<size_t>(times), p);
+    }
+    std::vector<TPrices> out;
+    size_t at = 0;
+    for (int k = 0; k < times; ++k) out.push_back(PricesFrom(run.text, at));
+    return out;
+}
+
+TPrices PricesOf(const fs::path& dir) { return PricesOf(dir, 1).front(); }
 
 class HeldDamage : public Damage {
 protected:
@@ -1902,6 +1916,167 @@ TEST_F(KeyDamage, ASlotTheMasterFilesListOtherwiseIsRefusedAloneThenTakenBack) {
         if (HasFailure()) return;
     }
 }
+
+// Every field of the security file's header and of two of its slots (the
+// component BBB, slot 2, and the composite AAA/BBB, slot 10), as the damage
+// walk damages each field of its kind, and each field of those slots as a
+// neighbour holds it (CCC's, the composite AAA-BBB's); each applied while a
+// second program holds the folder, which then closes last, and as a killed
+// program left it, each followed by a fresh open and another. A case passes
+// only when, after the damage, every security it leaves intact is listed on
+// its own prices, and the damaged one (with the composites of a damaged
+// component) is mended or refused alone with a text naming the security file
+// and a slot; while held, none is read on another's prices and an intact one
+// is refused nowhere. The fresh open leaves master files the next open takes
+// without a word, on the same prices. The cases are dealt out to shards, each
+// within the time rules.
+struct TSlotWalkCase {
+    std::string what;
+    std::function<void(Bytes&)> damage;
+    uint32_t slot;  // 0: the header
+    bool changeable;  // a field the exports change while the folder is held: read on prices of its own
+};
+
+constexpr int kSlotWalkShards = 24;
+
+std::vector<TSlotWalkCase> SlotWalkCases() {
+    const TLayout* sec = nullptr;
+    for (const TLayout& l : kLayouts)
+        if (std::string(l.file) == "~KXDB.SEC") sec = &l;
+    const size_t records = 12;  // the header and eleven slots
+    const std::vector<std::string> changeable = {
+        "name",       "price fraction", "first factor",  "second factor",   "base date",       "first date",
+        "first time", "last date",      "last time",     "session start",   "session end",     "additional date",
+        "additional value", "star",     "large file",    "carried bytes"};
+    auto is_changeable = [&](const char* name) {
+        return std::find(changeable.begin(), changeable.end(), name) != changeable.end();
+    };
+    std::vector<TSlotWalkCase> out;
+    for (const TField& f : sec->header)
+        for (TCase& c : FieldCases(f, f.offset, records, "the header's "))
+            out.push_back({c.what, c.damage, 0, false});
+    const std::pair<uint32_t, uint32_t> slots[] = {{2, 3}, {10, 11}};
+    for (const auto& [slot, neighbour] : slots)
+        for (const TField& f : sec->entry) {
+            const std::string where = "slot " + std::to_string(slot) + "'s ";
+            for (TCase& c : FieldCases(f, slot * kSecRec + f.offset, records, where)) {
+                // Of the slot numbers a link may name, the ends, its own and
+                // its neighbours' (the damage walk tries every one).
+                const std::string numbered = where + f.name + " slot ";
+                if (c.what.rfind(numbered, 0) == 0) {
+                    const uint32_t named = static_cast<uint32_t>(std::stoul(c.what.substr(numbered.size())));
+                    if (named != 1 && named != 11 && (named + 1 < slot || named > slot + 1)) continue;
+                }
+                out.push_back({c.what, c.damage, slot, is_changeable(f.name)});
+            }
+            out.push_back({where + f.name + " as slot " + std::to_string(neighbour) + "'s",
+                           [from = neighbour * kSecRec + f.offset, to = slot * kSecRec + f.offset, w = f.width](Bytes& b) {
+                               std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), w,
+                                           b.begin() + static_cast<std::ptrdiff_t>(to));
+                           },
+                           slot, is_changeable(f.name)});
+        }
+    return out;
+}
+
+class SlotDamageWalk : public KeyDamage, public ::testing::WithParamInterface<int> {
+protected:
+    // The securities a damage of `slot` may leave other than whole: its own
+    // and, of a component, its composites (as the whole folder lists them).
+    static std::vector<std::string> Touched(uint32_t slot) {
+        if (slot == 2) return {"BBB", "AAA/BBB", "AAA-BBB"};
+        if (slot == 10) return {"AAA/BBB"};
+        return {};
+    }
+    static std::string Label(const std::string& entry) { return entry.substr(0, entry.find_first_of(": ")); }
+    static std::string PricesPart(const std::string& entry) {
+        const size_t at = entry.find(':');
+        return at == std::string::npos ? std::string() : entry.substr(at);
+    }
+    // What is wrong with what a program found after damage of `c.slot`, as
+    // the walk takes it; empty when nothing is. `fresh`: a program that
+    // opened the folder after the holder's last close (or the killed
+    // program), which must list every security.
+    std::string Fault(const TPrices& p, const TSlotWalkCase& c, bool fresh) const {
+        // While held, a damaged header refuses the open, told; a fresh open
+        // refuses only a newer library's security file.
+        if (fresh && p.open_rc < 0 && p.open_rc != -247)
+            return "the open answers " + std::to_string(p.open_rc) + " " + p.message;
+        if (p.open_rc != 0 && !StartsWith(p.message, "~KXDB.SEC: "))
+            return "the open answers " + std::to_string(p.open_rc) + " " + p.message + ", naming no security file";
+        if (p.open_rc < 0) return {};
+        const std::vector<std::string> touched = Touched(c.slot);
+        std::vector<std::string> left = p.securities;
+        for (const std::string& whole : prices_) {
+            if (std::find(touched.begin(), touched.end(), Label(whole)) != touched.end()) continue;
+            const auto it = std::find(left.begin(), left.end(), whole);
+            if (it == left.end()) return "the intact " + whole + " is not listed on its prices";
+            left.erase(it);
+        }
+        if (fresh && left.size() != touched.size())
+            return std::to_string(left.size()) + " listed besides the intact ones, of " + std::to_string(touched.size());
+        if (left.size() > touched.size()) return std::to_string(left.size()) + " listed besides the intact ones";
+        for (const std::string& e : left) {
+            if (e.find(" refused: ") != std::string::npos) {
+                if (e.find(" refused: -352 ~KXDB.SEC: slot ") == std::string::npos) return e + ": told without its slot";
+                continue;
+            }
+            if (std::binary_search(prices_.begin(), prices_.end(), e)) continue;
+            if (!c.changeable) return e + ": not its own prices";
+            for (const std::string& other : prices_)
+                if (PricesPart(other) == PricesPart(e)) return e + ": another's prices";
+        }
+        return {};
+    }
+};
+
+TEST_P(SlotDamageWalk, EveryDamageEndsMendedOrRefusedAlone) {
+    const bool held = GetParam() % 2 == 0;
+    const int shard = GetParam() / 2;
+    const std::vector<TSlotWalkCase> all = SlotWalkCases();
+    Restore(dir_, closed_);
+    DieHoldingFolder(dir_);
+    const Files left = Snapshot(dir_);  // the working files a killed program leaves
+    for (size_t k = static_cast<size_t>(shard); k < all.size(); k += kSlotWalkShards) {
+        const TSlotWalkCase& c = all[k];
+        SCOPED_TRACE(c.what + (held ? ", held by a second program that closes last" : ", as a killed program left it"));
+        Bytes sec;
+        if (held) {
+            Restore(dir_, closed_);
+            THolder holder(dir_);
+            ASSERT_TRUE(holder.Held());
+            const Files masters = Masters(dir_);
+            sec = ReadAll(dir_ / "~KXDB.SEC");
+            c.damage(sec);
+            WriteAll(dir_ / "~KXDB.SEC", sec);
+            const TPrices during = PricesOf(dir_);
+            EXPECT_EQ("", Fault(during, c, false)) << "while held";
+            if (!holder.Release()) {
+                EXPECT_TRUE(Masters(dir_) == masters) << "a close that tells damage wrote master files";
+            }
+        } else {
+            Restore(dir_, left);
+            sec = ReadAll(dir_ / "~KXDB.SEC");
+            c.damage(sec);
+            WriteAll(dir_ / "~KXDB.SEC", sec);
+        }
+        const std::vector<TPrices> opens = PricesOf(dir_, 2);
+        const TPrices& fresh = opens[0];
+        EXPECT_EQ("", Fault(fresh, c, true)) << "the fresh open";
+        if (fresh.open_rc == 0 || fresh.open_rc == 2) {
+            const TPrices& again = opens[1];
+            EXPECT_EQ(0, again.open_rc) << again.message;
+            EXPECT_EQ(Sorted(fresh.securities), Sorted(again.securities)) << "the next open";
+        }
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SlotDamageWalk, ::testing::Range(0, 2 * kSlotWalkShards),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param % 2 == 0 ? "Held" : "Killed") +
+                                    std::to_string(info.param / 2);
+                         });
 
 // A composite's factor that is no finite number or beyond what prices can
 // be scaled by, in the security file while a second program holds the
