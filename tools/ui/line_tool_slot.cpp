@@ -28,8 +28,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -199,6 +201,8 @@ bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box, TTo
         if (IMainToolHost* main = MainToolHost()) main->CancelCrossHair();
     }
     TakeOver(box);
+    // A tool may ask while it is made; a cancel meanwhile ends it once it is in the slot.
+    TStep step(*this);
     std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
     if (!tool) {
         box_ = nullptr;
@@ -208,13 +212,35 @@ bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box, TTo
     return true;
 }
 
+TLineToolSlot::TStep::TStep(TLineToolSlot& slot) : slot_(slot), exceptions_(std::uncaught_exceptions()) {
+    ++slot_.steps_;
+}
+
+TLineToolSlot::TStep::~TStep() noexcept(false) {
+    if (--slot_.steps_ > 0) return;
+    slot_.left_during_step_.clear();
+    if (!std::exchange(slot_.cancel_after_step_, false)) return;
+    // Unwinding, the cancel waits for the event loop rather than risk a second exception.
+    if (std::uncaught_exceptions() > exceptions_)
+        QTimer::singleShot(0, qApp, [] { LineToolSlot().CancelCurrentTool(); });
+    else
+        slot_.CancelCurrentTool();
+}
+
 bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
     if (!tool_ || box_ != &box) {
         CancelCurrentTool();
         return true;
     }
-    if (tool_->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
-    finished_cutoff_ = TrainingCutoffBarOf(tool_.get());
+    {
+        // The tool lives to the end of its step even when a cancel (the chart
+        // window deactivated under its question) comes meanwhile; that
+        // cancel takes effect as the step ends.
+        TStep step(*this);
+        TLineTool* tool = tool_.get();
+        if (tool->MouseDown(x, y, box.IsHotPivotsOn()) != TLineTool::kFinished) return false;
+        finished_cutoff_ = TrainingCutoffBarOf(tool);
+    }
     std::function<void(bool)> done = std::exchange(copy_done_, nullptr);
     // A finished drawing returns to the default mouse mode, which frees the tool.
     ArrowClick();
@@ -223,11 +249,15 @@ bool TLineToolSlot::Click(TQvChartBox& box, int x, int y) {
 }
 
 void TLineToolSlot::Move(TQvChartBox& box, int x, int y) {
-    if (tool_ && box_ == &box) tool_->MouseMove(x, y, box.IsHotPivotsOn());
+    if (!tool_ || box_ != &box) return;
+    TStep step(*this);
+    tool_->MouseMove(x, y, box.IsHotPivotsOn());
 }
 
 void TLineToolSlot::Redraw() {
-    if (tool_) tool_->RedrawRubberBand();
+    if (!tool_) return;
+    TStep step(*this);
+    tool_->RedrawRubberBand();
 }
 
 TLineSet& TLineToolSlot::PaneLines(TChartView& view) {
@@ -310,7 +340,11 @@ void TLineToolSlot::FreeTool() {
     auto* copying = done ? dynamic_cast<TParallelTool*>(tool_.get()) : nullptr;
     TLine* copy = copying ? copying->PlacedCopy() : nullptr;
     const bool ended = tool_ != nullptr;
-    tool_.reset();
+    // A tool whose step runs (waiting on a question) lives until the step returns.
+    if (steps_ > 0 && tool_)
+        left_during_step_.push_back(std::move(tool_));
+    else
+        tool_.reset();
     if (copy && box_) box_->Lines().Remove(copy);
     if (done) done(false);
     // The tool's price at the mouse leaves the open panel with the tool.
@@ -319,6 +353,10 @@ void TLineToolSlot::FreeTool() {
 }
 
 void TLineToolSlot::CancelCurrentTool() {
+    if (steps_ > 0) {
+        cancel_after_step_ = true;
+        return;
+    }
     TQvChartBox* box = ActiveBox();
     if (!box) {
         FreeTool();

@@ -6,6 +6,13 @@
 // windows, erasing, the Fib price window). A start frees the tool still held;
 // a cancel frees it and empties the slot. Installed once at start-up
 // (InstallLineToolSlot, from RegisterToolsWindows).
+//
+// A tool's own step (its click, move, redraw, its making) may wait on a
+// question, and under the question the chart window can lose the focus to
+// another program, or a timer can run: whatever then cancels or replaces the
+// tool must not free it under the step. The slot knows when a step runs; a
+// cancel that comes meanwhile takes effect when the outermost step returns,
+// and a tool that leaves the slot meanwhile is freed only then.
 #pragma once
 #include "chart/ui/chart_box.h"
 #include "shell/base/charts_lock.h"
@@ -23,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TQvChartBox;
 class TChartChildWindow;
@@ -83,7 +91,8 @@ public:
     // mode 0 unless the pane's mode is 4, 5 or 6, the tool freed and the slot
     // emptied, the default-mouse-mode button down, the training cut-off
     // button up, the arrow cursor; a repaint when a tool went or the mode
-    // was not 0.
+    // was not 0. Asked while a step of the tool runs, it takes effect when
+    // the step returns.
     void CancelCurrentTool() override;
     // The default mouse mode's command: the cancel, then the popup back.
     void ArrowClick() override;
@@ -136,6 +145,20 @@ public:
     void SetFlyoutToolIndex(int index) { flyout_tool_index_ = index; }
 
 private:
+    // Counts a step of the tool for as long as it lives; the last one to end
+    // frees the tools that left the slot meanwhile, then runs the cancel
+    // that waited (queued instead while an exception passes).
+    class TStep {
+    public:
+        explicit TStep(TLineToolSlot& slot);
+        ~TStep() noexcept(false);
+        TStep(const TStep&) = delete;
+        TStep& operator=(const TStep&) = delete;
+
+    private:
+        TLineToolSlot& slot_;
+        int exceptions_;
+    };
     TChartChildWindow* Window() const;
     TChartChildWindow* WindowOf(TQvChartBox* box) const;
     // The tool held freed and the box made the slot's; none without a box.
@@ -155,6 +178,10 @@ private:
     std::function<void(bool placed)> copy_done_;
     // The button that comes up when the tool in the slot goes.
     QPointer<QToolButton> raise_on_end_;
+    int steps_ = 0;                        // steps of the tool now running
+    bool cancel_after_step_ = false;       // a cancel came during a step
+    // Tools that left the slot during a step, freed when it ends.
+    std::vector<std::unique_ptr<TLineTool>> left_during_step_;
 };
 
 // The pivot-labels and matrix-cycle-labels tool windows ("Label pivots",

@@ -28,6 +28,7 @@ import tempfile
 import time
 
 import qv_desktop_price_projection
+import qv_desktop_question_focus
 import qv_desktop_ways_out
 import qv_desktop_view_range
 
@@ -2024,6 +2025,9 @@ CASES = {
         lambda p: qv_desktop_view_range.reopened_chart_keeps_its_bars(p, sys.modules[__name__]),
     "price_projection_asks_as_its_chart_closes":
         lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
+    "tool_question_answered_after_another_program_took_the_focus":
+        lambda p: qv_desktop_question_focus.tool_question_answered_after_another_program_took_the_focus(
+            p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
