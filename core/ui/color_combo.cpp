@@ -56,7 +56,10 @@ TColorCombo::TColorCombo(QWidget* parent) : QComboBox(parent) {
     for (int32_t color : BasicColors()) addItem(QString(), color);
     setMaxVisibleItems(kBasicCount);
     setFixedHeight(18);
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab like every other field, so a dialog of colours can be
+    // worked from the keyboard: Up and Down step the colour, F4 or Alt+Down
+    // opens the list, Return takes the colour chosen in it.
+    setFocusPolicy(Qt::StrongFocus);
     setCurrentIndex(0);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit ColorChanged(SelectedColor()); });
 }

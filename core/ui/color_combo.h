@@ -1,6 +1,6 @@
 // color_combo.h — the colour pick list of the dialogs: a drop-down of
 // the sixteen basic colours shown as swatches without names, 18 pixels high,
-// all sixteen visible at once, reached by the mouse rather than by Tab.
+// all sixteen visible at once, reached by Tab or the mouse.
 // Colours are Windows colour integers (0x00BBGGRR), as the settings keep them.
 // A colour that is not one of the sixteen (a hand-edited or older setting)
 // is shown as one more swatch at the end, so saving the dialog keeps it.

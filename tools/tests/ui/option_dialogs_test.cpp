@@ -11,6 +11,7 @@
 #include "tools/ui/chart_colors_form.h"
 #include "core/ui/color_combo.h"
 #include "tools/ui/select_set_buttons.h"
+#include "tools/ui/square_options_form.h"
 #include "tools/ui/tamtick_form.h"
 #include "tools/ui/text_label_forms.h"
 #include "tools/ui/wave_band_options_form.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -327,6 +329,63 @@ TEST_F(OptionDialogs, TamtickGreyedBarsPerDayIsRefusedWithItsChoice) {
 }
 
 }  // namespace
+
+// Every colour list of a dialog is reached by Tab and works as a drop-down
+// list from the keyboard: Down and Up step the colour, F4 opens the list,
+// Down moves in it and Return takes the colour.
+TEST_F(OptionDialogs, ColourListsTakeTabAndWorkFromTheKeyboard) {
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } cases[] = {
+        {"Chart Colors", [] { return std::make_unique<TChartColorsForm>(); }},
+        {"square options", [] { return std::make_unique<TfrmPTSqOptions>(); }},
+    };
+    const auto& basic = TColorCombo::BasicColors();
+    const auto next_of = [&basic](int32_t color) {
+        for (size_t i = 0; i + 1 < basic.size(); ++i)
+            if (basic[i] == color) return basic[i + 1];
+        return basic[basic.size() - 2];
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog = c.make();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        const QList<TColorCombo*> combos = dialog->findChildren<TColorCombo*>();
+        ASSERT_FALSE(combos.isEmpty());
+        // Tab goes round the dialog through every colour list.
+        QSet<TColorCombo*> reached;
+        for (int i = 0; i < 200 && reached.size() < combos.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            if (auto* combo = qobject_cast<TColorCombo*>(focus)) reached.insert(combo);
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        EXPECT_EQ(reached.size(), combos.size());
+        // On one of them: Down and Up, then the list itself.
+        TColorCombo* combo = combos.front();
+        combo->SetSelectedColor(basic[3]);
+        combo->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 5000));
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(combo->SelectedColor(), basic[4]);
+        QTest::keyClick(combo, Qt::Key_Up);
+        EXPECT_EQ(combo->SelectedColor(), basic[3]);
+        QTest::keyClick(combo, Qt::Key_F4);
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 5000))
+            << "F4 opened no list";
+        // The keys go where the open list has the keyboard.
+        QWidget* in_list = popup->focusWidget() ? popup->focusWidget() : popup;
+        QTest::keyClick(in_list, Qt::Key_Down);
+        QTest::keyClick(in_list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+        EXPECT_EQ(combo->SelectedColor(), next_of(basic[3]));
+        EXPECT_TRUE(dialog->isVisible()) << "Return in the list only takes the colour";
+        dialog->reject();
+    }
+}
 
 // Return, wherever the keyboard is as the dialog shows (its first field, or
 // the dialog itself), presses OK in the dialogs that once ignored it: Tamtick
