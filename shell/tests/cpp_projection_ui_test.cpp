@@ -592,6 +592,21 @@ TEST_F(CppProjectionClosedWithItsChart, CancelKeepsBothAndNoClosesBoth) {
     EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
 }
 
+// A projection without rows goes with its chart unasked, and the Fib price
+// window with it: the program is not left locked.
+TEST_F(CppProjectionClosedWithItsChart, AProjectionWithoutRowsGoesUnasked) {
+    TScriptedPrompt prompt;
+    prompt.AnswerEach("Do you want to save your current workspace first?", kMrNo);
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    ASSERT_TRUE(main_->ChartsLocked());
+    TChartChildWindow* chart = Window();
+    chart->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Asked(prompt), 0);
+    ExpectBothClosed(fib, chart, "the close box");
+}
+
 // Yes saves under a name as the window's own Close does; a name dialog
 // cancelled keeps both windows, a name given saves and the road goes on.
 TEST_F(CppProjectionClosedWithItsChart, YesSavesTheProjectionUnderAName) {
