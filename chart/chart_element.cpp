@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
+#include <sstream>
 #include <string_view>
 
 TXmlFragment& TXmlFragment::operator=(const TXmlFragment& other) {
@@ -95,4 +97,32 @@ TChartElement TChartElement::Read(const pugi::xml_node& element, const std::stri
 std::string NewChartWindowId() {
     static std::mt19937 gen{std::random_device{}()};
     return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(gen())));
+}
+
+namespace {
+
+void DropAttributes(pugi::xml_node n, std::initializer_list<const char*> names) {
+    if (!n) return;
+    for (const char* name : names) n.remove_attribute(name);
+}
+
+}  // namespace
+
+std::string ComparableChartElementText(const pugi::xml_node& element) {
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_copy(element);
+    // The base form's placement; the user's title is the user's.
+    DropAttributes(e, {"windowType", "windowStatus", "left", "top", "width", "height"});
+    pugi::xml_node box = e.child("chartbox");
+    DropAttributes(box,
+                   {"firstVisibleBar", "lastVisibleBar", "topMargin", "bottomMargin", "grid", "firstBarF", "barCount"});
+    // While the scale is not frozen, its range follows the bars in view.
+    if (!box.attribute("freezeScale").as_bool()) DropAttributes(box, {"freezeScaleMin", "freezeScaleMax"});
+    // Each wave band's own switch shows or hides it; its ranges are chosen in a dialog.
+    for (pugi::xml_node band : box.child("waveBands").children()) DropAttributes(band, {"selected"});
+    DropAttributes(e.child("state"), {"showBars", "showSwings", "showMarker", "indicatorsTabbed", "cd"});
+    DropAttributes(e.child("timeStudies"), {"timeStudySize", "selectedIndex"});
+    std::ostringstream text;
+    doc.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return text.str();
 }

@@ -90,3 +90,14 @@ public:
 
 // A new window id: the signed decimal of 32 random bits.
 std::string NewChartWindowId();
+
+// Whether a chart window's element holds the user's work unchanged: two
+// elements hold the same work exactly when these texts of them are equal.
+// The text is the element without the view settings: the window's placement,
+// where the view stands (first and last visible bar, margins, and the price
+// range an unfrozen scale takes from the bars in view), the show/hide
+// switches (bars, swings, keyboard marker, grid, calendar days, tabbed
+// indicator panes and the tab shown, the wave bands shown), the indicator
+// panes' size, and what follows the data file rather than the user (the
+// first bar's date and the bar count, which grow with every update).
+std::string ComparableChartElementText(const pugi::xml_node& element);

@@ -5,7 +5,6 @@
 #include "chart/line_set.h"
 #include "chart/price_line.h"
 #include "chart/ui/chart_box.h"
-#include "chart/ui/pane_edits.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/shell_host.h"
 
@@ -75,8 +74,6 @@ void SwitchLevels(IShellHost& host, bool down, void (TQvChartBox::*clear)(), voi
         (box->*add)();
         (box->GetState().*show)();
     }
-    // The workspace keeps the lines the switch put on the pane or took off.
-    MarkPaneEdited(box);
     if (!box->IsBusy()) box->RepaintNow();
 }
 

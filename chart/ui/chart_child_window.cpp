@@ -396,7 +396,8 @@ void TChartChildWindow::AfterChartOpened() {
     TChart* chart = GetChart();
     UpdateOverlaysButton();
     if (!chart || chart->LastBarIndex() < 1) return;
-    changed_ = true;
+    // A chart new to the window is in no file yet.
+    saved_text_.reset();
     TakeKeyboardFocus();
     chart_box_->ResetState();
     if (!template_path_.empty()) ApplyTemplate(template_path_);
@@ -441,11 +442,14 @@ void TChartChildWindow::AfterRestoredHistory() {
     // Read now even when no bar came, so that the next save still holds them.
     RestoreTimeStudies();
     TChart* chart = GetChart();
-    if (!chart || chart->LastBarIndex() < 1) return;
-    const TChartView& view = chart_box_->View();
-    if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
-    else ShowLastBars();
-    AfterBarsArrived();
+    if (chart && chart->LastBarIndex() >= 1) {
+        const TChartView& view = chart_box_->View();
+        if (view.FirstVisibleBar < view.LastVisibleBar) KeepLastBarInSight();
+        else ShowLastBars();
+        AfterBarsArrived();
+    }
+    // What it was saved with is now written from the window itself.
+    if (saved_text_) TakeSavedElement();
 }
 
 void TChartChildWindow::AfterBarsArrived() {
@@ -675,7 +679,6 @@ std::string TChartChildWindow::ChartId() const { return element_->id; }
 
 void TChartChildWindow::SetNotes(const std::string& notes) {
     element_->notes = notes;
-    changed_ = true;
     notes_label_->setVisible(!notes.empty());
 }
 
@@ -709,7 +712,6 @@ void TChartChildWindow::SetTrainingMode(bool on) {
         chart_box_->ReloadBars();   // on failure the training bars stay shown
     }
     AfterBarsChanged();
-    changed_ = true;
 }
 
 void TChartChildWindow::TrainingCut(int bar) {
@@ -728,7 +730,6 @@ void TChartChildWindow::TrainingCut(int bar) {
     training_last_bar_ = chart->LastBarIndex();
     chart_box_->SetTrainingLastBar(training_last_bar_);
     AfterBarsChanged();
-    changed_ = true;
     TakeKeyboardFocus();
 }
 
@@ -750,7 +751,6 @@ bool TChartChildWindow::TrainingStep(int step) {
     }
     chart_box_->View().ScrollToEnd();
     AfterBarsChanged();
-    changed_ = true;
     TakeKeyboardFocus();
     return true;
 }
@@ -778,7 +778,11 @@ void TChartChildWindow::Refresh() {
     RepaintChart();
 }
 
-bool TChartChildWindow::IsModified() const { return changed_ || HasUnsavedSwings(); }
+// Asked only where a question or a save decides: writing the element costs
+// about what a save of this window costs.
+bool TChartChildWindow::IsModified() const {
+    return HasUnsavedSwings() || !saved_text_ || ComparableElementText() != *saved_text_;
+}
 
 bool TChartChildWindow::HasUnsavedSwings() const {
     return (chart_box_->HasPrimarySwings() && chart_box_->PrimarySwingsModified()) ||

@@ -296,8 +296,12 @@ public:
     // ---- notes, id, changed ----
     const std::string& Notes() const;
     void SetNotes(const std::string& notes);
-    bool Changed() const { return changed_; }
-    void SetChanged(bool on) { changed_ = on; }
+    // The element a save would write now, with the view settings taken out
+    // (ComparableChartElementText); writing it changes nothing the window
+    // or a later save holds.
+    std::string ComparableElementText() const;
+    // The element read or pasted is in no file: the window asks as a new one does.
+    void ForgetSavedElement() override { saved_text_.reset(); }
     bool IsReady() const { return ready_; }
     bool IsLive() const { return live_; }
     // This window's pane is the one the main window's commands, keys and
@@ -372,6 +376,10 @@ private:
     // as the chart's state says.
     void RestoreTimeStudies();
     void LayOutTimeStudies();
+    // Brings `element` up to what the window shows, as a save writes it.
+    void FillElement(TChartElement& element) const;
+    // What the window would write now becomes what it last read or saved.
+    void TakeSavedElement();
     // The picture at the size chosen, printed, saved or uploaded.
     void CaptureAtChosenSize(const TCaptureChoice& choice);
     // The pane takes the keyboard focus while this window is the active one,
@@ -498,7 +506,10 @@ private:
     bool live_ = false;
     bool restoring_ = false;   // a broker chart read from a workspace waits for its history
     bool ready_ = false;
-    bool changed_ = false;
+    // The element as last read or saved (ComparableElementText); none for a
+    // window whose chart is in no file yet (a new or pasted one). The window
+    // is changed exactly while what it would write differs from it.
+    std::optional<std::string> saved_text_;
     bool labels_relayout_queued_ = false;
     // A new chart asked its window to grow for its last-bar panel once it shows.
     bool widen_for_last_bar_ = false;

@@ -26,18 +26,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-// The drawn objects of the set, those inside its groups too.
-int CountDrawnObjects(const TLineSet& set) {
-    int n = set.Count();
-    for (const std::unique_ptr<TLine>& object : set.Items())
-        if (const auto* group = dynamic_cast<const TLineSet*>(object.get())) n += CountDrawnObjects(*group);
-    return n;
-}
-
-}  // namespace
-
 uint8_t TChartChildWindow::MouseMode() const { return chart_box_->GetState().ToolMode(); }
 void TChartChildWindow::SetMouseMode(uint8_t mode) { chart_box_->GetState().SetToolMode(mode); }
 
@@ -132,12 +120,7 @@ void TChartChildWindow::ChartMouseDown(QMouseEvent* e) {
             break;
         case kMouseLineTool:
             if (left && services.line_tool_click) {
-                const int objects = CountDrawnObjects(chart_box_->Lines());
                 const bool finished = services.line_tool_click(*chart_box_, x, y);
-                // A press that finished the tool, or that committed, erased or
-                // kept objects, marks the window: most tools commit their
-                // drawing and stay armed for the next, never finishing.
-                if (finished || CountDrawnObjects(chart_box_->Lines()) != objects) changed_ = true;
                 if (finished) {
                     // A finished cut-off tool hands its bar over before it goes.
                     const int cutoff = services.line_tool_cutoff_bar ? services.line_tool_cutoff_bar() : 0;

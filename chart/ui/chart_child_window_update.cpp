@@ -155,8 +155,6 @@ void TChartChildWindow::WriteUndo(pugi::xml_node element) { chart_box_->WriteUnd
 // The price-label column may come or go with the objects restored.
 void TChartChildWindow::ReadUndo(const pugi::xml_node& element) {
     chart_box_->ReadUndo(element);
-    // An undone edit is an edit too: the objects differ from the saved ones.
-    changed_ = true;
     ArrangePanes();
     RepaintChart();
 }
@@ -186,29 +184,47 @@ void GivePaneIndicators(TQvChartBox& box, const TIndicatorSet& kept) {
 
 }  // namespace
 
-void TChartChildWindow::WriteContent(pugi::xml_node element) {
-    TakePaneIndicators(*chart_box_, element_->indicators);
+void TChartChildWindow::FillElement(TChartElement& e) const {
+    TakePaneIndicators(*chart_box_, e.indicators);
     pugi::xml_document parts;
     chart_box_->WriteElement(parts);
-    element_->chartbox.Set(parts.child("chartbox"));
+    e.chartbox.Set(parts.child("chartbox"));
     // Time studies still waiting for a broker chart's history go back as read.
     if (!restoring_) {
         time_studies_->WriteXml(parts);
-        element_->time_studies.Set(parts.child("timeStudies"));
+        e.time_studies.Set(parts.child("timeStudies"));
     }
-    element_->update = {auto_update_.On, auto_update_.Frequency, auto_update_.Interval};
-    element_->state = chart_box_->GetState();
-    element_->has_state = true;
+    e.update = {auto_update_.On, auto_update_.Frequency, auto_update_.Interval};
+    e.state = chart_box_->GetState();
+    e.has_state = true;
     if (const TPriceStudyAnalysis* cpp = cpp_column_->Analysis()) {
         pugi::xml_document written;
         cpp->WriteElement(written);
-        element_->cpp.Set(written.first_child());
-        if (!written.first_child()) element_->cpp.Clear();
+        e.cpp.Set(written.first_child());
+        if (!written.first_child()) e.cpp.Clear();
     }
+}
+
+void TChartChildWindow::WriteContent(pugi::xml_node element) {
+    FillElement(*element_);
     element_->WriteContent(element);
 }
 
-void TChartChildWindow::MarkSaved() { changed_ = false; }
+// A copy of the kept element takes what the window shows, so that asking
+// leaves the kept parts (and so the next save) exactly as they were.
+std::string TChartChildWindow::ComparableElementText() const {
+    TChartElement e = *element_;
+    FillElement(e);
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child(ElementName().c_str());
+    node.append_attribute("userTitle") = UserTitle().c_str();
+    e.WriteContent(node);
+    return ComparableChartElementText(node);
+}
+
+void TChartChildWindow::TakeSavedElement() { saved_text_ = ComparableElementText(); }
+
+void TChartChildWindow::MarkSaved() { TakeSavedElement(); }
 
 bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) {
     reason.clear();
@@ -259,7 +275,8 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     // A broker chart's bars are still to come: AfterRestoredHistory derives then.
     if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsArrived();
-    changed_ = false;
+    // A broker chart's element is taken again once its history has arrived.
+    TakeSavedElement();
     TakeKeyboardFocus();
     return true;
 }
@@ -293,7 +310,6 @@ void TChartChildWindow::LoadTemplate(const std::string& path) {
     element_->indicators.Read(indicators.child("indicators"));
     GivePaneIndicators(*chart_box_, element_->indicators);
     RepaintChart();
-    changed_ = true;
 }
 
 bool TChartChildWindow::SaveTemplate(const std::string& path, std::string* error) const {

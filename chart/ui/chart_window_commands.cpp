@@ -62,7 +62,6 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     } else if (time_studies_->IndexOfPane(pane) > 0) {
         time_studies_->ClosePane(pane);
     }
-    changed_ = true;
 }
 
 TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) {
@@ -70,8 +69,6 @@ TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const
     if (!pane || !build) return nullptr;
     pane->SetAnalysis(nullptr);
     pane->SetAnalysis(build(chart_box_->View(), *pane));
-    // The workspace keeps the pane with its histogram.
-    changed_ = true;
     ArrangePanes();
     RepaintChart();
     return pane->Analysis();
@@ -141,7 +138,6 @@ void TChartChildWindow::LoadSwingFile(bool primary) {
     else chart_box_->SelectReferenceSwings(*chosen);
     chart_box_->GetState().ShowSwings();
     SwingsChanged();
-    changed_ = true;
     RepaintChart();
 }
 

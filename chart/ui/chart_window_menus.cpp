@@ -154,7 +154,6 @@ void TChartChildWindow::BuildMenus() {
     for (const TPriceIndicatorItem& item : kPriceIndicators) {
         QAction* a = AddItem(indicators, item.chart_item, item.chart_caption, [this, which = item.which] {
             ChartWindowServices().PriceIndicator(which);
-            changed_ = true;
         });
         a->setCheckable(true);
     }
@@ -232,8 +231,6 @@ void TChartChildWindow::BuildMenus() {
     });
     hide_all->setShortcut(QKeySequence("Ctrl+T"));
     AddItem(m, "CloseAllTimeWindowsMenuItem", "Remove All Indicator Windows", [this] {
-        // The workspace keeps the panes: their removal is a change.
-        if (time_studies_->HasPanes()) changed_ = true;
         time_studies_->CloseAll();
         if (IShellHost* host = Host()) host->UpdateMainCommands();
     });
@@ -292,12 +289,10 @@ void TChartChildWindow::BuildMenus() {
     AddItem(matrix_cycle_menu_, "MatrixCycleInvertItem", "Invert", [this] {
         if (hit_matrix_point_ && hit_matrix_point_->toggle_inversion) hit_matrix_point_->toggle_inversion();
         RepaintChart();
-        changed_ = true;
     });
     AddItem(matrix_cycle_menu_, "MatrixCycleClearAllInversionsItem", "Clear All Inversions", [this] {
         if (hit_matrix_point_ && hit_matrix_point_->clear_all_inversions) hit_matrix_point_->clear_all_inversions();
         RepaintChart();
-        changed_ = true;
     });
     AddItem(matrix_cycle_menu_, "MatrixCycleSetupItem", "Setup...",
             [this] { ChartWindowServices().MatrixCycleSetup(*this); });
@@ -312,11 +307,7 @@ void TChartChildWindow::BuildMenus() {
     QMenu* t = time_study_menu_;
     AddItem(t, "Properties1", "Properties...", [this] {
         TQvTimeStudyBox* pane = time_studies_->PaneAt(popup_pane_);
-        if (pane && pane->Analysis()) {
-            // As any of the indicator's option forms: the window is changed.
-            pane->Analysis()->ShowProperties(this);
-            changed_ = true;
-        }
+        if (pane && pane->Analysis()) pane->Analysis()->ShowProperties(this);
     });
     AddItem(t, "DetailsItem", "Details...", nullptr);
     pane_indicators_menu_ = AddSubmenu(t, "TechnicalIndicatorsSubMenu", "Technical Indicators");
@@ -329,7 +320,6 @@ void TChartChildWindow::BuildMenus() {
             TChartWindowServices& s = ChartWindowServices();
             if (checked) s.PriceIndicator(which);
             else if (s.RemovePriceIndicator) s.RemovePriceIndicator(*this, which);
-            changed_ = true;
         });
     }
     for (const TIndicatorMenuItem& item : IndicatorMenuItems()) {
@@ -354,7 +344,6 @@ void TChartChildWindow::BuildMenus() {
     });
     AddItem(t, "TurnOffTimeBandsMenuItem", "Remove Time Bands", [this] {
         if (TQvTimeStudyBox* pane = time_studies_->PaneAt(popup_pane_)) {
-            if (pane->TimeBand().shown) changed_ = true;
             pane->HideTimeBand();
             pane->Invalidate();
         }
@@ -366,7 +355,6 @@ void TChartChildWindow::BuildMenus() {
         if (pane->Analysis() && pane->Analysis()->HistogramNumber() >= 0 && ChartWindowServices().HistogramGoes)
             ChartWindowServices().HistogramGoes(pane->Analysis()->HistogramNumber());
         time_studies_->ClosePane(pane);
-        changed_ = true;
         if (IShellHost* host = Host()) host->UpdateMainCommands();
     });
     QMenu* pane_size = AddSubmenu(t, "TimeWindowSize1", "Indicator Window Size");
@@ -596,7 +584,6 @@ void TChartChildWindow::ReleaseHitObject() {
 
 void TChartChildWindow::BeginObjectEdit() {
     SaveUndoSnapshot();
-    changed_ = true;
 }
 
 void TChartChildWindow::EraseHitObject(int mode) {

@@ -14,7 +14,6 @@ void TChartChildWindow::ManageOverlays() {
         list,
         [this] {
             // Called after every change: a chart added, edited or removed.
-            changed_ = true;
             if (!chart_box_->IsBusy()) RepaintChart();
             UpdateOverlaysButton();
         },

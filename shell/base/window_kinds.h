@@ -34,6 +34,9 @@ public:
     // `reason` naming the chart that did not load (or what went wrong), for
     // the log line; `connected` tells whether live charts may load.
     virtual bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) = 0;
+    // The element loaded last is in no file (a pasted chart's): until it is
+    // saved, closing the window asks as it does for a new chart.
+    virtual void ForgetSavedElement() {}
     // Draws the chart into `rect` of the painter's device (a printer page).
     virtual void PrintToRect(QPainter& painter, const QRect& rect) = 0;
     // The chart of the window's chart pane; none while no chart is loaded.

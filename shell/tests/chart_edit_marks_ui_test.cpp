@@ -1,12 +1,12 @@
-// What a user makes in a chart window is never lost without a word, on a real
-// chart window inside the real main window on the offscreen platform, every
-// subsystem registered as the program registers them: each command that
-// makes, edits, moves or deletes something the workspace keeps is driven
-// from where the user reaches it (a tool button and presses on the pane, a
-// menu item, a popup item, a dialog's OK) on a freshly saved workspace; then
-// the chart's close asks "Do you want to save your current workspace
-// first?", and Yes writes the change into the file. Moving the view and the
-// show/hide switches change nothing saved and ask nothing.
+// What a user makes in a chart window is never lost without a word, and
+// nothing asks for nothing, on a real chart window inside the real main
+// window on the offscreen platform, every subsystem registered as the program
+// registers them. Each command, tool, popup item and dialog (by OK and by
+// Cancel) runs from where the user reaches it on a freshly saved workspace;
+// the verdict comes from the file: the chart's close asks "Do you want to save
+// your current workspace first?" exactly when the element a save would write
+// now differs from the one in the file (the view settings left out), and Yes
+// writes that element.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
@@ -22,6 +22,7 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/study_services.h"
 #include "shell/command_ids.h"
+#include "shell/tests/element_verdict.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -32,7 +33,9 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -41,10 +44,14 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,40 +200,62 @@ protected:
         return gone;
     }
 
-    struct TEdit {
+    struct TStep {
         const char* name;
         std::function<void()> before_save;   // may be empty
-        std::function<void()> edit;
+        std::function<void()> act;
     };
-    // Each edit on a freshly saved chart: the close asks, Yes writes the
-    // change into the workspace file and the window goes.
-    void WalkEdits(const std::vector<TEdit>& edits) {
-        for (const TEdit& e : edits) {
-            SCOPED_TRACE(e.name);
+    // Each step on a freshly saved chart, then the chart's close: it asks
+    // exactly when a save would write an element other than the file's,
+    // and Yes writes that element. Each step's verdict goes into `verdicts_`.
+    void Walk(const std::vector<TStep>& steps) {
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.name);
             if (!window_) ShowChartMaximized(3);
             ASSERT_TRUE(window_);
-            if (e.before_save) e.before_save();
+            if (step.before_save) step.before_save();
             FreshSavedChart();
-            const std::string before = Saved();
+            const std::string saved = FileChartElement(workspace_, window_->ChartId());
             {
-                // Anything an edit asks on its way is answered Yes.
+                // Anything a step asks on its way is answered Yes.
                 TScriptedPrompt along;
                 for (int i = 0; i < 4; ++i) along.Answer(kMrYes);
-                e.edit();
+                step.act();
             }
-            EXPECT_TRUE(window_->IsModified()) << e.name;
+            ASSERT_TRUE(window_) << "the step closed the chart";
+            const std::string id = window_->ChartId();
+            const std::string now = ElementWouldWrite(*window_);
+            const bool differs = now != saved || window_->HasUnsavedSwings();
             TScriptedPrompt prompt;
             prompt.Answer(kMrYes);
-            ASSERT_TRUE(CloseChart()) << e.name;
-            // Each edit is told on its own: the walk goes on to the next.
-            EXPECT_EQ(prompt.questions.size(), 1u) << e.name;
-            if (!prompt.questions.empty()) {
-                EXPECT_EQ(prompt.questions[0].text, kSaveFirst) << e.name;
+            ASSERT_TRUE(CloseChart());
+            verdicts_[step.name] = differs;
+            ASSERT_EQ(prompt.questions.size(), differs ? 1u : 0u)
+                << (differs ? "not asked though a save writes another element" : "asked for nothing")
+                << Parting(saved, now);
+            if (differs) {
+                EXPECT_EQ(prompt.questions[0].text, kSaveFirst);
+                EXPECT_EQ(FileChartElement(workspace_, id), now) << "Yes wrote what the window holds";
+            } else {
+                EXPECT_EQ(FileChartElement(workspace_, id), saved);
             }
-            EXPECT_TRUE(Saved() != before) << e.name << ": Yes wrote the change";
         }
     }
+    // The dialog the next step opens answered by the button with this text.
+    static TModalWaitHandle Answer(const char* button) {
+        return WhenModalShown([button](QWidget* w) {
+            ASSERT_TRUE(w) << button;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text().remove('&').compare(button, Qt::CaseInsensitive) == 0) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            FAIL() << "no " << button << " in " << w->windowTitle().toStdString();
+        });
+    }
 
+    std::map<std::string, bool> verdicts_;
     std::string workspace_;
 };
 
@@ -292,7 +321,7 @@ TEST_F(ChartEditMarks, ADrawingIsAskedForOnEveryRoadOutAndComesBackAfterYes) {
 TEST_F(ChartEditMarks, DrawingToolsAndTheObjectPopupMarkTheWindow) {
     auto trend = [this] { ASSERT_TRUE(DrawTrend()); };
     auto last_line = [this]() -> TLine& { return *box_->Lines().GetLine(box_->Lines().Count() - 1); };
-    WalkEdits({
+    Walk({
         {"trend line", nullptr,
          [this] {
              ShowLineTools();
@@ -367,7 +396,7 @@ TEST_F(ChartEditMarks, DrawingToolsAndTheObjectPopupMarkTheWindow) {
 // the overlays dialog and the bar menus: each marks the window.
 TEST_F(ChartEditMarks, IndicatorsOverlaysAndBarChoicesMarkTheWindow) {
     auto rsi_pane = [this] { ::AddRsiPane(*window_, 1); };
-    WalkEdits({
+    Walk({
         {"Indicators > Bollinger bands, OK", nullptr,
          [this] {
              bool pressed = false;
@@ -473,6 +502,173 @@ TEST_F(ChartEditMarks, MovingTheViewAndTheShowHideSwitchesAskNothing) {
     box_->View().SetRange(box_->View().FirstVisibleBar - 5, box_->View().LastVisibleBar - 5);
     if (auto* reset = window_->findChild<QToolButton*>("ResetMargins")) QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_FALSE(window_->IsModified());
+}
+
+// Every item of the chart popup's Indicators menu (the price-pane
+// indicators and every indicator of a new pane), its dialog answered OK,
+// then Cancel; and the Trailing ATR alert.
+class ChartEditMarksIndicators : public ChartEditMarks, public ::testing::WithParamInterface<const char*> {};
+
+// The items of a menu and of its submenus.
+std::vector<QAction*> AllItems(QMenu* menu) {
+    std::vector<QAction*> items;
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            const std::vector<QAction*> more = AllItems(a->menu());
+            items.insert(items.end(), more.begin(), more.end());
+        } else if (!a->isSeparator()) {
+            items.push_back(a);
+        }
+    }
+    return items;
+}
+
+// The names of the named items of a menu and of its submenus.
+void NamedItems(QMenu* menu, std::vector<std::string>& items) {
+    for (QAction* a : AllItems(menu))
+        if (!a->objectName().isEmpty()) items.push_back(a->objectName().toStdString());
+}
+
+TEST_P(ChartEditMarksIndicators, EachIndicatorItemOfTheChartPopupAndTheMainMenu) {
+    const char* const button = GetParam();
+    if (!window_) ShowChartMaximized(3);
+    std::vector<std::string> chart_items, main_items;
+    {
+        QMenu* popup = RightClickOnThePane();
+        ASSERT_TRUE(popup);
+        QMenu* menu = popup->findChild<QMenu*>("Indicators1");
+        ASSERT_TRUE(menu);
+        NamedItems(menu, chart_items);
+        popup->hide();
+    }
+    QMenu* main_menu = main_->CommandMenu(TCommandId::Indicators1);
+    ASSERT_TRUE(main_menu);
+    NamedItems(main_menu, main_items);
+    ASSERT_GE(chart_items.size(), 20u);
+    ASSERT_GE(main_items.size(), 20u);
+    std::vector<std::string> names;
+    for (const std::string& item : chart_items) names.push_back("the chart's " + item + ", " + button);
+    for (const std::string& item : main_items) names.push_back("Indicators > " + item + ", " + button);
+    std::vector<TStep> steps;
+    for (size_t i = 0; i < chart_items.size(); ++i)
+        steps.push_back({names[i].c_str(), nullptr, [this, item = chart_items[i], button] {
+                             QMenu* popup = RightClickOnThePane();
+                             ASSERT_TRUE(popup);
+                             Answer(button);
+                             Choose(popup->findChild<QMenu*>("Indicators1"), item.c_str());
+                         }});
+    for (size_t i = 0; i < main_items.size(); ++i)
+        steps.push_back({names[chart_items.size() + i].c_str(), nullptr, [this, item = main_items[i], button] {
+                             main_->UpdateCommandStates();
+                             QAction* a = nullptr;
+                             for (QAction* each : AllItems(main_->CommandMenu(TCommandId::Indicators1)))
+                                 if (each->objectName().toStdString() == item) a = each;
+                             ASSERT_TRUE(a) << item;
+                             if (!a->isEnabled()) return;
+                             // Some items switch something and open no dialog.
+                             const TModalWaitHandle wait = Answer(button);
+                             a->trigger();
+                             QApplication::processEvents();
+                             StopWaiting(wait);
+                         }});
+    steps.push_back({"the chart's Alerts > Trailing ATR Alert", nullptr, [this, button] {
+                         QMenu* popup = RightClickOnThePane();
+                         ASSERT_TRUE(popup);
+                         Answer(button);
+                         Choose(popup->findChild<QMenu*>("AlertsItems"), "TrailingATRAlertItem");
+                     }});
+    Walk(steps);
+    std::cout << "[ walked   ] " << steps.size() << " indicator items answered " << button << ", "
+              << std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.second; })
+              << " of them asked:";
+    for (const auto& [name, asked] : verdicts_)
+        if (asked) std::cout << " " << name << ";";
+    std::cout << "\n";
+    if (std::string(button) == "OK") {
+        // OK builds the indicators: the road that asks is walked, not only the quiet one.
+        EXPECT_GE(std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.second; }), 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ChartEditMarksIndicators, ::testing::Values("OK", "Cancel"));
+
+// The chart's own dialogs and switches, by OK and by Cancel: notes, the bar
+// menus, the scale, the view controls and the show/hide switches.
+TEST_F(ChartEditMarks, TheChartsDialogsAndSwitchesByOkAndByCancel) {
+    auto notes = [this](const char* button, const char* text) {
+        return [this, button, text] {
+            WhenModalShown([button, text](QWidget* w) {
+                ASSERT_TRUE(w);
+                auto* memo = w->findChild<QPlainTextEdit*>("NotesMemo");
+                ASSERT_TRUE(memo);
+                QTest::keyClicks(memo, text);
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text().remove('&') == button) return QTest::mouseClick(b, Qt::LeftButton);
+                FAIL() << button;
+            });
+            RunItem(TCommandId::Notes1);
+        };
+    };
+    auto click = [this](TCommandId id) { return [this, id] { Click(id); }; };
+    auto twice = [this](TCommandId id) {
+        return [this, id] {
+            Click(id);
+            Click(id);
+        };
+    };
+    Walk({
+        {"Notes, OK", nullptr, notes("OK", "a note")},
+        {"Notes, Cancel", nullptr, notes("Cancel", "a note")},
+        {"Chart > Bar Type > Japanese Candle Sticks", nullptr, [this] { RunItem(TCommandId::CandleSticksMenuItem); }},
+        {"the Log button", nullptr, click(TCommandId::LogButton)},
+        {"thick bars", nullptr, click(TCommandId::ThickSpeedButton)},
+        {"thick then thin bars", nullptr,
+         [this] {
+             Click(TCommandId::ThickSpeedButton);
+             Click(TCommandId::ThinSpeedButton);
+         }},
+        {"Zoom in", nullptr, click(TCommandId::cmdZoomIn)},
+        {"Zoom out", nullptr, click(TCommandId::cmdZoomOut)},
+        {"More bars", nullptr, click(TCommandId::cmdMoreBars)},
+        {"Shift bars left", nullptr, click(TCommandId::cmdScrollLeft)},
+        {"Shift bars right", nullptr, click(TCommandId::cmdScrollRight)},
+        {"Taller bars", nullptr, click(TCommandId::cmdTallerBars)},
+        {"Shift bars up", nullptr, click(TCommandId::cmdScrollUp)},
+        {"TB", nullptr, click(TCommandId::cmdToggleBars)},
+        {"TS", nullptr, click(TCommandId::cmdToggleSwings)},
+        {"CD", nullptr, click(TCommandId::cmdCD)},
+        {"CD twice", nullptr, twice(TCommandId::cmdCD)},
+        {"Hide Indicators", nullptr, click(TCommandId::HideIndicatorsButton)},
+        {"W2 band shown", nullptr, click(TCommandId::W2BandButton)},
+    });
+}
+
+// A pasted chart is in no file: its close asks, as a new chart's does, and
+// Yes writes it into the workspace beside the chart it was copied from.
+TEST_F(ChartEditMarks, APastedChartAsksAndYesWritesIt) {
+    FreshSavedChart();
+    ASSERT_TRUE(DrawTrend());
+    ASSERT_TRUE(Manager().WriteWorkspaceFile(workspace_));
+    const std::string original = FileChartElement(workspace_, window_->ChartId());
+    RunItem(TCommandId::CopyChartAction);
+    RunItem(TCommandId::PasteChartAction);
+    auto* pasted = dynamic_cast<TChartChildWindow*>(Manager().GetActiveChild());
+    ASSERT_TRUE(pasted && pasted != window_);
+    EXPECT_FALSE(window_->IsModified()) << "the original";
+    EXPECT_TRUE(pasted->IsModified());
+    const std::string now = ElementWouldWrite(*pasted);
+    // The copy holds what the original holds, under an id of its own.
+    const std::regex id_attribute(" id=\"[^\"]*\"");
+    EXPECT_EQ(std::regex_replace(now, id_attribute, ""), std::regex_replace(original, id_attribute, ""));
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);
+    const std::string id = pasted->ChartId();
+    QPointer<TChartChildWindow> p(pasted);
+    pasted->close();
+    ASSERT_TRUE(WaitFor([&] { return !p || p->IsClosed(); }, 2000));
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, kSaveFirst);
+    EXPECT_EQ(FileChartElement(workspace_, id), now) << "Yes wrote the pasted chart";
 }
 
 }  // namespace chart_edit_marks_ui_test

@@ -333,7 +333,7 @@ TEST_F(TwoChartWindows, ActiveChartForwardersActOnTheActiveChartWindowOnly) {
     Screens().MarkActiveChartBar(120);
     EXPECT_EQ(marked, 120);
     EXPECT_FALSE(Screens().ActiveChartInTraining());
-    beta_->SetChanged(false);   // nothing to save before training
+    beta_->MarkSaved();   // nothing to save before training
     beta_->SetTrainingMode(true);
     EXPECT_TRUE(Screens().ActiveChartInTraining());
 

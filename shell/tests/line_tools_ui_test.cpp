@@ -99,7 +99,7 @@ TEST_F(LineToolsWindow, TrendLinesDrawnWithTheMouseFromTheLineToolsButton) {
 // there and ends the tool; the "Training mode - choose cutoff bar" button
 // starts it again for a further cut.
 TEST_F(LineToolsWindow, TrainingModeCutsTheChartAtTheClickedBar) {
-    window_->SetChanged(false);
+    window_->MarkSaved();
     window_->SetTrainingMode(true);
     ASSERT_TRUE(window_->IsTrainingMode());
     ASSERT_TRUE(dynamic_cast<TTrainingModeCutoffTool*>(LineToolSlot().CurrentTool()));

@@ -27,6 +27,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/startup_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/element_verdict.h"
 #include "shell/tests/report_sets_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
@@ -74,6 +75,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -811,4 +813,86 @@ TEST_F(ReportWindows, ReportGoesWithItsWorkspaceAndPanesComeBackNamed) {
     EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1)}), named);
     for (const std::string& message : prompt.messages)
         EXPECT_EQ(message, "Switching to Calendar Day mode.") << "only the report's own notice";
+}
+
+// A histogram put in an indicator pane is the user's work the workspace
+// keeps, by both roads: the pane popup's Time Reports... > Load, into the
+// pane of an indicator, and the report window's "Save histogram and show
+// below chart". On a freshly saved workspace the chart's close asks, Yes
+// writes the element a save writes now, and the workspace opens again with
+// the histogram in the pane (not the indicator it replaced).
+TEST_F(ReportWindows, AHistogramPutInAPaneByEitherRoadIsAskedForAndOpensAgain) {
+    TScriptedPrompt prompt;
+    const std::filesystem::path folder = std::filesystem::path(GetGroupsFolder()) / "Marks";
+    std::filesystem::create_directories(folder);
+    const std::string workspace = (folder / "histograms.qvw").string();
+    TScreenManager& manager = *main_->ScreenManager();
+    const int stored = SaveHistogramTables(GetDbFolder(), "Stored", chart_no_, 0, {{45000, 10}, {45010, 30}});
+    struct TRoad {
+        const char* name;
+        std::function<void()> put;
+    };
+    const TRoad roads[] = {
+        {"Time Reports... > Load into an indicator's pane",
+         [&] {
+             ::AddRsiPane(*Window(), 1);
+             ASSERT_TRUE(manager.WriteWorkspaceFile(workspace));
+             PopupItem(*Panes().PaneAt(1), "TimeReports1");
+             TfrmReportManager* m = ReportManagerWindow();
+             ASSERT_TRUE(m && m->isVisible());
+             Press(m->TypeButton(0));
+             ASSERT_EQ(Listed(*m), std::vector<std::string>{"Stored"});
+             m->List()->selectRow(0);
+             Press(m->LoadButton());
+         }},
+        {"Save histogram and show below chart",
+         [&] {
+             ASSERT_TRUE(manager.WriteWorkspaceFile(workspace));
+             TfrmRunReport* r = NewDtpReportTable();
+             ASSERT_TRUE(r);
+             Press(r->SaveShowButton());
+             Press(r->CloseButton());
+         }},
+    };
+    for (const TRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        TChartChildWindow* chart = Window();
+        ASSERT_TRUE(chart);
+        road.put();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_GE(Panes().PaneCount(), 1);
+        THistogramAnalysis* shown = HistogramIn(Panes().PaneAt(Panes().PaneCount()));
+        ASSERT_TRUE(shown);
+        const int number = shown->HistogramNumber();
+        const std::string id = chart->ChartId();
+        const std::string saved = FileChartElement(workspace, id);
+        const std::string now = ElementWouldWrite(*chart);
+        ASSERT_NE(now, saved) << "a save writes the histogram's pane";
+        prompt.questions.clear();
+        prompt.Answer(kMrYes);
+        chart->close();
+        QApplication::processEvents();
+        ASSERT_FALSE(ChartOpen(chart));
+        ASSERT_EQ(prompt.questions.size(), 1u);
+        EXPECT_EQ(prompt.questions[0].text, "Do you want to save your current workspace first?");
+        EXPECT_EQ(FileChartElement(workspace, id), now) << "Yes wrote it";
+
+        manager.ReadWorkspaceFile(workspace, false);
+        QApplication::processEvents();
+        ASSERT_TRUE(Window());
+        EXPECT_FALSE(Window()->IsModified()) << "as it was read";
+        ASSERT_EQ(Panes().PaneCount(), 1) << "one pane, holding the histogram";
+        THistogramAnalysis* again = HistogramIn(Panes().PaneAt(1));
+        ASSERT_TRUE(again) << "the pane opens with the histogram, not what it replaced";
+        EXPECT_EQ(again->HistogramNumber(), number);
+        if (&road == &roads[0]) EXPECT_EQ(number, stored);
+        // The next road starts from a chart without panes, its swings as SetUp leaves them.
+        PopupItem(*Panes().PaneAt(1), "RemoveThisWindow1");
+        ASSERT_EQ(Panes().PaneCount(), 0);
+        Click(TCommandId::SetupAutoATRSwingsButton);
+        if (!Box()->HasPrimarySwings()) Click(TCommandId::SetupAutoATRSwingsButton);
+        ASSERT_TRUE(Box()->HasPrimarySwings());
+        Key(Qt::Key_M);
+        Key(Qt::Key_End);
+    }
 }

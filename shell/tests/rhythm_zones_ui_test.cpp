@@ -14,6 +14,7 @@
 #include "chart/ui/time_box.h"
 #include "chart/ui/time_study_pane.h"
 #include "chart/ui/time_study_pane_manager.h"
+#include "core/folders.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/message_forms.h"
 #include "core/ui/tests/clipped_texts.h"
@@ -21,6 +22,7 @@
 #include "core/ui/tests/text_recorder.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
+#include "shell/tests/element_verdict.h"
 #include "shell/tests/printed_lines.h"
 #include "shell/tests/run_command.h"
 #include "shell/base/program_host.h"
@@ -60,6 +62,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cmath>
@@ -1094,3 +1099,62 @@ TEST_F(SwingsUnderTheLock, PriceRhythmZonesHoldEveryRoadToTheSwings) {
 TEST_F(SwingsUnderTheLock, TimeRhythmZonesHoldEveryRoadToTheSwings) {
     WalkTheRoads("frmTimeRhythmZones", [&] { OpenTrzPane(); }, "cmdCancelTRZ");
 }
+
+// A TRZ report pane is the user's work the workspace keeps: made by Reports >
+// Time Rhythm Zone, Ok, on a freshly saved workspace, it is asked for by the
+// chart's close box, Close Workspace and the program's close; the verdict is
+// the file's (the element a save writes differs from the saved one), and Yes
+// writes the pane.
+class TrzPaneRoads : public RhythmZonesFromMainWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrzPaneRoads, ATrzPaneIsAskedForOnTheWayOut) {
+    const std::filesystem::path folder = std::filesystem::path(GetGroupsFolder()) / "Trz";
+    std::filesystem::create_directories(folder);
+    const std::string workspace = (folder / "trz.qvw").string();
+    TScreenManager& manager = *main_->ScreenManager();
+    ASSERT_TRUE(manager.WriteWorkspaceFile(workspace));
+    ASSERT_FALSE(window_->IsModified());
+    const std::string id = window_->ChartId();
+    const std::string saved = FileChartElement(workspace, id);
+    OpenTrzPane();
+    auto* form = window_->findChild<TfrmTimeRhythmZones*>();
+    ASSERT_TRUE(form && form->isVisible());
+    QTest::mouseClick(form->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isVisible());
+    ASSERT_EQ(window_->TimeStudies().PaneCount(), 1);
+    const std::string now = ElementWouldWrite(*window_);
+    ASSERT_NE(now, saved) << "a save writes the pane";
+
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);
+    QPointer<TChartChildWindow> w(window_);
+    switch (GetParam()) {
+        case 0:
+            w->close();
+            break;
+        case 1:
+            RunMainCommand(*main_, TCommandId::CloseWorkspaceMenuItem);
+            break;
+        default:
+            main_->close();
+            break;
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !w || w->IsClosed(); }, 2000));
+    window_ = nullptr;
+    box_ = nullptr;
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "Do you want to save your current workspace first?");
+    EXPECT_EQ(FileChartElement(workspace, id), now) << "Yes wrote the pane";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(workspace.c_str()));
+    EXPECT_TRUE(doc.select_node("//chart/timeStudies/trz")) << "the file holds the TRZ report";
+}
+
+std::string TrzRoadName(const ::testing::TestParamInfo<int>& info) {
+    const char* const names[] = {"CloseBox", "CloseWorkspace", "ProgramClose"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TrzPaneRoads, ::testing::Values(0, 1, 2), TrzRoadName);

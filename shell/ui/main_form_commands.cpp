@@ -3,7 +3,6 @@
 // without one.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
-#include "chart/ui/pane_edits.h"
 #include "chart/ui/price_box.h"
 #include "chart/ui/time_box.h"
 #include "core/folders.h"
@@ -91,8 +90,7 @@ void TQuovaneMainForm::OpenLastWorkspaceActionExecute() {
 
 void TQuovaneMainForm::SetBarType(int bar_type) {
     if (!active_chart_box_) return;
-    // The bar type and the scale the user chose are kept with the workspace.
-    if (active_chart_box_->GetState().SetBarType(bar_type)) MarkPaneEdited(active_chart_box_);
+    active_chart_box_->GetState().SetBarType(bar_type);
     RepaintActiveChart();
     UpdateCommandStates();
 }
@@ -110,7 +108,6 @@ void TQuovaneMainForm::SaveAsTemplateMenuItemClick() {
 void TQuovaneMainForm::LogScaleActionExecute() {
     if (!active_chart_box_) return;
     active_chart_box_->SetLogScale(!active_chart_box_->IsLogScale());
-    MarkPaneEdited(active_chart_box_);
     RepaintActiveChart();
     UpdateActionStates();
 }
@@ -227,10 +224,8 @@ void TQuovaneMainForm::cmdCDClick() {
 
 void TQuovaneMainForm::SetThickBars(bool thick) {
     if (!active_chart_box_) return;
-    const bool was_thick = active_chart_box_->GetState().IsThickBars();
     if (thick) active_chart_box_->GetState().SetThickBars();
     else active_chart_box_->GetState().SetThinBars();
-    if (active_chart_box_->GetState().IsThickBars() != was_thick) MarkPaneEdited(active_chart_box_);
     RepaintActiveChart();
     UpdateCommandStates();
 }

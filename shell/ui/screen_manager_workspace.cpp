@@ -385,7 +385,11 @@ void TScreenManager::PasteChart() {
     const int step = CascadeStep();
     chart.append_attribute("left") = std::clamp(ReadXmlInt(element, "left", 0), 0, 10000) + step;
     chart.append_attribute("top") = std::clamp(ReadXmlInt(element, "top", 0), 0, 10000) + step;
-    if (TQVMDIBaseForm* w = OpenChartElement(chart, true)) KeepInsideArea(w);
+    if (TQVMDIBaseForm* w = OpenChartElement(chart, true)) {
+        // In no file yet: its close asks as a new chart's does.
+        if (auto* pasted = dynamic_cast<IChartWindow*>(w)) pasted->ForgetSavedElement();
+        KeepInsideArea(w);
+    }
     UpdateMainCommands();
 }
 

@@ -3,7 +3,6 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_parts.h"
-#include "chart/ui/pane_edits.h"
 #include "studies/price_band_analyses.h"
 #include "studies/ui/qt_analysis_canvas.h"
 
@@ -125,9 +124,6 @@ void SetPanePriceAnalysis(TQvChartBox& box, TPriceSlot slot, std::unique_ptr<TQv
     p.pane_slots.Set(slot, std::move(analysis));
     p.kept[static_cast<size_t>(slot)].reset();
     box.Invalidate();
-    // Every price analysis the user puts on the pane, changes or takes off
-    // passes here; the workspace keeps them, so each is the window's change.
-    MarkPaneEdited(&box);
 }
 
 std::weak_ptr<void> PanePriceAnalysesToken(TQvChartBox& box) { return price_band_slots::Get(box).alive; }

@@ -16,14 +16,11 @@
 
 namespace {
 
-// The command runs on the active pane; afterwards the workspace knows its
-// chart changed and the main window's buttons follow the pane.
-void OnPane(IShellHost& host, bool changes_chart, const std::function<void(TQvChartBox&)>& command) {
+// The command runs on the active pane; afterwards the main window's buttons follow the pane.
+void OnPane(IShellHost& host, const std::function<void(TQvChartBox&)>& command) {
     TQvChartBox* box = host.ActiveChartBox();
     if (!box) return;
     command(*box);
-    if (changes_chart)
-        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) window->SetChanged(true);
     host.UpdateMainCommands();
 }
 
@@ -125,7 +122,6 @@ void ManualSwingsButton(IShellHost& host, bool primary) {
     if (!box) return;
     if (primary ? box->HasPrimarySwings() : box->HasReferenceSwings()) {
         UnloadSwings(*box, primary);
-        if (auto* window = dynamic_cast<TChartChildWindow*>(host.GetActiveChild())) window->SetChanged(true);
     } else if (primary) {
         LoadPrimarySwingFile(host);
     } else {
@@ -134,9 +130,9 @@ void ManualSwingsButton(IShellHost& host, bool primary) {
     host.UpdateMainCommands();
 }
 
-void Install(const char* name, bool changes_chart, std::function<void(TQvChartBox&)> command) {
-    InstallCommandEntry(name, [changes_chart, command = std::move(command)](IShellHost& host) {
-        OnPane(host, changes_chart, command);
+void Install(const char* name, std::function<void(TQvChartBox&)> command) {
+    InstallCommandEntry(name, [command = std::move(command)](IShellHost& host) {
+        OnPane(host, command);
     });
 }
 
@@ -146,14 +142,14 @@ void InstallSwingsCommands() {
     const std::array<const char*, 4> primary = {"Primary1Action", "Primary2Action", "Primary3Action",
                                                 "Primary4Action"};
     for (int n = 1; n <= 4; ++n)
-        Install(primary[n - 1], true, [n](TQvChartBox& box) { SelectDegree(box, true, n); });
+        Install(primary[n - 1], [n](TQvChartBox& box) { SelectDegree(box, true, n); });
     const std::array<const char*, 3> reference = {"Reference2Action", "Reference3Action", "Reference4Action"};
     for (int n = 2; n <= 4; ++n)
-        Install(reference[n - 2], true, [n](TQvChartBox& box) { SelectDegree(box, false, n); });
-    Install("AutoSwingsAction", true, AutoSwingsButton);
+        Install(reference[n - 2], [n](TQvChartBox& box) { SelectDegree(box, false, n); });
+    Install("AutoSwingsAction", AutoSwingsButton);
 
-    Install("mnuSwingsUnloadPriSwings", true, [](TQvChartBox& box) { UnloadSwings(box, true); });
-    Install("mnuSwingsUnloadRefSwings", true, [](TQvChartBox& box) { UnloadSwings(box, false); });
+    Install("mnuSwingsUnloadPriSwings", [](TQvChartBox& box) { UnloadSwings(box, true); });
+    Install("mnuSwingsUnloadRefSwings", [](TQvChartBox& box) { UnloadSwings(box, false); });
     InstallCommandEntry("ManualPrimaryAction", [](IShellHost& host) { ManualSwingsButton(host, true); });
     InstallCommandEntry("ManualReferenceAction", [](IShellHost& host) { ManualSwingsButton(host, false); });
     InstallCommandEntry("mnuSwingsLoadPriSwings", [](IShellHost& host) {
@@ -173,20 +169,20 @@ void InstallSwingsCommands() {
         OnChartWindow(host, [](TChartChildWindow& w) { w.ChooseAutoSwings(true); });
         host.UpdateMainCommands();
     });
-    Install("menuSwingsSave", false, [](TQvChartBox& box) { SaveSwings(box, true, false); });
-    Install("menuSwingsSaveAs", true, [](TQvChartBox& box) { SaveSwings(box, true, true); });
-    Install("SaveReferenceSwingFileMenuItem", false, [](TQvChartBox& box) { SaveSwings(box, false, false); });
-    Install("SaveReferenceSwingFileAsMenuItem", true, [](TQvChartBox& box) { SaveSwings(box, false, true); });
+    Install("menuSwingsSave", [](TQvChartBox& box) { SaveSwings(box, true, false); });
+    Install("menuSwingsSaveAs", [](TQvChartBox& box) { SaveSwings(box, true, true); });
+    Install("SaveReferenceSwingFileMenuItem", [](TQvChartBox& box) { SaveSwings(box, false, false); });
+    Install("SaveReferenceSwingFileAsMenuItem", [](TQvChartBox& box) { SaveSwings(box, false, true); });
     InstallCommandEntry("EditPrimaryMenuItem", [](IShellHost&) { g_edit_primary_checked = true; });
     InstallCommandEntry("EditReferenceMenuItem", [](IShellHost&) { g_edit_primary_checked = false; });
-    Install("MouseEditSwingsItem", false, ToggleMouseSwingEdit);
+    Install("MouseEditSwingsItem", ToggleMouseSwingEdit);
 
     const std::array<const char*, kWaveBandCount> bands = {"W2BandAction", "W3BandAction",      "W4BandAction",
                                                            "W5BandAction", "WCBandAction",      "GartleyBandAction",
                                                            "ButterflyBandAction"};
     for (int k = 0; k < kWaveBandCount; ++k)
-        Install(bands[k], true, [k](TQvChartBox& box) { box.ToggleWaveBand(k); });
-    Install("WaveBandsOnLastConfirmedPivotButton", false,
+        Install(bands[k], [k](TQvChartBox& box) { box.ToggleWaveBand(k); });
+    Install("WaveBandsOnLastConfirmedPivotButton",
             [](TQvChartBox& box) { box.SetWaveBandsFollowMarker(false); });
-    Install("WaveBandsOnMarkerPivotButton", false, [](TQvChartBox& box) { box.SetWaveBandsFollowMarker(true); });
+    Install("WaveBandsOnMarkerPivotButton", [](TQvChartBox& box) { box.SetWaveBandsFollowMarker(true); });
 }

@@ -345,7 +345,6 @@ bool TCPPGridForm::SaveWithName() {
     if (TPriceHistogram* h = Histogram()) h->SetHistogramNumber(number);
     UpdateCaption();
     projection_->SetChanged(false);
-    window_.SetChanged(true);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "tools/ui/line_tool_slot.h"
 
-#include "chart/ui/pane_edits.h"
 #include "core/ui/control_helpers.h"
 
 #include "core/ui/tool_window_places.h"
@@ -513,10 +512,7 @@ void TLineToolSlot::StartEraseTool(int kind) {
 void TLineToolSlot::EraseAllLines() {
     TQvChartBox* box = TakeOver(ActiveBox());
     if (!box) return;
-    const int before = box->Lines().Count();
     EraseAllLinesOfView(box->View(), *this);
-    // Answered Yes, the drawings went: the user's edit.
-    if (box->Lines().Count() < before) MarkPaneEdited(box);
 }
 
 void TLineToolSlot::StartCopyTool(TLine& object, bool /*move*/) { StartParallelFromLine(object); }

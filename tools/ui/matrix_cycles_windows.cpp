@@ -5,7 +5,6 @@
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_services.h"
-#include "chart/ui/pane_edits.h"
 #include "core/ui/tool_window_places.h"
 #include "shell/base/command_entries.h"
 #include "shell/base/main_tool_host.h"
@@ -88,11 +87,9 @@ void BindMatrixCyclesWindow(TQvChartBox* pane, char interval) {
         return;
     }
     QPointer<TQvChartBox> box(pane);
-    // Called after every change the window applies (cycles, colours,
-    // inversions cleared): the workspace keeps the pane's matrix cycles.
+    // Called after every change the window applies (cycles, colours, inversions cleared).
     g_matrix_form->SetManager(PaneMatrixCycleManager(*pane), interval, [box] {
         if (!box) return;
-        MarkPaneEdited(box.data());
         if (auto* window = qobject_cast<TChartChildWindow*>(box->window())) window->RepaintChart();
         else box->Invalidate();
     });

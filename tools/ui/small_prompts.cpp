@@ -60,7 +60,6 @@ void EditChartNotes(TChartChildWindow& window) {
     TNotesForm form(&window);
     form.SetNotes(window.Notes());
     if (form.exec() == QDialog::Accepted) window.SetNotes(form.GetNotes());
-    window.SetChanged(true);
 }
 
 // ---- whole-number prompt ----

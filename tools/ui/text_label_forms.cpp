@@ -4,7 +4,6 @@
 
 #include "chart/ui/canvas_surface.h"
 #include "chart/ui/chart_box.h"
-#include "chart/ui/pane_edits.h"
 #include "core/tool_options.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/font_dialog.h"
@@ -147,7 +146,6 @@ void RunBarLabelOptions(TQvChartBox* box, QWidget* owner) {
     slot.CancelCurrentTool();
     if (ok && box && (form.LabelLows() || form.LabelHighs()) && box->HasPrimarySwings()) {
         box->LabelSwings(form.LabelLows(), form.LabelHighs());
-        MarkPaneEdited(box);
         box->Invalidate();
     }
 }

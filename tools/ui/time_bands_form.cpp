@@ -191,8 +191,6 @@ void TTradeBnd::ApplyBand() {
     pane_->SetTimeBand(is_high_, bar_.Date, pivot_date_, v.top_left, v.top_right, v.bottom_left, v.bottom_right,
                        v.name);
     pane_->Invalidate();
-    // The workspace keeps the pane's band.
-    window_->SetChanged(true);
 }
 
 void TTradeBnd::LoadTable() {
@@ -291,7 +289,6 @@ void TTradeBnd::CancelBand() {
     // Asked before the band goes: a No keeps the window and its band.
     if (changed_ && !ConfirmCloseWithoutSaving()) return;
     if (pane_) {
-        if (pane_->TimeBand().shown && window_) window_->SetChanged(true);
         pane_->HideTimeBand();
         pane_->Invalidate();
     }

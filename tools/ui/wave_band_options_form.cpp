@@ -2,7 +2,6 @@
 
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_box_wave_bands.h"
-#include "chart/ui/pane_edits.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/help.h"
 #include "core/ui/tool_window_places.h"
@@ -99,8 +98,6 @@ void InstallWaveBandOptions() {
             TQvChartBox* box = host.ActiveChartBox();
             TWaveBandOptionsForm form(DialogOwner());
             if (form.Execute(box ? box->WaveBands() : nullptr) != QDialog::Accepted || !box) return;
-            // The workspace keeps each band's chosen ranges.
-            MarkPaneEdited(box);
             box->Invalidate();
         });
     }

@@ -692,6 +692,7 @@ TEST_F(ChartWindowCommands, IndicatorItemsOpenANewPaneOrReplaceThePanesIndicator
     });
     TChartChildWindow* w = OpenBeta();
     ASSERT_NE(w, nullptr);
+    w->MarkSaved();
     TTimeStudyManager& studies = w->TimeStudies();
     QAction* chart_item = w->findChild<QAction*>("mnutiMAOSC5");
     ASSERT_NE(chart_item, nullptr);
@@ -700,7 +701,8 @@ TEST_F(ChartWindowCommands, IndicatorItemsOpenANewPaneOrReplaceThePanesIndicator
     ASSERT_EQ(studies.PaneCount(), 2);
     ASSERT_EQ(panes.size(), 2u);
     EXPECT_NE(panes[0], panes[1]) << "the chart popup's items always open a new pane";
-    EXPECT_TRUE(w->Changed());
+    // These stand-in forms build no indicator: empty panes are nothing a save keeps.
+    EXPECT_FALSE(w->IsModified());
 
     // The pane's popup acts on that pane.
     TQvTimeStudyBox* first = studies.PaneAt(1);

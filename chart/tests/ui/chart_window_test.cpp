@@ -549,7 +549,7 @@ TEST_F(ChartWindow, AutomaticUpdatePicksUpAppendedBars) {
 
     // Training mode refuses automatic update.
     w->SetAutoUpdate(false);
-    w->SetChanged(false);   // nothing to save first
+    w->MarkSaved();   // nothing to save first
     w->SetTrainingMode(true);
     ASSERT_TRUE(w->IsTrainingMode());
     w->AutoUpdateButton()->setChecked(true);
@@ -797,7 +797,7 @@ TEST_F(ChartWindow, AStoredElementsUpdatePeriodIsHeldAndAMissingStateShowsTheBar
         box->RepaintNow();
         EXPECT_GT(with_bars, Ink(box->Image()) + 500) << "the bars are drawn";
         again->SetAutoUpdate(false);
-        again->SetChanged(false);
+        again->MarkSaved();
         again->close();
         QApplication::processEvents();
     }
@@ -892,7 +892,7 @@ TEST_F(ChartWindow, AFailedTrainingStepKeepsTheBarsAndTheCutOff) {
     TChartChildWindow* w = OpenChartWindow(host, request);
     ASSERT_NE(w, nullptr);
     TQvChartBox* box = w->ChartBox();
-    w->SetChanged(false);
+    w->MarkSaved();
     w->SetTrainingMode(true);
     w->TrainingCut(200);
     ASSERT_EQ(w->GetChart()->LastBarIndex(), 200);
@@ -944,7 +944,7 @@ TEST_F(ChartWindow, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChart) {
         tool = false;
     };
 
-    w->SetChanged(false);
+    w->MarkSaved();
     w->SetTrainingMode(true);
     EXPECT_EQ(starts, 1);
     ASSERT_EQ(w->MouseMode(), kMouseLineTool);
@@ -977,7 +977,7 @@ TEST_F(ChartWindow, ATrainingCutOffLeavesTheTimeAxisItsOwnDates) {
     TQvChartBox* box = w->ChartBox();
     const TChartMouseServices saved = ChartMouseServices();
     ChartMouseServices().start_training_cutoff = [](TQvChartBox&) {};
-    w->SetChanged(false);
+    w->MarkSaved();
     w->SetTrainingMode(true);
     const TChartView& view = box->View();
     const int cut = view.FirstVisibleBar + 5;
