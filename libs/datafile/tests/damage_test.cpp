@@ -1511,12 +1511,27 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             // The master files are whole: damage of a working file is
             // mended from them, and the folder opens with every security
             // and all its bars. Only files of a newer library are refused.
+            // A composite's factor (the last entry's) that is no usable
+            // number (not finite, or beyond what prices can be scaled by)
+            // refuses the composite alone, with a text naming its slot.
+            const std::string& what = c.what;
+            auto ends = [&what](const std::string& tail) {
+                return what.size() >= tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            const bool unusable_factor = GetParam().part == TPart::kLastEntry && c.field && std::strstr(c.field, "factor") &&
+                                         (ends(" NaN") || ends(" infinite") || ends(" 1e38"));
             if (o.open_rc != -247) {
                 EXPECT_TRUE(o.open_rc == 0 || o.open_rc == 2) << o.open_rc << " " << o.message;
                 // (A symbol damaged is listed as it reads: no check can tell
                 // it from a caller's rename.)
                 EXPECT_EQ(all.size(), o.symbols.size()) << "every security listed once";
-                EXPECT_EQ(every_bar, o.bars) << "every security read";
+                if (unusable_factor) {
+                    ASSERT_EQ(1u, o.refused.size()) << "the composite is refused";
+                    EXPECT_NE(std::string::npos, o.refused[0].find(" -352 ~KXDB.SEC: slot ")) << o.refused[0];
+                    EXPECT_EQ(other_bars, o.bars) << "every other security read";
+                } else {
+                    EXPECT_EQ(every_bar, o.bars) << "every security read";
+                }
             }
             EXPECT_EQ(SecuritiesKept(Securities(whole_masters)), SecuritiesKept(r.after));
         } else {
