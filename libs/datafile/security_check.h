@@ -36,21 +36,29 @@ struct TSecFileJudgement {
 
 // Reads and judges the records of the security file `sfd` of `size` bytes,
 // whose header `sh` was read and checked: the slots its header claims, each
-// record, the data files they name (one security each, and there unless the
-// master files list the security with it), the composites' components, the
-// list and the chains. A slot's data file that another slot names too stays
-// with the security the master files list with it. Returns a code only when
-// the file cannot be read.
+// record, each against what the master files list with its data file number
+// (the key and components no export changes, unless the index shows an
+// export gave the slot its key; the fields mask against the record width its
+// data file shows), the data files they name (one security each, and there
+// unless the master files list the security with it), the keys (one slot
+// each), the composites' components and names, the list and the chains. A
+// slot the master files list otherwise is taken back from them field by
+// field in `records` (its other fields as they are), and told. A slot's data
+// file that another slot names too stays with the security the master files
+// list with it. Returns a code only when the file cannot be read.
 int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_t size, TSecFileJudgement& out);
 
 // What keeps the security of `slot`, whose record `r` (not deleted) was just
 // read while the folder is held, from being read: a field its record cannot
-// hold, a data file number another security names (unless the master files
-// list this one with it), a plain security's data file that is not there
-// under a number the master files do not give it (unless `need_data_file`
-// is false: a security locked to be deleted, or to be written whole). Each
-// is damage of the security file, told (-352); 0 when none. (A data file
-// gone from under the number the master files give it is made anew.)
+// hold, a composite's factor that is no usable number, a data file number
+// another security names (unless the master files list this one with it), a
+// plain security's data file that is not there under a number the master
+// files do not give it, what JudgeSecurityFile would take back from the
+// master files, a key another slot holds (the data file's checks are left
+// out when `need_data_file` is false: a security locked to be deleted, or to
+// be written whole). Each is damage of the security file, told (-352) as
+// "slot 7 (AAA-BBB D) ..."; 0 when none. (A data file gone from under the
+// number the master files give it is made anew.)
 int32_t CheckHeldSecurity(TDirectory& dir, uint32_t slot, const TSecRecord& r, bool need_data_file);
 
 }  // namespace kxdb
