@@ -1,6 +1,7 @@
 // Drives the main window, the screen manager and the base form on the
 // offscreen platform as a user would.
 #include "core/folders.h"
+#include "core/ini_access.h"
 #include "core/scripted_prompt.h"
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
@@ -79,7 +80,15 @@ TEST_F(ShellUi, StartsWithThePlacementOfTheSettingsFile) {
     WriteIni("[window]\nstate=0\nLEFT=10\ntop=20\nwidth=600\nheight=400\n[Open]\nOpenLast=0\n");
     TQuovaneMainForm main;
     main.show();
-    EXPECT_EQ(main.geometry(), QRect(10, 20, 600, 400));
+    // The stored edges are the frame's: the title bar stands inside them.
+    QTRY_COMPARE(main.frameGeometry(), QRect(10, 20, 600, 400));
+    EXPECT_TRUE(QRect(10, 20, 600, 400).contains(main.geometry()));
+    // Written back as read: the window does not creep at every start.
+    main.SaveWindowPlacement();
+    EXPECT_EQ(ReadMainIniInteger("Window", "left", -1), 10);
+    EXPECT_EQ(ReadMainIniInteger("Window", "top", -1), 20);
+    EXPECT_EQ(ReadMainIniInteger("Window", "width", -1), 600);
+    EXPECT_EQ(ReadMainIniInteger("Window", "height", -1), 400);
     EXPECT_TRUE(main.windowTitle().endsWith(" - Untitled")) << main.windowTitle().toStdString();
     QTRY_VERIFY(main.DeferredStartDone());
 }

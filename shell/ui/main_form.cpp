@@ -1040,14 +1040,43 @@ void TQuovaneMainForm::LoadWindowPlacement() {
         design.top = screens.front().top + (screens.front().height - design.height) / 2;
     }
     const TPlacementResult r = ComputeWindowPlacement(saved, design, screens);
+    // Until the window manager frames the window its frame is not known:
+    // the inside takes the place for now, and the frame is put there as
+    // soon as it exists (else the title bar would stand above the place, and
+    // above the screen for a place at its top).
     setGeometry(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
+    frame_to_place_ = QRect(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
+    frame_waits_ = 0;
     if (r.state == TWindowState::Maximized) setWindowState(Qt::WindowMaximized);
     else if (r.state == TWindowState::Minimized) setWindowState(Qt::WindowMinimized);
 }
 
+void TQuovaneMainForm::PlaceFrameOnceFramed() {
+    if (!frame_to_place_) return;
+    const QRect frame = frameGeometry(), inside = geometry();
+    // A window manager frames a new window within moments; a platform
+    // without frames never does, and the inside then is the frame.
+    constexpr int kFrameWaits = 40, kFrameWaitMs = 50;
+    if (frame == inside && ++frame_waits_ < kFrameWaits && isVisible()) {
+        QTimer::singleShot(kFrameWaitMs, this, &TQuovaneMainForm::PlaceFrameOnceFramed);
+        return;
+    }
+    const QRect want = *frame_to_place_;
+    frame_to_place_.reset();
+    // A maximized or minimized window was not given a place of its own.
+    if (windowState() != Qt::WindowNoState) return;
+    const QSize extra = frame.size() - inside.size();
+    resize(std::max(1, want.width() - extra.width()), std::max(1, want.height() - extra.height()));
+    move(want.topLeft());  // a framed window's position is its frame's
+}
+
 void TQuovaneMainForm::SaveWindowPlacement() {
     const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
-    const QRect r = state == 0 ? geometry() : normalGeometry();
+    // The frame's edges, as they are read back.
+    const QRect frame = frameGeometry(), inside = geometry();
+    const QMargins m(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                     frame.bottom() - inside.bottom());
+    const QRect r = state == 0 ? frame : normalGeometry().marginsAdded(m);
     WriteMainIniInteger("Window", "State", state);
     WriteMainIniInteger("Window", "left", r.left());
     WriteMainIniInteger("Window", "top", r.top());
@@ -1065,6 +1094,7 @@ void TQuovaneMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
+    PlaceFrameOnceFramed();
     // The deferred start runs from the event loop once the window is on screen.
     QMetaObject::invokeMethod(this, &TQuovaneMainForm::DeferredStart, Qt::QueuedConnection);
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -322,6 +323,9 @@ public:
     void PrintSetup();
     void PrintChart();
 
+    // The stored left, top, width and height are the window's outer edges,
+    // its frame's: the frame is placed there, once the window manager has
+    // framed the window, and those edges are written back.
     void LoadWindowPlacement();
     void SaveWindowPlacement();
     bool DeferredStartDone() const { return deferred_start_done_; }
@@ -412,6 +416,11 @@ private:
     QMetaObject::Connection add_text_hook_;
     bool charts_locked_ = false;
     bool shown_once_ = false;
+    // The frame's place read from the settings, until the window is framed
+    // and its frame stands there; how long the frame has been waited for.
+    std::optional<QRect> frame_to_place_;
+    int frame_waits_ = 0;
+    void PlaceFrameOnceFramed();
     bool deferred_start_done_ = false;
     int snap_weight_ = 5;
     int bars_to_show_ = 263;

@@ -28,6 +28,7 @@ import tempfile
 import time
 
 import qv_desktop_price_projection
+import qv_desktop_main_place
 import qv_desktop_question_focus
 import qv_desktop_ways_out
 import qv_desktop_view_range
@@ -2028,6 +2029,8 @@ CASES = {
     "tool_question_answered_after_another_program_took_the_focus":
         lambda p: qv_desktop_question_focus.tool_question_answered_after_another_program_took_the_focus(
             p, sys.modules[__name__]),
+    "forced_main_window_place": lambda p: qv_desktop_main_place.forced_main_window_place(p, sys.modules[__name__]),
+    "off_screen_main_window_place": lambda p: qv_desktop_main_place.off_screen_main_window_place(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
@@ -2036,7 +2039,9 @@ OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio M
 # What a case lays into the base before the program starts.
 PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "alerts_fired_beside_a_tool_window": two_alerts_on_the_first_chart,
-           "second_new_chart_window": main_maximized_with_big_prices}
+           "second_new_chart_window": main_maximized_with_big_prices,
+           "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
+           "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base)}
 
 
 def remove_folders_of_killed_cases(folder):
