@@ -7,7 +7,7 @@
 // the tools that ask whether to add their levels to a report: the Fib price
 // tool of a custom price projection, the time tool of the custom time
 // projection builder, and an end-of-wave tool reporting to a projection;
-// and for a tool's message box (a wave tool without swings).
+// and for tools' message boxes on a chart without swings.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -25,6 +25,7 @@
 #include "tools/add_to_report.h"
 #include "tools/fib_price_tools.h"
 #include "tools/fib_time_tools.h"
+#include "tools/line_tool_factory.h"
 #include "tools/primary_pivots.h"
 #include "tools/projection_grid.h"
 #include "tools/ui/cpp_grid_form.h"
@@ -284,37 +285,56 @@ TEST_F(QuestionUnderTool, TimeBuilderToolAnsweredAfterTheFocusLeft) {
     ExpectChartTakesATrendLine();
 }
 
-// An end-of-wave tool reporting to a projection, and the same tool on a
-// chart without swings, whose first click tells so in a message box.
-TEST_F(QuestionUnderTool, WaveToolAskingOrTellingAnsweredAfterTheFocusLeft) {
+// An end-of-wave tool reporting to a projection: its second click asks.
+TEST_F(QuestionUnderTool, WaveToolAnsweredAfterTheFocusLeft) {
     TCountingGrid grid;
     TWaveToolOptions options;
     options.Grid = &grid;
     options.ReportMode = true;
-    auto start = [&] {
-        return LineToolSlot().StartTool(
-            [&](TChartView& view, ILineToolServices& services) { return CreateWaveTool(2, view, services, options); },
-            box_, TToolStart{kReleaseNone});
-    };
     const TPrimaryPivots pivots(box_->PaneSwings());
     ASSERT_GE(pivots.LastIndex(), 3);
     const int pivot = box_->GetChart()->FindBarIndex(pivots.Pivot(pivots.LastIndex()).Date);
     for (const int answer : kAnswers) {
         SCOPED_TRACE(answer == kMrYes ? "Yes" : "No");
         const int rows = grid.rows;
-        ASSERT_TRUE(start());
+        ASSERT_TRUE(LineToolSlot().StartTool(
+            [&](TChartView& view, ILineToolServices& services) { return CreateWaveTool(2, view, services, options); },
+            box_, TToolStart{kReleaseNone}));
         AskedAfterFocusLeaves([&] { ClickBars({pivot, pivot - 5}); }, answer);
         if (answer == kMrYes)
             EXPECT_GT(grid.rows, rows);
         else
             EXPECT_EQ(grid.rows, rows);
     }
+    ExpectChartTakesATrendLine();
+}
 
+// Tools whose first click on a chart without swings tells so in a message
+// box: OK after the focus left.
+struct TTellingTool {
+    const char* name;
+    TLineToolMaker make;
+    const char* message;
+};
+
+TEST_F(QuestionUnderTool, ToolMessageClosedAfterTheFocusLeft) {
+    const TTellingTool tools[] = {
+        {"end-of-wave 2",
+         [](TChartView& view, ILineToolServices& services) { return CreateWaveTool(2, view, services, {}); },
+         "A swing file must be loaded"},
+        {"Fast Fib Time",
+         [](TChartView& view, ILineToolServices& services) {
+             return CreateLineTool(TLineToolKind::kAutoFibTime, view, services);
+         },
+         kNotEnoughPivotsMessage},
+    };
     box_->ClearPrimarySwings();
-    ASSERT_TRUE(start());
-    AnswerAfterFocusLeaves<TQVMessageBox>([&] { ClickBars({Last() - 20}); },
-                                          "A swing file must be loaded",
-                                          [](TQVMessageBox& box) { return box.cmdOK; });
+    for (const TTellingTool& t : tools) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(LineToolSlot().StartTool(t.make, box_, TToolStart{kReleaseNone}));
+        AnswerAfterFocusLeaves<TQVMessageBox>([&] { ClickBars({Last() - 20}); }, t.message,
+                                              [](TQVMessageBox& box) { return box.cmdOK; });
+    }
     ExpectChartTakesATrendLine();
 }
 
