@@ -3,6 +3,7 @@
 
 #include "chart/chart_view.h"
 #include "chart/graph_scale.h"
+#include "chart/line_xml.h"
 #include "common/civil_date.h"
 #include "core/chart.h"
 #include "core/date_locale.h"
@@ -52,7 +53,9 @@ TDateParts SplitNumbers(const std::string& text) {
 
 }  // namespace histogram_analysis
 
-bool ReadGridDateTime(const std::string& text, double& date) {
+namespace {
+
+bool ReadGridDigits(const std::string& text, double& date) {
     using histogram_analysis::SplitNumbers;
     const histogram_analysis::TDateParts p = SplitNumbers(text);
     if (p.numbers.size() < 3 || p.numbers.size() > 6) return false;
@@ -87,6 +90,20 @@ bool ReadGridDateTime(const std::string& text, double& date) {
     if (h > 23 || n > 59 || s > 59) return false;
     date = static_cast<double>(civil::SerialFromYmd(y, m, d)) + civil::SerialTime(h, n, s);
     return true;
+}
+
+}  // namespace
+
+bool ReadGridDateTime(const std::string& text, double& date) {
+    if (ReadGridDigits(text, date)) return true;
+    // A short date that names the month (the plain locale's "2 Mar 2020"),
+    // read as every date text the program wrote is read.
+    try {
+        date = ParseDateTimeText(text);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
 }
 
 // ---- THistogramVector ----

@@ -27,8 +27,8 @@ struct TBarDateAndScore {
 using THistogramGrid = std::vector<std::vector<std::string>>;
 
 // A date and time written in the short date format of the user (or
-// year-month-day), with an optional time "h:mm[:ss]" and "AM"/"PM"; false
-// when the text is no date.
+// year-month-day, or with the month's name), with an optional time
+// "h:mm[:ss]" and "AM"/"PM"; false when the text is no date.
 bool ReadGridDateTime(const std::string& text, double& date);
 
 class THistogramVector {

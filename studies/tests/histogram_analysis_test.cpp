@@ -99,14 +99,16 @@ TEST_F(HistogramAnalysisTest, GridRowsAreReadFromRowOneUpToTheFirstCellThatIsNoD
         {"Day", "Target Date", "Score"},
         {"Mon", "3/2/2020", "4"},
         {"Tue", "3/3/2020 10:37", "9"},
+        {"Wed", "4 Mar 2020 10:37", "2"},   // the plain locale's short date
         {"", "Total", "13"},
         {"Wed", "3/4/2020", "1"},
     };
     const THistogramVector v = THistogramVector::CreateFromDataGrid(grid);
-    ASSERT_EQ(v.Entries().size(), 2u);
+    ASSERT_EQ(v.Entries().size(), 3u);
     EXPECT_EQ(v.Entries()[0].Date, 43892);
     EXPECT_NEAR(v.Entries()[1].Date, 43893 + (10 * 60 + 37) / 1440.0, 1e-9);
     EXPECT_EQ(v.Entries()[1].Score, 9);
+    EXPECT_NEAR(v.Entries()[2].Date, 43894 + (10 * 60 + 37) / 1440.0, 1e-9);
 
     const THistogramGrid garbage = {{"h", "h", "h"}, {"x", "13/45/2020", "4"}, {"x", "3/2/2020", "many"}};
     EXPECT_TRUE(THistogramVector::CreateFromDataGrid(garbage).Empty());
