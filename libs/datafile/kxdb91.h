@@ -202,6 +202,12 @@ int32_t KXDB1_GetSecurityInfo(KXDBSecurityHandle handle, KXDBSecurityInfo* info)
 int32_t KXDB1_GetSecurityID(KXDBSecurityHandle handle, KXDBSecurityID* id);
 int32_t KXDB2_GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t maximum,
                                  KXDBSecurityHandle* handles, int32_t* count);
+/* A change to a folder's securities (add, delete, update, copy, change of
+   fields) judges every security it touches before it writes: a record
+   damaged while others hold the folder, or a composite made of a security
+   that its record and the master files disagree on, refuses the whole change
+   with -352 (the message names the security file and the slot), and a lock
+   another program holds with -321; nothing is changed then. */
 int32_t KXDB1_AddSecurity(uint8_t directory, KXDBSecurityInfo* info, KXDBSecurityHandle insert_before);
 int32_t KXDB1_DeleteSecurity(KXDBSecurityHandle handle, int32_t delete_composites);
 int32_t KXDB1_UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate* update);
