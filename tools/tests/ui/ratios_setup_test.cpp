@@ -268,7 +268,7 @@ TEST_F(RatioPanel, ColourComboShowsSwatchesAndKeepsAnyColour) {
     EXPECT_EQ(combo.count(), 16);
     EXPECT_EQ(combo.maxVisibleItems(), 16);
     EXPECT_EQ(combo.height(), 18);
-    EXPECT_FALSE(combo.focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(combo.focusPolicy() & Qt::TabFocus) << "reached by Tab";
     for (int i = 0; i < combo.count(); ++i) EXPECT_TRUE(combo.itemText(i).isEmpty()) << i;
 
     std::vector<int32_t> heard;
