@@ -200,15 +200,18 @@ bool TLineToolSlot::StartTool(const TLineToolMaker& maker, TQvChartBox* box, TTo
         if (IMainToolHost* main = MainToolHost()) main->CancelCrossHair();
     }
     TakeOver(box);
-    // A tool may ask while it is made; a cancel meanwhile ends it once it is in the slot.
-    TStep step(*this);
-    std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
-    if (!tool) {
-        box_ = nullptr;
-        return false;
+    {
+        // A tool may ask while it is made; a cancel meanwhile ends it once it is in the slot.
+        TStep step(*this);
+        std::unique_ptr<TLineTool> tool = maker(box->View(), *this);
+        if (!tool) {
+            box_ = nullptr;
+            return false;
+        }
+        SetupForNewTool(std::move(tool));
     }
-    SetupForNewTool(std::move(tool));
-    return true;
+    // False when that cancel ended it: its button has nothing to wait for.
+    return tool_ != nullptr;
 }
 
 TLineToolSlot::TStep::TStep(TLineToolSlot& slot) : slot_(slot), exceptions_(std::uncaught_exceptions()) {

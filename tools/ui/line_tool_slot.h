@@ -52,7 +52,8 @@ class TLineToolSlot : public ILineToolServices {
 public:
     // Starts the tool of a kind on the chart box (the active chart's pane):
     // the release step, SetupForNewTool, the tool, mouse mode 2. False when
-    // no tool of that kind exists or there is no box.
+    // no tool of that kind exists, there is no box, or a cancel that came
+    // while the tool was made (under its message) ended it.
     bool StartTool(TLineToolKind kind, TQvChartBox* box, TToolStart how = {});
     // Starts the tool the maker makes on the chart box (tools made with more
     // than the view, such as those taking colours and options).
