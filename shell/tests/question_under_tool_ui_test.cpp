@@ -23,6 +23,7 @@
 #include "shell/ui/shell_start.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/add_to_report.h"
+#include "tools/angle_tools.h"
 #include "tools/fib_price_tools.h"
 #include "tools/fib_time_tools.h"
 #include "tools/line_tool_factory.h"
@@ -310,7 +311,7 @@ TEST_F(QuestionUnderTool, WaveToolAnsweredAfterTheFocusLeft) {
 }
 
 // Tools whose first click on a chart without swings tells so in a message
-// box: OK after the focus left.
+// box: OK after the focus left. (Each step that tells something stands so.)
 struct TTellingTool {
     const char* name;
     TLineToolMaker make;
@@ -327,6 +328,18 @@ TEST_F(QuestionUnderTool, ToolMessageClosedAfterTheFocusLeft) {
              return CreateLineTool(TLineToolKind::kAutoFibTime, view, services);
          },
          kNotEnoughPivotsMessage},
+        {"Fast Fib retracement up",
+         [](TChartView& view, ILineToolServices& services) -> std::unique_ptr<TLineTool> {
+             return std::make_unique<TFibRetUpTool>(view, services, nullptr, 0xFF, false, true);
+         },
+         kPrimarySwingsRequired},
+        {"automatic range angles",
+         [](TChartView& view, ILineToolServices& services) -> std::unique_ptr<TLineTool> {
+             auto tool = std::make_unique<TRetAnglesTool>(view, services);
+             tool->Automatic = true;
+             return tool;
+         },
+         "Load a Swing File and try again."},
     };
     box_->ClearPrimarySwings();
     for (const TTellingTool& t : tools) {
