@@ -31,6 +31,7 @@ import qv_desktop_price_projection
 import qv_desktop_main_place
 import qv_desktop_question_focus
 import qv_desktop_ways_out
+import qv_desktop_report_panes
 import qv_desktop_view_range
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -2026,6 +2027,7 @@ CASES = {
         lambda p: qv_desktop_view_range.reopened_chart_keeps_its_bars(p, sys.modules[__name__]),
     "price_projection_asks_as_its_chart_closes":
         lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
+    "report_panes_asked_for": lambda p: qv_desktop_report_panes.report_panes_asked_for(p, sys.modules[__name__]),
     "tool_question_answered_after_another_program_took_the_focus":
         lambda p: qv_desktop_question_focus.tool_question_answered_after_another_program_took_the_focus(
             p, sys.modules[__name__]),
@@ -2040,6 +2042,7 @@ OTHER_PROGRAMS = {"portfolio_data_type": ("Folimar5", "Folimar5", r"^Portfolio M
 PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "alerts_fired_beside_a_tool_window": two_alerts_on_the_first_chart,
            "second_new_chart_window": main_maximized_with_big_prices,
+           "report_panes_asked_for": qv_desktop_report_panes.stored_histogram,
            "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
            "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base)}
 
