@@ -21,6 +21,7 @@
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
 #include "shell/base/startup_forms.h"
+#include "shell/tests/element_verdict.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -57,6 +58,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QWindow>
+#include <filesystem>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -772,6 +775,51 @@ TEST_F(CppProjectionFromDemoSets, TheFirstProjectionReportsAndDrawsTheUsualRatio
     }
     EXPECT_GT(in_view, 4);
     SaveShot(main_.get(), "cpp-first-projection-demo-sets");
+}
+
+
+// A saved projection loaded through the Report Manager's Load puts its
+// histogram in the chart's CPP column, which the workspace keeps: on a
+// freshly saved workspace the chart's close asks (the element a save writes
+// differs from the file's), and Yes writes the histogram into the file.
+TEST_F(CppProjectionWindow, AProjectionLoadedFromTheReportManagerIsAskedForWhenItsChartCloses) {
+    TProjectionRow row;
+    row.RawPrice = 101.5f;
+    row.Cells[12] = "101.5";
+    row.Cells[0] = row.Cells[12];
+    row.Cells[2] = " Ret";
+    const int number = SaveCppProjection(GetDbFolder(), "Kept", Box()->GetChart()->ChartNumber(), 0.5, {row});
+    const std::filesystem::path folder = std::filesystem::path(GetGroupsFolder()) / "Marks";
+    std::filesystem::create_directories(folder);
+    const std::string workspace = (folder / "cpp.qvw").string();
+    TScreenManager& manager = *main_->ScreenManager();
+    ASSERT_TRUE(manager.WriteWorkspaceFile(workspace));
+    TChartChildWindow* chart = Window();
+    ASSERT_FALSE(chart->IsModified());
+    const std::string id = chart->ChartId();
+    const std::string saved = FileChartElement(workspace, id);
+
+    TfrmReportManager* m = ShowReportManager();
+    ASSERT_TRUE(m && m->isVisible());
+    Press(m->TypeButton(3));
+    ASSERT_EQ(m->List()->rowCount(), 1);
+    m->List()->selectRow(0);
+    Press(m->LoadButton());
+    ASSERT_TRUE(Histogram());
+    EXPECT_EQ(Histogram()->HistogramNumber(), number);
+    const std::string now = ElementWouldWrite(*chart);
+    ASSERT_NE(now, saved) << "a save writes the column's histogram";
+
+    // The loaded projection is saved already: only the workspace is asked for.
+    TScriptedPrompt prompt;
+    prompt.Answer(kMrYes);
+    QPointer<TChartChildWindow> w(chart);
+    chart->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !w || w->IsClosed(); }, 2000));
+    ASSERT_GE(prompt.questions.size(), 1u);
+    EXPECT_EQ(prompt.questions[0].text, "Do you want to save your current workspace first?");
+    EXPECT_EQ(FileChartElement(workspace, id), now) << "Yes wrote the histogram";
 }
 
 }  // namespace cpp_projection_ui_test
