@@ -1046,6 +1046,7 @@ void TQuovaneMainForm::LoadWindowPlacement() {
     // above the screen for a place at its top).
     setGeometry(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
     frame_to_place_ = QRect(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
+    inside_placed_ = geometry();
     frame_waits_ = 0;
     if (r.state == TWindowState::Maximized) setWindowState(Qt::WindowMaximized);
     else if (r.state == TWindowState::Minimized) setWindowState(Qt::WindowMinimized);
@@ -1094,6 +1095,8 @@ void TQuovaneMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
+    // A place or size given since the settings were read stands.
+    if (geometry() != inside_placed_) frame_to_place_.reset();
     PlaceFrameOnceFramed();
     // The deferred start runs from the event loop once the window is on screen.
     QMetaObject::invokeMethod(this, &TQuovaneMainForm::DeferredStart, Qt::QueuedConnection);

@@ -419,6 +419,7 @@ private:
     // The frame's place read from the settings, until the window is framed
     // and its frame stands there; how long the frame has been waited for.
     std::optional<QRect> frame_to_place_;
+    QRect inside_placed_;   // the inside as the settings placed it
     int frame_waits_ = 0;
     void PlaceFrameOnceFramed();
     bool deferred_start_done_ = false;
