@@ -74,8 +74,10 @@ TBrowseBarListForm::TBrowseBarListForm(QWidget* owner, TQvChartBox& pane) : QDia
 }
 
 void TBrowseBarListForm::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous()) return;  // back from minimized: as it was
+    if (e->spontaneous()) {  // back from minimized: as it was
+        QDialog::showEvent(e);
+        return;
+    }
     // Laid out now: the columns fill the grid's width.
     grid_->setColumnWidth(0, kBarGridDateWidth);
     FitGridColumn(grid_, 0);
@@ -83,6 +85,10 @@ void TBrowseBarListForm::showEvent(QShowEvent* e) {
     if (grid_->columnWidth(0) < kBarGridDateWidth) grid_->setColumnWidth(0, kBarGridDateWidth);
     // Columns wider than the grid widen the window rather than scroll out of sight.
     ShowAllColumns(grid_);
+    // At that width before the dialog is placed over its owner's middle:
+    // widened after, it would grow to the right, past the owner's edge.
+    layout()->activate();
+    QDialog::showEvent(e);
     // The end of a long list is in view (the header counts as a row), from its first column.
     if (grid_->rowCount() + 1 > kBarGridScrollRows)
         grid_->scrollToItem(grid_->item(grid_->rowCount() - 16, 0), QAbstractItemView::PositionAtTop);

@@ -49,6 +49,9 @@ constexpr const char* kMeantFrameProperty = "qvMeantFrameAt";
 // window manager framing it late.
 constexpr const char* kExposedAtProperty = "qvExposedAt";
 constexpr const char* kExposedAtInputProperty = "qvExposedAtInput";
+// Where MoveFrameTo last moved a window (its position then): a move that
+// allowed for the frame already.
+constexpr const char* kFrameAllowedProperty = "qvFrameAllowedAt";
 
 // The user's clicks and keys so far (those the application saw).
 unsigned long long g_user_inputs = 0;
@@ -326,6 +329,7 @@ void MoveFrameTo(QWidget* window, const QWidget* main, QPoint at) {
                           window->frameGeometry() == window->geometry();
     if (unframed && main) at += main->geometry().topLeft() - main->frameGeometry().topLeft();
     window->move(at);
+    window->setProperty(kFrameAllowedProperty, window->pos());
 }
 
 // The part of the main window a tool window may cover: its area of child
@@ -986,11 +990,30 @@ bool PlacedBesideMainWindow(const QWidget* window) {
     return at.isValid() && at.toPoint() == window->pos();
 }
 
+namespace {
+
+// A window the program moved while hidden with a plain move, which names the
+// place of a window's frame: where its native window was made before the
+// move and is not framed yet, the move placed its client area there, and its
+// title bar would stand above the place meant (higher at a first showing
+// than at later ones). Its frame is put where the move meant.
+void FrameWherePlaced(QWidget* window) {
+    const QVariant allowed = window->property(kFrameAllowedProperty);
+    if (allowed.isValid() && allowed.toPoint() == window->pos()) return;
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint) || window->frameGeometry() != window->geometry())
+        return;
+    window->winId();  // a window shows from a native window of its own
+    MoveFrameTo(window, MainWindowOf(window), window->pos());
+}
+
+}  // namespace
+
 void ApplyWindowManners(QWidget* window) {
     if (!GetsWindowManners(window)) return;
     FitWidthToTitle(window);
     if (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet) StandAboveOpener(window);
-    if (!window->property(kPlacedForShowProperty).toBool() && PlacedAsToolWindow(window)) PlaceBesideMainWindow(window);
+    if (window->property(kPlacedForShowProperty).toBool()) FrameWherePlaced(window);
+    else if (PlacedAsToolWindow(window)) PlaceBesideMainWindow(window);
 }
 
 void NoteWindowPlaced(QWidget* window) {
@@ -1113,7 +1136,7 @@ void MovedByWindowSystem(QWidget* window) {
 void ForgetWindowPlace(QWidget* window) {
     if (!window) return;
     for (const char* name : {kPlacedForShowProperty, kPlacedAtProperty, kPlacedAtInputProperty, kAwaitingProperty,
-                             kMeantFrameProperty, kExposedAtProperty, kExposedAtInputProperty})
+                             kMeantFrameProperty, kExposedAtProperty, kExposedAtInputProperty, kFrameAllowedProperty})
         window->setProperty(name, QVariant());
 }
 

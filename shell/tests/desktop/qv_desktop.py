@@ -30,6 +30,7 @@ import time
 import qv_desktop_price_projection
 import qv_desktop_main_place
 import qv_desktop_question_focus
+import qv_desktop_tool_places
 import qv_desktop_ways_out
 import qv_desktop_report_panes
 import qv_desktop_view_range
@@ -2023,6 +2024,7 @@ CASES = {
     "ways_out_of_refused_fields": lambda p: qv_desktop_ways_out.ways_out_of_refused_fields(p, sys.modules[__name__]),
     "keyboard_back_in_refused_fields":
         lambda p: qv_desktop_ways_out.keyboard_back_in_refused_fields(p, sys.modules[__name__]),
+    "tool_windows_where_placed": lambda p: qv_desktop_tool_places.tool_windows_where_placed(p, sys.modules[__name__]),
     "reopened_chart_keeps_its_bars":
         lambda p: qv_desktop_view_range.reopened_chart_keeps_its_bars(p, sys.modules[__name__]),
     "price_projection_asks_as_its_chart_closes":
