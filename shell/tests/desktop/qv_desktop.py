@@ -573,11 +573,33 @@ class Program(Started):
 
 # ---- the cases ----
 
+def settled_shot(program, timeout=WAIT):
+    """The chart's picture once it holds still: the same twice in a row, a
+    moment apart (a repaint after a close may come late on a busy machine);
+    the last one when it never holds still within `timeout`."""
+    end = time.monotonic() + timeout
+    last = program.chart_shot()
+    while True:
+        time.sleep(0.3)
+        now = program.chart_shot()
+        if now == last or time.monotonic() > end:
+            return now
+        last = now
+
+
 def closed_and_compared(program, chart, what, failures):
     """Closes what `what` left open; notes a failure when the chart no longer
-    shows as `chart` showed it. The chart as it shows now."""
+    shows as `chart` showed it. The chart as it shows now, settled."""
     program.close_everything()
-    now = program.chart_shot()
+    # The chart as it showed, waited for (its repaint comes when the machine
+    # gets to it); else the picture it settles at is the one compared.
+    def as_it_was():
+        return chart if program.chart_shot() == chart else None
+
+    try:
+        return wait_for(f"the chart as it was after {what}", as_it_was)
+    except Failure:
+        now = settled_shot(program)
     if now != chart:
         failures.append(f"{what}: the chart changed")
     return now
@@ -612,7 +634,7 @@ def menu_letters(program, charts):
     if len(edges) != len(MENUS):
         raise Failure(f"found {len(edges)} menus on the bar, not {len(MENUS)}")
     failures = []
-    chart = program.chart_shot()
+    chart = settled_shot(program)
     for menu, letter, expected in LETTERS:
         note(f"{menu}, {letter}")
         program.alive()
@@ -680,7 +702,7 @@ def keys_behind_menus(program):
         # the pane picks its bar).
         open_menu()
         program.close_everything()
-        chart = program.chart_shot()
+        chart = settled_shot(program)
         # The keys one after the other while the menu stays open: each was
         # seen to act behind an open menu.
         note(f"keys with {how} open")
