@@ -22,13 +22,17 @@
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/study_services.h"
 #include "shell/command_ids.h"
+#include "shell/tests/demo_swings.h"
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "shell/ui/shell_start.h"
 #include "studies/ui/studies_plugin.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/time_band_table.h"
+#include "tools/ui/time_bands_form.h"
 #include "tools/ui/up_down_form.h"
 
 #include <QAbstractButton>
@@ -73,7 +77,9 @@ protected:
         workspace_ = (folder / "marks.qvw").string();
     }
     void TearDown() override {
+        if (TTradeBnd* bands = TimeBandsWindow()) bands->hide();
         TLineToolsWindowFixture::TearDown();
+        if (started_forms_) StopProgramServices();   // the log window the start-up made goes with the application
         StudyServices() = TStudyServices{};
         RegisterChartBoxIndicators({});
         ClearTimeStudyAnalysisMakers();
@@ -256,6 +262,7 @@ protected:
     }
 
     std::map<std::string, bool> verdicts_;
+    bool started_forms_ = false;   // the windows the program makes at start-up, for a test that needs them
     std::string workspace_;
 };
 
@@ -669,6 +676,61 @@ TEST_F(ChartEditMarks, APastedChartAsksAndYesWritesIt) {
     ASSERT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(prompt.questions[0].text, kSaveFirst);
     EXPECT_EQ(FileChartElement(workspace_, id), now) << "Yes wrote the pasted chart";
+}
+
+// The indicator pane's popup and its windows, by OK and by Cancel: the
+// indicator's properties, Time Bands left by Cancel and by Close, the pane's
+// switches and sizes, and the pane removed; and the chart popup's items for
+// all the panes.
+TEST_F(ChartEditMarks, TheIndicatorPanesPopupAndItsWindows) {
+    ASSERT_TRUE(WriteDemoTimeBands(GetSetsFolder()));
+    // The Time Bands window is one the program makes at start-up.
+    CreateStartupForms(*main_);
+    started_forms_ = true;
+    auto rsi_pane_and_swings = [this] {
+        ::AddRsiPane(*window_, 1);
+        InstallDemoSwings(*box_);
+        ASSERT_TRUE(box_->HasPrimarySwings());
+    };
+    auto properties = [this](const char* button) {
+        return [this, button] {
+            Answer(button);
+            PanePopupItem("Properties1");
+        };
+    };
+    auto time_bands = [this](const char* button) {
+        return [this, button] {
+            PanePopupItem("TimeBandsMenuItem");
+            TTradeBnd* bands = TimeBandsWindow();
+            ASSERT_TRUE(bands && bands->isVisible());
+            ASSERT_TRUE(window_->TimeStudies().PaneAt(1)->TimeBand().shown) << "the band shows while it is chosen";
+            QTest::mouseClick(bands->findChild<QPushButton*>(button), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_FALSE(bands->isVisible());
+        };
+    };
+    auto chart_item = [this](const char* item) { return [this, item] { Choose(RightClickOnThePane(), item); }; };
+    Walk({
+        {"the pane's Properties, OK", rsi_pane_and_swings, properties("OK")},
+        {"the pane's Properties, Cancel", rsi_pane_and_swings, properties("Cancel")},
+        {"the pane's Time Bands, Cancel", rsi_pane_and_swings, time_bands("cmdCancel")},
+        {"the pane's Time Bands, Close", rsi_pane_and_swings, time_bands("cmdClose")},
+        {"the pane's Remove Time Bands",
+         [this, rsi_pane_and_swings] {
+             rsi_pane_and_swings();
+             PanePopupItem("TimeBandsMenuItem");
+             QTest::mouseClick(TimeBandsWindow()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         [this] { PanePopupItem("TurnOffTimeBandsMenuItem"); }},
+        {"the pane's Tabbed", rsi_pane_and_swings, [this] { PanePopupItem("TabbedMenuItem"); }},
+        {"the pane's Remove This Window", rsi_pane_and_swings, [this] { PanePopupItem("RemoveThisWindow1"); }},
+        {"the chart's Hide All Indicator Windows", rsi_pane_and_swings, chart_item("Hidealltimewindows")},
+        {"the chart's Remove All Indicator Windows", rsi_pane_and_swings, chart_item("CloseAllTimeWindowsMenuItem")},
+    });
+    std::cout << "[ walked   ] asked:";
+    for (const auto& [name, asked] : verdicts_) std::cout << (asked ? " " + name + ";" : "");
+    std::cout << "\n";
 }
 
 }  // namespace chart_edit_marks_ui_test
