@@ -98,7 +98,7 @@ TEST_F(ToolPrompts, NotesTypedKeptWithTheWorkspaceAndOpenedFromTheMark) {
     auto* again_mark = again->findChild<QLabel*>("HasNotesLabel");
     ASSERT_TRUE(again_mark->isVisibleTo(again));
 
-    // The mark opens the notes; Cancel keeps them but counts as a change.
+    // The mark opens the notes; Cancel keeps them, and nothing changed.
     WhenModalShown([](QWidget* d) {
         auto* memo = d->findChild<QPlainTextEdit*>("NotesMemo");
         EXPECT_EQ(memo->toPlainText(), "watch the gap");
@@ -107,7 +107,7 @@ TEST_F(ToolPrompts, NotesTypedKeptWithTheWorkspaceAndOpenedFromTheMark) {
     });
     QTest::mouseClick(again_mark, Qt::LeftButton);
     EXPECT_EQ(again->Notes(), "watch the gap");
-    EXPECT_TRUE(again->IsModified());
+    EXPECT_FALSE(again->IsModified());
     // Cleared and confirmed, the mark goes.
     WhenModalShown([](QWidget* d) {
         QTest::mouseClick(d->findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
@@ -116,6 +116,7 @@ TEST_F(ToolPrompts, NotesTypedKeptWithTheWorkspaceAndOpenedFromTheMark) {
     QTest::mouseClick(again_mark, Qt::LeftButton);
     EXPECT_EQ(again->Notes(), "");
     EXPECT_FALSE(again_mark->isVisibleTo(again));
+    EXPECT_TRUE(again->IsModified());
     main.ScreenManager()->CloseWorkspace(false);
 }
 
