@@ -177,6 +177,16 @@ TEST(AsciiLayoutText, GarbageLeavesWhatItCannotRead) {
     EXPECT_EQ(l, expected);
 }
 
+// A layout saved by a spreadsheet as UTF-8 starts with a byte-order mark:
+// its first key still reads.
+TEST_F(AsciiLayoutTest, AByteOrderMarkBeforeTheFirstKeyIsNoPartOfIt) {
+    Write(D() / "marked.inf", "\xEF\xBB\xBF" "skip     = 3\r\ndt       = 1\r\n");
+    TAsciiLayout l;
+    ASSERT_TRUE(ReadAsciiLayoutFile((D() / "marked.inf").string(), l));
+    EXPECT_EQ(l.skip, "3");
+    EXPECT_EQ(l.columns[0], "1");
+}
+
 TEST_F(AsciiLayoutTest, LookupTakesTheFirstLayoutThatExists) {
     const fs::path sub = D() / "sub";
     fs::create_directories(sub);

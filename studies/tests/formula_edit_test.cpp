@@ -79,6 +79,17 @@ TEST_F(FormulaEditTest, FilesThatUseEachOtherCompileInEitherOrder) {
     }
 }
 
+// A formula file saved by an editor that writes a byte-order mark first
+// compiles as the same file without it.
+TEST_F(FormulaEditTest, AByteOrderMarkBeforeTheFormulaIsNoPartOfIt) {
+    EmptyFolder();
+    Write("Ten.FOR", "\xEF\xBB\xBF" "Ten: 5 * 2\r\n");
+    TScriptedPrompt prompt;
+    const auto loaded = LoadedTable();
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_DOUBLE_EQ(ValueOf(*loaded, "Ten"), 10);
+}
+
 TEST_F(FormulaEditTest, AFailingFileReportsOnceAndLeavesNoFormula) {
     // Its helper goes with it, before the formula that used it.
     Write("Bad.FOR", "mid: (HI + LO) / 2\nBad: CL > mid AND\n  CL(-1) < mid(-1)\n");
