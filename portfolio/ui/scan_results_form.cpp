@@ -26,9 +26,25 @@ namespace scan_results_form {
 
 constexpr int kHelpContext = 4300;
 
+// A date cell as ScanDateTimeText wrote it: the short date, and for an
+// intraday result its time of day "h:nn" after a blank.
 std::optional<double> DateOfText(std::string_view text) {
     try {
-        return ParseShortDate(text, CurrentDateLocale().ShortDateFormat);
+        size_t end = 0;
+        const double day = ParseShortDatePrefix(text, CurrentDateLocale().ShortDateFormat, end);
+        const std::string rest = Trim(std::string(text.substr(end)));
+        if (rest.empty()) return day;
+        const size_t colon = rest.find(':');
+        if (colon == 0 || colon > 2 || rest.size() != colon + 3) return std::nullopt;
+        int parts[2] = {0, 0};
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (i == colon) continue;
+            if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+            int& part = parts[i < colon ? 0 : 1];
+            part = part * 10 + (rest[i] - '0');
+        }
+        if (parts[0] > 23 || parts[1] > 59) return std::nullopt;
+        return day + EncodeTime(parts[0], parts[1]);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -450,6 +450,33 @@ TEST_F(ScanResultsUi, AClickOnAHeadingSortsByThatColumn) {
         << "a second click sorts the other way";
 }
 
+// Intraday results of one day sort by their time of day too, in the short
+// date form of every locale (the plain one names the month).
+TEST_F(ScanResultsUi, TheDateColumnSortsIntradayResultsByTheirTime) {
+    const TDateLocale english;
+    for (const char* format : {"d mmm yyyy", "M/d/yyyy", "dd.mm.yyyy", "dd/mm/yyyy"}) {
+        TDateLocale locale;
+        locale.ShortDateFormat = format;
+        SetDateLocale(locale);
+        TfrmScanResults form;
+        std::vector<TScanColumn> columns;
+        TBuildStudyScanList().BuildColumns(columns);
+        form.SetColumns(columns);
+        const double day = Day(2022, 6, 3);
+        form.Results().AddResultRow("Late", "NR", day + (14 * 60 + 5) / 1440.0, "STB", "1", "1");
+        form.Results().AddResultRow("Early", "NR", day + (9 * 60 + 30) / 1440.0, "STB", "1", "1");
+        form.Results().AddResultRow("Before", "NR", day - 1, "STB", "1", "1");
+        form.Results().AddResultRow("Noon", "NR", day + 0.5, "STB", "1", "1");
+        form.ShowRows();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ClickHeading(form, 1);
+        EXPECT_EQ(Column(form, 0), (std::vector<std::string>{"Before", "Early", "Noon", "Late"}))
+            << format << ": " << Column(form, 1)[0] << " | " << Column(form, 1)[1];
+    }
+    SetDateLocale(english);
+}
+
 // The result window shows every date, heading and name whole, in the short
 // date formats users have, and widens to show every column.
 TEST_F(ScanResultsUi, EveryTextShowsWhole) {
