@@ -1952,7 +1952,7 @@ struct TSlotWalkCase {
     bool changeable;  // a field the exports change while the folder is held: read on prices of its own
 };
 
-constexpr int kSlotWalkShards = 24;
+constexpr int kSlotWalkShards = 32;
 
 std::vector<TSlotWalkCase> SlotWalkCases() {
     const TLayout* sec = nullptr;
