@@ -48,7 +48,7 @@ int32_t TFolderChange::Take(KXDBSecurityHandle handle, int type, int held) {
 
 int32_t TFolderChange::Damage(uint32_t slot, const TSecRecord& r, const std::string& what) {
     return NoteDamage(kErrSecMagic, FileName(dir_, kKindSecurities),
-                      "slot " + std::to_string(slot) + " (" + SecKeyText(r) + ") " + what);
+                      SlotText(slot, r) + " " + what);
 }
 
 int32_t TFolderChange::LoadRecords() {

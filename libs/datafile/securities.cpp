@@ -459,8 +459,7 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
             ++held;
             if (met[s]) continue;
             if (fault.empty())
-                fault = "slot " + std::to_string(s) + " (" + SecKeyText(all[s]) +
-                        ") is a security its list does not reach";
+                fault = SlotText(s, all[s]) + " is a security its list does not reach";
             add(s);
         }
         // (A header that declares fewer may be one a delete is writing.)

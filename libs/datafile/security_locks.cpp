@@ -102,7 +102,7 @@ int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
             p.periodicity == c.periodicity)
             continue;
         return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                          "slot " + std::to_string(slot) + " (" + SecKeyText(c) + ") has slot " + std::to_string(at) +
+                          SlotText(slot, c) + " has slot " + std::to_string(at) +
                               " as its " + (side == 0 ? "first" : "second") + " component, not data file " +
                               std::to_string(file));
     }
