@@ -29,7 +29,11 @@ void TChartChildWindow::ManageOverlays() {
 }
 
 void TChartChildWindow::UpdateOverlaysButton() {
+    // Green while the pane holds overlays, also ones kept for a chart that
+    // did not open: they are in the dialog the button opens.
+    const TChartOverlayList& list = chart_box_->Overlays();
     QPalette pal = chart_overlays_button_->palette();
-    pal.setColor(QPalette::ButtonText, chart_box_->Overlays().Count() > 0 ? QColor(0, 0x80, 0) : QColor(Qt::black));
+    const bool any = list.Count() > 0 || list.KeptCount() > 0;
+    pal.setColor(QPalette::ButtonText, any ? QColor(0, 0x80, 0) : QColor(Qt::black));
     chart_overlays_button_->setPalette(pal);
 }

@@ -391,6 +391,8 @@ TEST_F(DayLevelsAndOverlays, AnOverlayKeptForItsMissingChartHasARowThatRemovesIt
     });
     QTest::mouseClick(w->ChartOverlaysButton(), Qt::LeftButton);
     EXPECT_TRUE(ran);
+    // The one still kept shows the button green, as an overlay that opened does.
+    EXPECT_EQ(w->ChartOverlaysButton()->palette().color(QPalette::ButtonText), QColor(0, 0x80, 0));
     pugi::xml_document written;
     box.Overlays().WriteXml(written);
     std::ostringstream text;
