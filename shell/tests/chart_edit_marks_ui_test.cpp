@@ -584,6 +584,16 @@ TEST_P(ChartEditMarksIndicators, EachIndicatorItemOfTheChartPopupAndTheMainMenu)
                          Answer(button);
                          Choose(popup->findChild<QMenu*>("AlertsItems"), "TrailingATRAlertItem");
                      }});
+    // The same on a chart whose stop was made before the save: what the form
+    // shows of it and puts back is no change.
+    const auto trailing_atr = [this](const char* answer) {
+        QMenu* popup = RightClickOnThePane();
+        ASSERT_TRUE(popup);
+        Answer(answer);
+        Choose(popup->findChild<QMenu*>("AlertsItems"), "TrailingATRAlertItem");
+    };
+    steps.push_back({"the chart's Alerts > Trailing ATR Alert of a stop the chart holds",
+                     [trailing_atr] { trailing_atr("OK"); }, [trailing_atr, button] { trailing_atr(button); }});
     Walk(steps);
     std::cout << "[ walked   ] " << steps.size() << " indicator items answered " << button << ", "
               << std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.second; })
