@@ -1118,6 +1118,24 @@ def key_in_name(dialog_title, name):
     return problem
 
 
+def save_workspace_as(program, name, caption=True):
+    """Workspaces > "Save Workspace As...", the name keyed in: the file's
+    path once it is written (and, with `caption`, once the main window's
+    caption shows the name)."""
+    run("xdotool", "windowactivate", "--sync", program.main.id)
+    key("alt+k")
+    wait_for("the Workspaces menu", popups)
+    key("a")
+    problem = key_in_name("Save Workspace", name)
+    if problem:
+        raise Failure(f"Save Workspace As: {problem}")
+    path = wait_for("the workspace file", lambda: base_file(program, f"{name}.qvw"))
+    if caption:
+        wait_for("the caption with the name", lambda: titled(MAIN_TITLE + ".*" + name))
+    settle(0.5)
+    return path
+
+
 def chart_item(program, letter):
     """The Chart menu's item of `letter`, by Alt+C and the letter."""
     run("xdotool", "windowactivate", "--sync", program.main.id)
@@ -1509,6 +1527,45 @@ def ret_button(program):
     raise Failure("no point of the Fib price panel opens the retracement ratios")
 
 
+def retracement_clicks(program, x, y, activate=False):
+    """The "R" button at (x, y) (the main window activated first when
+    `activate`), then two clicks in the price pane, the mouse moved to each
+    and between them as a hand does. The price pane's picture from before."""
+    program.refresh()
+    m = program.main
+    shown = price_pane_shot(program)
+    if activate:
+        run("xdotool", "windowactivate", "--sync", m.id, check=False)
+        settle(0.3)
+    click(x, y)
+    settle(0.5)
+    for px, py in ((150, 160), (330, 250)):
+        move(m.x + px - 20, m.y + py - 10)
+        settle(0.2)
+        move(m.x + px, m.y + py)
+        settle(0.2)
+        click(m.x + px, m.y + py)
+        settle(0.3)
+    return shown
+
+
+def new_price_projection(program, edges):
+    """Reports > "Custom Price Projection (CPP)", "Make a New Report": the Fib
+    Price window. It opens over the chart's corner: moved aside, as the user
+    drags it, so that the chart's clicks and close box are free."""
+    reports_item(program, edges, 5)
+    manager = wait_for('"Report  Manager"', lambda: titled("^Report  Manager$"))[0]
+    settle(0.5)
+    run("xdotool", "windowactivate", "--sync", manager.id, check=False)
+    key("alt+n")
+    fib = wait_for('"Fib Price"', lambda: titled("^Fib Price$"))[0]
+    settle(0.5)
+    run("xdotool", "windowmove", "--sync", fib.id, str(program.main.x + 600), str(program.main.y + 420),
+        check=False)
+    settle(0.5)
+    return fib
+
+
 def drawn_objects(path):
     """How many drawn objects the workspace file holds: the elements under
     its charts' "lineSet" elements."""
@@ -1523,17 +1580,7 @@ def drawing_asked_for_on_close(program):
     workspace first; Yes writes the retracement into the file, and the
     workspace opened again with Ctrl+O shows it."""
     program.open_chart()
-    name = "marks"
-    run("xdotool", "windowactivate", "--sync", program.main.id)
-    key("alt+k")
-    wait_for("the Workspaces menu", popups)
-    key("a")
-    problem = key_in_name("Save Workspace", name)
-    if problem:
-        raise Failure(f"Save Workspace As: {problem}")
-    path = wait_for("the workspace file", lambda: base_file(program, f"{name}.qvw"))
-    wait_for("the caption with the name", lambda: titled(MAIN_TITLE + ".*" + name))
-    settle(0.5)
+    path = save_workspace_as(program, "marks")
     saved = drawn_objects(path)
     bare = price_pane_shot(program)
     x, y = ret_button(program)
@@ -1860,6 +1907,18 @@ def alerts_fired_beside_a_tool_window(program):
 AUTO_SWINGS_X, AUTO_SWINGS_Y = 310, 35
 
 
+def chart_with_swings(program):
+    """Ctrl+N's chart with its automatic swings ("Au") drawn; the menu bar's
+    title edges."""
+    program.open_chart()
+    edges = program.menu_titles()
+    program.refresh()
+    before = program.chart_shot()
+    click(program.main.x + AUTO_SWINGS_X, program.main.y + AUTO_SWINGS_Y)
+    wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    return edges
+
+
 def next_question(keys, what, title="^Quovane$"):
     """The next question box ("Quovane"; a message box: "Ostrand") answered
     with `keys`; its id, or None when none came."""
@@ -1882,12 +1941,7 @@ def report_asks_as_its_chart_closes(program):
     whether to save its histogram; Cancel keeps the report and the chart.
     The close box clicked again without moving the pointer asks the same. Workspaces > Close Workspace, No and No: both go, and the program is not
     left locked."""
-    program.open_chart()
-    edges = program.menu_titles()
-    program.refresh()
-    before = program.chart_shot()
-    click(program.main.x + AUTO_SWINGS_X, program.main.y + AUTO_SWINGS_Y)
-    wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    edges = chart_with_swings(program)
     reports_item(program, edges, 1)
     manager = wait_for('"Report  Manager"', lambda: titled("^Report  Manager$"))[0]
     settle(0.5)

@@ -13,49 +13,15 @@ def unsaved_projection(program, d):
     Projection (CPP)", "Make a New Report", the "R" button again and two
     clicks, Yes to adding it to the report: rows not saved. The Fib Price
     window, found by its title."""
-    program.open_chart()
-    edges = program.menu_titles()
-    program.refresh()
-    before = program.chart_shot()
-    d.click(program.main.x + d.AUTO_SWINGS_X, program.main.y + d.AUTO_SWINGS_Y)
-    d.wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    edges = d.chart_with_swings(program)
     x, y = d.ret_button(program)
-
-    def two_clicks():
-        program.refresh()
-        m = program.main
-        shown = d.price_pane_shot(program)
-        d.click(x, y)
-        d.settle(0.5)
-        # Two clicks in the price pane, the mouse moved to each and between
-        # them as a hand does.
-        for px, py in ((150, 160), (330, 250)):
-            d.move(m.x + px - 20, m.y + py - 10)
-            d.settle(0.2)
-            d.move(m.x + px, m.y + py)
-            d.settle(0.2)
-            d.click(m.x + px, m.y + py)
-            d.settle(0.3)
-        return shown
-
-    shown = two_clicks()
+    shown = d.retracement_clicks(program, x, y)
     d.wait_for("the retracement on the chart", lambda: d.price_pane_shot(program) != shown)
     d.settle(0.5)
     d.key("Escape")
     d.settle(0.3)
-    d.reports_item(program, edges, 5)
-    manager = d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))[0]
-    d.settle(0.5)
-    d.run("xdotool", "windowactivate", "--sync", manager.id, check=False)
-    d.key("alt+n")
-    fib = d.wait_for('"Fib Price"', lambda: d.titled("^Fib Price$"))[0]
-    d.settle(0.5)
-    # The Fib Price window opens over the chart's corner: moved aside, as the
-    # user drags it, so that the chart's clicks and close box are free.
-    d.run("xdotool", "windowmove", "--sync", fib.id, str(program.main.x + 600), str(program.main.y + 420),
-          check=False)
-    d.settle(0.5)
-    two_clicks()
+    fib = d.new_price_projection(program, edges)
+    d.retracement_clicks(program, x, y)
     if d.next_question("alt+y", "the question to add the retracement to the report") is None:
         raise d.Failure("the retracement in the projection asked nothing")
     d.settle(0.5)

@@ -33,43 +33,14 @@ def tool_question_answered_after_another_program_took_the_focus(program, d):
     answer; the Fib Price window's close box (No to saving the projection)
     ends the projection, and the chart then takes a retracement drawn with
     the "R" button and two clicks, and the File menu and Ctrl+N work."""
-    program.open_chart()
-    edges = program.menu_titles()
-    program.refresh()
-    before = program.chart_shot()
-    d.click(program.main.x + d.AUTO_SWINGS_X, program.main.y + d.AUTO_SWINGS_Y)
-    d.wait_for("the automatic swings", lambda: program.chart_shot() != before)
+    edges = d.chart_with_swings(program)
     x, y = d.ret_button(program)
     other = other_program(d)
 
     def tool_and_two_clicks():
-        program.refresh()
-        m = program.main
-        shown = d.price_pane_shot(program)
-        d.run("xdotool", "windowactivate", "--sync", m.id, check=False)
-        d.settle(0.3)
-        d.click(x, y)
-        d.settle(0.5)
-        for px, py in ((150, 160), (330, 250)):
-            d.move(m.x + px - 20, m.y + py - 10)
-            d.settle(0.2)
-            d.move(m.x + px, m.y + py)
-            d.settle(0.2)
-            d.click(m.x + px, m.y + py)
-            d.settle(0.3)
-        return shown
+        return d.retracement_clicks(program, x, y, activate=True)
 
-    d.reports_item(program, edges, 5)
-    manager = d.wait_for('"Report  Manager"', lambda: d.titled("^Report  Manager$"))[0]
-    d.settle(0.5)
-    d.run("xdotool", "windowactivate", "--sync", manager.id, check=False)
-    d.key("alt+n")
-    fib = d.wait_for('"Fib Price"', lambda: d.titled("^Fib Price$"))[0]
-    d.settle(0.5)
-    # Moved aside, as the user drags it, so that the pane's clicks are free.
-    d.run("xdotool", "windowmove", "--sync", fib.id, str(program.main.x + 600), str(program.main.y + 420),
-          check=False)
-    d.settle(0.5)
+    d.new_price_projection(program, edges)
 
     failures = []
     for answer, keys in (("No", "n"), ("Yes", "y")):

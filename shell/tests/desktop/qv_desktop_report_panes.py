@@ -22,21 +22,6 @@ def stored_histogram(base):
                        [(STORED_NUMBER, 46300.0, 10), (STORED_NUMBER, 46320.0, 30), (STORED_NUMBER, 46340.0, 20)])
 
 
-def save_workspace_as(program, d, name):
-    """Workspaces > Save Workspace As, the name keyed in: the file's path."""
-    d.run("xdotool", "windowactivate", "--sync", program.main.id)
-    d.key("alt+k")
-    d.wait_for("the Workspaces menu", d.popups)
-    d.key("a")
-    problem = d.key_in_name("Save Workspace", name)
-    if problem:
-        raise d.Failure(f"Save Workspace As: {problem}")
-    path = d.wait_for("the workspace file", lambda: d.base_file(program, f"{name}.qvw"))
-    d.wait_for("the caption with the name", lambda: d.titled(d.MAIN_TITLE + ".*" + name))
-    d.settle(0.5)
-    return path
-
-
 def workspace_again(program, d):
     """Ctrl+O and Return: the workspace saved last opens again."""
     d.run("xdotool", "windowactivate", "--sync", program.main.id)
@@ -75,13 +60,8 @@ def report_panes_asked_for(program, d):
     the Dynamic Time Projection histogram saved before (stored_histogram)
     chosen, Load: the close box asks, and Yes writes the histogram in place
     of the report it replaced."""
-    program.open_chart()
-    edges = program.menu_titles()
-    program.refresh()
-    before = program.chart_shot()
-    d.click(program.main.x + d.AUTO_SWINGS_X, program.main.y + d.AUTO_SWINGS_Y)
-    d.wait_for("the automatic swings", lambda: program.chart_shot() != before)
-    path = save_workspace_as(program, d, "panes")
+    edges = d.chart_with_swings(program)
+    path = d.save_workspace_as(program, "panes")
     failures = []
 
     # The TRZ pane, asked for on the close box.

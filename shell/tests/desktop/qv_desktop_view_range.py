@@ -64,15 +64,7 @@ def reopened_chart_keeps_its_bars(program, d):
     d.settle(1.0)
 
     name = "ranges"
-    d.run("xdotool", "windowactivate", "--sync", program.main.id)
-    d.key("alt+k")
-    d.wait_for("the Workspaces menu", d.popups)
-    d.key("a")
-    problem = d.key_in_name("Save Workspace", name)
-    if problem:
-        raise d.Failure(f"Save Workspace As: {problem}")
-    path = d.wait_for("the workspace file", lambda: d.base_file(program, f"{name}.qvw"))
-    d.settle(0.5)
+    path = d.save_workspace_as(program, name, caption=False)
     stored = stored_range(path)
     d.note(f"stored bars {stored}")
     if stored[0] < 1 or stored[0] >= stored[1]:
