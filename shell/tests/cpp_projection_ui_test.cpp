@@ -136,14 +136,7 @@ protected:
     }
     // Reports > "Custom Price Projection (CPP)", with the price projections listed.
     TfrmReportManager* ShowReportManager() {
-        main_->UpdateCommandStates();
-        QAction* a = main_->CommandAction(TCommandId::CPPAction);
-        EXPECT_TRUE(a && a->isEnabled());
-        if (!a) return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        TfrmReportManager* m = ReportManagerWindow();
-        EXPECT_TRUE(m && m->isVisible());
+        TfrmReportManager* m = OpenReportManager(*main_, TCommandId::CPPAction);
         if (!m) return nullptr;
         Press(m->TypeButton(3));
         return m;

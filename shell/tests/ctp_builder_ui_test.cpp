@@ -143,14 +143,7 @@ protected:
     }
     // Reports menu, CTP; "Make a New Report"; "Click to build a Custom Time Report...".
     TfrmCTPbuild* OpenBuilder() {
-        main_->UpdateCommandStates();
-        QAction* ctp = main_->CommandAction(TCommandId::CTPAction);
-        EXPECT_TRUE(ctp && ctp->isEnabled());
-        if (!ctp) return nullptr;
-        ctp->trigger();
-        QApplication::processEvents();
-        TfrmReportManager* manager = ReportManagerWindow();
-        EXPECT_TRUE(manager && manager->isVisible());
+        TfrmReportManager* manager = OpenReportManager(*main_, TCommandId::CTPAction);
         if (!manager) return nullptr;
         EXPECT_TRUE(manager->TypeButton(2)->isChecked());
         Press(manager->NewButton());

@@ -17,6 +17,7 @@
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "tools/ui/report_manager_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,6 +161,20 @@ inline TChartChildWindow* OpenChartWithTab(TQuovaneMainForm& main, int32_t chart
     }
     QApplication::processEvents();
     return window;
+}
+
+// The Reports menu's item `action` chosen in `main`: the report manager it
+// shows; null, with a failed check, when the item is greyed or no manager shows.
+inline TfrmReportManager* OpenReportManager(TQuovaneMainForm& main, TCommandId action) {
+    main.UpdateCommandStates();
+    QAction* a = main.CommandAction(action);
+    EXPECT_TRUE(a && a->isEnabled());
+    if (!a) return nullptr;
+    a->trigger();
+    QApplication::processEvents();
+    TfrmReportManager* m = ReportManagerWindow();
+    EXPECT_TRUE(m && m->isVisible());
+    return m;
 }
 
 // An RSI pane added to the chart window through its options dialog, OK

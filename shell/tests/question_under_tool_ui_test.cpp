@@ -159,14 +159,7 @@ protected:
 
     // Reports > CPP, "Make a New Report": the projection's grid.
     TCPPGridForm* NewPriceProjection() {
-        main_->UpdateCommandStates();
-        QAction* a = main_->CommandAction(TCommandId::CPPAction);
-        EXPECT_TRUE(a && a->isEnabled());
-        if (!a) return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        TfrmReportManager* m = ReportManagerWindow();
-        EXPECT_TRUE(m && m->isVisible());
+        TfrmReportManager* m = OpenReportManager(*main_, TCommandId::CPPAction);
         if (!m) return nullptr;
         Press(m->TypeButton(3));
         Press(m->NewButton());
@@ -175,14 +168,7 @@ protected:
     }
     // Reports > CTP, "Make a New Report", "Click to build a Custom Time Report...".
     TfrmCTPbuild* NewTimeBuilder() {
-        main_->UpdateCommandStates();
-        QAction* ctp = main_->CommandAction(TCommandId::CTPAction);
-        EXPECT_TRUE(ctp && ctp->isEnabled());
-        if (!ctp) return nullptr;
-        ctp->trigger();
-        QApplication::processEvents();
-        TfrmReportManager* manager = ReportManagerWindow();
-        EXPECT_TRUE(manager && manager->isVisible());
+        TfrmReportManager* manager = OpenReportManager(*main_, TCommandId::CTPAction);
         if (!manager) return nullptr;
         Press(manager->NewButton());
         TfrmRunReport* report = RunReportWindow();
