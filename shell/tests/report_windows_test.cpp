@@ -885,7 +885,9 @@ TEST_F(ReportWindows, AHistogramPutInAPaneByEitherRoadIsAskedForAndOpensAgain) {
         THistogramAnalysis* again = HistogramIn(Panes().PaneAt(1));
         ASSERT_TRUE(again) << "the pane opens with the histogram, not what it replaced";
         EXPECT_EQ(again->HistogramNumber(), number);
-        if (&road == &roads[0]) EXPECT_EQ(number, stored);
+        if (&road == &roads[0]) {
+            EXPECT_EQ(number, stored);
+        }
         // The next road starts from a chart without panes, its swings as SetUp leaves them.
         PopupItem(*Panes().PaneAt(1), "RemoveThisWindow1");
         ASSERT_EQ(Panes().PaneCount(), 0);
