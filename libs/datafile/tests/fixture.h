@@ -3,6 +3,7 @@
 // of the files the library writes, a program that dies holding a folder.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,11 +288,12 @@ inline void DieHoldingFolder(const fs::path& dir) {
 // it, reading the security file as it is, damage and all (nobody mends a
 // folder others hold). Release closes the folder as a program does, the
 // last close writing the master files when it is the last user; otherwise
-// the program is killed when the holder goes. Made while the library is not
-// running in the test's process (it forks).
+// the program is killed when the holder goes. With `locked` (a slot, with
+// the composite bit for a composite) it also holds that security at `type`.
+// Made while the library is not running in the test's process (it forks).
 class THolder {
 public:
-    explicit THolder(const fs::path& dir) {
+    explicit THolder(const fs::path& dir, int32_t locked = 0, int32_t type = 0) {
         int ready[2], done[2];
         if (::pipe(ready) != 0) return;
         if (::pipe(done) != 0) {
@@ -304,10 +306,10 @@ public:
             ::close(ready[0]);
             ::close(done[1]);
             uint8_t n = 0;
-            const char answer = KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) == 0 &&
-                                        KXDB1_OpenDirectory(dir.c_str(), &n, 0) >= 0
-                                    ? '1'
-                                    : '0';
+            bool ok = KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) == 0 &&
+                      KXDB1_OpenDirectory(dir.c_str(), &n, 0) >= 0;
+            if (ok && locked) ok = KXDB1_LockSecurity((static_cast<int32_t>(n) << 24) | locked, type) == 0;
+            const char answer = ok ? '1' : '0';
             if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
             char byte = 0;
             if (::read(done[0], &byte, 1) != 1) ::_exit(1);
@@ -318,8 +320,10 @@ public:
         ::close(ready[1]);
         ::close(done[0]);
         done_ = done[1];
+        // A program that does not answer within the bound holds nothing.
         char answer = '0';
-        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        pollfd wait{ready[0], POLLIN, 0};
+        held_ = pid_ > 0 && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
         ::close(ready[0]);
     }
     THolder(const THolder&) = delete;

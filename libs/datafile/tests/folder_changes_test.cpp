@@ -5,7 +5,6 @@
 // and one told as done stays done after the holder's last close and the
 // next open.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,68 +194,6 @@ TSession SessionOf(const fs::path& dir, const TChange& change = {}) {
     return s;
 }
 
-// A second program that holds the folder open, and with `locked` (a slot,
-// with the composite bit for a composite) also that security at `type`,
-// until Release closes the folder (the last close when it is the last
-// user). Made while the library is not running in the test's process.
-class THoldingProgram {
-public:
-    THoldingProgram(const fs::path& dir, int32_t locked, int32_t type) {
-        int ready[2], done[2];
-        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(done[1]);
-            uint8_t n = 0;
-            bool ok = KXDB1_Initialize("Holder", "held", KXDB_INTERFACE_VERSION) == 0 &&
-                      KXDB1_OpenDirectory(dir.c_str(), &n, 0) >= 0;
-            if (ok && locked) ok = KXDB1_LockSecurity((static_cast<int32_t>(n) << 24) | locked, type) == 0;
-            const char answer = ok ? '1' : '0';
-            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-            char byte = 0;
-            if (::read(done[0], &byte, 1) != 1) ::_exit(1);
-            const int32_t closed = KXDB1_CloseDirectory(n);
-            KXDB1_Shutdown();
-            ::_exit(closed == 0 ? 0 : 2);
-        }
-        ::close(ready[1]);
-        ::close(done[0]);
-        done_ = done[1];
-        // A program that does not answer within the bound holds nothing.
-        char answer = '0';
-        pollfd wait{ready[0], POLLIN, 0};
-        held_ = pid_ > 0 && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
-        ::close(ready[0]);
-    }
-    THoldingProgram(const THoldingProgram&) = delete;
-    THoldingProgram& operator=(const THoldingProgram&) = delete;
-    ~THoldingProgram() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        if (done_ >= 0) ::close(done_);
-    }
-    bool Held() const { return held_; }
-    // Closes the folder and ends the program; its close's exit status.
-    int Release() {
-        if (pid_ <= 0) return -1;
-        const char byte = 1;
-        (void)!::write(done_, &byte, 1);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int done_ = -1;
-    bool held_ = false;
-};
-
 class FolderChanges : public ::testing::Test {
 protected:
     // The folder once opened and closed through the library (its master
@@ -341,7 +278,7 @@ TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
     for (const TRefusedCase& c : kRefused) {
         SCOPED_TRACE(c.what);
         Reset();
-        THoldingProgram holder(dir_, c.locked, KXDB_LOCK_COMPOSITE_ONLY);
+        THolder holder(dir_, c.locked, KXDB_LOCK_COMPOSITE_ONLY);
         ASSERT_TRUE(holder.Held());
         if (c.damaged_slot) {
             ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, c.offset, c.value));
@@ -382,7 +319,7 @@ TEST_F(FolderChanges, AChangeToldAsDoneStaysDone) {
     for (const TDone& c : cases) {
         SCOPED_TRACE(c.change.name);
         Reset();
-        THoldingProgram holder(dir_, 0, 0);
+        THolder holder(dir_);
         ASSERT_TRUE(holder.Held());
         std::vector<std::string> expected = WholeBut(c.gone);
         if (!c.added.empty()) expected.push_back(c.added);
@@ -391,7 +328,7 @@ TEST_F(FolderChanges, AChangeToldAsDoneStaysDone) {
         ASSERT_EQ(0, held.open_rc);
         EXPECT_EQ(0, held.change_rc) << held.change_message;
         EXPECT_EQ(expected, held.securities);
-        EXPECT_EQ(0, holder.Release()) << "the last close";
+        EXPECT_TRUE(holder.Release()) << "the last close";
         const TSession after = SessionOf(dir_);
         EXPECT_EQ(0, after.open_rc);
         EXPECT_EQ(expected, after.securities);
