@@ -12,6 +12,7 @@
 #include "chart/time_line.h"
 #include "common/civil_date.h"
 #include "core/date_locale.h"
+#include "core/text_utils.h"
 #include "core/time_converter.h"
 #include "core/xml_attr.h"
 
@@ -111,10 +112,6 @@ void WriteXmlInteger(pugi::xml_node& element, const char* name, int64_t value) {
     *(ec == std::errc() ? p : buf) = '\0';
     element.append_attribute(name).set_value(buf);
 }
-
-// From core/text_utils.h, which this file does not include: its names
-// clash with helpers of other chart files built in the same unit.
-double ParseWrittenDatePrefix(std::string_view text, size_t& end);
 
 namespace {
 

@@ -19,7 +19,7 @@ int64_t MonthIndex(double t) {
 }
 
 // Weeks run Saturday to Friday: day 0 of the serial dates is a Saturday.
-int64_t WeekIndex(double t) {
+int64_t LiveWeekIndex(double t) {
     const int64_t day = civil::SerialDay(t);
     return day >= 0 ? day / 7 : (day - 6) / 7;
 }
@@ -30,7 +30,7 @@ bool IsNewLivePeriod(char interval, double last_time, double bar_time) {
     switch (interval) {
         case 'D': return civil::SerialDay(bar_time) != civil::SerialDay(last_time);
         case 'M': return MonthIndex(bar_time) != MonthIndex(last_time);
-        case 'W': return WeekIndex(bar_time) != WeekIndex(last_time);
+        case 'W': return LiveWeekIndex(bar_time) != LiveWeekIndex(last_time);
         default: return bar_time - kTolerance > last_time;
     }
 }
