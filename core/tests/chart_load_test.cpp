@@ -386,12 +386,12 @@ TEST_F(ChartLoad, AChartOfAFolderDamagedWhileHeldLoadsAndTellsTheDamage) {
 // past 100 characters, after the damaged file's path.
 TEST_F(ChartLoad, ARefusedFolderIsToldInTheLibrarysWholeText) {
     const fs::path folder = base_ / "kx";
-    kxtest::WriteCompositeOfAbsentFile(folder);
+    kxtest::WriteNewerFormatFolder(folder);
     const int32_t chart_no = AddChart("Acme", "KXDB", folder.string(), "AAA D");
     bool loaded = true;
     auto chart = Open(chart_no, Settings(0, 0), loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(chart->LoadErrorText(), (folder / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
+    EXPECT_EQ(chart->LoadErrorText(), (folder / "EMASTER").string() + ": " + kxtest::kNewerFormatEntry);
 }
 
 TEST_F(ChartLoad, AMissingRecordOffersAnotherChart) {

@@ -76,7 +76,7 @@ void RestoreMasterAttributes(TDirectory& dir) {
 // XMASTER the rest) or the slots of the security file.
 struct TLinkSource {
     bool masters = false;
-    size_t in_master = 0;
+    const TMasterRead* read = nullptr;  // of the master files: each record's entry, and the entries left out
 };
 
 // Where the security of `slot` was read from: the file (`extended` for
@@ -87,10 +87,11 @@ struct TPlace {
     int32_t code;
 };
 TPlace PlaceOf(TDirectory& dir, const TLinkSource& source, uint32_t slot, bool extended) {
-    if (!source.masters) return {FileName(dir, kKindSecurities), "slot " + std::to_string(slot), kErrSecMagic};
-    if (slot <= source.in_master)
-        return {FileName(dir, extended ? kKindEMaster : kKindMaster), "entry " + std::to_string(slot), kErrDirNotOpen};
-    return {FileName(dir, kKindXMaster), "entry " + std::to_string(slot - source.in_master), kErrMasterDamaged};
+    if (!source.masters || !source.read) return {FileName(dir, kKindSecurities), "slot " + std::to_string(slot), kErrSecMagic};
+    const TMasterRead& read = *source.read;
+    const std::string entry = "entry " + std::to_string(slot <= read.entry.size() ? read.entry[slot - 1] : slot);
+    if (slot <= read.in_master) return {FileName(dir, extended ? kKindEMaster : kKindMaster), entry, kErrDirNotOpen};
+    return {FileName(dir, kKindXMaster), entry, kErrMasterDamaged};
 }
 
 // Links the records in slot order, chains composites to their components
@@ -119,6 +120,10 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
     }
     std::vector<TIndexEntry> keys;
     uint32_t highest = 0, live = 0;
+    // A data file number an entry left out of the master files names is
+    // given to no new security: the master files keep that entry.
+    if (source.read)
+        for (const TKeptEntry& k : source.read->kept) highest = MaxOf<uint32_t>(highest, k.file_number);
     for (uint32_t s = 1; s <= n; ++s) {
         TSecRecord& r = records[s - 1];
         r.slot = s;
@@ -227,10 +232,11 @@ int32_t LinkAndIndex(TDirectory& dir, std::vector<TSecRecord>& records, uint16_t
 // Appends to the records of a damaged security file every security of the
 // master files whose data file none of them names and whose key none of them
 // holds (a security kept under another number, a composite's say, is not
-// taken back a second time); the master files are only read.
-int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records) {
+// taken back a second time); the master files are only read, into `read`
+// (whose entries left out keep their data file numbers from new securities).
+int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead& read) {
     std::vector<TSecRecord> listed;
-    const int32_t rc = ReadMasterFiles(dir, listed, nullptr);
+    const int32_t rc = ReadMasterFiles(dir, listed, &read);
     if (rc < 0) return rc;
     std::vector<bool> named(kMaxFileNumber + 1, false);
     auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
@@ -268,9 +274,10 @@ int32_t TakeBackFromMasterFiles(TDirectory& dir, std::vector<TSecRecord>& record
 int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
     std::vector<TSecRecord> records;
     TMasterRead read;
-    int32_t rc = ReadMasterFiles(dir, records, &read);
+    const bool merge = (options & 0x08) != 0;
+    int32_t rc = ReadMasterFiles(dir, records, &read, merge);
     if (rc) return rc;
-    if ((rc = LinkAndIndex(dir, records, 400, (options & 0x08) != 0, true, {true, read.in_master}))) return rc;
+    if ((rc = LinkAndIndex(dir, records, 400, merge, true, {true, &read}))) return rc;
     if ((rc = CreateLockFile(dir, static_cast<uint32_t>(records.size())))) return rc;
     // Only a folder taken has its master files brought in step.
     if ((rc = WriteBackMasterFiles(dir, read))) return rc;
@@ -278,6 +285,9 @@ int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
         SetReadOnlyAttribute(FileName(dir, kKindMaster), true);
         if (dir.flags & kDirEMaster) SetReadOnlyAttribute(FileName(dir, kKindEMaster), true);
     }
+    // The folder opens with every other security; the entries left out are
+    // told, as damage mended is.
+    if (!read.kept.empty()) return NoteDamage(kMended, read.kept.front().file, KeptEntriesText(read.kept));
     return 0;
 }
 
@@ -296,7 +306,7 @@ void AbandonWorkingFiles(TDirectory& dir, int user_fd) {
 // `user_fd` is locked; a failed build leaves none of them behind.
 int32_t BuildOrAbandon(TDirectory& dir, uint32_t options, int user_fd) {
     const int32_t rc = BuildWorkingFiles(dir, options);
-    if (rc != 0) AbandonWorkingFiles(dir, user_fd);
+    if (rc != 0 && rc != kMended) AbandonWorkingFiles(dir, user_fd);
     return rc;
 }
 
@@ -360,7 +370,7 @@ int32_t BuildFresh(TDirectory& dir, uint32_t options) {
     if (rc) return rc;
     RenameCachedEntry(fd, users);
     rc = BuildAsFirstUser(dir, options, fd);
-    if (rc == 0) file.Keep();
+    if (rc == 0 || rc == kMended) file.Keep();
     return rc;
 }
 
@@ -432,8 +442,9 @@ int32_t JoinAlone(TDirectory& dir, uint32_t options, int fd, const TUserHeader* 
         std::vector<TSecRecord> kept;
         for (uint32_t k = 0; k < held; ++k)
             if (judged.sound[k]) kept.push_back(records[k]);
-        int32_t rc = TakeBackFromMasterFiles(dir, kept);
-        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true, {});
+        TMasterRead read;
+        int32_t rc = TakeBackFromMasterFiles(dir, kept, read);
+        if (!rc) rc = LinkAndIndex(dir, kept, sh.needed_version, (options & 0x08) != 0, true, {false, &read});
         if (!rc) rc = CreateLockFile(dir, static_cast<uint32_t>(kept.size()));
         if (rc) return give_up(rc);
         return NoteDamage(kMended, FileName(dir, kKindSecurities), judged.fault);
@@ -686,10 +697,11 @@ int32_t LeaveDirectory(TDirectory& dir) {
     h.users = 0;
     if ((rc = WriteAt(fd, 0, &h, sizeof h))) return rc;
     bool regenerated = false;
+    TMastersWritten written;
     TSecHeader sh{};
     const bool have_header = ReadSecHeader(dir, sh, false) == 0;
     if (!(dir.flags & kDirReadOnly)) {
-        rc = RegenerateMasterFiles(dir);
+        rc = RegenerateMasterFiles(dir, &written);
         if (rc) {
             CloseCached(2, dir.number, fd);
             return rc;  // the working files stay for the next open
@@ -698,9 +710,10 @@ int32_t LeaveDirectory(TDirectory& dir) {
     }
     CloseCached(2, dir.number, fd);
     DeleteFile(users);
-    if ((dir.flags & kDirRemoveWhenEmpty) && have_header && sh.live == 0) {
+    // A folder whose master files keep an entry left out is not empty.
+    if ((dir.flags & kDirRemoveWhenEmpty) && have_header && sh.live == 0 && written.kept == 0) {
         RemoveDirectoryFiles(dir);
-    } else if (regenerated && have_header && sh.live <= 255) {
+    } else if (regenerated && !written.xmaster_used) {
         DeleteFile(FileName(dir, kKindXMaster));
     }
     DeleteWorkingFiles(dir, false);

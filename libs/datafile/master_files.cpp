@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,12 +24,17 @@
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
+#include "libs/datafile/symbol_index.h"
 #include "platform/file_replace.h"
 
 namespace kxdb {
 namespace {
 
 const char kHeaderText[44] = "Kalvexion data folder";
+// A folder a newer library wrote is refused whole: nothing here may judge,
+// mend or rewrite what it cannot read.
+const char* const kNewerThanRead =
+    ", newer than this library reads; the folder is left as it is, for the program that wrote it";
 
 float MbfField(const uint8_t* p) { return MbfToFloat(p, 0); }
 
@@ -361,12 +367,13 @@ void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) 
     if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
 }
 
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read) {
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read, bool merge) {
     records.clear();
     if (read) *read = TMasterRead{};
     const bool read_only = (dir.flags & kDirReadOnly) != 0 || !read;
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
+    const std::string xmaster_name = FileName(dir, kKindXMaster);
     // A damaged master file refuses the folder (-370 for MASTER and
     // EMASTER, -355 for XMASTER) and says which file and what is wrong.
     auto master_damage = [&](const std::string& what) { return NoteDamage(kErrDirNotOpen, master_name, what); };
@@ -393,37 +400,45 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     std::vector<TMasterEntry> masters(held);
     if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
     // Empty entries after the last security are no securities; an empty one
-    // among them is damage, whose followers must not be lost.
+    // among them is an entry damaged alone, kept with its followers.
     auto blank = [](const TMasterEntry& m) { return !m.file_number && !m.width && !m.name[0]; };
     auto symbol_of = [](const TMasterEntry& m) { return TrimmedField(m.symbol, 14); };
-    size_t count = 0;
-    while (count < masters.size() && !blank(masters[count])) ++count;
-    for (size_t k = count; k < masters.size(); ++k)
-        if (!blank(masters[k])) return master_damage(EntryName(count + 1, "") + " is empty among securities");
+    size_t count = masters.size();
+    while (count > 0 && blank(masters[count - 1])) --count;
+    masters.resize(count);
+    // What keeps each entry from being read, as a message goes on after
+    // naming its file (the file's kind first); empty while it stands.
+    struct TFault {
+        int kind = 0;
+        std::string text;
+    };
+    std::vector<TFault> mfault(count);
+    // Two securities naming one data file would share its bars, and moving
+    // one's file at the last close would take the other's: the later entry
+    // is left out.
+    std::vector<size_t> named(kMaxSecurities + 256, 0);
     uint16_t highest = 0;
     for (size_t k = 0; k < count; ++k) {
-        if (std::string fault = MasterEntryFault(masters[k]); !fault.empty())
-            return master_damage(EntryName(k + 1, symbol_of(masters[k])) + " " + fault);
-        highest = MaxOf<uint16_t>(highest, masters[k].file_number);
-    }
-    masters.resize(count);
-    // Two securities naming one data file would share its bars, and moving
-    // one's file at the last close would take the other's.
-    std::vector<size_t> named(kMaxSecurities + 256, 0);
-    for (size_t k = 0; k < count; ++k) {
-        size_t& first = named[masters[k].file_number];
-        if (first)
-            return master_damage(EntryName(k + 1, symbol_of(masters[k])) + " names data file " +
-                                 std::to_string(masters[k].file_number) + " as entry " + std::to_string(first) +
-                                 " does");
-        first = k + 1;
+        const TMasterEntry& m = masters[k];
+        const std::string fault = blank(m) ? std::string("is empty among securities") : MasterEntryFault(m);
+        if (!fault.empty()) {
+            mfault[k] = {kKindMaster, EntryName(k + 1, symbol_of(m)) + " " + fault};
+            continue;
+        }
+        if (const size_t first = named[m.file_number]) {
+            mfault[k] = {kKindMaster, EntryName(k + 1, symbol_of(m)) + " names data file " +
+                                          std::to_string(m.file_number) + " as entry " + std::to_string(first) +
+                                          " does"};
+            continue;
+        }
+        named[m.file_number] = k + 1;
+        highest = MaxOf<uint16_t>(highest, m.file_number);
     }
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
-    if (read) read->in_master = count;
 
     // EMASTER, or zero-filled entries when it is missing.
-    std::vector<TEMasterEntry> emasters(count);
+    std::vector<TEMasterEntry> emasters(count), eraw;
     if (count) std::memset(emasters.data(), 0, emasters.size() * sizeof(TEMasterEntry));
     std::vector<uint8_t> ebytes;
     bool have_emaster = FileExists(emaster_name);
@@ -436,9 +451,11 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         const size_t n = std::min(available, count);
         if (n) std::memcpy(emasters.data(), ebytes.data() + sizeof(TEMasterEntry), n * sizeof(TEMasterEntry));
     }
+    eraw = emasters;
 
     // Reconcile: MASTER is the truth of identity and dates; EMASTER keeps the
-    // extended fields of each security, matched even when reordered.
+    // extended fields of each security, matched even when reordered. An
+    // entry left out keeps the EMASTER entry beside it.
     std::vector<TMasterView> mv(count), ev(count);
     for (size_t i = 0; i < count; ++i) {
         mv[i] = ViewOf(masters[i]);
@@ -447,6 +464,10 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     std::vector<bool> done(count, false), made(count, false);
     bool changed = !have_emaster;
     for (size_t i = 0; i < count; ++i) {
+        if (!mfault[i].text.empty()) {
+            done[i] = true;
+            continue;
+        }
         const int d = Difference(mv[i], ev[i]);
         if (d == 0) {
             done[i] = true;
@@ -484,29 +505,41 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     // describe: without its operator and components it cannot be read, and
     // taking it for deleted would drop a security over one bit of damage.
     for (size_t i = 0; i < count; ++i) {
-        if (!mv[i].composite) continue;
+        if (!mv[i].composite || !mfault[i].text.empty()) continue;
         const TEMasterEntry& e = emasters[i];
         const std::string fault = CompositeFault(e.op, e.component1_file, e.component2_file);
         if (fault.empty()) continue;
         if (made[i])
-            return master_damage(EntryName(i + 1, mv[i].symbol) + " has periodicity " + Shown(masters[i].periodicity) +
-                                 " and EMASTER holds no composite for it");
-        return emaster_damage(EntryName(i + 1, mv[i].symbol) + " " + fault);
+            mfault[i] = {kKindMaster, EntryName(i + 1, mv[i].symbol) + " has periodicity " +
+                                          Shown(masters[i].periodicity) + " and EMASTER holds no composite for it"};
+        else
+            mfault[i] = {kKindEMaster, EntryName(i + 1, mv[i].symbol) + " " + fault};
     }
 
     // Convert to security records before anything is written back.
-    records.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        if (int32_t rc = SecRecordFromEMaster(emasters[i], static_cast<uint32_t>(i + 1), records[i])) {
+    struct TRead {
+        bool extended;
+        size_t index;
+        TSecRecord r;
+    };
+    std::vector<TRead> all;
+    all.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!mfault[i].text.empty()) continue;
+        TRead entry{false, i, {}};
+        if (int32_t rc = SecRecordFromEMaster(emasters[i], 0, entry.r)) {
             char mark[16];
             std::snprintf(mark, sizeof mark, "0x%02X%02X", static_cast<uint8_t>(emasters[i].mark[1]),
                           static_cast<uint8_t>(emasters[i].mark[0]));
             return NoteDamage(
                 rc, emaster_name,
-                EntryName(i + 1, mv[i].symbol) + " has format mark " + mark + ", newer than this library reads");
+                EntryName(i + 1, mv[i].symbol) + " has format mark " + mark + kNewerThanRead);
         }
+        all.push_back(entry);
+    }
 
-    const std::string xmaster_name = FileName(dir, kKindXMaster);
+    std::vector<TXMasterEntry> xmasters;
+    std::vector<TFault> xfault;
     if (FileExists(xmaster_name)) {
         auto xmaster_damage = [&](int32_t code, const std::string& what) {
             return NoteDamage(code, xmaster_name, what);
@@ -526,7 +559,7 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         }
         if (xh.version > kFormatVersion)
             return xmaster_damage(kErrNewerVersion,
-                                  "its version " + std::to_string(xh.version) + " is newer than this library reads");
+                                  "its version " + std::to_string(xh.version) + " is" + kNewerThanRead);
         // Both counts must agree with the entries the file holds: a count of
         // fewer is taken from the file, one of more (a file cut short), part
         // of an entry or more securities than a folder holds is damage.
@@ -541,25 +574,121 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         if (xheld > static_cast<size_t>(kMaxSecurities) - count)
             return xmaster_damage(kErrMasterDamaged,
                                   "it holds " + std::to_string(xheld) + " entries, more than a folder takes");
+        xmasters.resize(xheld);
+        xfault.resize(xheld);
         for (size_t k = 0; k < xheld; ++k) {
-            TXMasterEntry xe;
+            TXMasterEntry& xe = xmasters[k];
             std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
             const std::string name = EntryName(k + 1, TrimmedField(xe.symbol, 14));
-            if (std::string fault = XMasterEntryFault(xe); !fault.empty())
-                return xmaster_damage(kErrMasterDamaged, name + " " + fault);
-            if (named[xe.file_number])
-                return xmaster_damage(kErrMasterDamaged, name + " names data file " + std::to_string(xe.file_number) +
-                                                             ", as MASTER or XMASTER does before it");
+            if (std::string fault = XMasterEntryFault(xe); !fault.empty()) {
+                xfault[k] = {kKindXMaster, name + " " + fault};
+                continue;
+            }
+            if (named[xe.file_number]) {
+                xfault[k] = {kKindXMaster, name + " names data file " + std::to_string(xe.file_number) +
+                                               ", as MASTER or XMASTER does before it"};
+                continue;
+            }
             named[xe.file_number] = count + k + 1;
-            TSecRecord r;
-            SecRecordFromXMaster(xe, static_cast<uint32_t>(records.size() + 1), r);
-            records.push_back(r);
+            TRead entry{true, k, {}};
+            SecRecordFromXMaster(xe, 0, entry.r);
+            all.push_back(entry);
         }
     }
 
+    // The securities together: a composite needs its components among them
+    // (plain securities of its periodicity), whose symbols it takes, and no
+    // two securities may hold one key (plain ones are merged instead when
+    // asked). What fails is left out alone, named by its entry.
+    auto fault_of = [&](const TRead& e) -> TFault& { return e.extended ? xfault[e.index] : mfault[e.index]; };
+    auto key_text = [](const TRead& e) { return "entry " + std::to_string(e.index + 1) + " (" + SecKeyText(e.r) + ")"; };
+    auto kind_of = [](const TRead& e) { return e.extended ? kKindXMaster : kKindMaster; };
+    auto base_name = [&dir](int kind) {
+        const std::string name = FileName(dir, kind);
+        return name.substr(name.find_last_of('/') + 1);
+    };
+    auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
+    std::map<TIndexEntry, size_t, decltype(less)> first(less);
+    auto judge_key = [&](size_t at) {
+        const TRead& e = all[at];
+        const auto [it, fresh] = first.emplace(KeyOf(e.r), at);
+        if (fresh) return;
+        const TRead& before = all[it->second];
+        fault_of(e) = {kind_of(e), key_text(e) + " repeats the security of " +
+                                       (kind_of(before) == kind_of(e) ? "" : base_name(kind_of(before)) + " ") +
+                                       "entry " + std::to_string(before.index + 1)};
+    };
+    for (size_t at = 0; at < all.size(); ++at)
+        if (!all[at].r.deleted && !all[at].r.composite && !merge) judge_key(at);
+    for (size_t at = 0; at < all.size(); ++at) {
+        TRead& c = all[at];
+        if (c.r.deleted || !c.r.composite) continue;
+        const uint32_t files[2] = {c.r.component1_file, c.r.component2_file};
+        for (int k = 0; k < 2 && fault_of(c).text.empty(); ++k) {
+            const TRead* component = nullptr;
+            for (const TRead& p : all)
+                if (fault_of(p).text.empty() && !p.r.deleted && !p.r.composite && p.r.file_number == files[k] &&
+                    p.r.periodicity == c.r.periodicity) {
+                    component = &p;
+                    break;
+                }
+            if (!component) {
+                // Of a MASTER entry, EMASTER holds the components.
+                fault_of(c) = {c.extended ? kKindXMaster : kKindEMaster,
+                               key_text(c) + " is a composite of data file " + std::to_string(files[k]) +
+                                   ", which no security of its periodicity has"};
+                break;
+            }
+            if (k == 0) PutField(c.r.symbol, 15, TrimmedField(component->r.symbol, 14));
+            else PutField(c.r.second_symbol, 15, TrimmedField(component->r.symbol, 14));
+        }
+        if (fault_of(c).text.empty()) judge_key(at);
+    }
+
+    // What is left out, kept as it stands for the last close.
+    std::vector<TKeptEntry> kept;
+    for (size_t i = 0; i < count; ++i) {
+        if (mfault[i].text.empty()) continue;
+        TKeptEntry k;
+        k.index = i;
+        k.master = masters[i];
+        k.emaster = eraw[i];
+        k.file_number = masters[i].file_number;
+        k.symbol = symbol_of(masters[i]);
+        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(masters[i].periodicity)));
+        k.file = FileName(dir, mfault[i].kind);
+        k.fault = mfault[i].text;
+        kept.push_back(std::move(k));
+    }
+    for (size_t i = 0; i < xmasters.size(); ++i) {
+        if (xfault[i].text.empty()) continue;
+        TKeptEntry k;
+        k.extended = true;
+        k.index = i;
+        k.xmaster = xmasters[i];
+        k.file_number = xmasters[i].file_number;
+        k.symbol = TrimmedField(xmasters[i].symbol, 14);
+        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(xmasters[i].periodicity)));
+        k.file = xmaster_name;
+        k.fault = xfault[i].text;
+        kept.push_back(std::move(k));
+    }
+    size_t in_master = 0;
+    for (const TRead& e : all) {
+        if (!fault_of(e).text.empty()) continue;
+        records.push_back(e.r);
+        records.back().slot = static_cast<uint32_t>(records.size());
+        if (!e.extended) ++in_master;
+        if (read) read->entry.push_back(static_cast<uint32_t>(e.index + 1));
+    }
+    if (!read) return 0;
+    read->in_master = in_master;
+    read->kept = std::move(kept);
+
     // What the reconciliation changed is written back by the caller once
-    // the folder is taken: a refused folder keeps its master files as they are.
-    if (!read_only) {
+    // the folder is taken: a refused folder keeps its master files as they
+    // are, and so do master files with an entry left out, which they keep.
+    if (!read_only && read->kept.empty()) {
         if (changed || !have_emaster) {
             read->emaster.assign((count + 1) * sizeof(TEMasterEntry), 0);
             TEMasterHeader eh;
@@ -576,6 +705,16 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         }
     }
     return 0;
+}
+
+std::string KeptEntriesText(const std::vector<TKeptEntry>& kept) {
+    std::string text;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k) text += "; " + kept[k].file.substr(kept[k].file.find_last_of('/') + 1) + ": ";
+        text += kept[k].fault;
+    }
+    return text + (kept.size() == 1 ? "; it was left out of the folder, and the master files keep it as it is"
+                                     : "; they were left out of the folder, and the master files keep them as they are");
 }
 
 int32_t WriteBackMasterFiles(TDirectory& dir, const TMasterRead& rewrite) {
@@ -715,7 +854,8 @@ int32_t MoveDataFiles(TDirectory& dir, uint32_t from, uint32_t to) {
 
 }  // namespace
 
-int32_t RegenerateMasterFiles(TDirectory& dir) {
+int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written) {
+    if (written) *written = TMastersWritten{};
     try {
         TSecHeader h;
         if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
@@ -751,9 +891,37 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         for (uint32_t s = 1; s <= h.slots; ++s)
             if (!seen[s] && !all[s].deleted && all[s].in_use) take(s);
         const size_t n = list.size();
+        // The entries the master files hold that an open leaves out are kept
+        // as they are, where they are (unless the security file holds the
+        // security, as it does one merged into another of its key), and no
+        // other security takes their data file numbers.
+        std::vector<TKeptEntry> kept;
+        {
+            std::vector<TSecRecord> listed;
+            TMasterRead read;
+            if (ReadMasterFiles(dir, listed, &read) == 0) {
+                for (TKeptEntry& k : read.kept) {
+                    bool held = false;
+                    for (uint32_t s = 1; s <= h.slots && !held; ++s)
+                        held = all[s].in_use && all[s].file_number == k.file_number &&
+                               all[s].periodicity == k.periodicity && TrimmedField(all[s].symbol, 14) == k.symbol;
+                    if (!held) kept.push_back(std::move(k));
+                }
+            } else {
+                // Master files no open could read are written afresh from
+                // the security file, as ever; their damage is not this close's.
+                ForgetFailedFile();
+            }
+        }
+        size_t kept_in_master = 0;
+        for (const TKeptEntry& k : kept) kept_in_master += k.extended ? 0 : 1;
+        // How many of the securities MASTER takes beside the entries it keeps.
+        const size_t cap = 255 - std::min<size_t>(kept_in_master, 255);
         std::bitset<6256> used;
         for (const auto& r : list)
             if (r.file_number < used.size()) used.set(r.file_number);
+        for (const TKeptEntry& k : kept)
+            if (k.file_number < used.size()) used.set(k.file_number);
         auto lowest_free = [&used](uint32_t from, uint32_t to) -> uint32_t {
             for (uint32_t k = from; k <= to; ++k)
                 if (!used.test(k)) return k;
@@ -775,22 +943,22 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
             }
             return 0;
         };
-        for (size_t pos = 255; pos < n; ++pos)
+        for (size_t pos = cap; pos < n; ++pos)
             if (list[pos].file_number <= 255) {
                 const uint32_t to = lowest_free(256, 6255);
                 if (!to) return kErrDirectoryFull;
                 if (int32_t rc = renumber(pos, to)) return rc;
             }
-        for (size_t pos = 0; pos < std::min<size_t>(n, 255); ++pos)
+        for (size_t pos = 0; pos < std::min<size_t>(n, cap); ++pos)
             if (list[pos].file_number > 255) {
                 const uint32_t to = lowest_free(1, 255);
                 if (!to) return kErrDirectoryFull;
                 if (int32_t rc = renumber(pos, to)) return rc;
             }
         bool above = false;
-        for (size_t pos = 255; pos < n; ++pos) above |= list[pos].file_number > 6000;
+        for (size_t pos = cap; pos < n; ++pos) above |= list[pos].file_number > 6000;
         if (above)
-            for (size_t pos = 255; pos < n; ++pos)
+            for (size_t pos = cap; pos < n; ++pos)
                 if (list[pos].file_number > 6000) {
                     const uint32_t to = lowest_free(256, 6000);
                     if (!to) return kErrDirectoryFull;
@@ -803,20 +971,46 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
             for (const auto& r : list)
                 if (int32_t rc = WriteSecRecord(dir, r.slot, r, kSecBody, false)) return rc;
 
-        const size_t first_part = std::min<size_t>(n, 255);
-        std::vector<uint8_t> mout((first_part + 1) * sizeof(TMasterEntry), 0);
-        std::vector<uint8_t> eout((first_part + 1) * sizeof(TEMasterEntry), 0);
+        const size_t first_part = std::min<size_t>(n, cap);
+        std::vector<TMasterEntry> ms;
+        std::vector<TEMasterEntry> es;
+        std::vector<TXMasterEntry> xs;
         uint16_t highest = 0;
-        for (size_t pos = 0; pos < first_part; ++pos) {
-            const TMasterEntry m = MasterEntryOf(list[pos]);
-            const TEMasterEntry e = EMasterEntryOf(list[pos]);
-            std::memcpy(mout.data() + (pos + 1) * sizeof m, &m, sizeof m);
-            std::memcpy(eout.data() + (pos + 1) * sizeof e, &e, sizeof e);
-            highest = MaxOf<uint16_t>(highest, static_cast<uint16_t>(list[pos].file_number));
+        uint32_t xhighest = 0;
+        bool wide = false;
+        for (size_t pos = 0; pos < n; ++pos) {
+            if (pos < first_part) {
+                ms.push_back(MasterEntryOf(list[pos]));
+                es.push_back(EMasterEntryOf(list[pos]));
+                highest = MaxOf<uint16_t>(highest, static_cast<uint16_t>(list[pos].file_number));
+            } else {
+                xs.push_back(XMasterEntryOf(list[pos]));
+                xhighest = MaxOf<uint32_t>(xhighest, list[pos].file_number);
+                wide |= HasWideDates(list[pos]);
+            }
         }
+        // Kept entries go back to their places, in the order they stand.
+        for (const TKeptEntry& k : kept) {
+            if (k.extended) {
+                xs.insert(xs.begin() + static_cast<std::ptrdiff_t>(std::min(k.index, xs.size())), k.xmaster);
+                xhighest = MaxOf<uint32_t>(xhighest, k.file_number);
+                TSecRecord r;
+                SecRecordFromXMaster(k.xmaster, 0, r);
+                wide |= HasWideDates(r);
+            } else {
+                const auto at = static_cast<std::ptrdiff_t>(std::min(k.index, ms.size()));
+                ms.insert(ms.begin() + at, k.master);
+                es.insert(es.begin() + at, k.emaster);
+                highest = MaxOf<uint16_t>(highest, static_cast<uint16_t>(k.file_number));
+            }
+        }
+        std::vector<uint8_t> mout((ms.size() + 1) * sizeof(TMasterEntry), 0);
+        std::vector<uint8_t> eout((es.size() + 1) * sizeof(TEMasterEntry), 0);
+        if (!ms.empty()) std::memcpy(mout.data() + sizeof(TMasterEntry), ms.data(), ms.size() * sizeof(TMasterEntry));
+        if (!es.empty()) std::memcpy(eout.data() + sizeof(TEMasterEntry), es.data(), es.size() * sizeof(TEMasterEntry));
         TMasterHeader mh;
         std::memset(&mh, 0, sizeof mh);
-        mh.count = static_cast<uint16_t>(first_part);
+        mh.count = static_cast<uint16_t>(ms.size());
         mh.highest_file = highest;
         std::memcpy(mout.data(), &mh, sizeof mh);
         TEMasterHeader eh;
@@ -825,25 +1019,18 @@ int32_t RegenerateMasterFiles(TDirectory& dir) {
         std::memcpy(eh.text, kHeaderText, sizeof eh.text);
         std::memcpy(eout.data(), &eh, sizeof eh);
 
-        const size_t extra = n > 255 ? n - 255 : 0;
-        std::vector<uint8_t> xout((extra + 1) * sizeof(TXMasterEntry), 0);
-        uint32_t xhighest = 0;
-        bool wide = false;
-        for (size_t k = 0; k < extra; ++k) {
-            const TXMasterEntry x = XMasterEntryOf(list[255 + k]);
-            std::memcpy(xout.data() + (k + 1) * sizeof x, &x, sizeof x);
-            xhighest = MaxOf<uint32_t>(xhighest, list[255 + k].file_number);
-            wide |= HasWideDates(list[255 + k]);
-        }
+        std::vector<uint8_t> xout((xs.size() + 1) * sizeof(TXMasterEntry), 0);
+        if (!xs.empty()) std::memcpy(xout.data() + sizeof(TXMasterEntry), xs.data(), xs.size() * sizeof(TXMasterEntry));
         TXMasterHeader xh;
         std::memset(&xh, 0, sizeof xh);
         xh.magic = kXMasterMagic;
-        xh.version = n > 2000 ? 800 : (wide ? 651 : 200);
+        xh.version = ms.size() + xs.size() > 2000 ? 800 : (wide ? 651 : 200);
         xh.folder_id = dir.folder_id;
-        xh.count = xh.count_again = static_cast<uint32_t>(extra);
+        xh.count = xh.count_again = static_cast<uint32_t>(xs.size());
         xh.next_file = xhighest + 1;
         std::memcpy(xh.text, kHeaderText, sizeof xh.text);
         std::memcpy(xout.data(), &xh, sizeof xh);
+        if (written) *written = {!xs.empty(), kept.size()};
 
         const std::string master = FileName(dir, kKindMaster), emaster = FileName(dir, kKindEMaster),
                           xmaster = FileName(dir, kKindXMaster);

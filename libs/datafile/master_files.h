@@ -14,12 +14,34 @@ namespace kxdb {
 
 struct TDirectory;
 
+// An entry of the master files that the open leaves out, as damage of that
+// entry alone: its file (`extended`: XMASTER; else MASTER, with the EMASTER
+// entry beside it), its place among that file's entries (from 0), its bytes
+// as they stand (the last close writes them back unchanged, at that place),
+// and what is wrong with it, as a message goes on after naming its file.
+struct TKeptEntry {
+    bool extended = false;
+    size_t index = 0;
+    TMasterEntry master{};
+    TEMasterEntry emaster{};
+    TXMasterEntry xmaster{};
+    // The security as far as it reads: its data file, symbol and periodicity
+    // (0 where nothing reads).
+    uint32_t file_number = 0;
+    std::string symbol;
+    char periodicity = 0;
+    std::string file, fault;
+};
+
 // What reading the master files found: how many of the securities MASTER
-// lists (XMASTER the rest), and what the reading would change in MASTER and
-// EMASTER: the whole new content of each file to rewrite, empty for a file
-// that stays.
+// lists (XMASTER the rest), each security's entry in its file (from 1), the
+// entries left out, and what the reading would change in MASTER and EMASTER:
+// the whole new content of each file to rewrite, empty for a file that
+// stays (always, when an entry was left out: the files keep it as it is).
 struct TMasterRead {
     size_t in_master = 0;
+    std::vector<uint32_t> entry;
+    std::vector<TKeptEntry> kept;
     std::vector<uint8_t> master, emaster;
 };
 
@@ -28,16 +50,30 @@ struct TMasterRead {
 // is read-only, `read` (when given) receives what the reconciliation
 // changed, for WriteBackMasterFiles once the folder is taken. Returns 1 when
 // MASTER does not exist; a damaged master file is refused, noted with what
-// is wrong with it (NoteDamage).
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read);
+// is wrong with it (NoteDamage). An entry damaged alone (a field its
+// security cannot be read with, a data file another entry names, a
+// composite whose components are not among the securities, a key an
+// earlier entry holds, unless `merge` merges plain securities of one key) is
+// left out of `records` and listed in `read->kept`, and the rest is read.
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read, bool merge = false);
+// The message telling the entries an open left out, "entry 3 (AAA) has
+// periodicity 'Q'; XMASTER: entry 2 ...", after the first one's file.
+std::string KeptEntriesText(const std::vector<TKeptEntry>& kept);
 // Writes what ReadMasterFiles found to change, the files given their normal
 // attribute first.
 int32_t WriteBackMasterFiles(TDirectory& dir, const TMasterRead& read);
 
 // Writes MASTER, EMASTER and XMASTER from the security file's list, renumbering
 // data files whose numbers do not fit their master file. The real files are
-// replaced only after all three temporary files are complete.
-int32_t RegenerateMasterFiles(TDirectory& dir);
+// replaced only after all three temporary files are complete. The entries
+// the master files hold that an open leaves out stay in them, as they are
+// and where they are, their data file numbers given to no other security.
+// `written` (when given) tells what the files hold.
+struct TMastersWritten {
+    bool xmaster_used = false;  // XMASTER holds an entry
+    size_t kept = 0;            // entries an open leaves out, kept
+};
+int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written = nullptr);
 
 // Creates an empty MASTER and EMASTER where they are missing.
 int32_t CreateEmptyMasterFiles(TDirectory& dir);

@@ -151,12 +151,6 @@ std::string WalkFault(uint8_t n, const std::vector<KXDBSecurityHandle>& handles,
     return {};
 }
 
-// The library's message of `code` after its last call.
-std::string LibraryMessage(int32_t code) {
-    char text[512] = {};
-    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
-    return text;
-}
 
 // Opens the folder (then does `after_open`, given the directory number),
 // lists and walks its securities and reads their bars from list position
@@ -411,14 +405,12 @@ TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
     }
 }
 
-// A count that claims more than the file holds, a part of an entry, or an
-// empty entry among securities: the folder is refused with a message that
-// names the damaged file, and no master file is touched.
+// A count that claims more than the file holds, or a part of an entry: the
+// folder is refused with a message that names the damaged file, and no
+// master file is touched.
 TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     Bytes cut = MasterFile(Rows(4));
     cut.resize(cut.size() - kMasterRec / 2);
-    Bytes hole = MasterFile(Rows(4));
-    std::fill(hole.begin() + 2 * kMasterRec, hole.begin() + 3 * kMasterRec, 0);
     Bytes x = XMasterFile({{256, "X256"}, {257, "X257"}});
     Bytes xcut = x;
     xcut.resize(xcut.size() - kXMasterRec);
@@ -430,7 +422,6 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     const Case cases[] = {
         {"MASTER count above its entries", MasterFile(Rows(4), 5), {}},
         {"MASTER cut inside an entry", cut, {}},
-        {"MASTER with an empty entry among securities", hole, {}},
         {"XMASTER count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 2, 2)},
         {"XMASTER second count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 1, 9)},
         {"XMASTER cut by an entry", MasterFile(Rows(4)), xcut},
@@ -537,43 +528,79 @@ std::vector<EMasterRow> CompositeEMaster(uint16_t first = 1, uint16_t second = 2
             {3, 5, "S1", 'd', 20050103, 20050107, true, "S2", op, first, second}};
 }
 
-// One bit of MASTER, EMASTER or XMASTER that makes a security look like a
-// composite without its components, or a composite lose a component: the
-// folder is refused, told which file and entry and what is wrong, and no
-// master file changes (no security is dropped from them).
-TEST_F(Damage, ACompositeWithoutItsComponentsIsRefusedNotDropped) {
+// One entry of MASTER, EMASTER or XMASTER damaged alone (empty among the
+// securities, a periodicity no security has, a letter that makes a security
+// look like a composite without its components, a composite that loses a
+// component, a key or a data file another entry holds): the folder opens
+// with every other security, tells which file and entry and what is wrong,
+// and the last close leaves that entry's bytes in the master files, so that
+// the next open finds and tells it again.
+TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
+    Bytes hole = MasterFile(Rows(4));
+    std::fill(hole.begin() + 3 * kMasterRec, hole.begin() + 4 * kMasterRec, 0);
+    Bytes quarterly = MasterFile(Rows(3));
+    quarterly[2 * kMasterRec + 33] = 'Q';
     Bytes lower = MasterFile(Rows(3));
     lower[2 * kMasterRec + 33] = 'd';  // S2's periodicity, one bit away from 'D'
+    std::vector<MasterRow> repeated = Rows(4);
+    repeated[2].symbol = "S1";  // entry 3 repeats S1 D
+    std::vector<MasterRow> shared = Rows(4);
+    shared[3].file = 2;  // entry 4 names S2's data file
     Bytes x = XMasterFile({{256, "X256"}, {257, "X257"}, {258, "X258"}});
     // X258 a composite of X256 twice.
     x[3 * kXMasterRec + 140] = 1;
     x[3 * kXMasterRec + 87] = '/';
     std::memcpy(&x[3 * kXMasterRec + 96], "\x00\x01\x00\x00\x00\x01\x00\x00", 8);
+    const Bytes four = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                                    {3, 5, "S3", 'D', 20050103, 20050107}, {4, 5, "S4", 'D', 20050103, 20050107}});
+    const Bytes three = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
+                                     {3, 5, "S3", 'D', 20050103, 20050107}});
+    using Symbols = std::vector<std::string>;
     struct Case {
         const char* what;
         Bytes master, emaster, xmaster;
-        const char* file;
-        const char* message;
+        const char* file;   // the file the message names
+        size_t entry;       // the entry left out, from 1, of MASTER (with EMASTER) or XMASTER
+        const char* fault;  // the message, before what became of the entry
+        Symbols listed;
     };
     const Case cases[] = {
-        {"a plain security's letter in lower case, EMASTER missing", lower, {}, {}, "MASTER",
-         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
-        {"a plain security's letter in lower case",
-         lower, EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
-                             {3, 5, "S3", 'D', 20050103, 20050107}}), {}, "MASTER",
-         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it."},
+        {"an empty entry among securities", hole, {}, {}, "MASTER", 3, "MASTER: entry 3 is empty among securities",
+         {"S1", "S2", "S4"}},
+        {"a periodicity no security has", quarterly, three, {}, "MASTER", 2, "MASTER: entry 2 (S2) has periodicity 'Q'",
+         {"S1", "S3"}},
+        {"a plain security's letter in lower case, EMASTER missing", lower, {}, {}, "MASTER", 2,
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it", {"S1", "S3"}},
+        {"a plain security's letter in lower case", lower, three, {}, "MASTER", 2,
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it", {"S1", "S3"}},
         {"a composite of no components", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(0, 0)), {},
-         "EMASTER", "EMASTER: entry 3 (S1) is a composite without two components."},
+         "EMASTER", 3, "EMASTER: entry 3 (S1) is a composite without two components", {"S1", "S2"}},
         {"a composite of one component twice", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(2, 2)),
-         {}, "EMASTER", "EMASTER: entry 3 (S1) is a composite of data file 2 twice."},
+         {}, "EMASTER", 3, "EMASTER: entry 3 (S1) is a composite of data file 2 twice", {"S1", "S2"}},
         {"a composite without an operator", MasterFile(kCompositeMaster),
-         EMasterFile(CompositeEMaster(1, 2, '\0')), {}, "EMASTER",
-         "EMASTER: entry 3 (S1) is a composite with operator byte 0x00."},
+         EMasterFile(CompositeEMaster(1, 2, '\0')), {}, "EMASTER", 3,
+         "EMASTER: entry 3 (S1) is a composite with operator byte 0x00", {"S1", "S2"}},
         {"a composite of a data file nobody has", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(1, 9)),
-         {}, "EMASTER",
-         "EMASTER: entry 3 (S1/S2 D) is a composite of data file 9, which no security of its periodicity has."},
-        {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER",
-         "XMASTER: entry 3 (X258) is a composite of data file 256 twice."},
+         {}, "EMASTER", 3,
+         "EMASTER: entry 3 (S1/S2 D) is a composite of data file 9, which no security of its periodicity has",
+         {"S1", "S2"}},
+        {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER", 3,
+         "XMASTER: entry 3 (X258) is a composite of data file 256 twice", {"S1", "S2", "S3", "X256", "X257"}},
+        {"a key an earlier entry holds, EMASTER missing", MasterFile(repeated), {}, {}, "MASTER", 3,
+         "MASTER: entry 3 (S1 D) repeats the security of entry 1", {"S1", "S2", "S4"}},
+        {"a key an earlier entry holds", MasterFile(repeated), four, {}, "MASTER", 3,
+         "MASTER: entry 3 (S1 D) repeats the security of entry 1", {"S1", "S2", "S4"}},
+        {"a data file an earlier entry names", MasterFile(shared), four, {}, "MASTER", 4,
+         "MASTER: entry 4 (S4) names data file 2 as entry 2 does", {"S1", "S2", "S3"}},
+    };
+    const std::string kept = "; it was left out of the folder, and the master files keep it as it is.";
+    // The bytes of the entry left out: of MASTER and EMASTER (when there),
+    // or of XMASTER.
+    auto entry_bytes = [](const Files& files, const std::string& name, size_t entry, size_t width) {
+        const auto f = files.find(name);
+        if (f == files.end() || f->second.size() < (entry + 1) * width) return Bytes{};
+        return Bytes(f->second.begin() + static_cast<std::ptrdiff_t>(entry * width),
+                     f->second.begin() + static_cast<std::ptrdiff_t>((entry + 1) * width));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,16 +608,92 @@ TEST_F(Damage, ACompositeWithoutItsComponentsIsRefusedNotDropped) {
         WriteAll(dir_ / "MASTER", c.master);
         if (!c.emaster.empty()) WriteAll(dir_ / "EMASTER", c.emaster);
         if (!c.xmaster.empty()) WriteAll(dir_ / "XMASTER", c.xmaster);
-        for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+        for (int k = 1; k <= 4; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
         for (int k = 256; k <= 258; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".MWD"), DataFile(5, kDates));
-        const Files before = Snapshot(dir_);
+        const bool extended = std::string(c.file) == "XMASTER";
+        const Files before = Masters(dir_);
+        const Bytes left_out = extended ? entry_bytes(before, "XMASTER", c.entry, kXMasterRec)
+                                        : entry_bytes(before, "MASTER", c.entry, kMasterRec);
+        const Bytes left_out_extended = entry_bytes(before, "EMASTER", c.entry, kEMasterRec);
+        ASSERT_FALSE(left_out.empty());
         const Outcome o = OpenListReadClose(dir_);
-        EXPECT_GT(0, o.open_rc);
-        EXPECT_EQ(c.message, o.message);
+        EXPECT_EQ(2, o.open_rc);
+        EXPECT_EQ(c.fault + kept, o.message);
         EXPECT_EQ((dir_ / c.file).string(), o.file);
-        EXPECT_EQ(before, Snapshot(dir_));
+        EXPECT_EQ(c.listed, o.symbols);
+        EXPECT_EQ(Symbols{}, o.refused) << "every other security read";
+        EXPECT_EQ("", o.bad_bar);
+        EXPECT_EQ(0, o.close_rc);
         EXPECT_FALSE(HasWorkingFiles(dir_));
+        const Files after = Masters(dir_);
+        if (extended) {
+            // The securities XMASTER held beside it fit MASTER now: it is
+            // XMASTER's only entry.
+            EXPECT_EQ(left_out, entry_bytes(after, "XMASTER", 1, kXMasterRec));
+        } else {
+            EXPECT_EQ(left_out, entry_bytes(after, "MASTER", c.entry, kMasterRec));
+            if (!left_out_extended.empty()) {
+                EXPECT_EQ(left_out_extended, entry_bytes(after, "EMASTER", c.entry, kEMasterRec));
+            }
+        }
+        const Outcome again = OpenListReadClose(dir_);
+        EXPECT_EQ(2, again.open_rc);
+        EXPECT_EQ(0u, again.message.rfind(std::string(c.file) + ": ", 0)) << again.message;
+        EXPECT_EQ(c.listed, again.symbols);
+        EXPECT_EQ(Symbols{}, again.refused);
+        if (!extended) {
+            EXPECT_EQ(c.fault + kept, again.message);
+            EXPECT_EQ(after, Masters(dir_)) << "the second close writes what the first did";
+        }
     }
+}
+
+// A security added while an entry of the master files is left out takes no
+// data file number of that entry's: after the last close both stand, each
+// with its own number, and the entry left out still at its place.
+TEST_F(Damage, ANewSecurityTakesNoNumberOfAnEntryLeftOut) {
+    Bytes master = MasterFile(Rows(3));
+    master[3 * kMasterRec + 33] = 'Q';  // S3, data file 3, left out
+    WriteAll(dir_ / "MASTER", master);
+    for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
+    const Bytes left_out(master.begin() + 3 * kMasterRec, master.begin() + 4 * kMasterRec);
+    ASSERT_EQ(0, KXDB1_Initialize("Adder", "adder", 9100));
+    uint8_t n = 0;
+    ASSERT_EQ(2, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
+    KXDBSecurityInfo info = DailyInfo("NEW", "new");
+    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+    ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+    KXDB1_Shutdown();
+    const Bytes after = ReadAll(dir_ / "MASTER");
+    ASSERT_EQ(5 * kMasterRec, after.size());
+    EXPECT_EQ(left_out, Bytes(after.begin() + 3 * kMasterRec, after.begin() + 4 * kMasterRec));
+    EXPECT_EQ(4, after[4 * kMasterRec]) << "NEW's data file";
+    const Outcome o = OpenListReadClose(dir_);
+    EXPECT_EQ(2, o.open_rc);
+    EXPECT_EQ((std::vector<std::string>{"S1", "S2", "NEW"}), o.symbols);
+    EXPECT_EQ(2 * kDates.size(), o.bars);
+}
+
+// A folder whose only entry is left out is not empty: asked to remove an
+// empty folder, the last close keeps its master files and data file.
+TEST_F(Damage, AFolderOfAnEntryLeftOutIsNotRemovedAsEmpty) {
+    Bytes master = MasterFile(Rows(1));
+    master[kMasterRec + 33] = 'Q';
+    WriteAll(dir_ / "MASTER", master);
+    WriteAll(dir_ / "F1.DAT", DataFile(5, kDates));
+    const Files before = Snapshot(dir_);
+    ASSERT_EQ(0, KXDB1_Initialize("Remover", "remover", 9100));
+    uint8_t n = 0;
+    EXPECT_EQ(2, KXDB1_OpenDirectory(dir_.c_str(), &n, KXDB_OPEN_REMOVE_WHEN_EMPTY));
+    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
+    KXDB1_Shutdown();
+    const Files after = Snapshot(dir_);
+    ASSERT_EQ(1u, after.count("MASTER"));
+    ASSERT_EQ(2 * kMasterRec, after.at("MASTER").size());
+    EXPECT_EQ(Bytes(master.begin() + kMasterRec, master.end()),
+              Bytes(after.at("MASTER").begin() + kMasterRec, after.at("MASTER").end()))
+        << "the entry kept";
+    EXPECT_EQ(before.at("F1.DAT"), after.at("F1.DAT"));
 }
 
 // The composite of the layouts above, whole: it opens and reads, and its
@@ -751,29 +854,6 @@ TEST_F(Damage, AHeldSecurityFileWithADamagedHeaderIsToldNeverCut) {
     EXPECT_EQ(OpenDeleteClose(dir_, {}),
               "-352 ~KXDB.SEC: its header declares 2 slots and names slot 6 in its list, of 6 it holds.|||-370");
     EXPECT_EQ(damaged, ReadAll(dir_ / "~KXDB.SEC"));
-}
-
-// A folder refused for a duplicate security keeps its master files byte for
-// byte: EMASTER is neither made nor brought in step with MASTER.
-TEST_F(Damage, AFolderRefusedForADuplicateKeepsItsMasterFiles) {
-    std::vector<MasterRow> rows = Rows(4);
-    rows[2].symbol = "S1";  // entry 3 repeats S1 D
-    const Bytes emaster = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
-                                       {3, 5, "S3", 'D', 20050103, 20050107}, {4, 5, "S4", 'D', 20050103, 20050107}});
-    for (bool with_emaster : {false, true}) {
-        SCOPED_TRACE(with_emaster ? "with EMASTER" : "without EMASTER");
-        Restore(dir_, {});
-        WriteAll(dir_ / "MASTER", MasterFile(rows));
-        if (with_emaster) WriteAll(dir_ / "EMASTER", emaster);
-        for (int k = 1; k <= 4; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
-        const Files before = Snapshot(dir_);
-        const Outcome o = OpenListReadClose(dir_);
-        EXPECT_EQ(-199, o.open_rc);
-        EXPECT_EQ("MASTER: entry 3 (S1 D) repeats the security of entry 1.", o.message);
-        EXPECT_EQ((dir_ / "MASTER").string(), o.file);
-        EXPECT_EQ(before, Snapshot(dir_));
-        EXPECT_EQ(with_emaster, fs::exists(dir_ / "EMASTER"));
-    }
 }
 
 // The deleted mark of a slot whose security is still there (a plain one's
@@ -1341,7 +1421,9 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 // the last security of the walked file. Each case ends in the folder's bars,
 // a refusal, or bars up to the damage; a refusal, and damage mended, name
 // the file and what is wrong; the master files after it are as they were
-// before, or list every security they listed. Every walk over the
+// before, or list every security they listed. An entry of a master file
+// damaged while the folder is closed refuses no other security: what is left
+// out is told, naming the file. Every walk over the
 // securities ends, within a time bound, meeting each security once at most.
 // The security file is damaged also while a second program holds the
 // folder, so that nobody mends it: a program that opens the folder then,
@@ -1537,6 +1619,25 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         } else {
             EXPECT_EQ(r.before, r.after);
         }
+        // An entry of a master file damaged while the folder is closed
+        // leaves the others standing: the folder opens with every other
+        // security, each read or refused alone with a text, and what is left
+        // out is told, naming the master file. Only a newer library's entry
+        // refuses the whole folder.
+        const bool entry_part = GetParam().part == TPart::kFirstEntry || GetParam().part == TPart::kLastEntry;
+        if (layout.role == TRole::kMaster && entry_part && o.open_rc != -247) {
+            EXPECT_TRUE(o.open_rc == 0 || o.open_rc == 2) << "a folder of intact securities refused: " << o.open_rc
+                                                          << " " << o.message;
+            if (o.open_rc >= 0 && o.symbols.size() != all.size()) {
+                EXPECT_GT(all.size(), o.symbols.size());
+                EXPECT_EQ(2, o.open_rc) << "a security left out without a word";
+                EXPECT_TRUE(StartsWith(o.message, "MASTER: ") || StartsWith(o.message, "EMASTER: ") ||
+                            StartsWith(o.message, "XMASTER: "))
+                    << o.message;
+            }
+            for (const std::string& refused : o.refused)
+                EXPECT_NE(std::string::npos, refused.find(": ")) << "refused without a text: " << refused;
+        }
         EXPECT_EQ("", o.walk_fault);
     }
 }
@@ -1594,34 +1695,7 @@ std::string PricesInThisProcess(const fs::path& dir) {
     PutItem(out, std::to_string(open_rc));
     PutItem(out, open_rc == 0 ? std::string() : LibraryMessage(open_rc));
     std::vector<std::string> securities;
-    if (open_rc == 0 || open_rc == 2) {
-        std::vector<KXDBSecurityHandle> handles(64);
-        int32_t count = 0;
-        KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
-        handles.resize(static_cast<size_t>(std::clamp(count, 0, 64)));
-        for (const KXDBSecurityHandle h : handles) {
-            KXDBSecurityInfo info;
-            std::memset(&info, 0, sizeof info);
-            info.size = sizeof info;
-            KXDB1_GetSecurityInfo(h, &info);
-            std::string text = info.symbol;
-            if (info.composite) text += std::string(1, info.op) + info.second_symbol;
-            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
-                securities.push_back(text + " refused: " + std::to_string(locked) + " " + LibraryMessage(locked));
-                continue;
-            }
-            text += ":";
-            KXDB1_SeekBeginData(h);
-            KXDBPriceRecord r;
-            for (int guard = 0; guard < 100 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
-                std::ostringstream close;
-                close << r.close;
-                text += " " + close.str();
-            }
-            KXDB1_UnlockSecurity(h);
-            securities.push_back(text);
-        }
-    }
+    if (open_rc == 0 || open_rc == 2) securities = SecurityCloses(n, true);
     PutList(out, securities);
     PutItem(out, std::to_string(KXDB1_CloseDirectory(n)));
     KXDB1_Shutdown();

@@ -380,12 +380,12 @@ TEST_F(Exports, ClosedDirectoriesAndAClosedLibraryAreRefused) {
 // it, and the terminating zero comes right after the characters it holds.
 TEST(ErrorMessages, ADamageTextGoesOutWholeAndOnlyTheBufferLengthCutsIt) {
     const fs::path dir = NewFolder("message");
-    WriteCompositeOfAbsentFile(dir);
+    WriteNewerFormatFolder(dir);
     ASSERT_EQ(0, KXDB1_Initialize("Messages", "messages", KXDB_INTERFACE_VERSION));
     uint8_t n = 0;
     const int32_t refused = KXDB1_OpenDirectory(dir.c_str(), &n, 0);
-    ASSERT_GT(0, refused);
-    const std::string whole = std::string("EMASTER: ") + kCompositeOfAbsentFile;
+    ASSERT_EQ(-247, refused);
+    const std::string whole = std::string("EMASTER: ") + kNewerFormatEntry;
     ASSERT_GT(whole.size(), 100u);
     char text[1024];
     EXPECT_EQ(whole, KXDB1_GetErrorMessage(refused, text, sizeof text - 1));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,19 +254,20 @@ struct CompositeFolder {
 };
 
 // The folder of CompositeFolder with the securities AAA and BBB, its
-// composite's EMASTER entry naming data file 9 as the second component,
-// which no security has: the library refuses the folder with a message of
-// more than 100 characters, kCompositeOfAbsentFile after the file's name.
-inline constexpr const char* kCompositeOfAbsentFile =
-    "entry 3 (AAA/BBB D) is a composite of data file 9, which no security of its periodicity has.";
-inline void WriteCompositeOfAbsentFile(const fs::path& dir) {
+// composite's EMASTER entry in a newer library's format: the library refuses
+// the whole folder with a message of more than 100 characters,
+// kNewerFormatEntry after the file's name.
+inline constexpr const char* kNewerFormatEntry =
+    "entry 3 (AAA) has format mark 0x3734, newer than this library reads; the folder is left as it is, for the "
+    "program that wrote it.";
+inline void WriteNewerFormatFolder(const fs::path& dir) {
     CompositeFolder layout;
     layout.first = "AAA";
     layout.second = "BBB";
     layout.Write(dir);
-    WriteAll(dir / "EMASTER", EMasterFile({{1, 5, "AAA", 'D', 20050103, 20050106},
-                                           {2, 5, "BBB", 'D', 20050103, 20050106},
-                                           {3, 5, "AAA", 'd', 20050103, 20050106, true, "BBB", '/', 1, 9}}));
+    Bytes emaster = ReadAll(dir / "EMASTER");
+    emaster[3 * 192 + 1] = '7';  // the format mark "41" becomes "47"
+    WriteAll(dir / "EMASTER", emaster);
 }
 
 // A program that opens the folder and dies holding it: its working files
@@ -502,6 +504,55 @@ inline void WriteLeftWorkingFiles(const fs::path& dir, const std::vector<std::st
     PutU32(locks, n);
     PutZeros(locks, 23 + 37 * n);
     WriteAll(dir / "~KXDB.LCK", locks);
+}
+
+// The library's message of `code` after its last call.
+inline std::string LibraryMessage(int32_t code) {
+    char text[512] = {};
+    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
+    return text;
+}
+
+// A security as the tests name it: "CCC", or "AAA/BBB" for a composite.
+inline std::string SecurityName(const KXDBSecurityInfo& info) {
+    std::string text = info.symbol;
+    if (info.composite) text += std::string(1, info.op) + info.second_symbol;
+    return text;
+}
+
+// Each of the first 64 securities open directory `n` lists: "name: closes"
+// (of its first 100 bars), or "name refused: result" when its read lock is
+// refused, followed by the library's message `with_message`.
+inline std::vector<std::string> SecurityCloses(uint8_t n, bool with_message) {
+    std::vector<std::string> out;
+    std::vector<KXDBSecurityHandle> handles(64);
+    int32_t count = 0;
+    KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+    handles.resize(static_cast<size_t>(std::clamp(count, 0, 64)));
+    for (const KXDBSecurityHandle h : handles) {
+        KXDBSecurityInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.size = sizeof info;
+        KXDB1_GetSecurityInfo(h, &info);
+        std::string text = SecurityName(info);
+        if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
+            text += " refused: " + std::to_string(locked);
+            if (with_message) text += " " + LibraryMessage(locked);
+            out.push_back(text);
+            continue;
+        }
+        text += ":";
+        KXDB1_SeekBeginData(h);
+        KXDBPriceRecord r;
+        for (int guard = 0; guard < 100 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
+            std::ostringstream close;
+            close << r.close;
+            text += " " + close.str();
+        }
+        KXDB1_UnlockSecurity(h);
+        out.push_back(text);
+    }
+    return out;
 }
 
 }  // namespace kxtest

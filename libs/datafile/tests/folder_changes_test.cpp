@@ -49,19 +49,6 @@ void WriteFolder(const fs::path& dir) {
     WriteAll(dir / "EMASTER", EMasterFile(emaster));
 }
 
-std::string LibraryMessage(int32_t code) {
-    char text[512] = {};
-    KXDB1_GetErrorMessage(code, text, sizeof text - 1);
-    return text;
-}
-
-// A security as the lists below name it: "CCC", or "AAA/BBB" for a composite.
-std::string Named(const KXDBSecurityInfo& info) {
-    std::string text = info.symbol;
-    if (info.composite) text += std::string(1, info.op) + info.second_symbol;
-    return text;
-}
-
 // The handle of the security named so in open directory `n`, 0 when none is.
 KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
     std::vector<KXDBSecurityHandle> handles(64);
@@ -71,7 +58,7 @@ KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
         KXDBSecurityInfo info;
         std::memset(&info, 0, sizeof info);
         info.size = sizeof info;
-        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && Named(info) == name)
+        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && SecurityName(info) == name)
             return handles[static_cast<size_t>(k)];
     }
     return 0;
@@ -136,31 +123,7 @@ std::string SessionInThisProcess(const fs::path& dir, const TChange& change) {
     if (open_rc == 0 || open_rc == 2) {
         const int32_t rc = Make(n, change);
         out << rc << "\n" << (rc < 0 ? LibraryMessage(rc) : std::string()) << "\n";
-        std::vector<KXDBSecurityHandle> handles(64);
-        int32_t count = 0;
-        KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
-        handles.resize(static_cast<size_t>(std::clamp(count, 0, 64)));
-        for (const KXDBSecurityHandle h : handles) {
-            KXDBSecurityInfo info;
-            std::memset(&info, 0, sizeof info);
-            info.size = sizeof info;
-            KXDB1_GetSecurityInfo(h, &info);
-            std::string text = Named(info);
-            if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_READ); locked != 0) {
-                out << "# " << text << " refused: " << locked << "\n";
-                continue;
-            }
-            text += ":";
-            KXDB1_SeekBeginData(h);
-            KXDBPriceRecord r;
-            for (int guard = 0; guard < 100 && KXDB1_ReadDataRec(h, &r) == 0; ++guard) {
-                std::ostringstream close;
-                close << r.close;
-                text += " " + close.str();
-            }
-            KXDB1_UnlockSecurity(h);
-            out << "# " << text << "\n";
-        }
+        for (const std::string& security : SecurityCloses(n, false)) out << "# " << security << "\n";
     } else {
         out << "0\n\n";
     }

@@ -613,16 +613,26 @@ TEST_F(Folder, ACallerWhoseRegistrationWasRemovedIsEvicted) {
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
 }
 
-TEST_F(Folder, DuplicateSecuritiesAreRefusedOrMergedWhenAsked) {
+// The later of two securities of one key is left out, told and kept in the
+// master files; asked, the open merges it into the first instead.
+TEST_F(Folder, DuplicateSecuritiesAreLeftOutOrMergedWhenAsked) {
     WriteAll(dir_ / "MASTER", MasterFile({{1, 5, "DUP ONE", 20050103, 20050105, 'D', "DUP"},
                                           {2, 5, "DUP TWO", 20050104, 20050105, 'D', "DUP"}}));
     WriteAll(dir_ / "F1.DAT", DataFile(5, {20050103, 20050105}));
     WriteAll(dir_ / "F2.DAT", DataFile(5, {20050104, 20050105}));
-    uint8_t n = 0;
-    EXPECT_EQ(-199, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
-    EXPECT_FALSE(HasWorkingFiles(dir_));
-    n = Open(KXDB_OPEN_MERGE_DUPLICATES);
+    uint8_t n = Open(0, 2);
+    char text[256] = {};
+    KXDB1_GetErrorMessage(2, text, sizeof text - 1);
+    EXPECT_STREQ("MASTER: entry 2 (DUP D) repeats the security of entry 1; it was left out of the folder, and the "
+                 "master files keep it as it is.",
+                 text);
     int32_t count = 0;
+    KXDB1_GetSecurityCount(n, &count);
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(0, KXDB1_CloseDirectory(n));
+    EXPECT_EQ(3 * 53u, ReadAll(dir_ / "MASTER").size()) << "both entries kept";
+    n = Open(KXDB_OPEN_MERGE_DUPLICATES);
+    count = 0;
     KXDB1_GetSecurityCount(n, &count);
     EXPECT_EQ(1, count);
     KXDBSecurityInfo info;

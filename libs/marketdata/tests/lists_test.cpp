@@ -288,8 +288,8 @@ TEST(Lists, ALibraryTextLongerThanAnyBufferComesWhole) {
 TEST(Lists, AKalvexionRefusalComesWhole) {
     fixture::TempFolder dir;
     const std::filesystem::path folder = dir.path() / "kx";
-    kxtest::WriteCompositeOfAbsentFile(folder);
-    const std::string whole = (folder / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile;
+    kxtest::WriteNewerFormatFolder(folder);
+    const std::string whole = (folder / "EMASTER").string() + ": " + kxtest::kNewerFormatEntry;
     for (const char* type : {"KXDB", "KXDBS"}) {
         SCOPED_TRACE(type);
         const Told t = ListTold(type, folder.string());

@@ -457,12 +457,12 @@ TEST_F(PortfolioWindows, AFolderOfAnyDataTypeThatCannotBeReadListsWhy) {
     }
 
     const std::filesystem::path kx = inst.base / "kx";
-    kxtest::WriteCompositeOfAbsentFile(kx);
+    kxtest::WriteNewerFormatFolder(kx);
     Choose(*dlg, 6, kx);
     EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
     ASSERT_TRUE(dlg->lblAvailableRefused->isVisible());
     EXPECT_EQ(dlg->lblAvailableRefused->text().toStdString(),
-              (kx / "EMASTER").string() + ": " + kxtest::kCompositeOfAbsentFile);
+              (kx / "EMASTER").string() + ": " + kxtest::kNewerFormatEntry);
 
     Choose(*dlg, 1, inst.data);
     EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
