@@ -157,17 +157,7 @@ protected:
         QApplication::processEvents();
     }
     // The Reports menu's item of a report type.
-    TfrmReportManager* OpenManager(TCommandId action) {
-        main_->UpdateCommandStates();
-        QAction* a = main_->CommandAction(action);
-        EXPECT_TRUE(a && a->isEnabled());
-        if (!a) return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        TfrmReportManager* m = ReportManagerWindow();
-        EXPECT_TRUE(m && m->isVisible());
-        return m;
-    }
+    TfrmReportManager* OpenManager(TCommandId action) { return OpenReportManager(*main_, action); }
     std::vector<std::string> Listed(TfrmReportManager& m) const {
         std::vector<std::string> names;
         if (!m.List()->isVisible()) return names;
