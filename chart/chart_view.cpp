@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 TChartView::TChartView(TChartViewHost& host) : host_(host) {}
 
@@ -363,8 +362,10 @@ void TChartView::RememberWidth() {
 // Widening the window far beyond the remembered width would put the first
 // visible bar before bar 1; the range then starts at bar 1.
 void TChartView::AdjustToWidth() {
-    if (std::exchange(RangeAwaitsLayout, false)) {
+    if (RangeKeep != TRangeKeep::None) {
         RememberWidth();
+        if (RangeKeep == TRangeKeep::NextLayout) RangeKeep = TRangeKeep::None;
+        else RangeKeptAtLayout = true;
         return;
     }
     if (!WidthRemembered || RememberedWidth == 0) return;
@@ -372,6 +373,17 @@ void TChartView::AdjustToWidth() {
     if (r == 0) return;
     const int first = RememberedLast - RoundOr0((RememberedLast - RememberedFirst) * r);
     SetRange(std::max(first, 1), RememberedLast);
+}
+
+void TChartView::KeepRange() {
+    RangeKeep = TRangeKeep::Keeping;
+    RangeKeptAtLayout = false;
+}
+
+void TChartView::EndKeepingRange() {
+    if (RangeKeep != TRangeKeep::Keeping) return;
+    RangeKeep = RangeKeptAtLayout ? TRangeKeep::None : TRangeKeep::NextLayout;
+    RangeKeptAtLayout = false;
 }
 
 void TChartView::ClearMarginRequests() {

@@ -134,12 +134,15 @@ public:
     // ---- resize and margin requests ----
     void RememberWidth();
     // The bar count follows the draw width since the range was last set;
-    // the first layout after KeepRangeAtNextLayout keeps the range instead.
+    // while a range is kept, a layout keeps it instead.
     void AdjustToWidth();
-    // The range (set now or before the layout) is the one to show at the
-    // size the panes are about to be laid out at: a restored range, read
-    // before the window knew which columns its drawings need.
-    void KeepRangeAtNextLayout() { RangeAwaitsLayout = true; }
+    // The range set is the one to show at the size the window is on its way
+    // to: a restored range, read before the window knows which columns its
+    // drawings need, while it passes through other sizes and states as it
+    // opens. Every layout keeps it until EndKeepingRange; where none came by
+    // then (a hidden window), the next layout does.
+    void KeepRange();
+    void EndKeepingRange();
     void ClearMarginRequests();
     // Slot 0: bar labels; slot 1: matrix-cycle bands. Margins only grow here.
     void RequestMargins(int slot, int top, int bottom);
@@ -166,7 +169,9 @@ public:
     int32_t RememberedWidth = 0;
     int32_t RememberedFirst = 0;
     int32_t RememberedLast = 0;
-    bool RangeAwaitsLayout = false;
+    enum class TRangeKeep { None, Keeping, NextLayout };
+    TRangeKeep RangeKeep = TRangeKeep::None;
+    bool RangeKeptAtLayout = false;
     bool MarginsGrew = false;
     struct TMarginRequest {
         int32_t top = 0;

@@ -147,22 +147,36 @@ TEST(ChartView, ResizingKeepsTheLastBarAndScalesTheCount) {
 }
 
 // A range read before the window's layout (a workspace's, whose drawings
-// then add a column) is the range shown after it; the layouts after that
-// scale the count again.
-TEST(ChartView, ARangeKeptForTheNextLayoutSurvivesItOnly) {
-    auto p = PaneWithBars(500, 200, 500);
-    p->view.SetRange(301, 500);
-    p->view.KeepRangeAtNextLayout();
-    p->SetControlSize(440, 200);   // a column of labels took 60 pixels
-    p->view.AdjustToWidth();
-    EXPECT_EQ(p->view.FirstVisibleBar, 301);
-    EXPECT_EQ(p->view.LastVisibleBar, 500);
-    p->view.AdjustToWidth();   // laid out again at that width: nothing moves
-    EXPECT_EQ(p->view.FirstVisibleBar, 301);
-    p->SetControlSize(220, 200);   // the user halves the window
-    p->view.AdjustToWidth();
-    EXPECT_EQ(p->view.FirstVisibleBar, 400) << "500 - Round(199 * 0.5), halves to even";
-    EXPECT_EQ(p->view.LastVisibleBar, 500);
+// then add a column) is the range shown through every layout while the
+// window opens, at whatever sizes it passes; once it stands, the layouts
+// after scale the count again. A window laid out by none of them (hidden)
+// keeps it at its first layout.
+TEST(ChartView, AKeptRangeSurvivesTheLayoutsOfTheOpeningOnly) {
+    for (const bool laid_out_while_opening : {true, false}) {
+        SCOPED_TRACE(laid_out_while_opening ? "laid out while opening" : "hidden while opening");
+        auto p = PaneWithBars(500, 200, 500);
+        p->view.SetRange(301, 500);
+        p->view.KeepRange();
+        if (laid_out_while_opening) {
+            for (const int width : {100, 597, 382, 440}) {   // not yet maximized, no labels, ...
+                p->SetControlSize(width, 200);
+                p->view.AdjustToWidth();
+                EXPECT_EQ(p->view.FirstVisibleBar, 301) << width;
+                EXPECT_EQ(p->view.LastVisibleBar, 500) << width;
+            }
+        }
+        p->view.EndKeepingRange();
+        p->SetControlSize(440, 200);   // a column of labels took 60 pixels
+        p->view.AdjustToWidth();
+        EXPECT_EQ(p->view.FirstVisibleBar, 301);
+        EXPECT_EQ(p->view.LastVisibleBar, 500);
+        p->view.AdjustToWidth();   // laid out again at that width: nothing moves
+        EXPECT_EQ(p->view.FirstVisibleBar, 301);
+        p->SetControlSize(220, 200);   // the user halves the window
+        p->view.AdjustToWidth();
+        EXPECT_EQ(p->view.FirstVisibleBar, 400) << "500 - Round(199 * 0.5), halves to even";
+        EXPECT_EQ(p->view.LastVisibleBar, 500);
+    }
 }
 
 TEST(ChartView, MarkerBecomesFirstOrLastVisibleBar) {

@@ -229,8 +229,9 @@ void TQvChartBox::ReadElementAfterLoad(const pugi::xml_node& n) {
     if (first_visible < last_visible) {
         view_.SetRange(first_visible, last_visible);
         // Stored at the width the window had with every column its drawings
-        // need (read below): the window's coming layout keeps it as it is.
-        view_.KeepRangeAtNextLayout();
+        // need (read below): the window's layouts keep it as it is until it
+        // stands where it opens.
+        view_.KeepRange();
     }
     overlays_->SetBaseChart(chart_.get());
     if (ReadXmlString(n, "swings", "atr") == "atr") UseAutoSwings();

@@ -142,8 +142,8 @@ void TChartChildWindow::CaptureOrPrint() {
         // Back at its size the window shows the bars it showed: the count
         // scaled to the picture's width and back would not come out exact.
         chart_box_->View().SetRange(first_before, last_before);
-        chart_box_->View().KeepRangeAtNextLayout();
-        ArrangePanes();
+        chart_box_->View().KeepRange();
+        SettleKeptRange();
     }
     RepaintChart();
 }

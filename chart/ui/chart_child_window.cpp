@@ -448,6 +448,7 @@ void TChartChildWindow::AfterRestoredHistory() {
         else ShowLastBars();
         AfterBarsArrived();
     }
+    SettleKeptRange();
     // What it was saved with is now written from the window itself.
     if (saved_text_) TakeSavedElement();
 }
@@ -546,6 +547,11 @@ void TChartChildWindow::ArrangePanes() {
     chart_box_->View().AdjustToWidth();
     FitLastBarLabels(top_panel_, last_labels_);
     WidenForLastBar();
+}
+
+void TChartChildWindow::SettleKeptRange() {
+    ArrangePanes();
+    chart_box_->View().EndKeepingRange();
 }
 
 // Whatever adds or takes away drawn objects (a tool, the day levels, undo,

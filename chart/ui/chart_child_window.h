@@ -380,6 +380,10 @@ private:
     void FillElement(TChartElement& element) const;
     // What the window would write now becomes what it last read or saved.
     void TakeSavedElement();
+    // Laid out where the window now stands with the range its chart view
+    // keeps (a restored one, or the one shown before a capture's size),
+    // which later layouts scale again.
+    void SettleKeptRange();
     // The picture at the size chosen, printed, saved or uploaded.
     void CaptureAtChosenSize(const TCaptureChoice& choice);
     // The pane takes the keyboard focus while this window is the active one,

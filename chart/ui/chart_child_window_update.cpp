@@ -275,6 +275,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     // A broker chart's bars are still to come: AfterRestoredHistory derives then.
     if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsArrived();
+    SettleKeptRange();
     // A broker chart's element is taken again once its history has arrived.
     TakeSavedElement();
     TakeKeyboardFocus();
