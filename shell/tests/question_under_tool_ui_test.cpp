@@ -7,7 +7,8 @@
 // the tools that ask whether to add their levels to a report: the Fib price
 // tool of a custom price projection, the time tool of the custom time
 // projection builder, and an end-of-wave tool reporting to a projection;
-// and for tools' message boxes on a chart without swings.
+// for tools' message boxes on a chart without swings; and for Erase All,
+// asked from a drawn object's popup, and the chart window's close question.
 #include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -24,6 +25,7 @@
 #include "swings/ui/swings_plugin.h"
 #include "tools/add_to_report.h"
 #include "tools/angle_tools.h"
+#include "tools/erase_tool.h"
 #include "tools/fib_price_tools.h"
 #include "tools/fib_time_tools.h"
 #include "tools/line_tool_factory.h"
@@ -42,6 +44,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -335,6 +339,83 @@ TEST_F(QuestionUnderTool, ToolMessageClosedAfterTheFocusLeft) {
                                               [](TQVMessageBox& box) { return box.cmdOK; });
     }
     ExpectChartTakesATrendLine();
+}
+
+// A drawn object's popup, Erase All: the question is asked from the popup's
+// item, outside any tool's step; the program loses the focus under it, then
+// No keeps the objects and Yes takes them off.
+TEST_F(QuestionUnderTool, EraseAllAnsweredAfterTheFocusLeft) {
+    for (const int answer : kAnswers) {
+        SCOPED_TRACE(answer == kMrYes ? "Yes" : "No");
+        ExpectChartTakesATrendLine();
+        LineToolSlot().CancelCurrentTool();
+        const int objects = box_->Lines().Count();
+        ASSERT_GT(objects, 0);
+        const QPoint on_line = (At(Last() - 40) + At(Last() - 10)) / 2;
+        QMenu* popup = RightClickOnPane(box_, on_line);
+        ASSERT_TRUE(popup) << "the line's popup";
+        QAction* erase_all = popup->findChild<QAction*>("EraseAllMenuItem");
+        ASSERT_TRUE(erase_all && erase_all->isEnabled());
+        const TQtPrompt boxes;  // the program's own boxes
+        bool answered = false;
+        WhenShown<TQVMessageDialogForm>([&](TQVMessageDialogForm* box) {
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->MessageLabel->text().contains(kEraseAllQuestion)) << box->MessageLabel->text().toStdString();
+            DeactivateProgram();
+            ASSERT_FALSE(ChartActive()) << "the chart window lost the focus with the program";
+            QTest::mouseClick(answer == kMrYes ? box->YesButton : box->NoButton, Qt::LeftButton);
+            answered = true;
+        });
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(erase_all).center());
+        QApplication::processEvents();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(box_->Lines().Count(), answer == kMrYes ? 0 : objects);
+        ActivateProgram();
+    }
+    ExpectChartTakesATrendLine();
+}
+
+// The chart window's close question, asked from its close while a trend
+// line stands half drawn on it: the program loses the focus under the
+// question (the tool is cancelled then), Cancel keeps the window taking
+// tools, and No closes it with the program living on.
+TEST_F(QuestionUnderTool, ChartCloseAnsweredAfterTheFocusLeft) {
+    QPointer<TChartChildWindow> window(window_);
+    for (const int answer : {kMrCancel, kMrNo}) {
+        SCOPED_TRACE(answer == kMrCancel ? "Cancel" : "No");
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(LineToolSlot().StartTool(TLineToolKind::kTrend, box_));
+        ClickBars({Last() - 40});
+        ASSERT_TRUE(LineToolSlot().CurrentTool());
+        const TQtPrompt boxes;  // the program's own boxes
+        bool answered = false;
+        WhenShown<TQVMessageDialogForm>([&](TQVMessageDialogForm* box) {
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->MessageLabel->text().contains("save your current workspace"))
+                << box->MessageLabel->text().toStdString();
+            DeactivateProgram();
+            EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the chart's deactivation cancelled the tool";
+            QTest::mouseClick(answer == kMrCancel ? box->CancelButton : box->NoButton, Qt::LeftButton);
+            answered = true;
+        });
+        window->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(answered);
+        ActivateProgram();
+        if (answer == kMrCancel) {
+            ASSERT_TRUE(window && !window->IsClosed()) << "Cancel keeps the window";
+            ExpectChartTakesATrendLine();
+            LineToolSlot().CancelCurrentTool();
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return !window || window->IsClosed(); }, 2000)) << "No closes the window";
+        }
+    }
+    window_ = nullptr;
+    box_ = nullptr;
+    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
+    main_->UpdateCommandStates();
+    QAction* new_chart = main_->CommandAction(TCommandId::NewChart1);
+    EXPECT_TRUE(new_chart && new_chart->isEnabled()) << "the program takes commands";
 }
 
 }  // namespace
