@@ -72,7 +72,9 @@ class RefreshkitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        root_ = fs::temp_directory_path() / ("qv_refreshkit_" + std::to_string(::getpid()));
+        // A short name: the error list's rows name paths under it, and the
+        // layout check below wants each row whole.
+        root_ = fs::temp_directory_path() / ("rk" + std::to_string(::getpid()));
         fs::remove_all(root_);
         base_ = root_ / "QV6";
         old_ = root_ / "QV4";

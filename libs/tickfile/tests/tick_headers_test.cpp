@@ -155,6 +155,7 @@ TEST_F(TickHeaders, ADayMissingHereIsFoundThroughTheLink) {
     WriteFile(dir / "SP_98H.XT", BuildFile(by_file, {DayOf(19980107, Ticks({{930, 100}}))}));
     Header by_folder;
     by_folder.link = (dir.path() / "cont").string();
+    ASSERT_LT(by_folder.link.size(), sizeof(TickFileHeader{}.link)) << "the temporary folder's path is too long for a link";
     WriteFile(dir / "SP_98M.XT", BuildFile(by_folder, {}));
 
     TickDayHeader out;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,8 +17,10 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tmtick32_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+        // A short name: a folder link inside a tick file holds 48 characters.
+        char name[16];
+        std::snprintf(name, sizeof name, "tt%08x", static_cast<unsigned>(rd()));
+        path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
