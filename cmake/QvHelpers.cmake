@@ -2,14 +2,15 @@
 
 # qv_add_test(<name> [SHARDS <n>] SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program run under CTest; windows are drawn on the offscreen
-# platform so the tests need no display. When the build shards its test
-# programs, SHARDS gives a program with long tests more shards than the rest.
+# platform so the tests need no display, and each program has a temporary
+# folder of its own. When the build shards its test programs, SHARDS gives a
+# program with long tests more shards than the rest.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_private_temp.cpp)
   if(QV_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
   endif()
