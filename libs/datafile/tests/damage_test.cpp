@@ -657,13 +657,7 @@ TEST_F(Damage, ANewSecurityTakesNoNumberOfAnEntryLeftOut) {
     WriteAll(dir_ / "MASTER", master);
     for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
     const Bytes left_out(master.begin() + 3 * kMasterRec, master.begin() + 4 * kMasterRec);
-    ASSERT_EQ(0, KXDB1_Initialize("Adder", "adder", 9100));
-    uint8_t n = 0;
-    ASSERT_EQ(2, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
-    KXDBSecurityInfo info = DailyInfo("NEW", "new");
-    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
-    ASSERT_EQ(0, KXDB1_CloseDirectory(n));
-    KXDB1_Shutdown();
+    ASSERT_NO_FATAL_FAILURE(AddDailySecurityAlone(dir_, "Adder", "adder", "NEW", 2));
     const Bytes after = ReadAll(dir_ / "MASTER");
     ASSERT_EQ(5 * kMasterRec, after.size());
     EXPECT_EQ(left_out, Bytes(after.begin() + 3 * kMasterRec, after.begin() + 4 * kMasterRec));

@@ -22,6 +22,8 @@
 
 #include "libs/datafile/kxdb91.h"
 
+#include <gtest/gtest.h>
+
 namespace kxtest {
 
 namespace fs = std::filesystem;
@@ -412,6 +414,19 @@ inline KXDBSecurityInfo DailyInfo(const std::string& symbol, const std::string& 
     info.first_date = 20050103;
     info.last_date = 20050103;
     return info;
+}
+
+// A program of its own (`app`, run by `user`) opens the folder, whose open
+// answers `open_answer`, adds the daily security `symbol` and ends.
+inline void AddDailySecurityAlone(const fs::path& dir, const char* app, const char* user, const std::string& symbol,
+                                  int open_answer = 0) {
+    ASSERT_EQ(0, KXDB1_Initialize(app, user, 9100));
+    uint8_t n = 0;
+    ASSERT_EQ(open_answer, KXDB1_OpenDirectory(dir.c_str(), &n, 0));
+    KXDBSecurityInfo info = DailyInfo(symbol, symbol);
+    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
+    ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+    KXDB1_Shutdown();
 }
 
 // The working files a program killed while it held the folder leaves behind,

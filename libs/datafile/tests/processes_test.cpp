@@ -476,13 +476,7 @@ TEST_F(Processes, AJoinerTellsAnEmptyFolderFromADamagedSecurityFile) {
         EXPECT_EQ(c.empty_folder ? 0 : 1, U16(ReadAll(dir_ / "MASTER"), 0));
         if (c.empty_folder) {
             // Put the security back for the next case.
-            ASSERT_EQ(0, KXDB1_Initialize("Setup", "admin", 9100));
-            uint8_t n = 0;
-            ASSERT_EQ(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
-            KXDBSecurityInfo info = DailyInfo("IBM", "IBM");
-            ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
-            ASSERT_EQ(0, KXDB1_CloseDirectory(n));
-            KXDB1_Shutdown();
+            ASSERT_NO_FATAL_FAILURE(AddDailySecurityAlone(dir_, "Setup", "admin", "IBM"));
         }
     }
 }
