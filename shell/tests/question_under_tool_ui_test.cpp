@@ -183,14 +183,14 @@ protected:
         return CtpBuilderWindow();
     }
 
-    // Runs the clicks of a tool's step; the box that comes is answered by
-    // `answer` only after the program has lost the focus under it, while the
-    // tool stands in the slot still.
+    // Runs `act`; the program's own box it shows, whose message holds
+    // `text`, is answered by `answer` only after the program has lost the
+    // focus under it and `meanwhile` has checked what stands then. The
+    // program has the focus again afterwards.
     template <class Box>
-    void AnswerAfterFocusLeaves(const std::function<void()>& clicks, const std::string& text,
-                                const std::function<QAbstractButton*(Box&)>& answer) {
-        TLineTool* tool = LineToolSlot().CurrentTool();
-        ASSERT_TRUE(tool);
+    void AnswerWhenTheFocusLeft(const std::function<void()>& act, const std::string& text,
+                                const std::function<QAbstractButton*(Box&)>& answer,
+                                const std::function<void()>& meanwhile = {}) {
         const TQtPrompt boxes;  // the program's own boxes
         ASSERT_TRUE(ChartActive());
         bool answered = false;
@@ -200,22 +200,37 @@ protected:
             EXPECT_TRUE(message->text().contains(QString::fromStdString(text))) << message->text().toStdString();
             DeactivateProgram();
             ASSERT_FALSE(ChartActive()) << "the chart window lost the focus with the program";
-            EXPECT_EQ(LineToolSlot().CurrentTool(), tool) << "the tool waits for its step to end";
+            if (meanwhile) meanwhile();
             QAbstractButton* button = answer(*box);
             ASSERT_TRUE(button && button->isVisible());
             QTest::mouseClick(button, Qt::LeftButton);
             answered = true;
         });
-        clicks();
+        act();
+        QApplication::processEvents();
         EXPECT_TRUE(answered);
-        EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "cancelled once its step returned";
-        EXPECT_EQ(window_->MouseMode(), kMouseNormal);
         ActivateProgram();
     }
-    void AskedAfterFocusLeaves(const std::function<void()>& clicks, int answer) {
-        AnswerAfterFocusLeaves<TQVMessageDialogForm>(clicks, kAddToReportQuestion, [answer](TQVMessageDialogForm& box) {
-            return answer == kMrYes ? box.YesButton : box.NoButton;
+    // Runs the clicks of a tool's step; the box that comes is answered only
+    // after the program has lost the focus under it, while the tool stands
+    // in the slot still.
+    template <class Box>
+    void AnswerAfterFocusLeaves(const std::function<void()>& clicks, const std::string& text,
+                                const std::function<QAbstractButton*(Box&)>& answer) {
+        TLineTool* tool = LineToolSlot().CurrentTool();
+        ASSERT_TRUE(tool);
+        AnswerWhenTheFocusLeft<Box>(clicks, text, answer, [tool] {
+            EXPECT_EQ(LineToolSlot().CurrentTool(), tool) << "the tool waits for its step to end";
         });
+        EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "cancelled once its step returned";
+        EXPECT_EQ(window_->MouseMode(), kMouseNormal);
+    }
+    static QAbstractButton* ButtonOf(TQVMessageDialogForm& box, int answer) {
+        return answer == kMrYes ? box.YesButton : answer == kMrNo ? box.NoButton : box.CancelButton;
+    }
+    void AskedAfterFocusLeaves(const std::function<void()>& clicks, int answer) {
+        AnswerAfterFocusLeaves<TQVMessageDialogForm>(
+            clicks, kAddToReportQuestion, [answer](TQVMessageDialogForm& box) { return ButtonOf(box, answer); });
     }
     // The chart takes a new tool and draws it: a trend line of two clicks.
     void ExpectChartTakesATrendLine() {
@@ -356,21 +371,10 @@ TEST_F(QuestionUnderTool, EraseAllAnsweredAfterTheFocusLeft) {
         ASSERT_TRUE(popup) << "the line's popup";
         QAction* erase_all = popup->findChild<QAction*>("EraseAllMenuItem");
         ASSERT_TRUE(erase_all && erase_all->isEnabled());
-        const TQtPrompt boxes;  // the program's own boxes
-        bool answered = false;
-        WhenShown<TQVMessageDialogForm>([&](TQVMessageDialogForm* box) {
-            ASSERT_TRUE(box);
-            EXPECT_TRUE(box->MessageLabel->text().contains(kEraseAllQuestion)) << box->MessageLabel->text().toStdString();
-            DeactivateProgram();
-            ASSERT_FALSE(ChartActive()) << "the chart window lost the focus with the program";
-            QTest::mouseClick(answer == kMrYes ? box->YesButton : box->NoButton, Qt::LeftButton);
-            answered = true;
-        });
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(erase_all).center());
-        QApplication::processEvents();
-        EXPECT_TRUE(answered);
+        AnswerWhenTheFocusLeft<TQVMessageDialogForm>(
+            [&] { QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(erase_all).center()); },
+            kEraseAllQuestion, [answer](TQVMessageDialogForm& box) { return ButtonOf(box, answer); });
         EXPECT_EQ(box_->Lines().Count(), answer == kMrYes ? 0 : objects);
-        ActivateProgram();
     }
     ExpectChartTakesATrendLine();
 }
@@ -387,21 +391,10 @@ TEST_F(QuestionUnderTool, ChartCloseAnsweredAfterTheFocusLeft) {
         ASSERT_TRUE(LineToolSlot().StartTool(TLineToolKind::kTrend, box_));
         ClickBars({Last() - 40});
         ASSERT_TRUE(LineToolSlot().CurrentTool());
-        const TQtPrompt boxes;  // the program's own boxes
-        bool answered = false;
-        WhenShown<TQVMessageDialogForm>([&](TQVMessageDialogForm* box) {
-            ASSERT_TRUE(box);
-            EXPECT_TRUE(box->MessageLabel->text().contains("save your current workspace"))
-                << box->MessageLabel->text().toStdString();
-            DeactivateProgram();
-            EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the chart's deactivation cancelled the tool";
-            QTest::mouseClick(answer == kMrCancel ? box->CancelButton : box->NoButton, Qt::LeftButton);
-            answered = true;
-        });
-        window->close();
-        QApplication::processEvents();
-        EXPECT_TRUE(answered);
-        ActivateProgram();
+        AnswerWhenTheFocusLeft<TQVMessageDialogForm>(
+            [&] { window->close(); }, "save your current workspace",
+            [answer](TQVMessageDialogForm& box) { return ButtonOf(box, answer); },
+            [] { EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the chart's deactivation cancelled the tool"; });
         if (answer == kMrCancel) {
             ASSERT_TRUE(window && !window->IsClosed()) << "Cancel keeps the window";
             ExpectChartTakesATrendLine();
