@@ -1,10 +1,12 @@
 // test_private_temp.cpp — compiled into every test program: the program runs
-// with a temporary folder of its own. What the suite keeps under the system's
-// temporary folder is there to pass from one instance of the program to the
-// next (the copied chart a paste reads, undo copies, locks); test programs
-// run side by side (the shards of one program beside other programs), and one
-// must never paste, undo or lock what another left there. The folder goes
-// when the program ends; a child forked from it leaves it alone.
+// with a temporary folder of its own. Some of what the suite keeps under the
+// system's temporary folder goes by a fixed name, to be found by the next
+// instance of the program (the copied chart a paste reads) or by name (an
+// e-mailed picture, the runtime folder's locks where no runtime folder is
+// given); test programs run side by side (the shards of one program beside
+// other programs), and one must never paste or lock what another left there.
+// The folder goes when the program ends; a child forked from it leaves it
+// alone.
 #include <sys/stat.h>
 #include <unistd.h>
 
