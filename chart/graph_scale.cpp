@@ -107,7 +107,7 @@ bool ComputePriceGrid(double top_price, double price_span, int text_height, int 
     }
     // Never finer than the price texts: neighbouring grid prices written
     // alike ("0.0003" three times over) would label one price at several rows.
-    const double shown = PriceTextStep(price_type);
+    const double shown = PriceTypeStep(price_type);
     if (g.step < shown) {
         g.step = shown;
         g.first = std::floor(g.bottom / shown) * shown;

@@ -370,9 +370,10 @@ void TChart::GetHighLowBetween(int from, int to, float& high, float& low) const 
 char TChart::GetIntervalCode() const { return bar_list_ ? bar_list_->IntervalLetter() : RecordType(); }
 
 int32_t TChart::GetPriceType() const { return bar_list_ ? bar_list_->PriceType() : 2; }
+TPriceFormat TChart::GetPriceFormat() const { return PriceFormatOf(GetPriceType()); }
 int TChart::GetPriceScale() const { return PriceTypeDenominator(GetPriceType()); }
 bool TChart::HasFineFractions() const { return IsFineFraction(GetPriceType()); }
-double TChart::GetPriceStep() const { return PriceTypeStep(GetPriceType()); }
+double TChart::GetPriceStep() const { return GetPriceFormat().Step(); }
 
 double TChart::GetFirstBarDate() const { return bar_list_ ? bar_list_->StartDate() : 0; }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 class TSwingSource;
+struct TPriceFormat;
 
 class TChart {
 public:
@@ -81,6 +82,8 @@ public:
     char GetIntervalCode() const;
     bool IsIntraday() const { return GetIntervalCode() == 'I'; }
     int32_t GetPriceType() const;
+    // The price type's one description: its text, its step, its price fields.
+    TPriceFormat GetPriceFormat() const;
     int GetPriceScale() const;
     bool HasFineFractions() const;
     double GetPriceStep() const;

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -77,81 +78,85 @@ void RemoveBlanksBeforeFirstDigit(std::string& s) {
 
 }  // namespace
 
-int PriceTypeDenominator(int t) {
-    switch (t) {
-    case 0: return 1;
-    case 1: return 10;
-    case 2: return 100;
-    case 3: return 1000;
-    case 4: return 10000;
-    case 32: return 32;
-    case -1: return 2;
-    case -2: return 4;
-    case -3: return 8;
-    case -4: return 16;
-    case -5: return 32;
-    case -6: return 64;
-    case -7: return 128;
-    case -8: return 256;
-    default: return 10;
-    }
+namespace {
+
+TPriceFormat Decimal(int code, int decimals, int width) {
+    TPriceFormat f;
+    f.code = code;
+    f.kind = TPriceTextKind::kDecimal;
+    f.decimals = decimals;
+    f.width = width;
+    f.steps = 1;
+    for (int i = 0; i < decimals; ++i) f.steps *= 10;
+    // Up to four decimals a typed numerator counts in the decimals' own
+    // steps ("12 5" is 12.05 in hundredths); beyond, and in the codes of 8
+    // or more, in tenths.
+    f.fraction_denominator = code >= 0 && code <= 4 ? f.steps : 10;
+    return f;
 }
 
-bool IsFineFraction(int t) { return t == -7 || t == -8; }
+TPriceFormat Scaled(int code, int width) {
+    TPriceFormat f;
+    f.code = code;
+    f.kind = TPriceTextKind::kScaled;
+    f.width = width;
+    f.unit = code;
+    return f;
+}
 
-bool IsKnownPriceType(int t) { return (t >= -8 && t <= 7) || t == -11 || t == -24 || t >= 8; }
+TPriceFormat Counted(int code, TPriceTextKind kind, int fraction_denominator, int steps) {
+    TPriceFormat f;
+    f.code = code;
+    f.kind = kind;
+    f.fraction_denominator = fraction_denominator;
+    f.steps = steps;
+    return f;
+}
 
-double PriceTypeStep(int t) {
-    // The smallest change the code's text shows: a tool that counts in
-    // ticks moves by this much per tick.
+}  // namespace
+
+TPriceFormat PriceFormatOf(int t) {
+    using K = TPriceTextKind;
     switch (t) {
-    case 0: return 1;
-    case 1: return 0.1;
-    case 2: return 0.01;
-    case 3: return 0.001;
-    case 4: return 0.0001;
-    case 5: return 1e-5;
-    case 6: return 1e-6;
-    case 7: return 1e-7;
-    case 10: return 10;
-    case 100: return 100;
-    case 1000: return 1000;
-    case 10000: return 10000;
-    case kPrice32ndsHalf: return 1.0 / 64;
-    case kPrice32ndsTenths: return 1.0 / 320;
-    case -24: return 1.0 / 2000;
+    case 0: return Decimal(t, 0, 6);
+    case 1: return Decimal(t, 1, 6);
+    case 2: return Decimal(t, 2, 7);
+    case 3: return Decimal(t, 3, 8);
+    case 4: return Decimal(t, 4, 9);
+    case 5: return Decimal(t, 5, 10);
+    case 6: return Decimal(t, 6, 10);
+    case 7: return Decimal(t, 7, 9);
+    case 10:
+    case 100:
+    case 1000: return Scaled(t, 4);
+    case 10000: return Scaled(t, 5);
+    // 32nds and their halves: the smallest change is a 64th.
+    case kPrice32ndsHalf: return Counted(t, K::k32ndsHalf, 32, 64);
+    case kPrice64ths: return Counted(t, K::k32ndsHalf, 64, 64);
+    case kPrice32ndsTenths: return Counted(t, K::k32ndsTenths, 10, 320);
+    case -1: return Counted(t, K::kFraction, 2, 2);
+    case -2: return Counted(t, K::kFraction, 4, 4);
+    case -3: return Counted(t, K::kFraction, 8, 8);
+    case -4: return Counted(t, K::kFraction, 16, 16);
+    case -5: return Counted(t, K::kFraction, 32, 32);
+    case kPrice128ths: return Counted(t, K::kFineFraction, 128, 128);
+    case kPrice256ths: return Counted(t, K::kFineFraction, 256, 256);
+    case -11: return Counted(t, K::kWholeMark, 10, 1);
+    case -24: return Counted(t, K::k2000ths, 10, 2000);
     default:
-        if (t >= -8 && t <= -1) return 1.0 / PriceTypeDenominator(t);
-        return 1;
+        // Every other code of 8 or more shows four decimals.
+        if (t >= 8) return Decimal(t, 4, 9);
+        return Counted(t, K::kNone, 10, 1);
     }
 }
 
-double PriceTextStep(int t) {
-    // FormatPrice rounds every price to five decimals before it writes it.
-    constexpr double kRounded = 1e-5;
-    switch (t) {
-    case 0: return 1;
-    case 1: return 0.1;
-    case 2: return 0.01;
-    case 3: return 0.001;
-    case 4: return 0.0001;
-    case 5:
-    case 6:
-    case 7: return kRounded;
-    case 10: return 10;
-    case 100: return 100;
-    case 1000: return 1000;
-    case 10000: return 10000;
-    case kPrice32ndsHalf: return 1.0 / 64;
-    case kPrice32ndsTenths: return 1.0 / 320;
-    case -11: return 1;
-    case -24: return 1.0 / 2000;
-    default:
-        if (t >= -8 && t <= -1) return 1.0 / PriceTypeDenominator(t);
-        if (t >= 8) return 0.0001;
-        return 1;
-    }
-}
+int PriceTypeDenominator(int t) { return PriceFormatOf(t).fraction_denominator; }
+
+bool IsFineFraction(int t) { return PriceFormatOf(t).kind == TPriceTextKind::kFineFraction; }
+
+bool IsKnownPriceType(int t) { return PriceFormatOf(t).kind != TPriceTextKind::kNone; }
+
+double PriceTypeStep(int t) { return PriceFormatOf(t).Step(); }
 
 void Format32nds(const std::string& sign, std::string& out, double fraction, double whole) {
     int n = Whole32nds(fraction);
@@ -164,9 +169,14 @@ void Format32nds(const std::string& sign, std::string& out, double fraction, dou
 }
 
 std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value) {
+    using K = TPriceTextKind;
+    const TPriceFormat f = PriceFormatOf(type);
     // A value that is no number (a damaged data file) has no text.
-    if (!std::isfinite(value)) return "";
-    const double v = std::round(value * 1e5) / 1e5;
+    if (!std::isfinite(value) || f.kind == K::kNone) return "";
+    // Rounded to five decimals, so that the noise of a single float never
+    // shows, or to the code's own decimals where it shows more.
+    const double scale = std::pow(10.0, std::max(5, f.decimals));
+    const double v = std::round(value * scale) / scale;
     const std::string sign = v < 0 ? "-" : "";
     const double a = std::fabs(v);
     double whole, fraction;
@@ -179,8 +189,8 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value)
     }
 
     std::string body;
-    if (type >= -6 && type <= -1) {
-        const int den = PriceTypeDenominator(type);
+    if (f.kind == K::kFraction || type == kPrice64ths) {
+        const int den = f.fraction_denominator;
         // Halves go to the even numerator.
         long long num = ClampToInt(std::nearbyint(fraction * den));
         if (num == den) {
@@ -193,31 +203,21 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value)
             body = text.substr(sign.size());
         } else {
             std::string digits = std::to_string(num);
-            const size_t width = type <= -4 ? 2 : 1;
+            const size_t width = den >= 16 ? 2 : 1;
             if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
             body = WholeText(whole) + kFractionMark + digits;
         }
     } else {
-        switch (type) {
-        case 0: body = Fixed(a, 0, 6); break;
-        case 1: body = Fixed(a, 1, 6); break;
-        case 2: body = Fixed(a, 2, 7); break;
-        case 3: body = Fixed(a, 3, 8); break;
-        case 4: body = Fixed(a, 4, 9); break;
-        case 5: body = Fixed(a, 5, 10); break;
-        case 6: body = Fixed(a, 6, 10); break;
-        case 7: body = Fixed(a, 7, 9); break;
-        case 10: body = Fixed(a / 10, 0, 4); break;
-        case 100: body = Fixed(a / 100, 0, 4); break;
-        case 1000: body = Fixed(a / 1000, 0, 4); break;
-        case 10000: body = Fixed(a / 10000, 0, 5); break;
-        case kPrice32ndsHalf: {
+        switch (f.kind) {
+        case K::kDecimal: body = Fixed(a, f.decimals, f.width); break;
+        case K::kScaled: body = Fixed(a / f.unit, 0, f.width); break;
+        case K::k32ndsHalf: {
             std::string text;
             Format32nds("", text, fraction, whole);
             body = text;
             break;
         }
-        case kPrice32ndsTenths: {
+        case K::k32ndsTenths: {
             int n = Whole32nds(fraction);
             int tenths = ClampToInt(std::round((fraction - n / 32.0) * 320));
             if (tenths >= 10) {  // rounding reached the next 32nd
@@ -232,10 +232,9 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value)
             body = WholeText(whole) + TwoDigits(n) + std::to_string(tenths);
             break;
         }
-        case kPrice128ths:
-        case kPrice256ths: {
+        case K::kFineFraction: {
             if (v == 0) return "0";
-            int den = PriceTypeDenominator(type);
+            int den = f.fraction_denominator;
             if (1.0 / den / 2 > fraction) {
                 body = WholeText(whole);
                 break;
@@ -254,11 +253,10 @@ std::string FormatPrice(int type, bool keep_spaces, bool as_units, double value)
             }
             break;
         }
-        case -11: body = WholeText(whole) + kFractionMark; break;
-        case -24: body = WholeText(whole) + kFractionMark + Fixed(fraction * 2000, 0, 4); break;
-        default:
-            if (!IsKnownPriceType(type)) return "";
-            body = Fixed(a, 4, 9);
+        case K::kWholeMark: body = WholeText(whole) + kFractionMark; break;
+        case K::k2000ths: body = WholeText(whole) + kFractionMark + Fixed(fraction * f.steps, 0, 4); break;
+        case K::kFraction:
+        case K::kNone: return "";
         }
     }
     std::string text = sign + body;
@@ -293,8 +291,9 @@ namespace {
 // The run-together 32nds that FormatPrice writes for these codes; nothing
 // when the text is not such a run (too short, a blank, a fraction mark).
 std::optional<double> ReadRunTogether32nds(const std::string& t, int type) {
-    const bool is_32nds = type == kPrice64ths || type == kPrice32ndsHalf;
-    if (!is_32nds && type != kPrice32ndsTenths) return std::nullopt;
+    const TPriceTextKind kind = PriceFormatOf(type).kind;
+    const bool is_32nds = kind == TPriceTextKind::k32ndsHalf;
+    if (!is_32nds && kind != TPriceTextKind::k32ndsTenths) return std::nullopt;
     try {
         return is_32nds ? Parse32nds(t) : Parse32ndsTenths(t);
     } catch (const EConvertError&) {
@@ -306,9 +305,10 @@ std::optional<double> ReadRunTogether32nds(const std::string& t, int type) {
 
 namespace {
 
-// Reads a price; `strict` refuses every part that is not a number where the
-// lenient reading counts it as 0. Either way a zero denominator is no price.
-std::optional<double> ReadPrice(std::string_view text, int type, bool strict) {
+// Reads a price in the counts its text is written in; `strict` refuses every
+// part that is not a number where the lenient reading counts it as 0. Either
+// way a zero denominator is no price.
+std::optional<double> ReadCounts(std::string_view text, int type, bool strict) {
     const std::string t = Trim(text);
     if (t.empty()) return strict ? std::nullopt : std::optional<double>(0.0);
     if (t.find('.') != std::string::npos) {
@@ -346,7 +346,8 @@ std::optional<double> ReadPrice(std::string_view text, int type, bool strict) {
     } else {
         numerator = rest.empty() ? std::optional<long long>(0) : ReadInteger(rest);
         // 2000ths are written as a count of 2000ths.
-        denominator = type == -24 ? 2000 : PriceTypeDenominator(type);
+        const TPriceFormat f = PriceFormatOf(type);
+        denominator = f.kind == TPriceTextKind::k2000ths ? f.steps : f.fraction_denominator;
     }
     if (strict && (!whole || !numerator || !denominator || *numerator < 0 || *denominator < 0)) return std::nullopt;
     if (denominator == 0) return strict ? std::nullopt : std::optional<double>(0.0);
@@ -357,9 +358,49 @@ std::optional<double> ReadPrice(std::string_view text, int type, bool strict) {
 
 }  // namespace
 
+namespace {
+
+// The codes of tens .. ten thousands write a price as a count of their unit
+// ("12" is 1200 in hundreds) and read it back the same way.
+std::optional<double> ReadPrice(std::string_view text, int type, bool strict) {
+    std::optional<double> v = ReadCounts(text, type, strict);
+    if (v) *v *= PriceFormatOf(type).unit;
+    return v;
+}
+
+}  // namespace
+
 double ParsePrice(std::string_view text, int type) { return ReadPrice(text, type, false).value_or(0); }
 
-std::optional<double> ReadPriceText(std::string_view text, int type) { return ReadPrice(text, type, true); }
+namespace {
+
+// A price no bigger than a typed price may be: fewer digits before the point
+// than kPriceWholeDigits allows.
+bool FitsPriceDigits(double v) { return std::fabs(v) < std::pow(10.0, kPriceWholeDigits); }
+
+// The run of digits the text starts with, after its sign.
+size_t LeadingDigits(std::string_view text) {
+    const std::string t = Trim(text);
+    size_t i = !t.empty() && (t.front() == '-' || t.front() == '+') ? 1 : 0;
+    const size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+}
+
+}  // namespace
+
+TPriceTextProblem CheckPriceText(std::string_view text, int type) {
+    if (const std::optional<double> v = ReadCounts(text, type, true))
+        return FitsPriceDigits(*v) ? TPriceTextProblem::kNone : TPriceTextProblem::kTooManyDigits;
+    // A whole part too long to be read at all is too long, not malformed.
+    return LeadingDigits(text) > static_cast<size_t>(kPriceWholeDigits) ? TPriceTextProblem::kTooManyDigits
+                                                                        : TPriceTextProblem::kNoPrice;
+}
+
+std::optional<double> ReadPriceText(std::string_view text, int type) {
+    if (CheckPriceText(text, type) != TPriceTextProblem::kNone) return std::nullopt;
+    return ReadPrice(text, type, true);
+}
 
 std::string StripChar(char c, std::string_view text) { return RemoveChar(text, c); }
 

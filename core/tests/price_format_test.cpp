@@ -98,11 +98,12 @@ TEST_P(PriceNumbers, ParsesWhatItShows) {
 }
 
 TEST_P(PriceNumbers, EveryCodeRoundTrips) {
-    const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4, 5, 6, 7, 9};
+    const int types[] = {-1, -2, -3, -4, -5, -6, -7, -8, 32, 44, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 100, 1000, 10000, -11, -24};
     for (int type : types) {
         // A step of the format's own grid, so every value is exact in it.
         const double step = PriceTypeStep(type);
-        for (double base : {0.0, 1.0, 97.0, -3.0, -101.0}) {
+        for (double counts : {0.0, 1.0, 97.0, -3.0, -101.0}) {
+            const double base = counts * std::max(1.0, step);   // tens .. ten thousands count their unit
             for (int k = 0; k < 12; ++k) {
                 const double v = base + (base < 0 ? -1 : 1) * k * step * 3;
                 const float f = static_cast<float>(v);
@@ -144,6 +145,32 @@ TEST_P(PriceNumbers, StrictReadingRefusesWhatIsNoPrice) {
         if (v) {
             EXPECT_NEAR(*v, *c.value, 1e-9) << "'" << c.text << "' type " << c.type;
         }
+    }
+}
+
+// A typed price holds at most twelve digits before its point; a longer one
+// is refused for its length, whatever else the text holds.
+TEST(PriceFormat, TooManyDigitsIsItsOwnReason) {
+    using P = TPriceTextProblem;
+    struct Case { const char* text; int type; P problem; };
+    const Case cases[] = {
+        {"999999999999", 2, P::kNone},
+        {"999999999999.99", 2, P::kNone},
+        {"-999999999999", 0, P::kNone},
+        {"12345678901234567890", 2, P::kTooManyDigits},
+        {"-12345678901234567890", 2, P::kTooManyDigits},
+        {"1000000000000", 2, P::kTooManyDigits},
+        {"12345678901234567890.5", 2, P::kTooManyDigits},
+        {"12345678901234567890 5", -3, P::kTooManyDigits},
+        {"12345678901234567890", 32, P::kTooManyDigits},
+        {"999999999999", 10000, P::kNone},    // twelve digits of ten thousands
+        {"1,5", 2, P::kNoPrice},
+        {"abc", 2, P::kNoPrice},
+        {"", 2, P::kNoPrice},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckPriceText(c.text, c.type), c.problem) << "'" << c.text << "' type " << c.type;
+        EXPECT_EQ(ReadPriceText(c.text, c.type).has_value(), c.problem == P::kNone) << "'" << c.text << "'";
     }
 }
 
@@ -194,7 +221,9 @@ TEST(PriceFormat, UnitsAndHelpers) {
         {-1, 2, 0.5, false},
         {-5, 32, 1.0 / 32, false}, {-6, 64, 1.0 / 64, false}, {-7, 128, 1.0 / 128, true},
         {-8, 256, 1.0 / 256, true}, {100, 10, 100, false}, {-11, 10, 1, false},
-        {9, 10, 1, false},
+        // Every other code of 8 or more shows four decimals and steps by them.
+        {9, 10, 0.0001, false}, {8, 10, 0.0001, false}, {45, 10, 0.0001, false},
+        {-9, 10, 1, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PriceTypeDenominator(c.type), c.den) << c.type;

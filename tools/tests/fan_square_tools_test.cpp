@@ -70,11 +70,13 @@ TEST_F(FanSquareTest, GannUseTicsRisesTicksPerBarWhateverTheMouse) {
 // The same prices quoted in 32nds with a half flag (code 32) and as plain
 // 32nds (code -5): a tick is the smallest change each shows, 1/64 and 1/32,
 // so the 1x1 at 10 ticks per bar rises 10/64 and 10/32 per bar; a code of
-// five decimals rises 10/100000.
+// five decimals rises 10/100000, and every other code of 8 or more, showing
+// four decimals, 10/10000.
 TEST_F(FanSquareTest, GannUseTicsRisesByTheCodesOwnTick) {
     WriteDesk("[GannOptions]\nDefine1x1=UseTics\nTicsPerBar=10\nDrawDir=Up\n" + RowsText({"1,1x1"}, 18, "0,1x1"));
     struct Case { int32_t code; double rise_per_bar; };
-    const Case cases[] = {{32, 10.0 / 64}, {-5, 10.0 / 32}, {44, 10.0 / 320}, {5, 10 * 1e-5}, {-24, 10.0 / 2000}};
+    const Case cases[] = {{32, 10.0 / 64}, {-5, 10.0 / 32}, {44, 10.0 / 320}, {5, 10 * 1e-5}, {-24, 10.0 / 2000},
+                          {8, 10 * 1e-4},   {45, 10 * 1e-4},  {7, 10 * 1e-7}};
     for (const auto& c : cases) {
         pane.chart = TChart::CreateFromBars('D', c.code, fixtures::Weekdays(fixtures::Day(2024, 1, 1), 100));
         ASSERT_EQ(pane.chart->GetPriceType(), c.code);

@@ -24,18 +24,22 @@ const char* const kTooClose = "Chosen pivot is too close \n\rto the beginning of
 class WaveToolTest : public ShapeToolTest {
 protected:
     WaveToolTest() : swings({12, 16, 20, 24, 28}) {
+        pane.chart = TChart::CreateFromBars('D', 2, Bars());
+        pane.view.SetRange(11, 40);
+        swings.AttachChart(pane.chart.get());
+        pane.swings = &swings;
+    }
+    ~WaveToolTest() override { pane.swings = nullptr; }
+
+    static std::vector<TBar> Bars() {
         auto bars = fixtures::Weekdays(fixtures::Day(2024, 1, 1), 40);
         for (TBar& b : bars) b = fixtures::Bar(b.Date, 120, 121, 119, 120.5f);
         const std::pair<int, float> highs[] = {{12, 130}, {20, 150}, {28, 170}};
         const std::pair<int, float> lows[] = {{16, 100}, {24, 110}};
         for (auto [bar, price] : highs) bars[bar - 1] = fixtures::Bar(bars[bar - 1].Date, 125, price, 124, 126);
         for (auto [bar, price] : lows) bars[bar - 1] = fixtures::Bar(bars[bar - 1].Date, 105, 106, price, 104);
-        pane.chart = TChart::CreateFromBars('D', 2, bars);
-        pane.view.SetRange(11, 40);
-        swings.AttachChart(pane.chart.get());
-        pane.swings = &swings;
+        return bars;
     }
-    ~WaveToolTest() override { pane.swings = nullptr; }
 
     void Desk(const std::string& section, const std::string& rows) {
         std::string text = "[" + section + "]\n" + rows;
@@ -112,6 +116,28 @@ TEST_F(WaveToolTest, WaveTwoCommitsRoundedLevelsAndDropsReachedOnes) {
             EXPECT_EQ(level.EndOfWave, 2);
             EXPECT_FALSE(level.UseClose);
         }
+    }
+}
+
+// The levels round to the chart's own price step: whole numbers only where
+// the code shows whole numbers, four decimals on every code of 8 or more.
+TEST_F(WaveToolTest, LevelsRoundToTheStepOfTheChartsCode) {
+    Desk("FibWave2RetW1", "R1=1,0.618\nR2=0,0.5\nR3=0,0.786\n");
+    const auto bars = Bars();
+    struct Case { int32_t code; float price; };
+    const Case cases[] = {{0, 119}, {2, 119.10f}, {8, 119.1f}, {45, 119.1f}, {-3, 119.125f}, {100, 100}};
+    for (const Case& c : cases) {
+        Lines().Clear();
+        pane.chart = TChart::CreateFromBars('D', c.code, bars);
+        swings.AttachChart(pane.chart.get());
+        TWaveToolOptions options;
+        auto tool = CreateWaveTool(2, pane.view, services, options);
+        ASSERT_EQ(Click(*tool, 19, 140), TLineTool::kWaitClick2) << c.code;
+        ASSERT_EQ(Click(*tool, 30, 140), TLineTool::kFinished) << c.code;
+        auto* set = dynamic_cast<TPriceLineSet*>(Lines().GetLine(0));
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->Count(), 1) << c.code;
+        EXPECT_NEAR(set->GetLine(0)->Point1.Price, c.price, 1e-4) << "code " << c.code;
     }
 }
 
