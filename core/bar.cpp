@@ -5,6 +5,7 @@
 
 #include "common/civil_date.h"
 
+#include <algorithm>
 #include <cmath>
 
 float BarPriceOr(const TBar& b, TBarPriceField field, TBarPriceField fallback) {
@@ -38,6 +39,21 @@ bool IsFridayBar(const TBar& b) { return BarDayOfWeek(b) == 6; }
 bool IsMonthEndBar(const TBar& b) {
     const civil::Ymd d = civil::YmdFromSerial(b.Date);
     return d.day == civil::DaysInMonth(d.year, d.month);
+}
+
+void KeepBarWhole(TBar& b, TBarPriceField kept) {
+    if (kept == kFieldHigh) {
+        b.Open = std::min(b.Open, b.High);
+        b.Close = std::min(b.Close, b.High);
+        b.Low = std::min({b.Low, b.Open, b.Close});
+    } else if (kept == kFieldLow) {
+        b.Open = std::max(b.Open, b.Low);
+        b.Close = std::max(b.Close, b.Low);
+        b.High = std::max({b.High, b.Open, b.Close});
+    } else {
+        b.High = std::max({b.High, b.Open, b.Close});
+        b.Low = std::min({b.Low, b.Open, b.Close});
+    }
 }
 
 void CopyBar(TBar& destination, const TBar& source) {

@@ -75,6 +75,14 @@ bool IsMonthEndBar(const TBar& b);      // last calendar day of its month
 // Copies number, date and the six values.
 void CopyBar(TBar& destination, const TBar& source);
 
+// Makes the bar whole again after one of its open, high, low or close
+// (`kept`, a selector 0 to 3) was set: that price stays, and the others give
+// way so that the high is the highest price and the low the lowest. A new
+// open or close stretches the high and low to take it in; a new high or low
+// takes the other prices with it where they would stand beyond it. Any other
+// selector keeps the open and close and stretches the high and low.
+void KeepBarWhole(TBar& bar, TBarPriceField kept);
+
 // Sets the number and rounds the time of day to the minute (30 seconds and
 // more round up). A time from 23:59:30 on rounds down to 23:59 so that a bar
 // never moves to the next day.

@@ -89,6 +89,36 @@ TEST(Bar, CopyBarTakesNumberDateAndValues) {
     EXPECT_EQ(dst.OpenInterest, 9);
 }
 
+// The price set stays; the others give way so the bar stays whole. The bar
+// before each row: open 100, high 110, low 90, close 105.
+TEST(Bar, KeepBarWholeKeepsThePriceSetAndMovesTheOthers) {
+    struct Case { const char* name; TBarPriceField kept; float set; float o, h, l, c; };
+    const Case cases[] = {
+        {"low up past the open and close", kFieldLow, 107, 107, 110, 107, 107},
+        {"low up past the high", kFieldLow, 112, 112, 112, 112, 112},
+        {"low within the bar", kFieldLow, 95, 100, 110, 95, 105},
+        {"high down past the close", kFieldHigh, 102, 100, 102, 90, 102},
+        {"high down past the low", kFieldHigh, 80, 80, 80, 80, 80},
+        {"close above the high", kFieldClose, 115, 100, 115, 90, 115},
+        {"close below the low", kFieldClose, 85, 100, 110, 85, 85},
+        {"open below the low", kFieldOpen, 80, 80, 110, 80, 105},
+        {"none set: high and low take in open and close", kFieldRange, 0, 100, 110, 90, 105},
+    };
+    for (const auto& c : cases) {
+        TBar b = MakeBar(Day(2024, 3, 1), 100, 110, 90, 105, 1000);
+        if (c.kept <= kFieldClose) {
+            float* prices[4] = {&b.Open, &b.High, &b.Low, &b.Close};
+            *prices[c.kept] = c.set;
+        }
+        KeepBarWhole(b, c.kept);
+        EXPECT_EQ(b.Open, c.o) << c.name;
+        EXPECT_EQ(b.High, c.h) << c.name;
+        EXPECT_EQ(b.Low, c.l) << c.name;
+        EXPECT_EQ(b.Close, c.c) << c.name;
+        EXPECT_EQ(b.Volume, 1000) << c.name;
+    }
+}
+
 // The pool's slots: distinct while held, reused once released, and a slot
 // released on another thread stays usable memory.
 TEST(BarPool, SlotsAreDistinctReusedAndSurviveOtherThreads) {
