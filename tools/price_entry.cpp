@@ -25,20 +25,31 @@ bool TPriceEntry::SetMaxWhole(int max_whole) {
     return SetWhole(whole_);
 }
 
-bool TPriceEntry::SetDenominator(int denominator) {
+bool TPriceEntry::IsDecimal() const {
+    if (denominator_ == 0) return true;
+    int d = denominator_;
+    while (d % 10 == 0) d /= 10;
+    return d == 1 && denominator_ >= 10;
+}
+
+bool TPriceEntry::SetDenominator(int denominator) { return SetSteps(denominator, unit_); }
+
+bool TPriceEntry::SetSteps(int denominator, double unit) {
     const double v = Value();
     denominator_ = denominator;
+    unit_ = unit > 0 && std::isfinite(unit) ? unit : 1;
     const bool changed = SetFraction(fraction_);
     return SetValue(v) || changed;
 }
 
 double TPriceEntry::Value() const {
     if (denominator_ == 0) return 0;
-    return whole_ + static_cast<double>(fraction_) / denominator_;
+    return (whole_ + static_cast<double>(fraction_) / denominator_) * unit_;
 }
 
 bool TPriceEntry::SetValue(double x) {
     if (!std::isfinite(x)) x = 0;
+    x /= unit_;
     const double whole = std::trunc(std::clamp(x, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     // Halves go to the even step, as everywhere prices are rounded.
     double steps = std::nearbyint((x - whole) * denominator_);

@@ -2,7 +2,9 @@
 // own price steps (hundredths, thousandths, or 1/2 .. 1/256 and 32nds), with
 // the arithmetic of the price entry control's two spin buttons and the texts
 // and layout it shows. The one thing to know: a fraction is always a whole
-// number of steps of 1/Denominator, kept in 0 .. Denominator - 1.
+// number of steps of 1/Denominator, kept in 0 .. Denominator - 1, and the
+// whole part counts units of the price format (1, or 10 .. 10000 for the
+// codes that show tens .. ten thousands).
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,8 +18,13 @@ public:
     bool SpinWithCarry() const { return spin_with_carry_; }
     // The largest fraction: Denominator - 1 (0 without a denominator).
     int MaxFraction() const { return denominator_ > 0 ? denominator_ - 1 : 0; }
-    // Decimal prices (a denominator divisible by 10) show "." and no hint.
-    bool IsDecimal() const { return denominator_ % 10 == 0; }
+    // Decimal prices (a denominator that is a power of ten) show "." and no
+    // hint; 320ths and 2000ths are fractions all the same.
+    bool IsDecimal() const;
+    // Whether there is a fraction to show: a denominator above 1.
+    bool HasFraction() const { return denominator_ > 1; }
+    // The price of one whole count (1 unless the format counts tens or more).
+    double Unit() const { return unit_; }
 
     // Each returns true when the held value changed.
     // Below 0 gives 0; above MaxWhole (when it is above 0) gives MaxWhole.
@@ -27,8 +34,11 @@ public:
     void SetSpinWithCarry(bool on) { spin_with_carry_ = on; }
     // Keeps the value, given again in the new steps.
     bool SetDenominator(int denominator);
+    // The steps of a price format: whole counts of `unit` and fractions of
+    // them in `denominator` steps. Keeps the value, given again in them.
+    bool SetSteps(int denominator, double unit);
 
-    // Whole + Fraction / Denominator; 0 without a denominator.
+    // (Whole + Fraction / Denominator) x Unit; 0 without a denominator.
     double Value() const;
     // The whole part is x cut toward zero, the fraction the nearest number of
     // steps; a fraction that rounds up to a full unit carries into the whole
@@ -62,6 +72,7 @@ private:
     int fraction_ = 0;
     int max_whole_ = 0;
     int denominator_ = 100;
+    double unit_ = 1;
     bool spin_with_carry_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include "core/bar.h"
 #include "core/chart.h"
 #include "core/folders.h"
+#include "core/price_format.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
@@ -140,11 +141,12 @@ TEST_F(ToolPrompts, WhatIfBarWritesAllFourPricesOnEachEditAndCanGo) {
         EXPECT_TRUE(chart->HasProvisionalBar());
         EXPECT_EQ(recomputed, 1);
         EXPECT_EQ(chart->GetLastBar().Close, last.Close);
+        const TPriceFormat format = chart->GetPriceFormat();
         auto* label = d->findChild<QLabel*>("DenominatorLabel");
-        EXPECT_EQ(label->isVisibleTo(d), chart->GetPriceScale() % 10 != 0);
+        EXPECT_EQ(label->isVisibleTo(d), !format.IsDecimal() && format.steps > 1);
         auto* close = d->findChild<TPriceEdit*>("CloseEdit");
         ASSERT_NE(close, nullptr);
-        EXPECT_EQ(close->Denominator(), chart->GetPriceScale());
+        EXPECT_EQ(close->Denominator(), format.steps);
         const double before = close->Value();
         QTest::mouseClick(close->findChild<QToolButton*>("WholeSpinUp"), Qt::LeftButton);
         EXPECT_EQ(recomputed, 2);   // one edit, one recompute
@@ -166,6 +168,60 @@ TEST_F(ToolPrompts, WhatIfBarWritesAllFourPricesOnEachEditAndCanGo) {
     Command(main, TCommandId::WhatIfAction)->trigger();
     EXPECT_EQ(chart->LastBarIndex(), bars + 1);
     EXPECT_TRUE(chart->HasProvisionalBar());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// On charts whose prices show five to seven decimals, four decimals (a code
+// of 8 or more), 32nds with tenths or ten thousands, the dialog shows the
+// chart's own price texts, and the low spun up past the close writes a
+// whole bar: the close goes up with it.
+TEST_F(ToolPrompts, WhatIfBarShowsTheChartsPricesAndStaysWholeOnEveryCode) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = Open(main, 3);
+    ASSERT_NE(w, nullptr);
+    TChart* chart = w->GetChart();
+    ASSERT_NE(chart, nullptr);
+    const TBar last = chart->GetLastBar();
+    ASSERT_GT(last.Close, last.Low);
+    for (int32_t code : {5, 7, 8, 45, 44, 10000, -24}) {
+        chart->BarList()->SetFormat(chart->GetIntervalCode(), code);
+        bool seen = false;
+        WhenModalShown([&](QWidget* d) {
+            seen = true;
+            Shot(d, ("what-if-" + std::to_string(code)).c_str());
+            const TBar& bar = chart->GetLastBar();
+            const char* names[4] = {"OpenEdit", "HighEdit", "LowEdit", "CloseEdit"};
+            const float prices[4] = {bar.Open, bar.High, bar.Low, bar.Close};
+            for (int i = 0; i < 4; ++i) {
+                auto* e = d->findChild<TPriceEdit*>(names[i]);
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(chart->FormatPrice(false, false, e->Value()), chart->FormatPrice(false, false, prices[i]))
+                    << "code " << code << " " << names[i];
+            }
+            // The low's whole part up, as often as it takes to pass the close.
+            auto* low = d->findChild<TPriceEdit*>("LowEdit");
+            auto* up = low->findChild<QToolButton*>("WholeSpinUp");
+            for (int k = 0; k < 20 && chart->GetLastBar().Low <= last.Close; ++k) {
+                QTest::mouseClick(up, Qt::LeftButton);
+                QApplication::processEvents();
+                const TBar& now = chart->GetLastBar();
+                ASSERT_TRUE(now.Low <= now.Close && now.Low <= now.Open && now.High >= now.Close &&
+                            now.High >= now.Open)
+                    << "code " << code << " spin " << k;
+            }
+            EXPECT_GT(chart->GetLastBar().Low, last.Close) << "code " << code;
+            EXPECT_EQ(chart->GetLastBar().Close, chart->GetLastBar().Low) << "code " << code;
+            EXPECT_EQ(chart->FormatPrice(false, false, d->findChild<TPriceEdit*>("CloseEdit")->Value()),
+                      chart->FormatPrice(false, false, chart->GetLastBar().Close))
+                << "code " << code;
+            QTest::mouseClick(d->findChild<QPushButton*>("RemoveBarButton"), Qt::LeftButton);
+        });
+        Command(main, TCommandId::WhatIfAction)->trigger();
+        ASSERT_TRUE(seen) << "code " << code;
+        EXPECT_FALSE(chart->HasProvisionalBar());
+        EXPECT_EQ(chart->GetLastBar().Close, last.Close) << "code " << code;
+    }
     main.ScreenManager()->CloseWorkspace(false);
 }
 

@@ -3,9 +3,13 @@
 // without carry, the MaxWhole wrap, what typing keeps, and the layout.
 #include "tools/price_entry.h"
 
+#include "common/tests/comma_locale.h"
+#include "core/price_format.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -161,6 +165,127 @@ TEST(PriceEntry, LayoutFollowsTheFractionDigits) {
     EXPECT_EQ(Entry(10000, 0).FractionDigits(), 4);
     EXPECT_EQ(Entry(32, 0).FractionDigits(), 2);
     EXPECT_EQ(Entry(0, 0).FractionDigits(), 1);
+}
+
+// Every price-format code: the text, the step of the tools and the price
+// field (what "Set What-If Bar Prices" shows) hold one smallest change. The
+// text of a price and of that price one step up differ, the step is that
+// difference, and the field shows the price and moves by exactly that step.
+struct CodeCase {
+    int code;
+    double step;
+    double price;        // on the code's own grid
+    const char* text;    // ' stands for the backquote of fractions
+    const char* up;      // the text one step higher
+};
+const CodeCase kCodes[] = {
+    {0, 1, 12, "12", "13"},
+    {1, 0.1, 12.3, "12.3", "12.4"},
+    {2, 0.01, 12.34, "12.34", "12.35"},
+    {3, 0.001, 1.234, "1.234", "1.235"},
+    {4, 0.0001, 1.2345, "1.2345", "1.2346"},
+    {5, 1e-5, 1.23456, "1.23456", "1.23457"},
+    {6, 1e-6, 0.012284, "0.012284", "0.012285"},
+    {7, 1e-7, 0.0122843, "0.0122843", "0.0122844"},
+    // Any other code of 8 or more shows four decimals, and steps by them.
+    {8, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {9, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {11, 1e-4, 99.5, "99.5000", "99.5001"},
+    {15, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {31, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {33, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {43, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {45, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {5000, 1e-4, 1.2345, "1.2345", "1.2346"},
+    {10, 10, 120, "12", "13"},
+    {100, 100, 1200, "12", "13"},
+    {1000, 1000, 12000, "12", "13"},
+    {10000, 10000, 120000, "12", "13"},
+    // 32nds with a half flag: the half is the smallest change.
+    {32, 1.0 / 64, 101.5, "101160", "101165"},
+    {44, 1.0 / 320, 101.5, "101160", "101161"},
+    {-1, 0.5, 3.5, "3'1", "4'0"},
+    {-2, 0.25, 3.25, "3'1", "3'2"},
+    {-3, 0.125, 102.625, "102'5", "102'6"},
+    {-4, 1.0 / 16, 3.0625, "3'01", "3'02"},
+    {-5, 1.0 / 32, 97.5, "97'16", "97'17"},
+    {-6, 1.0 / 64, 101.5, "101160", "101165"},
+    {-7, 1.0 / 128, 5.25, "5 1/4", "5 33/128"},
+    {-8, 1.0 / 256, 5.25, "5 1/4", "5 65/256"},
+    {-11, 1, 5, "5'", "6'"},
+    {-24, 1.0 / 2000, 5.25, "5' 500", "5' 501"},
+    // Any other code below 5 shows nothing; its field counts whole units.
+    {-9, 1, 5, "", ""},
+    {-10, 1, 5, "", ""},
+    {-12, 1, 5, "", ""},
+    {-25, 1, 5, "", ""},
+};
+
+std::string Marks(const char* s) {
+    std::string t(s);
+    for (char& c : t)
+        if (c == '\'') c = '`';
+    return t;
+}
+
+class CodeSteps : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { locale_ = std::make_unique<TScopedLocale>(LC_NUMERIC, GetParam()); }
+    void TearDown() override { locale_.reset(); }
+
+private:
+    std::unique_ptr<TScopedLocale> locale_;
+};
+const char* const kCodeLocales[] = {"C", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+INSTANTIATE_TEST_SUITE_P(Locales, CodeSteps, ::testing::ValuesIn(kCodeLocales), LocaleTestName);
+
+TEST_P(CodeSteps, TextStepAndFieldHoldOneSmallestChange) {
+    for (const auto& c : kCodes) {
+        const std::string row = "code " + std::to_string(c.code);
+        const TPriceFormat f = PriceFormatOf(c.code);
+        // The step the tools count ticks in.
+        EXPECT_DOUBLE_EQ(PriceTypeStep(c.code), c.step) << row;
+        EXPECT_DOUBLE_EQ(f.Step(), c.step) << row;
+        // Prices are single floats on a chart.
+        const float price = static_cast<float>(c.price);
+        const float up = static_cast<float>(c.price + c.step);
+        EXPECT_EQ(FormatPrice(c.code, false, false, price), Marks(c.text)) << row;
+        EXPECT_EQ(FormatPrice(c.code, false, false, up), Marks(c.up)) << row;
+        // Less than half a step more reads as the same price.
+        EXPECT_EQ(FormatPrice(c.code, false, false, c.price + c.step * 0.4), Marks(c.text)) << row;
+        if (*c.text) {
+            EXPECT_NEAR(ParsePrice(Marks(c.up), c.code), up, c.step / 100) << row;
+        }
+
+        // The price field in the code's steps.
+        TPriceEntry field;
+        field.SetSteps(f.steps, f.unit);
+        field.SetValue(price);
+        EXPECT_NEAR(field.Value(), c.price, c.step / 100) << row;
+        if (f.IsDecimal()) {
+            EXPECT_EQ(field.WholeText() + (field.HasFraction() ? "." + field.FractionText() : ""), c.text) << row;
+        }
+        EXPECT_EQ(field.IsDecimal() && field.HasFraction(), f.IsDecimal() && f.decimals > 0) << row;
+        // Its smallest spin moves the price by one step, to the text one up.
+        if (field.HasFraction()) field.SpinFractionUp();
+        else field.SpinWholeUp();
+        EXPECT_NEAR(field.Value() - c.price, c.step, c.step / 100) << row;
+        EXPECT_EQ(FormatPrice(c.code, false, false, static_cast<float>(field.Value())), Marks(c.up)) << row;
+    }
+}
+
+TEST(PriceEntry, AFormatWithoutFractionCountsWholeUnits) {
+    TPriceEntry e;
+    e.SetSteps(1, 10000);
+    e.SetValue(123456);
+    EXPECT_EQ(e.WholeText(), "12");
+    EXPECT_FALSE(e.HasFraction());
+    EXPECT_DOUBLE_EQ(e.Value(), 120000);
+    e.SpinWholeDown();
+    EXPECT_DOUBLE_EQ(e.Value(), 110000);
+    e.SetSteps(100, 1);   // back to hundredths: the price stays
+    EXPECT_DOUBLE_EQ(e.Value(), 110000);
+    EXPECT_EQ(e.FractionText(), "00");
 }
 
 }  // namespace

@@ -131,9 +131,31 @@ void TPriceEdit::SetValue(double value) {
 
 void TPriceEdit::SetDenominator(int denominator) {
     Change([denominator](TPriceEntry& e) { return e.SetDenominator(denominator); });
+    ShowSteps();
+}
+
+void TPriceEdit::SetPriceFormat(const TPriceFormat& format) {
+    Change([&format](TPriceEntry& e) { return e.SetSteps(format.steps, format.unit); });
+    ShowSteps();
+}
+
+void TPriceEdit::ShowSteps() {
     separator_->setText(QString::fromStdString(entry_.Separator()));
-    setToolTip(entry_.IsDecimal() ? QString() : QString::fromStdString(entry_.Hint()));
+    const bool fraction = entry_.HasFraction();
+    setToolTip(entry_.IsDecimal() || !fraction ? QString() : QString::fromStdString(entry_.Hint()));
+    for (QWidget* w : {static_cast<QWidget*>(separator_), static_cast<QWidget*>(fraction_), fraction_spin_})
+        w->setVisible(fraction);
+    updateGeometry();
     LayOut();
+}
+
+QSize TPriceEdit::sizeHint() const {
+    const int digit = fraction_->fontMetrics().horizontalAdvance(QLatin1Char('8'));
+    constexpr int kWholeDigits = 7;
+    const int fraction = entry_.HasFraction()
+                             ? kPriceSpinWidth + kPriceSeparatorWidth + digit * entry_.FractionDigits() + 4
+                             : 0;
+    return {std::max(90, 2 + digit * kWholeDigits + 8 + kPriceSpinWidth + fraction + 7), kPanelHeight};
 }
 
 void TPriceEdit::Show() {
@@ -163,7 +185,12 @@ void TPriceEdit::resizeEvent(QResizeEvent* event) {
 
 void TPriceEdit::LayOut() {
     const int digit = fraction_->fontMetrics().horizontalAdvance(QLatin1Char('8'));
-    const TPriceEditLayout l = LayOutPriceEdit(width(), digit, entry_.FractionDigits());
+    TPriceEditLayout l = LayOutPriceEdit(width(), digit, entry_.FractionDigits());
+    if (!entry_.HasFraction()) {
+        // No fraction: the whole field takes the room up to its spin.
+        l.whole_width = std::max(0, width() - kPriceSpinWidth - 5);
+        l.whole_spin_x = l.whole_x + l.whole_width + 1;
+    }
     const int field_y = (height() - kPriceSpinHeight) / 2;
     whole_->setGeometry(l.whole_x, field_y, l.whole_width, kPriceSpinHeight);
     whole_spin_->move(l.whole_spin_x, field_y);

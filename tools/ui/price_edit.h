@@ -7,6 +7,8 @@
 #pragma once
 #include "tools/price_entry.h"
 
+#include "core/price_format.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -28,12 +30,20 @@ public:
     void SetSpinWithCarry(bool on) { entry_.SetSpinWithCarry(on); }
     int Denominator() const { return entry_.Denominator(); }
     void SetDenominator(int denominator);
+    // The steps of a chart's price format (its smallest change, in whole
+    // counts of its unit and a fraction of them); without a fraction the
+    // fraction field, its spin and the separator are not shown.
+    void SetPriceFormat(const TPriceFormat& format);
+    double Unit() const { return entry_.Unit(); }
     double Value() const { return entry_.Value(); }
     void SetValue(double value);
 
     QLineEdit* WholeField() const { return whole_; }
     QLineEdit* FractionField() const { return fraction_; }
     QLabel* SeparatorLabel() const { return separator_; }
+
+    // Wide enough for a price of seven whole digits and the fraction's digits.
+    QSize sizeHint() const override;
 
 signals:
     // The value changed by a setting, typing or a spin.
@@ -48,6 +58,7 @@ private:
     template <class F>
     void Change(F&& change);
     void Show();
+    void ShowSteps();
     void LayOut();
     void WholeEdited(const QString& text);
     void TakeFractionText();

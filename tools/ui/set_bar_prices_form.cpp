@@ -18,9 +18,9 @@ namespace {
 constexpr int kHelpContext = 10006;
 }
 
-TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, int denominator,
+TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, const TPriceFormat& format,
                                      std::function<void(const TBar&)> apply)
-    : QDialog(parent), bar_(bar), denominator_(denominator), apply_(std::move(apply)) {
+    : QDialog(parent), bar_(bar), format_(format), apply_(std::move(apply)) {
     setWindowTitle("Set What-If Bar Prices");
     auto* grid = new QGridLayout;
     const char* captions[4] = {"Open", "High", "Low", "Close"};
@@ -31,7 +31,8 @@ TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, int denom
         label->setBuddy(edits_[i]->WholeField());
         grid->addWidget(label, i, 0);
         grid->addWidget(edits_[i], i, 1);
-        connect(edits_[i], &TPriceEdit::OnChange, this, &TSetBarPricesForm::Apply);
+        const auto field = static_cast<TBarPriceField>(kFieldOpen + i);
+        connect(edits_[i], &TPriceEdit::OnChange, this, [this, field] { Apply(field); });
     }
     denominator_label_ = new QLabel(this);
     denominator_label_->setObjectName("DenominatorLabel");
@@ -48,7 +49,7 @@ TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, int denom
     help->setAutoDefault(false);
     remove->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] {
-        Apply();
+        Apply(kFieldRange);   // no price set: the open and close stay
         accept();
     });
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -69,26 +70,42 @@ TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, int denom
 void TSetBarPricesForm::showEvent(QShowEvent* event) {
     // Coming back from minimized keeps what was typed.
     if (event->spontaneous()) return QDialog::showEvent(event);
+    ShowBar();
+    // Fractions say what they count in; decimals and whole counts need not.
+    denominator_label_->setText("1/" + QString::number(format_.steps));
+    denominator_label_->setVisible(!format_.IsDecimal() && format_.steps > 1);
+    QDialog::showEvent(event);
+}
+
+void TSetBarPricesForm::ShowBar() {
     // Filling the controls is not an edit: nothing is written back.
     filling_ = true;
     const float prices[4] = {bar_.Open, bar_.High, bar_.Low, bar_.Close};
     for (int i = 0; i < 4; ++i) {
-        edits_[i]->SetDenominator(denominator_);
+        edits_[i]->SetPriceFormat(format_);
         edits_[i]->SetValue(prices[i]);
     }
-    denominator_label_->setText("1/" + QString::number(denominator_));
-    denominator_label_->setVisible(denominator_ % 10 != 0);
     filling_ = false;
-    QDialog::showEvent(event);
 }
 
-void TSetBarPricesForm::Apply() {
+void TSetBarPricesForm::Apply(TBarPriceField kept) {
     if (filling_) return;
-    bar_.Open = static_cast<float>(edits_[0]->Value());
-    bar_.High = static_cast<float>(edits_[1]->Value());
-    bar_.Low = static_cast<float>(edits_[2]->Value());
-    bar_.Close = static_cast<float>(edits_[3]->Value());
+    float* prices[4] = {&bar_.Open, &bar_.High, &bar_.Low, &bar_.Close};
+    // The prices as they stood when the user turned to this control: the
+    // others give way from there only as far as this one asks, and come back
+    // when it goes back (typing "126" passes through "1" and "12" on its way).
+    if (kept != base_field_ || kept > kFieldClose) {
+        for (int i = 0; i < 4; ++i) base_[i] = static_cast<float>(edits_[i]->Value());
+        base_field_ = kept;
+    }
+    for (int i = 0; i < 4; ++i) *prices[i] = base_[i];
+    if (kept <= kFieldClose) *prices[kept] = static_cast<float>(edits_[kept]->Value());
+    KeepBarWhole(bar_, kept);
     if (apply_) apply_(bar_);
+    // The control that changed is still being set, and every price control
+    // ignores a setting made meanwhile: the others show what gave way once
+    // it is done.
+    QMetaObject::invokeMethod(this, [this] { ShowBar(); }, Qt::QueuedConnection);
 }
 
 void ShowWhatIfDialog(TChartChildWindow& window) {
@@ -99,7 +116,7 @@ void ShowWhatIfDialog(TChartChildWindow& window) {
     window.AfterBarsChanged();
     window.setFocus();
     {
-        TSetBarPricesForm form(&window, chart->GetLastBar(), chart->GetPriceScale(), [&](const TBar& bar) {
+        TSetBarPricesForm form(&window, chart->GetLastBar(), chart->GetPriceFormat(), [&](const TBar& bar) {
             chart->ReplaceLastBar(bar);
             window.AfterBarsChanged();
         });
