@@ -76,9 +76,23 @@ QString ReadStrictly(const QString& caption, const QString& text, const TNumberR
                    : QStringLiteral("\"%1\" is no number for %2: it takes %3, with \".\" or \",\" as the decimal "
                                     "point and no group separator.")
                          .arg(text.trimmed(), named, WhatItTakes(rule));
+    const bool in_range = v >= rule.minimum && v <= rule.maximum;
+    // Past a range too wide to be worth telling, the number is too long:
+    // that is the reason, not its decimals.
+    if (!in_range && !TellsRange(rule)) {
+        const double bound = std::max(std::fabs(rule.minimum), std::fabs(rule.maximum));
+        const int digits = static_cast<int>(std::floor(std::log10(bound)));
+        return (rule.decimals == 0
+                    ? QStringLiteral("\"%1\" has too many digits for %2: it takes a whole number of at most %3 "
+                                     "digits.")
+                    : QStringLiteral("\"%1\" has too many digits for %2: it takes at most %3 digits before the "
+                                     "decimal point."))
+            .arg(text.trimmed(), named)
+            .arg(digits);
+    }
     const double scaled = v * std::pow(10.0, rule.decimals);
     const bool fits = std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
-    if (!fits || v < rule.minimum || v > rule.maximum)
+    if (!fits || !in_range)
         return QStringLiteral("\"%1\" does not fit %2: it takes %3.").arg(text.trimmed(), named, WhatItTakes(rule));
     value = v == 0 ? 0.0 : v;  // "-0" is 0
     return {};

@@ -40,12 +40,20 @@ void TSimplePriceEdit::SetPrice(int price_type, double value) {
 
 double TSimplePriceEdit::GetPrice() const {
     const std::optional<double> price = ReadPriceText(text().toStdString(), price_type_);
-    if (!price) throw EConvertError("'" + text().toStdString() + "' is not a valid price");
+    if (!price) throw EConvertError(Problem().toStdString());
     return *price;
 }
 
 QString TSimplePriceEdit::Problem() const {
-    if (ReadPriceText(text().toStdString(), price_type_)) return {};
+    switch (CheckPriceText(text().toStdString(), price_type_)) {
+    case TPriceTextProblem::kNone: return {};
+    case TPriceTextProblem::kTooManyDigits:
+        return QStringLiteral("\"%1\" has too many digits for \"%2\": a price takes at most %3 digits before the "
+                              "decimal point.")
+            .arg(text().trimmed(), NumberFieldCaption(this))
+            .arg(kPriceWholeDigits);
+    case TPriceTextProblem::kNoPrice: break;
+    }
     return QStringLiteral("\"%1\" is no price for \"%2\"; \".\" or \",\" is the decimal point, and no group "
                           "separator.")
         .arg(text().trimmed(), NumberFieldCaption(this));

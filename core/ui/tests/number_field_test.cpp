@@ -87,6 +87,33 @@ TEST_P(NumberFieldReading, AWholeNumberFieldSpeaksOfWholeNumbersOnly) {
     }
 }
 
+// A number longer than a field of the wide default range takes is refused
+// for its length, not for its decimals or its decimal point.
+TEST_P(NumberFieldReading, ANumberTooLongIsRefusedForItsLength) {
+    const TNumberRule real{-1e12, 1e12, 15, std::nullopt, std::nullopt};
+    const TNumberRule whole;
+    const struct {
+        const TNumberRule* rule;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {&real, "12345678901234567890",
+         "\"12345678901234567890\" has too many digits for \"Value\": it takes at most 12 digits before the "
+         "decimal point."},
+        {&real, "-12345678901234567890,5",
+         "\"-12345678901234567890,5\" has too many digits for \"Value\": it takes at most 12 digits before the "
+         "decimal point."},
+        {&whole, "12345678901234567890",
+         "\"12345678901234567890\" has too many digits for \"Value\": it takes a whole number of at most 12 "
+         "digits."},
+        {&real, "999999999999.5", ""},
+    };
+    for (const auto& c : cases) {
+        double v = 0;
+        EXPECT_EQ(ReadFieldNumber("Value", c.text, *c.rule, v).toStdString(), c.message) << "'" << c.text << "'";
+    }
+}
+
 // A dialog of one spin box, one decimal spin box and one line edit on a
 // second tab page, with OK that runs the shared check.
 class NumberFieldDialog : public NumbersUnderLocale {

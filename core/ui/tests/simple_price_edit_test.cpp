@@ -97,6 +97,34 @@ TEST_F(SimplePriceEdit, TypedPricesReadInTheRememberedFormat) {
     }
 }
 
+// A price too long to hold is refused for its length, in every format.
+TEST_F(SimplePriceEdit, APriceOfTooManyDigitsIsRefusedForItsLength) {
+    edit_->setObjectName("Price");
+    for (int type : {2, 0, -3, 32, -6, 44, 7, 10000}) {
+        for (const char* typed : {"12345678901234567890", "12345678901234567890.25", "-1234567890123456"}) {
+            edit_->SetPrice(type, 0);
+            edit_->clear();
+            QTest::keyClicks(edit_, typed);
+            const std::string problem = edit_->Problem().toStdString();
+            EXPECT_EQ(problem, "\"" + edit_->text().toStdString() +
+                                   "\" has too many digits for \"Price\": a price takes at most 12 digits before "
+                                   "the decimal point.")
+                << type << " '" << typed << "'";
+            try {
+                edit_->GetPrice();
+                ADD_FAILURE() << type << " '" << typed << "' was taken";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.what(), problem) << type;
+            }
+        }
+    }
+    edit_->SetPrice(2, 0);
+    edit_->clear();
+    QTest::keyClicks(edit_, "999999999999.99");
+    EXPECT_TRUE(edit_->Problem().isEmpty());
+    EXPECT_DOUBLE_EQ(edit_->GetPrice(), 999999999999.99);
+}
+
 // A German desktop: the C library writes "12,50" and the user types a
 // comma. The edit shows a point and reads back what it shows; a typed comma
 // is the point.
