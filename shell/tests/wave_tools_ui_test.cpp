@@ -7,6 +7,7 @@
 #include "chart/line_set.h"
 #include "chart/price_line.h"
 #include "core/chart.h"
+#include "core/price_format.h"
 #include "shell/tests/line_tools_window.h"
 #include "swings/swings_manager.h"
 #include "swings/ui/swings_plugin.h"
@@ -21,7 +22,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,8 @@ protected:
 
 }  // namespace
 
+// The levels round to the chart's own price step: on a code of 8 or more
+// they keep its four decimals, on whole numbers they are whole.
 TEST_F(WaveToolsWindow, WaveThreeFromTheLastPivotStartedFromTheFibPriceWindow) {
     std::ofstream(base_ / "QvDesk.Ini") << "[FibWave3AppW1]\nR1=1,1\nR2=1,1.618\n[FibWave3RetW2]\nR1=1,1.618\n";
     auto* eow = qobject_cast<QAbstractButton*>(main_->CommandWidget(TCommandId::xcmdFibPrice));
@@ -65,45 +70,50 @@ TEST_F(WaveToolsWindow, WaveThreeFromTheLastPivotStartedFromTheFibPriceWindow) {
     TfrmFibPrice* fib = FibPriceWindow();
     ASSERT_TRUE(fib && fib->isVisible());
     fib->findChild<QCheckBox*>("ShowAllCheckBox")->setChecked(true);
-    fib->WaveButton(3)->click();
-    ASSERT_TRUE(dynamic_cast<TFibWave3Tool*>(LineToolSlot().CurrentTool()));
-    EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
+    TChart* chart = box_->GetChart();
+    const int32_t own = chart->GetPriceType();
+    const std::pair<int32_t, double> codes[] = {{own, PriceTypeStep(own)}, {8, 1e-4}, {45, 1e-4}, {0, 1}};
+    for (const auto& [code, step] : codes) {
+        chart->BarList()->SetFormat(chart->GetIntervalCode(), code);
+        fib->WaveButton(3)->click();
+        ASSERT_TRUE(dynamic_cast<TFibWave3Tool*>(LineToolSlot().CurrentTool())) << code;
+        EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
 
-    TSwingsManager& swings = *PaneSwingsManager(*box_);
-    const int a = swings.GetPrimaryLastIndex();
-    ASSERT_GE(a, 3);
-    TPivotPoint last;
-    swings.GetPrimaryPivot(a, last);
-    TChartView& view = box_->View();
-    ASSERT_LE(last.BarNumber(), view.LastVisibleBar);
-    const QPoint at(view.BarToX(last.BarNumber()), view.PriceToY(last.Price));
-    const int lines_before = box_->Lines().Count();
-    QTest::mouseClick(box_, Qt::LeftButton, {}, at);
-    QTest::mouseMove(box_, at + QPoint(10, 10));
-    QTest::mouseClick(box_, Qt::LeftButton, {}, at + QPoint(10, 10));
-    EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the wave tool ends after its second click";
-    ASSERT_EQ(box_->Lines().Count(), lines_before + 1);
-    auto* set = dynamic_cast<TPriceLineSet*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
-    ASSERT_TRUE(set);
-    ASSERT_EQ(set->Count(), 3);
+        TSwingsManager& swings = *PaneSwingsManager(*box_);
+        const int a = swings.GetPrimaryLastIndex();
+        ASSERT_GE(a, 3);
+        TPivotPoint last;
+        swings.GetPrimaryPivot(a, last);
+        TChartView& view = box_->View();
+        ASSERT_LE(last.BarNumber(), view.LastVisibleBar);
+        const QPoint at(view.BarToX(last.BarNumber()), view.PriceToY(last.Price));
+        const int lines_before = box_->Lines().Count();
+        QTest::mouseClick(box_, Qt::LeftButton, {}, at);
+        QTest::mouseMove(box_, at + QPoint(10, 10));
+        QTest::mouseClick(box_, Qt::LeftButton, {}, at + QPoint(10, 10));
+        EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr) << "the wave tool ends after its second click";
+        ASSERT_EQ(box_->Lines().Count(), lines_before + 1) << code;
+        auto* set = dynamic_cast<TPriceLineSet*>(box_->Lines().GetLine(box_->Lines().Count() - 1));
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->Count(), 3);
 
-    const double step = box_->GetChart()->GetPriceStep();
-    const float wave1 = PivotPrice(a - 1) - PivotPrice(a - 2), wave2 = PivotPrice(a - 1) - PivotPrice(a);
-    const float want[] = {static_cast<float>(RoundToPriceStep(PivotPrice(a) + wave1, step)),
-                          static_cast<float>(RoundToPriceStep(PivotPrice(a) + 1.618f * wave1, step)),
-                          static_cast<float>(RoundToPriceStep(PivotPrice(a) + 1.618f * wave2, step))};
-    const int labels[] = {17, 17, 21};
-    for (int i = 0; i < 3; ++i) {
-        const auto& level = dynamic_cast<const TPrice&>(*set->GetLine(i));
-        EXPECT_NEAR(level.Point1.Price, want[i], 1e-3) << i;
-        EXPECT_EQ(level.LabelType, labels[i]) << i;
-        EXPECT_EQ(level.EndOfWave, 3);
-        EXPECT_EQ(view.DateToBar(level.Point1.Date), last.BarNumber()) << i;
+        const float wave1 = PivotPrice(a - 1) - PivotPrice(a - 2), wave2 = PivotPrice(a - 1) - PivotPrice(a);
+        const float want[] = {static_cast<float>(RoundToPriceStep(PivotPrice(a) + wave1, step)),
+                              static_cast<float>(RoundToPriceStep(PivotPrice(a) + 1.618f * wave1, step)),
+                              static_cast<float>(RoundToPriceStep(PivotPrice(a) + 1.618f * wave2, step))};
+        const int labels[] = {17, 17, 21};
+        for (int i = 0; i < 3; ++i) {
+            const auto& level = dynamic_cast<const TPrice&>(*set->GetLine(i));
+            EXPECT_NEAR(level.Point1.Price, want[i], std::min(step / 4, 1e-3)) << "code " << code << " level " << i;
+            EXPECT_EQ(level.LabelType, labels[i]) << i;
+            EXPECT_EQ(level.EndOfWave, 3);
+            EXPECT_EQ(view.DateToBar(level.Point1.Date), last.BarNumber()) << i;
+        }
+        ExpectNoXorLeft("after the commit");
+        ASSERT_TRUE(window_->CanUndo());
+        window_->UndoLast();
+        EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before);
     }
-    ExpectNoXorLeft("after the commit");
-    ASSERT_TRUE(window_->CanUndo());
-    window_->UndoLast();
-    EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before);
 }
 
 // P-T shows the combined panel; its retrace-down button starts the
